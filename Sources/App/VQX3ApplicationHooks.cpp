@@ -48,6 +48,7 @@
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -557,6 +558,11 @@ void VQX3ApplicationHooks::install() {
                                                          -> std::shared_ptr<VQX3ConversationsWindowControlling> {
         return VQX3QIBWindowController::create(manager);
     });
+    // The window manager makes each conference window through the conference layer.
+    VQX3WindowManager::setConferenceWindowFactory(
+        [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        });
     VQX3QIBMessagingManager::setWindowManagerSource(
         []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return component<VQX3WindowManager>(); });
     VQX3TooltipHandler::installAsToolkitPresenter();

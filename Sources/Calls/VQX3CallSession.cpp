@@ -80,6 +80,8 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
         m_conference->setDelegate(conferenceDelegate);
     }
     setConferenceParticipantsListDelegates();
+    m_networkQualityIndicatorManager = VQX3NetworkQualityIndicatorManager::initWithDelegate(
+        std::static_pointer_cast<VQX3NetworkQualityIndicatorManagerDelegate>(shared_from_this()));
     registerForNotifications();
     resolveRemoteContact();
     VQX3Log::debug("[%@] Call session has been created. { Called from: %@ }", ClassName, description());

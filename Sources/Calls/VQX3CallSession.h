@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
+#include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
 
@@ -124,6 +125,7 @@ public:
 // the call id until the call ends. Main thread only, except where an operation says.
 class VQX3CallSession : public VQX3TimeCounterDelegate,
                         public KXDataSetDelegate,
+                        public VQX3NetworkQualityIndicatorManagerDelegate,
                         public VQX3ParticipantStateManagerDelegate,
                         public std::enable_shared_from_this<VQX3CallSession> {
 public:
@@ -483,7 +485,18 @@ public:
     // The channels to draw a tile for: with several channels allowed, every available
     // one reported as receiving; otherwise the first available one.
     QList<qint32> remoteVideoChannelIDs();
-    bool videoChanelHasActiveVideo(qint32 channelId);
+    bool videoChanelHasActiveVideo(qint32 channelId) override;
+
+    // --- Network quality ----------------------------------------------------------------
+    // Made with the session and sampling for its whole life.
+    std::shared_ptr<VQX3NetworkQualityIndicatorManager> networkQualityIndicatorManager() const {
+        return m_networkQualityIndicatorManager;
+    }
+    void readVideoDetailsWithCompletionHandler(VideoDetailsHandler handler) override;
+    void readAudioDetailsWithCompletionHandler(AudioDetailsHandler handler) override;
+    // Video received on a channel that is not the presentation's.
+    bool callReceivingVideo() override;
+    void networkQualityIndicatorManagerDidReportNetworkQualityChange(VQX3NetworkQualityIndicatorManager*) override;
     static bool isAvailableChannel(const KXVideoChannel& channel);
     // The received-channel count: the user's last choice (4 when never made).
     static int preferredVideoChannelCount();
@@ -561,6 +574,7 @@ private:
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
     VQX3TimeCounter m_timeCounter;
+    std::shared_ptr<VQX3NetworkQualityIndicatorManager> m_networkQualityIndicatorManager;
     VQX3TimeCounter m_holdTimeCounter;
     std::optional<QStringList> m_phoneNumbers;
     qint64 m_callId = 0;

@@ -6,9 +6,11 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
 #include "Platform/VornuKexcore/Calls/KXVideoResolutionPreference.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
@@ -517,6 +519,35 @@ bool VQX3CallSession::videoChanelHasActiveVideo(qint32 channelId) {
     const bool present = std::any_of(channels.begin(), channels.end(),
                                      [channelId](const auto& channel) { return channel->channelId() == channelId; });
     return present && remoteVideoChannelIDs().contains(channelId);
+}
+
+void VQX3CallSession::readVideoDetailsWithCompletionHandler(VideoDetailsHandler handler) {
+    if (!m_call || !handler) {
+        return;
+    }
+    m_call->readVideoDetailsWithCompletionHandler(
+        [handler](const QList<std::shared_ptr<KXVideoDetails>>& details) { handler(details); });
+}
+
+void VQX3CallSession::readAudioDetailsWithCompletionHandler(AudioDetailsHandler handler) {
+    if (!m_call || !handler) {
+        return;
+    }
+    m_call->readAudioDetailsWithCompletionHandler(handler);
+}
+
+bool VQX3CallSession::callReceivingVideo() {
+    if (!m_call) {
+        return false;
+    }
+    const auto channels = m_call->videoChannels();
+    return std::any_of(channels.begin(), channels.end(), [](const auto& channel) {
+        return channel && !channel->isPresentationChannel() && channel->receivesVideo();
+    });
+}
+
+void VQX3CallSession::networkQualityIndicatorManagerDidReportNetworkQualityChange(VQX3NetworkQualityIndicatorManager*) {
+    post(VQX3CallDidCahngeNetworkQualityNotification);
 }
 
 int VQX3CallSession::preferredVideoChannelCount() { return VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount(); }

@@ -38,7 +38,7 @@ class VQX3CallSession;
 class VQX3ConfigurationWindowController;
 class VQXLXSDConfigurationData;
 class VQX3CallSessionManager;
-class VQX3ConferenceWindowController;
+class VQX3ConferenceWindowControlling;
 class VQX3P2PVideoCallWindowController;
 
 // A two-party call whose collaboration starts receiving content gets a conference window.
@@ -214,7 +214,12 @@ public:
     // --- Per-call windows ------------------------------------------------------------
     // The conference window of a call, made (not shown) for a call with a session;
     // nullptr (logged) without one.
-    std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCallId(qint64 callId);
+    std::shared_ptr<VQX3ConferenceWindowControlling> conferenceWindowControllerForCallId(qint64 callId);
+    // What makes the conference windows; the basic window showing the call's name
+    // when none is installed.
+    using ConferenceWindowFactory =
+        std::function<std::shared_ptr<VQX3ConferenceWindowControlling>(const std::shared_ptr<VQX3CallSession>&)>;
+    static void setConferenceWindowFactory(ConferenceWindowFactory factory);
     // Shows it for a conference whose participants can be listed or a two-party call
     // with received content; a held conference with a window is not brought forward.
     void showConferenceWindowForConferenceCallSession(const std::shared_ptr<VQX3CallSession>& session);
@@ -285,7 +290,7 @@ private:
     int numberOfCalls() const;
     QList<QRect> screenVisibleFrames() const;
 
-    QMap<qint64, std::shared_ptr<VQX3ConferenceWindowController>> m_callIDToConferenceWindowControllerMap;
+    QMap<qint64, std::shared_ptr<VQX3ConferenceWindowControlling>> m_callIDToConferenceWindowControllerMap;
     QMap<QString, std::shared_ptr<VQX3P2PVideoCallWindowController>> m_callIDToVideoCallWindowControllerMap;
     // Video windows whose calls no longer own them, kept while they are open.
     QList<std::shared_ptr<VQX3P2PVideoCallWindowController>> m_releasedVideoCallWindowControllers;

@@ -17,7 +17,7 @@
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/MainWindow/VQX3ConferenceWindowController.h"
+#include "Sources/MainWindow/VQX3BasicConferenceWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -78,7 +78,18 @@ std::shared_ptr<VQX3CallSession> VQX3WindowManager::callSessionForId(qint64 call
 
 // --- Conference windows -------------------------------------------------------------
 
-std::shared_ptr<VQX3ConferenceWindowController> VQX3WindowManager::conferenceWindowControllerForCallId(qint64 callId) {
+namespace {
+VQX3WindowManager::ConferenceWindowFactory& conferenceWindowFactory() {
+    static VQX3WindowManager::ConferenceWindowFactory factory;
+    return factory;
+}
+} // namespace
+
+void VQX3WindowManager::setConferenceWindowFactory(ConferenceWindowFactory factory) {
+    conferenceWindowFactory() = std::move(factory);
+}
+
+std::shared_ptr<VQX3ConferenceWindowControlling> VQX3WindowManager::conferenceWindowControllerForCallId(qint64 callId) {
     if (auto found = m_callIDToConferenceWindowControllerMap.value(callId)) {
         return found;
     }
@@ -88,7 +99,12 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3WindowManager::conferenceWin
                        ClassName, callId);
         return nullptr;
     }
-    auto controller = std::make_shared<VQX3ConferenceWindowController>(session);
+    std::shared_ptr<VQX3ConferenceWindowControlling> controller =
+        conferenceWindowFactory() ? conferenceWindowFactory()(session)
+                                  : std::make_shared<VQX3BasicConferenceWindowController>(session);
+    if (!controller) {
+        return nullptr;
+    }
     m_callIDToConferenceWindowControllerMap.insert(session->callId(), controller);
     return controller;
 }

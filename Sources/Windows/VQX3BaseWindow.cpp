@@ -41,6 +41,3 @@ void VQX3BaseWindow::resizeEvent(QResizeEvent* event) {
         m_shade->setGeometry(rect());
     }
 }
-
-VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent)
-    : VQX3BaseWindow(parent), m_callId(conferenceCallId) {}

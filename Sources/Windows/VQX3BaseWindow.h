@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
+
+#include <utility>
 
 // A top-level window with a counted dimming shade: every request adds one count and
 // every dismissal takes one away; the shade stays while a request is outstanding.
@@ -36,14 +39,66 @@ private:
     QPointer<QWidget> m_shade;
 };
 
+class QAbstractButton;
+class QHBoxLayout;
+class VQX3ToggleButton;
+
+// Told of the conference window's roster toggle.
+class VQX3ConferenceWindowDelegate {
+public:
+    virtual ~VQX3ConferenceWindowDelegate() = default;
+    virtual void toggleRosterButtonClicked(QAbstractButton* sender) = 0;
+};
+
 // A window that shows one conference call; alerts for that call pick it by call id.
+// Two panels side by side: the left one (the roster side) 300 wide while it holds a
+// view and 0 while empty, the right one (a component) taking the rest, 0 while empty;
+// the roster toggle sits on the border between them. The user cannot close it: only
+// its controller does.
 class VQX3ConferenceWindow : public VQX3BaseWindow {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindow");
+    static constexpr int LeftPanelWidth = 300;
+    static constexpr int LeftPanelMinHeight = 300;
+    static constexpr int RightPanelMinHeight = 250;
+    static constexpr QSize InitialSize{300, 610};
+
     explicit VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent = nullptr);
     qint64 conferenceCallId() const { return m_callId; }
+    void setConferenceCallId(qint64 callId) { m_callId = callId; }
+
+    QWidget* leftPanel() const { return m_leftPanel; }
+    QWidget* rightPanel() const { return m_rightPanel; }
+    VQX3ToggleButton* toggleRosterButton() const { return m_toggleRosterButton; }
+    void setControlDelegate(VQX3ConferenceWindowDelegate* delegate) { m_controlDelegate = delegate; }
+    // The panel widths for a window width: 300 / 0 for the left one by whether it holds
+    // a view, the rest (or 0 while empty) for the right one.
+    static std::pair<int, int> panelWidths(int windowWidth, bool leftHoldsView, bool rightHoldsView);
+    // Shows a view in a panel (the panel's only view) or empties it with nullptr; the
+    // earlier view is taken out, not destroyed.
+    void setLeftPanelView(QWidget* view);
+    void setRightPanelView(QWidget* view);
+    QWidget* leftPanelView() const { return m_leftView; }
+    QWidget* rightPanelView() const { return m_rightView; }
+    // Lets the next close through (the controller's own close).
+    void setClosingAllowed(bool allowed) { m_closingAllowed = allowed; }
+    // Lays the panels out at once (the window's size as it is).
+    void layoutPanels();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeView(QWidget* panel, QPointer<QWidget>& slot, QWidget* view);
+
     qint64 m_callId;
+    QWidget* m_leftPanel = nullptr;
+    QWidget* m_rightPanel = nullptr;
+    VQX3ToggleButton* m_toggleRosterButton = nullptr;
+    QPointer<QWidget> m_leftView;
+    QPointer<QWidget> m_rightView;
+    VQX3ConferenceWindowDelegate* m_controlDelegate = nullptr;
+    bool m_closingAllowed = false;
 };

@@ -207,6 +207,14 @@ public:
     QList<qint64> dialogIds() const;
     // The newest dialog whose callee is the address, 0 for none.
     qint64 lastDialogTo(const QString& address) const;
+    // The packet loss every connected dialog suffers: audio in percent, video as the
+    // fraction of packets lost out of 255. None at start.
+    void setNetworkConditions(int audioPacketLossPercent, int videoPacketLossFraction) {
+        m_audioPacketLossPercent = audioPacketLossPercent;
+        m_videoPacketLossFraction = videoPacketLossFraction;
+    }
+    int audioPacketLossPercent() const { return m_audioPacketLossPercent; }
+    int videoPacketLossFraction() const { return m_videoPacketLossFraction; }
     // The bridge a dialog is a leg of, empty for none.
     QString dialogBridgeNumber(qint64 dialogId) const;
     // The open dialogs that are legs of the bridge, oldest first.
@@ -306,6 +314,8 @@ private:
     QString m_serverName = QStringLiteral("sip.lorimel.test");
     std::atomic<qint64> m_nextClientCallId{0};
     QHash<int, int> m_requestFailures;
+    int m_audioPacketLossPercent = 0;
+    int m_videoPacketLossFraction = 0;
     QHash<QString, std::pair<int, int>> m_callFailures;
     bool m_networkDown = false;
     QStringList m_registrationGroups;

@@ -353,3 +353,35 @@ void SimulatedConferenceBridge::publish(const SimulatedConferenceEvent& event) {
     }
     std::erase_if(m_listeners, [](const auto& weak) { return weak.expired(); });
 }
+
+bool SimulatedConferenceBridge::postChatMessage(const QString& senderId, const QString& recipientId,
+                                                const QString& text) {
+    if (!m_chatAvailable || m_ended || indexOf(m_participants, senderId) < 0 ||
+        (!recipientId.isEmpty() && indexOf(m_participants, recipientId) < 0)) {
+        return false;
+    }
+    m_chatMessages.append({senderId, recipientId, text, QDateTime::currentDateTimeUtc()});
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::ChatMessage;
+    event.participant = m_participants.at(indexOf(m_participants, senderId));
+    event.recipientId = recipientId;
+    event.text = text;
+    publish(event);
+    return true;
+}
+
+void SimulatedConferenceBridge::setChatAvailable(bool available) {
+    if (m_chatAvailable == available) {
+        return;
+    }
+    m_chatAvailable = available;
+    publishValue(SimulatedConferenceEvent::Type::ChatAvailabilityChanged, available ? 1 : 0);
+}
+
+void SimulatedConferenceBridge::setMeetingEndTime(const QDateTime& endTime) {
+    m_meetingEndTime = endTime;
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::MeetingEndTimeChanged;
+    event.endTime = endTime;
+    publish(event);
+}

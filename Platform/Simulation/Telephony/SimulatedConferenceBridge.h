@@ -4,6 +4,7 @@
 #include "SimulatedConferenceParticipant.h"
 
 #include <QList>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -91,6 +92,26 @@ public:
     // Ends the meeting for everybody.
     void end();
 
+    // The meeting's chat: a message to everyone (no recipient) or to one participant,
+    // from a participant in the meeting; false (nothing sent) otherwise, or while the
+    // chat service is down.
+    struct ChatMessage {
+        QString senderId;
+        QString recipientId;
+        QString text;
+        QDateTime time;
+    };
+    bool postChatMessage(const QString& senderId, const QString& recipientId, const QString& text);
+    QList<ChatMessage> chatMessages() const { return m_chatMessages; }
+    bool isChatAvailable() const { return m_chatAvailable; }
+    // Whether the meeting has a chat at all (it has unless told otherwise).
+    bool isChatEnabled() const { return m_chatEnabled; }
+    // When the meeting is scheduled to end; null for an open end.
+    QDateTime meetingEndTime() const { return m_meetingEndTime; }
+    void setMeetingEndTime(const QDateTime& endTime);
+    void setChatEnabled(bool enabled) { m_chatEnabled = enabled; }
+    void setChatAvailable(bool available);
+
     // Failure injection: moderation requests on participants (mute, roles, hands) fail
     // with the code until it is cleared (0).
     int moderationFailure() const { return m_moderationFailure; }
@@ -147,6 +168,10 @@ private:
     bool m_lectureMode = false;
     int m_videoLayout = 1;
     bool m_videoAllowed = true;
+    bool m_chatAvailable = true;
+    bool m_chatEnabled = true;
+    QDateTime m_meetingEndTime;
+    QList<ChatMessage> m_chatMessages;
     QString m_passcode;
     QString m_moderatorPasscode;
     bool m_entryExitTone = false;

@@ -2,6 +2,7 @@
 
 #include "SimulatedConferenceParticipant.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 // What a conference bridge tells the clients attached to it.
@@ -19,10 +20,13 @@ struct SimulatedConferenceEvent {
         SubjectChanged,
         LayoutChanged, // value: the layout number
         Ended,
-        EntryExitToneChanged, // value: 1 on
-        ContinuationChanged,  // value: 1 the meeting goes on without its moderator
-        StreamingChanged,     // value: 0 not streamed, 1 starting, 2 streamed
-        Started,              // a meeting that waited for its moderator began
+        EntryExitToneChanged,    // value: 1 on
+        ContinuationChanged,     // value: 1 the meeting goes on without its moderator
+        StreamingChanged,        // value: 0 not streamed, 1 starting, 2 streamed
+        Started,                 // a meeting that waited for its moderator began
+        ChatMessage,             // participant: the sender; recipientId empty for everyone; text
+        ChatAvailabilityChanged, // value: 1 available
+        MeetingEndTimeChanged,   // endTime: the scheduled end, null for none
     };
 
     Type type = Type::ParticipantUpdated;
@@ -30,4 +34,6 @@ struct SimulatedConferenceEvent {
     QStringList talkerIds;
     int value = 0;
     QString text;
+    QString recipientId;
+    QDateTime endTime;
 };

@@ -586,6 +586,7 @@ void KXCall::readAudioDetailsWithCompletionHandler(AudioDetailsHandler completio
         details->averageRemoteJitterMilliseconds = 4;
         details->currentBufferSizeMilliseconds = 40;
         details->preferredBufferSizeMilliseconds = 40;
+        details->currentPacketLossRate = m_backend ? m_backend->audioPacketLossPercent(m_dialogId) : 0;
     }
     dispatchMain([completionHandler, details] { completionHandler(details); });
 }
@@ -609,6 +610,7 @@ void KXCall::readVideoDetailsWithCompletionHandler(VideoDetailsHandler completio
             statistics->actualBitrate = 1200;
             statistics->targetBitrate = 1500;
             statistics->jitterBufferSizeMilliseconds = 60;
+            statistics->packetLossFraction = m_backend ? m_backend->videoPacketLossFraction(m_dialogId) : 0;
             if (channel->receivesVideo()) {
                 details->receiveStatistics = statistics;
             } else {

@@ -1,5 +1,7 @@
 #include "KXConference.h"
 
+#include "Platform/VornuKexcore/Conference/KXChat.h"
+
 #include "KXConferenceDelegate.h"
 #include "KXDataSet.h"
 #include "KXDroppedParticipant.h"
@@ -84,6 +86,7 @@ void KXConference::attach(const std::shared_ptr<SimulatedConferenceBridge>& brid
     }
     m_listener = std::make_shared<KXConferenceBridgeListener>(weak_from_this());
     bridge->addListener(m_listener);
+    m_meetingEndTime = bridge->meetingEndTime();
     // Who is there already, then every later change, in the bridge's order.
     const auto snapshot = bridge->participants();
     const auto pending = bridge->pendingParticipants();
@@ -440,7 +443,26 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
     }
     case EventType::Started:
         return;
+    case EventType::MeetingEndTimeChanged: {
+        m_meetingEndTime = event.endTime;
+        const QDateTime end = m_meetingEndTime;
+        notify([end](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceDidChangeMeetingEndTime(c, end);
+        });
+        return;
     }
+    case EventType::ChatMessage:
+    case EventType::ChatAvailabilityChanged:
+        inConferenceChat()->receive(event);
+        return;
+    }
+}
+
+std::shared_ptr<KXChat> KXConference::inConferenceChat() {
+    if (!m_chat) {
+        m_chat = std::make_shared<KXChat>(weak_from_this());
+    }
+    return m_chat;
 }
 
 void KXConference::applyTalkers(const QStringList& talkerIds) {
@@ -647,7 +669,7 @@ std::shared_ptr<KXCapability> KXConference::videoPinCapability() const {
     return KXCapability::when(isActive(), Denial::InvalidState);
 }
 std::shared_ptr<KXCapability> KXConference::inConferenceChatCapability() const {
-    return KXCapability::denied(Denial::NotSupported);
+    return KXCapability::when(m_bridge && m_bridge->isChatEnabled(), Denial::NotSupported);
 }
 std::shared_ptr<KXCapability> KXConference::acceptDenyPendingParticipantCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::muteAllParticipantsCapability() const { return moderatorOnly(); }

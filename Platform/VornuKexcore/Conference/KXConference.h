@@ -15,6 +15,7 @@
 
 class KXCall;
 class KXCapability;
+class KXChat;
 class KXConferenceBridgeListener;
 class KXConferenceDelegate;
 class KXConferenceDrovik;
@@ -111,6 +112,8 @@ public:
     std::shared_ptr<KXActiveParticipant> localParticipant() const;
     // The room-system pairing of the meeting; absent here.
     std::shared_ptr<KXConferenceDrovik> drovik() const { return nullptr; }
+    // The meeting's chat, made on first use.
+    std::shared_ptr<KXChat> inConferenceChat();
 
     QList<std::shared_ptr<KXActiveParticipant>> participants() const;
     QList<std::shared_ptr<KXPendingParticipant>> pendingParticipants() const;
@@ -164,6 +167,7 @@ private:
     friend class KXConferenceBridgeListener;
     friend class KXActiveParticipant;
     friend class KXPendingParticipant;
+    friend class KXChat;
 
     static std::shared_ptr<KXConference> make(const std::shared_ptr<KXCall>& call,
                                               std::shared_ptr<SimulatedCallServer> server);
@@ -212,4 +216,5 @@ private:
     bool m_continuation = false;
     bool m_entryExitTone = false;
     bool m_started = false;
+    std::shared_ptr<KXChat> m_chat;
 };

@@ -65,6 +65,9 @@ public:
     virtual SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const = 0;
     virtual QString dialogCallee(qint64 dialogId) const = 0;
     virtual QString dialogCalleeDisplayName(qint64 dialogId) const = 0;
+    // The packet loss the media of a dialog suffers: audio in percent, video out of 255.
+    virtual int audioPacketLossPercent(qint64 /*dialogId*/) const { return 0; }
+    virtual int videoPacketLossFraction(qint64 /*dialogId*/) const { return 0; }
 };
 
 // The backend a user talks to (for tests and the SDK's own objects).

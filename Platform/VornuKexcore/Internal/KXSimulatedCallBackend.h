@@ -53,6 +53,8 @@ public:
     QString dialogCalleeDisplayName(qint64 dialogId) const override {
         return m_server->dialogCalleeDisplayName(dialogId);
     }
+    int audioPacketLossPercent(qint64) const override { return m_server->audioPacketLossPercent(); }
+    int videoPacketLossFraction(qint64) const override { return m_server->videoPacketLossFraction(); }
 
 private:
     std::shared_ptr<SimulatedCallServer> m_server;

@@ -56,7 +56,8 @@ void FakeScreenSaver::UnInhibit(uint cookie) {
 CallNotificationRecorder::CallNotificationRecorder() {
     m_token = NotificationCenter::defaultCenter().addObserver(QString(), [this](const Notification& notification) {
         const QString& name = notification.name;
-        if (name == VQX3CallDidCahngeCurrentTimeNotification || name == VQX3CallDisplayNameChanged) {
+        if (name == VQX3CallDidCahngeCurrentTimeNotification || name == VQX3CallDisplayNameChanged ||
+            name == VQX3CallDidCahngeNetworkQualityNotification) {
             return;
         }
         if (name.startsWith(QStringLiteral("VQX3Call")) || name.startsWith(QStringLiteral("VQX3Notification")) ||

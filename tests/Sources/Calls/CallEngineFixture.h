@@ -45,8 +45,8 @@ private:
     uint m_next = 41;
 };
 
-// The application's call notifications in order, by name; the duration ticks and the
-// display-name refreshes are left out.
+// The application's call notifications in order, by name; the duration ticks, the
+// network-quality samples and the display-name refreshes are left out.
 class CallNotificationRecorder {
 public:
     CallNotificationRecorder();

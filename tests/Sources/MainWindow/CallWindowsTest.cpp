@@ -6,7 +6,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/MainWindow/VQX3ConferenceWindowController.h"
+#include "Sources/MainWindow/VQX3BasicConferenceWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"

@@ -1,4 +1,4 @@
-#include "VQX3ConferenceWindowController.h"
+#include "VQX3BasicConferenceWindowController.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-VQX3ConferenceWindowController::VQX3ConferenceWindowController(
+VQX3BasicConferenceWindowController::VQX3BasicConferenceWindowController(
     const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
     : m_callId(conferenceCallSession ? conferenceCallSession->callId() : 0), m_session(conferenceCallSession),
       m_window(std::make_unique<VQX3ConferenceWindow>(m_callId)) {
@@ -29,17 +29,20 @@ VQX3ConferenceWindowController::VQX3ConferenceWindowController(
     layout->addWidget(m_title);
 }
 
-VQX3ConferenceWindowController::~VQX3ConferenceWindowController() = default;
+VQX3BasicConferenceWindowController::~VQX3BasicConferenceWindowController() = default;
 
-VQX3ConferenceWindow* VQX3ConferenceWindowController::window() const { return m_window.get(); }
+VQX3ConferenceWindow* VQX3BasicConferenceWindowController::window() const { return m_window.get(); }
 
-void VQX3ConferenceWindowController::showWindow() {
+void VQX3BasicConferenceWindowController::showWindow() {
     VQX3Log::info("[%@] Showing the conference window of call %ld", ClassName, m_callId);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }
 
-void VQX3ConferenceWindowController::close() { m_window->close(); }
+void VQX3BasicConferenceWindowController::close() {
+    m_window->setClosingAllowed(true);
+    m_window->close();
+}
 
-bool VQX3ConferenceWindowController::isVisible() const { return m_window->isVisible(); }
+bool VQX3BasicConferenceWindowController::isVisible() const { return m_window->isVisible(); }

@@ -1,0 +1,186 @@
+#include "VQX3ConferenceRosterToolbarViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3ParticipantStateManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+QPushButton* makeButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessibleName,
+                        bool checkable) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(identifier);
+    button->setAccessibleName(accessibleName);
+    button->setCheckable(checkable);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+} // namespace
+
+VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewController(
+    const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("VQX3ConferenceRosterToolbarView"));
+    view->setFixedHeight(ToolbarHeight);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    view->setPalette(palette);
+    auto* layout = new QHBoxLayout(view);
+    layout->setContentsMargins(8, 8, 8, 8);
+    m_leaveButton = makeButton(
+        view, QStringLiteral("VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Conference Leave"),
+        false);
+    m_leaveButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"));
+    m_cameraButton =
+        makeButton(view, QStringLiteral("VQX3AutomationConferenceRosterDisableVideoButtonIdentifier"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.title", "Camera"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
+                                       "Conference Disable Video"),
+                   true);
+    m_muteButton = makeButton(
+        view, QStringLiteral("VQX3AutomationConferenceRosterMuteAudioButtonIdentifier"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.title", "Mute"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
+    layout->addWidget(m_leaveButton);
+    layout->addStretch(1);
+    layout->addWidget(m_cameraButton);
+    layout->addWidget(m_muteButton);
+    m_view = view;
+
+    connect(m_leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
+    connect(m_muteButton, &QPushButton::clicked, this, [this] { muteAudioAction(); });
+    connect(m_cameraButton, &QPushButton::clicked, this, [this] { disableVideoAction(); });
+
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant callId = QVariant::fromValue(m_callId);
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDidChangeMuteStatusNotification,
+        [this](const Notification&) {
+            refreshMuteAudioButtonState();
+            if (m_rosterDelegate) {
+                m_rosterDelegate->muteAudioStatusDidChange(false);
+            }
+        },
+        this, callId));
+    for (const QString& name :
+         {VQX3CallDidUpdateVideoChannelsNotification, VQX3CallDidChangeCapabilitiesNotification}) {
+        m_tokens.push_back(center.addObserver(
+            name, [this](const Notification&) { refreshBlockCameraButtonState(); }, this, callId));
+    }
+    m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeAudioStatus,
+                                          [this](const Notification&) { refreshMuteAudioButtonState(); }));
+    m_tokens.push_back(
+        center.addObserver(VQX3LocalParticipantDidChangeAudioStatusByServer, [this](const Notification& n) {
+            auto session = m_callSession.lock();
+            auto local = session ? session->conferenceLocalParticipant() : nullptr;
+            if (!local || n.object.value<std::shared_ptr<KXActiveParticipant>>() != local) {
+                return;
+            }
+            refreshMuteAudioButtonState();
+            if (m_rosterDelegate) {
+                m_rosterDelegate->muteAudioStatusDidChange(true);
+            }
+        }));
+    m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeVideoStatus,
+                                          [this](const Notification&) { refreshBlockCameraButtonState(); }));
+    refreshMuteAudioButtonState();
+    refreshBlockCameraButtonState();
+}
+
+VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewController() {
+    m_tokens.clear();
+    if (m_view && !m_view->parentWidget()) {
+        delete m_view.data();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::leaveConferenceAction() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("leaveConferenceAction"));
+    auto container = VQX3Container::defaultContainer();
+    auto manager = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    if (manager) {
+        manager->ignoreOrEndCallWithID(m_callId, VQX3ConferenceWindowIdentifier, nullptr);
+    } else if (auto session = m_callSession.lock()) {
+        session->endCall();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::muteAudioAction() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("muteAudioAction"));
+    if (auto session = m_callSession.lock()) {
+        session->toggleAudioMuted();
+    }
+    refreshMuteAudioButtonState();
+}
+
+void VQX3ConferenceRosterToolbarViewController::disableVideoAction() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("disableVideoAction"));
+    if (auto session = m_callSession.lock()) {
+        session->toggleVideoBlocked();
+    }
+    refreshBlockCameraButtonState();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText() const {
+    auto session = m_callSession.lock();
+    if (VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                   "Mute is disabled in the current mode");
+    }
+    const bool on = m_muteButton->isChecked();
+    if (on && session && session->isConferenceLectureModeActive()) {
+        return VQX3LocalizedString("VQX3LectureModeIsActiveTooltip", "Lecture mode is active");
+    }
+    return on ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.unmuteAudioButton.tooltip", "Unmute call")
+              : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call");
+}
+
+QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonTooltip() const {
+    if (VQX3AudioFeatureManager::isOtherPhoneActivated() ||
+        VQX3ConnectionManager::isSharedControlEnabledForCurrentUser()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                   "Video is disabled in the current mode");
+    }
+    if (!VQX3VideoFeatureManager::isCameraAvailable()) {
+        return VQX3LocalizedString("VQX3AudioVideoMainMenuNoCameraDevice", "No Camera available");
+    }
+    if (!VQX3VideoFeatureManager::isVideoEnabled()) {
+        return VQX3LocalizedString("VQX3VideoDisabledInSettings.blockedCamToolTip",
+                                   "Video must be enabled in settings");
+    }
+    return m_cameraButton->isChecked()
+               ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.enableVideoButton.tooltip", "Unblock camera")
+               : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.tooltip", "Block camera");
+}
+
+void VQX3ConferenceRosterToolbarViewController::refreshMuteAudioButtonState() {
+    auto session = m_callSession.lock();
+    m_muteButton->setEnabled(session && session->audioMuteAllowed());
+    m_muteButton->setChecked(session && session->isAudioMutedLocallyOrByRemote());
+    m_muteButton->setToolTip(retrieveMuteButtonTooltipText());
+}
+
+void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() {
+    auto session = m_callSession.lock();
+    const bool enabled = session && session->videoBlockAllowed();
+    VQX3Log::debug("[%@] Video button enable state: %@", ClassName,
+                   enabled ? QStringLiteral("YES") : QStringLiteral("NO"));
+    m_cameraButton->setEnabled(enabled);
+    m_cameraButton->setChecked(session && (session->videoBlocked() || session->isVideoBlockedByRemote()));
+    m_cameraButton->setToolTip(retrieveDisableVideoButtonTooltip());
+}

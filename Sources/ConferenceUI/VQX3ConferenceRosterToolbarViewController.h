@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPushButton;
+class QWidget;
+class VQX3CallSession;
+
+// Told of the toolbar's changes that the left panel acts on.
+class VQX3ConferenceRosterToolbarViewControllerDelegate {
+public:
+    virtual ~VQX3ConferenceRosterToolbarViewControllerDelegate() = default;
+    virtual void muteAudioStatusDidChange(bool byRemote) { (void)byRemote; }
+};
+
+// The strip of call controls at the top of the conference window's roster side: leave
+// the call, block the camera and mute the microphone, each enabled, on or off and with
+// its tooltip as the call allows and is.
+class VQX3ConferenceRosterToolbarViewController : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceRosterToolbarViewController");
+    static constexpr int ToolbarHeight = 52;
+
+    explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
+    ~VQX3ConferenceRosterToolbarViewController() override;
+
+    QWidget* view() const { return m_view; }
+    QPushButton* leaveButton() const { return m_leaveButton; }
+    QPushButton* muteAudioButton() const { return m_muteButton; }
+    QPushButton* disableVideoButton() const { return m_cameraButton; }
+    void setRosterDelegate(VQX3ConferenceRosterToolbarViewControllerDelegate* delegate) { m_rosterDelegate = delegate; }
+
+    void refreshMuteAudioButtonState();
+    void refreshBlockCameraButtonState();
+    QString retrieveMuteButtonTooltipText() const;
+    QString retrieveDisableVideoButtonTooltip() const;
+
+private:
+    void leaveConferenceAction();
+    void muteAudioAction();
+    void disableVideoAction();
+
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    qint64 m_callId = 0;
+    QPointer<QWidget> m_view;
+    QPushButton* m_leaveButton = nullptr;
+    QPushButton* m_muteButton = nullptr;
+    QPushButton* m_cameraButton = nullptr;
+    VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
+    std::vector<ObserverToken> m_tokens;
+};

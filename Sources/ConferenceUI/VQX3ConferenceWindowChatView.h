@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KXChatMessage;
+class KXParticipant;
+class QHBoxLayout;
+class QListWidget;
+class QPushButton;
+class VQX3ConferenceChatTabBarButton;
+class VQX3InputChatTextView;
+
+// What the chat panel asks of its controller.
+class VQX3ConferenceWindowChatViewDelegate {
+public:
+    virtual ~VQX3ConferenceWindowChatViewDelegate() = default;
+    // Shows the participant's private conversation, or the public one for none.
+    virtual void setupPrivateChatWithParticipant(const std::shared_ptr<KXParticipant>& participant) = 0;
+    virtual void retrieveParticipantsWithCompletionHandler(
+        std::function<void(const std::optional<QList<std::shared_ptr<KXParticipant>>>&)> handler) = 0;
+    virtual bool hasUnreadMessages(const std::shared_ptr<KXParticipant>& participant) = 0;
+};
+
+// The conference chat's panel: the tabs of the public and the private conversations,
+// the menu of participants to write to privately, the messages and the input bar.
+class VQX3ConferenceWindowChatView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int InputBarHeight = 40;
+    static constexpr int InputBarMaximumHeight = 70;
+    static constexpr int ParticipantMenuMaximumRows = 12;
+
+    explicit VQX3ConferenceWindowChatView(QWidget* parent = nullptr);
+
+    void setUiDelegate(VQX3ConferenceWindowChatViewDelegate* delegate) { m_delegate = delegate; }
+    QListWidget* messagesTable() const { return m_messages; }
+    VQX3InputChatTextView* inputTextView() const { return m_input; }
+    QWidget* bottomBarView() const { return m_bottomBar; }
+    QPushButton* clearButton() const { return m_clearButton; }
+    QPushButton* participantsButton() const { return m_participantsButton; }
+    int minimumChatHeight() const;
+
+    // The tabs: the public one first, then one per private conversation.
+    QList<VQX3ConferenceChatTabBarButton*> chatTabsButtonsArray() const { return m_tabs; }
+    VQX3ConferenceChatTabBarButton* chatTabBarButtonForParticipantId(const QString& participantId) const;
+    // A tab for the participant, unselected; the one there already when it has one.
+    VQX3ConferenceChatTabBarButton* setupTabBarButtonWithParticipant(const std::shared_ptr<KXParticipant>& participant);
+    // Selects the tab (the public one for an empty id) and hides its unread dot.
+    void enableChatTabButtonForParticipantId(const QString& participantId);
+    void disableTabBarButtons();
+    void showClearButton();
+    void hideClearButton();
+    // The participant menu, filled from the controller's list of participants.
+    void showParticipantsMenu();
+    void setInputBarHeight(int height);
+    void reloadMessages(const QList<std::shared_ptr<KXChatMessage>>& messages);
+
+private:
+    void tabClicked(VQX3ConferenceChatTabBarButton* tab);
+
+    VQX3ConferenceWindowChatViewDelegate* m_delegate = nullptr;
+    QHBoxLayout* m_tabLayout = nullptr;
+    QList<VQX3ConferenceChatTabBarButton*> m_tabs;
+    QPushButton* m_participantsButton = nullptr;
+    QListWidget* m_messages = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    VQX3InputChatTextView* m_input = nullptr;
+    QPushButton* m_clearButton = nullptr;
+};

@@ -1,0 +1,559 @@
+#include "VQX3ConferenceWindowController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/UserNotifications/VQX3UserNotificationManager.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+
+std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
+    const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    if (!conferenceCallSession) {
+        return nullptr;
+    }
+    auto controller = std::make_shared<VQX3ConferenceWindowController>(Token{}, conferenceCallSession);
+    controller->setUp();
+    return controller;
+}
+
+VQX3ConferenceWindowController::VQX3ConferenceWindowController(
+    Token, const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
+    : m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
+      m_window(std::make_unique<VQX3ConferenceWindow>(conferenceCallSession->callId())) {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("initWithConferenceCallSession:"));
+}
+
+void VQX3ConferenceWindowController::setUp() {
+    auto session = m_callSession.lock();
+    m_window->setControlDelegate(this);
+    m_windowTitle = makeBaseTitle();
+    m_window->setWindowTitle(m_windowTitle);
+    m_window->setAccessibleName(m_windowTitle);
+    m_window->toggleRosterButton()->setState(session->conferenceRosterHidden());
+    m_window->installEventFilter(this);
+
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant callId = QVariant::fromValue(m_callId);
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { updateTitleFromCounter(); }, this,
+        callId));
+    m_tokens.push_back(center.addObserver(VQX3CallDisplayNameChanged, [this](const Notification& n) {
+        if (n.object.value<qint64>() != m_callId) {
+            return;
+        }
+        auto current = m_callSession.lock();
+        m_windowTitle = makeBaseTitle();
+        m_window->setWindowTitle(current ? current->remoteDisplayName() : m_windowTitle);
+        m_window->setAccessibleName(m_window->windowTitle());
+    }));
+    for (const QString& name :
+         {VQX3CallDidUpdateVideoChannelsNotification, VQX3NotificationConferenceDidChangeVideoStatus}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification& n) { updateVideoComponent(n); }));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceRosterVisibilityDidChangeNotification,
+        [this](const Notification&) { conferenceRosterVisibilityDidChange(); }, this, callId));
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceDidUpdateCapabilitiesNotification, [this](const Notification&) { enableChatIfAllowed(); }, this,
+        callId));
+
+    std::weak_ptr<VQX3CallSession> weakSession = session;
+    m_meetingEndReminder = std::make_unique<VQX3ConferenceMeetingEndReminder>(m_callId, [weakSession] {
+        auto current = weakSession.lock();
+        return current ? current->remoteDisplayName() : QString();
+    });
+    if (auto conference = session->conference()) {
+        m_meetingEndReminder->scheduleNotificationWithDate(conference->meetingEndTime());
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceDidChangeMeetingEndTimeNotification,
+        [this](const Notification&) {
+            auto current = m_callSession.lock();
+            if (current && current->conference()) {
+                m_meetingEndReminder->scheduleNotificationWithDate(current->conference()->meetingEndTime());
+            }
+        },
+        this, callId));
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceDidChangeEncryptionStatusNotification,
+        [this](const Notification& n) {
+            showConferenceNotice(20, n.userInfo.value(VQX3EncryptionEnabledNotficationKey).toBool());
+        },
+        this, callId));
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceDidChangeStreamingStatusNotification,
+        [this](const Notification& n) {
+            showConferenceNotice(19, n.userInfo.value(VQX3StreamingEnabledNotificationKey).toBool());
+        },
+        this, callId));
+
+    m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(session);
+    if (!session->conferenceRosterHidden()) {
+        m_window->setLeftPanelView(m_leftPanel->view());
+    }
+    m_BFCPConference = session->isP2PCallBFCPSharingActive();
+
+    VQX3Log::info("[%@] Conference call session has video: %hhd", ClassName, session->callHasVideo());
+    if (session->callHasVideo()) {
+        addVideoComponent();
+    } else if (session->videoType() == 0 && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+        session->escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
+    }
+    enableChatIfAllowed();
+
+    auto* fullScreen = new QShortcut(QKeySequence::FullScreen, m_window.get());
+    connect(fullScreen, &QShortcut::activated, this, [this] { toggleFullScreen(); });
+}
+
+VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
+    m_tokens.clear();
+    m_window->removeEventFilter(this);
+    m_window->setControlDelegate(nullptr);
+    if (m_videoComponent) {
+        m_videoComponent->setDetachDelegate({});
+        m_videoComponent->setSwapDelegate({});
+    }
+    // The panels' views go with the window; the components' own controllers take
+    // back what they made.
+    if (m_videoComponent && m_videoComponent->view()) {
+        m_videoComponent->view()->setParent(nullptr);
+    }
+    m_window->setLeftPanelView(nullptr);
+    m_leftPanel.reset();
+    m_videoComponent.reset();
+}
+
+QString VQX3ConferenceWindowController::makeBaseTitle() const {
+    auto session = m_callSession.lock();
+    QString name = session ? session->remoteDisplayName() : QString();
+    if (name.isEmpty() && session) {
+        name = session->remoteDisplayNumber();
+    }
+    if (name.isEmpty()) {
+        name = VQX3LocalizedString("VQX3Common.Unknown", "Unknown");
+    }
+    const bool presentationOnly = session && session->call() && session->call()->isPresentationOnlyMode();
+    const QString suffix =
+        presentationOnly
+            ? VQX3LocalizedString("VQX3PresentationOnlyModeConferenceWindowDesctription", " (Presentation only)")
+            : QString();
+    return cocoaFormat(QStringLiteral("%@%@"), name, suffix);
+}
+
+QString VQX3ConferenceWindowController::titleForCounter(const QString& counter, const QString& baseTitle) {
+    return cocoaFormat(QStringLiteral("%@  %@"), counter, baseTitle);
+}
+
+void VQX3ConferenceWindowController::updateTitleFromCounter() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    QString counter;
+    switch (session->callState()) {
+    case KXCallState::Established:
+        counter = session->timeCounter().title();
+        break;
+    case KXCallState::Held:
+        counter = session->holdTimeCounter().title();
+        break;
+    default:
+        VQX3Log::debug("[%@] Unsupported keyPath: %@", ClassName, QStringLiteral("timeCounter.title"));
+        return;
+    }
+    m_window->setWindowTitle(titleForCounter(counter, m_windowTitle));
+    m_window->setAccessibleName(m_window->windowTitle());
+}
+
+void VQX3ConferenceWindowController::showWindow() {
+    VQX3Log::info("[%@] Showing the conference window of call %ld", ClassName, m_callId);
+    if (!m_window->isVisible() && !m_windowDidMove) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+        }
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    updateTitleFromCounter();
+}
+
+bool VQX3ConferenceWindowController::isVisible() const { return m_window->isVisible(); }
+
+void VQX3ConferenceWindowController::close() {
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("close"));
+    if (m_window->isFullScreen()) {
+        m_window->showNormal();
+    }
+    if (!m_BFCPConference) {
+        if (m_videoComponent) {
+            m_videoComponent->close();
+        }
+        if (auto session = m_callSession.lock(); session && session->callState() != KXCallState::Ended) {
+            session->endCall();
+        }
+    }
+    m_window->setClosingAllowed(true);
+    m_window->close();
+    m_closing = false;
+}
+
+// --- Panels and the roster toggle --------------------------------------------------------
+
+void VQX3ConferenceWindowController::toggleRosterButtonClicked(QAbstractButton* sender) {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    session->setConferenceRosterHidden(sender ? sender->isChecked() : !session->conferenceRosterHidden());
+    updateSwapabilityAndDetachability();
+    updateFullscreenCollectionBehaviour();
+}
+
+void VQX3ConferenceWindowController::conferenceRosterVisibilityDidChange() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    const bool hidden = session->conferenceRosterHidden();
+    m_window->toggleRosterButton()->setState(hidden);
+    m_window->toggleRosterButton()->setAccessibleName(
+        hidden ? VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster")
+               : VQX3LocalizedString("VQX3ConferenceWindow.hideRoster", "Hide roster"));
+    m_window->setLeftPanelView(hidden ? nullptr : m_leftPanel->view());
+    updateSwapabilityAndDetachability();
+}
+
+bool VQX3ConferenceWindowController::isContentPanelShown() const { return m_window->rightPanel()->width() > 0; }
+
+VQX3DetachableViewController* VQX3ConferenceWindowController::contentComponent() const {
+    return m_collaborationViewController;
+}
+
+void VQX3ConferenceWindowController::startContentComponent(VQX3DetachableViewController* component) {
+    if (!component || component == m_collaborationViewController) {
+        return;
+    }
+    if (m_collaborationViewController) {
+        endContentComponent();
+    }
+    // The content opens the right panel as wide as the video had it.
+    if (m_videoComponent && m_rightPanelController == m_videoComponent.get() && m_window->rightPanel()->width() > 0) {
+        m_rightPanelPreferredWidth = m_window->rightPanel()->width();
+    }
+    m_collaborationViewController = component;
+    component->setDetachDelegate(weak_from_this());
+    component->setSwapDelegate(weak_from_this());
+    component->setDetachedContentSize(m_preferredDetachedWindowSize);
+    if (QWidget* detached = component->detachedWindow()) {
+        detached->installEventFilter(this);
+    }
+    addContentComponent(component);
+}
+
+void VQX3ConferenceWindowController::endContentComponent() {
+    VQX3DetachableViewController* component = m_collaborationViewController;
+    if (!component) {
+        return;
+    }
+    m_collaborationViewController = nullptr;
+    if (component->isDetached()) {
+        component->close();
+    }
+    removeContentComponent(component);
+    if (component->view()) {
+        component->view()->hide();
+        component->view()->setParent(nullptr);
+    }
+    component->setDetachDelegate({});
+    component->setSwapDelegate({});
+    updateSwapabilityAndDetachability();
+    updateVideoComponentMode();
+}
+
+void VQX3ConferenceWindowController::setCanSwapComponents(bool canSwap) {
+    m_canSwapComponents = canSwap;
+    if (m_videoComponent) {
+        m_videoComponent->setCanSwap(canSwap);
+    }
+}
+
+void VQX3ConferenceWindowController::updateSwapabilityAndDetachability() {
+    auto session = m_callSession.lock();
+    const bool rosterShown = session && !session->conferenceRosterHidden();
+    VQX3DetachableViewController* content = contentComponent();
+    const bool anyDetached = (m_videoComponent && m_videoComponent->isDetached()) || (content && content->isDetached());
+    const bool canDetach = !anyDetached && rosterShown;
+    if (m_videoComponent) {
+        m_videoComponent->setCanDetach(canDetach || m_videoComponent->isDetached());
+    }
+    if (content) {
+        content->setCanDetach(canDetach);
+    }
+    setCanSwapComponents(m_videoComponent && content && rosterShown);
+}
+
+void VQX3ConferenceWindowController::updateVideoComponentMode() {
+    if (!m_videoComponent) {
+        return;
+    }
+    using Mode = VQX3VideoComponentViewController::Mode;
+    if (m_videoComponent->isDetached()) {
+        m_videoComponent->setVideoComponentMode(Mode::Detached);
+    } else if (m_rightPanelController == m_videoComponent.get()) {
+        m_videoComponent->setVideoComponentMode(Mode::Main);
+    } else if (m_leftPanel->contentComponentViewController() == m_videoComponent.get()) {
+        m_videoComponent->setVideoComponentMode(Mode::Roster);
+    }
+}
+
+void VQX3ConferenceWindowController::updateFullscreenCollectionBehaviour() {
+    // Full screen only while the right panel shows a component.
+    if (!canEnterFullScreen() && m_window->isFullScreen()) {
+        m_window->showNormal();
+    }
+}
+
+void VQX3ConferenceWindowController::toggleFullScreen() {
+    if (m_window->isFullScreen()) {
+        m_window->showNormal();
+    } else if (canEnterFullScreen()) {
+        m_window->showFullScreen();
+    }
+}
+
+// --- Components --------------------------------------------------------------------------------
+
+void VQX3ConferenceWindowController::addContentComponent(VQX3DetachableViewController* component) {
+    if (!component) {
+        return;
+    }
+    VQX3DetachableViewController* video = m_videoComponent.get();
+    bool showInRightPanel = true;
+    if (component == video && m_rightPanelController && m_rightPanelController != video) {
+        m_leftPanel->addContentComponent(component);
+        showInRightPanel = false;
+    } else if (component != video && video && m_rightPanelController == video) {
+        m_window->setRightPanelView(nullptr);
+        m_rightPanelController = nullptr;
+        m_leftPanel->addContentComponent(video);
+    }
+    if (showInRightPanel) {
+        m_rightPanelController = component;
+        addContentView(component->view());
+    }
+    // The swap rule reads whether swapping is allowed as it is now.
+    updateSwapabilityAndDetachability();
+    VQX3DetachableViewController* inRoster = m_leftPanel->contentComponentViewController();
+    if (inRoster && m_lastDetachedControllerFromRoster && m_lastDetachedControllerFromRoster != inRoster &&
+        m_canSwapComponents) {
+        swapComponents();
+    }
+    updateVideoComponentMode();
+    updateFullscreenCollectionBehaviour();
+    updateSwapabilityAndDetachability();
+}
+
+void VQX3ConferenceWindowController::addContentView(QWidget* view) {
+    m_window->setRightPanelView(view);
+    const int wanted = m_window->leftPanel()->width() + int(m_rightPanelPreferredWidth);
+    if (!m_window->isFullScreen() && m_window->width() < wanted) {
+        m_window->resize(wanted, m_window->height());
+    }
+    m_window->layoutPanels();
+}
+
+void VQX3ConferenceWindowController::removeContentComponent(VQX3DetachableViewController* component) {
+    if (!component) {
+        return;
+    }
+    if (m_leftPanel->contentComponentViewController() == component) {
+        m_lastDetachedControllerFromRoster = component;
+        m_leftPanel->removeContentComponent();
+    } else if (m_rightPanelController == component) {
+        if (component->view() && component->view()->width() > 0) {
+            m_rightPanelPreferredWidth = component->view()->width();
+        }
+        m_window->setRightPanelView(nullptr);
+        m_rightPanelController = nullptr;
+        if (VQX3DetachableViewController* inRoster = m_leftPanel->contentComponentViewController()) {
+            m_lastDetachedControllerFromRoster = inRoster;
+            m_leftPanel->removeContentComponent();
+            addContentComponent(inRoster);
+        } else if (!m_window->isFullScreen()) {
+            m_window->resize(std::max(m_window->leftPanel()->width(), VQX3ConferenceWindow::InitialSize.width()),
+                             m_window->height());
+        }
+    } else if (component->view() && component->view()->window() != m_window.get() && !component->isDetached()) {
+        component->view()->window()->close();
+    }
+    updateFullscreenCollectionBehaviour();
+}
+
+void VQX3ConferenceWindowController::addVideoComponent() {
+    auto session = m_callSession.lock();
+    if (!session || m_videoComponent) {
+        return;
+    }
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(session);
+    m_videoComponent->setDetachDelegate(weak_from_this());
+    m_videoComponent->setSwapDelegate(weak_from_this());
+    m_videoComponent->setDetachedContentSize(m_preferredDetachedWindowSize);
+    if (QWidget* detached = m_videoComponent->detachedWindow()) {
+        detached->installEventFilter(this);
+    }
+    addContentComponent(m_videoComponent.get());
+    updateSwapabilityAndDetachability();
+}
+
+void VQX3ConferenceWindowController::removeVideoComponent() {
+    if (!m_videoComponent) {
+        return;
+    }
+    if (!m_leftPanel->contentComponentViewController() && m_window->isFullScreen()) {
+        m_window->showNormal();
+    }
+    auto video = std::move(m_videoComponent);
+    removeContentComponent(video.get());
+    video->close();
+    if (video->view()) {
+        video->view()->setParent(nullptr);
+    }
+    updateSwapabilityAndDetachability();
+}
+
+void VQX3ConferenceWindowController::updateVideoComponent(const Notification& notification) {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    auto conference = session->conference();
+    const bool videoAllowed = !conference || conference->isVideoAllowed();
+    const bool bfcp = session->isP2PCallBFCPSharingActive();
+    const bool hasVideo = session->callHasVideo();
+    VQX3Log::debug("[%@] Updating video component. isVideoAllowed=%@ callHasVideo=%@ isP2PCallBFCPSharingActive=%@. "
+                   "{ Called from: %@ }",
+                   ClassName, videoAllowed, hasVideo, bfcp, session->description());
+    if (notification.object.value<qint64>() != m_callId) {
+        return;
+    }
+    if ((bfcp || videoAllowed) && hasVideo) {
+        if (m_videoComponent) {
+            VQX3Log::debug("[%@] Conference video controller exists!", ClassName);
+            m_videoComponent->reloadTiles();
+        } else {
+            addVideoComponent();
+        }
+    } else {
+        VQX3Log::info("[%@] Call has no video or video is not allowed. Removing video component.. { Called from: %@ }",
+                      ClassName, session->description());
+        removeVideoComponent();
+    }
+}
+
+void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) {
+    auto container = VQX3Container::defaultContainer();
+    auto notices = container ? container->component<VQX3UserNotificationManager>() : nullptr;
+    auto session = m_callSession.lock();
+    if (!notices || !session) {
+        return;
+    }
+    notices->showConferenceNotificationWithType(static_cast<VQX3UserNotificationType>(type), state,
+                                                session->remoteDisplayName());
+}
+
+void VQX3ConferenceWindowController::enableChatIfAllowed() {
+    auto session = m_callSession.lock();
+    if (session && !m_leftPanel->isChatEnabled() && session->inConferenceChatCapabilityAllowed()) {
+        m_leftPanel->enableChat();
+    }
+}
+
+// --- Detach, attach, swap ------------------------------------------------------------------------
+
+void VQX3ConferenceWindowController::willDetachComponentViewController(VQX3DetachableViewController* component) {
+    if (m_window->isFullScreen()) {
+        m_window->showNormal();
+    }
+    removeContentComponent(component);
+    component->setDetachedContentSize(m_preferredDetachedWindowSize);
+}
+
+void VQX3ConferenceWindowController::didDetachComponentViewController(VQX3DetachableViewController*) {
+    updateVideoComponentMode();
+    updateSwapabilityAndDetachability();
+}
+
+void VQX3ConferenceWindowController::attachComponentViewController(VQX3DetachableViewController* component,
+                                                                   bool inFullscreenMode) {
+    if (!component) {
+        return;
+    }
+    if (QWidget* detached = component->detachedWindow(); detached && detached->width() > 0) {
+        m_preferredDetachedWindowSize = QSizeF(detached->size());
+    }
+    addContentComponent(component);
+    if (inFullscreenMode && canEnterFullScreen()) {
+        m_window->showFullScreen();
+    }
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void VQX3ConferenceWindowController::swapComponents() {
+    VQX3DetachableViewController* right = m_rightPanelController;
+    VQX3DetachableViewController* roster = m_leftPanel->contentComponentViewController();
+    if (!right || !roster) {
+        return;
+    }
+    m_leftPanel->removeContentComponent();
+    m_window->setRightPanelView(nullptr);
+    m_rightPanelController = roster;
+    addContentView(roster->view());
+    m_leftPanel->addContentComponent(right);
+    m_lastDetachedControllerFromRoster = nullptr;
+    updateVideoComponentMode();
+}
+
+bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move && watched == m_window.get() && m_window->isVisible()) {
+        m_windowDidMove = true;
+    }
+    // A detached component's window closed by the user brings the component back.
+    if (event->type() == QEvent::Close) {
+        for (VQX3DetachableViewController* component :
+             {static_cast<VQX3DetachableViewController*>(m_videoComponent.get()),
+              m_collaborationViewController.data()}) {
+            if (!component || watched != component->detachedWindow() || !component->isDetached()) {
+                continue;
+            }
+            // Decided on the next turn: a close that the component's own attach made
+            // has already brought it back by then.
+            QPointer<VQX3DetachableViewController> guard(component);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard && guard->isDetached()) {
+                    guard->attach();
+                }
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3DetachableViewController.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3ConferenceWindowControlling.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+
+#include <memory>
+#include <vector>
+
+class VQX3CallSession;
+class VQX3ConferenceMeetingEndReminder;
+class VQX3ConferenceWindowLeftPanelViewController;
+class VQX3VideoComponentViewController;
+
+// The window of one conference call (or of a two-party call whose received content
+// sharing was escalated): the roster side on the left, one component (the call's
+// video, or content) on the right and at most one more in the roster slot, either of
+// them detachable into a window of its own, swappable and shown full screen. Closing
+// it through the controller ends the call, except for a window made for a two-party
+// call's sharing.
+class VQX3ConferenceWindowController : public QObject,
+                                       public VQX3ConferenceWindowControlling,
+                                       public VQX3ConferenceWindowDelegate,
+                                       public VQX3DetachableViewControllerDelegate,
+                                       public VQX3SwapComponentsDelegate,
+                                       public std::enable_shared_from_this<VQX3ConferenceWindowController> {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindowController");
+    static constexpr double InitialRightPanelPreferredWidth = 744.0;
+    static constexpr QSizeF InitialDetachedWindowSize{744.0, 610.0};
+
+    static std::shared_ptr<VQX3ConferenceWindowController>
+    initWithConferenceCallSession(const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+    ~VQX3ConferenceWindowController() override;
+
+    // The window manager's view of it.
+    qint64 callId() const override { return m_callId; }
+    VQX3ConferenceWindow* window() const override { return m_window.get(); }
+    void showWindow() override;
+    void close() override;
+    bool isVisible() const override;
+
+    std::shared_ptr<VQX3CallSession> conferenceCallSession() const { return m_callSession.lock(); }
+    VQX3ConferenceWindow* conferenceWindow() const { return m_window.get(); }
+    VQX3ConferenceWindowLeftPanelViewController* leftPanelController() const { return m_leftPanel.get(); }
+    VQX3DetachableViewController* rightPanelController() const { return m_rightPanelController; }
+    VQX3VideoComponentViewController* videoComponentViewController() const { return m_videoComponent.get(); }
+    QString windowTitle() const { return m_windowTitle; }
+    double rightPanelPreferredWidth() const { return m_rightPanelPreferredWidth; }
+    QSizeF preferredDetachedWindowSize() const { return m_preferredDetachedWindowSize; }
+    bool canSwapComponents() const { return m_canSwapComponents; }
+    void setCanSwapComponents(bool canSwap);
+    bool isBFCPConference() const { return m_BFCPConference; }
+    bool isContentPanelShown() const;
+
+    // The title: "m:ss  Name" while established or held.
+    static QString titleForCounter(const QString& counter, const QString& baseTitle);
+    void updateTitleFromCounter();
+    void toggleRosterButtonClicked(QAbstractButton* sender) override;
+    void conferenceRosterVisibilityDidChange();
+
+    void addContentComponent(VQX3DetachableViewController* component);
+    void removeContentComponent(VQX3DetachableViewController* component);
+    void addContentView(QWidget* view);
+    void addVideoComponent();
+    void removeVideoComponent();
+    void updateVideoComponent(const Notification& notification);
+    void updateSwapabilityAndDetachability();
+    void updateVideoComponentMode();
+    void updateFullscreenCollectionBehaviour();
+    bool canEnterFullScreen() const { return m_rightPanelController != nullptr; }
+    void toggleFullScreen();
+    // Chat comes when the conference allows it.
+    void enableChatIfAllowed();
+    VQX3ConferenceMeetingEndReminder* meetingEndReminder() const { return m_meetingEndReminder.get(); }
+    // The encryption (20) and streaming (19) notices of the conference.
+    void showConferenceNotice(int type, bool state);
+
+    // The content component of the call's collaboration (received sharing, library
+    // sharing, whiteboard): placed beside the video, which moves to the roster slot.
+    void startContentComponent(VQX3DetachableViewController* component);
+    void endContentComponent();
+    VQX3DetachableViewController* collaborationViewController() const { return m_collaborationViewController; }
+
+    // Detaching and swapping.
+    void attachComponentViewController(VQX3DetachableViewController* component, bool inFullscreenMode) override;
+    void willDetachComponentViewController(VQX3DetachableViewController* component) override;
+    void didDetachComponentViewController(VQX3DetachableViewController* component) override;
+    void swapComponents() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Token {};
+
+public:
+    VQX3ConferenceWindowController(Token, const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+
+private:
+    void setUp();
+    QString makeBaseTitle() const;
+    // The other attached component of a two-component window, or none.
+    VQX3DetachableViewController* contentComponent() const;
+
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    qint64 m_callId = 0;
+    std::unique_ptr<VQX3ConferenceWindow> m_window;
+    std::unique_ptr<VQX3ConferenceWindowLeftPanelViewController> m_leftPanel;
+    QPointer<VQX3DetachableViewController> m_rightPanelController;
+    std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;
+    QPointer<VQX3DetachableViewController> m_lastDetachedControllerFromRoster;
+    QPointer<VQX3DetachableViewController> m_collaborationViewController;
+    double m_rightPanelPreferredWidth = InitialRightPanelPreferredWidth;
+    QSizeF m_preferredDetachedWindowSize = InitialDetachedWindowSize;
+    QString m_windowTitle;
+    bool m_canSwapComponents = false;
+    bool m_windowDidMove = false;
+    bool m_BFCPConference = false;
+    bool m_closing = false;
+    std::unique_ptr<VQX3ConferenceMeetingEndReminder> m_meetingEndReminder;
+    std::vector<ObserverToken> m_tokens;
+};

@@ -1,0 +1,348 @@
+#include "VQX3ConferenceWindowLeftPanelViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Sources/MainWindow/VQX3DetachableViewController.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory& participantListFactory() {
+    static VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory factory;
+    return factory;
+}
+} // namespace
+
+void VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(ParticipantListFactory factory) {
+    participantListFactory() = std::move(factory);
+}
+
+VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewController(
+    const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_callSession(callSession) {
+    auto* view = new QWidget();
+    view->setObjectName(QStringLiteral("VQX3ConferenceWindowLeftPanel"));
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    view->setPalette(palette);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_toolbar = std::make_unique<VQX3ConferenceRosterToolbarViewController>(callSession);
+    m_toolbar->setRosterDelegate(this);
+    layout->addWidget(m_toolbar->view());
+
+    m_contentContainer = new QWidget(view);
+    m_contentContainer->setObjectName(QStringLiteral("VQX3ConferenceWindowRosterSlot"));
+    m_contentLayout = new QVBoxLayout(m_contentContainer);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentContainer->setMinimumHeight(ContentMinimumHeight);
+    m_contentContainer->hide();
+    layout->addWidget(m_contentContainer);
+
+    m_splitter = new QSplitter(Qt::Vertical, view);
+    m_splitter->setObjectName(QStringLiteral("VQX3ConferenceWindowChatSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(6);
+    m_participantsContainer = new QWidget(m_splitter);
+    m_participantsContainer->setObjectName(QStringLiteral("VQX3ConferenceWindowParticipantsContainer"));
+    m_participantsContainer->setMinimumHeight(ParticipantListHeight);
+    auto* participants = new QVBoxLayout(m_participantsContainer);
+    participants->setContentsMargins(0, 0, 0, 0);
+    if (participantListFactory()) {
+        m_participantList = participantListFactory()(callSession, m_participantsContainer);
+    }
+    if (!m_participantList) {
+        VQX3Log::error("[%@] No participant list is installed", ClassName);
+        m_participantList = new QWidget(m_participantsContainer);
+    }
+    participants->addWidget(m_participantList);
+    m_splitter->addWidget(m_participantsContainer);
+
+    m_chatArea = new QWidget(m_splitter);
+    m_chatArea->setObjectName(QStringLiteral("VQX3ConferenceWindowChatArea"));
+    auto* chat = new QVBoxLayout(m_chatArea);
+    chat->setContentsMargins(0, 0, 0, 0);
+    chat->setSpacing(0);
+    m_chatToolbar = new VQX3ConferenceChatToolbarView(m_chatArea);
+    m_chatToolbar->setToggleHandler([this] { showChatContainer(); });
+    chat->addWidget(m_chatToolbar);
+    m_splitter->addWidget(m_chatArea);
+    m_chatArea->hide();
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { splitterMoved(); });
+    layout->addWidget(m_splitter, 1);
+    m_view = view;
+    view->installEventFilter(this);
+}
+
+VQX3ConferenceWindowLeftPanelViewController::~VQX3ConferenceWindowLeftPanelViewController() {
+    if (m_view) {
+        m_view->removeEventFilter(this);
+    }
+    m_chat.reset();
+    m_toolbar.reset();
+    if (m_view && !m_view->parentWidget()) {
+        delete m_view.data();
+    }
+}
+
+// --- Roster slot --------------------------------------------------------------------------
+
+void VQX3ConferenceWindowLeftPanelViewController::addContentComponent(VQX3DetachableViewController* component) {
+    if (!component || !component->view()) {
+        return;
+    }
+    m_contentComponent = component;
+    QWidget* view = component->view();
+    view->setParent(m_contentContainer);
+    m_contentLayout->addWidget(view);
+    view->show();
+    m_contentContainer->show();
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
+    if (m_contentComponent && m_contentComponent->view() &&
+        m_contentComponent->view()->parentWidget() == m_contentContainer) {
+        QWidget* view = m_contentComponent->view();
+        m_contentLayout->removeWidget(view);
+        view->hide();
+        view->setParent(nullptr);
+    }
+    m_contentComponent = nullptr;
+    m_contentContainer->hide();
+}
+
+// --- Chat ------------------------------------------------------------------------------------
+
+void VQX3ConferenceWindowLeftPanelViewController::enableChat() {
+    if (m_chatEnabled) {
+        return;
+    }
+    m_chat = std::make_unique<VQX3ConferenceWindowChatViewController>(m_callSession.lock());
+    m_chat->setChatViewControllerDelegate(this);
+    m_chatArea->layout()->addWidget(m_chat->chatView());
+    m_chatToolbar->hideBadge(true);
+    m_participantsContainer->setMinimumHeight(ParticipantListMinimumHeightWithChat);
+    m_chatArea->setMinimumHeight(VQX3ConferenceChatToolbarView::ToolbarHeight);
+    m_chatArea->show();
+    m_chatEnabled = true;
+    m_chatVisible = true;
+    m_chatToolbar->setChatVisible(true);
+    const int total = std::max(m_splitter->height(), ParticipantListMinimumHeightWithChat + OpenChatHeight +
+                                                         VQX3ConferenceChatToolbarView::ToolbarHeight);
+    m_splitter->setSizes({total - OpenChatHeight - VQX3ConferenceChatToolbarView::ToolbarHeight,
+                          OpenChatHeight + VQX3ConferenceChatToolbarView::ToolbarHeight});
+}
+
+int VQX3ConferenceWindowLeftPanelViewController::chatHeight() const {
+    if (!m_chatEnabled || !m_chatVisible) {
+        return 0;
+    }
+    return m_chat->chatView()->height();
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::showChatContainer() {
+    if (!m_chatEnabled) {
+        return;
+    }
+    const int bar = VQX3ConferenceChatToolbarView::ToolbarHeight;
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (m_chatVisible) {
+        m_lastChatHeight = std::max(m_chat->chatView()->height(), m_chat->chatView()->minimumChatHeight());
+        m_chat->chatView()->hide();
+        m_chatArea->setMaximumHeight(bar);
+        m_splitter->setSizes({total - bar, bar});
+    } else {
+        m_chatArea->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_chat->chatView()->show();
+        m_splitter->setSizes(
+            {std::max(ParticipantListMinimumHeightWithChat, total - bar - OpenChatHeight), bar + OpenChatHeight});
+    }
+    m_chatVisible = !m_chatVisible;
+    m_chatToolbar->setChatVisible(m_chatVisible);
+    m_chat->markCurrentChatAsRead();
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::splitterMoved() {
+    if (m_chatEnabled && m_chatVisible) {
+        m_chat->markCurrentChatAsRead();
+    }
+}
+
+QString VQX3ConferenceWindowLeftPanelViewController::badgeTextForCount(quint64 count) {
+    if (count == 0) {
+        return QString(QLatin1String(""));
+    }
+    if (count >= 100) {
+        return VQX3LocalizedString("VQX3BadgeNumberOver", "99+");
+    }
+    return QString::number(count);
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::counterDidUpdate() {
+    const quint64 count = m_chat ? m_chat->unreadMessageCounter() : 0;
+    m_chatToolbar->badgeCounterLabel()->setText(badgeTextForCount(m_chatEnabled ? count : 0));
+    m_chatToolbar->badgeCounterLabel()->setAccessibleName(
+        count > 0 ? VQX3LocalizedString("VQX3ConferenceChat.badge.accessibility", "Unread messages: %1")
+                        .arg(badgeTextForCount(count))
+                  : QString());
+    m_chatToolbar->hideBadge(!m_chatEnabled || count == 0);
+}
+
+// --- Muted-on-join note ------------------------------------------------------------------
+
+bool VQX3ConferenceWindowLeftPanelViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view) {
+        if (event->type() == QEvent::Show) {
+            viewDidAppear();
+        } else if (event->type() == QEvent::Hide) {
+            closePopovers();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool VQX3ConferenceWindowLeftPanelViewController::isFlyoutVisible() const { return m_flyout && m_flyout->isVisible(); }
+
+void VQX3ConferenceWindowLeftPanelViewController::closeFlyout() {
+    if (m_flyout) {
+        m_flyout->hide();
+        m_flyout->deleteLater();
+        m_flyout = nullptr;
+    }
+}
+
+bool VQX3ConferenceWindowLeftPanelViewController::closePopovers() {
+    const bool visible = isFlyoutVisible();
+    if (visible) {
+        m_flyoutLastModeShowing = int(m_flyout->mode());
+        closeFlyout();
+    }
+    return visible;
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::restorePopovers() {
+    if (m_flyoutLastModeShowing && !isFlyoutVisible()) {
+        const int mode = *m_flyoutLastModeShowing;
+        m_flyoutLastModeShowing.reset();
+        showFlyoutWithMode(mode);
+    }
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
+    if (m_flyoutLastModeShowing) {
+        restorePopovers();
+        return;
+    }
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    const bool joinedMeeting = (session->joinedCall() && session->wasRemoteBeforeJoining()) ||
+                               (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false));
+    auto container = VQX3Container::defaultContainer();
+    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
+    auto config = factory ? factory->currentConfig() : nullptr;
+    const bool muteWhenJoining = config && config->muteMicrophoneWhenJoiningMeeting();
+    if (joinedMeeting && muteWhenJoining && !m_flyoutByDefaultShowed) {
+        m_flyoutByDefaultShowed = true;
+        m_flyoutTimerToAvoidUnmuteByServer =
+            VQX3Timer::scheduledTimerWithTimeInterval(FlyoutServerUnmuteGuard, false, [] {});
+        const auto item = config->muteMicrophoneWhenJoiningMeetingItem();
+        showFlyoutWithMode(item && (item->locked() || item->obscured()) ? 1 : 0);
+        return;
+    }
+    VQX3Log::debug("[%@] Not showing video calling flyout popup. muteMicrophoneWhenJoining '%hhd', "
+                   "videoCallingFlyoutByDefaultShowed '%hhd', isAdHocConference '%hhd', hasAlwaysBeenConference "
+                   "'%hhd', joinedCall '%hhd', wasRemoteBeforeJoining '%hhd'. { Called from: %@ }",
+                   ClassName, muteWhenJoining, m_flyoutByDefaultShowed, session->isAdHocConference(),
+                   session->hasAlwaysBeenConference().value_or(false), session->joinedCall(),
+                   session->wasRemoteBeforeJoining(), session->description());
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(int mode) {
+    auto session = m_callSession.lock();
+    if (!session || !m_view) {
+        return;
+    }
+    if (!session->isAudioMuted()) {
+        VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because is not muted.. { Called "
+                       "from: %@ }",
+                       ClassName, mode, session->description());
+        return;
+    }
+    if (!session->audioMuteAllowed()) {
+        VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because is not muted allowed.. { "
+                       "Called from: %@ }",
+                       ClassName, mode, session->description());
+        return;
+    }
+    const bool disabled = mode == 2 ? VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
+                                    : VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled();
+    if (disabled) {
+        VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because don't show again was clicked "
+                       "before.. { Called from: %@ }",
+                       ClassName, mode, session->description());
+        return;
+    }
+    closeFlyout();
+    VQX3Log::debug("[%@] Showing video calling flyout popup with mode : %d. { Called from: %@ }", ClassName, mode,
+                   session->description());
+    m_flyout = new VQX3ConferenceRosterVideoCallingFlyout(
+        static_cast<VQX3ConferenceRosterVideoCallingFlyout::Mode>(std::clamp(mode, 0, 2)), m_view);
+    m_flyout->setSettingsOpener([] {
+        auto container = VQX3Container::defaultContainer();
+        if (auto windows = container ? container->component<VQX3WindowManager>() : nullptr) {
+            windows->showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("userPreferencesCategoryTitleKey"),
+                                                                    QStringLiteral("audioVideoCategoryTitleKey"),
+                                                                    std::nullopt, nullptr);
+        }
+    });
+    m_flyout->showRelativeToView(m_toolbar->muteAudioButton());
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::muteAudioStatusDidChange(bool byRemote) {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    VQX3Log::debug("[%@] muteAudioStatusDidChange audioMuteAllowed = %d , isAudioMuted = %d , isAudioMutedByRemote = "
+                   "%d, byRemote = %d. { Called from: %@ }",
+                   ClassName, session->audioMuteAllowed(), session->isAudioMuted(), session->isAudioMutedByRemote(),
+                   byRemote, session->description());
+    if (isFlyoutVisible() && !session->isAudioMuted()) {
+        closeFlyout();
+        return;
+    }
+    if (m_flyoutTimerToAvoidUnmuteByServer && m_flyoutTimerToAvoidUnmuteByServer->isValid()) {
+        VQX3Log::debug("[%@] muteAudioStatusDidChange avoiding to show popup because "
+                       "videoCallingFlyoutTimerToAvoidUnmuteByServer isValid. { Called from: %@ }",
+                       ClassName, session->description());
+        return;
+    }
+    if (isFlyoutVisible() && session->isAudioMutedByRemote()) {
+        closeFlyout();
+        return;
+    }
+    if (byRemote && session->audioMuteAllowed() && !session->isAudioMutedByRemote()) {
+        showFlyoutWithMode(2);
+    }
+}

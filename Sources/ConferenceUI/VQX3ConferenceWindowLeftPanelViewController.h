@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <memory>
+#include <vector>
+
+class QSplitter;
+class QVBoxLayout;
+class VQX3CallSession;
+class VQX3ConferenceChatToolbarView;
+class VQX3Timer;
+class VQX3DetachableViewController;
+
+// The roster side of a conference window, top to bottom: the call controls, the
+// roster slot (one component of the window, collapsed while empty), the participant
+// list and, once the conference allows it, the chat under its bar, whose height the
+// user drags or toggles.
+class VQX3ConferenceWindowLeftPanelViewController : public QObject,
+                                                    public VQX3ConferenceRosterToolbarViewControllerDelegate,
+                                                    public VQX3ConferenceWindowChatViewControllerDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceWindowLeftPanelViewController");
+    static constexpr int ContentMinimumHeight = 200;
+    static constexpr int ParticipantListHeight = 50;
+    static constexpr int ParticipantListMinimumHeightWithChat = 157;
+    static constexpr int OpenChatHeight = 256;
+
+    // What shows the call's participants; the application installs the roster.
+    using ParticipantListFactory = std::function<QWidget*(const std::shared_ptr<VQX3CallSession>&, QWidget* parent)>;
+    static void setParticipantListFactory(ParticipantListFactory factory);
+
+    explicit VQX3ConferenceWindowLeftPanelViewController(const std::shared_ptr<VQX3CallSession>& callSession);
+    ~VQX3ConferenceWindowLeftPanelViewController() override;
+
+    QWidget* view() const { return m_view; }
+    VQX3ConferenceRosterToolbarViewController* toolbarViewController() const { return m_toolbar.get(); }
+    QWidget* participantListView() const { return m_participantList; }
+    VQX3ConferenceChatToolbarView* chatToolbarView() const { return m_chatToolbar; }
+    VQX3ConferenceWindowChatViewController* chatViewController() const { return m_chat.get(); }
+    QWidget* contentContainerView() const { return m_contentContainer; }
+    QSplitter* chatSplitter() const { return m_splitter; }
+
+    // The roster slot.
+    VQX3DetachableViewController* contentComponentViewController() const { return m_contentComponent; }
+    void addContentComponent(VQX3DetachableViewController* component);
+    void removeContentComponent();
+
+    // Chat: set up once, open at 256.
+    bool isChatEnabled() const { return m_chatEnabled; }
+    bool isChatVisible() const { return m_chatVisible; }
+    void enableChat();
+    int chatHeight() const;
+    // The badge's text for an unread count: "" for none, the number up to 99, "99+".
+    static QString badgeTextForCount(quint64 count);
+
+    void counterDidUpdate() override;
+    void showChatContainer() override;
+
+    // The muted-on-join note under the mute button (modes 0 to 2); the rules below
+    // decide when.
+    static constexpr double FlyoutServerUnmuteGuard = 3.0;
+    void showFlyoutWithMode(int mode);
+    VQX3ConferenceRosterVideoCallingFlyout* videoCallingFlyout() const { return m_flyout; }
+    bool isFlyoutVisible() const;
+    void viewDidAppear();
+    bool closePopovers();
+    void restorePopovers();
+    void muteAudioStatusDidChange(bool byRemote) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void splitterMoved();
+    void closeFlyout();
+
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    QPointer<QWidget> m_view;
+    std::unique_ptr<VQX3ConferenceRosterToolbarViewController> m_toolbar;
+    QWidget* m_contentContainer = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QPointer<VQX3DetachableViewController> m_contentComponent;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_participantsContainer = nullptr;
+    QPointer<QWidget> m_participantList;
+    QWidget* m_chatArea = nullptr;
+    VQX3ConferenceChatToolbarView* m_chatToolbar = nullptr;
+    std::unique_ptr<VQX3ConferenceWindowChatViewController> m_chat;
+    bool m_chatEnabled = false;
+    bool m_chatVisible = false;
+    int m_lastChatHeight = OpenChatHeight;
+    QPointer<VQX3ConferenceRosterVideoCallingFlyout> m_flyout;
+    std::optional<int> m_flyoutLastModeShowing;
+    bool m_flyoutByDefaultShowed = false;
+    std::unique_ptr<VQX3Timer> m_flyoutTimerToAvoidUnmuteByServer;
+};

@@ -1,0 +1,111 @@
+#include "Sources/Windows/VQX3BaseWindow.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+
+VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* parent)
+    : VQX3BaseWindow(parent), m_callId(conferenceCallId) {
+    setObjectName(VQX3ConferenceWindowIdentifier);
+    // Titled, minimisable and resizable, without a close button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::CustomizeWindowHint);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    setPalette(palette);
+    setMinimumHeight(std::max(LeftPanelMinHeight, RightPanelMinHeight));
+    m_leftPanel = new QWidget(this);
+    m_leftPanel->setObjectName(QStringLiteral("VQX3ConferenceWindowLeftPanel"));
+    m_rightPanel = new QWidget(this);
+    m_rightPanel->setObjectName(QStringLiteral("VQX3ConferenceWindowRightPanel"));
+    m_toggleRosterButton = new VQX3ToggleButton(this);
+    m_toggleRosterButton->setObjectName(QStringLiteral("VQX3ConferenceWindowToggleRosterButton"));
+    m_toggleRosterButton->setAccessibleName(VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster"));
+    m_toggleRosterButton->setToolTip(m_toggleRosterButton->accessibleName());
+    m_toggleRosterButton->setNormalImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_video_toggle_roster_off_normal")));
+    m_toggleRosterButton->setHoverImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_video_toggle_roster_off_hover")));
+    m_toggleRosterButton->setAlternateNormalImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_video_toggle_roster_on_normal")));
+    m_toggleRosterButton->setAlternateHoverImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_video_toggle_roster_on_hover")));
+    m_toggleRosterButton->setCursor(Qt::ArrowCursor);
+    m_toggleRosterButton->setFocusPolicy(Qt::StrongFocus);
+    m_toggleRosterButton->resize(16, 48);
+    connect(m_toggleRosterButton, &QAbstractButton::clicked, this, [this] {
+        if (m_controlDelegate) {
+            m_controlDelegate->toggleRosterButtonClicked(m_toggleRosterButton);
+        }
+    });
+    resize(InitialSize);
+}
+
+std::pair<int, int> VQX3ConferenceWindow::panelWidths(int windowWidth, bool leftHoldsView, bool rightHoldsView) {
+    const int left = leftHoldsView ? LeftPanelWidth : 0;
+    const int right = rightHoldsView ? std::max(0, windowWidth - left) : 0;
+    return {left, right};
+}
+
+void VQX3ConferenceWindow::placeView(QWidget* panel, QPointer<QWidget>& slot, QWidget* view) {
+    if (slot == view) {
+        return;
+    }
+    if (slot && slot->parentWidget() == panel) {
+        slot->hide();
+        slot->setParent(nullptr);
+    }
+    slot = view;
+    if (view) {
+        view->setParent(panel);
+        view->show();
+    }
+    layoutPanels();
+}
+
+void VQX3ConferenceWindow::setLeftPanelView(QWidget* view) { placeView(m_leftPanel, m_leftView, view); }
+
+void VQX3ConferenceWindow::setRightPanelView(QWidget* view) { placeView(m_rightPanel, m_rightView, view); }
+
+void VQX3ConferenceWindow::layoutPanels() {
+    // A view that left its panel for another window no longer counts.
+    if (m_leftView && m_leftView->parentWidget() != m_leftPanel) {
+        m_leftView = nullptr;
+    }
+    if (m_rightView && m_rightView->parentWidget() != m_rightPanel) {
+        m_rightView = nullptr;
+    }
+    const auto [left, right] = panelWidths(width(), m_leftView != nullptr, m_rightView != nullptr);
+    m_leftPanel->setGeometry(0, 0, left, height());
+    m_rightPanel->setGeometry(left, 0, right, height());
+    if (m_leftView) {
+        m_leftView->setGeometry(m_leftPanel->rect());
+    }
+    if (m_rightView) {
+        m_rightView->setGeometry(m_rightPanel->rect());
+    }
+    // On the border between the panels, centred vertically.
+    const QSize toggle = m_toggleRosterButton->size();
+    m_toggleRosterButton->move(std::min(left, std::max(0, width() - toggle.width())), (height() - toggle.height()) / 2);
+    m_toggleRosterButton->raise();
+}
+
+void VQX3ConferenceWindow::resizeEvent(QResizeEvent* event) {
+    VQX3BaseWindow::resizeEvent(event);
+    layoutPanels();
+}
+
+void VQX3ConferenceWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closingAllowed) {
+        event->ignore();
+        return;
+    }
+    m_closingAllowed = false;
+    VQX3BaseWindow::closeEvent(event);
+}

@@ -1,0 +1,595 @@
+#include "Sources/Calls/CallEngineFixture.h"
+
+#include "support/TestSupport.h"
+
+#include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/ConferenceUI/VQX3TileLayoutView.h"
+#include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Messaging/VQX3InputChatTextView.h"
+#include "Sources/Notifications/VQX3UserNotificationActivation.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDBusConnection>
+#include <QDir>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString Bridge = QStringLiteral("7300");
+
+// Through the control's accessibility action, as a screen reader does; a button's
+// press clicks it on the next turns of the loop.
+void press(QAbstractButton* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+// A conference on the simulated bridge, joined through the window manager, which
+// makes its window through the conference layer.
+class ConferenceWindowTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->setupMediaInterfaces(); // the simulated camera
+        }
+        UserNotificationCenter::setDefaultUserNotificationCenter(
+            std::make_shared<UserNotificationCenter>(QDBusConnection(QString())));
+        VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
+            [](const std::shared_ptr<VQX3CallSession>&, QWidget* parent) -> QWidget* {
+                auto* list = new QListWidget(parent);
+                list->setObjectName(QStringLiteral("TestParticipantList"));
+                return list;
+            });
+        VQX3WindowManager::setConferenceWindowFactory(
+            [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+                return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+            });
+        windows = std::make_unique<VQX3WindowManager>();
+        windows->setCallSessionManager(manager);
+        bridge = server->addConference(Bridge, QStringLiteral("Design Review"));
+        avery = bridge->addParticipant(QStringLiteral("Avery Stone"), QStringLiteral("avery@lorimel.test"));
+        blake = bridge->addParticipant(QStringLiteral("Blake Moor"), QStringLiteral("blake@lorimel.test"));
+    }
+    void TearDown() override {
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        windows.reset();
+        VQX3WindowManager::setConferenceWindowFactory({});
+        VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory({});
+        CallEngineTest::TearDown();
+        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
+    }
+    std::shared_ptr<VQX3ConferenceWindowController> join() {
+        session = manager->startCallWithNumber(Bridge, std::nullopt, nullptr);
+        EXPECT_TRUE(session);
+        if (!session) {
+            return nullptr;
+        }
+        EXPECT_TRUE(waitUntilStarted(session));
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            return session->callState() == KXCallState::Established && session->conference() &&
+                   session->conference()->localParticipant() &&
+                   windows->conferenceWindowCallIds().contains(session->callId());
+        }));
+        settle();
+        return std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
+            windows->conferenceWindowControllerForCallId(session->callId()));
+    }
+    // Saves a look at the window when LORIMEL_GRAB_DIR names a folder.
+    static void grab(QWidget* window, const QString& name) {
+        const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (!dir.isEmpty() && window) {
+            window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        }
+    }
+    QString localId() const { return session->conference()->localParticipant()->participantId(); }
+
+    std::unique_ptr<VQX3WindowManager> windows;
+    std::shared_ptr<SimulatedConferenceBridge> bridge;
+    std::shared_ptr<VQX3CallSession> session;
+    QString avery;
+    QString blake;
+};
+
+} // namespace
+
+TEST_F(ConferenceWindowTest, JoiningOpensTheWindowWithItsTitleAndClosingItEndsTheCall) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    VQX3ConferenceWindow* window = controller->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->objectName(), QStringLiteral("VQX3ConferenceWindowIdentifier"));
+    EXPECT_EQ(window->conferenceCallId(), session->callId());
+    EXPECT_EQ(window->height(), 610);
+    EXPECT_EQ(window->leftPanel()->width(), 300);
+    // Joined without video, the conference asks for video to receive; once it comes the
+    // right panel opens at 744 beside the roster side.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    EXPECT_EQ(window->size(), QSize(300 + 744, 610));
+    EXPECT_EQ(window->rightPanel()->width(), 744);
+
+    // The title follows the call's duration: "m:ss  Name".
+    advance(2.0);
+    settle();
+    const QString name = session->remoteDisplayName();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("  ") + name)) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(QRegularExpression(QStringLiteral("^\\d+:\\d\\d  "))));
+    EXPECT_EQ(VQX3ConferenceWindowController::titleForCounter(QStringLiteral("1:05"), QStringLiteral("Room")),
+              QStringLiteral("1:05  Room"));
+
+    // The user cannot close it; its controller can, and that ends the call.
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    const qint64 callId = session->callId();
+    controller->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !manager->callSessionWithID(callId); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return windows->conferenceWindowCallIds().isEmpty(); }));
+}
+
+TEST_F(ConferenceWindowTest, TheRosterToggleCollapsesTheLeftPanelAndTheChatToggles) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    VQX3ConferenceWindow* window = controller->window();
+    auto* panel = controller->leftPanelController();
+    ASSERT_TRUE(panel->isChatEnabled()) << "the meeting has a chat";
+    EXPECT_TRUE(panel->isChatVisible());
+    EXPECT_TRUE(window->findChild<QListWidget*>(QStringLiteral("TestParticipantList")));
+    grab(window, QStringLiteral("conference-window-roster-chat"));
+
+    // Hide the roster: the left panel collapses to 0; show it: 300 again.
+    VQX3ToggleButton* toggle = window->toggleRosterButton();
+    EXPECT_FALSE(toggle->accessibleName().isEmpty());
+    toggle->click();
+    settle();
+    EXPECT_TRUE(session->conferenceRosterHidden());
+    EXPECT_EQ(window->leftPanel()->width(), 0);
+    toggle->click();
+    settle();
+    EXPECT_FALSE(session->conferenceRosterHidden());
+    EXPECT_EQ(window->leftPanel()->width(), 300);
+
+    // The chat toggles closed and open again, by its button and by a double click.
+    QPushButton* chatToggle = panel->chatToolbarView()->toggleButton();
+    EXPECT_FALSE(chatToggle->accessibleName().isEmpty());
+    press(chatToggle);
+    EXPECT_FALSE(panel->isChatVisible());
+    EXPECT_FALSE(panel->chatViewController()->chatView()->isVisible());
+    QTest::mouseDClick(panel->chatToolbarView(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(panel->isChatVisible());
+    EXPECT_TRUE(panel->chatViewController()->chatView()->isVisible());
+}
+
+TEST_F(ConferenceWindowTest, PrivateMessagesGiveAnUnreadDotAndADepartedPartnerGreysTheInput) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* panel = controller->leftPanelController();
+    auto* chat = panel->chatViewController();
+    ASSERT_TRUE(chat);
+    auto* view = chat->chatView();
+
+    // A public message while the public conversation is shown: shown, not counted.
+    ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Morning all")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    EXPECT_EQ(chat->unreadMessageCounter(), 0u);
+
+    // A private message from Blake: a tab with its dot, the badge counts it.
+    ASSERT_TRUE(bridge->postChatMessage(blake, localId(), QStringLiteral("Can you share the deck?")));
+    VQX3ConferenceChatTabBarButton* tab = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (tab = view->chatTabBarButtonForParticipantId(blake)); }));
+    EXPECT_TRUE(tab->hasUnreadMessage());
+    EXPECT_FALSE(tab->isChecked());
+    EXPECT_EQ(chat->unreadMessageCounter(), 1u);
+    EXPECT_EQ(panel->chatToolbarView()->badgeCounterLabel()->text(), QStringLiteral("1"));
+    EXPECT_FALSE(panel->chatToolbarView()->isBadgeHidden());
+    EXPECT_EQ(view->messagesTable()->count(), 1) << "the public conversation stays shown";
+
+    // Opening the tab reads it.
+    press(tab);
+    EXPECT_FALSE(tab->hasUnreadMessage());
+    EXPECT_TRUE(tab->isChecked());
+    EXPECT_EQ(chat->unreadMessageCounter(), 0u);
+    EXPECT_TRUE(panel->chatToolbarView()->isBadgeHidden());
+    EXPECT_EQ(view->messagesTable()->count(), 1);
+    EXPECT_TRUE(view->messagesTable()->item(0)->text().contains(QStringLiteral("Can you share the deck?")));
+    EXPECT_TRUE(view->inputTextView()->placeholderText().contains(QStringLiteral("Enter private message to")));
+
+    // Return sends the typed text to Blake; blank text is not sent.
+    view->inputTextView()->setFocus();
+    view->inputTextView()->setPlainText(QStringLiteral("   "));
+    QTest::keyClick(view->inputTextView(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(bridge->chatMessages().size(), 2);
+    view->inputTextView()->setPlainText(QStringLiteral("Sharing now"));
+    QTest::keyClick(view->inputTextView(), Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 2; }));
+    EXPECT_EQ(bridge->chatMessages().last().recipientId, blake);
+    EXPECT_TRUE(view->inputTextView()->toPlainText().isEmpty()) << "sent, so emptied";
+
+    // Blake leaves: within the 5 s poll the input is greyed and names him.
+    view->inputTextView()->setPlainText(QStringLiteral("half-typed"));
+    bridge->removeParticipant(blake);
+    settle();
+    advance(5.0);
+    settle();
+    EXPECT_TRUE(view->inputTextView()->isReadOnly());
+    EXPECT_TRUE(view->inputTextView()->toPlainText().isEmpty());
+    EXPECT_EQ(view->inputTextView()->placeholderText(), QStringLiteral("Blake Moor has left the conference..."));
+    EXPECT_FALSE(tab->participantAvailable());
+    grab(controller->window(), QStringLiteral("conference-window-private-chat"));
+}
+
+TEST_F(ConferenceWindowTest, ChatNotificationsAndBadgeTexts) {
+    EXPECT_EQ(VQX3ConferenceWindowLeftPanelViewController::badgeTextForCount(0), QString());
+    EXPECT_EQ(VQX3ConferenceWindowLeftPanelViewController::badgeTextForCount(1), QStringLiteral("1"));
+    EXPECT_EQ(VQX3ConferenceWindowLeftPanelViewController::badgeTextForCount(99), QStringLiteral("99"));
+    EXPECT_EQ(VQX3ConferenceWindowLeftPanelViewController::badgeTextForCount(100), QStringLiteral("99+"));
+    EXPECT_EQ(VQX3ConferenceWindowLeftPanelViewController::badgeTextForCount(250), QStringLiteral("99+"));
+
+    auto sender = std::make_shared<KXParticipant>(QStringLiteral("p1"), QStringLiteral("Avery"), QString(), false);
+    const auto message = [&](const QString& text) {
+        return std::make_shared<KXChatMessage>(text, sender, nullptr, QDateTime::currentDateTime());
+    };
+    using Chat = VQX3ConferenceWindowChatViewController;
+    const QString exactly34(34, QLatin1Char('a'));
+    EXPECT_EQ(Chat::notificationTextForMessages({message(exactly34)}, true),
+              QStringLiteral("Public Chat: ") + exactly34);
+    EXPECT_EQ(Chat::notificationTextForMessages({message(exactly34 + QStringLiteral("b"))}, false),
+              QStringLiteral("Avery: ") + exactly34 + QStringLiteral("..."));
+    EXPECT_EQ(Chat::notificationTextForMessages({message(QStringLiteral("x")), message(QStringLiteral("y"))}, true),
+              QStringLiteral("You have 2 new messages"));
+    // A cut never splits a character: an emoji across the limit stays whole or goes.
+    const QString emojiAtEdge = QString(33, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+    EXPECT_EQ(Chat::notificationTextForMessages({message(emojiAtEdge)}, true),
+              QStringLiteral("Public Chat: ") + QString(33, QLatin1Char('a')) + QStringLiteral("..."));
+    EXPECT_EQ(Chat::truncatedInput(QString(1100, QLatin1Char('z'))).size(), 1024);
+}
+
+TEST_F(ConferenceWindowTest, TheVideoComponentDetachesAndComesBackToItsSlot) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    session->escalateCallToVideo();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    settle();
+    auto* video = controller->videoComponentViewController();
+    VQX3ConferenceWindow* window = controller->window();
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+    EXPECT_EQ(window->width(), 300 + 744) << "the first component opens the right panel at 744";
+    EXPECT_GT(window->rightPanel()->width(), 0);
+    // The bridge shows the participants who send video on the call's channels: a tile each.
+    for (const QString& id : {avery, blake}) {
+        bridge->updateParticipant(id, [](SimulatedConferenceParticipant& p) { p.sendsVideo = false; });
+        bridge->updateParticipant(id, [](SimulatedConferenceParticipant& p) { p.sendsVideo = true; });
+    }
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !video->tileLayoutView()->allViews().isEmpty(); }));
+    grab(window, QStringLiteral("conference-window-video"));
+
+    // Detach: the component leaves for its own window, the right panel collapses.
+    press(video->detachButton());
+    EXPECT_TRUE(video->isDetached());
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Detached);
+    EXPECT_EQ(video->view()->window(), video->detachedWindow());
+    EXPECT_FALSE(controller->rightPanelController());
+    EXPECT_EQ(window->rightPanel()->width(), 0);
+    EXPECT_EQ(video->detachButton()->accessibleName(), QStringLiteral("Attach"));
+
+    // Attach: back in the right panel.
+    press(video->detachButton());
+    EXPECT_FALSE(video->isDetached());
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_EQ(video->view()->window(), window);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+
+    // Closing the detached window by hand brings it back too.
+    press(video->detachButton());
+    ASSERT_TRUE(video->isDetached());
+    video->detachedWindow()->close();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !video->isDetached(); }));
+    EXPECT_EQ(controller->rightPanelController(), video);
+
+    // Hiding the roster forbids detaching.
+    window->toggleRosterButton()->click();
+    settle();
+    EXPECT_FALSE(video->canDetach());
+    EXPECT_FALSE(video->detachButton()->isEnabled());
+}
+
+TEST_F(ConferenceWindowTest, TheNetworkIndicatorFollowsTheSimulatedQuality) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    session->escalateCallToVideo();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* indicator = controller->videoComponentViewController()->networkIndicator();
+    advance(5.0);
+    settle();
+    EXPECT_EQ(indicator->toolTip(), QStringLiteral("Network conditions are optimal"));
+    server->setNetworkConditions(16, 0);
+    advance(5.0);
+    settle();
+    EXPECT_EQ(indicator->toolTip(), QStringLiteral("Severe network issues."));
+    EXPECT_EQ(indicator->accessibleName(), indicator->toolTip());
+    EXPECT_FALSE(indicator->pixmap().isNull());
+}
+
+TEST_F(ConferenceWindowTest, TheMeetingEndReminderComesFiveMinutesBeforeTheEndAndFollowsItsMoves) {
+    const QDateTime end = clock->now().addSecs(10 * 60);
+    bridge->setMeetingEndTime(end);
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* reminder = controller->meetingEndReminder();
+    ASSERT_TRUE(reminder->isScheduled());
+    EXPECT_EQ(reminder->deliveryDate(), end.addSecs(-300));
+
+    // The server moves the end by 15 minutes: the reminder moves with it.
+    bridge->setMeetingEndTime(end.addSecs(15 * 60));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return reminder->deliveryDate() == end.addSecs(15 * 60 - 300); }));
+    auto center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto reminders = [&] {
+        QList<UserNotificationPtr> found;
+        for (const auto& n : center->deliveredNotifications()) {
+            if (n->userInfo.value(VQX3UserNotificationTypeKey) ==
+                VQX3ConferenceEndMeetingDateChangedNotificationIdentifier) {
+                found << n;
+            }
+        }
+        return found;
+    };
+    advance(5 * 60 + 1);
+    settle();
+    EXPECT_TRUE(reminders().isEmpty()) << "the old time passed without a reminder";
+    advance(15 * 60);
+    settle();
+    ASSERT_EQ(reminders().size(), 1);
+    const auto delivered = reminders().first();
+    EXPECT_EQ(delivered->informativeText, QStringLiteral("Meeting ends in 5 minutes"));
+    EXPECT_TRUE(delivered->hasActionButton);
+    EXPECT_EQ(delivered->actionButtonTitle, QStringLiteral("Extend"));
+    EXPECT_EQ(delivered->userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), session->callId());
+
+    // A meeting joined two minutes before its end is told the time really left.
+    EXPECT_EQ(VQX3ConferenceMeetingEndReminder::informativeTextForSecondsLeft(120),
+              QStringLiteral("Meeting ends in 2 minutes"));
+    EXPECT_EQ(VQX3ConferenceMeetingEndReminder::informativeTextForSecondsLeft(0),
+              QStringLiteral("Meeting ends in 1 minutes"));
+}
+
+TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersItsChoice) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* panel = controller->leftPanelController();
+    auto* toolbar = panel->toolbarViewController();
+    QPushButton* mute = toolbar->muteAudioButton();
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute"));
+    ASSERT_TRUE(mute->isEnabled());
+    // The preference may have muted the microphone on joining: start unmuted.
+    if (session->isAudioMuted()) {
+        EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
+        press(mute);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !session->isAudioMuted(); }));
+    }
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
+    press(mute);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
+    EXPECT_EQ(toolbar->leaveButton()->toolTip(), QStringLiteral("End call"));
+
+    // The note under the mute button, while muted; ticking "Don't show again" in a
+    // join note keeps later join notes away, not the moderator's.
+    VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
+    VQX3UserDefaultsUtil::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(false);
+    panel->showFlyoutWithMode(0);
+    ASSERT_TRUE(panel->isFlyoutVisible());
+    auto* flyout = panel->videoCallingFlyout();
+    EXPECT_TRUE(flyout->changeBehaviourButton()->isVisibleTo(flyout)) << "mode 0 offers the settings";
+    grab(controller->window(), QStringLiteral("conference-window-muted-note"));
+    flyout->showAgainCheckBox()->click();
+    EXPECT_FALSE(panel->isFlyoutVisible());
+    EXPECT_TRUE(VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled());
+    panel->showFlyoutWithMode(1);
+    EXPECT_FALSE(panel->isFlyoutVisible());
+    panel->showFlyoutWithMode(2);
+    ASSERT_TRUE(panel->isFlyoutVisible());
+    EXPECT_FALSE(panel->videoCallingFlyout()->changeBehaviourButton()->isVisibleTo(panel->videoCallingFlyout()));
+
+    // Unmuted: the note goes.
+    press(mute);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->isAudioMuted(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !panel->isFlyoutVisible(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
+    VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
+}
+
+TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedComponentsReturnToTheirSlots) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 800, 610);
+    settle();
+
+    // Content arrives while the video is in the right panel: the video moves to the
+    // roster slot and the content opens the right panel as wide as the video had it.
+    auto* sharedScreen = new QLabel(QStringLiteral("Shared screen"));
+    VQX3DetachableViewController content(sharedScreen);
+    controller->startContentComponent(&content);
+    EXPECT_EQ(controller->rightPanelController(), &content);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Roster);
+    EXPECT_EQ(controller->rightPanelPreferredWidth(), 800.0);
+    EXPECT_GE(panel->contentContainerView()->height(), 200) << "the roster slot holds the video";
+    EXPECT_TRUE(controller->canSwapComponents());
+    grab(window, QStringLiteral("conference-window-content"));
+
+    // Swap, and back.
+    press(video->swapButton());
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_EQ(panel->contentComponentViewController(), &content);
+    controller->swapComponents();
+    EXPECT_EQ(controller->rightPanelController(), &content);
+
+    // The video detached from the roster slot and attached again returns there.
+    press(video->detachButton());
+    ASSERT_TRUE(video->isDetached());
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_FALSE(content.canDetach()) << "one detached component at a time";
+    video->attach();
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(controller->rightPanelController(), &content);
+
+    // The content detached from the right panel: the video takes the right panel and
+    // gives it back when the content returns.
+    content.detach();
+    ASSERT_TRUE(content.isDetached());
+    EXPECT_EQ(controller->rightPanelController(), video);
+    content.attach();
+    EXPECT_EQ(controller->rightPanelController(), &content);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+
+    // Swapped, then the content leaves from the roster slot and comes back: to the slot.
+    controller->swapComponents();
+    ASSERT_EQ(panel->contentComponentViewController(), &content);
+    content.detach();
+    ASSERT_TRUE(content.isDetached());
+    content.attach();
+    EXPECT_EQ(panel->contentComponentViewController(), &content);
+    EXPECT_EQ(controller->rightPanelController(), video);
+
+    // The content ends: the video is alone in the right panel again.
+    controller->swapComponents();
+    controller->endContentComponent();
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+    EXPECT_FALSE(controller->canSwapComponents());
+    delete sharedScreen;
+}
+
+TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerAndFullScreenNeedsAComponent) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* chat = controller->leftPanelController()->chatViewController();
+    auto* view = chat->chatView();
+
+    // Writing to Avery from the participant menu: one tab, however often chosen.
+    view->participantsButton()->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        menu = view->findChild<QMenu*>(QStringLiteral("VQX3ConferenceChatParticipantsMenu"));
+        return menu && !menu->actions().isEmpty();
+    }));
+    QStringList names;
+    for (QAction* action : menu->actions()) {
+        names << action->text();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Avery Stone"), QStringLiteral("Blake Moor")}))
+        << "everyone but the local user";
+    menu->actions().first()->trigger();
+    menu->close();
+    ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
+    EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);
+    ASSERT_TRUE(bridge->postChatMessage(avery, localId(), QStringLiteral("Hi")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
+    EXPECT_EQ(view->chatTabsButtonsArray().size(), 2) << "the public tab and Avery's";
+    EXPECT_EQ(chat->unreadMessageCounter(), 0u) << "shown, so read";
+
+    // Full screen only while the right panel shows a component.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    controller->toggleFullScreen();
+    EXPECT_TRUE(controller->window()->isFullScreen());
+    controller->toggleFullScreen();
+    EXPECT_FALSE(controller->window()->isFullScreen());
+    controller->removeVideoComponent();
+    EXPECT_FALSE(controller->canEnterFullScreen());
+    controller->toggleFullScreen();
+    EXPECT_FALSE(controller->window()->isFullScreen());
+}
+
+TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotificationLeadsBack) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* chat = controller->leftPanelController()->chatViewController();
+    auto* view = chat->chatView();
+    auto center = UserNotificationCenter::defaultUserNotificationCenter();
+    const auto chatNotices = [&] {
+        QList<UserNotificationPtr> found;
+        for (const auto& n : center->deliveredNotifications()) {
+            if (n->userInfo.value(VQX3UserNotificationTypeKey).toInt() == 8) {
+                found << n;
+            }
+        }
+        return found;
+    };
+
+    // Reading Blake's private chat in a window the user left for another, a public
+    // message from Avery is counted, dotted and notified.
+    ASSERT_TRUE(bridge->postChatMessage(blake, localId(), QStringLiteral("psst")));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->window()->isActiveWindow(); }));
+    VQX3ConferenceChatTabBarButton* blakeTab = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (blakeTab = view->chatTabBarButtonForParticipantId(blake)); }));
+    press(blakeTab);
+    ASSERT_TRUE(bridge->postChatMessage(avery, QString(), QStringLiteral("Lunch is here")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return chat->publicChatUnreadMessageCounter() == 1; }));
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(QString())->hasUnreadMessage());
+    ASSERT_FALSE(chatNotices().isEmpty());
+    const auto notice = chatNotices().last();
+    EXPECT_EQ(notice->informativeText, QStringLiteral("Public Chat: Lunch is here"));
+    EXPECT_TRUE(notice->hasReplyButton);
+    EXPECT_EQ(notice->userInfo.value(VQX3ConferenceChatNotificationResponseKey).toString(),
+              VQX3ConferenceChatNotificationResponsePublicChat);
+
+    // Own messages never give a notice.
+    const auto before = chatNotices().size();
+    ASSERT_TRUE(bridge->postChatMessage(localId(), QString(), QStringLiteral("On my way")));
+    settle();
+    EXPECT_EQ(chatNotices().size(), before);
+
+    // A click on the notice shows the public conversation; a reply is sent there.
+    notice->response = QStringLiteral("Coming");
+    NotificationCenter::defaultCenter().post(VQX3UserNotificationDidActivateReplyButtonNotification,
+                                             QVariant::fromValue(notice), notice->userInfo);
+    EXPECT_FALSE(chat->activeChatParticipant());
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(QString())->isChecked());
+    EXPECT_EQ(chat->publicChatUnreadMessageCounter(), 0u);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->chatMessages().last().text == QStringLiteral("Coming"); }));
+    EXPECT_TRUE(bridge->chatMessages().last().recipientId.isEmpty());
+}
