@@ -494,6 +494,9 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::mouseClick(child<QPushButton>(Pane::AnimatedEmojiButtonIdentifier), Qt::LeftButton);
     auto* chooser = host->controller->window()->findChild<QFrame*>(VQX3AnimatedEmojisPopover::Identifier);
     ASSERT_TRUE(chooser && chooser->isVisible());
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        chooser->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/animated-emoji-picker.png"));
+    }
     auto* smile = chooser->findChild<QToolButton*>(QStringLiteral("VQX3AutomationQIBAnimatedEmoji0Identifier"));
     ASSERT_TRUE(smile);
     QTest::mouseClick(smile, Qt::LeftButton);
