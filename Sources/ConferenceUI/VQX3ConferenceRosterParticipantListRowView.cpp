@@ -12,11 +12,14 @@ VQX3ConferenceRosterParticipantListRowView::VQX3ConferenceRosterParticipantListR
 }
 
 void VQX3ConferenceRosterParticipantListRowView::setSelected(bool selected) {
+    if (selected == m_selected && (!m_cell || m_cell->isSelected() == selected)) {
+        return;
+    }
     m_selected = selected;
     if (m_cell) {
         m_cell->setSelected(selected);
     }
-    repaint();
+    update();
 }
 
 void VQX3ConferenceRosterParticipantListRowView::setCell(VQX3ConferenceRosterParticipantListItemView* cell) {

@@ -146,9 +146,16 @@ void Controller::didUpdateActiveParticipants(const Participants& participants) {
     if (type == VQX3ParticipantListFilter::All) {
         const bool local =
             std::any_of(participants.begin(), participants.end(), [](const auto& p) { return p && p->isLocalUser(); });
-        local ? refreshList() : refreshRowsForParticipants(participants);
+        if (local) {
+            // The local user's role decides what every row offers.
+            refreshList();
+            tableView()->reloadVisibleRows();
+        } else {
+            refreshRowsForParticipants(participants);
+        }
     } else if (type != VQX3ParticipantListFilter::Dropped) {
         refreshList();
+        refreshRowsForParticipants(participants);
     }
     m_filtersMenuController->refreshIfNeeded();
     updateFilterCount();
@@ -284,6 +291,9 @@ void Controller::conferenceCapabilitiesDidChange() {
         VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(m_callSession);
     }
     setAdmissionControlsVisibility();
+    if (tableView()) {
+        tableView()->reloadVisibleRows();
+    }
     m_admissionMenuController->updateMenu();
     m_singleParticipantContextMenuController->updateMenu();
     m_selectedParticipantsContextMenuController->updateMenu();

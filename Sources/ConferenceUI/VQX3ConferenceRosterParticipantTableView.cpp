@@ -33,7 +33,7 @@ void VQX3ConferenceRosterParticipantTableView::reloadData() {
     m_selected.clear();
     m_anchor = -1;
     m_content->resize(viewport()->width(), m_rowCount * RowHeight);
-    layoutRows(true);
+    layoutRows(false);
 }
 
 void VQX3ConferenceRosterParticipantTableView::reloadDataForRowIndexes(const QList<int>& rows) {

@@ -40,10 +40,14 @@ public:
 
     void setDataSource(VQX3ConferenceRosterParticipantTableDataSource* dataSource) { m_dataSource = dataSource; }
     int numberOfRows() const { return m_rowCount; }
-    // Rebuilds every row in sight; the selection is the controller's to restore.
+    // Follows a new list: rows in sight whose participant moved or is new are made or
+    // configured, the others keep their cells (a participant's own changes come through
+    // reloadDataForRowIndexes). The selection is the controller's to restore.
     void reloadData();
     // Configures these rows again, in place, when they are in sight.
     void reloadDataForRowIndexes(const QList<int>& rows);
+    // Configures every row in sight again (what the local user may do has changed).
+    void reloadVisibleRows() { layoutRows(true); }
     QList<int> selectedRowIndexes() const;
     void selectRowIndexes(const QList<int>& rows, bool byExtendingSelection);
     void deselectAll();

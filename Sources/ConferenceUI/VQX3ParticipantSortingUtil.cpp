@@ -55,7 +55,7 @@ VQX3ParticipantSortingUtil::Participants VQX3ParticipantSortingUtil::sortArray(c
     Participants sorted;
     if (orderBy == 0) {
         sorted = sortByKey(array, arrivalKey, [ascending](qint64 a, qint64 b) { return ascending ? a < b : b < a; });
-        VQX3Log::debug("[%@] sorted array(arrival): %@", ClassName, namesOf(sorted));
+        VQX3Log::debug("[%@] sorted array(arrival): %@", ClassName, namesOf(sorted).join(QStringLiteral(", ")));
     } else {
         // Plain UTF-16 code unit order: capitals before lower-case letters.
         sorted = sortByKey(
@@ -64,7 +64,7 @@ VQX3ParticipantSortingUtil::Participants VQX3ParticipantSortingUtil::sortArray(c
                 return ascending ? QString::compare(a, b, Qt::CaseSensitive) < 0
                                  : QString::compare(b, a, Qt::CaseSensitive) < 0;
             });
-        VQX3Log::debug("[%@] sorted array(alphabet): %@", ClassName, namesOf(sorted));
+        VQX3Log::debug("[%@] sorted array(alphabet): %@", ClassName, namesOf(sorted).join(QStringLiteral(", ")));
     }
     return sorted;
 }

@@ -4,7 +4,9 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
+#include <QHash>
 #include <QImage>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
 

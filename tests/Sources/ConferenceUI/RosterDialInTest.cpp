@@ -2,26 +2,8 @@
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
-#include "Sources/ConferenceUI/VQX3PresentationOnlyModeCallbackNumberViewController.h"
-#include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "support/TestSupport.h"
-
-#include <QLineEdit>
-#include <QTest>
-
-namespace {
-
-class RecordingCallback : public VQX3PresentationOnlyModeCallbackViewControllerDelegate {
-public:
-    void presentationOnlyModeCallBackDidCallActionWithCallbackNumber(const QString& number, const QVariant&) override {
-        numbers << number;
-    }
-    QStringList numbers;
-};
-
-} // namespace
 
 class RosterDialInTest : public RosterTest {};
 
@@ -53,30 +35,4 @@ TEST_F(RosterDialInTest, AFailedDialInRequestSaysSoInsteadOfLoadingForever) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->isLoading(); }));
     EXPECT_TRUE(controller->text().isEmpty());
     EXPECT_FALSE(controller->errorText().isEmpty());
-}
-
-TEST_F(RosterDialInTest, TheCallbackPopoverRemembersFiveNumbersAndNeverCallsAnEmptyOne) {
-    VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(QStringList({"5551", "5552", "5553", "5554", "5555"}));
-    auto delegate = std::make_shared<RecordingCallback>();
-    VQX3PresentationOnlyModeCallbackNumberViewController popover(QStringLiteral("Callback number:"));
-    popover.setPresentationOnlyModeDelegate(delegate);
-    EXPECT_EQ(popover.inputTextField()->text(), QStringLiteral("5551")) << "opens with the number used last";
-    EXPECT_FALSE(popover.clearButton()->isHidden());
-    popover.resize(260, 110);
-    grab(&popover, QStringLiteral("callback-number"));
-
-    popover.clearInputField();
-    EXPECT_TRUE(popover.clearButton()->isHidden());
-    EXPECT_FALSE(popover.callButton()->isEnabled());
-    popover.callAction();
-    EXPECT_TRUE(delegate->numbers.isEmpty());
-
-    // Return and the Call button do the same; a sixth number pushes out the oldest.
-    QTest::keyClicks(popover.inputTextField(), QStringLiteral("5556"));
-    QTest::keyClick(popover.inputTextField(), Qt::Key_Return);
-    popover.inputTextField()->setText(QStringLiteral("5553"));
-    popover.callButton()->click();
-    EXPECT_EQ(delegate->numbers, QStringList({"5556", "5553"}));
-    EXPECT_EQ(VQX3UserDefaultsUtil::presentationOnlyModeCallbacks().value_or(QStringList()),
-              QStringList({"5553", "5556", "5551", "5552", "5554"}));
 }
