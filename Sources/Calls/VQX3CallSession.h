@@ -8,6 +8,8 @@
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -62,6 +64,9 @@ inline const QString VQX3NotificationRemoteCallJoinDidFinish =
     QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish");
 inline const QString VQXNotificationUserInfoErrorKey = QStringLiteral("VQXNotificationUserInfoErrorKey");
 inline const QString VQX3CallDisplayNameChanged = QStringLiteral("VQX3CallDisplayNameChanged");
+// The portal's branding of a call's meeting arrived; the object is the call id.
+inline const QString VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification =
+    QStringLiteral("VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification");
 inline const QString VQX3CallDidCahngeCurrentTimeNotification =
     QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification");
 inline const QString VQX3CallCameraPreviewVisibilityDidChangeNotification =
@@ -181,6 +186,9 @@ public:
     bool cameraPreviewVisible() const { return m_cameraPreviewVisible; }
     void setCameraPreviewVisible(bool visible);
     bool conferenceRosterHidden() const { return m_conferenceRosterHidden; }
+    // The meeting's branding from the portal: file name to picture.
+    QHash<QString, QImage> brandingData() const { return m_brandingData; }
+    void setBrandingData(const QHash<QString, QImage>& data) { m_brandingData = data; }
     void setConferenceRosterHidden(bool hidden);
     bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
     void setConferenceActiveTalkerHidden(bool hidden);
@@ -594,6 +602,7 @@ private:
     bool m_previousMultipleVideoChannelsEnabled = false;
     bool m_cameraPreviewVisible = true;
     bool m_conferenceRosterHidden = false;
+    QHash<QString, QImage> m_brandingData;
     bool m_conferenceActiveTalkerHidden = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     bool m_escalatedFromP2P = false;

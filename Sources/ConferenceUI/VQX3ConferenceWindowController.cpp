@@ -11,6 +11,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 
@@ -19,6 +20,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPixmap>
+#include <QPropertyAnimation>
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
     const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
@@ -67,6 +72,9 @@ void VQX3ConferenceWindowController::setUp() {
     m_tokens.push_back(center.addObserver(
         VQX3ConferenceRosterVisibilityDidChangeNotification,
         [this](const Notification&) { conferenceRosterVisibilityDidChange(); }, this, callId));
+    m_tokens.push_back(center.addObserver(
+        VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
+        [this](const Notification&) { didDownloadBrandingData(); }, this, callId));
     m_tokens.push_back(center.addObserver(
         VQX3ConferenceDidUpdateCapabilitiesNotification, [this](const Notification&) { enableChatIfAllowed(); }, this,
         callId));
@@ -370,6 +378,7 @@ void VQX3ConferenceWindowController::addContentComponent(VQX3DetachableViewContr
     updateVideoComponentMode();
     updateFullscreenCollectionBehaviour();
     updateSwapabilityAndDetachability();
+    didDownloadBrandingData();
 }
 
 void VQX3ConferenceWindowController::addContentView(QWidget* view) {
@@ -556,4 +565,76 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// --- Branding ------------------------------------------------------------------------------------
+
+bool VQX3ConferenceWindowController::canDisplayBrandingData() const {
+    auto session = m_callSession.lock();
+    return m_rightPanelController && m_rightPanelController->brandingView() && session &&
+           !session->brandingData().isEmpty() && !m_dontDisplayBrandingData;
+}
+
+void VQX3ConferenceWindowController::didDownloadBrandingData() {
+    if (!canDisplayBrandingData()) {
+        return;
+    }
+    displayBrandingData(m_callSession.lock()->brandingData(), m_rightPanelController->brandingView());
+}
+
+QSize VQX3ConferenceWindowController::brandingLogoSize(const QSize& view, const QSize& image) {
+    if (view.isEmpty() || image.isEmpty()) {
+        return QSize();
+    }
+    const double rw = double(image.width()) / view.width();
+    const double rh = double(image.height()) / view.height();
+    const double aspect = double(image.width()) / image.height();
+    if (rw > rh) {
+        const double width = std::min(double(image.width()), 0.4 * view.width());
+        return QSize(int(std::lround(width)), int(std::lround(width / aspect)));
+    }
+    const double height = std::min(double(image.height()), 0.4 * view.height());
+    return QSize(int(std::lround(height * aspect)), int(std::lround(height)));
+}
+
+void VQX3ConferenceWindowController::displayBrandingData(const QHash<QString, QImage>& data, QWidget* view) {
+    const QImage logo = data.value(QStringLiteral("ic_branding_customlogo.png"));
+    if (!view || logo.isNull()) {
+        return;
+    }
+    m_dontDisplayBrandingData = true;
+    auto* overlay = new QLabel(view);
+    overlay->setObjectName(QStringLiteral("VQX3ConferenceBrandingSplash"));
+    overlay->setAttribute(Qt::WA_NoMousePropagation);
+    overlay->setAutoFillBackground(true);
+    QPalette palette = overlay->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    overlay->setPalette(palette);
+    overlay->setAlignment(Qt::AlignCenter);
+    overlay->setGeometry(view->rect());
+    const QSize size = brandingLogoSize(view->size(), logo.size());
+    overlay->setPixmap(
+        QPixmap::fromImage(size.isEmpty() ? logo : logo.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    overlay->show();
+    overlay->raise();
+    m_brandingSplash = overlay;
+    // Shown for 2 s, then faded out over 1 s and removed.
+    QPointer<QLabel> guard(overlay);
+    QTimer::singleShot(2000, overlay, [guard] {
+        if (!guard) {
+            return;
+        }
+        auto* effect = new QGraphicsOpacityEffect(guard);
+        guard->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", guard);
+        fade->setDuration(1000);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        QObject::connect(fade, &QPropertyAnimation::finished, guard, [guard] {
+            if (guard) {
+                guard->deleteLater();
+            }
+        });
+        fade->start();
+    });
 }

@@ -5,6 +5,8 @@
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Windows/VQX3ConferenceWindowControlling.h"
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -82,6 +84,15 @@ public:
     // The encryption (20) and streaming (19) notices of the conference.
     void showConferenceNotice(int type, bool state);
 
+    // The meeting's logo over the right-panel component, once per window, for 2 s.
+    bool canDisplayBrandingData() const;
+    void displayBrandingData(const QHash<QString, QImage>& data, QWidget* view);
+    void didDownloadBrandingData();
+    QWidget* brandingSplash() const { return m_brandingSplash; }
+    // The logo's size in a view: along its dominant side 40% of the view at most, never
+    // larger than the picture itself.
+    static QSize brandingLogoSize(const QSize& view, const QSize& image);
+
     // The content component of the call's collaboration (received sharing, library
     // sharing, whiteboard): placed beside the video, which moves to the roster slot.
     void startContentComponent(VQX3DetachableViewController* component);
@@ -124,6 +135,8 @@ private:
     bool m_windowDidMove = false;
     bool m_BFCPConference = false;
     bool m_closing = false;
+    bool m_dontDisplayBrandingData = false;
+    QPointer<QWidget> m_brandingSplash;
     std::unique_ptr<VQX3ConferenceMeetingEndReminder> m_meetingEndReminder;
     std::vector<ObserverToken> m_tokens;
 };

@@ -593,3 +593,31 @@ TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotifi
     ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->chatMessages().last().text == QStringLiteral("Coming"); }));
     EXPECT_TRUE(bridge->chatMessages().last().recipientId.isEmpty());
 }
+
+TEST_F(ConferenceWindowTest, TheBrandingSplashCoversTheVideoOncePerWindow) {
+    using C = VQX3ConferenceWindowController;
+    // Along the dominant side at most 40% of the view, never beyond the picture's size.
+    EXPECT_EQ(C::brandingLogoSize({1000, 500}, {800, 100}), QSize(400, 50));
+    EXPECT_EQ(C::brandingLogoSize({1000, 500}, {100, 20}), QSize(100, 20)) << "a small logo keeps its size";
+    EXPECT_EQ(C::brandingLogoSize({1000, 500}, {100, 400}), QSize(50, 200));
+    EXPECT_EQ(C::brandingLogoSize({0, 500}, {100, 400}), QSize());
+
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    // Branding without the logo shows nothing and leaves the splash for later.
+    QImage logo(200, 100, QImage::Format_ARGB32);
+    logo.fill(Qt::white);
+    session->setBrandingData({{QStringLiteral("other.png"), logo}});
+    NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
+                                             QVariant::fromValue(session->callId()));
+    EXPECT_FALSE(controller->brandingSplash());
+    session->setBrandingData({{QStringLiteral("ic_branding_customlogo.png"), logo}});
+    NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
+                                             QVariant::fromValue(session->callId()));
+    ASSERT_TRUE(controller->brandingSplash());
+    QPointer<QWidget> splash = controller->brandingSplash();
+    EXPECT_EQ(splash->parentWidget(), controller->videoComponentViewController()->brandingView());
+    EXPECT_FALSE(controller->canDisplayBrandingData()) << "once per window";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return splash.isNull(); }, 6000)) << "gone after 2 s and a 1 s fade";
+}
