@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
+#include "Sources/Core/VQX3LoggedOperation.h"
 
 #include <QList>
 #include <QPointF>
@@ -128,6 +129,8 @@ class VQX3CallSession : public VQX3TimeCounterDelegate,
                         public std::enable_shared_from_this<VQX3CallSession> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSession");
+    // Posts a notification about this call (the object is the call id).
+    void post(const QString& name, const QVariantMap& userInfo = {}) const;
     // A refused capability, reported as an error (code: the denial reason).
     static constexpr qint64 CapabilityNotAllowedErrorCode = 1;
 
@@ -512,10 +515,16 @@ public:
 private:
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
-    void post(const QString& name, const QVariantMap& userInfo = {}) const;
     // Logs the refusal with the capability's denial reason; true when allowed.
     bool checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
                          bool warn = false) const;
+    // The logged completion of an SDK operation on this call (see VQX3OperationOutcome).
+    template <typename... Args>
+    KXCompletionHandler loggedCompletion(VQX3OperationOutcome<VQX3CallSession> outcome, Args... args) {
+        return VQX3LoggedOperation::completion(weak_from_this(), std::move(outcome), std::move(args)...);
+    }
+    // The alert most failed operations show: the error handler's text for the error.
+    static void alertError(const Error& error);
     // A completion that does nothing once the session is gone.
     template <class F>
     KXCompletionHandler weakCompletion(F&& work) {

@@ -229,8 +229,7 @@ void VQX3CallSession::removeUserNotifications(const std::function<bool(const QVa
 }
 
 void VQX3CallSession::removeUserNotificationsWithType(quint64 type) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("removeUserNotificationsWithType:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("removeUserNotificationsWithType:"));
     VQX3Log::debug("[%@] Removing all user notifications with type '%lu' for call with id '%lu'. { Called from: %@ }",
                    ClassName, type, m_callId, description());
     removeUserNotifications([type](const QVariantMap& info) {
@@ -240,8 +239,7 @@ void VQX3CallSession::removeUserNotificationsWithType(quint64 type) {
 }
 
 void VQX3CallSession::removeUserNotificationsWithType(quint64 type, const QString& participantId) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("removeUserNotificationsWithType:participantId:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("removeUserNotificationsWithType:participantId:"));
     VQX3Log::debug("[%@] Removing user notifications with type '%lu' for participantId '%@' for call with id '%lu'. { "
                    "Called from: %@ }",
                    ClassName, type, participantId, m_callId, description());

@@ -533,8 +533,7 @@ void VQX3CallSession::alignWithCallCapabilities() {
 }
 
 void VQX3CallSession::resetToDefultMaxVideoChannelCount() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("resetToDefultMaxVideoChannelCount"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("resetToDefultMaxVideoChannelCount"));
     const bool configured =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
     const bool multiple = multipleVideoChannelsEnabled();
@@ -551,8 +550,7 @@ void VQX3CallSession::resetToDefultMaxVideoChannelCount() {
 }
 
 void VQX3CallSession::setMaxVideoChannelCount(int count, KXCompletionHandler completion) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setMaxVideoChannelCount"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setMaxVideoChannelCount"));
     if (count == preferredVideoChannelCount()) {
         if (completion) {
             completion(std::nullopt);

@@ -236,7 +236,7 @@ void KXCall::finish(KXCallEndReason reason) {
 // --- Operations ---------------------------------------------------------------------------
 
 void KXCall::start() {
-    // Callers start calls from a worker thread: the work itself runs on the main thread.
+    // A call may be started from any thread: the work itself runs on the main thread, on a later turn.
     std::weak_ptr<KXCall> weak = weak_from_this();
     dispatchMain([weak] {
         if (auto self = weak.lock()) {
