@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
@@ -37,14 +38,6 @@ class UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
 // operations.
-inline const QString VQX3CallDidHoldNotification = QStringLiteral("VQX3CallDidHoldNotification");
-inline const QString VQX3CallDidFailToHoldNotification = QStringLiteral("VQX3CallDidFailToHoldNotification");
-inline const QString VQX3CallDidUnholdNotification = QStringLiteral("VQX3CallDidUnholdNotification");
-inline const QString VQX3CallDidFailToUnholdNotification = QStringLiteral("VQX3CallDidFailToUnholdNotification");
-inline const QString VQX3CallDidChangeMuteStatusNotification =
-    QStringLiteral("VQX3CallDidChangeMuteStatusNotification");
-inline const QString VQX3CallDidFailToChangeMuteStatusNotification =
-    QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification");
 inline const QString VQX3CallWillEscalateToVideoNotification =
     QStringLiteral("VQX3CallWillEscalateToVideoNotification");
 inline const QString VQX3CallDidEscalateToVideoNotification = QStringLiteral("VQX3CallDidEscalateToVideoNotification");
@@ -58,8 +51,6 @@ inline const QString VQX3CallDidFailToDeescalateToAudioNotification =
     QStringLiteral("VQX3CallDidFailToDeescalateToAudioNotification");
 inline const QString VQX3NotificationRemoteCallJoinRequested =
     QStringLiteral("VQX3NotificationRemoteCallJoinRequested");
-inline const QString VQX3NotificationRemoteCallJoinDidFinish =
-    QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish");
 inline const QString VQXNotificationUserInfoErrorKey = QStringLiteral("VQXNotificationUserInfoErrorKey");
 inline const QString VQX3CallDisplayNameChanged = QStringLiteral("VQX3CallDisplayNameChanged");
 inline const QString VQX3CallDidCahngeCurrentTimeNotification =
@@ -332,7 +323,7 @@ public:
     QString remoteAddress() const;
     QString remoteDisplayNumber() const;
     QString remoteDisplayName() const;
-    int callAlertType() const;
+    KXCallAlertType callAlertType() const;
     bool callIsIncoming() const;
     bool callIsActive() const;
     bool callIsHeld() const;

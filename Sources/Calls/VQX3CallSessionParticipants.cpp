@@ -15,6 +15,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace {
 
@@ -471,12 +472,12 @@ bool VQX3CallSession::isConferenceStreamed() const {
 
 namespace {
 VQX3CallSession::CallFeatureQueries& callFeatureQueries() {
-    static VQX3CallSession::CallFeatureQueries queries;
-    return queries;
+    static SharedSlot<VQX3CallSession::CallFeatureQueries> queries;
+    return *queries;
 }
 VQX3CallSession::ContactResolver& contactResolver() {
-    static VQX3CallSession::ContactResolver resolver;
-    return resolver;
+    static SharedSlot<VQX3CallSession::ContactResolver> resolver;
+    return *resolver;
 }
 bool ask(const std::function<bool()>& query) { return query && query(); }
 } // namespace

@@ -295,7 +295,7 @@ QString VQX3CallSession::remoteDisplayName() const {
     return name;
 }
 
-int VQX3CallSession::callAlertType() const { return m_call->alertType(); }
+KXCallAlertType VQX3CallSession::callAlertType() const { return m_call->alertType(); }
 
 bool VQX3CallSession::callIsIncoming() const { return m_call->isIncoming(); }
 

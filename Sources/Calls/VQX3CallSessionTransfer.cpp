@@ -1,5 +1,6 @@
 #include "VQX3CallSession.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -329,8 +330,8 @@ void VQX3CallSession::addDraggedContactToCallWithContactNumber(const QString& nu
 
 namespace {
 std::function<VQX3CallSession::CollaborationState(qint64)>& collaborationStateProvider() {
-    static std::function<VQX3CallSession::CollaborationState(qint64)> provider;
-    return provider;
+    static SharedSlot<std::function<VQX3CallSession::CollaborationState(qint64)>> provider;
+    return *provider;
 }
 } // namespace
 

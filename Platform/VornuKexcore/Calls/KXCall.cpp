@@ -689,7 +689,7 @@ void KXCall::handleOffered(const QString& fromAddress, const QString& fromDispla
     m_remoteAddress = fromAddress;
     m_remoteDisplayName = fromDisplayName;
     const SimulatedIncomingCallDetails details = m_backend->incomingCallDetails(m_dialogId);
-    m_alertType = details.alertType;
+    m_alertType = KXCallAlertType(details.alertType);
     m_canAutoAnswer = details.canAutoAnswer;
     m_incomingVideoStatus = details.videoOffered ? 2 : 1;
     if (!details.forwarderDisplayName.isEmpty()) {
