@@ -30,6 +30,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <QStandardPaths>
 
@@ -88,8 +89,8 @@ struct VQXLClientDemoStart {
     QString email;
 };
 VQXLClientDemoStart& demoStart() {
-    static VQXLClientDemoStart start;
-    return start;
+    static SharedSlot<VQXLClientDemoStart> start;
+    return *start;
 }
 } // namespace
 

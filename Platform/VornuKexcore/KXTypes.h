@@ -32,6 +32,10 @@ enum class KXCallState : int {
 
 enum class KXCallType : int { SIP = 0, HTTP = 1 };
 
+// How an incoming call asks to be announced. The server may send other numbers; they
+// all ring the ordinary way.
+enum class KXCallAlertType : int { Normal = 0, NoRing = 1, AutomaticCallback = 6, CoverageRing = 14, DelayedRing = 15 };
+
 // The SDK's numbering: 0 ended by this client, 1 the far end or the network ended it,
 // 2 a conference moderator removed this participant, 3 the session timer ran out.
 enum class KXCallEndReason : int {

@@ -55,7 +55,7 @@ void VQX3ApplicationHooks::installCallStack() {
             auto service = manager ? manager->callFeatureService() : nullptr;
             if (service) {
                 for (const auto& feature : service->availableFeatures()) {
-                    features.append({feature->featureType(), feature->status()});
+                    features.append({feature->featureType(), int(feature->status())});
                 }
             }
             return features;

@@ -271,7 +271,7 @@ void VQX3CallFeatureItemViewController::updateFeatureState() {
 
 void VQX3CallFeatureItemViewController::updateCallPickUpFeature(
     const std::shared_ptr<KXFeatureStatusParameters>& status) {
-    m_callPickupButton->setVisible(status && status->status() == 3);
+    m_callPickupButton->setVisible(status && status->status() == KXFeatureStatus::Alerting);
 }
 
 void VQX3CallFeatureItemViewController::enterEvent(QEnterEvent*) { hoverBegan(); }

@@ -216,7 +216,7 @@ QString VQX3CallFeatureManager::callForwardingBusyNoAnswerDestination() const {
 bool VQX3CallFeatureManager::isEnhancedCallForwardingAllowed() const { return allowed(EnhancedCallForwarding); }
 bool VQX3CallFeatureManager::isEnhancedCallForwardingEnabled() const {
     auto status = m_service ? m_service->enhancedCallForwardingStatus() : nullptr;
-    return status && status->status() == 1;
+    return status && status->status() == KXFeatureStatus::On;
 }
 
 std::shared_ptr<KXEnhancedCallForwardingStatus>
@@ -320,11 +320,12 @@ void VQX3CallFeatureManager::sendCallFeatureNotificationWithName(const QString& 
 
 void VQX3CallFeatureManager::postHuntGroupStateChangedNotification(
     const QString& name, const std::shared_ptr<KXFeatureStatusParameters>& status) {
-    if (!status || status->status() == 0 || status->huntGroupNumber() == 0) {
+    if (!status || status->status() == KXFeatureStatus::None || status->huntGroupNumber() == 0) {
         return;
     }
-    QVariantMap userInfo = generateUserInfo(status->status() == 1, status->ownerExtension(), HuntGroupBusyPosition);
-    userInfo.insert(VQX3FeatureStatusKey, status->status());
+    QVariantMap userInfo =
+        generateUserInfo(status->status() == KXFeatureStatus::On, status->ownerExtension(), HuntGroupBusyPosition);
+    userInfo.insert(VQX3FeatureStatusKey, int(status->status()));
     userInfo.insert(VQX3FeatureHuntGroupNumberKey, status->huntGroupNumber());
     postNotification(name, userInfo);
 }
@@ -371,9 +372,9 @@ void VQX3CallFeatureManager::callFeatureServiceDidChangeFeatureStatus(const Serv
                    qint64(status->featureType()), qint64(status->status()), status->ownerExtension(),
                    qint64(status->buttonLocation()));
     if (status->featureType() == Exclusion) {
-        if (status->status() == 2) {
+        if (status->status() == KXFeatureStatus::Off) {
             m_exclusionEnabled = false;
-        } else if (status->status() == 1) {
+        } else if (status->status() == KXFeatureStatus::On) {
             m_exclusionEnabled = true;
         }
     }
@@ -388,7 +389,8 @@ void VQX3CallFeatureManager::callFeatureServiceDidChangeFeatureStatus(const Serv
         return;
     }
     postFeatureStateChangeNotificationNamed(VQX3CallFeatureManagerDidChangeFeatureStatusNotification,
-                                            status->ownerExtension(), status->featureType(), status->status() == 1);
+                                            status->ownerExtension(), status->featureType(),
+                                            status->status() == KXFeatureStatus::On);
 }
 
 void VQX3CallFeatureManager::callFeatureServiceDidChangeSendAllCallsStatus(const Service&, bool enabled,
@@ -432,10 +434,12 @@ void VQX3CallFeatureManager::callFeatureServiceDidChangeEnhancedCallForwardingSt
     const Service&, const std::shared_ptr<KXEnhancedCallForwardingStatus>& status, const QString& extension) {
     logCalled(QStringLiteral("callFeatureService:didChangeEnhancedCallForwardingStatus:forExtension:"));
     VQX3Log::debug("[%@] callFeatureService did change enhanced call forwarding to '%@' for extension '%@'.", ClassName,
-                   status && status->status() == 1 ? QStringLiteral("on") : QStringLiteral("off"), extension);
+                   status && status->status() == KXFeatureStatus::On ? QStringLiteral("on") : QStringLiteral("off"),
+                   extension);
     if (extension.isEmpty()) {
         postFeatureStateChangeNotificationNamed(VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
-                                                QString(), EnhancedCallForwarding, status && status->status() == 1);
+                                                QString(), EnhancedCallForwarding,
+                                                status && status->status() == KXFeatureStatus::On);
     }
 }
 

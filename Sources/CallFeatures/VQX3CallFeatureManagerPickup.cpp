@@ -178,7 +178,7 @@ void VQX3CallFeatureManager::callFeatureServiceDidChangeCallPickupAlertStatus(co
     if (!status) {
         return;
     }
-    const bool alerting = status->status() == 3;
+    const bool alerting = status->status() == KXFeatureStatus::Alerting;
     m_callPickUpStatusAlerting = alerting;
     NotificationCenter::defaultCenter().post(VQX3CallFeatureDidChangeCallPickupAlertStatusNotification,
                                              qint64(status->featureType()),

@@ -217,7 +217,8 @@ void VQX3CallFeatureManager::setEnhancedCallForwardingStatus(
         // What the server holds now, whether it took the change or not.
         auto current = self->enhancedCallForwardingStatusForExtension(ext);
         self->postFeatureStateChangeNotificationNamed(VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
-                                                      owner, EnhancedCallForwarding, current && current->status() == 1);
+                                                      owner, EnhancedCallForwarding,
+                                                      current && current->status() == KXFeatureStatus::On);
         if (completion) {
             completion(error);
         }

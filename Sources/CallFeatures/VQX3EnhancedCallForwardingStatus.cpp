@@ -7,7 +7,7 @@
 VQX3EnhancedCallForwardingStatus::VQX3EnhancedCallForwardingStatus(
     const std::shared_ptr<KXEnhancedCallForwardingStatus>& status) {
     if (status) {
-        m_enabled = status->status() == 1;
+        m_enabled = status->status() == KXFeatureStatus::On;
         m_owner = status->ownerExtension();
         m_busy = VQX3CallForwardingStatus(status->busyCallForwardingStatus());
         m_noReply = VQX3CallForwardingStatus(status->noReplyCallForwardingStatus());
@@ -18,8 +18,8 @@ VQX3EnhancedCallForwardingStatus::VQX3EnhancedCallForwardingStatus(
 std::shared_ptr<KXEnhancedCallForwardingStatus>
 VQX3EnhancedCallForwardingStatus::kxsdkEnhancedCallForwardingStatus() const {
     return std::make_shared<KXEnhancedCallForwardingStatus>(
-        m_enabled ? 1 : 2, m_owner, m_busy.kxsdkCallForwardingStatus(), m_noReply.kxsdkCallForwardingStatus(),
-        m_unconditional.kxsdkCallForwardingStatus());
+        KXFeatureStatusWithFlag(m_enabled), m_owner, m_busy.kxsdkCallForwardingStatus(),
+        m_noReply.kxsdkCallForwardingStatus(), m_unconditional.kxsdkCallForwardingStatus());
 }
 
 bool VQX3EnhancedCallForwardingStatus::isEqualToKXEnhancedCallForwardingStatus(

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<KXFeatureStatusParameters> copyWith(const KXFeatureStatusParameters& p, int status,
+std::shared_ptr<KXFeatureStatusParameters> copyWith(const KXFeatureStatusParameters& p, KXFeatureStatus status,
                                                     const QString& label) {
     auto copy = std::make_shared<KXFeatureStatusParameters>(
         p.buttonLocation(), p.featureType(), status, p.ownerExtension(), p.destination(), p.destinationShortForm(),
@@ -41,20 +41,20 @@ VQX3HuntGroupCallFeatureItem::create(const std::shared_ptr<KXFeatureStatusParame
                           group != self.m_parameters->huntGroupNumber()) {
                           return;
                       }
-                      self.setStatus(status.toInt());
+                      self.setStatus(KXFeatureStatus(status.toInt()));
                       self.tellDelegateToUpdate();
                   });
     return item;
 }
 
-void VQX3HuntGroupCallFeatureItem::setStatus(int status) {
+void VQX3HuntGroupCallFeatureItem::setStatus(KXFeatureStatus status) {
     m_parameters = copyWith(*m_parameters, status, m_parameters->featureLabel());
 }
 
 QString VQX3HuntGroupCallFeatureItem::title() const { return m_parameters->featureLabel(); }
 QString VQX3HuntGroupCallFeatureItem::numberString() const { return m_parameters->ownerExtension(); }
 qint64 VQX3HuntGroupCallFeatureItem::featureType() const { return m_parameters->featureType(); }
-bool VQX3HuntGroupCallFeatureItem::isBusy() const { return m_parameters->status() == 1; }
+bool VQX3HuntGroupCallFeatureItem::isBusy() const { return m_parameters->status() == KXFeatureStatus::On; }
 
 QString VQX3HuntGroupCallFeatureItem::stateTitle() const {
     return isBusy() ? VQX3LocalizedString("VQX3FeaturesManagerHuntGroupBusyPositionBusy", "Busy")
@@ -113,7 +113,7 @@ void VQX3HuntGroupCallFeatureItem::huntGroupChangeStatusOnCompletion(std::functi
                                 [weak, busy, completion = std::move(completion)](bool success) {
                                     auto self = std::static_pointer_cast<VQX3HuntGroupCallFeatureItem>(weak.lock());
                                     if (self && success) {
-                                        self->setStatus(busy ? 2 : 1);
+                                        self->setStatus(KXFeatureStatusWithFlag(!busy));
                                     }
                                     if (completion) {
                                         completion(success);

@@ -2,6 +2,8 @@
 
 #include "VQX3CallFeatureItem.h"
 
+#include "Platform/VornuKexcore/Services/KXFeatureStatus.h"
+
 // The user's busy position in one hunt group: busy (the group skips the user) or
 // available, toggled from the row.
 class VQX3HuntGroupCallFeatureItem : public VQX3CallFeatureItem {
@@ -30,6 +32,6 @@ protected:
     explicit VQX3HuntGroupCallFeatureItem(std::shared_ptr<KXFeatureStatusParameters> parameters);
 
 private:
-    void setStatus(int status);
+    void setStatus(KXFeatureStatus status);
     std::shared_ptr<KXFeatureStatusParameters> m_parameters;
 };

@@ -8,7 +8,8 @@ void VQX3IncomingCallFeatureSet::updateFeatureStatus(const std::shared_ptr<KXFea
     if (!status) {
         return;
     }
-    setFeature(VQX3CallFeature(available, status->status() == 1, status->destination()), status->featureType());
+    setFeature(VQX3CallFeature(available, status->status() == KXFeatureStatus::On, status->destination()),
+               status->featureType());
 }
 
 void VQX3IncomingCallFeatureSet::setFeature(const VQX3CallFeature& feature, int type) {

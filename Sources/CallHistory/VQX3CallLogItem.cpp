@@ -1,5 +1,6 @@
 #include "VQX3CallLogItem.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -18,13 +19,13 @@
 namespace {
 
 std::function<QString()>& sipUsernameProvider() {
-    static std::function<QString()> provider;
-    return provider;
+    static SharedSlot<std::function<QString()>> provider;
+    return *provider;
 }
 
 std::function<bool(bool, bool)>& callGatesProvider() {
-    static std::function<bool(bool, bool)> provider;
-    return provider;
+    static SharedSlot<std::function<bool(bool, bool)>> provider;
+    return *provider;
 }
 
 QString signedInSipUsername() {
@@ -327,7 +328,8 @@ VQX3CallLogItem::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoint
         return std::nullopt;
     }
     for (const auto& endpoint : endpoints) {
-        if (endpoint.endpointType() == 0 && parser.callStringFromAddress(endpoint.address()) == wanted) {
+        if (endpoint.endpointType() == VQX3ContactEndpoint::Phone &&
+            parser.callStringFromAddress(endpoint.address()) == wanted) {
             return endpoint;
         }
     }

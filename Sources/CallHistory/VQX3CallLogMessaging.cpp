@@ -3,14 +3,15 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace VQX3CallLogMessaging {
 
 namespace {
 
 Hooks& storage() {
-    static Hooks hooks;
-    return hooks;
+    static SharedSlot<Hooks> hooks;
+    return *hooks;
 }
 
 const QString ClassName = QStringLiteral("VQX3CallLogMessaging");

@@ -8,6 +8,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3EmptyStateView.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,8 +47,8 @@ VQX3CallLogsListViewController::~VQX3CallLogsListViewController() = default;
 
 namespace {
 VQX3CallLogsListViewController::DetailsOpener& detailsOpener() {
-    static VQX3CallLogsListViewController::DetailsOpener opener;
-    return opener;
+    static SharedSlot<VQX3CallLogsListViewController::DetailsOpener> opener;
+    return *opener;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "VQX3CallLogsManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -29,8 +30,8 @@ namespace {
 constexpr VQX3ErrorNotificationType CallLogsFetchError = 106;
 
 std::function<QDateTime()>& lastLogoutDateProvider() {
-    static std::function<QDateTime()> provider;
-    return provider;
+    static SharedSlot<std::function<QDateTime()>> provider;
+    return *provider;
 }
 
 void logCalled(const char* method) {

@@ -7,6 +7,7 @@
 #include "VQX3CallLogsListView.h"
 #include "VQX3CallLogsManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -38,13 +39,13 @@
 namespace {
 
 std::function<int()>& preferredVideoTypeProvider() {
-    static std::function<int()> provider;
-    return provider;
+    static SharedSlot<std::function<int()>> provider;
+    return *provider;
 }
 
 std::function<std::pair<bool, bool>()>& sharedControlProvider() {
-    static std::function<std::pair<bool, bool>()> provider;
-    return provider;
+    static SharedSlot<std::function<std::pair<bool, bool>()>> provider;
+    return *provider;
 }
 
 int preferredVideoType() {

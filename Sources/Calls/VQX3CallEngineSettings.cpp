@@ -84,8 +84,8 @@ bool isConnectedToDeskPhone() {
 }
 
 bool isOtherPhoneActivated() {
-    // The other-phone activation keeps mode 2 while it is on.
-    return sharedControlMode() == 2;
+    // The other-phone activation keeps its mode while it is on.
+    return sharedControlMode() == VQX3SharedControlManager::OtherPhoneMode;
 }
 
 bool sipCredentialsPending() {

@@ -110,6 +110,8 @@ void VQX3CallSession::post(const QString& name, const QVariantMap& userInfo) con
     NotificationCenter::defaultCenter().post(name, m_callId, userInfo);
 }
 
+void VQX3CallSession::alertError(const Error& error) { VQX3AlertHandler::sharedInstance().handleError(error); }
+
 void VQX3CallSession::setCameraPreviewVisible(bool visible) {
     m_cameraPreviewVisible = visible;
     post(VQX3CallCameraPreviewVisibilityDidChangeNotification);
@@ -252,8 +254,7 @@ bool VQX3CallSession::checkCapability(const std::shared_ptr<KXCapability>& capab
 // --- Starting -------------------------------------------------------------------------
 
 void VQX3CallSession::initializeCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("initializeCall"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("initializeCall"));
     addQueuedParticipants();
     if (m_videoType != 0) {
         const KXVideoMode mode = m_videoType == 1 ? KXVideoMode::ReceiveOnly : KXVideoMode::SendReceive;
@@ -309,50 +310,28 @@ void VQX3CallSession::addQueuedParticipants() {
 }
 
 void VQX3CallSession::startInitializedCall() {
+    startCall();
+    // The SDK starts the call on a later turn of the main loop; the ringback check
+    // waits behind it, so a call that failed at once gets no ringback.
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
-    std::shared_ptr<KXCall> call = m_call;
-    const bool controlsDeskPhone = VQX3CallEngineSettings::isConnectedToDeskPhone();
-    const bool createdLocally = m_createdLocally;
-    const QString details = description();
-    // Only the blocking SDK start runs on the worker; the state check and the
-    // ringback come back to the main thread, where the session lives.
-    dispatchGlobal([weak, call, controlsDeskPhone, createdLocally, details]() mutable {
-        // The SDK call goes back to the main thread with the result, so that its last
-        // reference is never dropped here.
-        if (weak.expired()) {
-            dispatchMain([call = std::move(call)] {});
+    dispatchMain([weak] {
+        auto self = weak.lock();
+        if (!self) {
             return;
         }
-        VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("startCall"), details);
-        if (controlsDeskPhone && !createdLocally) {
-            VQX3Log::debug("[%@] Call cannot be started because client is connected to desk phone and call was not "
-                           "created locally. { Called from: %@ }",
-                           ClassName, details);
-        } else {
-            call->start();
+        if (VQX3CallEngineSettings::isOtherPhoneActivated() && self->callState() == KXCallState::Idle) {
+            return;
         }
-        dispatchMain([weak, call = std::move(call)] {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (VQX3CallEngineSettings::isOtherPhoneActivated() && self->callState() == KXCallState::Idle) {
-                return;
-            }
-            const KXCallState state = self->callState();
-            // A call that already ended, failed or was answered while the start was
-            // on its way needs no ringback.
-            if (state == KXCallState::Initiating || state == KXCallState::RemoteAlerting ||
-                state == KXCallState::Idle) {
-                VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ringback);
-            }
-        });
+        const KXCallState state = self->callState();
+        // A call that already ended, failed or was answered needs no ringback.
+        if (state == KXCallState::Initiating || state == KXCallState::RemoteAlerting || state == KXCallState::Idle) {
+            VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ringback);
+        }
     });
 }
 
 void VQX3CallSession::startCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("startCall"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("startCall"));
     if (VQX3CallEngineSettings::isConnectedToDeskPhone() && !m_createdLocally) {
         VQX3Log::debug("[%@] Call cannot be started because client is connected to desk phone and call was not "
                        "created locally. { Called from: %@ }",
@@ -365,8 +344,7 @@ void VQX3CallSession::startCall() {
 // --- Answering and ending -------------------------------------------------------------
 
 void VQX3CallSession::acceptAudioCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("acceptAudioCall"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("acceptAudioCall"));
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be accepted due to not having microphone permissions. { Called from: %@ }",
                       ClassName, description());
@@ -398,8 +376,7 @@ KXCompletionHandler VQX3CallSession::acceptCompletion() {
 }
 
 void VQX3CallSession::acceptVideoCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("acceptVideoCall"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("acceptVideoCall"));
     const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
     const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
@@ -426,7 +403,7 @@ void VQX3CallSession::acceptVideoCall() {
 }
 
 void VQX3CallSession::joinCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("joinCall"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("joinCall"));
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be joined due to not having microphone permissions. { Called from: %@ }",
                       ClassName, description());
@@ -467,40 +444,30 @@ void VQX3CallSession::joinCall() {
 }
 
 void VQX3CallSession::ignoreCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("ignoreCall"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("ignoreCall"));
     m_call->ignore();
 }
 
 void VQX3CallSession::denyCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("denyCall"), description());
-    m_call->denyWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] Deny call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
-                           self.description());
-        } else {
-            VQX3Log::debug("[%@] Call denied successfully. { Called from: %@ }", ClassName, self.description());
-        }
-    }));
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("denyCall"));
+    m_call->denyWithCompletionHandler(
+        loggedCompletion({.failureFormat = QStringLiteral("[%@] Deny call error: %@. { Called from: %@ }"),
+                          .successFormat = QStringLiteral("[%@] Call denied successfully. { Called from: %@ }")}));
 }
 
 void VQX3CallSession::denyCallWithReason(KXCallDenialReason reason) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("denyCallWithReason"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("denyCallWithReason"));
     const QString name = VQX3ValueToString::stringWithKXCallDenialReason(int(reason));
-    m_call->denyWithReason(reason, weakCompletion([name](VQX3CallSession& self, const std::optional<Error>& error) {
-                               if (error) {
-                                   VQX3Log::error("[%@] Deny call with reason %@ error: %@. { Called from: %@ }",
-                                                  ClassName, name, error->localizedDescription(), self.description());
-                               } else {
-                                   VQX3Log::debug("[%@] Call successfully denied with reason %@. { Called from: %@ }",
-                                                  ClassName, name, self.description());
-                               }
-                           }));
+    m_call->denyWithReason(
+        reason,
+        loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Deny call with reason %@ error: %@. { Called from: %@ }"),
+             .successFormat = QStringLiteral("[%@] Call successfully denied with reason %@. { Called from: %@ }")},
+            name));
 }
 
 void VQX3CallSession::endCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("endCall"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("endCall"));
     m_call->end();
     m_joinedCall = false;
 }
@@ -524,22 +491,22 @@ void VQX3CallSession::changeHold(bool hold) {
     if (hold) {
         VQX3Analytics::reportMidCallFeature(0);
     }
-    auto done = weakCompletion([hold, verb](VQX3CallSession& self, const std::optional<Error>& error) {
-        const Error* failure = error ? &*error : nullptr;
-        hold ? VQX3Analytics::reportHoldCallResult(failure) : VQX3Analytics::reportUnholdCallResult(failure);
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] ") + verb + QStringLiteral(" call error: %@. { Called from: %@ }"),
-                           ClassName, error->localizedDescription(), self.description());
-            self.reportHoldRequestFailed(hold);
-            self.post(hold ? VQX3CallDidFailToHoldNotification : VQX3CallDidFailToUnholdNotification);
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::debug(hold ? "[%@] Call held successfully. { Called from: %@ }"
-                            : "[%@] Call unheld successfully. { Called from: %@ }",
-                       ClassName, self.description());
-        self.post(hold ? VQX3CallDidHoldNotification : VQX3CallDidUnholdNotification);
-    });
+    auto done = loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] ") + verb + QStringLiteral(" call error: %@. { Called from: %@ }"),
+         .onFailure =
+             [hold](VQX3CallSession& self, const Error& error) {
+                 hold ? VQX3Analytics::reportHoldCallResult(&error) : VQX3Analytics::reportUnholdCallResult(&error);
+                 self.reportHoldRequestFailed(hold);
+             },
+         .failureNotification = hold ? VQX3CallDidFailToHoldNotification : VQX3CallDidFailToUnholdNotification,
+         .alert = alertError,
+         .successFormat = hold ? QStringLiteral("[%@] Call held successfully. { Called from: %@ }")
+                               : QStringLiteral("[%@] Call unheld successfully. { Called from: %@ }"),
+         .onSuccess =
+             [hold](VQX3CallSession&) {
+                 hold ? VQX3Analytics::reportHoldCallResult(nullptr) : VQX3Analytics::reportUnholdCallResult(nullptr);
+             },
+         .successNotification = hold ? VQX3CallDidHoldNotification : VQX3CallDidUnholdNotification});
     if (hold) {
         m_call->holdWithCompletionHandler(std::move(done));
     } else {
@@ -571,31 +538,27 @@ void VQX3CallSession::setAudioMuted(bool muted) {
 void VQX3CallSession::toggleAudioMuted() { setAudioMuted(!isAudioMuted()); }
 
 void VQX3CallSession::muteCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("muteCall"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("muteCall"));
     if (!muteCapabilityAllowed()) {
         checkCapability(m_call->muteCapability(),
                         QStringLiteral("[%@] Mute call error: Capability not allowed - %@. { Called from: %@ }"));
         return;
     }
-    m_call->muteAudio(true, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                          if (error) {
-                              VQX3Log::error("[%@] Mute call error: %@. { Called from: %@ }", ClassName,
-                                             error->localizedDescription(), self.description());
-                              self.post(VQX3CallDidFailToChangeMuteStatusNotification);
-                              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                                  VQX3LocalizedString("VQX3ErrorTitle", "Error"),
-                                  VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
-                              return;
-                          }
-                          VQX3Log::debug("[%@] Call muted successfully. { Called from: %@ }", ClassName,
-                                         self.description());
-                          self.post(VQX3CallDidChangeMuteStatusNotification);
-                      }));
+    m_call->muteAudio(
+        true, loggedCompletion({.failureFormat = QStringLiteral("[%@] Mute call error: %@. { Called from: %@ }"),
+                                .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
+                                .alert =
+                                    [](const Error&) {
+                                        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                                            VQX3LocalizedString("VQX3ErrorTitle", "Error"),
+                                            VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
+                                    },
+                                .successFormat = QStringLiteral("[%@] Call muted successfully. { Called from: %@ }"),
+                                .successNotification = VQX3CallDidChangeMuteStatusNotification}));
 }
 
 void VQX3CallSession::unmuteCall() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("unmuteCall"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("unmuteCall"));
     if (!unmuteCapabilityAllowed()) {
         checkCapability(m_call->unmuteCapability(),
                         QStringLiteral("[%@] Unmute call error: Capability not allowed - %@. { Called from: %@ }"));
@@ -617,29 +580,17 @@ void VQX3CallSession::unmuteCall() {
             return;
         }
     }
-    m_call->muteAudio(false, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                          if (error) {
-                              VQX3Log::error("[%@] Unmute call error: %@. { Called from: %@ }", ClassName,
-                                             error->localizedDescription(), self.description());
-                              self.post(VQX3CallDidFailToChangeMuteStatusNotification);
-                              return;
-                          }
-                          VQX3Log::debug("[%@] Call unmuted successfully. { Called from: %@ }", ClassName,
-                                         self.description());
-                          self.post(VQX3CallDidChangeMuteStatusNotification);
-                      }));
+    m_call->muteAudio(
+        false, loggedCompletion({.failureFormat = QStringLiteral("[%@] Unmute call error: %@. { Called from: %@ }"),
+                                 .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
+                                 .successFormat = QStringLiteral("[%@] Call unmuted successfully. { Called from: %@ }"),
+                                 .successNotification = VQX3CallDidChangeMuteStatusNotification}));
     if (mutedByServer && local) {
-        local->unmuteWithCompletionHandler(weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Unmute local participant error: %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-                self.post(VQX3CallDidFailToChangeMuteStatusNotification);
-                return;
-            }
-            VQX3Log::debug("[%@] Local participant unmuted successfully. { Called from: %@ }", ClassName,
-                           self.description());
-            self.post(VQX3CallDidChangeMuteStatusNotification);
-        }));
+        local->unmuteWithCompletionHandler(loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Unmute local participant error: %@. { Called from: %@ }"),
+             .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
+             .successFormat = QStringLiteral("[%@] Local participant unmuted successfully. { Called from: %@ }"),
+             .successNotification = VQX3CallDidChangeMuteStatusNotification}));
     }
 }
 
@@ -682,8 +633,7 @@ std::shared_ptr<KXActiveParticipant> VQX3CallSession::conferenceLocalParticipant
 // --- Video ----------------------------------------------------------------------------
 
 void VQX3CallSession::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setVideoMode"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setVideoMode"));
     auto capability = m_call->updateVideoModeCapability();
     if (!checkCapability(capability,
                          QStringLiteral("[%@] Cannot update video mode: Capability not allowed - %@. { Called from: %@ "
@@ -734,24 +684,22 @@ void VQX3CallSession::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
                    VQX3ValueToString::stringWithKXVideoMode(int(mode)), description());
     post(VQX3CallWillEscalateToVideoNotification);
     setVideoMode(
-        mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Escalation to video failed with error: %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                    VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
-                    VQX3LocalizedString("VQX3ErrorHandler.videoUnavailable", "Video is temporarily unavailable"));
-                self.post(VQX3CallDidFailToEscalateToVideoNotification);
-                return;
-            }
-            VQX3Log::debug("[%@] Escalation to video succeeded. { Called from: %@ }", ClassName, self.description());
-            self.post(VQX3CallDidEscalateToVideoNotification);
-        }));
+        mode,
+        loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Escalation to video failed with error: %@. { Called from: %@ }"),
+             .failureNotification = VQX3CallDidFailToEscalateToVideoNotification,
+             .alert =
+                 [](const Error&) {
+                     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                         VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                         VQX3LocalizedString("VQX3ErrorHandler.videoUnavailable", "Video is temporarily unavailable"));
+                 },
+             .successFormat = QStringLiteral("[%@] Escalation to video succeeded. { Called from: %@ }"),
+             .successNotification = VQX3CallDidEscalateToVideoNotification}));
 }
 
 void VQX3CallSession::deescalateCallToAudio() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("deescalateCallToAudio"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("deescalateCallToAudio"));
     if (!checkCapability(m_call->updateVideoModeCapability(),
                          QStringLiteral("[%@] Deescalation to audio failed with error: Capability not allowed - %@. { "
                                         "Called from: %@ }"))) {
@@ -759,33 +707,23 @@ void VQX3CallSession::deescalateCallToAudio() {
     }
     m_videoType = 0;
     post(VQX3CallWillDeescalateToAudioNotification);
-    setVideoMode(KXVideoMode::Disable, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                     if (error) {
-                         VQX3Log::error("[%@] Deescalation to audio failed with error: %@. { Called from: %@ }",
-                                        ClassName, error->localizedDescription(), self.description());
-                         VQX3AlertHandler::sharedInstance().handleError(*error);
-                         self.post(VQX3CallDidFailToDeescalateToAudioNotification);
-                         return;
-                     }
-                     VQX3Log::debug("[%@] Deescalation to audio succeeded. { Called from: %@ }", ClassName,
-                                    self.description());
-                     self.post(VQX3CallDidDeescalateToAudioNotification);
-                 }));
+    setVideoMode(
+        KXVideoMode::Disable,
+        loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Deescalation to audio failed with error: %@. { Called from: %@ }"),
+             .failureNotification = VQX3CallDidFailToDeescalateToAudioNotification,
+             .alert = alertError,
+             .successFormat = QStringLiteral("[%@] Deescalation to audio succeeded. { Called from: %@ }"),
+             .successNotification = VQX3CallDidDeescalateToAudioNotification}));
 }
 
 void VQX3CallSession::acceptAddVideoRequest() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("acceptAddVideoRequest"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("acceptAddVideoRequest"));
     const KXVideoMode mode = (isConference() && m_videoType == 2) ? KXVideoMode::SendReceive : KXVideoMode::ReceiveOnly;
-    m_call->acceptVideo(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                            if (error) {
-                                VQX3Log::error("[%@] Call escalation failed with error: %@. { Called from: %@ }",
-                                               ClassName, error->localizedDescription(), self.description());
-                            } else {
-                                VQX3Log::debug("[%@] Call escalation succeeded. { Called from: %@ }", ClassName,
-                                               self.description());
-                            }
-                        }));
+    m_call->acceptVideo(
+        mode, loggedCompletion(
+                  {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
+                   .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }")}));
 }
 
 bool VQX3CallSession::videoBlocked() const { return callHasVideo() && !callHasOutgoingVideo(); }
@@ -801,15 +739,11 @@ void VQX3CallSession::setVideoBlocked(bool blocked) {
 void VQX3CallSession::toggleVideoBlocked() { setVideoBlocked(!videoBlocked()); }
 
 void VQX3CallSession::disableSendVideo() {
-    setVideoMode(KXVideoMode::ReceiveOnly, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                     if (error) {
-                         VQX3Log::error("[%@] Blocking video error: %@. { Called from: %@ }", ClassName,
-                                        error->localizedDescription(), self.description());
-                     } else {
-                         VQX3Log::info("[%@] Blocking video successful. { Called from: %@ }", ClassName,
-                                       self.description());
-                     }
-                 }));
+    setVideoMode(
+        KXVideoMode::ReceiveOnly,
+        loggedCompletion({.failureFormat = QStringLiteral("[%@] Blocking video error: %@. { Called from: %@ }"),
+                          .successFormat = QStringLiteral("[%@] Blocking video successful. { Called from: %@ }"),
+                          .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallSession::enableSendVideo() {
@@ -826,18 +760,14 @@ void VQX3CallSession::enableSendVideo() {
                 return;
             }
             VQX3Log::info("[%@] Unblocking video in double block. { Called from: %@ }", ClassName, self.description());
-            self.setVideoMode(KXVideoMode::SendReceive,
-                              self.weakCompletion([](VQX3CallSession& inner, const std::optional<Error>& failure) {
-                                  if (failure) {
-                                      VQX3Log::error("[%@] Unblocking video in double block error: %@. { Called "
-                                                     "from: %@ }",
-                                                     ClassName, failure->localizedDescription(), inner.description());
-                                  } else {
-                                      VQX3Log::info("[%@] Unblocking video in double block successful. { Called "
-                                                    "from: %@ }",
-                                                    ClassName, inner.description());
-                                  }
-                              }));
+            self.setVideoMode(
+                KXVideoMode::SendReceive,
+                self.loggedCompletion(
+                    {.failureFormat = QStringLiteral("[%@] Unblocking video in double block error: %@. { Called from: "
+                                                     "%@ }"),
+                     .successFormat = QStringLiteral("[%@] Unblocking video in double block successful. { Called "
+                                                     "from: %@ }"),
+                     .successLevel = KXULogLevel::Info}));
         }));
         return;
     }
@@ -849,27 +779,18 @@ void VQX3CallSession::enableSendVideo() {
         }
         VQX3Log::info("[%@] Unblocking local participant video in remote block. { Called from: %@ }", ClassName,
                       description());
-        local->unblockVideoWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
-                                                                   const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Unblocking local participant video in remote block error: %@. { Called from: %@ }",
-                               ClassName, error->localizedDescription(), self.description());
-            } else {
-                VQX3Log::info("[%@] Unblocking video in remote block. { Called from: %@ }", ClassName,
-                              self.description());
-            }
-        }));
+        local->unblockVideoWithCompletionHandler(loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Unblocking local participant video in remote block error: %@. { "
+                                             "Called from: %@ }"),
+             .successFormat = QStringLiteral("[%@] Unblocking video in remote block. { Called from: %@ }"),
+             .successLevel = KXULogLevel::Info}));
         return;
     }
-    setVideoMode(KXVideoMode::SendReceive, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                     if (error) {
-                         VQX3Log::error("[%@] Unblocking video error: %@. { Called from: %@ }", ClassName,
-                                        error->localizedDescription(), self.description());
-                     } else {
-                         VQX3Log::info("[%@] Unblocking video successful. { Called from: %@ }", ClassName,
-                                       self.description());
-                     }
-                 }));
+    setVideoMode(
+        KXVideoMode::SendReceive,
+        loggedCompletion({.failureFormat = QStringLiteral("[%@] Unblocking video error: %@. { Called from: %@ }"),
+                          .successFormat = QStringLiteral("[%@] Unblocking video successful. { Called from: %@ }"),
+                          .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallSession::sendDTMF(KXDTMFTone tone) {

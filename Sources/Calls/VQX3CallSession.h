@@ -2,11 +2,13 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
+#include "Sources/Core/VQX3LoggedOperation.h"
 
 #include <QHash>
 #include <QImage>
@@ -39,14 +41,6 @@ class UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
 // operations.
-inline const QString VQX3CallDidHoldNotification = QStringLiteral("VQX3CallDidHoldNotification");
-inline const QString VQX3CallDidFailToHoldNotification = QStringLiteral("VQX3CallDidFailToHoldNotification");
-inline const QString VQX3CallDidUnholdNotification = QStringLiteral("VQX3CallDidUnholdNotification");
-inline const QString VQX3CallDidFailToUnholdNotification = QStringLiteral("VQX3CallDidFailToUnholdNotification");
-inline const QString VQX3CallDidChangeMuteStatusNotification =
-    QStringLiteral("VQX3CallDidChangeMuteStatusNotification");
-inline const QString VQX3CallDidFailToChangeMuteStatusNotification =
-    QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification");
 inline const QString VQX3CallWillEscalateToVideoNotification =
     QStringLiteral("VQX3CallWillEscalateToVideoNotification");
 inline const QString VQX3CallDidEscalateToVideoNotification = QStringLiteral("VQX3CallDidEscalateToVideoNotification");
@@ -60,8 +54,6 @@ inline const QString VQX3CallDidFailToDeescalateToAudioNotification =
     QStringLiteral("VQX3CallDidFailToDeescalateToAudioNotification");
 inline const QString VQX3NotificationRemoteCallJoinRequested =
     QStringLiteral("VQX3NotificationRemoteCallJoinRequested");
-inline const QString VQX3NotificationRemoteCallJoinDidFinish =
-    QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish");
 inline const QString VQXNotificationUserInfoErrorKey = QStringLiteral("VQXNotificationUserInfoErrorKey");
 inline const QString VQX3CallDisplayNameChanged = QStringLiteral("VQX3CallDisplayNameChanged");
 // The portal's branding of a call's meeting arrived; the object is the call id.
@@ -135,6 +127,8 @@ class VQX3CallSession : public VQX3TimeCounterDelegate,
                         public std::enable_shared_from_this<VQX3CallSession> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSession");
+    // Posts a notification about this call (the object is the call id).
+    void post(const QString& name, const QVariantMap& userInfo = {}) const;
     // A refused capability, reported as an error (code: the denial reason).
     static constexpr qint64 CapabilityNotAllowedErrorCode = 1;
 
@@ -339,7 +333,7 @@ public:
     QString remoteAddress() const;
     QString remoteDisplayNumber() const;
     QString remoteDisplayName() const;
-    int callAlertType() const;
+    KXCallAlertType callAlertType() const;
     bool callIsIncoming() const;
     bool callIsActive() const;
     bool callIsHeld() const;
@@ -533,10 +527,16 @@ public:
 private:
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
-    void post(const QString& name, const QVariantMap& userInfo = {}) const;
     // Logs the refusal with the capability's denial reason; true when allowed.
     bool checkCapability(const std::shared_ptr<KXCapability>& capability, const QString& refusalFormat,
                          bool warn = false) const;
+    // The logged completion of an SDK operation on this call (see VQX3OperationOutcome).
+    template <typename... Args>
+    KXCompletionHandler loggedCompletion(VQX3OperationOutcome<VQX3CallSession> outcome, Args... args) {
+        return VQX3LoggedOperation::completion(weak_from_this(), std::move(outcome), std::move(args)...);
+    }
+    // The alert most failed operations show: the error handler's text for the error.
+    static void alertError(const Error& error);
     // A completion that does nothing once the session is gone.
     template <class F>
     KXCompletionHandler weakCompletion(F&& work) {

@@ -129,7 +129,7 @@ std::shared_ptr<VQXLCredentialCache> VQX3CallSessionManager::sipCredentialCache(
 
 bool VQX3CallSessionManager::isCallingAllowed() const {
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    return client && client->applicationMode() == 2;
+    return client && client->applicationMode() == VQXLClient::ApplicationModeFull;
 }
 
 bool VQX3CallSessionManager::pauseItunesOnCall() const { return VQX3CallEngineSettings::pauseITunesOnCall(); }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
 #include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
@@ -35,7 +36,6 @@ inline const QString VQX3CallSessionManagerDidCreateCallNotification =
 inline const QString VQX3CallSessionManagerDidCreateTCCallNotification =
     QStringLiteral("VQX3CallSessionManagerDidCreateTCCallNotification");
 inline const QString VQX3NotificationRemoteCallEstablished = QStringLiteral("VQX3NotificationRemoteCallEstablished");
-inline const QString VQX3IncomingCall = QStringLiteral("VQX3IncomingCall");
 inline const QString VQX3CallDidRemoveNotification = QStringLiteral("VQX3CallDidRemoveNotification");
 inline const QString VQX3CallSessionManagerCallIgnoredNotification =
     QStringLiteral("VQX3CallSessionManagerCallIgnoredNotification");
@@ -54,10 +54,8 @@ inline const QString VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppea
     QStringLiteral("VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification");
 
 inline const QString VQX3TCCallDidStartNotification = QStringLiteral("VQX3TCCallDidStartNotification");
-inline const QString VQX3CallDidStartNotification = QStringLiteral("VQX3CallDidStartNotification");
 inline const QString VQX3CallDidBeginRemoteAlertingNotification =
     QStringLiteral("VQX3CallDidBeginRemoteAlertingNotification");
-inline const QString VQX3NotificationCallDidEstablish = QStringLiteral("VQX3NotificationCallDidEstablish");
 inline const QString VQX3NotificationConferenceDidStart = QStringLiteral("VQX3NotificationConferenceDidStart");
 inline const QString VQX3NotificationEscalationToConference = QStringLiteral("VQX3NotificationEscalationToConference");
 inline const QString VQX3NotificationConferenceDidChangeLockStatus =
@@ -101,12 +99,7 @@ inline const QString VQX3ConferenceDidChangeActiveVideoParticipant =
 inline const QString VQX3ConferenceDidChangeParticipants = QStringLiteral("VQX3ConferenceDidChangeParticipants");
 inline const QString VQX3ConferenceDidChangePendingParticipants =
     QStringLiteral("VQX3ConferenceDidChangePendingParticipants");
-inline const QString VQX3NotificationConferenceDidHold = QStringLiteral("VQX3NotificationConferenceDidHold");
-inline const QString VQX3NotificationConferenceDidUnhold = QStringLiteral("VQX3NotificationConferenceDidUnhold");
-inline const QString VQX3NotificationCallDidRemoteHold = QStringLiteral("VQX3NotificationCallDidRemoteHold");
-inline const QString VQX3NotificationCallDidRemoteUnhold = QStringLiteral("VQX3NotificationCallDidRemoteUnhold");
 inline const QString VQX3NotificationCallWasIgnored = QStringLiteral("VQX3NotificationCallWasIgnored");
-inline const QString VQX3CallDidEndNotification = QStringLiteral("VQX3CallDidEndNotification");
 inline const QString VQX3NotificationCallDidTransfer = QStringLiteral("VQX3NotificationCallDidTransfer");
 inline const QString VQX3NotificationCallDidFail = QStringLiteral("VQX3NotificationCallDidFail");
 inline const QString VQX3NotificationCallDidFailWithReason = QStringLiteral("VQX3NotificationCallDidFailWithReason");

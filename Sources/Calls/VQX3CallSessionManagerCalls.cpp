@@ -576,7 +576,7 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     session->setCallAlertMode(mode);
     auto& audio = VQX3AudioHelper::sharedInstance();
     if (findActiveCall()) {
-        if (mode == 1 || call->alertType() == 1) {
+        if (mode == 1 || call->alertType() == KXCallAlertType::NoRing) {
             VQX3Log::debug("[%@] Not playing the call-waiting tone for call %lu: alert type %lu, alert mode %lu",
                            ClassName, callId, qint64(call->alertType()), mode);
         } else {
@@ -631,17 +631,17 @@ void VQX3CallSessionManager::startRingingForCall(const std::shared_ptr<KXCall>& 
         return;
     }
     const qint64 callId = call->callId();
-    const int alertType = call->alertType();
+    const KXCallAlertType alertType = call->alertType();
     auto& audio = VQX3AudioHelper::sharedInstance();
     switch (alertType) {
-    case 1:
+    case KXCallAlertType::NoRing:
         VQX3Log::debug("[%@] No ringtone for call with id: %lu, because alert type is %lu", ClassName, callId,
                        qint64(alertType));
         break;
-    case 14:
+    case KXCallAlertType::CoverageRing:
         audio.start(VQX3AudioHelper::CoverageRing);
         break;
-    case 15: {
+    case KXCallAlertType::DelayedRing: {
         std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
         std::weak_ptr<KXCall> weakCall = call;
         if (auto previous = m_pendingRings.take(callId)) {

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace {
 
@@ -77,6 +78,6 @@ void VQX3CallSessionManager::addParticipants(const QStringList& addresses, qint6
 }
 
 VQX3CallWindowServices& VQX3CallWindowServices::shared() {
-    static VQX3CallWindowServices services;
-    return services;
+    static SharedSlot<VQX3CallWindowServices> services;
+    return *services;
 }

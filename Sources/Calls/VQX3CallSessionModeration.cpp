@@ -39,16 +39,13 @@ void VQX3CallSession::extendMeetingWithMinutes(int minutes) {
         return;
     }
     m_conference->extendMeeting(
-        minutes, weakCompletion([minutes](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Cannot extend meeting - minutes %u  - erro %@. { Called from: %@ }", ClassName,
-                               minutes, error->localizedDescription(), self.description());
-                VQX3AlertHandler::sharedInstance().handleError(*error);
-                return;
-            }
-            VQX3Log::debug("[%@] Meeting successfully extended by - %u minutes. { Called from: %@ }", ClassName,
-                           minutes, self.description());
-        }));
+        minutes,
+        loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Cannot extend meeting - minutes %u  - erro %@. { Called from: %@ }"),
+             .alert = alertError,
+             .successFormat =
+                 QStringLiteral("[%@] Meeting successfully extended by - %u minutes. { Called from: %@ }")},
+            minutes));
 }
 
 void VQX3CallSession::conferenceModeratorMuteAllParticipants() {
@@ -67,18 +64,13 @@ void VQX3CallSession::conferenceModeratorMuteAllParticipants() {
 }
 
 void VQX3CallSession::startRecordingWithName(const QString& name, const QString& recordingDescription) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("startRecordingWithName:description:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("startRecordingWithName:description:"));
     if (!m_conference) {
         return;
     }
-    auto completion = weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] Start recording error: %@. { Called from: %@ }", ClassName,
-                           error->localizedDescription(), self.description());
-            showRecordingAlert(true);
-        }
-    });
+    auto completion =
+        loggedCompletion({.failureFormat = QStringLiteral("[%@] Start recording error: %@. { Called from: %@ }"),
+                          .alert = [](const Error&) { showRecordingAlert(true); }});
     if (!name.isNull() || !recordingDescription.isNull()) {
         m_conference->startRecording(name, recordingDescription, std::move(completion));
     } else {
@@ -87,8 +79,7 @@ void VQX3CallSession::startRecordingWithName(const QString& name, const QString&
 }
 
 void VQX3CallSession::toggleConferenceRecording() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("toggleConferenceRecording"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("toggleConferenceRecording"));
     if (!m_conference) {
         return;
     }
@@ -118,8 +109,7 @@ void VQX3CallSession::toggleConferenceRecording() {
 }
 
 void VQX3CallSession::togglePauseConferenceRecording() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("togglePauseConferenceRecording"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("togglePauseConferenceRecording"));
     if (!m_conference) {
         return;
     }
@@ -134,18 +124,12 @@ void VQX3CallSession::togglePauseConferenceRecording() {
                        ClassName, moderationDenialReason(capability), description());
         return;
     }
-    auto completion = weakCompletion([pause](VQX3CallSession& self, const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error(pause ? QStringLiteral("[%@] Pause recording error: %@. { Called from: %@ }")
-                                 : QStringLiteral("[%@] Resume recording error: %@. { Called from: %@ }"),
-                           ClassName, error->localizedDescription(), self.description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::debug(pause ? QStringLiteral("[%@] Pause recording success. { Called from: %@ }")
-                             : QStringLiteral("[%@] Resume recording success. { Called from: %@ }"),
-                       ClassName, self.description());
-    });
+    auto completion = loggedCompletion(
+        {.failureFormat = pause ? QStringLiteral("[%@] Pause recording error: %@. { Called from: %@ }")
+                                : QStringLiteral("[%@] Resume recording error: %@. { Called from: %@ }"),
+         .alert = alertError,
+         .successFormat = pause ? QStringLiteral("[%@] Pause recording success. { Called from: %@ }")
+                                : QStringLiteral("[%@] Resume recording success. { Called from: %@ }")});
     if (pause) {
         m_conference->pauseRecordingWithCompletionHandler(std::move(completion));
     } else {
@@ -242,8 +226,7 @@ void VQX3CallSession::answerPendingParticipantRequest(const std::shared_ptr<KXPe
 }
 
 void VQX3CallSession::setVideoLayout(int layout) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setVideoLayout:"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setVideoLayout:"));
     if (!m_conference) {
         return;
     }
@@ -304,8 +287,7 @@ void VQX3CallSession::updateConferenceProperties() {
 
 void VQX3CallSession::sendPasscode(const QString& passcode,
                                    std::function<void(const std::optional<Error>&)> completionHandler) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("sendPasscode:"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("sendPasscode:"));
     if (!m_conference) {
         return;
     }
@@ -420,80 +402,57 @@ void showPinFailedAlert() {
 } // namespace
 
 void VQX3CallSession::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("pinVideoWithSourcePoint:destinationPoint:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("pinVideoWithSourcePoint:destinationPoint:"));
     if (!m_conference || sourcePoint == destinationPoint) {
         return;
     }
     m_conference->pinVideoWithSourcePoint(
-        sourcePoint, destinationPoint, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Video pinning error %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-                showPinFailedAlert();
-                return;
-            }
-            VQX3Log::info("[%@] Video pin success. { Called from: %@ }", ClassName, self.description());
-        }));
+        sourcePoint, destinationPoint,
+        loggedCompletion({.failureFormat = QStringLiteral("[%@] Video pinning error %@. { Called from: %@ }"),
+                          .alert = [](const Error&) { showPinFailedAlert(); },
+                          .successFormat = QStringLiteral("[%@] Video pin success. { Called from: %@ }"),
+                          .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("pinVideoWithDestinationPoint:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("pinVideoWithDestinationPoint:"));
     if (m_selectedConferenceParticipants.isEmpty() || !m_selectedConferenceParticipants.first()) {
         return;
     }
     m_selectedConferenceParticipants.first()->pinVideoWithDestinationPoint(
-        destinationPoint, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] participant pin video error: %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-                showPinFailedAlert();
-                return;
-            }
-            VQX3Log::info("[%@] Participant video pin success. { Called from: %@ }", ClassName, self.description());
-        }));
+        destinationPoint,
+        loggedCompletion({.failureFormat = QStringLiteral("[%@] participant pin video error: %@. { Called from: %@ }"),
+                          .alert = [](const Error&) { showPinFailedAlert(); },
+                          .successFormat = QStringLiteral("[%@] Participant video pin success. { Called from: %@ }"),
+                          .successLevel = KXULogLevel::Info}));
 }
 
 void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("setDisplayVideoParticipantNameActive:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setDisplayVideoParticipantNameActive:"));
     if (!m_conference) {
         return;
     }
     m_conference->setDisplayVideoParticipantNameActive(
-        active, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-            }
-        }));
+        active, loggedCompletion({.failureFormat = QStringLiteral(
+                                      "[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }")}));
 }
 
 void VQX3CallSession::addTerminalToConference(const QString& address) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addTerminalToConference:"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addTerminalToConference:"));
     auto conference = m_call ? m_call->conference() : nullptr;
     if (!conference) {
         return;
     }
-    conference->addTerminal(address, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-                                if (error) {
-                                    VQX3Log::error("[%@] Conference add terminal to conference error '%@'.. { Called "
-                                                   "from: %@ }",
-                                                   ClassName, error->localizedDescription(), self.description());
-                                    VQX3AlertHandler::sharedInstance().handleError(*error);
-                                    return;
-                                }
-                                VQX3Log::debug("[%@] Conference add terminal to conference success. { Called from: "
-                                               "%@ }",
-                                               ClassName, self.description());
-                            }));
+    conference->addTerminal(
+        address, loggedCompletion({.failureFormat = QStringLiteral(
+                                       "[%@] Conference add terminal to conference error '%@'.. { Called from: %@ }"),
+                                   .alert = alertError,
+                                   .successFormat = QStringLiteral(
+                                       "[%@] Conference add terminal to conference success. { Called from: %@ }")}));
 }
 
 void VQX3CallSession::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("remoteUnmuteWithCompletionHandler:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("remoteUnmuteWithCompletionHandler:"));
     auto local = conferenceLocalParticipant();
     if (!local) {
         if (completionHandler) {

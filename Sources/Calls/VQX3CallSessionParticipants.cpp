@@ -15,6 +15,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace {
 
@@ -229,8 +230,7 @@ void VQX3CallSession::removeUserNotifications(const std::function<bool(const QVa
 }
 
 void VQX3CallSession::removeUserNotificationsWithType(quint64 type) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("removeUserNotificationsWithType:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("removeUserNotificationsWithType:"));
     VQX3Log::debug("[%@] Removing all user notifications with type '%lu' for call with id '%lu'. { Called from: %@ }",
                    ClassName, type, m_callId, description());
     removeUserNotifications([type](const QVariantMap& info) {
@@ -240,8 +240,7 @@ void VQX3CallSession::removeUserNotificationsWithType(quint64 type) {
 }
 
 void VQX3CallSession::removeUserNotificationsWithType(quint64 type, const QString& participantId) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("removeUserNotificationsWithType:participantId:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("removeUserNotificationsWithType:participantId:"));
     VQX3Log::debug("[%@] Removing user notifications with type '%lu' for participantId '%@' for call with id '%lu'. { "
                    "Called from: %@ }",
                    ClassName, type, participantId, m_callId, description());
@@ -473,12 +472,12 @@ bool VQX3CallSession::isConferenceStreamed() const {
 
 namespace {
 VQX3CallSession::CallFeatureQueries& callFeatureQueries() {
-    static VQX3CallSession::CallFeatureQueries queries;
-    return queries;
+    static SharedSlot<VQX3CallSession::CallFeatureQueries> queries;
+    return *queries;
 }
 VQX3CallSession::ContactResolver& contactResolver() {
-    static VQX3CallSession::ContactResolver resolver;
-    return resolver;
+    static SharedSlot<VQX3CallSession::ContactResolver> resolver;
+    return *resolver;
 }
 bool ask(const std::function<bool()>& query) { return query && query(); }
 } // namespace

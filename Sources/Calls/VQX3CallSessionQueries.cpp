@@ -297,7 +297,7 @@ QString VQX3CallSession::remoteDisplayName() const {
     return name;
 }
 
-int VQX3CallSession::callAlertType() const { return m_call->alertType(); }
+KXCallAlertType VQX3CallSession::callAlertType() const { return m_call->alertType(); }
 
 bool VQX3CallSession::callIsIncoming() const { return m_call->isIncoming(); }
 
@@ -564,8 +564,7 @@ void VQX3CallSession::alignWithCallCapabilities() {
 }
 
 void VQX3CallSession::resetToDefultMaxVideoChannelCount() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("resetToDefultMaxVideoChannelCount"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("resetToDefultMaxVideoChannelCount"));
     const bool configured =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
     const bool multiple = multipleVideoChannelsEnabled();
@@ -582,8 +581,7 @@ void VQX3CallSession::resetToDefultMaxVideoChannelCount() {
 }
 
 void VQX3CallSession::setMaxVideoChannelCount(int count, KXCompletionHandler completion) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("setMaxVideoChannelCount"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setMaxVideoChannelCount"));
     if (count == preferredVideoChannelCount()) {
         if (completion) {
             completion(std::nullopt);

@@ -1,5 +1,6 @@
 #include "VQX3CallSession.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -33,8 +34,7 @@ QString mergeFailedTitle() {
 } // namespace
 
 void VQX3CallSession::transferToExtension(const QString& address) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transferToExtension:"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("transferToExtension:"));
     std::weak_ptr<VQX3CallSession> guard = weak_from_this();
     runAfterBfcpConfirmation(nullptr, [guard, address] {
         if (auto self = guard.lock()) {
@@ -81,8 +81,7 @@ void VQX3CallSession::transferToExtensionConfirmed(const QString& address) {
 }
 
 void VQX3CallSession::transferToCall(const VQX3CallSession& other) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transferToCall:"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("transferToCall:"));
     std::weak_ptr<VQX3CallSession> guard = weak_from_this();
     std::weak_ptr<const VQX3CallSession> otherGuard = other.weak_from_this();
     runAfterBfcpConfirmation(&other, [guard, otherGuard] {
@@ -129,8 +128,7 @@ void VQX3CallSession::transferToCallConfirmed(const VQX3CallSession& other) {
 }
 
 void VQX3CallSession::addToCall(const VQX3CallSession& other) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addToCall:"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addToCall:"));
     std::weak_ptr<VQX3CallSession> guard = weak_from_this();
     std::weak_ptr<const VQX3CallSession> otherGuard = other.weak_from_this();
     runAfterBfcpConfirmation(&other, [guard, otherGuard] {
@@ -183,8 +181,7 @@ void VQX3CallSession::addToCallConfirmed(const VQX3CallSession& other) {
 }
 
 void VQX3CallSession::transformToConference() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("transformToConference"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("transformToConference"));
     std::weak_ptr<VQX3CallSession> guard = weak_from_this();
     runAfterBfcpConfirmation(nullptr, [guard] {
         if (auto self = guard.lock()) {
@@ -203,23 +200,15 @@ void VQX3CallSession::transformToConferenceConfirmed() {
     }
     // The SDK's request answers later on the main thread, so it is made from here.
     m_conference->addParticipantFromCall(
-        m_call, weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Transform to conference failed with error: %@. "
-                               "{ Called from: %@ }",
-                               ClassName, error->localizedDescription(), self.description());
-            } else {
-                VQX3Log::debug("[%@] Transform to conference succeeded. { Called "
-                               "from: %@ }",
-                               ClassName, self.description());
-            }
-        }));
+        m_call,
+        loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Transform to conference failed with error: %@. { Called from: %@ }"),
+             .successFormat = QStringLiteral("[%@] Transform to conference succeeded. { Called from: %@ }")}));
 }
 
 bool VQX3CallSession::addParticipantToConference(const QString& address,
                                                  std::function<void(const std::optional<Error>&)> completion) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("addParticipantToConference:withCompletion:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addParticipantToConference:withCompletion:"));
     if (address.trimmed().isEmpty()) {
         VQX3Log::error("[%@] Cannot add participant to conference: Number is empty. { Called from: %@ }", ClassName,
                        description());
@@ -268,66 +257,51 @@ void VQX3CallSession::addParticipantToConferenceConfirmed(
 }
 
 void VQX3CallSession::dropLastParticipantFromYQConference() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("dropLastParticipantFromYQConference"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("dropLastParticipantFromYQConference"));
     if (!m_conference) {
         return;
     }
-    m_conference->removeLastParticipantWithCompletionHandler(
-        weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Drop Last Participant failed with error: %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
-                    "VQX3ConferenceDropLastParticipantFailedMsg", "The participant could not be dropped"));
-                return;
-            }
-            VQX3Log::debug("[%@] Drop Last Participant succeeded. { Called from: %@ }", ClassName, self.description());
-        }));
+    m_conference->removeLastParticipantWithCompletionHandler(loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Drop Last Participant failed with error: %@. { Called from: %@ }"),
+         .alert =
+             [](const Error&) {
+                 VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
+                     "VQX3ConferenceDropLastParticipantFailedMsg", "The participant could not be dropped"));
+             },
+         .successFormat = QStringLiteral("[%@] Drop Last Participant succeeded. { Called from: %@ }")}));
 }
 
 void VQX3CallSession::terminateConference() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("terminateConference"),
-                   description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("terminateConference"));
     if (!m_conference ||
         !checkCapability(
             m_conference->endConferenceCapability(),
             QStringLiteral("[%@] Terminate conference not allowed. Denial reason: %@. { Called from: %@ }"))) {
         return;
     }
-    m_conference->endConferenceWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
-                                                                       const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] Terminate conference failed with error: %@. { Called from: %@ }", ClassName,
-                           error->localizedDescription(), self.description());
-        } else {
-            VQX3Log::debug("[%@] Terminate conference succeeded. { Called from: %@ }", ClassName, self.description());
-        }
-    }));
+    m_conference->endConferenceWithCompletionHandler(loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Terminate conference failed with error: %@. { Called from: %@ }"),
+         .successFormat = QStringLiteral("[%@] Terminate conference succeeded. { Called from: %@ }")}));
 }
 
 void VQX3CallSession::addCollaboration() {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addCollaboration"),
-                   description());
-    m_call->addCollaborationWithCompletionHandler(
-        weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (!error) {
-                VQX3Log::debug("[%@] Add Collaboration succeeded. { Called from: %@ }", ClassName, self.description());
-                self.m_escalatedFromP2P = true;
-                return;
-            }
-            VQX3Log::error("[%@] Add Collaboration to call error: %@. { Called from: %@ }", ClassName,
-                           error->localizedDescription(), self.description());
-            if (error->code() == KXErrorUserNotFound) {
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                    VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
-                    VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
-                                        "Sorry, your action can't be performed at this time. If the problem "
-                                        "persists, please contact your support team."));
-                return;
-            }
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-        }));
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addCollaboration"));
+    m_call->addCollaborationWithCompletionHandler(loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Add Collaboration to call error: %@. { Called from: %@ }"),
+         .alert =
+             [](const Error& error) {
+                 if (error.code() != KXErrorUserNotFound) {
+                     alertError(error);
+                     return;
+                 }
+                 VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                     VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                     VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
+                                         "Sorry, your action can't be performed at this time. If the problem "
+                                         "persists, please contact your support team."));
+             },
+         .successFormat = QStringLiteral("[%@] Add Collaboration succeeded. { Called from: %@ }"),
+         .onSuccess = [](VQX3CallSession& self) { self.m_escalatedFromP2P = true; }}));
 }
 
 void VQX3CallSession::addYqParticipantWithContactNumber(const QString& number) {
@@ -342,8 +316,7 @@ void VQX3CallSession::addYqParticipantWithContactNumber(const QString& number) {
 }
 
 void VQX3CallSession::addDraggedContactToCallWithContactNumber(const QString& number) {
-    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
-                   QStringLiteral("addDraggedContactToCallWithContactNumber:"), description());
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addDraggedContactToCallWithContactNumber:"));
     if (dialNewParticipantCapabilityAllowed()) {
         addParticipantToConference(number);
     } else if (addNewYQParticipantCapabilityAllowed()) {
@@ -357,8 +330,8 @@ void VQX3CallSession::addDraggedContactToCallWithContactNumber(const QString& nu
 
 namespace {
 std::function<VQX3CallSession::CollaborationState(qint64)>& collaborationStateProvider() {
-    static std::function<VQX3CallSession::CollaborationState(qint64)> provider;
-    return provider;
+    static SharedSlot<std::function<VQX3CallSession::CollaborationState(qint64)>> provider;
+    return *provider;
 }
 } // namespace
 

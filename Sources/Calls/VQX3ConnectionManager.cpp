@@ -178,22 +178,22 @@ void VQX3ConnectionManager::networkDidChangeAddress() {
 
 namespace {
 VQX3ConnectionManager::CallFeatureManagerBuilder& callFeatureManagerBuilder() {
-    static VQX3ConnectionManager::CallFeatureManagerBuilder builder;
-    return builder;
+    static SharedSlot<VQX3ConnectionManager::CallFeatureManagerBuilder> builder;
+    return *builder;
 }
 VQX3ConnectionManager::CallLogServiceHandler& callLogServiceHandler() {
-    static VQX3ConnectionManager::CallLogServiceHandler handler;
-    return handler;
+    static SharedSlot<VQX3ConnectionManager::CallLogServiceHandler> handler;
+    return *handler;
 }
 
 VQX3ConnectionManager::SignedInUserHandler& signedInUserHandler() {
-    static VQX3ConnectionManager::SignedInUserHandler handler;
-    return handler;
+    static SharedSlot<VQX3ConnectionManager::SignedInUserHandler> handler;
+    return *handler;
 }
 
 VQX3ConnectionManager::MessagingManagerHooks& messagingManagerHooks() {
-    static VQX3ConnectionManager::MessagingManagerHooks hooks;
-    return hooks;
+    static SharedSlot<VQX3ConnectionManager::MessagingManagerHooks> hooks;
+    return *hooks;
 }
 } // namespace
 

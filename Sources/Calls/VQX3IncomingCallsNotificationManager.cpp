@@ -12,7 +12,7 @@ quint64 VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSessio
     if (session.isBLACall() && session.callIsRemote()) {
         return 3;
     }
-    if (session.callAlertType() == 1) {
+    if (session.callAlertType() == KXCallAlertType::NoRing) {
         return 2;
     }
     return 0;

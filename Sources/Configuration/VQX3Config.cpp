@@ -13,6 +13,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ VQX3Config::~VQX3Config() = default;
 
 namespace {
 VQX3Config::LocalItemsSetup& localItemsSetup() {
-    static VQX3Config::LocalItemsSetup setup;
-    return setup;
+    static SharedSlot<VQX3Config::LocalItemsSetup> setup;
+    return *setup;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "VQX3SettingsBaseline.h"
 #include "VQX3XSDConfigurationItem.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
@@ -71,8 +72,8 @@ void VQX3SettingsModel::restoreUnifiedConfigurationToDefaults() {
 
 namespace {
 std::function<void()>& doneHandler() {
-    static std::function<void()> handler;
-    return handler;
+    static SharedSlot<std::function<void()>> handler;
+    return *handler;
 }
 } // namespace
 

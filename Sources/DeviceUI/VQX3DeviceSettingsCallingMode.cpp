@@ -24,6 +24,7 @@
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <QAction>
 #include <QEvent>
@@ -53,8 +54,9 @@ Services defaultServices() {
 }
 
 Services& services() {
-    static Services current = defaultServices();
-    return current;
+    static SharedSlot<Services> current(std::make_shared<Services>(defaultServices()),
+                                        [](Services& value) { value = defaultServices(); });
+    return *current;
 }
 
 QString thisComputerText() {
@@ -76,8 +78,8 @@ void VQX3DeviceSettingsViewController::resetCallingModeServices() { services() =
 namespace {
 
 VQX3DeviceSettingsViewController::SettingsWindowOpener& settingsWindowOpener() {
-    static VQX3DeviceSettingsViewController::SettingsWindowOpener opener;
-    return opener;
+    static SharedSlot<VQX3DeviceSettingsViewController::SettingsWindowOpener> opener;
+    return *opener;
 }
 
 } // namespace

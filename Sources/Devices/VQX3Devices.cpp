@@ -16,15 +16,13 @@
 #include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-// Posted by the call engine once an ended call's session is gone.
-const QString VQX3DevicesCallDidEndNotification = QStringLiteral("VQX3CallDidEndNotification");
 
 SharedSlot<std::function<bool()>>& devicesActiveCallQuery() {
     static SharedSlot<std::function<bool()>> slot;
@@ -183,7 +181,7 @@ void VQX3Devices::setupMediaInterfaces() {
         m_capturer->observeAvailableDevices([this](const auto&, const auto&) { updateVideoDevices(); });
     getDevicesData();
     m_callEndObservation = NotificationCenter::defaultCenter().addObserver(
-        VQX3DevicesCallDidEndNotification, [this](const Notification&) { refreshPreferredDevices(); }, this);
+        VQX3CallDidEndNotification, [this](const Notification&) { refreshPreferredDevices(); }, this);
 }
 
 void VQX3Devices::clearMediaInterfaces() {

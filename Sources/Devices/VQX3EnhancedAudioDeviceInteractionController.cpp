@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 
 #include <QUuid>
@@ -13,19 +14,16 @@ using Controller = VQX3EnhancedAudioDeviceInteractionController;
 
 namespace {
 
-// The call engine's notifications (their owners sit above this layer).
-const QString CallDidStart = QStringLiteral("VQX3CallDidStartNotification");
-const QString IncomingCall = QStringLiteral("VQX3IncomingCall");
-const QString CallDidEstablish = QStringLiteral("VQX3NotificationCallDidEstablish");
-const QString RemoteCallJoinDidFinish = QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish");
-const QString CallDidEnd = QStringLiteral("VQX3CallDidEndNotification");
-const QStringList HoldFamily = {
-    QStringLiteral("VQX3NotificationConferenceDidHold"),   QStringLiteral("VQX3NotificationConferenceDidUnhold"),
-    QStringLiteral("VQX3CallDidHoldNotification"),         QStringLiteral("VQX3NotificationCallDidRemoteHold"),
-    QStringLiteral("VQX3CallDidUnholdNotification"),       QStringLiteral("VQX3NotificationCallDidRemoteUnhold"),
-    QStringLiteral("VQX3CallDidFailToUnholdNotification"), QStringLiteral("VQX3CallDidFailToHoldNotification")};
-const QStringList MuteFamily = {QStringLiteral("VQX3CallDidChangeMuteStatusNotification"),
-                                QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification")};
+const QString& CallDidStart = VQX3CallDidStartNotification;
+const QString& IncomingCall = VQX3IncomingCall;
+const QString& CallDidEstablish = VQX3NotificationCallDidEstablish;
+const QString& RemoteCallJoinDidFinish = VQX3NotificationRemoteCallJoinDidFinish;
+const QString& CallDidEnd = VQX3CallDidEndNotification;
+const QStringList HoldFamily = {VQX3NotificationConferenceDidHold,   VQX3NotificationConferenceDidUnhold,
+                                VQX3CallDidHoldNotification,         VQX3NotificationCallDidRemoteHold,
+                                VQX3CallDidUnholdNotification,       VQX3NotificationCallDidRemoteUnhold,
+                                VQX3CallDidFailToUnholdNotification, VQX3CallDidFailToHoldNotification};
+const QStringList MuteFamily = {VQX3CallDidChangeMuteStatusNotification, VQX3CallDidFailToChangeMuteStatusNotification};
 const QStringList MuteWithoutCall = {QStringLiteral("VQX3SharedControlManagerDidEnableSharedControlNotification"),
                                      QStringLiteral("VQX3SharedControlManagerDidDisableSharedControlNotification"),
                                      QStringLiteral("VQX3ActiveParticipantDidChangeAudioStatus")};

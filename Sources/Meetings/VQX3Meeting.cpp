@@ -2,6 +2,7 @@
 
 #include "VQX3VerdakDialer.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -21,13 +22,13 @@
 namespace {
 
 std::function<QStringList()>& meetingEmergencyNumbers() {
-    static std::function<QStringList()> provider;
-    return provider;
+    static SharedSlot<std::function<QStringList()>> provider;
+    return *provider;
 }
 
 std::function<void(const QUrl&)>& meetingURLOpener() {
-    static std::function<void(const QUrl&)> opener;
-    return opener;
+    static SharedSlot<std::function<void(const QUrl&)>> opener;
+    return *opener;
 }
 
 struct MeetingStatusRow {

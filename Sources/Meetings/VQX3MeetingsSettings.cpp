@@ -5,12 +5,13 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace {
 
 std::optional<VQX3MeetingsSettings>& meetingsSettingsOverride() {
-    static std::optional<VQX3MeetingsSettings> settings;
-    return settings;
+    static SharedSlot<std::optional<VQX3MeetingsSettings>> settings;
+    return *settings;
 }
 
 } // namespace

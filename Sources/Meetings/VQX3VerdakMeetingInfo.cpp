@@ -2,6 +2,7 @@
 
 #include "VQX3MeetingsSettings.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -16,8 +17,8 @@
 namespace {
 
 std::function<bool()>& verdakSipAvailableTest() {
-    static std::function<bool()> test;
-    return test;
+    static SharedSlot<std::function<bool()>> test;
+    return *test;
 }
 
 QString verdakMasked(const QString& text) { return text.isEmpty() ? text : QStringLiteral("*****"); }

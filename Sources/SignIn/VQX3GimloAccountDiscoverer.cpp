@@ -8,12 +8,13 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLGimloAccountDiscoverer.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 namespace {
 
 VQX3GimloAccountDiscoverer::ClientDelegateHooks& hooks() {
-    static VQX3GimloAccountDiscoverer::ClientDelegateHooks value;
-    return value;
+    static SharedSlot<VQX3GimloAccountDiscoverer::ClientDelegateHooks> value;
+    return *value;
 }
 
 } // namespace
@@ -92,5 +93,5 @@ void VQX3GimloAccountDiscoverer::removeGimloCache() {
     if (const auto& relogin = hooks().relogin) {
         relogin();
     }
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"));
+    NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
 }

@@ -12,6 +12,11 @@
 class VQXLClient;
 class VQXLGimloAccountDiscoverer;
 
+// Posted once the client signs in again after its settings were saved or its service
+// changed.
+inline const QString VQX3ReloginAfterSaveSettingsNotification =
+    QStringLiteral("VQX3ReloginAfterSaveSettingsNotification");
+
 // Finds the online-meetings portal of an e-mail address, then either reconfigures the
 // client for that cloud service (after a sign-out) or drops the cached online-meetings
 // configuration. The settings window's check for a new service makes one per check;

@@ -6,6 +6,7 @@
 #include "VQX3LoginViews.h"
 #include "VQX3LoginViewsProvider.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
@@ -207,8 +208,9 @@ Utils::Environment defaultLoginEnvironment() {
 } // namespace
 
 Utils::Environment& VQX3LoginConfigurationUtils::environment() {
-    static Environment e = defaultLoginEnvironment();
-    return e;
+    static SharedSlot<Environment> e(std::make_shared<Environment>(defaultLoginEnvironment()),
+                                     [](Environment& value) { value = defaultLoginEnvironment(); });
+    return *e;
 }
 
 void VQX3LoginConfigurationUtils::resetEnvironment() { environment() = defaultLoginEnvironment(); }

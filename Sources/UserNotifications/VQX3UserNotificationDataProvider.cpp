@@ -333,7 +333,7 @@ QString VQX3UserNotificationDataProvider::titleForNotificationID(quint64 notific
         if (session && session->isConference()) {
             return VQX3LocalizedString("VQX3IncomingCallNotificationView.title.conference", "Incoming Meeting Call");
         }
-        if (session && session->callAlertType() == 6) {
+        if (session && session->callAlertType() == KXCallAlertType::AutomaticCallback) {
             return VQX3LocalizedString("VQX3IncomingCallFeaturesMenuFactory.autoCallback.prefix", "Automatic Callback");
         }
         return VQX3LocalizedString("VQX3IncomingCallNotification.titleLabel", "Incoming Call");

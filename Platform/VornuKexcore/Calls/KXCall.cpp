@@ -236,7 +236,7 @@ void KXCall::finish(KXCallEndReason reason) {
 // --- Operations ---------------------------------------------------------------------------
 
 void KXCall::start() {
-    // Callers start calls from a worker thread: the work itself runs on the main thread.
+    // A call may be started from any thread: the work itself runs on the main thread, on a later turn.
     std::weak_ptr<KXCall> weak = weak_from_this();
     dispatchMain([weak] {
         if (auto self = weak.lock()) {
@@ -691,7 +691,7 @@ void KXCall::handleOffered(const QString& fromAddress, const QString& fromDispla
     m_remoteAddress = fromAddress;
     m_remoteDisplayName = fromDisplayName;
     const SimulatedIncomingCallDetails details = m_backend->incomingCallDetails(m_dialogId);
-    m_alertType = details.alertType;
+    m_alertType = KXCallAlertType(details.alertType);
     m_canAutoAnswer = details.canAutoAnswer;
     m_incomingVideoStatus = details.videoOffered ? 2 : 1;
     if (!details.forwarderDisplayName.isEmpty()) {

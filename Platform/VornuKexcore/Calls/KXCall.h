@@ -57,7 +57,7 @@ public:
     std::shared_ptr<KXParticipant> remoteParticipant() const;
     // 1 no ring, 6 an automatic callback, 14 coverage ring, 15 delayed ring, anything
     // else the ordinary ring.
-    int alertType() const { return m_alertType; }
+    KXCallAlertType alertType() const { return m_alertType; }
     // Who forwarded an incoming call and why; null when it was not forwarded.
     std::shared_ptr<KXForwardingInformation> forwardingInformation() const { return m_forwardingInformation; }
     bool isIncoming() const { return m_incoming; }
@@ -172,7 +172,7 @@ private:
     QString m_subject;
     QString m_lineAppearanceOwner;
     qint64 m_lineAppearanceId = -1;
-    int m_alertType = 0;
+    KXCallAlertType m_alertType = KXCallAlertType::Normal;
     int m_incomingVideoStatus = 0;
     int m_receiveChannelCount = 1;
     KXVideoMode m_videoMode = KXVideoMode::None;

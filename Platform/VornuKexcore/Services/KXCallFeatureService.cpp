@@ -36,8 +36,8 @@ SimulatedForwardingCondition fromKX(const std::shared_ptr<KXCallForwardingStatus
 }
 
 std::shared_ptr<KXEnhancedCallForwardingStatus> toKX(const SimulatedEnhancedForwarding& f, const QString& owner) {
-    return std::make_shared<KXEnhancedCallForwardingStatus>(f.enabled ? 1 : 2, owner, toKX(f.busy), toKX(f.noReply),
-                                                            toKX(f.unconditional));
+    return std::make_shared<KXEnhancedCallForwardingStatus>(KXFeatureStatusWithFlag(f.enabled), owner, toKX(f.busy),
+                                                            toKX(f.noReply), toKX(f.unconditional));
 }
 
 } // namespace
@@ -96,8 +96,8 @@ public:
             destination = features.callForwardingBusyNoAnswer(service->address(), button.ownerExtension);
         }
         auto parameters = std::make_shared<KXFeatureStatusParameters>(
-            button.buttonLocation, button.featureType, status, button.ownerExtension, destination, destination,
-            button.label, button.destinationEditable, nullptr, button.huntGroupNumber);
+            button.buttonLocation, button.featureType, KXFeatureStatus(status), button.ownerExtension, destination,
+            destination, button.label, button.destinationEditable, nullptr, button.huntGroupNumber);
         tell([parameters](KXCallFeatureServiceDelegate& d, const auto& s) {
             d.callFeatureServiceDidChangeFeatureStatus(s, parameters);
         });
@@ -119,9 +119,9 @@ public:
         args->enhancedPickupAlertOn = alert.enhancedPickupAlertOn;
         args->ringPattern = alert.ringPattern;
         args->ringType = alert.ringType;
-        auto parameters =
-            std::make_shared<KXFeatureStatusParameters>(0, KXCallFeatureService::GroupCallPickup, alert.status,
-                                                        QString(), QString(), QString(), QString(), false, nullptr, 0);
+        auto parameters = std::make_shared<KXFeatureStatusParameters>(
+            0, KXCallFeatureService::GroupCallPickup, KXFeatureStatus(alert.status), QString(), QString(), QString(),
+            QString(), false, nullptr, 0);
         parameters->setCallPickupAlertArgs(args);
         tell([parameters](KXCallFeatureServiceDelegate& d, const auto& s) {
             d.callFeatureServiceDidChangeCallPickupAlertStatus(s, parameters);
@@ -217,36 +217,36 @@ QList<std::shared_ptr<KXFeatureStatusParameters>> KXCallFeatureService::availabl
     const QString me = address();
     for (const auto& button : features.featureButtons(me)) {
         const QString& ext = button.ownerExtension;
-        int status = 2;
+        KXFeatureStatus status = KXFeatureStatus::Off;
         QString destination;
         std::shared_ptr<KXEnhancedCallForwardingStatus> enhanced;
         switch (button.featureType) {
         case SendAllCalls:
-            status = features.sendAllCalls(me, ext) ? 1 : 2;
+            status = KXFeatureStatusWithFlag(features.sendAllCalls(me, ext));
             break;
         case CallForwarding:
             destination = features.callForwarding(me, ext);
-            status = destination.isEmpty() ? 2 : 1;
+            status = KXFeatureStatusWithFlag(!destination.isEmpty());
             break;
         case CallForwardingBusyNoAnswer:
             destination = features.callForwardingBusyNoAnswer(me, ext);
-            status = destination.isEmpty() ? 2 : 1;
+            status = KXFeatureStatusWithFlag(!destination.isEmpty());
             break;
         case EnhancedCallForwarding:
             enhanced = enhancedCallForwardingStatusForExtension(ext);
             status = enhanced->status();
             break;
         case QV900:
-            status = features.qv900(me) ? 1 : 2;
+            status = KXFeatureStatusWithFlag(features.qv900(me));
             break;
         case AutomaticCallback:
-            status = features.autoCallback(me) ? 1 : 2;
+            status = KXFeatureStatusWithFlag(features.autoCallback(me));
             break;
         case Exclusion:
-            status = features.exclusion(me) ? 1 : 2;
+            status = KXFeatureStatusWithFlag(features.exclusion(me));
             break;
         case HuntGroupBusyPosition:
-            status = features.huntGroupStatus(me, button.huntGroupNumber);
+            status = KXFeatureStatus(features.huntGroupStatus(me, button.huntGroupNumber));
             break;
         default:
             break;
@@ -393,7 +393,7 @@ void KXCallFeatureService::setEnhancedCallForwardingStatus(
         return;
     }
     SimulatedEnhancedForwarding forwarding;
-    forwarding.enabled = status->status() == 1;
+    forwarding.enabled = status->status() == KXFeatureStatus::On;
     forwarding.busy = fromKX(status->busyCallForwardingStatus());
     forwarding.noReply = fromKX(status->noReplyCallForwardingStatus());
     forwarding.unconditional = fromKX(status->unconditionalCallForwardingStatus());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KXFeatureStatus.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,7 +11,7 @@ class KXCallForwardingStatus;
 // Forwarding by condition (busy, no reply, always), each for internal and external calls.
 class KXEnhancedCallForwardingStatus {
 public:
-    KXEnhancedCallForwardingStatus(int featureStatus, QString ownerExtension,
+    KXEnhancedCallForwardingStatus(KXFeatureStatus featureStatus, QString ownerExtension,
                                    std::shared_ptr<KXCallForwardingStatus> busyCallForwardingStatus,
                                    std::shared_ptr<KXCallForwardingStatus> noReplyCallForwardingStatus,
                                    std::shared_ptr<KXCallForwardingStatus> unconditionalCallForwardingStatus)
@@ -17,14 +19,14 @@ public:
           m_noReply(std::move(noReplyCallForwardingStatus)),
           m_unconditional(std::move(unconditionalCallForwardingStatus)) {}
 
-    int status() const { return m_status; } // 1 on, 2 off
+    KXFeatureStatus status() const { return m_status; } // on or off
     QString ownerExtension() const { return m_owner; }
     std::shared_ptr<KXCallForwardingStatus> busyCallForwardingStatus() const { return m_busy; }
     std::shared_ptr<KXCallForwardingStatus> noReplyCallForwardingStatus() const { return m_noReply; }
     std::shared_ptr<KXCallForwardingStatus> unconditionalCallForwardingStatus() const { return m_unconditional; }
 
 private:
-    int m_status = 2;
+    KXFeatureStatus m_status = KXFeatureStatus::Off;
     QString m_owner;
     std::shared_ptr<KXCallForwardingStatus> m_busy;
     std::shared_ptr<KXCallForwardingStatus> m_noReply;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KXCallPickupAlertArgs.h"
+#include "KXFeatureStatus.h"
 
 #include <QString>
 
@@ -8,10 +9,10 @@
 
 class KXEnhancedCallForwardingStatus;
 
-// One administered feature button and its state: 1 on, 2 off, 3 alerting.
+// One administered feature button and its state.
 class KXFeatureStatusParameters {
 public:
-    KXFeatureStatusParameters(int buttonLocation, int featureType, int status, QString ownerExtension,
+    KXFeatureStatusParameters(int buttonLocation, int featureType, KXFeatureStatus status, QString ownerExtension,
                               QString destination, QString destinationShortForm, QString featureLabel,
                               bool destinationExtensionEditable,
                               std::shared_ptr<KXEnhancedCallForwardingStatus> enhancedCallForwardingStatus,
@@ -23,7 +24,7 @@ public:
 
     int buttonLocation() const { return m_location; }
     int featureType() const { return m_type; }
-    int status() const { return m_status; }
+    KXFeatureStatus status() const { return m_status; }
     QString ownerExtension() const { return m_owner; }
     QString destination() const { return m_destination; }
     QString destinationShortForm() const { return m_shortForm; }
@@ -37,7 +38,7 @@ public:
 private:
     int m_location = 0;
     int m_type = 0;
-    int m_status = 2;
+    KXFeatureStatus m_status = KXFeatureStatus::Off;
     QString m_owner;
     QString m_destination;
     QString m_shortForm;

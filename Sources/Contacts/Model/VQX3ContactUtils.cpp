@@ -1,14 +1,15 @@
 #include "VQX3ContactUtils.h"
 
 #include "VQX3Contact.h"
+#include "Platform/Foundation/SharedInstances.h"
 
 #include <QHash>
 
 namespace {
 
 VQX3ContactUtils::MessagingManagerSource& messagingManagerSource() {
-    static VQX3ContactUtils::MessagingManagerSource source;
-    return source;
+    static SharedSlot<VQX3ContactUtils::MessagingManagerSource> source;
+    return *source;
 }
 
 const QHash<unsigned, unsigned>& messagingActionToProviderType() {

@@ -12,10 +12,10 @@ QStringList VQX3ContactsManager::supportedTypesForEndpointType(unsigned endpoint
             labels.append(label);
         }
     };
-    if (endpointType == 1 || endpointType == 2) {
+    if (endpointType == VQX3ContactEndpoint::Mail || endpointType == VQX3ContactEndpoint::Messaging) {
         add(VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Work));
         add(VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Other));
-    } else if (endpointType == 0 && m_contactService) {
+    } else if (endpointType == VQX3ContactEndpoint::Phone && m_contactService) {
         for (const auto type : m_contactService->supportedPhoneNumberTypes()) {
             add(VQX3ContactTypeNames::nameForPhoneNumberType(type));
         }
@@ -28,9 +28,10 @@ QStringList VQX3ContactsManager::supportedTypesForEndpointType(
     const std::function<bool(unsigned count)>& shouldRemoveWorkMailType) const {
     QStringList labels = supportedTypesForEndpointType(endpointType);
     const QString work = VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Work);
-    if (endpointType == 1 && endpoints && shouldRemoveWorkMailType && labels.contains(work)) {
+    if (endpointType == VQX3ContactEndpoint::Mail && endpoints && shouldRemoveWorkMailType && labels.contains(work)) {
         const auto count = std::count_if(endpoints->cbegin(), endpoints->cend(), [&work](const auto& endpoint) {
-            return endpoint.endpointType() == 1 && endpoint.typeName().compare(work, Qt::CaseInsensitive) == 0;
+            return endpoint.endpointType() == VQX3ContactEndpoint::Mail &&
+                   endpoint.typeName().compare(work, Qt::CaseInsensitive) == 0;
         });
         if (shouldRemoveWorkMailType(unsigned(count))) {
             labels.removeAll(work);

@@ -303,7 +303,7 @@ TEST_F(CallTest, AnIncomingCallCarriesItsAlertTypeAutoAnswerVideoOfferAndForward
         settle();
         auto call = recorder->incoming;
         ASSERT_TRUE(call);
-        EXPECT_EQ(call->alertType(), c.alertType);
+        EXPECT_EQ(call->alertType(), KXCallAlertType(c.alertType));
         EXPECT_EQ(call->canAutoAnswer(), c.canAutoAnswer);
         EXPECT_EQ(call->incomingVideoStatus(), c.videoOffered ? 2 : 1);
         if (c.forwarder.isEmpty()) {

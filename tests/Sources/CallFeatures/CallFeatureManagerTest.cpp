@@ -143,7 +143,7 @@ TEST_F(CallFeaturesTest, EnhancedForwardingIsSentOnlyWhenAConditionDiffers) {
     EXPECT_TRUE(
         reloaded.isEqualToKXEnhancedCallForwardingStatus(manager->enhancedCallForwardingStatusForExtension({})));
     auto sdk = reloaded.kxsdkEnhancedCallForwardingStatus();
-    EXPECT_EQ(sdk->status(), 2);
+    EXPECT_EQ(sdk->status(), KXFeatureStatus::Off);
 }
 
 TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
@@ -303,8 +303,8 @@ TEST_F(CallFeaturesTest, FeatureStatusChangesCarryTheirOwnerAndHuntGroupsTheirNu
     const auto service = user->callFeatureService();
     auto report = [&](int type, int status, const QString& owner, int huntGroup) {
         manager->callFeatureServiceDidChangeFeatureStatus(
-            service, std::make_shared<KXFeatureStatusParameters>(3, type, status, owner, QString(), QString(),
-                                                                 QString(), false, nullptr, huntGroup));
+            service, std::make_shared<KXFeatureStatusParameters>(3, type, KXFeatureStatus(status), owner, QString(),
+                                                                 QString(), QString(), false, nullptr, huntGroup));
     };
     report(21, 0, QString(), 7);
     report(21, 1, QString(), 0);

@@ -10,8 +10,8 @@
 namespace {
 
 std::shared_ptr<KXFeatureStatusParameters> status(int type, int state, const QString& destination = QString()) {
-    return std::make_shared<KXFeatureStatusParameters>(1, type, state, QStringLiteral("2002"), destination, destination,
-                                                       QString(), false, nullptr, 0);
+    return std::make_shared<KXFeatureStatusParameters>(1, type, KXFeatureStatus(state), QStringLiteral("2002"),
+                                                       destination, destination, QString(), false, nullptr, 0);
 }
 
 } // namespace
@@ -53,10 +53,11 @@ TEST(CallFeatureRecordsTest, AbsentAndEmptyTextsCompareAlike) {
         EXPECT_EQ(ours.isEqualToKXCallForwardingStatus(theirs), c.equal);
     }
 
-    auto off = std::make_shared<KXEnhancedCallForwardingStatus>(2, QString(), nullptr, nullptr, nullptr);
+    auto off =
+        std::make_shared<KXEnhancedCallForwardingStatus>(KXFeatureStatus::Off, QString(), nullptr, nullptr, nullptr);
     VQX3EnhancedCallForwardingStatus converted(off);
     EXPECT_FALSE(converted.featureEnabled());
-    EXPECT_EQ(converted.kxsdkEnhancedCallForwardingStatus()->status(), 2);
+    EXPECT_EQ(converted.kxsdkEnhancedCallForwardingStatus()->status(), KXFeatureStatus::Off);
     converted.setOwnerExtension(QString(""));
     converted.setFeatureEnabled(true);
     EXPECT_TRUE(converted.isEqualToKXEnhancedCallForwardingStatus(converted.kxsdkEnhancedCallForwardingStatus()));

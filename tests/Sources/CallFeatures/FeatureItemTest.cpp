@@ -213,7 +213,7 @@ TEST_F(CallFeaturesTest, ThePickupItemHearsTheGroupsPickupAlertOnly) {
     features().sendPickupAlert(Alice, alert);
     settle();
     ASSERT_EQ(row->pickupStates.size(), 1);
-    EXPECT_EQ(row->pickupStates.first()->status(), 3);
+    EXPECT_EQ(row->pickupStates.first()->status(), KXFeatureStatus::Alerting);
     NotificationCenter::defaultCenter().post(VQX3CallFeatureDidChangeCallPickupAlertStatusNotification, qint64(12));
     EXPECT_EQ(row->pickupStates.size(), 1);
 }

@@ -1,3 +1,4 @@
+#include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -53,7 +54,7 @@ protected:
         observer = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++loads; }));
         errors = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-            QStringLiteral("VQX3ErrorCenterDidAddNotification"), [this](const Notification&) { ++loads; }));
+            VQX3ErrorCenterDidAddNotification, [this](const Notification&) { ++loads; }));
         startUser();
     }
     void TearDown() override {

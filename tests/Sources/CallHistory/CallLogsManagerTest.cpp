@@ -1,3 +1,4 @@
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -187,7 +188,7 @@ TEST_F(CallLogsManagerTest, FiltersByKindAndOwnerAndStoreTheChoice) {
 TEST_F(CallLogsManagerTest, AfterADisconnectTheNextLoadLeavesTheCountAndAdditionsRaiseIt) {
     manager->callLogServiceDidLoad(nullptr, {entry(1, 1, QStringLiteral("5000"), Monday)}, 0);
     EXPECT_EQ(manager->missedCallLogs(), 1u);
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConnectionStateChangeNotification"), 1);
+    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, 1);
     manager->callLogServiceDidLoad(
         nullptr, {entry(1, 1, QStringLiteral("5000"), Monday), entry(2, 1, QStringLiteral("5000"), Monday.addSecs(60))},
         0);

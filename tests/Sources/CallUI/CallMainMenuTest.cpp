@@ -1,6 +1,6 @@
 // The menu bar's Call menu following calls on the simulated call server.
 
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/CallUI/VQX3CallMainMenuController.h"

@@ -1,6 +1,6 @@
 // The call stack and the call menus following calls on the simulated call server.
 
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"

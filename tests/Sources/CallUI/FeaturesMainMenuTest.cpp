@@ -1,7 +1,7 @@
 // The menu bar's Features menu following the user's call features on the simulated
 // call server.
 
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"

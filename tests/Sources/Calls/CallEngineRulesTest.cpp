@@ -2,7 +2,7 @@
 // the duration counter, the gates, the display-sleep inhibit, the video-mode
 // refusal, line-appearance and voicemail numbers, and the video-interface hop.
 
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Desktop/DisplaySleepInhibitor.h"
 #include "Platform/Foundation/Dispatch.h"

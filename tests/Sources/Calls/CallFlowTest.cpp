@@ -1,7 +1,7 @@
 // Calls placed and received through the simulated call server, checked by the
 // notifications, sounds and alerts the application sees.
 
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"

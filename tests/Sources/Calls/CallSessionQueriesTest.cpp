@@ -1,7 +1,7 @@
 // The call session's answers that come from outside the call engine: the user's call
 // features, the remote party's contact, and the desk-phone errors of shared control.
 
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXControllableEndpoint.h"

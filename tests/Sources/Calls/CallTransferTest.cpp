@@ -1,4 +1,4 @@
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"

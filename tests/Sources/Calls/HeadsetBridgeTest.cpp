@@ -1,4 +1,4 @@
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"

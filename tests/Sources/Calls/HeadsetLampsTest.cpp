@@ -1,7 +1,7 @@
 // The telephony headsets' off-hook, ring and mute lamps follow the calls, as the
 // simulated HID service records them.
 
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Sources/Calls/VQX3CallSession.h"

@@ -2,7 +2,7 @@
 // by the alert type, calls on bridged lines and on the user's other device; and the
 // hold, answer and video requests the server refuses.
 
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"

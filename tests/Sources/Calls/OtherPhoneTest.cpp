@@ -1,4 +1,4 @@
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"

@@ -1,8 +1,9 @@
-#include "CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Core/VQX3ConnectionState.h"
@@ -79,7 +80,7 @@ TEST_F(SharedControlTest, AfterRegistrationTheDeskPhoneIsAwaitedForFiveSeconds) 
     preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     auto& center = VQX3ErrorCenter::sharedInstance();
     const int connected = int(VQX3ConnectionState::Connected);
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConnectionStateChangeNotification"), connected);
+    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, connected);
     advance(4.9);
     EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
     advance(0.2);
@@ -89,7 +90,7 @@ TEST_F(SharedControlTest, AfterRegistrationTheDeskPhoneIsAwaitedForFiveSeconds) 
     sharedControl->enableSharedControl(false);
     EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));
     preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConnectionStateChangeNotification"), connected);
+    NotificationCenter::defaultCenter().post(VQX3ConnectionStateChangeNotification, connected);
     preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
     advance(5.1);
     EXPECT_FALSE(center.hasNotification(VQX3SharedControlManager::NoEndpointErrorType));

@@ -1,4 +1,4 @@
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 

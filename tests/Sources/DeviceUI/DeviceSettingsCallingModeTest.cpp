@@ -283,13 +283,13 @@ TEST_F(DeviceSettingsCallingModeTest, ARefusedNumberShowsItsAlertAndACallLocksTh
     EXPECT_FALSE(tooltips->isTooltipPending() || tooltips->isTooltipShown());
 
     calls = 1;
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallSessionManagerDidCreateCallNotification);
     EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("You must end your calls before changing this setting"));
     EXPECT_FALSE(picker()->isEnabled());
     picker()->showPopup();
     EXPECT_FALSE(controller->callingModeMenu()->isVisible()) << "no mode change during a call";
     calls = 0;
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallDidEndNotification);
     EXPECT_TRUE(picker()->isEnabled());
 }
 

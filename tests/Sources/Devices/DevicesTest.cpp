@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -107,11 +108,11 @@ TEST_F(DeviceModelTest, AHeadsetPluggedDuringACallTakesOverOnlyAtTheCallsEnd) {
     EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
 
     // Another call still established: nothing yet.
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallDidEndNotification);
     EXPECT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
 
     inCall = false;
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallDidEndNotification);
     EXPECT_EQ(micName(), QStringLiteral("USB Headset"));
     EXPECT_EQ(speakerName(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedRingingDevice()->guid(), QStringLiteral("usb-headset-out"));

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceCallManager.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceCallTokens.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceContactInfo.h"
@@ -167,9 +168,9 @@ TEST_F(HeadsetSessionTest, CallIdsBeyondThirtyTwoBitsStillNameTheRightCall) {
     engine->add(big);
     engine->add(small);
     engine->add(huge);
-    post(QStringLiteral("VQX3IncomingCall"), big);
-    post(QStringLiteral("VQX3IncomingCall"), small);
-    post(QStringLiteral("VQX3IncomingCall"), huge);
+    post(VQX3IncomingCall, big);
+    post(VQX3IncomingCall, small);
+    post(VQX3IncomingCall, huge);
     const auto commands = runtime().takeCommands();
     ASSERT_EQ(commands.size(), 3);
     EXPECT_NE(commands[0].call.callId, commands[1].call.callId);
@@ -191,9 +192,9 @@ TEST_F(HeadsetSessionTest, CallIdsBeyondThirtyTwoBitsStillNameTheRightCall) {
 TEST_F(HeadsetSessionTest, EventsForCallsTheHeadsetWasNeverOfferedActOnNothing) {
     startWithHeadset();
     engine->add(41);
-    post(QStringLiteral("VQX3IncomingCall"), 41);
+    post(VQX3IncomingCall, 41);
     const qint32 token = tokenOf(41);
-    post(QStringLiteral("VQX3CallDidEndNotification"), 41);
+    post(VQX3CallDidEndNotification, 41);
     EXPECT_EQ(runtime().takeCommandNames(), QStringList({QStringLiteral("incomingCall:%1").arg(token),
                                                          QStringLiteral("terminateCall:%1").arg(token)}));
 
@@ -208,7 +209,7 @@ TEST_F(HeadsetSessionTest, EventsForCallsTheHeadsetWasNeverOfferedActOnNothing) 
               std::nullopt);
 
     // Ending a call the headset never knew sends nothing.
-    post(QStringLiteral("VQX3CallDidEndNotification"), 77);
+    post(VQX3CallDidEndNotification, 77);
     EXPECT_TRUE(runtime().takeCommandNames().isEmpty());
 }
 
@@ -216,13 +217,13 @@ TEST_F(HeadsetSessionTest, CommandsAreSentOnlyForRealChangesOfTheHeadsetSideStat
     startWithHeadset();
     engine->add(1);
     const std::vector<std::pair<QString, QString>> steps = {
-        {QStringLiteral("VQX3IncomingCall"), QStringLiteral("incomingCall")},
-        {QStringLiteral("VQX3IncomingCall"), QString()},
-        {QStringLiteral("VQX3NotificationCallDidEstablish"), QStringLiteral("answeredCall")},
-        {QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"), QString()},
-        {QStringLiteral("VQX3NotificationCallDidEstablish"), QString()},
-        {QStringLiteral("VQX3CallDidEndNotification"), QStringLiteral("terminateCall")},
-        {QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"), QStringLiteral("insertCall")},
+        {VQX3IncomingCall, QStringLiteral("incomingCall")},
+        {VQX3IncomingCall, QString()},
+        {VQX3NotificationCallDidEstablish, QStringLiteral("answeredCall")},
+        {VQX3NotificationRemoteCallJoinDidFinish, QString()},
+        {VQX3NotificationCallDidEstablish, QString()},
+        {VQX3CallDidEndNotification, QStringLiteral("terminateCall")},
+        {VQX3NotificationRemoteCallJoinDidFinish, QStringLiteral("insertCall")},
     };
     for (const auto& [notification, command] : steps) {
         SCOPED_TRACE(notification.toStdString());
@@ -238,16 +239,16 @@ TEST_F(HeadsetSessionTest, CommandsAreSentOnlyForRealChangesOfTheHeadsetSideStat
 
     // A hold of a call whose session is gone, and a mute of a call that is not the
     // active one, send nothing.
-    post(QStringLiteral("VQX3CallDidHoldNotification"), 99);
+    post(VQX3CallDidHoldNotification, 99);
     engine->add(5);
     engine->calls[5].isAudioMuted = true;
     engine->active = 1;
-    post(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), 5);
+    post(VQX3CallDidChangeMuteStatusNotification, 5);
     EXPECT_TRUE(runtime().takeCommands().isEmpty());
 
     // A notification without a call id is only logged.
     TestSupport::LogCapture log;
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3IncomingCall"), QStringLiteral("one"));
+    NotificationCenter::defaultCenter().post(VQX3IncomingCall, QStringLiteral("one"));
     EXPECT_TRUE(log.contains(QStringLiteral("Unexpected call id: 'one' in notification 'VQX3IncomingCall'")));
     EXPECT_TRUE(runtime().takeCommands().isEmpty());
 }
@@ -256,15 +257,15 @@ TEST_F(HeadsetSessionTest, AFailedEndOnTheHeadsetPutsTheCallBackAndHoldsFollowTh
     startWithHeadset();
     engine->add(1);
     engine->add(2);
-    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
-    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 2);
+    post(VQX3NotificationCallDidEstablish, 1);
+    post(VQX3NotificationCallDidEstablish, 2);
     auto manager = bridge->deviceCallManager();
     engine->calls[1].callIsHeld = true;
-    post(QStringLiteral("VQX3CallDidHoldNotification"), 1);
+    post(VQX3CallDidHoldNotification, 1);
     engine->calls[2].callIsHeld = true;
-    post(QStringLiteral("VQX3CallDidHoldNotification"), 2);
+    post(VQX3CallDidHoldNotification, 2);
     EXPECT_EQ(manager->lastHeldCallID(), 2);
-    post(QStringLiteral("VQX3CallDidEndNotification"), 2);
+    post(VQX3CallDidEndNotification, 2);
     EXPECT_EQ(manager->lastHeldCallID(), 1);
     runtime().takeCommands();
 
@@ -291,14 +292,14 @@ TEST_F(HeadsetSessionTest, TheMuteLockUndoesTheHeadsetsMuteWhileNoCallIsActive) 
     // A muted call put on hold: the headset keeps its mute while nothing else is active.
     engine->add(1);
     engine->active = 1;
-    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
+    post(VQX3NotificationCallDidEstablish, 1);
     engine->calls[1].isAudioMuted = true;
-    post(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), 1);
+    post(VQX3CallDidChangeMuteStatusNotification, 1);
     deliver();
     EXPECT_TRUE(runtime().isDeviceMuted());
     engine->calls[1].callIsHeld = true;
     engine->active.reset();
-    post(QStringLiteral("VQX3CallDidHoldNotification"), 1);
+    post(VQX3CallDidHoldNotification, 1);
     deliver();
     EXPECT_TRUE(bridge->deviceCallManager()->muteLock()->lockEnabled());
     runtime().pressMute();
@@ -307,7 +308,7 @@ TEST_F(HeadsetSessionTest, TheMuteLockUndoesTheHeadsetsMuteWhileNoCallIsActive) 
     EXPECT_TRUE(runtime().isDeviceMuted());
 
     // The last call ends: the headset is unmuted and held so.
-    post(QStringLiteral("VQX3CallDidEndNotification"), 1);
+    post(VQX3CallDidEndNotification, 1);
     deliver();
     EXPECT_FALSE(runtime().isDeviceMuted());
     EXPECT_TRUE(engine->log.isEmpty());
@@ -324,7 +325,7 @@ TEST_F(HeadsetSessionTest, ASkippedReportIsKeptOnlyForAHeadsetThatIsThereAndOnly
     deliver();
     engine->add(1);
     engine->active = 1;
-    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
+    post(VQX3NotificationCallDidEstablish, 1);
     deliver();
     runtime().takeCommands();
     // A request the runtime refuses changes nothing on the headset: nothing to skip either.
@@ -360,7 +361,7 @@ TEST_F(HeadsetSessionTest, ObserversRunOnTheRuntimesThreadAndHandOverWithoutWait
 
     // Events queued just before the bridge goes reach nobody.
     engine->add(1);
-    post(QStringLiteral("VQX3IncomingCall"), 1);
+    post(VQX3IncomingCall, 1);
     runtime().answer(tokenOf(1));
     runtime().waitUntilIdle();
     bridge.reset();
@@ -372,7 +373,7 @@ TEST_F(HeadsetSessionTest, ObserversRunOnTheRuntimesThreadAndHandOverWithoutWait
 TEST_F(HeadsetSessionTest, TwoCallEventsReachTheSessionInTheOrderTheRuntimeReportedThem) {
     startWithHeadset();
     engine->add(1);
-    post(QStringLiteral("VQX3IncomingCall"), 1);
+    post(VQX3IncomingCall, 1);
     runtime().answer(tokenOf(1));
     runtime().hold(tokenOf(1));
     deliver();
@@ -438,9 +439,9 @@ TEST_F(HeadsetSessionTest, HeadsetChangesReplaceObserverAndLockAndAlignWithTheCa
     // A muted active call, then the headset is unplugged: calls go on, commands are still sent.
     engine->add(1);
     engine->active = 1;
-    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
+    post(VQX3NotificationCallDidEstablish, 1);
     engine->calls[1].isAudioMuted = true;
-    post(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), 1);
+    post(VQX3CallDidChangeMuteStatusNotification, 1);
     deliver();
     runtime().detachDevice();
     deliver();
@@ -449,7 +450,7 @@ TEST_F(HeadsetSessionTest, HeadsetChangesReplaceObserverAndLockAndAlignWithTheCa
     EXPECT_EQ(runtime().deviceCallbackCount(), 0);
     runtime().takeCommands();
     engine->add(2);
-    post(QStringLiteral("VQX3IncomingCall"), 2);
+    post(VQX3IncomingCall, 2);
     EXPECT_EQ(runtime().takeCommandNames(), QStringList({QStringLiteral("incomingCall:%1").arg(tokenOf(2))}));
 
     // Without a headset its events change its own state only.
@@ -467,8 +468,8 @@ TEST_F(HeadsetSessionTest, HeadsetChangesReplaceObserverAndLockAndAlignWithTheCa
 
     // Only held calls left: the headset is locked at the mute of the call held last.
     engine->calls[1].callIsHeld = true;
-    post(QStringLiteral("VQX3CallDidHoldNotification"), 1);
-    post(QStringLiteral("VQX3CallDidEndNotification"), 2);
+    post(VQX3CallDidHoldNotification, 1);
+    post(VQX3CallDidEndNotification, 2);
     deliver();
     EXPECT_TRUE(manager->muteLock()->lockEnabled());
     EXPECT_TRUE(manager->muteLock()->lockedMuteState());
@@ -526,8 +527,8 @@ TEST_F(HeadsetSessionTest, ASkippedReportIsKeyedByItsCall) {
     engine->add(1);
     engine->add(2);
     engine->active = 1;
-    post(QStringLiteral("VQX3NotificationCallDidEstablish"), 1);
-    post(QStringLiteral("VQX3IncomingCall"), 2);
+    post(VQX3NotificationCallDidEstablish, 1);
+    post(VQX3IncomingCall, 2);
     deliver();
     runtime().takeCommands();
     manager->requestMute();

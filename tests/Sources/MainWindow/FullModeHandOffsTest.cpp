@@ -2,7 +2,7 @@
 // prompt to the dashboard strip, a search started elsewhere to the Contacts list, a
 // messaging search phrase to the dial bar.
 
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Sources/Calls/CallEngineFixture.h"
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"

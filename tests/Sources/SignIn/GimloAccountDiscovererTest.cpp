@@ -94,7 +94,7 @@ TEST_F(GimloAccountDiscovererTest, ConfigureSignsOutFirstAndGoesOnOnlyWhileTheDi
 TEST_F(GimloAccountDiscovererTest, RemovingTheCacheAlwaysClearsItButSignsInAgainOnlyWhenItWasInUse) {
     int posts = 0;
     const ObserverToken observer = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"), [&](const Notification&) { ++posts; });
+        VQX3ReloginAfterSaveSettingsNotification, [&](const Notification&) { ++posts; });
     auto manager = client->configurationManager();
     for (const bool inUse : {false, true}) {
         relogins = 0;

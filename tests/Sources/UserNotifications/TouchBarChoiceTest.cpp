@@ -1,5 +1,6 @@
 // The choice between the key window's and the main window's bar of call controls.
 
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/UserNotifications/VQX3TouchBarManager.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(TouchBarChoiceTest, ARingingCallOutranksOtherBarsAndEqualPrioritiesKeepTheK
     VQX3TouchBarManager manager(
         {[] { return true; }, [=] { return playback; }, [=] { return incoming; }, [&] { ++resets; }});
     EXPECT_EQ(manager.makeTouchBar(), nullptr);
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3IncomingCall"), 1);
+    NotificationCenter::defaultCenter().post(VQX3IncomingCall, 1);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(VQX3TouchBarManager::observedNotificationNames().size(), 18);
 }
