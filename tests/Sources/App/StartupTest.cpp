@@ -173,7 +173,8 @@ TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToMakeTheProgramTheHandlerOfI
               indexOf(log.lines(), QStringLiteral("Launch step: url scheme")));
     bool timerFired = false;
     QTimer::singleShot(0, QCoreApplication::instance(), [&timerFired] { timerFired = true; });
-    ASSERT_TRUE(TestSupport::runUntil([&] { return timerFired && QFile::exists(started); }));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return timerFired && LaunchTestSupport::readFile(started).endsWith(QLatin1Char('\n')); }));
     EXPECT_FALSE(QFile::exists(release));
     // Whether it is the handler was read from the desktop's files: the tool only ran to change it.
     EXPECT_TRUE(log.contains(QStringLiteral("Application is not registered for 'vornu' protocol")));

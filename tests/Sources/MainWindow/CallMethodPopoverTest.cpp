@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class CallRequests : public VQX3AlternateCallMethodMenuWindowDelegate {
@@ -19,17 +21,21 @@ public:
 };
 
 TEST(CallMethodPopoverTest, ItsOneButtonCallsByTheOtherMethodOnceAndClosesThePopover) {
+    // Both popovers live to the end of the test.
+    CallRequests delegates[2];
+    std::unique_ptr<VQX3NexboardCallContextMenuWindow> popovers[2];
+    QWidget anchor;
+    anchor.setGeometry(100, 100, 80, 30);
+    anchor.show();
     for (const bool video : {false, true}) {
-        CallRequests delegate;
-        QWidget anchor;
-        anchor.setGeometry(100, 100, 80, 30);
-        anchor.show();
-        VQX3NexboardCallContextMenuWindow popover(video, &delegate);
+        CallRequests& delegate = delegates[video ? 1 : 0];
+        popovers[video ? 1 : 0] = std::make_unique<VQX3NexboardCallContextMenuWindow>(video, &delegate);
+        VQX3NexboardCallContextMenuWindow& popover = *popovers[video ? 1 : 0];
         popover.setShowAndHideAnimated(false);
         popover.showRelativeToRect(QRectF(anchor.rect()), &anchor);
         ASSERT_TRUE(popover.isVisible());
         EXPECT_TRUE(popover.closesWhenResignsKey());
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(popover.button())->text(QAccessible::Name),
+        EXPECT_EQ(popover.button()->accessibleName(),
                   video ? QStringLiteral("Call using Video") : QStringLiteral("Call using Audio"));
         QTest::mouseClick(popover.button(), Qt::LeftButton);
         EXPECT_EQ(delegate.requests, QList<bool>{video});
