@@ -91,8 +91,9 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     EXPECT_TRUE(TestSupport::runUntil(
         [&] {
             const QStringList names = rosterRowNames(*roster);
-            return names.contains(QStringLiteral("Avery Quinn")) && names.contains(QStringLiteral("Jordan Blake")) &&
-                   names.contains(QStringLiteral("Riley Chen"));
+            return names.size() == 4 && names.contains(QStringLiteral("Avery Quinn")) &&
+                   names.contains(QStringLiteral("Jordan Blake")) && names.contains(QStringLiteral("Riley Chen")) &&
+                   names.first().endsWith(QStringLiteral(" (Me)"));
         },
         10000))
         << rosterRowNames(*roster).join(QStringLiteral(", ")).toStdString();
@@ -103,11 +104,16 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *call);
     auto dialIn = menuEntry(tree, QStringLiteral("VQX3ConferenceMenuDialIn"));
     ASSERT_TRUE(dialIn && dialIn->onClickHandler());
+    EXPECT_TRUE(dialIn->enabled()) << "the demo meeting gives its dial-in information";
     dialIn->onClickHandler()(dialIn);
     auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(call);
     ASSERT_TRUE(dialInWindow && dialInWindow->window());
     EXPECT_TRUE(dialInWindow->window()->isVisible());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !dialInWindow->isLoading(); }, 10000));
+    EXPECT_FALSE(dialInWindow->text().isEmpty()) << dialInWindow->errorText().toStdString();
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        dialInWindow->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-dial-in-window.png")));
+    }
     if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
         TestSupport::processEvents();
         controller->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-conference-window.png")));

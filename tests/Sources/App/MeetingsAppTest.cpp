@@ -33,6 +33,28 @@
 
 namespace meetings_app {
 
+namespace {
+
+// Waits for a call to the demo meeting's room, then ends every call.
+bool calledTheMeetingRoomAndHungUp(KXUser& user) {
+    const bool called = TestSupport::runUntil(
+        [&] {
+            for (const auto& call : user.callService()->calls()) {
+                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    for (const auto& call : user.callService()->calls()) {
+        call->end();
+    }
+    return called;
+}
+
+} // namespace
+
 // The launched full client signed in as the demo user: the meetings manager starts after
 // sign-in and reads the demo deployment's calendar server.
 TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoinedByACallToItsRoom) {
@@ -66,19 +88,7 @@ TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoined
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
     planning->join();
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] {
-            for (const auto& call : user->callService()->calls()) {
-                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000));
-    for (const auto& call : user->callService()->calls()) {
-        call->end();
-    }
+    ASSERT_TRUE(calledTheMeetingRoomAndHungUp(*user));
 
     SimulatedDeployment::shared().endDemoRun();
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
@@ -127,19 +137,7 @@ TEST(MeetingsAppTest, TheCalendarTabListsTheDemoMeetingsAndARowsJoinButtonPlaces
     QAccessible::queryAccessibleInterface(row->callButton())
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] {
-            for (const auto& call : user->callService()->calls()) {
-                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000));
-    for (const auto& call : user->callService()->calls()) {
-        call->end();
-    }
+    ASSERT_TRUE(calledTheMeetingRoomAndHungUp(*user));
     ASSERT_TRUE(TestSupport::runUntil([&] { return user->callService()->calls().isEmpty(); }, 10000));
 
     // A right click on the join button offers the other way of calling in a popover
@@ -156,19 +154,7 @@ TEST(MeetingsAppTest, TheCalendarTabListsTheDemoMeetingsAndARowsJoinButtonPlaces
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(row->alternateCallMethodMenuWindow()) << "the row lets the popover go once it has called";
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] {
-            for (const auto& call : user->callService()->calls()) {
-                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000));
-    for (const auto& call : user->callService()->calls()) {
-        call->end();
-    }
+    ASSERT_TRUE(calledTheMeetingRoomAndHungUp(*user));
     SimulatedDeployment::shared().endDemoRun();
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
         domain->provisionedApplicationMode = -1;
