@@ -13,6 +13,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
+#include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -118,6 +119,14 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
         TestSupport::processEvents();
         controller->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-conference-window.png")));
     }
+
+    // Control Camera's participant entries open the call's camera window.
+    const auto& showCamera = VQX3CallMenuManager::services().showCameraControl;
+    ASSERT_TRUE(showCamera) << "the composition root fills the camera hook";
+    showCamera(call->callId(), nullptr);
+    auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(call);
+    ASSERT_TRUE(camera && camera->window());
+    EXPECT_TRUE(camera->window()->isVisible());
 
     call->endCall();
     EXPECT_TRUE(TestSupport::runUntil([&] { return windows->conferenceWindowCallIds().isEmpty(); }, 10000))
