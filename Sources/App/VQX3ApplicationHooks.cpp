@@ -49,6 +49,8 @@
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/ConferenceUI/VQX3RosterPanel.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -562,6 +564,11 @@ void VQX3ApplicationHooks::install() {
     VQX3WindowManager::setConferenceWindowFactory(
         [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
             return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        });
+    // Its left panel lists the participants in the conference roster.
+    VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
+        [](const std::shared_ptr<VQX3CallSession>& session, QWidget* parent) -> QWidget* {
+            return new VQX3RosterPanel(session, parent);
         });
     VQX3QIBMessagingManager::setWindowManagerSource(
         []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return component<VQX3WindowManager>(); });

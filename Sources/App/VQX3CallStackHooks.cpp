@@ -16,6 +16,8 @@
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
+#include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -28,6 +30,11 @@ template <class T>
 std::shared_ptr<T> callStackComponent() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<T>() : nullptr;
+}
+
+std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
+    auto sessions = VQX3CallSessionManager::current();
+    return sessions && callId != 0 ? sessions->callSessionWithID(callId) : nullptr;
 }
 
 std::shared_ptr<VQX3CallFeatureManager> callStackFeatures() {
@@ -141,6 +148,28 @@ void VQX3ApplicationHooks::installCallStack() {
             windows ? windows->mainWindowController() : nullptr);
         if (full && callId != 0) {
             full->showTransferDialPad(callId, mode);
+        }
+    };
+    // "Dial-in information" and "Control Camera" open the conference's own windows, one
+    // per call; the camera window selects the participant picked in the menu.
+    menus.showDialInInformation = [](qint64 callId) {
+        if (auto session = callStackSession(callId)) {
+            if (auto controller =
+                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
+                controller->showWindow();
+            }
+        }
+    };
+    menus.showCameraControl = [](qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) {
+        auto session = callStackSession(callId);
+        auto controller = session
+                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
+                              : nullptr;
+        if (controller) {
+            controller->showWindow();
+            if (participant) {
+                controller->selectCameraControlableParticipant(participant);
+            }
         }
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {

@@ -5,6 +5,8 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
+#include "Sources/ConferenceUI/VQX3RosterPanel.h"
+#include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -74,6 +76,7 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
         m_participantList = new QWidget(m_participantsContainer);
     }
     participants->addWidget(m_participantList);
+    setVideoDetachedFromRoster(true);
     m_splitter->addWidget(m_participantsContainer);
 
     m_chatArea = new QWidget(m_splitter);
@@ -115,6 +118,7 @@ void VQX3ConferenceWindowLeftPanelViewController::addContentComponent(VQX3Detach
     m_contentLayout->addWidget(view);
     view->show();
     m_contentContainer->show();
+    setVideoDetachedFromRoster(dynamic_cast<VQX3VideoComponentViewController*>(component) == nullptr);
 }
 
 void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
@@ -127,6 +131,14 @@ void VQX3ConferenceWindowLeftPanelViewController::removeContentComponent() {
     }
     m_contentComponent = nullptr;
     m_contentContainer->hide();
+    setVideoDetachedFromRoster(true);
+}
+
+// The roster shows its own video cues while the call's video is not in this panel.
+void VQX3ConferenceWindowLeftPanelViewController::setVideoDetachedFromRoster(bool detached) {
+    if (auto* roster = qobject_cast<VQX3RosterPanel*>(m_participantList.data())) {
+        roster->setVideoDetachedFromRoster(detached);
+    }
 }
 
 // --- Chat ------------------------------------------------------------------------------------

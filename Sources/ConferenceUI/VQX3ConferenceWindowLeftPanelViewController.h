@@ -82,6 +82,7 @@ protected:
 
 private:
     void splitterMoved();
+    void setVideoDetachedFromRoster(bool detached);
     void closeFlyout();
 
     std::weak_ptr<VQX3CallSession> m_callSession;

@@ -30,6 +30,7 @@ VQX3NexboardCallContextMenuWindow::VQX3NexboardCallContextMenuWindow(
                                                                 : QStringLiteral("main_orange_voice_n")));
     m_button->setButtonTitle(video ? VQX3LocalizedString("VQX3NexboardCallUsingVideo", "Call using Video")
                                    : VQX3LocalizedString("VQX3NexboardCallUsingAudio", "Call using Audio"));
+    m_button->setAccessibleName(m_button->buttonTitle());
     m_button->setFocusPolicy(Qt::StrongFocus);
     connect(m_button, &QAbstractButton::clicked, this, &VQX3NexboardCallContextMenuWindow::buttonClicked);
     setSubViewController(m_button);

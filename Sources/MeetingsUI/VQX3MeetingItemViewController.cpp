@@ -9,13 +9,13 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/MainWindow/VQX3NexboardCallContextMenuWindow.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -64,6 +64,7 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : 
 }
 
 VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {
+    closeAlternateCallMethodMenuWindow();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
 }
@@ -126,16 +127,27 @@ void VQX3MeetingItemViewController::rightClickCallMenu() {
     if (preferred == 0 || m_meeting.expired()) {
         return;
     }
-    delete m_alternateMenu;
-    m_alternateMenu = new QMenu(this);
-    m_alternateMenu->setObjectName(QStringLiteral("VQX3NexboardCallContextMenuWindow"));
-    const QString title = preferred == 1 ? VQX3LocalizedString("VQX3CallUsingVideo", "Call using Video")
-                                         : VQX3LocalizedString("VQX3CallUsingAudio", "Call using Audio");
-    std::weak_ptr<VQX3Meeting> weak = m_meeting;
-    m_alternateMenu->addAction(title, this, [weak] {
-        if (const auto meeting = weak.lock()) {
-            meeting->dialInWithVideoType(VQX3VideoFeatureManager::alternativeVideoType());
-        }
-    });
-    m_alternateMenu->popup(m_callButton->mapToGlobal(QPoint(0, m_callButton->height())));
+    closeAlternateCallMethodMenuWindow();
+    m_alternateCallMethodMenuWindow = new VQX3NexboardCallContextMenuWindow(preferred == 1, this);
+    m_alternateCallMethodMenuWindow->showRelativeToRect(QRectF(m_callButton->rect()), m_callButton);
+}
+
+void VQX3MeetingItemViewController::nexboardCallContextMenuWindowDidRequestCalling(
+    VQX3NexboardCallContextMenuWindow* window) {
+    if (window != m_alternateCallMethodMenuWindow) {
+        return;
+    }
+    // The popover closes itself once told; it goes when it has.
+    m_alternateCallMethodMenuWindow = nullptr;
+    window->deleteLater();
+    if (const auto meeting = m_meeting.lock()) {
+        meeting->dialInWithVideoType(VQX3VideoFeatureManager::alternativeVideoType());
+    }
+}
+
+void VQX3MeetingItemViewController::closeAlternateCallMethodMenuWindow() {
+    if (m_alternateCallMethodMenuWindow) {
+        m_alternateCallMethodMenuWindow->close();
+        delete m_alternateCallMethodMenuWindow.data();
+    }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3NexboardCallContextMenuWindow.h"
 #include "Sources/Toolkit/VQX3RowList.h"
+
+#include <QPointer>
 
 #include <QString>
 
@@ -9,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QMenu;
 class VQX3HoverButton;
 class VQX3Meeting;
 
@@ -19,7 +21,7 @@ class VQX3Meeting;
 // Joining reports the call origin the owner set; when the portal cannot be joined in
 // the current phone mode the dial-in alert offers the meeting's details, which the
 // owner shows through its push handler.
-class VQX3MeetingItemViewController : public VQX3RowHoverView {
+class VQX3MeetingItemViewController : public VQX3RowHoverView, public VQX3AlternateCallMethodMenuWindowDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingItemViewController");
@@ -53,13 +55,15 @@ public:
     void call();
     // The right click: the other way of calling, when there is video at all.
     void rightClickCallMenu();
-    QMenu* alternateCallMethodMenu() const { return m_alternateMenu; }
+    VQX3NexboardCallContextMenuWindow* alternateCallMethodMenuWindow() const { return m_alternateCallMethodMenuWindow; }
+    void nexboardCallContextMenuWindowDidRequestCalling(VQX3NexboardCallContextMenuWindow* window) override;
 
 private:
     void showDialInInformation(const std::weak_ptr<VQX3Meeting>& meeting);
 
     VQX3HoverButton* m_callButton = nullptr;
-    QMenu* m_alternateMenu = nullptr;
+    void closeAlternateCallMethodMenuWindow();
+    QPointer<VQX3NexboardCallContextMenuWindow> m_alternateCallMethodMenuWindow;
     std::weak_ptr<VQX3Meeting> m_meeting;
     quint64 m_origin = 11;
     std::function<void(QWidget*)> m_pushHandler;

@@ -9,8 +9,14 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
+#include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
+#include "Sources/ConferenceUI/VQX3RosterPanel.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include "support/TestSupport.h"
 
@@ -21,6 +27,34 @@
 #include <gtest/gtest.h>
 
 namespace conference_window_app {
+
+namespace {
+
+std::shared_ptr<VQX3MenuNode> menuEntry(const std::shared_ptr<VQX3MenuNode>& tree, const QString& automation) {
+    for (const auto& child : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
+        if (child->automationIdentifier() == automation) {
+            return child;
+        }
+        if (auto found = menuEntry(child, automation)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// What a screen reader reads for each row of the roster, top to bottom.
+QStringList rosterRowNames(const VQX3RosterPanel& roster) {
+    QStringList names;
+    auto* table = roster.controller()->tableView();
+    for (int row = 0; table && row < roster.controller()->numberOfRowsInTableView(); ++row) {
+        if (auto* item = table->viewAtRow(row)) {
+            names << item->accessibleName();
+        }
+    }
+    return names;
+}
+
+} // namespace
 
 TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRosterSideAndTheChat) {
     std::shared_ptr<VQX3AppDelegate> app;
@@ -49,10 +83,50 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     EXPECT_EQ(controller->window()->leftPanel()->width(), 300);
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->leftPanelController()->isChatEnabled(); }, 5000));
     EXPECT_TRUE(controller->leftPanelController()->isChatVisible());
+
+    // The left panel lists the meeting's people in the roster.
+    auto* roster = qobject_cast<VQX3RosterPanel*>(controller->leftPanelController()->participantListView());
+    ASSERT_TRUE(roster) << "the application installs the roster as the participant list";
+    EXPECT_EQ(controller->window()->findChild<VQX3RosterPanel*>(VQX3RosterPanel::AutomationIdentifier), roster);
+    EXPECT_TRUE(roster->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] {
+            const QStringList names = rosterRowNames(*roster);
+            return names.size() == 4 && names.contains(QStringLiteral("Avery Quinn")) &&
+                   names.contains(QStringLiteral("Jordan Blake")) && names.contains(QStringLiteral("Riley Chen")) &&
+                   names.first().endsWith(QStringLiteral(" (Me)"));
+        },
+        10000))
+        << rosterRowNames(*roster).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(roster->controller()->videoDetachedFromRoster()) << "no video is shown in the left panel";
+
+    // The call menu's dial-in entry opens the call's dial-in window.
+    auto tree = VQX3CallMenuManager::sharedInstance()->conferenceCallMenuForCallSession(call);
+    VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *call);
+    auto dialIn = menuEntry(tree, QStringLiteral("VQX3ConferenceMenuDialIn"));
+    ASSERT_TRUE(dialIn && dialIn->onClickHandler());
+    EXPECT_TRUE(dialIn->enabled()) << "the demo meeting gives its dial-in information";
+    dialIn->onClickHandler()(dialIn);
+    auto dialInWindow = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(call);
+    ASSERT_TRUE(dialInWindow && dialInWindow->window());
+    EXPECT_TRUE(dialInWindow->window()->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !dialInWindow->isLoading(); }, 10000));
+    EXPECT_FALSE(dialInWindow->text().isEmpty()) << dialInWindow->errorText().toStdString();
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        dialInWindow->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-dial-in-window.png")));
+    }
     if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
         TestSupport::processEvents();
         controller->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-conference-window.png")));
     }
+
+    // Control Camera's participant entries open the call's camera window.
+    const auto& showCamera = VQX3CallMenuManager::services().showCameraControl;
+    ASSERT_TRUE(showCamera) << "the composition root fills the camera hook";
+    showCamera(call->callId(), nullptr);
+    auto camera = VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(call);
+    ASSERT_TRUE(camera && camera->window());
+    EXPECT_TRUE(camera->window()->isVisible());
 
     call->endCall();
     EXPECT_TRUE(TestSupport::runUntil([&] { return windows->conferenceWindowCallIds().isEmpty(); }, 10000))

@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
@@ -26,10 +27,33 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace meetings_app {
+
+namespace {
+
+// Waits for a call to the demo meeting's room, then ends every call.
+bool calledTheMeetingRoomAndHungUp(KXUser& user) {
+    const bool called = TestSupport::runUntil(
+        [&] {
+            for (const auto& call : user.callService()->calls()) {
+                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    for (const auto& call : user.callService()->calls()) {
+        call->end();
+    }
+    return called;
+}
+
+} // namespace
 
 // The launched full client signed in as the demo user: the meetings manager starts after
 // sign-in and reads the demo deployment's calendar server.
@@ -64,19 +88,7 @@ TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoined
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
     planning->join();
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] {
-            for (const auto& call : user->callService()->calls()) {
-                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000));
-    for (const auto& call : user->callService()->calls()) {
-        call->end();
-    }
+    ASSERT_TRUE(calledTheMeetingRoomAndHungUp(*user));
 
     SimulatedDeployment::shared().endDemoRun();
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
@@ -125,19 +137,24 @@ TEST(MeetingsAppTest, TheCalendarTabListsTheDemoMeetingsAndARowsJoinButtonPlaces
     QAccessible::queryAccessibleInterface(row->callButton())
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(TestSupport::runUntil(
-        [&] {
-            for (const auto& call : user->callService()->calls()) {
-                if (call->remoteAddress().startsWith(SimulatedTelephonyDemo::ConferenceNumber)) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000));
-    for (const auto& call : user->callService()->calls()) {
-        call->end();
-    }
+    ASSERT_TRUE(calledTheMeetingRoomAndHungUp(*user));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return user->callService()->calls().isEmpty(); }, 10000));
+
+    // A right click on the join button offers the other way of calling in a popover
+    // whose one button joins the meeting that way.
+    const int preferred = VQX3VideoFeatureManager::preferredVideoType();
+    ASSERT_NE(preferred, 0) << "the demo user has video";
+    QTest::mouseClick(row->callButton(), Qt::RightButton);
+    auto* popover = row->alternateCallMethodMenuWindow();
+    ASSERT_TRUE(popover && popover->isVisible());
+    EXPECT_EQ(popover->isVideo(), preferred == 1);
+    EXPECT_EQ(popover->button()->accessibleName(),
+              preferred == 1 ? QStringLiteral("Call using Video") : QStringLiteral("Call using Audio"));
+    QAccessible::queryAccessibleInterface(popover->button())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(row->alternateCallMethodMenuWindow()) << "the row lets the popover go once it has called";
+    ASSERT_TRUE(calledTheMeetingRoomAndHungUp(*user));
     SimulatedDeployment::shared().endDemoRun();
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
         domain->provisionedApplicationMode = -1;
