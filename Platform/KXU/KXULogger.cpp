@@ -8,6 +8,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -49,11 +50,22 @@ struct LoggerState {
     int nextObserver = 1;
 };
 
+// The lowest level any line goes to: the console takes info and above, the rolling
+// files every level, an observer every line.
+std::atomic<int> lowestTakenLevel{int(KXULogLevel::Info)};
+
+// Called with the state's mutex held.
+void updateLowestTakenLevel(const LoggerState& s) {
+    const bool all = s.configured || !s.observers.empty();
+    lowestTakenLevel.store(int(all ? KXULogLevel::Debug : KXULogLevel::Info), std::memory_order_relaxed);
+}
+
 LoggerState& state() {
     static SharedSlot<LoggerState> slot([](LoggerState& s) {
         KXULoggerFactory::reset();
         std::lock_guard lock(s.mutex);
         s.observers.clear();
+        updateLowestTakenLevel(s);
     });
     return *slot;
 }
@@ -121,7 +133,12 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
     }
     s.logger = std::make_shared<SpdLogger>(logger);
     s.configured = true;
+    updateLowestTakenLevel(s);
     return true;
+}
+
+bool KXULoggerFactory::takesLevel(KXULogLevel level) {
+    return int(level) >= lowestTakenLevel.load(std::memory_order_relaxed);
 }
 
 bool KXULoggerFactory::isConfigured() {
@@ -138,6 +155,7 @@ void KXULoggerFactory::reset() {
     }
     s.logger.reset();
     s.configured = false;
+    updateLowestTakenLevel(s);
 }
 
 int KXULoggerFactory::addObserver(Observer observer) {
@@ -145,6 +163,7 @@ int KXULoggerFactory::addObserver(Observer observer) {
     std::lock_guard lock(s.mutex);
     const int id = s.nextObserver++;
     s.observers.emplace(id, std::move(observer));
+    updateLowestTakenLevel(s);
     return id;
 }
 
@@ -152,6 +171,7 @@ void KXULoggerFactory::removeObserver(int id) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.observers.erase(id);
+    updateLowestTakenLevel(s);
 }
 
 QString KXULoggerVersion::version() { return QStringLiteral("1.0.0"); }

@@ -60,6 +60,9 @@ public:
     // folder cannot be used (lines then keep going to the console).
     static bool configure(const KXULogConfiguration& configuration);
     static bool isConfigured();
+    // Whether a line of the level goes anywhere (the logger's level or an observer):
+    // a line nothing takes need not be formatted. Cheap, from any thread.
+    static bool takesLevel(KXULogLevel level);
     // Back to the console logger; used at shutdown and between tests.
     static void reset();
     // Also hands every line to an observer (tests read what was logged).

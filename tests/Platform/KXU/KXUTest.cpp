@@ -37,6 +37,47 @@ TEST(KXULoggerTest, WritesFormattedLinesToRollingFilesAndKeepsAtMostTheFileCount
     EXPECT_TRUE(current.readAll().contains("[VQX3Foo] line 399"));
 }
 
+// Counts how often a line asked for its text.
+struct CountedDescription {
+    int* count;
+    QString description() const {
+        ++*count;
+        return QStringLiteral("described");
+    }
+};
+
+TEST(KXULoggerTest, FormatsALineOnlyWhenTheLoggerOrAnObserverTakesItsLevel) {
+    int formatted = 0;
+    const CountedDescription argument{&formatted};
+    // The console takes info and above: a debug line is never formatted.
+    VQX3Log::debug("[%@] %@", "VQX3Foo", argument);
+    EXPECT_EQ(formatted, 0);
+    VQX3Log::info("[%@] %@", "VQX3Foo", argument);
+    EXPECT_EQ(formatted, 1);
+    {
+        // An observer hears every line, as written.
+        TestSupport::LogCapture capture;
+        VQX3Log::debug("[%@] %@", "VQX3Foo", argument);
+        EXPECT_EQ(formatted, 2);
+        EXPECT_TRUE(capture.contains("[VQX3Foo] described", KXULogLevel::Debug));
+    }
+    VQX3Log::debug("[%@] %@", "VQX3Foo", argument);
+    EXPECT_EQ(formatted, 2);
+    // The log files take every level.
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/logs");
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    VQX3Log::debug("[%@] %@", "VQX3Foo", argument);
+    EXPECT_EQ(formatted, 3);
+    KXULoggerFactory::logger()->flush();
+    QFile current(configuration.logFilePath());
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(current.readAll().contains("[debug] [VQX3Foo] described"));
+    KXULoggerFactory::reset();
+    VQX3Log::debug("[%@] %@", "VQX3Foo", argument);
+    EXPECT_EQ(formatted, 3);
+}
+
 TEST(KXULoggerTest, ConfigureFailsForAnUnusableFolderAndKeepsTheConsole) {
     KXULogConfiguration configuration;
     configuration.setLoggingDirectoryPath("/proc/not-a-folder");
