@@ -48,16 +48,7 @@ protected:
         controller->switchToNexboard();
         TestSupport::processEvents();
     }
-    void TearDown() override {
-        SimulatedDeployment::shared().endDemoRun();
-        if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
-            domain->provisionedApplicationMode = -1;
-        }
-        if (app) {
-            app->windowManager()->shutdown();
-        }
-        TestSupport::processEvents();
-    }
+    void TearDown() override { DemoClientLaunch::endSignedInRun(app); }
 
     VQX3NexboardViewController* dashboard() const {
         return controller->mainWindow()->findChild<VQX3NexboardViewController*>();
