@@ -14,6 +14,7 @@
 #include "VQX3ClientDelegate.h"
 #include "VQX3ContactListHooks.h"
 #include "VQX3ContentNavigationHooks.h"
+#include "VQX3NexboardSectionHooks.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -76,6 +77,7 @@
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Settings/VQX3SettingsEnvironment.h"
 #include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
 #include "Sources/Messaging/VQX3MessagingLimits.h"
 #include "Sources/Messaging/VQX3QIBAddressesValidatorManager.h"
@@ -668,18 +670,35 @@ void VQX3ApplicationHooks::install() {
     VQX3CallFeatureViewHooks::install();
     VQX3SettingsWindowHooks::install();
     VQX3ContentNavigationHooks::install();
+    VQX3NexboardSectionHooks::install();
     VQX3ContactListHooks::install();
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The presence manager lives from sign-in to sign-out; the follower lists of the
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
+    static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
     VQX3ConnectionManager::setSignedInUserHandler([](const std::shared_ptr<KXUser>& user) {
         if (*presenceManager) {
             (*presenceManager)->cleanup();
         }
         *presenceManager = user ? VQX3PresenceManager::create(user) : nullptr;
+        *signedInUser = user;
     });
+    // The user popup of the dashboard strip: the presence, the name and the sign-out the
+    // settings window offers.
+    VQX3MainWindowHosts::services().ownPresenceManager = [] { return *presenceManager; };
+    VQX3MainWindowHosts::services().ownName = [] {
+        const auto user = signedInUser->lock();
+        const QString name = user ? user->displayName().trimmed() : QString();
+        const qsizetype space = name.indexOf(QLatin1Char(' '));
+        return space < 0 ? std::pair{name, QString()} : std::pair{name.left(space), name.mid(space + 1)};
+    };
+    VQX3MainWindowHosts::services().signOut = [] {
+        if (const auto& logout = VQX3SettingsEnvironment::current().logoutWithCompletionHandler) {
+            logout([] {});
+        }
+    };
     VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     // New-message notifications are held back while the own presence is Do Not Disturb.
     VQX3QIBMessagingManager::setOwnPresenceSource(

@@ -5,9 +5,12 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 class QMenu;
 class QWidget;
+class VQX3PresenceManager;
 
 // What the main window shows and asks of the subsystems above it (call controls,
 // call history, contacts, meetings, messaging). The composition root installs the
@@ -55,6 +58,11 @@ struct Services {
     // The signed-in user's own presence: its note and overall state.
     std::function<QString()> ownPresenceNote;
     std::function<int()> ownPresenceState;
+    // The signed-in user's presence manager (none while nobody is signed in), the
+    // user's first and last name, and the sign-out of the settings window.
+    std::function<std::shared_ptr<VQX3PresenceManager>()> ownPresenceManager;
+    std::function<std::pair<QString, QString>()> ownName;
+    std::function<void()> signOut;
     // The contacts of the drag in progress (the contacts manager's dragged contacts).
     std::function<QVariantList()> draggedContacts;
     // Whether any call feature (or a bridged line) is there for the features button.

@@ -2,6 +2,7 @@
 
 #include "VQX3MainWindowImages.h"
 #include "VQX3UserDashboardCallFeatures.h"
+#include "VQX3UserPopupViewController.h"
 
 #include "VQX3MainWindowHosts.h"
 
@@ -33,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // Tells the strip how many entries the error-center list shows.
@@ -304,6 +306,9 @@ QString VQX3UserDashboardViewController::detailText() const {
 }
 
 bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_calendarFilterPopup && event->type() == QEvent::Hide) {
+        m_activeTabButton->setState(false);
+    }
     if (watched == m_detailLabel && m_callFeatures && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         m_callFeatures->showCallFeaturesMenu();
@@ -583,6 +588,66 @@ void VQX3UserDashboardViewController::showNexboardCalendarFilter() {
 void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
     ++m_calendarFilterRequests;
     m_activeTabButton->setState(true);
+    if (!m_calendarFilterPopup) {
+        m_calendarFilterPopup = new QWidget(this, Qt::Popup);
+        m_calendarFilterPopup->setObjectName(QStringLiteral("VQX3AutomationMeetingsCalendarFilterPopup"));
+        m_calendarFilterPopup->setAccessibleName(
+            VQX3LocalizedString("VQX3MeetingCalendarFilters.Title", "Calendars to Show"));
+        m_calendarFilterPopup->setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(m_calendarFilterPopup);
+        column->setContentsMargins(0, 0, 0, 0);
+        m_calendarFilterView = VQX3MainWindowHosts::makeView(
+            QStringLiteral("VQX3MeetingsCalendarFiltersViewController"), m_calendarFilterPopup);
+        column->addWidget(m_calendarFilterView);
+        m_calendarFilterPopup->installEventFilter(this);
+    }
+    // The calendars may have changed since the last showing.
+    if (m_calendarFilterView) {
+        QMetaObject::invokeMethod(m_calendarFilterView, "updateMeetingsFilterTable");
+    }
+    m_calendarFilterPopup->adjustSize();
+    m_calendarFilterPopup->move(m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height())));
+    m_calendarFilterPopup->show();
+    m_calendarFilterPopup->raise();
+    m_calendarFilterPopup->activateWindow();
+}
+
+VQX3UserPopupViewController* VQX3UserDashboardViewController::userPopup() const { return m_userPopup; }
+
+void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
+    ++m_userPopupRequests;
+    const auto& services = VQX3MainWindowHosts::services();
+    if (!m_userPopup) {
+        VQX3UserPopupViewController::Actions actions;
+        actions.signOut = [] {
+            if (const auto& signOut = VQX3MainWindowHosts::services().signOut) {
+                signOut();
+            } else {
+                VQX3Log::error("[%@] No sign-out to run", ClassName);
+            }
+        };
+        if (m_callFeatures) {
+            std::weak_ptr<VQX3UserDashboardCallFeatures> features = m_callFeatures;
+            actions.showCallFeaturesMenu = [features](QWidget*) {
+                if (auto menu = features.lock()) {
+                    menu->showCallFeaturesMenu();
+                }
+            };
+        }
+        m_userPopup = new VQX3UserPopupViewController(
+            services.ownPresenceManager ? services.ownPresenceManager() : std::shared_ptr<VQX3PresenceManager>(),
+            std::move(actions), this);
+    }
+    auto name = services.ownName ? services.ownName() : std::pair<QString, QString>();
+    if (name.first.isEmpty() && name.second.isEmpty()) {
+        name.first = m_nameLabel->text();
+    }
+    m_userPopup->setUserFirstName(name.first, name.second);
+    m_userPopup->setUserNumber(VQX3CallEngineSettings::sipUserName());
+    m_userPopup->popupAt(m_presenceButton->mapToGlobal(QPoint(0, m_presenceButton->height())));
+    if (fromKeyboard) {
+        m_userPopup->presenceButton()->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void VQX3UserDashboardViewController::settingsPopupDidClose() {

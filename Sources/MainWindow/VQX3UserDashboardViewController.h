@@ -22,14 +22,14 @@ class VQX3HoverButton;
 class VQX3TextLabel;
 class VQX3ToggleButton;
 class VQX3UserDashboardCallFeatures;
+class VQX3UserPopupViewController;
 
 // The user's strip above the tabs: who is signed in, a presence button whose picture
 // tells the presence or an active send-all-calls or forwarding, the active-tab button
 // (it names the tab shown and opens that tab's options: the dashboard's layout
 // options on the home tab), and on the right the error triangle, shown while the
 // error center lists anything, which opens the error-center list in its popover. The
-// user popup and the calendar filters count the requests that reach them until they
-// are built.
+// user popup and the calendar filters count the requests that reach them.
 class VQX3UserDashboardViewController : public QWidget, public VQX3NexboardSettingsWindowControllerDelegate {
     Q_OBJECT
 public:
@@ -94,7 +94,12 @@ public:
     VQX3HoverButton* voiceMailButton() const { return m_voiceMailButton; }
     QString voiceMailImageName() const { return m_voiceMailImageName; }
     QString presenceBadgeImageName() const { return m_presenceBadgeImageName; }
-    void showUserPopupWindow(bool) { ++m_userPopupRequests; }
+    // Opens the user popup (presence, note, incoming call features, sign-out) under the
+    // presence button; from the keyboard it takes the focus.
+    void showUserPopupWindow(bool fromKeyboard);
+    VQX3UserPopupViewController* userPopup() const;
+    // The popup of the calendars the meetings list shows, made at first use.
+    QWidget* calendarFilterPopup() const { return m_calendarFilterPopup; }
     int userPopupRequests() const { return m_userPopupRequests; }
     int settingsPopupRequests() const { return m_settingsPopupRequests; }
     int calendarFilterRequests() const { return m_calendarFilterRequests; }
@@ -146,6 +151,9 @@ private:
     class VoiceMailDelegate;
     std::shared_ptr<VoiceMailDelegate> m_voiceMailDelegate;
     QPointer<QMenu> m_contactsMenu;
+    QPointer<VQX3UserPopupViewController> m_userPopup;
+    QPointer<QWidget> m_calendarFilterPopup;
+    QPointer<QWidget> m_calendarFilterView;
     QPointer<QMenu> m_callLogActionFilterMenu;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     std::unique_ptr<ObserverToken> m_contactsFilterObserver;

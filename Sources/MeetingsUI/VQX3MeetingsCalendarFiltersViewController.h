@@ -35,7 +35,7 @@ public:
     void setRemoveScrollViewHeightConstraint(bool remove);
     void setBackButtonHandler(std::function<void()> handler) { m_backButtonHandler = std::move(handler); }
 
-    void updateMeetingsFilterTable();
+    Q_INVOKABLE void updateMeetingsFilterTable();
     // Hands a changed working selection to the meetings manager (also when the view
     // disappears).
     void applySelection();

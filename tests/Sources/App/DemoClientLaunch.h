@@ -5,6 +5,7 @@
 // its main window has finished showing. Call it under ASSERT_NO_FATAL_FAILURE.
 
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -33,6 +34,19 @@ inline void launchSignedIn(const QString& user, int applicationMode, std::shared
             return main && main->didFinishShowing();
         },
         10000));
+}
+
+// Ends the demo run, gives the demo domain its own application form again and shuts the
+// launched client's windows.
+inline void endSignedInRun(const std::shared_ptr<VQX3AppDelegate>& app) {
+    SimulatedDeployment::shared().endDemoRun();
+    if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+        domain->provisionedApplicationMode = -1;
+    }
+    if (app) {
+        app->windowManager()->shutdown();
+    }
+    TestSupport::processEvents();
 }
 
 } // namespace DemoClientLaunch

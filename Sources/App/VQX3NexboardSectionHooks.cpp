@@ -1,0 +1,119 @@
+#include "VQX3NexboardSectionHooks.h"
+
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
+#include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
+    auto container = VQX3Container::defaultContainer();
+    auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
+    return connection ? connection->messagingManager() : nullptr;
+}
+
+QWidget* makeCalendarSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host,
+                             QWidget* parent) {
+    auto* provider = new VQX3NexboardCalendarSectionDataProvider(
+        section ? int(section->calendarScope()) : VQX3NexboardCalendarSectionDataProvider::ScopeAuto, parent);
+    // The dashboard owns its sections: the host outlives the handlers.
+    provider->setPushHandler([host](QWidget* screen) {
+        if (host) {
+            host->shouldPushViewController(screen);
+        }
+    });
+    provider->setCalendarFilterHandler([host] {
+        if (host) {
+            host->shouldOpenCalendarFilter();
+        }
+    });
+    provider->setSectionDataDidUpdateHandler([provider] { provider->updateGeometry(); });
+    return provider;
+}
+
+QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost* host, QWidget* parent) {
+    auto* provider = new VQX3NexboardMyMeetingRoomSectionDataProvider(parent);
+    provider->setPushHandler([host](QWidget* screen) {
+        if (host) {
+            host->shouldPushViewController(screen);
+        }
+    });
+    provider->setSectionDataDidUpdateHandler([provider] { provider->updateGeometry(); });
+    return provider;
+}
+
+// The meetings row of the dashboard options: how many of today's meetings the section
+// shows ("Auto" or "Full Day") and the button to the calendars it reads.
+QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64)> scopeChanged,
+                                std::function<void()> showCalendarDetails, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("VQX3AutomationNexboardCalendarScopeRow"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(28, 4, 8, 4);
+    column->addWidget(
+        new QLabel(VQX3LocalizedString("VQX3NexboardNumberOfItemsToShow", "Number of Items to Show:"), row));
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(row);
+    const qint64 scope = section ? section->calendarScope() : VQX3NexboardSectionModel::CalendarScopeAuto;
+    const std::pair<qint64, QString> choices[] = {
+        {VQX3NexboardSectionModel::CalendarScopeAuto, VQX3LocalizedString("VQX3NexboardAuto", "Auto")},
+        {VQX3NexboardSectionModel::CalendarScopeFullDay, VQX3LocalizedString("VQX3NexboardFullDay", "Full Day")}};
+    for (const auto& [value, title] : choices) {
+        auto* button = new QPushButton(title, row);
+        button->setObjectName(value == VQX3NexboardSectionModel::CalendarScopeAuto
+                                  ? QStringLiteral("VQX3AutomationNexboardCalendarScopeAuto")
+                                  : QStringLiteral("VQX3AutomationNexboardCalendarScopeFullDay"));
+        button->setAccessibleName(title);
+        button->setCheckable(true);
+        button->setChecked(value == scope);
+        group->addButton(button, int(value));
+        segments->addWidget(button);
+    }
+    group->setExclusive(true);
+    QObject::connect(group, &QButtonGroup::idClicked, row, [scopeChanged = std::move(scopeChanged)](int id) {
+        if (scopeChanged) {
+            scopeChanged(id);
+        }
+    });
+    segments->addStretch(1);
+    column->addLayout(segments);
+    auto* details = new QPushButton(VQX3LocalizedString("VQX3NexboardCalendarsToShow", "Calendars to show"), row);
+    details->setObjectName(QStringLiteral("VQX3AutomationNexboardCalendarsToShow"));
+    details->setAccessibleName(details->text());
+    details->setFlat(true);
+    QObject::connect(details, &QPushButton::clicked, row, [showCalendarDetails = std::move(showCalendarDetails)] {
+        if (showCalendarDetails) {
+            showCalendarDetails();
+        }
+    });
+    column->addWidget(details, 0, Qt::AlignLeft);
+    return row;
+}
+
+} // namespace
+
+void VQX3NexboardSectionHooks::install() {
+    VQX3NexboardSections::setOptionsRowFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarOptionsRow);
+    VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarSection);
+    VQX3NexboardSections::setSectionFactory(
+        VQX3NexboardSectionModel::MessagesSection,
+        [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
+            return new VQX3NexboardMessagingSectionView(signedInMessagingManager, parent);
+        });
+    VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
+}
