@@ -64,7 +64,15 @@ void SimulatedDeployment::registerSipAccounts() {
 }
 
 void SimulatedDeployment::addDemoParties() {
-    SimulatedTelephonyDemo::setUp(*callServer());
+    // Bob is the colleague who calls back.
+    QString bob;
+    for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
+        if (account.email.compare(QStringLiteral("bob@") + SimulatedProvisioning::DemoDomain, Qt::CaseInsensitive) ==
+            0) {
+            bob = account.userName + QLatin1Char('@') + account.domain;
+        }
+    }
+    SimulatedTelephonyDemo::setUp(*callServer(), bob, QStringLiteral("Bob Brennan"));
     // The demo user's line has the call features to try.
     for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
         if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {

@@ -282,6 +282,11 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
     const int room = std::max(20, m_displayName->width());
     const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
     m_displayName->setText(shown);
+    // A screen reader reads the whole name, however much of it fits.
+    m_displayName->setAccessibleName(
+        name.isEmpty()
+            ? VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name")
+            : name);
     // The full text when it does not fit.
     m_displayName->setToolTip(shown == name ? QString() : name);
 }

@@ -10,6 +10,7 @@ from desktop import StepFailed, describe, tree_text, walk
 KEY_RETURN = 0xFF0D
 KEY_TAB = 0xFF09
 KEY_ESCAPE = 0xFF1B
+KEY_DOWN = 0xFF54
 
 
 def showing(node):
@@ -24,6 +25,17 @@ def checked(node):
         return node.getState().contains(pyatspi.STATE_CHECKED)
     except Exception:
         return False
+
+
+def focused(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:
+        return False
+
+
+def type_string(text):
+    pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
 
 
 def enabled(node):
@@ -144,6 +156,17 @@ class Driver:
         except NotImplementedError:
             self.fail(f"{describe(node)} cannot take text")
         self.wait_until(f"{describe(node)} to read '{text}'", lambda: self.text_of(node) == text, 5)
+
+    def press_until(self, what, keysym, condition, presses):
+        """Presses a key, as a keyboard user moves through the window, until the condition
+        holds; fails after that many presses."""
+        for _ in range(presses):
+            if condition():
+                return
+            self.key(keysym)
+            time.sleep(0.3)
+        if not condition():
+            self.fail(f"{what} after {presses} presses")
 
     def key(self, keysym):
         pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)

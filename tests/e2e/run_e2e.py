@@ -2,6 +2,8 @@
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
 its tabs, a call from the dial bar held, resumed and ended from the call stack, a
+colleague's call answered from the incoming-call panel, Carol found through the
+search and her details opened, one of today's meetings joined from the calendar, a
 setting changed, and quitting; then a second start that signs in by itself, still has
 the setting, signs out and quits by closing the signed-out window.
 
@@ -19,6 +21,7 @@ from desktop import Desktop, StepFailed  # noqa: E402
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
 ANSWERING_NUMBER = "5000"
+CALL_BACK_NUMBER = "5002"  # Bob's line: it answers, hangs up, and Bob calls back
 TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
 
 
@@ -63,10 +66,89 @@ def call_from_the_dial_bar(d):
     d.press(d.wait_for("the held call's pause toggle", role="push button", name="Call Stack Pause Call", seconds=10))
     d.wait_until("the hold time to go", lambda: not d.find_all(role="label", contains="Hold 0:"), 10)
     d.step = "the call ended"
+    end_the_call(d)
+
+
+def dial(d, number):
+    field = d.wait_for("the dial bar", role="text", name="Search or dial")
+    d.type_into(field, number)
+    d.key(driver.KEY_RETURN)
+
+
+def end_the_call(d):
     d.press(d.wait_for("the call's end button", role="push button", contains="end call", seconds=10))
     d.wait_until("the call to leave the call stack",
                  lambda: not d.find_all(role="push button", contains="end call"), 10)
 
+
+def answer_a_colleagues_call(d):
+    d.step = "a colleague asked to call back"
+    dial(d, CALL_BACK_NUMBER)
+    d.wait_for("the call to Bob's line", role="push button", contains="end call", seconds=20)
+    d.wait_until("Bob's line to hang up", lambda: not d.find_all(role="push button", contains="end call"), 20)
+    d.step = "Bob's call in the incoming-call panel"
+    answer = d.wait_for("the incoming call's answer button", role="push button", name="Answer Audio Call",
+                        seconds=20)
+    incoming = d.wait_for("the incoming call", role="filler", name="Call Stack Incoming", seconds=5)
+    d.wait_for("Bob's name on the incoming call", role="label", name="Bob Brennan", within=incoming,
+               seconds=5)
+    d.press(answer)
+    d.step = "Bob's call answered"
+    d.wait_until("the incoming call to be answered",
+                 lambda: not d.find_all(role="push button", name="Answer Audio Call"), 10)
+    end_the_call(d)
+
+
+def search_field(d):
+    return d.wait_for("the search field", role="text", name="Search or dial")
+
+
+def type_keys(d, field, text):
+    """Types into a field key by key, as a person does (the search reacts to typing)."""
+    d.focus(field)
+    d.wait_until("the search field to take the focus", lambda: driver.focused(field), 5)
+    driver.type_string(text)
+    d.wait_until(f"the search field to read '{text}'", lambda: d.text_of(field) == text, 5)
+
+
+def find_carol(d):
+    d.step = "Carol found through the search"
+    d.press(d.wait_for("the Contacts list tab", role="push button", name="Contacts list"))
+    type_keys(d, search_field(d), "Carol")
+    d.wait_for("Carol in the search results", role="list item", contains="Carol Castillo", seconds=20)
+    d.step = "Carol's details"
+    focus_row(d, "Contacts", "Carol Castillo")
+    d.key(driver.KEY_RETURN)
+    details = d.wait_for("Carol's details", role="filler", name="Contact details", seconds=10)
+    d.wait_for("Carol's name in her details", contains="Carol Castillo", within=details, seconds=10)
+
+
+
+def focus_row(d, list_name, row):
+    """Moves the keyboard focus into a list with Tab, then to the row whose name holds
+    the text with the arrows."""
+    rows = d.wait_for(f"the {list_name} list", role="list", name=list_name)
+
+    def focused_row():
+        return [r.name for r in d.find_all(role="list item", within=rows) if driver.focused(r)]
+
+    d.press_until(f"the {list_name} list to take the focus with Tab", driver.KEY_TAB,
+                  lambda: driver.focused(rows) or focused_row(), 30)
+    d.press_until(f"the row '{row}' to be the current one with the arrow keys", driver.KEY_DOWN,
+                  lambda: any(row in name for name in focused_row()), 12)
+
+
+def join_a_meeting(d):
+    d.step = "today's meetings in the calendar"
+    d.press(d.wait_for("the Calendar tab", role="push button", name="Calendar"))
+    d.wait_for("today's Weekly planning", role="list item", contains="Weekly planning", seconds=30)
+    d.step = "Weekly planning joined"
+    focus_row(d, "Next Meetings", "Weekly planning")
+    d.key(driver.KEY_RETURN)
+    d.press(d.wait_for("the meeting's join button", role="push button", name="Join Meeting", seconds=10))
+    d.wait_for("the meeting's call in the call stack", role="push button", contains="end call", seconds=20)
+    d.step = "the meeting left"
+    end_the_call(d)
 
 def open_general_settings(d):
     d.act(d.wait_for("the Preferences menu item", role="menu item", contains="Preferences", visible=False),
@@ -148,6 +230,9 @@ def main():
         main_window(d)
         nothing_loaded_before_use(d, desktop)
         call_from_the_dial_bar(d)
+        answer_a_colleagues_call(d)
+        find_carol(d)
+        join_a_meeting(d)
         emoji_animation = change_a_setting(d)
         quit_program(d, desktop)
 

@@ -888,6 +888,16 @@ void SimulatedCallServer::route(qint64 dialogId) {
 
 void SimulatedCallServer::runScript(qint64 dialogId, const SimulatedRemotePartyScript& script) {
     using Behavior = SimulatedRemotePartyScript::Behavior;
+    if (const Dialog* called = dialog(dialogId);
+        called && script.callBackAfter >= 0 && !script.callBackAddress.isEmpty()) {
+        std::weak_ptr<SimulatedCallServer> weak = weak_from_this();
+        const QString caller = called->callerAddress;
+        keepTimer(Clock::current().schedule(script.callBackAfter, false, [weak, caller, script] {
+            if (auto self = weak.lock()) {
+                self->placeIncomingCall(script.callBackAddress, script.callBackDisplayName, caller);
+            }
+        }));
+    }
     switch (script.behavior) {
     case Behavior::Busy:
         later(dialogId, script.alertDelay, [this](Dialog& d) {

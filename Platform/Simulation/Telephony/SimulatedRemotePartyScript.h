@@ -22,5 +22,10 @@ struct SimulatedRemotePartyScript {
     double holdAfter = -1.0;   // from answering to putting the call on hold
     double unholdAfter = -1.0; // from holding to resuming
     bool sendsVideo = true;
+    // From the call reaching the party to callBackAddress calling the caller back; the
+    // call back comes whether or not the first call was answered.
+    double callBackAfter = -1.0;
+    QString callBackAddress;
+    QString callBackDisplayName;
     int protocolCode = 403; // carried with a rejection
 };

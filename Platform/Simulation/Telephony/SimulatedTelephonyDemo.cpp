@@ -7,7 +7,7 @@
 
 namespace SimulatedTelephonyDemo {
 
-void setUp(SimulatedCallServer& server) {
+void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QString& callBackDisplayName) {
     SimulatedRemotePartyScript answering;
     answering.displayName = QStringLiteral("Lorimel Test Line");
     answering.alertDelay = 0.3;
@@ -19,6 +19,18 @@ void setUp(SimulatedCallServer& server) {
     busy.behavior = SimulatedRemotePartyScript::Behavior::Busy;
     busy.alertDelay = 0.5;
     server.addRemoteParty(BusyNumber, busy);
+
+    if (!callBackAddress.isEmpty()) {
+        SimulatedRemotePartyScript callBack;
+        callBack.displayName = callBackDisplayName;
+        callBack.alertDelay = 0.3;
+        callBack.answerDelay = 1.0;
+        callBack.hangUpAfter = 1.0;
+        callBack.callBackAfter = 5.0;
+        callBack.callBackAddress = callBackAddress;
+        callBack.callBackDisplayName = callBackDisplayName;
+        server.addRemoteParty(CallBackNumber, callBack);
+    }
 
     auto bridge = server.addConference(ConferenceNumber, QStringLiteral("Weekly Planning"));
     const QStringList ids{

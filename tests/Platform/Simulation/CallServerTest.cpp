@@ -120,3 +120,38 @@ TEST(CallServerFeaturesTest, FeatureRequestsFollowTheButtonsAndTheInjectedFailur
     EXPECT_EQ(features.pickupGroupCall(alice), 5) << "nothing rings in the group";
     EXPECT_EQ(features.requestCount(alice, SimulatedCallFeatures::Request::CallForwarding), 2);
 }
+
+// A line that calls back: whoever calls it is called back from the line's colleague
+// after the delay, even when the first call was never answered; a line without a
+// colleague to call from calls nobody back.
+TEST(CallServerTest, ACallBackLineHasItsColleagueCallTheCallerBack) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto server = std::make_shared<SimulatedCallServer>();
+    server->addAccount(QStringLiteral("ann@lorimel.test"), QStringLiteral("a"), QStringLiteral("Ann"));
+    auto ann = std::make_shared<CallServerTestEndpoint>();
+    server->registerEndpoint(QStringLiteral("ann@lorimel.test"), "a", ann);
+    SimulatedRemotePartyScript line;
+    line.behavior = SimulatedRemotePartyScript::Behavior::NoAnswer;
+    line.callBackAfter = 3.0;
+    line.callBackAddress = QStringLiteral("ben@lorimel.test");
+    line.callBackDisplayName = QStringLiteral("Ben");
+    server->addRemoteParty(QStringLiteral("5002"), line);
+    SimulatedRemotePartyScript nobody = line;
+    nobody.callBackAddress.clear();
+    server->addRemoteParty(QStringLiteral("5003"), nobody);
+
+    const qint64 first = server->placeCall(QStringLiteral("ann@lorimel.test"), ann, QStringLiteral("5002"));
+    server->placeCall(QStringLiteral("ann@lorimel.test"), ann, QStringLiteral("5003"));
+    settleCallServer();
+    server->hangUpDialog(first, ann.get());
+    clock->advance(2.9);
+    settleCallServer();
+    EXPECT_EQ(ann->offered, 0) << "no call back before the delay";
+    clock->advance(0.2);
+    settleCallServer();
+    ASSERT_NE(ann->offered, 0);
+    EXPECT_EQ(server->dialogCaller(ann->offered), QStringLiteral("ben@lorimel.test"));
+    EXPECT_EQ(ann->calls.count("offered"), 1);
+    Clock::setCurrent(nullptr);
+}
