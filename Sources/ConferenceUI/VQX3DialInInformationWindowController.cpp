@@ -1,5 +1,7 @@
 #include "VQX3DialInInformationWindowController.h"
 
+#include "VQX3PerCallWindows.h"
+
 #include "VQX3RosterSupport.h"
 
 #include "Platform/Foundation/Error.h"
@@ -18,15 +20,6 @@
 #include <QVBoxLayout>
 
 using namespace VQX3RosterSupport;
-
-namespace {
-
-QHash<qint64, std::shared_ptr<VQX3DialInInformationWindowController>>& dialInControllers() {
-    static QHash<qint64, std::shared_ptr<VQX3DialInInformationWindowController>> controllers;
-    return controllers;
-}
-
-} // namespace
 
 VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std::weak_ptr<VQX3CallSession> callSession)
     : m_callSession(std::move(callSession)) {
@@ -67,19 +60,8 @@ VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std
     column->addWidget(m_errorLabel);
     m_window->resize(320, 220);
 
-    const qint64 callId = [&] {
-        auto session = m_callSession.lock();
-        return session ? session->callId() : qint64(-1);
-    }();
-    QPointer<QWidget> window = m_window;
-    m_callEndToken = NotificationCenter::defaultCenter().addObserver(
-        VQX3CallDidEndNotification, [window, callId](const Notification& notification) {
-            if (window && notification.object.toLongLong() == callId) {
-                window->close();
-                QMetaObject::invokeMethod(
-                    qApp, [callId] { dialInControllers().remove(callId); }, Qt::QueuedConnection);
-            }
-        });
+    m_callEndToken =
+        VQX3PerCallWindows<VQX3DialInInformationWindowController>::closeWithItsCall(m_window, m_callSession);
 }
 
 VQX3DialInInformationWindowController::~VQX3DialInInformationWindowController() { delete m_window; }
@@ -87,15 +69,7 @@ VQX3DialInInformationWindowController::~VQX3DialInInformationWindowController() 
 std::shared_ptr<VQX3DialInInformationWindowController>
 VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
     const std::shared_ptr<VQX3CallSession>& callSession) {
-    if (!callSession) {
-        return nullptr;
-    }
-    auto existing = dialInControllers().value(callSession->callId());
-    if (!existing) {
-        existing = std::make_shared<VQX3DialInInformationWindowController>(callSession);
-        dialInControllers().insert(callSession->callId(), existing);
-    }
-    return existing;
+    return VQX3PerCallWindows<VQX3DialInInformationWindowController>::forSession(callSession);
 }
 
 QString VQX3DialInInformationWindowController::text() const { return m_textView->toPlainText(); }

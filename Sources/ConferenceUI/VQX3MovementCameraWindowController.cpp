@@ -1,5 +1,7 @@
 #include "VQX3MovementCameraWindowController.h"
 
+#include "VQX3PerCallWindows.h"
+
 #include "VQX3MovementCameraController.h"
 #include "VQX3SingleParticipantContextMenuController.h"
 
@@ -11,15 +13,6 @@
 #include <QHash>
 #include <QVBoxLayout>
 
-namespace {
-
-QHash<qint64, std::shared_ptr<VQX3MovementCameraWindowController>>& controllersByCallId() {
-    static QHash<qint64, std::shared_ptr<VQX3MovementCameraWindowController>> controllers;
-    return controllers;
-}
-
-} // namespace
-
 VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession)
     : m_callSession(std::move(callSession)) {
     m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
@@ -30,20 +23,7 @@ VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak
     layout->setContentsMargins(0, 0, 0, 0);
     m_cameraController = new VQX3MovementCameraController(m_callSession, m_window);
     layout->addWidget(m_cameraController);
-    const qint64 callId = [&] {
-        auto session = m_callSession.lock();
-        return session ? session->callId() : qint64(-1);
-    }();
-    QPointer<QWidget> window = m_window;
-    m_callEndToken = NotificationCenter::defaultCenter().addObserver(
-        VQX3CallDidEndNotification, [window, callId](const Notification& notification) {
-            if (window && notification.object.toLongLong() == callId) {
-                window->close();
-                // Dropped with its call, later: this observer belongs to the controller.
-                QMetaObject::invokeMethod(
-                    qApp, [callId] { controllersByCallId().remove(callId); }, Qt::QueuedConnection);
-            }
-        });
+    m_callEndToken = VQX3PerCallWindows<VQX3MovementCameraWindowController>::closeWithItsCall(m_window, m_callSession);
 }
 
 VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { delete m_window; }
@@ -51,16 +31,7 @@ VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { dele
 std::shared_ptr<VQX3MovementCameraWindowController>
 VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
     const std::shared_ptr<VQX3CallSession>& callSession) {
-    if (!callSession) {
-        return nullptr;
-    }
-    auto& controllers = controllersByCallId();
-    auto existing = controllers.value(callSession->callId());
-    if (!existing) {
-        existing = std::make_shared<VQX3MovementCameraWindowController>(callSession);
-        controllers.insert(callSession->callId(), existing);
-    }
-    return existing;
+    return VQX3PerCallWindows<VQX3MovementCameraWindowController>::forSession(callSession);
 }
 
 void VQX3MovementCameraWindowController::installAsParticipantMenuOpener() {
