@@ -626,12 +626,8 @@ void VQX3AppDelegate::makeMessagingServices() {
                 self->showUnreadConversations(notification.userInfo.value(QStringLiteral("count")).toInt());
             }
         }));
-    m_messagingLinkHandler = VQX3MessagingLinkHandler::create(
-        [] {
-            auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-            return connection ? connection->messagingManager() : nullptr;
-        },
-        VQX3MessagingLinkHandler::alertConfirmation());
+    m_messagingLinkHandler = VQX3MessagingLinkHandler::create(VQX3ApplicationHooks::signedInMessagingManager,
+                                                              VQX3MessagingLinkHandler::alertConfirmation());
 }
 
 void VQX3AppDelegate::showUnreadConversations(int count) {

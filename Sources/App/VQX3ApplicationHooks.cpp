@@ -537,6 +537,10 @@ void installGimloAccountDiscoverer() {
 
 } // namespace
 
+std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessagingManager() {
+    return currentMessagingManager();
+}
+
 void VQX3ApplicationHooks::install() {
     installGimloAccountDiscoverer();
     // The contacts' messaging endpoints follow the signed-in user's messaging providers.

@@ -6,7 +6,15 @@
 // operations' environment and the error list's sign-in services. install() fills
 // them with the application's own objects; the delegate calls it before the
 // object graph is built. Hooks a test has already set are left as they are.
+
+#include <memory>
+
+class VQX3QIBMessagingManager;
+
 namespace VQX3ApplicationHooks {
+
+// The signed-in user's messaging manager, or nullptr.
+std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager();
 
 void install();
 // The signed-in user's messaging manager tells the main window of changed

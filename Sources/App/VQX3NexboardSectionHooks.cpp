@@ -1,5 +1,7 @@
 #include "VQX3NexboardSectionHooks.h"
 
+#include "VQX3ApplicationHooks.h"
+
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
@@ -19,12 +21,6 @@
 #include <QWidget>
 
 namespace {
-
-std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
-    auto container = VQX3Container::defaultContainer();
-    auto connection = container ? container->component<VQX3ConnectionManager>() : nullptr;
-    return connection ? connection->messagingManager() : nullptr;
-}
 
 QWidget* makeCalendarSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host,
                              QWidget* parent) {
@@ -113,7 +109,7 @@ void VQX3NexboardSectionHooks::install() {
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::MessagesSection,
         [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            return new VQX3NexboardMessagingSectionView(signedInMessagingManager, parent);
+            return new VQX3NexboardMessagingSectionView(VQX3ApplicationHooks::signedInMessagingManager, parent);
         });
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
 }
