@@ -145,7 +145,7 @@ QString VQXLClient::crashDirectoryPath() { return stateFolder(QStringLiteral("Cr
 
 QString VQXLClient::reportDirectoryPath() { return stateFolder(QStringLiteral("Reports")); }
 
-int VQXLClient::applicationMode() const { return m_configurationManager->applicationMode(); }
+VQXLClient::ApplicationMode VQXLClient::applicationMode() const { return m_configurationManager->applicationMode(); }
 
 bool VQXLClient::userSIPEnabled() const {
     return m_configurationManager->configurationData()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
+
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -48,8 +50,10 @@ class VQXLClient : public std::enable_shared_from_this<VQXLClient> {
 public:
     inline static const QString ClassName = QStringLiteral("VQXLClient");
 
-    // 0 guest meeting-only, 1 named meeting-only, 2 full client.
-    enum ApplicationMode { ApplicationModeGuest = 0, ApplicationModeNamedMeetingOnly = 1, ApplicationModeFull = 2 };
+    using ApplicationMode = VQXLApplicationMode;
+    static constexpr ApplicationMode ApplicationModeGuest = ApplicationMode::Guest;
+    static constexpr ApplicationMode ApplicationModeNamedMeetingOnly = ApplicationMode::NamedMeetingOnly;
+    static constexpr ApplicationMode ApplicationModeFull = ApplicationMode::Full;
     using SDKUserFactory = std::function<std::shared_ptr<KXUser>(const VQXLXSDConfigurationData&)>;
     using SDKClientFactory = std::function<std::shared_ptr<KXClient>()>;
     using LogoutCompletion = std::function<void(VQXLClient& client)>;
@@ -95,7 +99,7 @@ public:
     std::shared_ptr<KXClient> sdkClient() const { return m_sdkClient; }
 
     VQXLClientState state() const { return m_state; }
-    int applicationMode() const;
+    ApplicationMode applicationMode() const;
     bool userSIPEnabled() const;
     // Kept in the library's user defaults, so it outlives the process.
     QDateTime lastLogoutDate() const;

@@ -132,7 +132,7 @@ bool VQXLConfigurationManager::load() {
     }
     m_data = data;
     m_settingsUrl = QUrl(root.value(QStringLiteral("settingsUrl")).toString());
-    m_applicationMode = root.value(QStringLiteral("applicationMode")).toInt(2);
+    m_applicationMode = VQXLApplicationModeFromInt(root.value(QStringLiteral("applicationMode")).toInt(2));
     m_lastEmail = root.value(QStringLiteral("lastEmailAddress")).toString();
     m_lastProfile = root.value(QStringLiteral("lastProfileName")).toString();
     m_gimloInUse = root.value(QStringLiteral("gimloCloudInUse")).toBool();
@@ -146,7 +146,7 @@ bool VQXLConfigurationManager::save() const {
     const QJsonObject root{
         {QStringLiteral("configuration"), QJsonDocument::fromJson(VQXLSettingsFile::write(*m_data)).object()},
         {QStringLiteral("settingsUrl"), m_settingsUrl.toString()},
-        {QStringLiteral("applicationMode"), m_applicationMode},
+        {QStringLiteral("applicationMode"), static_cast<int>(m_applicationMode)},
         {QStringLiteral("lastEmailAddress"), m_lastEmail},
         {QStringLiteral("lastProfileName"), m_lastProfile},
         {QStringLiteral("gimloCloudInUse"), m_gimloInUse},
@@ -163,7 +163,7 @@ void VQXLConfigurationManager::wipe() {
     QFile::remove(VQXLStoragePaths::configurationFilePath());
     m_data = std::make_shared<VQXLXSDConfigurationData>();
     m_settingsUrl.clear();
-    m_applicationMode = 2;
+    m_applicationMode = VQXLApplicationMode::Full;
     m_lastEmail.clear();
     m_lastProfile.clear();
     m_gimloInUse = false;

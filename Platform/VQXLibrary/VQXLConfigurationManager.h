@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -29,8 +31,8 @@ public:
 
     QUrl settingsUrl() const { return m_settingsUrl; }
     void setSettingsUrl(const QUrl& url) { m_settingsUrl = url; }
-    int applicationMode() const { return m_applicationMode; }
-    void setApplicationMode(int mode) { m_applicationMode = mode; }
+    VQXLApplicationMode applicationMode() const { return m_applicationMode; }
+    void setApplicationMode(VQXLApplicationMode mode) { m_applicationMode = mode; }
     QString lastEmailAddress() const { return m_lastEmail; }
     void setLastEmailAddress(const QString& address) { m_lastEmail = address; }
     QString lastProfileName() const { return m_lastProfile; }
@@ -67,7 +69,7 @@ private:
     std::function<void(int)> m_changeHandler;
     std::shared_ptr<VQXLUserAgentInfoGenerator> m_userAgentInfoGenerator;
     QUrl m_settingsUrl;
-    int m_applicationMode = 2;
+    VQXLApplicationMode m_applicationMode = VQXLApplicationMode::Full;
     QString m_lastEmail;
     QString m_lastProfile;
     QVariantMap m_userPreferences;

@@ -404,7 +404,8 @@ void VQXLSignInFlow::continueWithData(std::shared_ptr<VQXLXSDConfigurationData> 
         return;
     }
     if (domain && domain->provisionedApplicationMode >= 0) {
-        m_client.configurationManager()->setApplicationMode(domain->provisionedApplicationMode);
+        m_client.configurationManager()->setApplicationMode(
+            VQXLApplicationModeFromInt(domain->provisionedApplicationMode));
         finishConfiguration(data);
         return;
     }

@@ -572,17 +572,17 @@ void VQX3ClientDelegate::clientDidStartLogin(VQXLClient& client) {
 
 void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_ptr<KXUser> user) {
     logCalled("clientDidFinishLogin:user:");
-    if (client.applicationMode() == 2) {
+    if (client.applicationMode() == VQXLClient::ApplicationModeFull) {
         m_logoutManager = std::make_shared<VQX3LogoutManager>(weak_from_this());
     } else {
         m_logoutManager = std::make_shared<VQX3RazuRuModeLogoutManager>(weak_from_this());
     }
     VQX3ErrorCenter::sharedInstance().removeNotification(ErrorSettingsFileCredentialsRefused);
     QString username;
-    const int mode = client.applicationMode();
-    if (mode == 2 || mode == 1) {
-        const auto cache =
-            client.credentialMediator()->credentialCacheForService(mode == 2 ? SipService : UnifiedPortalService);
+    const VQXLClient::ApplicationMode mode = client.applicationMode();
+    if (mode == VQXLClient::ApplicationModeFull || mode == VQXLClient::ApplicationModeNamedMeetingOnly) {
+        const auto cache = client.credentialMediator()->credentialCacheForService(
+            mode == VQXLClient::ApplicationModeFull ? SipService : UnifiedPortalService);
         username = cache ? cache->account() : QString();
     }
     if (!m_connectionManager || !m_connectionManager->configureConnectionForUser(user, username, m_userData)) {

@@ -35,7 +35,7 @@ VQX3CallMainMenuController::Services withDefaults(VQX3CallMainMenuController::Se
         services.callSessionManager = [] { return VQX3CallSessionManager::current(); };
     }
     if (!services.applicationMode) {
-        services.applicationMode = []() -> std::optional<int> {
+        services.applicationMode = []() -> std::optional<VQXLApplicationMode> {
             if (!VQX3MainWindowServices::client()) {
                 return std::nullopt;
             }
@@ -323,8 +323,8 @@ void VQX3CallMainMenuController::setupMenuItemsVisibility() {
     if (!m_answerAudio) {
         return;
     }
-    const std::optional<int> mode = m_services.applicationMode();
-    const bool full = mode.value_or(0) == 2;
+    const std::optional<VQXLApplicationMode> mode = m_services.applicationMode();
+    const bool full = mode == VQXLApplicationMode::Full;
     for (QAction* item :
          {m_answerAudio.data(), m_answerVideo.data(), m_transfer.data(), m_escalateToConference.data()}) {
         item->setVisible(full);

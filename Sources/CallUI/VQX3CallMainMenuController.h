@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
 
 #include <QList>
@@ -31,7 +32,7 @@ public:
     // client's mode and configuration, and the call menus' hooks.
     struct Services {
         std::function<std::shared_ptr<VQX3CallSessionManager>()> callSessionManager;
-        std::function<std::optional<int>()> applicationMode; // none while no client exists
+        std::function<std::optional<VQXLApplicationMode>()> applicationMode; // none while no client exists
         std::function<bool()> conferenceFactoryConfigured;
         std::function<void(qint64 callId)> showTransferDialPad;
         std::function<void(qint64 callId)> showCallStatistics;

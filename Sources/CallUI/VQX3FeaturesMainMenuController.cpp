@@ -31,7 +31,7 @@ VQX3FeaturesMainMenuController::Services withDefaults(VQX3FeaturesMainMenuContro
         };
     }
     if (!services.applicationMode) {
-        services.applicationMode = []() -> std::optional<int> {
+        services.applicationMode = []() -> std::optional<VQXLApplicationMode> {
             if (!VQX3MainWindowServices::client()) {
                 return std::nullopt;
             }
@@ -177,7 +177,7 @@ void VQX3FeaturesMainMenuController::setupExtendCallMenuItem() {
 
 void VQX3FeaturesMainMenuController::setupMenuItemsVisibility() {
     if (QAction* item = featuresMenuItem()) {
-        item->setVisible(m_services.applicationMode().value_or(0) == 2);
+        item->setVisible(m_services.applicationMode() == VQXLApplicationMode::Full);
     }
 }
 

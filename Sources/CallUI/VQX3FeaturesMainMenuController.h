@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ public:
 
     struct Services {
         std::function<std::shared_ptr<VQX3CallFeatureManager>()> callFeatureManager;
-        std::function<std::optional<int>()> applicationMode; // none while no client exists
+        std::function<std::optional<VQXLApplicationMode>()> applicationMode; // none while no client exists
         // Asks for the forwarding destination over the main window; the completion gets
         // the confirmed text and is not called when the prompt is cancelled.
         std::function<void(const QString& title, std::function<void(const QString&)> completion)> showForwardingPrompt;

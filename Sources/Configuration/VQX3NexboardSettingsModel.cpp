@@ -54,8 +54,9 @@ bool VQX3NexboardSettingsModel::containsSectionWithType(qint64 type) const {
 
 VQX3NexboardSettingsModelPtr VQX3NexboardSettingsModel::defaultSettingsModelWithUserExtension(const QString& extension,
                                                                                               const Environment& env) {
-    return env.applicationMode == 2 ? defaultZRModeSettingsModelWithUserExtension(extension, env)
-                                    : defaultRazuRuNamedModeSettingsModelWithUserExtension(extension, env);
+    return env.applicationMode == VQXLApplicationMode::Full
+               ? defaultZRModeSettingsModelWithUserExtension(extension, env)
+               : defaultRazuRuNamedModeSettingsModelWithUserExtension(extension, env);
 }
 
 VQX3NexboardSettingsModelPtr

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -56,7 +57,7 @@ public:
 
     // What the default layouts depend on.
     struct Environment {
-        int applicationMode = 2;
+        VQXLApplicationMode applicationMode = VQXLApplicationMode::Full;
         bool anyMessagingProviderEnabled = false;
         bool showMeetingPanel = true;
         bool cloudAccountExists = false;
@@ -74,7 +75,9 @@ public:
     const QList<VQX3NexboardSectionModelPtr>& sectionModels() const { return m_sectionModels; }
     bool containsSectionWithType(qint64 type) const;
     // Sections are shown or hidden only in the full client.
-    static bool isVisibilityChangeAllowed(int applicationMode) { return applicationMode == 2; }
+    static bool isVisibilityChangeAllowed(VQXLApplicationMode applicationMode) {
+        return applicationMode == VQXLApplicationMode::Full;
+    }
 
     // The default layout of the environment's mode; a new object on every call.
     static std::shared_ptr<VQX3NexboardSettingsModel> defaultSettingsModelWithUserExtension(const QString& extension,

@@ -122,15 +122,16 @@ void noteBaseline(const Item& parent, VQX3SettingsBaseline& baseline,
 
 VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return storedSettingsEnvironment(); }
 
-QString VQX3XMLSettingsProvider::layoutResourceNameForMode(int mode) {
+QString VQX3XMLSettingsProvider::layoutResourceNameForMode(VQXLApplicationMode mode) {
     switch (mode) {
-    case 0:
+    case VQXLApplicationMode::Guest:
         return QStringLiteral("configuration-RazuRuGuest");
-    case 1:
+    case VQXLApplicationMode::NamedMeetingOnly:
         return QStringLiteral("configuration-RazuRuNamed");
-    default:
-        return QStringLiteral("configuration-ZR");
+    case VQXLApplicationMode::Full:
+        break;
     }
+    return QStringLiteral("configuration-ZR");
 }
 
 QString VQX3XMLSettingsProvider::subjectName(const QSslCertificate& certificate) {
@@ -147,10 +148,12 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
     return generateSettingsModelForMode(std::nullopt);
 }
 
-std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<int> mode) {
+std::shared_ptr<VQX3SettingsModel>
+VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicationMode> mode) {
     const Environment& e = storedSettingsEnvironment();
     auto theClient = client();
-    const int applicationMode = mode ? *mode : (theClient ? theClient->applicationMode() : 2);
+    const VQXLApplicationMode applicationMode =
+        mode ? *mode : (theClient ? theClient->applicationMode() : VQXLApplicationMode::Full);
 
     // A private copy of the client's configuration, completed; the window hands it
     // back only when the user saves.
@@ -191,8 +194,8 @@ std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsMode
 }
 
 std::shared_ptr<VQX3XSDConfigurationItem>
-VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(std::optional<int> mode) {
-    int chosen = 2;
+VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(std::optional<VQXLApplicationMode> mode) {
+    VQXLApplicationMode chosen = VQXLApplicationMode::Full;
     if (mode) {
         chosen = *mode;
     } else if (auto theClient = client()) {
@@ -287,7 +290,7 @@ namespace {
 // What every level of one binding pass compares with, looked up once.
 struct BindingPass {
     // The application mode whose layout is bound.
-    int applicationMode = 2;
+    VQXLApplicationMode applicationMode = VQXLApplicationMode::Full;
     std::shared_ptr<VQXLXSDConfigItem> enableVideo;
     std::shared_ptr<VQXLXSDConfigItem> analytics;
     std::shared_ptr<VQXLXSDConfigItem> qv900Voicemail;
@@ -313,7 +316,7 @@ struct BindingPass {
     }
 };
 
-BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, int applicationMode) {
+BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, VQXLApplicationMode applicationMode) {
     const VQX3XMLSettingsProvider::Environment& e = storedSettingsEnvironment();
     BindingPass pass;
     pass.applicationMode = applicationMode;
@@ -348,7 +351,8 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
 
 void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                                                     const std::shared_ptr<VQXLXSDConfigurationData>& data,
-                                                    const std::shared_ptr<VQX3Config>& local, int applicationMode) {
+                                                    const std::shared_ptr<VQX3Config>& local,
+                                                    VQXLApplicationMode applicationMode) {
     bindItems(parent, model, data, local, bindingPass(data, applicationMode));
 }
 
@@ -445,7 +449,7 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
             identity->setItemType(Item::TypeClientIdentityCertificate);
             k->setSubItems({identity});
         } else if (k->titleKey() == QLatin1String("contactsCategoryTitleKey")) {
-            if (pass.applicationMode == 1 && !pass.cloudAccountExists) {
+            if (pass.applicationMode == VQXLApplicationMode::NamedMeetingOnly && !pass.cloudAccountExists) {
                 k->setForceObscure(true);
             }
         } else if (parent.titleKey() == QLatin1String("signinServiceTitleKey")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -36,15 +37,16 @@ public:
         std::function<bool()> analyticsManualOptOut;
         std::function<QList<QSslCertificate>()> certificates;
         // The layout file of an application mode.
-        std::function<QString(int mode)> layoutPath;
+        std::function<QString(VQXLApplicationMode mode)> layoutPath;
     };
     static Environment& environment();
 
-    static QString layoutResourceNameForMode(int mode);
+    static QString layoutResourceNameForMode(VQXLApplicationMode mode);
 
     static std::shared_ptr<VQX3SettingsModel> generateSettingsModel();
-    static std::shared_ptr<VQX3SettingsModel> generateSettingsModelForMode(std::optional<int> mode);
-    static std::shared_ptr<VQX3XSDConfigurationItem> readConfigurationFromXMLForMode(std::optional<int> mode);
+    static std::shared_ptr<VQX3SettingsModel> generateSettingsModelForMode(std::optional<VQXLApplicationMode> mode);
+    static std::shared_ptr<VQX3XSDConfigurationItem>
+    readConfigurationFromXMLForMode(std::optional<VQXLApplicationMode> mode);
     // Reads one layout file; nullptr (and the reason in *error) when the file cannot be
     // opened, is not well-formed or exceeds the layout limits.
     static std::shared_ptr<VQX3XSDConfigurationItem> readConfigurationFromFile(const QString& path,
@@ -54,7 +56,7 @@ public:
     // Binds the items below parent for the layout of the application mode.
     static void initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
                                       const std::shared_ptr<VQXLXSDConfigurationData>& data,
-                                      const std::shared_ptr<VQX3Config>& local, int applicationMode);
+                                      const std::shared_ptr<VQX3Config>& local, VQXLApplicationMode applicationMode);
     static void setupSingInServicesItem(VQX3XSDConfigurationItem& item, bool ssoEnabled);
     // "/C=../O=.." of a certificate's subject, the form the certificate rows are titled from.
     static QString subjectName(const QSslCertificate& certificate);

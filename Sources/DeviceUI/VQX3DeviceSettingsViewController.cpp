@@ -43,8 +43,8 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-QString VQX3DeviceSettingsViewController::layoutNameForApplicationMode(int applicationMode) {
-    return applicationMode == 2 ? FullLayoutName : MeetingOnlyLayoutName;
+QString VQX3DeviceSettingsViewController::layoutNameForApplicationMode(VQXLApplicationMode applicationMode) {
+    return applicationMode == VQXLApplicationMode::Full ? FullLayoutName : MeetingOnlyLayoutName;
 }
 
 VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent)

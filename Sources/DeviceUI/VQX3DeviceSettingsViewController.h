@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
@@ -80,7 +81,7 @@ public:
     enum CallingMode : int { ThisComputerMode = 0, OtherPhonesMode = 1, DeskPhoneMode = 2 };
 
     // The layout for an application mode: 2 (full client) or 0 and 1 (meeting-only).
-    static QString layoutNameForApplicationMode(int applicationMode);
+    static QString layoutNameForApplicationMode(VQXLApplicationMode applicationMode);
 
     explicit VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent = nullptr);
     ~VQX3DeviceSettingsViewController() override;

@@ -31,16 +31,17 @@ private:
 
 namespace {
 
-int currentApplicationMode() {
+VQXLApplicationMode currentApplicationMode() {
     auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    return client ? client->applicationMode() : 2;
+    return client ? client->applicationMode() : VQXLApplicationMode::Full;
 }
 
 } // namespace
 
-VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::optional<int> applicationMode) : VQX3ToggledPopover(0) {
+VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::optional<VQXLApplicationMode> applicationMode)
+    : VQX3ToggledPopover(0) {
     setObjectName(Identifier);
-    const int mode = applicationMode.value_or(currentApplicationMode());
+    const VQXLApplicationMode mode = applicationMode.value_or(currentApplicationMode());
     m_controller =
         new VQX3DeviceSettingsViewController(VQX3DeviceSettingsViewController::layoutNameForApplicationMode(mode));
     QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ public:
 
     // The application mode picks the layout (2 full client, 0 and 1 meeting-only);
     // without one it is read from the client library's client.
-    explicit VQX3DeviceSettingsWindow(std::optional<int> applicationMode = std::nullopt);
+    explicit VQX3DeviceSettingsWindow(std::optional<VQXLApplicationMode> applicationMode = std::nullopt);
     ~VQX3DeviceSettingsWindow() override;
 
     VQX3DeviceSettingsViewController* deviceSettingsViewController() const { return m_controller; }

@@ -9,11 +9,11 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 
 qint64 VQX3LimitedModeMainWindowController::windowAppearanceDelay() const {
-    return VQX3MainWindowServices::applicationMode() != 0 ? 3 : 0;
+    return VQX3MainWindowServices::applicationMode() != VQXLApplicationMode::Guest ? 3 : 0;
 }
 
 VQX3ClientMainViewController* VQX3LimitedModeMainWindowController::mainViewController() {
-    if (VQX3MainWindowServices::applicationMode() == 1) {
+    if (VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::NamedMeetingOnly) {
         return new VQX3ClientMainViewController;
     }
     return new VQX3RazuRuGuestModeClientMainViewController;

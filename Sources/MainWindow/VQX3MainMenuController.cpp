@@ -165,15 +165,16 @@ QAction* VQX3MainMenuController::itemNamed(const QString& fieldName) const {
 }
 
 void VQX3MainMenuController::setupMenuItemsVisibility() {
-    const int mode = VQX3MainWindowServices::applicationMode();
+    using Mode = VQXLApplicationMode;
+    const Mode mode = VQX3MainWindowServices::applicationMode();
     const bool account = VQX3MainWindowServices::cloudAccountExists();
-    m_nexboardMenuItem->setVisible(mode != 0);
-    m_favouritesMenuItem->setVisible(mode == 2);
-    m_contactsMenuItem->setVisible(mode == 2 || account);
-    m_joinMeetingMenuItem->setVisible(mode == 0);
-    m_meetingsMenuItem->setVisible(mode != 0);
-    m_messagesMenuItem->setVisible(mode == 2 || account);
-    m_dialPadMenuItem->setVisible(mode == 2);
+    m_nexboardMenuItem->setVisible(mode != Mode::Guest);
+    m_favouritesMenuItem->setVisible(mode == Mode::Full);
+    m_contactsMenuItem->setVisible(mode == Mode::Full || account);
+    m_joinMeetingMenuItem->setVisible(mode == Mode::Guest);
+    m_meetingsMenuItem->setVisible(mode != Mode::Guest);
+    m_messagesMenuItem->setVisible(mode == Mode::Full || account);
+    m_dialPadMenuItem->setVisible(mode == Mode::Full);
     auto updates = VQX3UpdatesManager::sharedInstance();
     m_checkForUpdate->setVisible(updates && updates->feedURL().isValid() && !updates->feedURL().isEmpty());
 }

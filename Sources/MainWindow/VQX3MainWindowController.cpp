@@ -73,16 +73,16 @@ VQX3SplitView::VQX3SplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent
 
 std::shared_ptr<VQX3MainWindowController>
 VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName) {
-    const int mode = VQX3MainWindowServices::applicationMode();
+    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
     using Bottom = VQX3MainWindowBottomBarViewController;
     using Dashboard = VQX3UserDashboardViewController;
     std::shared_ptr<VQX3MainWindowController> controller;
     switch (mode) {
-    case 2:
+    case VQXLApplicationMode::Full:
         controller = std::make_shared<VQX3FullModeMainWindowController>(windowNibName, Bottom::FullModeNibName,
                                                                         Dashboard::FullModeNibName);
         break;
-    case 1:
+    case VQXLApplicationMode::NamedMeetingOnly:
         if (VQX3MainWindowServices::cloudEnabled()) {
             controller = std::make_shared<VQX3FullModeMainWindowController>(windowNibName, Bottom::MeetingOnlyNibName,
                                                                             Dashboard::NamedNibName);
@@ -91,17 +91,18 @@ VQX3MainWindowController::initWithWindowNibName(const QString& windowNibName) {
                 windowNibName, Bottom::MeetingOnlyNibName, Dashboard::NamedNibName);
         }
         break;
-    case 0:
+    case VQXLApplicationMode::Guest:
         controller = std::make_shared<VQX3LimitedModeMainWindowController>(windowNibName, Bottom::MeetingOnlyNibName,
                                                                            Dashboard::GuestNibName);
         break;
-    default:
+    }
+    if (!controller) {
         VQX3Log::warn("[%@] Unknown application mode %ld: the window stays empty", ClassName,
                       static_cast<qint64>(mode));
         return std::make_shared<VQX3MainWindowController>(windowNibName, QString(), QString());
     }
     controller->compose();
-    if (mode == 0) {
+    if (mode == VQXLApplicationMode::Guest) {
         controller->switchToJoinMeeting();
     } else {
         controller->switchToNexboard();
@@ -145,7 +146,7 @@ VQX3CallFeaturesManagerViewController* VQX3MainWindowController::featuresManager
 }
 
 void VQX3MainWindowController::compose() {
-    const int mode = VQX3MainWindowServices::applicationMode();
+    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
     m_mainWindow = std::make_unique<VQX3MainWindow>();
     m_mainWindow->setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     auto* column = new QVBoxLayout(m_mainWindow.get());
@@ -172,7 +173,8 @@ void VQX3MainWindowController::compose() {
         VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogDetailsToolbarViewController"), nullptr);
     m_callLogDetailsToolbarViewController->hide();
     m_callStackViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallStackViewController"), nullptr);
-    m_bottomBarViewController = new VQX3MainWindowBottomBarViewController(m_bottomBarNibName, mode == 2, this);
+    m_bottomBarViewController =
+        new VQX3MainWindowBottomBarViewController(m_bottomBarNibName, mode == VQXLApplicationMode::Full, this);
     m_statusBar = statusBarViewController();
 
     auto* main = m_clientMainViewController;
@@ -342,8 +344,9 @@ void VQX3MainWindowController::updateDialBarViewController() {
     if (!navigation) {
         return;
     }
-    const int mode = VQX3MainWindowServices::applicationMode();
-    const bool dialBar = mode == 2 || (mode == 1 && VQX3MainWindowServices::cloudAccountExists());
+    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
+    const bool dialBar = mode == VQXLApplicationMode::Full || (mode == VQXLApplicationMode::NamedMeetingOnly &&
+                                                               VQX3MainWindowServices::cloudAccountExists());
     navigation->setDialBarViewController(dialBar ? m_dialBarViewController : nullptr);
 }
 

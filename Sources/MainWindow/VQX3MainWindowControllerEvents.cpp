@@ -176,7 +176,7 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
             return;
         }
         const QString bridge = portal.value(QStringLiteral("bridgeNumber")).toString();
-        if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == 2) {
+        if (!bridge.isEmpty() && VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full) {
             clearCallbackURL();
             const QString subject = portal.value(QStringLiteral("subject")).toString();
             // A link from a web page never dials by itself: the user confirms the number.

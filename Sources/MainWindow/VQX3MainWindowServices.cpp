@@ -16,7 +16,7 @@ std::shared_ptr<VQX3CloudManager> cloudManager() {
     return container ? container->component<VQX3CloudManager>() : nullptr;
 }
 
-int applicationMode() {
+VQXLApplicationMode applicationMode() {
     auto c = client();
     return c ? c->applicationMode() : VQXLClient::ApplicationModeFull;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
+
 #include <memory>
 
 class VQX3CloudManager;
@@ -10,8 +12,8 @@ namespace VQX3MainWindowServices {
 
 std::shared_ptr<VQXLClient> client();
 std::shared_ptr<VQX3CloudManager> cloudManager();
-// The client's application mode (0 guest, 1 named meeting-only, 2 full); 2 without a client.
-int applicationMode();
+// The client's application mode; the full client without a client.
+VQXLApplicationMode applicationMode();
 bool cloudEnabled();
 bool cloudAccountExists();
 

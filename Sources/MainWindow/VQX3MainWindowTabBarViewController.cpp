@@ -236,30 +236,28 @@ void VQX3MainWindowTabBarViewController::updateButtonsVisibility() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("updateButtonsVisibility"));
     const bool enabled = VQX3MainWindowServices::cloudEnabled();
     const bool exists = VQX3MainWindowServices::cloudAccountExists();
-    const int mode = VQX3MainWindowServices::applicationMode();
+    const VQXLApplicationMode mode = VQX3MainWindowServices::applicationMode();
     const auto& hosts = VQX3MainWindowHosts::services();
     const bool favoritesAllowed = hosts.favoriteContactsAllowed();
     const bool messaging = hosts.anyMessagingProviderEnabled();
     switch (mode) {
-    case 0:
+    case VQXLApplicationMode::Guest:
         m_homeButtonView->setHidden(true);
         m_favoritesButtonView->setHidden(true);
         m_contactsButtonView->setHidden(true);
         m_calendarButtonView->setHidden(true);
         m_imButtonView->setHidden(true);
         break;
-    case 1:
+    case VQXLApplicationMode::NamedMeetingOnly:
         m_joinMeetingButtonView->setHidden(true);
         m_favoritesButtonView->setHidden(!(favoritesAllowed && enabled && exists));
         m_contactsButtonView->setHidden(!(enabled && exists));
         m_imButtonView->setHidden(!(exists && messaging));
         break;
-    case 2:
+    case VQXLApplicationMode::Full:
         m_joinMeetingButtonView->setHidden(true);
         m_favoritesButtonView->setHidden(!favoritesAllowed);
         m_imButtonView->setHidden(!messaging);
-        break;
-    default:
         break;
     }
 }

@@ -253,7 +253,7 @@ void VQX3WindowManager::showConfigurationWindow() {
 }
 
 void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(
-    const QString& categoryKey, const QString& subcategoryKey, std::optional<int> applicationMode,
+    const QString& categoryKey, const QString& subcategoryKey, std::optional<VQXLApplicationMode> applicationMode,
     std::function<void(int, const std::shared_ptr<VQXLXSDConfigurationData>&)> completionHandler) {
     ++m_configurationWindowRequests;
     if (!m_configurationWindow) {

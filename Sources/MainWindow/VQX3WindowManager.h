@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -139,7 +140,7 @@ public:
     // Makes the settings window on first use and shows it at the category and
     // subcategory for the application mode; the handler runs when it closes.
     void showConfigurationWindowWithSelectedCategoryKey(
-        const QString& categoryKey, const QString& subcategoryKey, std::optional<int> applicationMode,
+        const QString& categoryKey, const QString& subcategoryKey, std::optional<VQXLApplicationMode> applicationMode,
         std::function<void(int result, const std::shared_ptr<VQXLXSDConfigurationData>& data)> completionHandler);
     VQX3ConfigurationWindowController* configurationWindowController() const { return m_configurationWindow.get(); }
     int configurationWindowRequests() const { return m_configurationWindowRequests; }

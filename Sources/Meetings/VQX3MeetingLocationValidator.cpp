@@ -84,16 +84,19 @@ VQX3MeetingLocationValidator::VQX3MeetingLocationValidator(std::shared_ptr<VQX3M
 
 std::shared_ptr<VQX3MeetingLocationValidator> VQX3MeetingLocationValidator::meetingLocationValidatorWithLocation(
     std::shared_ptr<VQX3MeetingLocation> location, std::weak_ptr<VQX3MeetingLocationValidatorDelegate> delegate) {
-    switch (VQX3MeetingsSettings::current().applicationMode) {
-    case 0:
-        return std::make_shared<VQX3RazuRuGuestMeetingLocationValidator>(std::move(location), std::move(delegate));
-    case 1:
-        return std::make_shared<VQX3RazuRuNamedMeetingLocationValidator>(std::move(location), std::move(delegate));
-    case 2:
-        return std::make_shared<VQX3MeetingLocationValidator>(std::move(location), std::move(delegate));
-    default:
+    const std::optional<VQXLApplicationMode> mode = VQX3MeetingsSettings::current().applicationMode;
+    if (!mode) {
         return nullptr;
     }
+    switch (*mode) {
+    case VQXLApplicationMode::Guest:
+        return std::make_shared<VQX3RazuRuGuestMeetingLocationValidator>(std::move(location), std::move(delegate));
+    case VQXLApplicationMode::NamedMeetingOnly:
+        return std::make_shared<VQX3RazuRuNamedMeetingLocationValidator>(std::move(location), std::move(delegate));
+    case VQXLApplicationMode::Full:
+        return std::make_shared<VQX3MeetingLocationValidator>(std::move(location), std::move(delegate));
+    }
+    return nullptr;
 }
 
 void VQX3MeetingLocationValidator::validate() {

@@ -35,7 +35,7 @@ VQX3MeetingsSettings VQX3MeetingsSettings::current() {
     VQX3MeetingsSettings settings;
     const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     if (!client) {
-        settings.applicationMode = -1;
+        settings.applicationMode = std::nullopt;
         return settings;
     }
     settings.applicationMode = client->applicationMode();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -15,8 +16,8 @@ struct VQX3MeetingsSettings {
     // The host of the cloud meetings opened in the browser, unless provisioned.
     inline static const QString DefaultCloudMeetingHost = QStringLiteral("meet.lorimel.cloud");
 
-    // 0 guest meeting-only, 1 named meeting-only, 2 full client; -1 without a client.
-    int applicationMode = 2;
+    // None without a client.
+    std::optional<VQXLApplicationMode> applicationMode = VQXLApplicationMode::Full;
     QStringList conferenceFqdnSipDialList;
     QString conferenceParticipantCode;
     QString conferenceModeratorCode;

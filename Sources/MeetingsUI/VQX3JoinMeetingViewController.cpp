@@ -46,7 +46,7 @@ void VQX3JoinMeetingViewController::setupViews() {
     }
     // The own-room part appears with the own portal's rooms; without them only the form.
     m_rootStackView->addWidget(m_joinMeetingViewController);
-    const bool showBack = VQX3MeetingsSettings::current().applicationMode == 0 &&
+    const bool showBack = VQX3MeetingsSettings::current().applicationMode == VQXLApplicationMode::Guest &&
                           !VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView();
     if (showBack && !m_backButton) {
         m_backButton = new QPushButton(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),

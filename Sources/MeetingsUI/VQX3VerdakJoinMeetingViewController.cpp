@@ -147,7 +147,8 @@ QString VQX3VerdakJoinMeetingViewController::displayName() const {
 
 bool VQX3VerdakJoinMeetingViewController::shouldDisableUsernameInput() const {
     const bool connected = portalConnectedProvider() && portalConnectedProvider()();
-    return connected && VQX3MeetingsSettings::current().applicationMode != 0 && !displayName().isEmpty();
+    return connected && VQX3MeetingsSettings::current().applicationMode != VQXLApplicationMode::Guest &&
+           !displayName().isEmpty();
 }
 
 void VQX3VerdakJoinMeetingViewController::validateJoinMeetingAllowed() {

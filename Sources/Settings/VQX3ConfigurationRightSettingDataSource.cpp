@@ -614,7 +614,7 @@ void VQX3ConfigurationRightSettingDataSource::didToggleSection() {
 void VQX3ConfigurationRightSettingDataSource::didClickLogoutButton(QObject*) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("didClickLogoutButton:"));
     auto c = client();
-    const bool namedMode = c && c->applicationMode() == 1;
+    const bool namedMode = c && c->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
     VQX3SettingsEnvironment::current().logoutWithCompletionHandler([weak, namedMode] {
         if (!weak.lock() || !namedMode) {

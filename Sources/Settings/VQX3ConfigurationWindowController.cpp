@@ -51,10 +51,10 @@ VQX3ConfigurationWindowController::~VQX3ConfigurationWindowController() {
 }
 
 void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, const QString& subcategoryKey,
-                                                   std::optional<int> applicationMode,
+                                                   std::optional<VQXLApplicationMode> applicationMode,
                                                    CompletionHandler completionHandler) {
     VQX3Log::info("[%@] Showing settings at category %@, subcategory %@, application mode %d", ClassName, categoryKey,
-                  subcategoryKey, applicationMode.value_or(-1));
+                  subcategoryKey, applicationMode ? static_cast<int>(*applicationMode) : -1);
     // A new request replaces the old one, which is answered first.
     if (auto previous = m_viewController->takeCompletionHandler()) {
         previous(VQX3ConfigurationWindowResult::Closed, nullptr);

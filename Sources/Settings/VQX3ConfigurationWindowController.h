@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
 
 class QWidget;
@@ -29,8 +30,8 @@ public:
 
     // Shows the window at the category and subcategory (empty for the first) for the
     // application mode (nullopt: the client's). The handler runs once.
-    void showWindow(const QString& categoryKey, const QString& subcategoryKey, std::optional<int> applicationMode,
-                    CompletionHandler completionHandler);
+    void showWindow(const QString& categoryKey, const QString& subcategoryKey,
+                    std::optional<VQXLApplicationMode> applicationMode, CompletionHandler completionHandler);
     void close();
     QWidget* window() const;
     bool isVisible() const;
@@ -46,7 +47,7 @@ private:
 
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<VQX3ConfigurationViewController> m_viewController;
-    std::optional<int> m_applicationMode;
+    std::optional<VQXLApplicationMode> m_applicationMode;
     std::vector<ObserverToken> m_observers;
     std::vector<ObserverToken> m_presenceObservers;
 };

@@ -19,10 +19,11 @@
 
 namespace DemoClientLaunch {
 
-inline void launchSignedIn(const QString& user, int applicationMode, std::shared_ptr<VQX3AppDelegate>& app) {
+inline void launchSignedIn(const QString& user, VQXLApplicationMode applicationMode,
+                           std::shared_ptr<VQX3AppDelegate>& app) {
     auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
     ASSERT_TRUE(domain);
-    domain->provisionedApplicationMode = applicationMode;
+    domain->provisionedApplicationMode = static_cast<int>(applicationMode);
     ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(user));
     app = std::make_shared<VQX3AppDelegate>();
     VQX3AppDelegate::setInstance(app);

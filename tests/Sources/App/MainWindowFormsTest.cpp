@@ -54,7 +54,7 @@ protected:
         TestSupport::processEvents();
     }
 
-    void signInWithMode(int mode) {
+    void signInWithMode(VQXLApplicationMode mode) {
         ASSERT_NO_FATAL_FAILURE(DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), mode, app));
         controller = app->windowManager()->mainWindowController();
         ASSERT_EQ(app->client()->applicationMode(), mode);

@@ -17,7 +17,7 @@
 TEST(MainWindowMessaging, TheMessagingManagerPutsASearchedPhraseIntoTheMainWindowsSearchField) {
     auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
     ASSERT_TRUE(domain);
-    domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
+    domain->provisionedApplicationMode = static_cast<int>(VQXLClient::ApplicationModeFull);
     ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("carol")));
     auto app = std::make_shared<VQX3AppDelegate>();
     VQX3AppDelegate::setInstance(app);

@@ -59,7 +59,7 @@ bool calledTheMeetingRoomAndHungUp(KXUser& user) {
 // sign-in and reads the demo deployment's calendar server.
 TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoinedByACallToItsRoom) {
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
-        domain->provisionedApplicationMode = VQXLClient::ApplicationModeFull;
+        domain->provisionedApplicationMode = static_cast<int>(VQXLClient::ApplicationModeFull);
     }
     ASSERT_TRUE(VQXLClient::useEmbeddedDemoDeployment(QStringLiteral("alice")));
     auto app = std::make_shared<VQX3AppDelegate>();

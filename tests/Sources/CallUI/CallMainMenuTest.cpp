@@ -62,7 +62,7 @@ protected:
         return call;
     }
 
-    std::optional<int> mode = 2;
+    std::optional<VQXLApplicationMode> mode = VQXLApplicationMode::Full;
     bool factory = true;
     QList<qint64> transferPads;
     std::unique_ptr<QMenu> menu;
@@ -179,15 +179,17 @@ TEST_F(CallMainMenuTest, ConferenceNeedsAFactoryAndATwoPartyCallAndTheModeHidesT
     EXPECT_TRUE(controller->escalateToConferenceMenuItem()->isEnabled());
 
     struct Row {
-        std::optional<int> mode;
+        std::optional<VQXLApplicationMode> mode;
         bool shown;
     };
-    for (const Row& row : {Row{0, false}, Row{1, false}, Row{std::nullopt, false}, Row{2, true}}) {
+    for (const Row& row : {Row{VQXLApplicationMode::Guest, false}, Row{VQXLApplicationMode::NamedMeetingOnly, false},
+                           Row{std::nullopt, false}, Row{VQXLApplicationMode::Full, true}}) {
         mode = row.mode;
         NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientReceivedNewConfiguration"));
         for (QAction* item : {controller->answerAudioMenuItem(), controller->answerVideoMenuItem(),
                               controller->transferCallMenuItem(), controller->escalateToConferenceMenuItem()}) {
-            EXPECT_EQ(item->isVisible(), row.shown) << item->objectName().toStdString() << row.mode.value_or(-1);
+            EXPECT_EQ(item->isVisible(), row.shown)
+                << item->objectName().toStdString() << (row.mode ? static_cast<int>(*row.mode) : -1);
         }
         EXPECT_TRUE(controller->hangUpMenuItem()->isVisible());
         EXPECT_TRUE(controller->muteMenuItem()->isVisible());

@@ -62,7 +62,7 @@ protected:
     }
 
     std::shared_ptr<VQX3CallFeatureManager> features;
-    std::optional<int> mode = 2;
+    std::optional<VQXLApplicationMode> mode = VQXLApplicationMode::Full;
     std::optional<QString> answer;
     QStringList prompts;
     std::unique_ptr<QMenu> menu;
@@ -110,13 +110,15 @@ TEST_F(FeaturesMainMenuTest, TheItemsShowTheAllowedFeaturesAndCheckTheOnesThatAr
 
 TEST_F(FeaturesMainMenuTest, TheMenuIsShownInTheFullClientOnly) {
     struct Row {
-        std::optional<int> mode;
+        std::optional<VQXLApplicationMode> mode;
         bool shown;
     };
-    for (const Row& row : {Row{0, false}, Row{1, false}, Row{std::nullopt, false}, Row{2, true}}) {
+    for (const Row& row : {Row{VQXLApplicationMode::Guest, false}, Row{VQXLApplicationMode::NamedMeetingOnly, false},
+                           Row{std::nullopt, false}, Row{VQXLApplicationMode::Full, true}}) {
         mode = row.mode;
         NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientReceivedNewConfiguration"));
-        EXPECT_EQ(controller->featuresMenuItem()->isVisible(), row.shown) << row.mode.value_or(-1);
+        EXPECT_EQ(controller->featuresMenuItem()->isVisible(), row.shown)
+            << (row.mode ? static_cast<int>(*row.mode) : -1);
     }
 }
 

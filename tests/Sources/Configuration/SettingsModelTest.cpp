@@ -140,8 +140,10 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(xml);
         file.close();
-        VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](int) { return path; };
-        return VQX3XMLSettingsProvider::generateSettingsModelForMode(2);
+        VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](VQXLApplicationMode) {
+            return path;
+        };
+        return VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
     }
 
     QTemporaryDir dir;
@@ -172,26 +174,29 @@ QByteArray boundItem(const char* type, const char* path, const QByteArray& extra
 // Each mode reads its own layout; the tree, the bindings and edits through both stores.
 TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
     struct Mode {
-        int mode;
+        VQXLApplicationMode mode;
         QStringList categories;
         bool hasPhoneService;
         bool hasSignOut;
     };
     const Mode modes[] = {
-        {2,
+        {VQXLApplicationMode::Full,
          {"userPreferencesCategoryTitleKey", "servicesCategoryTitleKey", "accountsCategoryTitleKey",
           "advancedCategoryTitleKey", "supportCategoryTitleKey"},
          true,
          true},
-        {1,
+        {VQXLApplicationMode::NamedMeetingOnly,
          {"userPreferencesCategoryTitleKey", "servicesCategoryTitleKey", "accountsCategoryTitleKey",
           "advancedCategoryTitleKey", "supportCategoryTitleKey"},
          false,
          true},
-        {0, {"userPreferencesCategoryTitleKey", "advancedCategoryTitleKey", "supportCategoryTitleKey"}, false, false},
+        {VQXLApplicationMode::Guest,
+         {"userPreferencesCategoryTitleKey", "advancedCategoryTitleKey", "supportCategoryTitleKey"},
+         false,
+         false},
     };
     for (const Mode& m : modes) {
-        SCOPED_TRACE(m.mode);
+        SCOPED_TRACE(static_cast<int>(m.mode));
         auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(m.mode);
         const ItemPtr root = model->viewModel();
         ASSERT_TRUE(root);
@@ -263,16 +268,16 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
 
 TEST_F(SettingsModelTest, NoModeFollowsTheClientAndMissingLayoutGivesNoTree) {
     QStringList asked;
-    VQX3XMLSettingsProvider::environment().layoutPath = [&asked](int mode) {
+    VQX3XMLSettingsProvider::environment().layoutPath = [&asked](VQXLApplicationMode mode) {
         asked << VQX3XMLSettingsProvider::layoutResourceNameForMode(mode);
         return QString();
     };
-    client->configurationManager()->setApplicationMode(1);
+    client->configurationManager()->setApplicationMode(VQXLApplicationMode::NamedMeetingOnly);
     auto model = VQX3XMLSettingsProvider::generateSettingsModel();
     EXPECT_FALSE(model->viewModel());
     EXPECT_TRUE(model->vqxlSettingsModel());
-    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(0);
-    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(2);
+    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(VQXLApplicationMode::Guest);
+    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(VQXLApplicationMode::Full);
     EXPECT_EQ(asked, (QStringList{"configuration-RazuRuNamed", "configuration-RazuRuGuest", "configuration-ZR"}));
 }
 
@@ -358,18 +363,20 @@ TEST_F(SettingsModelTest, BinderHidesLocksAndCompletesSpecialItems) {
               QStringLiteral("Using Keychain Access..."));
 
     QFile file(dir.filePath(QStringLiteral("bound.xml")));
-    VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](int) { return path; };
-    EXPECT_FALSE(byTitle(VQX3XMLSettingsProvider::generateSettingsModelForMode(1)->viewModel(),
-                         QStringLiteral("contactsCategoryTitleKey")));
+    VQX3XMLSettingsProvider::environment().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
+    EXPECT_FALSE(byTitle(
+        VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::NamedMeetingOnly)->viewModel(),
+        QStringLiteral("contactsCategoryTitleKey")));
     cloudAccount = true;
-    EXPECT_TRUE(byTitle(VQX3XMLSettingsProvider::generateSettingsModelForMode(1)->viewModel(),
-                        QStringLiteral("contactsCategoryTitleKey")));
+    EXPECT_TRUE(byTitle(
+        VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::NamedMeetingOnly)->viewModel(),
+        QStringLiteral("contactsCategoryTitleKey")));
 }
 
 TEST_F(SettingsModelTest, UndoingUnifiedLoginPutsTheBuiltValuesBack) {
     data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalSso"), 1);
     data->clearUpdatedFlags();
-    auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(2);
+    auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
     const ItemPtr root = model->viewModel();
     const ItemPtr section = model->unifiedLoginConfigurationItem();
     ASSERT_TRUE(section);
@@ -617,14 +624,16 @@ TEST_F(SettingsModelTest, EveryLayoutOffersItsSettingsInTheirCategories) {
         {"dialingRulesConfiguration.removeAreaCityCode", dialing, "F"},
         {"administrationConfiguration.analyticsEnabled", quality, "FNG"},
     };
-    const std::pair<int, char> modes[] = {{2, 'F'}, {1, 'N'}, {0, 'G'}};
+    const std::pair<VQXLApplicationMode, char> modes[] = {{VQXLApplicationMode::Full, 'F'},
+                                                          {VQXLApplicationMode::NamedMeetingOnly, 'N'},
+                                                          {VQXLApplicationMode::Guest, 'G'}};
     for (const auto& [mode, letter] : modes) {
         const ItemPtr root = VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(mode);
-        ASSERT_TRUE(root) << mode;
+        ASSERT_TRUE(root) << static_cast<int>(mode);
         const QMultiHash<QString, QString> places = placesOfSettings(root);
         for (const Setting& s : settings) {
             const QString path = QString::fromLatin1(s.path);
-            SCOPED_TRACE(QStringLiteral("%1 in mode %2").arg(path).arg(mode).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 in mode %2").arg(path).arg(static_cast<int>(mode)).toStdString());
             if (QByteArray(s.modes).contains(letter)) {
                 EXPECT_TRUE(places.values(path).contains(s.category)) << places.values(path).join(", ").toStdString();
                 if (!path.startsWith(QLatin1String("local:"))) {

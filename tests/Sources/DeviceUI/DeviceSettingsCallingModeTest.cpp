@@ -140,7 +140,7 @@ protected:
         otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
-        window = std::make_unique<VQX3DeviceSettingsWindow>(2);
+        window = std::make_unique<VQX3DeviceSettingsWindow>(VQXLApplicationMode::Full);
         window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
         TestSupport::runUntil([this] { return window->isVisible(); });
         settleEvents();

@@ -110,7 +110,7 @@ protected:
         qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
     }
 
-    Controller* open(int applicationMode) {
+    Controller* open(VQXLApplicationMode applicationMode) {
         window = std::make_unique<VQX3DeviceSettingsWindow>(applicationMode);
         window->setActivationButton(button);
         button->setChecked(true);
@@ -161,11 +161,12 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     EXPECT_EQ(Controller::adjustedWidthConstant(150, 160), std::nullopt);
     EXPECT_EQ(Controller::adjustedWidthConstant(160, 160), std::nullopt);
     EXPECT_EQ(Controller::adjustedWidthConstant(170, 160), 232);
-    EXPECT_EQ(Controller::layoutNameForApplicationMode(2), Controller::FullLayoutName);
-    EXPECT_EQ(Controller::layoutNameForApplicationMode(0), Controller::MeetingOnlyLayoutName);
-    EXPECT_EQ(Controller::layoutNameForApplicationMode(1), Controller::MeetingOnlyLayoutName);
+    EXPECT_EQ(Controller::layoutNameForApplicationMode(VQXLApplicationMode::Full), Controller::FullLayoutName);
+    EXPECT_EQ(Controller::layoutNameForApplicationMode(VQXLApplicationMode::Guest), Controller::MeetingOnlyLayoutName);
+    EXPECT_EQ(Controller::layoutNameForApplicationMode(VQXLApplicationMode::NamedMeetingOnly),
+              Controller::MeetingOnlyLayoutName);
 
-    auto* meetingOnly = open(0);
+    auto* meetingOnly = open(VQXLApplicationMode::Guest);
     EXPECT_EQ(meetingOnly->ringingComboBox(), nullptr);
     EXPECT_EQ(meetingOnly->ringingSlider(), nullptr);
     // The operations of a control the layout lacks do nothing.
@@ -173,7 +174,7 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     EXPECT_EQ(itemsOf(meetingOnly->microphoneComboBox()), QStringList{QStringLiteral("Built-in Microphone")});
     grab(QStringLiteral("device-popover-meeting-only.png"));
 
-    auto* full = open(2);
+    auto* full = open(VQXLApplicationMode::Full);
     ASSERT_NE(full->ringingComboBox(), nullptr);
     EXPECT_EQ(full->window()->objectName(), VQX3DeviceSettingsWindow::Identifier);
     for (auto* combo :
@@ -217,7 +218,7 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
     sim().plugIn(Kind::Speaker, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-out"), 3, false});
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
     devices->changeSpeakerDevice(QStringLiteral("Built-in Speakers"));
-    auto* controller = open(2);
+    auto* controller = open(VQXLApplicationMode::Full);
     EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("Built-in Microphone"));
 
     int microphoneChanges = 0;
@@ -256,7 +257,7 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
 }
 
 TEST_F(DeviceSettingsPopoverTest, DevicesPluggedAndUnpluggedWhileOpenShowAtOnce) {
-    auto* controller = open(2);
+    auto* controller = open(VQXLApplicationMode::Full);
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
     TestSupport::processEvents();
     EXPECT_TRUE(itemsOf(controller->microphoneComboBox()).contains(QStringLiteral("Desk Mic")));
@@ -300,7 +301,7 @@ TEST_F(DeviceSettingsPopoverTest, DevicesPluggedAndUnpluggedWhileOpenShowAtOnce)
 }
 
 TEST_F(DeviceSettingsPopoverTest, ClosingHandsBackTheButtonAndTheExtraAreaLeavesNothingStale) {
-    auto* controller = open(2);
+    auto* controller = open(VQXLApplicationMode::Full);
     int posts = 0;
     auto counter = NotificationCenter::defaultCenter().addObserver(
         VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification, [&](const Notification&) { ++posts; });
@@ -322,7 +323,7 @@ TEST_F(DeviceSettingsPopoverTest, ClosingHandsBackTheButtonAndTheExtraAreaLeaves
 
 TEST_F(DeviceSettingsPopoverTest, AHeadsetAlertGluedToThePopoverKeepsItOpenUntilItIsGone) {
     host.setObjectName(VQX3NSWindowExtension::MainWindowIdentifier);
-    open(2);
+    open(VQXLApplicationMode::Full);
     EXPECT_FALSE(window->isLocked());
     EXPECT_TRUE(window->hidesOnDeactivate());
     int posts = 0;
@@ -368,7 +369,7 @@ TEST_F(DeviceSettingsPopoverTest, AHeadsetAlertGluedToThePopoverKeepsItOpenUntil
     EXPECT_EQ(posts, 1);
 
     // Unlocked, switching to another application closes it as well.
-    open(2);
+    open(VQXLApplicationMode::Full);
     window->applicationDidResignActiveNotification();
     EXPECT_FALSE(window->isVisible());
 }
@@ -396,7 +397,7 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     EXPECT_EQ(microphones->text(), QStringLiteral("USB Headset"));
 
     // A choice in the popover moves the check mark.
-    auto* popover = open(2);
+    auto* popover = open(VQXLApplicationMode::Full);
     const int builtIn = popover->microphoneComboBox()->findText(QStringLiteral("Built-in Microphone"));
     popover->microphoneComboBox()->setCurrentIndex(builtIn);
     emit popover->microphoneComboBox()->activated(builtIn);

@@ -289,7 +289,7 @@ TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToThe
     auto endToken = center.addObserver(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification,
                                        [&](const Notification&) { ++ended; });
 
-    auto window = std::make_unique<VQX3DeviceSettingsWindow>(2);
+    auto window = std::make_unique<VQX3DeviceSettingsWindow>(VQXLApplicationMode::Full);
     window->showRelativeToRect(QRectF(0, 0, 40, 20), page.get());
     ASSERT_TRUE(TestSupport::runUntil([&] { return window->isVisible(); }));
     TestSupport::processEvents();

@@ -187,26 +187,27 @@ TEST(NexboardLayoutTest, LayoutsReadAndWriteEverySectionAndSkipWhatIsNotOne) {
 }
 
 TEST(NexboardLayoutTest, TheDefaultsFollowTheModeAndWhatIsProvisioned) {
+    using Mode = VQXLApplicationMode;
     struct Case {
-        int mode;
+        Mode mode;
         bool messaging, panel, cloud;
         QList<qint64> types;
         QList<bool> enabled;
     } cases[] = {
-        {2, false, false, false, {0, 2, 3}, {true, true, false}},
-        {2, true, true, false, {0, 2, 1, 3}, {true, true, true, true}},
-        {1, true, false, true, {0, 3, 2, 1}, {true, true, true, true}},
-        {0, true, true, false, {0, 3, 2}, {true, true, true}},
+        {Mode::Full, false, false, false, {0, 2, 3}, {true, true, false}},
+        {Mode::Full, true, true, false, {0, 2, 1, 3}, {true, true, true, true}},
+        {Mode::NamedMeetingOnly, true, false, true, {0, 3, 2, 1}, {true, true, true, true}},
+        {Mode::Guest, true, true, false, {0, 3, 2}, {true, true, true}},
     };
     for (const Case& c : cases) {
         const auto layout = Layout::defaultSettingsModelWithUserExtension(QStringLiteral("7001"),
                                                                           {c.mode, c.messaging, c.panel, c.cloud});
-        EXPECT_EQ(typesOf(*layout), c.types) << "mode " << c.mode;
+        EXPECT_EQ(typesOf(*layout), c.types) << "mode " << static_cast<int>(c.mode);
         QList<bool> enabled;
         for (const auto& section : layout->sectionModels()) {
             enabled << section->enabled();
         }
-        EXPECT_EQ(enabled, c.enabled) << "mode " << c.mode;
+        EXPECT_EQ(enabled, c.enabled) << "mode " << static_cast<int>(c.mode);
         EXPECT_EQ(layout->userExtension(), QStringLiteral("7001"));
     }
 }
@@ -215,7 +216,8 @@ TEST(NexboardLayoutTest, ReconcilingKeepsTheUsersOrderAndFollowsTheDefaultsSecti
     Layout stored;
     stored.sectionModels() = {std::make_shared<Section>(2, false), std::make_shared<Section>(7, true),
                               std::make_shared<Section>(0, true, 1)};
-    const auto defaults = Layout::defaultSettingsModelWithUserExtension(QString(), {2, false, true, false});
+    const auto defaults =
+        Layout::defaultSettingsModelWithUserExtension(QString(), {VQXLApplicationMode::Full, false, true, false});
     stored.reconcileWithDefault(*defaults);
     EXPECT_EQ(typesOf(stored), (QList<qint64>{2, 0, 3}));
     EXPECT_FALSE(stored.sectionModels().at(0)->enabled()) << "the user's visibility stays";

@@ -64,8 +64,8 @@ TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifi
     VQX3WindowManager windows;
     EXPECT_FALSE(windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier));
     int answered = 0;
-    windows.showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("VQX3AudioVideoCategory"), QString(), 2,
-                                                           [&](int result, const auto&) {
+    windows.showConfigurationWindowWithSelectedCategoryKey(QStringLiteral("VQX3AudioVideoCategory"), QString(),
+                                                           VQXLApplicationMode::Full, [&](int result, const auto&) {
                                                                EXPECT_EQ(result, 3);
                                                                ++answered;
                                                            });

@@ -91,16 +91,23 @@ TEST(MeetingLocationValidatorTest, AccessCodesComeFromTheTextOrTheConferenceAddr
 }
 
 TEST(MeetingLocationValidatorTest, WhatIsJoinableDependsOnTheApplicationModeAndThePortalsAnswer) {
+    using Mode = VQXLApplicationMode;
     struct Case {
-        int mode;
+        Mode mode;
         bool bridge;
         bool portal;
         qint64 answer;
         bool joinable;
     };
     const Case cases[] = {
-        {2, true, false, 0, true},  {2, false, true, 0, true}, {2, false, true, 2, false}, {2, true, true, 2, true},
-        {1, true, false, 0, false}, {1, false, true, 1, true}, {1, true, true, 2, false},  {0, true, true, 0, false},
+        {Mode::Full, true, false, 0, true},
+        {Mode::Full, false, true, 0, true},
+        {Mode::Full, false, true, 2, false},
+        {Mode::Full, true, true, 2, true},
+        {Mode::NamedMeetingOnly, true, false, 0, false},
+        {Mode::NamedMeetingOnly, false, true, 1, true},
+        {Mode::NamedMeetingOnly, true, true, 2, false},
+        {Mode::Guest, true, true, 0, false},
     };
     for (const Case& c : cases) {
         VQX3MeetingsSettings values = MeetingsSettingsScope::defaults();
@@ -113,10 +120,10 @@ TEST(MeetingLocationValidatorTest, WhatIsJoinableDependsOnTheApplicationModeAndT
         if (validator->validVerdakLocation()) {
             validator->validVerdakLocation()->setReuqestToJoinAllowedResult(c.answer);
         }
-        EXPECT_EQ(validator->isJoinable(), c.joinable) << c.mode << c.bridge << c.portal << c.answer;
+        EXPECT_EQ(validator->isJoinable(), c.joinable) << static_cast<int>(c.mode) << c.bridge << c.portal << c.answer;
     }
     VQX3MeetingsSettings other = MeetingsSettingsScope::defaults();
-    other.applicationMode = 5;
+    other.applicationMode = std::nullopt;
     MeetingsSettingsScope settings(other);
     EXPECT_FALSE(validated(location({}, QString())));
 }

@@ -13,7 +13,7 @@ struct MeetingsSettingsScope {
 
     static VQX3MeetingsSettings defaults() {
         VQX3MeetingsSettings settings;
-        settings.applicationMode = 2;
+        settings.applicationMode = VQXLApplicationMode::Full;
         settings.conferenceFqdnSipDialList = {QStringLiteral("meet.example.test")};
         return settings;
     }

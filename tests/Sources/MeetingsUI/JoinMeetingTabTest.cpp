@@ -101,7 +101,7 @@ TEST_F(MeetingsScreensTest, TheJoinFormDialsWhatWasTypedAndRemembersNameAndAddre
 
 TEST_F(MeetingsScreensTest, GuestsGetABackButtonThatSignsOutAndReconfigures) {
     VQX3MeetingsSettings guest = VQX3MeetingsSettings::current();
-    guest.applicationMode = 0;
+    guest.applicationMode = VQXLApplicationMode::Guest;
     VQX3MeetingsSettings::setOverride(guest);
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(false);
     QList<int> methods;

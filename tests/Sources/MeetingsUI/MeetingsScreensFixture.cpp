@@ -49,7 +49,7 @@ void FakeLocalCalendarStore::fetch(const QDateTime& from, const QDateTime& to, C
 
 void MeetingsScreensTest::SetUp() {
     VQX3MeetingsSettings settings;
-    settings.applicationMode = 2;
+    settings.applicationMode = VQXLApplicationMode::Full;
     settings.conferenceFqdnSipDialList = {QStringLiteral("meet.example.test")};
     VQX3MeetingsSettings::setOverride(settings);
     g_store = store;

@@ -141,7 +141,7 @@ protected:
     }
 
     void open(const QString& category, const QString& subcategory = QString()) {
-        window->showWindow(category, subcategory, 2, [this](int result, const auto& data) {
+        window->showWindow(category, subcategory, VQXLApplicationMode::Full, [this](int result, const auto& data) {
             results << result;
             resultData = data;
         });

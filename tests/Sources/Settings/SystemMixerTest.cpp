@@ -128,7 +128,7 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     {
         VQX3ConfigurationWindowController window;
         window.showWindow(QStringLiteral("userPreferencesCategoryTitleKey"),
-                          QStringLiteral("audioVideoCategoryTitleKey"), 2, {});
+                          QStringLiteral("audioVideoCategoryTitleKey"), VQXLApplicationMode::Full, {});
         TestSupport::processEvents();
         auto& table = *window.configurationViewController()->rightMenuTableView();
         const auto right = window.configurationViewController()->rightSettingsDataSource();
