@@ -9,7 +9,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
-#include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
+#include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"

@@ -6,7 +6,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
-#include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
+#include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"

@@ -1,14 +1,22 @@
 #include "KXVideoRendererOSX.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QVideoFrame>
 
 void KXVideoRendererOSX::handleVideoFrame(const QVideoFrame& frame) {
-    if (!frame.isValid()) {
-        return;
-    }
-    QImage image = frame.toImage();
+    // No frame blanks the picture (the channel went quiet); the size stays.
+    QImage image = frame.isValid() ? frame.toImage() : QImage();
     if (image.isNull()) {
+        std::function<void()> frameListener;
+        {
+            std::lock_guard lock(m_mutex);
+            m_image = QImage();
+            frameListener = m_frameListener;
+        }
+        if (frameListener) {
+            frameListener();
+        }
         return;
     }
     FrameSizeListener sizeListener;
@@ -20,6 +28,7 @@ void KXVideoRendererOSX::handleVideoFrame(const QVideoFrame& frame) {
         m_size = image.size();
         m_image = std::move(image);
         ++m_frames;
+        m_frameThread = QThread::currentThread();
         sizeListener = m_sizeListener;
         frameListener = m_frameListener;
     }
@@ -49,6 +58,11 @@ int KXVideoRendererOSX::frameWidth() const {
 int KXVideoRendererOSX::frameHeight() const {
     std::lock_guard lock(m_mutex);
     return m_size.height();
+}
+
+QThread* KXVideoRendererOSX::frameThread() const {
+    std::lock_guard lock(m_mutex);
+    return m_frameThread;
 }
 
 QImage KXVideoRendererOSX::currentImage() const {

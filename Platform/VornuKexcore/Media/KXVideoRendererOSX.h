@@ -9,11 +9,12 @@
 #include <mutex>
 
 class QPainter;
+class QThread;
 class QRectF;
 
 // Draws the frames it is handed: the drawing surface of one video view. Frames may
-// arrive on any thread; the view asks for the current picture when it paints. An
-// empty frame leaves the last picture in place.
+// arrive on any thread; the view asks for the current picture when it paints (a
+// shared reference to the last frame, not a copy). An empty frame blanks it.
 class KXVideoRendererOSX : public KXVideoSink {
 public:
     using FrameSizeListener = std::function<void(int width, int height)>;
@@ -29,6 +30,8 @@ public:
     int frameHeight() const;
     QImage currentImage() const;
     quint64 frameCount() const;
+    // The thread that delivered the last frame (none before the first).
+    QThread* frameThread() const;
     // Draws the current picture into the rectangle, keeping its aspect ratio.
     void paint(QPainter& painter, const QRectF& target) const;
 
@@ -37,6 +40,7 @@ private:
     QImage m_image;
     QSize m_size;
     quint64 m_frames = 0;
+    QThread* m_frameThread = nullptr;
     FrameSizeListener m_sizeListener;
     std::function<void()> m_frameListener;
 };

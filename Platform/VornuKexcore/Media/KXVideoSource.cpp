@@ -1,5 +1,6 @@
 #include "KXVideoSource.h"
 
+#include "KXMediaThread.h"
 #include "KXSyntheticVideo.h"
 #include "KXVideoSink.h"
 
@@ -7,16 +8,30 @@
 
 #include <QVideoFrame>
 
-namespace {
-constexpr double FrameInterval = 1.0 / 15.0;
-}
-
 KXVideoSource::KXVideoSource(qint32 channelId, QString label) : m_channelId(channelId), m_label(std::move(label)) {}
 
 KXVideoSource::~KXVideoSource() { stop(); }
 
 void KXVideoSource::setVideoSink(std::weak_ptr<KXVideoSink> sink) {
-    m_sink = std::move(sink);
+    {
+        std::lock_guard lock(m_sinkMutex);
+        m_sink = std::move(sink);
+    }
+    run();
+}
+
+std::shared_ptr<KXVideoSink> KXVideoSource::videoSink() const {
+    std::lock_guard lock(m_sinkMutex);
+    return m_sink.lock();
+}
+
+void KXVideoSource::setFrameFormat(QSize size, double framesPerSecond) {
+    if (size.isEmpty() || !(framesPerSecond > 0)) {
+        return;
+    }
+    m_size = size;
+    m_framesPerSecond = framesPerSecond;
+    stop();
     run();
 }
 
@@ -33,7 +48,7 @@ void KXVideoSource::stop() {
 }
 
 void KXVideoSource::run() {
-    const bool wanted = m_active && !m_sink.expired();
+    const bool wanted = m_active && videoSink();
     if (!wanted) {
         stop();
         return;
@@ -42,18 +57,37 @@ void KXVideoSource::run() {
         return;
     }
     std::weak_ptr<KXVideoSource> weak = weak_from_this();
-    m_timer = Clock::current().schedule(FrameInterval, true, [weak] {
+    m_timer = Clock::current().schedule(1.0 / m_framesPerSecond, true, [weak] {
         if (auto self = weak.lock()) {
-            self->deliverFrame();
+            self->tick();
         }
     });
 }
 
-void KXVideoSource::deliverFrame() {
-    auto sink = m_sink.lock();
-    if (!sink || !m_active) {
+void KXVideoSource::tick() {
+    if (!m_active || !videoSink()) {
         stop();
         return;
     }
-    sink->handleVideoFrame(KXSyntheticVideo::frame(m_label, m_frameNumber++));
+    if (m_inFlight.fetch_add(1) >= MaximumFramesInFlight) {
+        --m_inFlight;
+        ++m_dropped;
+        return;
+    }
+    std::weak_ptr<KXVideoSource> weak = weak_from_this();
+    const quint64 number = m_frameNumber++;
+    const QString label = m_label;
+    const QSize size = m_size;
+    KXMediaThread::post([weak, number, label, size] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto sink = self->videoSink();
+        if (sink && self->m_active) {
+            sink->handleVideoFrame(KXSyntheticVideo::frame(label, number, size));
+            ++self->m_delivered;
+        }
+        --self->m_inFlight;
+    });
 }

@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 class KXVideoSink;
 class ScheduledTimer;
 
-// The far end's picture on one received video channel. Frames flow to the sink set
-// here while the channel is active (fifteen a second, timed by the current Clock).
+// The far end's picture on one received video channel. While the channel is active,
+// frames flow to the sink set here at the source's frame rate (timed by the current
+// Clock); each one is drawn and delivered on the media thread, never on the main
+// thread. A frame that would queue up behind too many undelivered ones is dropped.
 class KXVideoSource : public std::enable_shared_from_this<KXVideoSource> {
 public:
+    static constexpr double DefaultFramesPerSecond = 15.0;
+    static constexpr int MaximumFramesInFlight = 30;
+
     KXVideoSource(qint32 channelId, QString label);
     ~KXVideoSource();
 
@@ -19,19 +27,30 @@ public:
     bool isActive() const { return m_active; }
 
     void setVideoSink(std::weak_ptr<KXVideoSink> sink);
-    std::shared_ptr<KXVideoSink> videoSink() const { return m_sink.lock(); }
+    std::shared_ptr<KXVideoSink> videoSink() const;
+
+    // The picture's size and rate (the simulation's control; 640 x 360 at 15 a second).
+    void setFrameFormat(QSize size, double framesPerSecond);
+    quint64 framesDelivered() const { return m_delivered; }
+    quint64 framesDropped() const { return m_dropped; }
 
 private:
     friend class KXVideoInterface;
     void setActive(bool active);
     void stop();
     void run();
-    void deliverFrame();
+    void tick();
 
     qint32 m_channelId = -1;
     QString m_label;
-    bool m_active = true;
+    std::atomic<bool> m_active{true};
     quint64 m_frameNumber = 0;
+    QSize m_size{640, 360};
+    double m_framesPerSecond = DefaultFramesPerSecond;
+    mutable std::mutex m_sinkMutex;
     std::weak_ptr<KXVideoSink> m_sink;
     std::shared_ptr<ScheduledTimer> m_timer;
+    std::atomic<int> m_inFlight{0};
+    std::atomic<quint64> m_delivered{0};
+    std::atomic<quint64> m_dropped{0};
 };

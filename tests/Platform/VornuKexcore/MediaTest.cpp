@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
+#include "Platform/VornuKexcore/Media/KXMediaThread.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 
@@ -126,7 +127,9 @@ TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
     });
     source->setVideoSink(renderer);
     advance(1.0);
-    EXPECT_GE(renderer->frameCount(), 10u);
+    // The pictures are drawn and delivered on the media thread.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return renderer->frameCount() >= 10u; }));
+    EXPECT_NE(renderer->frameThread(), QThread::currentThread());
     EXPECT_EQ(sizeReports, 1) << "the size is reported when it changes";
     EXPECT_FALSE(renderer->currentImage().isNull());
 
@@ -134,6 +137,7 @@ TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
     videoInterface->setDelegate(channels);
     videoInterface->setRemoteVideoActive(channel, false);
     ASSERT_TRUE(TestSupport::runUntil([&] { return channels->inactive == channel; }));
+    KXMediaThread::drain();
     const auto frames = renderer->frameCount();
     advance(1.0);
     EXPECT_EQ(renderer->frameCount(), frames);

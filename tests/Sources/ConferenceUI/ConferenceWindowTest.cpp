@@ -17,8 +17,8 @@
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
-#include "Sources/ConferenceUI/VQX3TileLayoutView.h"
-#include "Sources/ConferenceUI/VQX3VideoComponentViewController.h"
+#include "Sources/Video/VQX3TileLayoutView.h"
+#include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
@@ -303,7 +303,7 @@ TEST_F(ConferenceWindowTest, TheVideoComponentDetachesAndComesBackToItsSlot) {
     EXPECT_EQ(video->view()->window(), video->detachedWindow());
     EXPECT_FALSE(controller->rightPanelController());
     EXPECT_EQ(window->rightPanel()->width(), 0);
-    EXPECT_EQ(video->detachButton()->accessibleName(), QStringLiteral("Attach"));
+    EXPECT_EQ(video->detachButton()->accessibleName(), QStringLiteral("Collapse to conference window"));
 
     // Attach: back in the right panel.
     press(video->detachButton());

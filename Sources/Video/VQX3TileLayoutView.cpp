@@ -1,7 +1,7 @@
 #include "VQX3TileLayoutView.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/ConferenceUI/VQX3LayoutCalculator.h"
+#include "Sources/Video/VQX3LayoutCalculator.h"
 #include "Sources/Toolkit/VQX3GridView.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sources/ConferenceUI/VQX3GridSize.h"
+#include "Sources/Video/VQX3GridSize.h"
 
 #include <QList>
 #include <QSizeF>

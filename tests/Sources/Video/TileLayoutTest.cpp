@@ -1,7 +1,8 @@
-#include "Sources/ConferenceUI/VQX3LayoutCalculator.h"
-#include "Sources/ConferenceUI/VQX3TileLayoutView.h"
+#include "Sources/Video/VQX3LayoutCalculator.h"
+#include "Sources/Video/VQX3TileLayoutView.h"
 #include "Sources/Toolkit/VQX3GridView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSet>

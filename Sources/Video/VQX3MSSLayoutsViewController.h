@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class VQX3CallSession;
+class VQX3ToggleButton;
+
+// The layouts panel of a call that receives several video streams: how many streams
+// to receive (remembered for later calls), whether the name banners show on the tiles
+// (remembered too) and whether the self-view is hidden (this call only).
+class VQX3MSSLayoutsViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MSSLayoutsViewController");
+    static constexpr int MaximumChannelCount = 4;
+
+    explicit VQX3MSSLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
+
+    QComboBox* channelCountSelectionPopUp() const { return m_channelCount; }
+    VQX3ToggleButton* showNameBannersToggleButton() const { return m_nameBanners; }
+    VQX3ToggleButton* hideSelfViewToggleButton() const { return m_hideSelfView; }
+    QProgressBar* channelCountChangeProgress() const { return m_progress; }
+    // Reads the stored choices and the call's state again (each time it is shown).
+    void viewWillAppear();
+    void channelCountSelected(int index);
+    void nameBannersToggled();
+    void cameraPreviewToggled();
+
+private:
+    std::shared_ptr<VQX3CallSession> m_callSession;
+    QComboBox* m_channelCount = nullptr;
+    VQX3ToggleButton* m_nameBanners = nullptr;
+    VQX3ToggleButton* m_hideSelfView = nullptr;
+    QProgressBar* m_progress = nullptr;
+    bool m_reading = false;
+};

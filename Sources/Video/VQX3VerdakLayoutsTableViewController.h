@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class VQX3ToggleButton;
+
+// The fixed layouts of the server, one row per number of video windows with that
+// row's layouts, limited to those the conference supports; the chosen one is on.
+class VQX3VerdakLayoutsTableViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VerdakLayoutsTableViewController");
+    static constexpr int RowHeight = 54;
+    struct Row {
+        QString title;
+        QList<int> layouts;
+        bool operator==(const Row&) const = default;
+    };
+
+    explicit VQX3VerdakLayoutsTableViewController(int selectedVideoLayout, QWidget* parent = nullptr);
+
+    // The fifteen rows of every fixed layout.
+    static const QList<Row>& dataModel();
+    // Rows with only the supported layouts, in their order; rows left empty go. Without
+    // a list every row stays.
+    static QList<Row> filterDataModel(const QList<Row>& rows, const std::optional<QList<int>>& supported);
+    // The picture of a layout: "<base>on", "<base>off_hover" or "<base>off_normal".
+    static QString imageNameForVideoLayout(int layout, bool on, bool hover);
+
+    int selectedVideoLayout() const { return m_selected; }
+    void setSelectedVideoLayout(int layout) { m_selected = layout; }
+    QList<Row> filteredDataModel() const { return m_filtered; }
+    void updateVideoLayoutsWithSupportedLayouts(const std::optional<QList<int>>& supported);
+    void reloadData();
+    VQX3ToggleButton* buttonForLayout(int layout) const { return m_buttons.value(layout); }
+    void setLayoutSelectedHandler(std::function<void(int layout)> handler) { m_selectedHandler = std::move(handler); }
+
+private:
+    int m_selected = 0;
+    std::optional<QList<int>> m_supported;
+    QList<Row> m_filtered;
+    QMap<int, VQX3ToggleButton*> m_buttons;
+    QGridLayout* m_grid = nullptr;
+    std::function<void(int)> m_selectedHandler;
+};

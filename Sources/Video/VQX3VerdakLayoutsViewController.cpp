@@ -1,0 +1,276 @@
+#include "VQX3VerdakLayoutsViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Video/VQX3LayoutsPanel.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+
+namespace {
+
+QLabel* panelLabel(QWidget* parent, const QString& name, const QString& text, int size, const QString& color) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString());
+    font.setPixelSize(size);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(color));
+    label->setPalette(palette);
+    return label;
+}
+
+VQX3ToggleButton* layoutChoice(QWidget* parent, const QString& identifier, const QString& title) {
+    auto* button = new VQX3ToggleButton(parent);
+    button->setObjectName(identifier);
+    button->setButtonTitle(title);
+    button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    button->setAlternateBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    button->setAlternateHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+    button->setFixedSize(122, 60);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession,
+                                                                 QWidget* parent)
+    : QWidget(parent), m_callSession(std::move(callSession)) {
+    setObjectName(ClassName);
+    setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"));
+    VQX3LayoutsPanel::applyPanelLook(this, false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(19, 18, 19, 21);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout();
+    header->addWidget(panelLabel(this, QStringLiteral("VQX3VerdakLayoutsViewVideoLayoutLabel"),
+                                 VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"), 15,
+                                 QStringLiteral("VQX3White")));
+    m_close = new VQX3HoverButton(this);
+    m_close->setObjectName(QStringLiteral("VQX3VerdakLayoutsViewCloseButton"));
+    m_close->setButtonTitle(QStringLiteral("×"));
+    m_close->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsView.close", "Close"));
+    m_close->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_close->setFixedSize(16, 16);
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    column->addLayout(header);
+    auto* choices = new QHBoxLayout();
+    choices->setSpacing(0);
+    m_automatic =
+        layoutChoice(this, QStringLiteral("VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier"),
+                     VQX3LocalizedString("VQX3VerdakLayoutsViewAutomaticButtonTitle", "Automatic"));
+    m_fixed = layoutChoice(this, QStringLiteral("VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier"),
+                           VQX3LocalizedString("VQX3VerdakLayoutsViewFixedButtonTitle", "Fixed..."));
+    choices->addWidget(m_automatic);
+    choices->addWidget(m_fixed);
+    column->addLayout(choices);
+    column->addWidget(panelLabel(this, QStringLiteral("VQX3VerdakLayoutsViewMyVideoLabel"),
+                                 VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"), 15,
+                                 QStringLiteral("VQX3White")));
+    m_myVideo = new QComboBox(this);
+    m_myVideo->setObjectName(QStringLiteral("VQX3VerdakLayoutsViewMyVideoPopup"));
+    m_myVideo->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"));
+    m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewMixedMenuItem", "Mixed into the layout"));
+    m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewSeparateMenuItem", "Separate self view"));
+    m_myVideo->addItem(
+        VQX3LocalizedString("VQX3VerdakLayoutsViewMixedAndSeparateMenuItem", "Mixed in + separate self view"));
+    m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewHiddenMenuItem", "Hidden (not recommended)"));
+    column->addWidget(m_myVideo);
+    auto* description = panelLabel(
+        this, QStringLiteral("VQX3VerdakLayoutsViewDescriptionLabel"),
+        VQX3LocalizedString("VQX3VerdakLayoutsViewDescriptionLabel",
+                            "Choose a 'Mixed' option to see your own video as others see you in the meeting"),
+        13, QStringLiteral("VQX3MidGray"));
+    description->setAlignment(Qt::AlignCenter);
+    description->setFixedWidth(218);
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    m_nameBanners =
+        VQX3LayoutsPanel::checkToggle(this, QStringLiteral("VQX3ShowNameBannersButton"),
+                                      VQX3LocalizedString("VQX3ShowNameBannersButtonTitle", "Show name banners"));
+    m_nameBanners->setState(true);
+    column->addWidget(m_nameBanners);
+
+    auto conference = m_callSession ? m_callSession->conference() : nullptr;
+    m_table = new VQX3VerdakLayoutsTableViewController(conference ? int(conference->videoLayout()) : 0);
+    m_tablePopover = new VQX3Popover();
+    m_tablePopover->setObjectName(QStringLiteral("VQX3VerdakLayoutsTablePopover"));
+    m_tablePopover->setClosesWhenResignsKey(false);
+    m_tablePopover->setClosesWhenOtherWindowsAcceptKey(true);
+    m_tablePopover->setArrowHeight(8.0);
+    m_tablePopover->setArrowWidth(0.0);
+    m_tablePopover->setPreferredArrowPosition(1.0);
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("VQX3VerdakLayoutsTableScrollView"));
+    scroll->setWidget(m_table);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tablePopover->setSubViewController(scroll);
+    if (conference) {
+        m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+    }
+    m_table->setLayoutSelectedHandler([this](int layout) { setVideoLayout(layout); });
+
+    connect(m_automatic, &QAbstractButton::clicked, this, [this] {
+        updateButtonStates();
+        setVideoLayout(int(KXVideoLayout::Dynamic));
+    });
+    connect(m_fixed, &QAbstractButton::clicked, this, [this] { fixedLayoutButtonClicked(); });
+    connect(m_close, &QAbstractButton::clicked, this, [this] { closePopovers(); });
+    connect(m_nameBanners, &QAbstractButton::clicked, this, [this] {
+        if (m_callSession) {
+            m_callSession->setDisplayVideoParticipantNameActive(m_nameBanners->state());
+        }
+    });
+    connect(m_myVideo, &QComboBox::activated, this, &VQX3VerdakLayoutsViewController::myVideoItemSelected);
+
+    if (m_callSession) {
+        auto& center = NotificationCenter::defaultCenter();
+        const QVariant call = QVariant::fromValue(m_callSession->callId());
+        m_tokens.push_back(center.addObserver(
+            VQX3ConferenceDidUpdateCapabilitiesNotification,
+            [this](const Notification&) {
+                updateMyVideoPopupMenu();
+                updateButtonStates();
+            },
+            this, call));
+        m_tokens.push_back(center.addObserver(
+            VQX3ConferenceDidChangeVideoLayoutNotification, [this](const Notification&) { updateButtonStates(); },
+            this));
+        m_tokens.push_back(center.addObserver(
+            VQX3ConferenceDidChangeVideoSelfSeeStatusNotification,
+            [this](const Notification&) { updateMyVideoPopupMenu(); }, this));
+        m_tokens.push_back(center.addObserver(
+            VQX3CallCameraPreviewVisibilityDidChangeNotification,
+            [this](const Notification&) { updateMyVideoPopupMenu(); }, this, call));
+        m_tokens.push_back(center.addObserver(
+            VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification,
+            [this](const Notification& n) { m_nameBanners->setState(n.object.toBool()); }, this));
+        m_tokens.push_back(center.addObserver(
+            VQX3ConferenceDidChangeSupportedVideoLayoutsNotification,
+            [this](const Notification&) {
+                VQX3Log::info("[%@] Supported video layouts changed. Updating layouts table view. { Called from: %@ }",
+                              ClassName, ClassName);
+                if (auto conference = m_callSession->conference()) {
+                    m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+                }
+            },
+            this));
+    }
+    updateButtonStates();
+    updateMyVideoPopupMenu();
+}
+
+VQX3VerdakLayoutsViewController::~VQX3VerdakLayoutsViewController() {
+    m_tokens.clear();
+    if (m_tablePopover) {
+        m_tablePopover->close();
+        m_tablePopover->deleteLater();
+    }
+}
+
+void VQX3VerdakLayoutsViewController::viewWillAppear() {
+    updateButtonStates();
+    updateMyVideoPopupMenu();
+}
+
+void VQX3VerdakLayoutsViewController::updateButtonStates() {
+    auto conference = m_callSession ? m_callSession->conference() : nullptr;
+    auto capability = conference ? conference->updateVideoLayoutCapability() : nullptr;
+    const bool allowed = capability && capability->allowed();
+    const int layout = conference ? int(conference->videoLayout()) : 0;
+    VQX3Log::debug("[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called "
+                   "from: %@ }",
+                   ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
+                   VQX3ValueToString::stringWithKXVideoLayout(layout), ClassName);
+    m_automatic->setEnabled(allowed);
+    m_fixed->setEnabled(allowed);
+    m_automatic->setState(layout == int(KXVideoLayout::Dynamic));
+    m_fixed->setState(layout != int(KXVideoLayout::Dynamic));
+    m_fixed->setAccessibleName(m_fixed->buttonTitle() + QStringLiteral(" ") +
+                               VQX3ValueToString::stringWithKXVideoLayout(layout));
+    m_table->setSelectedVideoLayout(layout);
+    m_table->reloadData();
+}
+
+void VQX3VerdakLayoutsViewController::updateMyVideoPopupMenu() {
+    auto conference = m_callSession ? m_callSession->conference() : nullptr;
+    auto capability = conference ? conference->updateVideoSelfSeeCapability() : nullptr;
+    m_myVideo->setEnabled(capability && capability->allowed());
+    const bool selfSee = conference && conference->videoSelfSeeActive();
+    const bool preview = m_callSession && m_callSession->cameraPreviewVisible();
+    m_myVideo->setCurrentIndex(selfSee && preview ? MixedAndSeparate : selfSee ? Mixed : preview ? Separate : Hidden);
+}
+
+void VQX3VerdakLayoutsViewController::myVideoItemSelected(int item) {
+    auto conference = m_callSession ? m_callSession->conference() : nullptr;
+    if (!conference) {
+        return;
+    }
+    const bool selfSee = item == Mixed || item == MixedAndSeparate;
+    const bool preview = item == Separate || item == MixedAndSeparate;
+    QPointer<VQX3VerdakLayoutsViewController> guard(this);
+    conference->setVideoSelfSeeActive(selfSee, [guard](const std::optional<Error>& error) {
+        if (!guard) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error("[%@] Setting video self see failed with error: %@", ClassName, error->description());
+        } else {
+            VQX3Log::debug("[%@] Video self see set succesfully", ClassName);
+        }
+    });
+    m_callSession->setCameraPreviewVisible(preview);
+}
+
+void VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked() {
+    if (m_ownPopover) {
+        m_tablePopover->setEdgeMask(m_ownPopover->chosenEdge());
+        m_tablePopover->setDefaultEdge(m_ownPopover->chosenEdge());
+    }
+    updateButtonStates();
+    if (auto conference = m_callSession ? m_callSession->conference() : nullptr) {
+        m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+    }
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int limit = (screen ? screen->availableGeometry().height() : 0) - 60;
+    const int wanted = VQX3VerdakLayoutsTableViewController::RowHeight * int(m_table->filteredDataModel().size()) + 40;
+    if (QWidget* scroll = m_tablePopover->subViewController()) {
+        scroll->setFixedSize(m_table->sizeHint().width() + 12, qMax(0, qMin(limit, wanted)));
+    }
+    m_tablePopover->showRelativeToRect(QRectF(0, 0, width(), 0), this);
+}
+
+void VQX3VerdakLayoutsViewController::setVideoLayout(int layout) {
+    if (m_callSession) {
+        m_callSession->setVideoLayout(layout);
+    }
+    closePopovers();
+}
+
+void VQX3VerdakLayoutsViewController::closePopovers() {
+    if (m_tablePopover) {
+        m_tablePopover->close();
+    }
+    if (m_ownPopover) {
+        m_ownPopover->close();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Platform/Foundation/Notifications.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class VQX3CallSession;
+class VQX3HoverButton;
+
+class VQX3ToggleButton;
+class VQX3VerdakLayoutsTableViewController;
+
+// The layouts panel of a conference on a server that composes the picture itself:
+// its automatic layout or a fixed one from the table, how the user's own video shows
+// and whether names show on the video. Every choice goes to the conference; the panel
+// follows the conference's notifications.
+class VQX3VerdakLayoutsViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3VerdakLayoutsViewController");
+    enum MyVideoItem : int { Mixed = 0, Separate = 1, MixedAndSeparate = 2, Hidden = 3 };
+
+    explicit VQX3VerdakLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
+    ~VQX3VerdakLayoutsViewController() override;
+
+    void setOwnPopover(VQX3Popover* popover) { m_ownPopover = popover; }
+    VQX3Popover* tableContainerPopover() const { return m_tablePopover; }
+    VQX3VerdakLayoutsTableViewController* tableViewController() const { return m_table; }
+    VQX3ToggleButton* automaticLayoutButton() const { return m_automatic; }
+    VQX3ToggleButton* fixedLayoutButton() const { return m_fixed; }
+    QComboBox* myVideoPopupButton() const { return m_myVideo; }
+    VQX3ToggleButton* showNamesBannersButton() const { return m_nameBanners; }
+    void viewWillAppear();
+    void updateButtonStates();
+    void updateMyVideoPopupMenu();
+    void setVideoLayout(int layout);
+    void fixedLayoutButtonClicked();
+    void myVideoItemSelected(int item);
+
+private:
+    void closePopovers();
+
+    std::shared_ptr<VQX3CallSession> m_callSession;
+    QPointer<VQX3Popover> m_ownPopover;
+    QPointer<VQX3Popover> m_tablePopover;
+    VQX3VerdakLayoutsTableViewController* m_table = nullptr;
+    VQX3ToggleButton* m_automatic = nullptr;
+    VQX3ToggleButton* m_fixed = nullptr;
+    VQX3HoverButton* m_close = nullptr;
+    QComboBox* m_myVideo = nullptr;
+    VQX3ToggleButton* m_nameBanners = nullptr;
+    std::vector<ObserverToken> m_tokens;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class VQX3HoverButton;
+class VQX3ToggleButton;
+
+// The image buttons of the video views: pictures by resource name, the tooltip read
+// to a screen reader as the button's name, the automation identifier as objectName.
+namespace VQX3VideoButtons {
+
+struct Images {
+    QString normal, hover, disabled;
+};
+
+VQX3HoverButton* hoverButton(QWidget* parent, const QString& identifier, const Images& images, const QString& tooltip);
+// A two-state button; the tooltip block reads the state when it is asked.
+VQX3ToggleButton* toggleButton(QWidget* parent, const QString& identifier, const Images& off, const Images& on,
+                               std::function<QString(bool on)> tooltip);
+// Sets the tooltip and the accessible name together.
+void setTooltip(QWidget* button, const QString& tooltip);
+
+} // namespace VQX3VideoButtons

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class VQX3VideoComponentDelegate;
+
+// The transparent layer of component-level buttons over a video component (detach,
+// swap, layout and the network quality). It takes the pointer only where its buttons
+// are; the component tells it of pointer movement so it can show itself.
+class VQX3VideoComponentOverlayView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VQX3VideoComponentOverlayView(VQX3VideoComponentDelegate* delegate, QObject* delegateGuard,
+                                           QWidget* parent = nullptr);
+
+    // The part whose bottom edge the component's top-edge controls stay under.
+    virtual QWidget* topEdgeView() const = 0;
+    virtual QLabel* indicatorView() const = 0;
+    virtual void setLayoutButtonEnabled(bool enabled) = 0;
+    virtual void setSwapButtonEnabled(bool enabled) = 0;
+    virtual void setDetachButtonEnabled(bool enabled) = 0;
+    virtual void setDetachButtonState(bool detached) = 0;
+    virtual void showButtons() = 0;
+    // The pointer moved over the component.
+    virtual void pointerMoved() = 0;
+
+protected:
+    VQX3VideoComponentDelegate* delegate() const { return m_guard ? m_delegate : nullptr; }
+    // The pointer is taken only over the visible controls.
+    void updateMask();
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    VQX3VideoComponentDelegate* m_delegate;
+    QPointer<QObject> m_guard;
+};

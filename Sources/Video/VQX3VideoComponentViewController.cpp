@@ -1,0 +1,843 @@
+#include "VQX3VideoComponentViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoSink.h"
+#include "Platform/VornuKexcore/Media/KXVideoSource.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Video/VQX3MSSLayoutsViewController.h"
+#include "Sources/Video/VQX3QofLayoutsViewController.h"
+#include "Sources/Video/VQX3TileLayoutView.h"
+#include "Sources/Video/VQX3VerdakLayoutsViewController.h"
+#include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
+#include "Sources/Video/VQX3VideoComponentRosterOverlayView.h"
+#include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Video/VQX3VideoFrameView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPixmap>
+#include <QVideoFrame>
+
+namespace {
+
+// The newest controller of each call: a newer one ends the older one's observations.
+QHash<qint64, QPointer<VQX3VideoComponentViewController>>& controllersByCall() {
+    static QHash<qint64, QPointer<VQX3VideoComponentViewController>> controllers;
+    return controllers;
+}
+
+std::shared_ptr<VQX3ContactsManager> contactsManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+std::shared_ptr<KXVideoInterface> videoInterface() {
+    auto manager = VQX3CallSessionManager::current();
+    auto services = manager ? manager->mediaServices() : nullptr;
+    return services ? services->videoInterface() : nullptr;
+}
+
+QList<std::shared_ptr<KXActiveParticipant>> activeTalkers(const VQX3CallSession& session) {
+    QList<std::shared_ptr<KXActiveParticipant>> talkers;
+    auto conference = session.conference();
+    auto dataSet = conference ? conference->activeTalkerParticipants() : nullptr;
+    if (!dataSet) {
+        return talkers;
+    }
+    for (const auto& participant : dataSet->array()) {
+        if (auto active = std::dynamic_pointer_cast<KXActiveParticipant>(participant)) {
+            talkers << active;
+        }
+    }
+    return talkers;
+}
+
+void logCalled(const QString& method) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3VideoComponentViewController::ClassName, method);
+}
+
+} // namespace
+
+VQX3VideoComponentViewController::VQX3VideoComponentViewController(const std::shared_ptr<VQX3CallSession>& callSession)
+    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
+    // Only the newest controller of a call follows it.
+    if (auto previous = controllersByCall().value(m_callId); previous && previous != this) {
+        previous->stopFollowingCall();
+    }
+    controllersByCall().insert(m_callId, this);
+    m_view = new VQX3VideoComponentView(this, this);
+    m_root = m_view;
+    setView(m_view);
+    updateNameBanners();
+    registerNotifications();
+    if (callSession) {
+        m_videoTitle = callSession->remoteDisplayName();
+    }
+    videoChannelsUpdated();
+    conferenceCapabilitiesChanged();
+    m_view->updateCallState();
+    updateMenus();
+    updateNetworkQuality();
+}
+
+VQX3VideoComponentViewController::~VQX3VideoComponentViewController() {
+    stopFollowingCall();
+    if (controllersByCall().value(m_callId) == this) {
+        controllersByCall().remove(m_callId);
+    }
+    if (m_layoutsPopover) {
+        m_layoutsPopover->close();
+        m_layoutsPopover->deleteLater();
+    }
+    if (m_overlay && !m_overlay->parentWidget()) {
+        delete m_overlay.data();
+    }
+    if (m_root && !m_root->parentWidget()) {
+        delete m_root.data();
+    }
+}
+
+VQX3VideoComponentViewController* VQX3VideoComponentViewController::controllerForCallId(qint64 callId) {
+    return controllersByCall().value(callId);
+}
+
+void VQX3VideoComponentViewController::stopFollowingCall() {
+    m_tokens.clear();
+    m_channelTokens.clear();
+}
+
+void VQX3VideoComponentViewController::setDelegate(VQX3VideoComponentViewControllerDelegte* delegate, QObject* guard) {
+    m_delegate = delegate;
+    m_delegateGuard = guard;
+}
+
+void VQX3VideoComponentViewController::updateNameBanners() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    m_view->setHidesParticipantNameBanners(session->MSSConferenceNameBannersHidden() ||
+                                           !session->multipleVideoChannelsEnabled());
+}
+
+void VQX3VideoComponentViewController::registerNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant call = QVariant::fromValue(m_callId);
+    auto on = [&](const QString& name, std::function<void()> work, const QVariant& object) {
+        m_tokens.push_back(center.addObserver(
+            name, [work](const Notification&) { work(); }, this, object));
+    };
+    for (const QString& name : {QStringLiteral("VQX3NotificationConferencedidChangeEntryExitToneStatus"),
+                                QStringLiteral("VQX3NotificationConferencedidChangeContinuationStatus"),
+                                QStringLiteral("VQX3NotificationConferenceDidChangeRecordingStatus"),
+                                QStringLiteral("VQX3NotificationConferenceDidChangeVideoStatus"),
+                                QStringLiteral("VQX3NotificationConferenceDidChangeLockStatus")}) {
+        on(
+            name, [this] { updateMenus(); }, call);
+    }
+    on(
+        VQX3CallDidChangeMuteStatusNotification, [this] { m_view->refreshMuteButtonState(); }, call);
+    on(
+        VQX3CallDidHoldNotification, [this] { m_view->showHoldOverlay(); }, call);
+    on(
+        VQX3CallDidUnholdNotification,
+        [this] {
+            if (QWidget* window = m_view->window(); window && window != m_view) {
+                window->raise();
+            }
+            m_view->hideHoldOverlay();
+        },
+        call);
+    on(
+        VQX3CallDidUpdateVideoChannelsNotification, [this] { videoChannelsUpdated(); }, call);
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDidRemoveVideoChannelsNotification,
+        [this](const Notification& n) {
+            if (!n.userInfo.contains(VQX3CallRemovedVideoChannelIDKey)) {
+                return;
+            }
+            const qint32 id = n.userInfo.value(VQX3CallRemovedVideoChannelIDKey).toInt();
+            m_channelTokens.erase(id);
+            m_view->removeVideoChannelWithID(id);
+        },
+        this, call));
+    on(
+        VQX3CallDidChangeCapabilitiesNotification,
+        [this] {
+            m_view->updateCallState();
+            updateMenus();
+        },
+        call);
+    on(
+        VQX3ConferenceDidUpdateCapabilitiesNotification, [this] { conferenceCapabilitiesChanged(); }, call);
+    on(
+        VQX3DevicesDidStartCameraNotification, [this] { connectLocalVideo(); }, QVariant());
+    on(
+        VQX3CallDisplayNameChanged,
+        [this] {
+            if (auto session = m_callSession.lock()) {
+                m_videoTitle = session->remoteDisplayName();
+            }
+        },
+        QVariant());
+    for (const QString& name :
+         {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
+        on(
+            name,
+            [this] {
+                m_view->refreshBlockCameraButtonState();
+                updateMenus();
+            },
+            call);
+    }
+    on(
+        VQX3NotificationConferenceDidUpdateActiveTalker, [this] { updateActiveTalker(); }, call);
+    on(
+        VQX3ConferenceDidChangeActiveVideoParticipant, [this] { refreshTitlesOfTrackedChannels(); }, call);
+    on(
+        VQX3CallCameraPreviewVisibilityDidChangeNotification,
+        [this] {
+            auto session = m_callSession.lock();
+            if (session && session->cameraPreviewVisible()) {
+                m_view->openPIPView();
+            } else {
+                m_view->closePIPView();
+            }
+        },
+        call);
+    on(
+        VQX3ConferenceNameBannersVisibilityDidChangeNotification, [this] { updateNameBanners(); }, call);
+    on(
+        VQX3ConferenceActiveTalkerVisibilityDidChangeNotification,
+        [this] {
+            auto session = m_callSession.lock();
+            if (session && session->conferenceActiveTalkerHidden()) {
+                m_view->setActiveTalkerName(QString());
+            } else {
+                updateActiveTalker();
+            }
+        },
+        call);
+    on(
+        VQX3ConferenceRosterVisibilityDidChangeNotification,
+        [this] {
+            auto session = m_callSession.lock();
+            setVideoComponentMode(session && session->conferenceRosterHidden() ? Mode::Detached : Mode::Main);
+        },
+        call);
+    on(
+        VQX3ActiveParticipantDidChangeRoleNotification, [this] { m_view->updateCallState(); }, QVariant());
+    on(
+        VQX3ConferenceDidUpdateActiveParticipantsNotification, [this] { m_view->updateCallState(); }, call);
+    on(
+        VQX3CameraDeviceListChanged, [this] { m_view->refreshBlockCameraButtonState(); }, QVariant());
+    on(
+        VQX3CallDidCahngeNetworkQualityNotification, [this] { updateNetworkQuality(); }, call);
+    on(
+        VQX3CallDidCahngeCurrentTimeNotification, [this] { updateCallTime(); }, call);
+}
+
+void VQX3VideoComponentViewController::observeChannel(qint32 channelId) {
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant object = QVariant::fromValue(channelId);
+    std::vector<ObserverToken> tokens;
+    tokens.push_back(center.addObserver(
+        VQX3VideoChannelDidBecomeInactiveNotification,
+        [this, channelId](const Notification&) {
+            m_view->setRemoteVideoChannelInactive(true);
+            if (auto sink = m_view->remoteVideoSinkForChannelID(channelId)) {
+                sink->handleVideoFrame(QVideoFrame());
+            }
+            m_view->showNoIncomingVideoOverlay();
+        },
+        this, object));
+    tokens.push_back(center.addObserver(
+        VQX3VideoChannelDidBecomeActiveNotification,
+        [this](const Notification&) {
+            m_view->setRemoteVideoChannelInactive(false);
+            m_view->hideNoIncomingVideoOverlay();
+        },
+        this, object));
+    m_channelTokens[channelId] = std::move(tokens);
+}
+
+QHash<qint32, std::shared_ptr<KXActiveParticipant>>
+VQX3VideoComponentViewController::remoteChannelIDToParticipantMap() const {
+    QHash<qint32, std::shared_ptr<KXActiveParticipant>> map;
+    auto session = m_callSession.lock();
+    auto conference = session ? session->conference() : nullptr;
+    if (!conference) {
+        return map;
+    }
+    for (const auto& participant : conference->activeVideoSourceParticipants()) {
+        if (participant) {
+            map.insert(participant->videoChannelId(), participant);
+        }
+    }
+    return map;
+}
+
+void VQX3VideoComponentViewController::videoChannelsUpdated() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    const QList<qint32> channels = session->remoteVideoChannelIDs();
+    QStringList listed;
+    for (qint32 id : channels) {
+        listed << QString::number(id);
+    }
+    VQX3Log::info("[%@] New remote channel IDs: %@. { Called from: %@ }", ClassName, listed.join(QStringLiteral(", ")),
+                  session->description());
+    for (qint32 id : std::as_const(m_trackedRemoteVideoChannelIDs)) {
+        VQX3Log::info("[%@] Unsubscribe notification with video channel id: %@. { Called from: %@ }", ClassName,
+                      QString::number(id), session->description());
+        m_channelTokens.erase(id);
+        if (!channels.contains(id)) {
+            VQX3Log::info("[%@] Remove video channel with id: %@ from video coponent view. { Called from: %@ }",
+                          ClassName, QString::number(id), session->description());
+            m_view->removeVideoChannelWithID(id);
+        }
+    }
+    m_trackedRemoteVideoChannelIDs = channels;
+    auto media = videoInterface();
+    const auto participants = remoteChannelIDToParticipantMap();
+    for (qint32 id : channels) {
+        if (!m_view->containsVideoChannelWithID(id)) {
+            VQX3Log::info("[%@] Adding new video channel to view componnent with id: %@. { Called from: %@ }",
+                          ClassName, QString::number(id), session->description());
+            m_view->addVideoChannelWithID(id);
+            if (VQX3VideoFrameView* tile = m_view->remoteVideoFrameViewForChannelID(id); tile && channels.size() == 1) {
+                tile->setTitle(session->remoteDisplayName());
+            }
+        }
+        // Every tile takes pin gestures and roster drops, also one added later.
+        if (VQX3VideoRenderingView* rendering = m_view->remoteVideoViewForChannelID(id)) {
+            rendering->setDraggingDelegate(this, this);
+        }
+        if (auto participant = participants.value(id)) {
+            updateVideoViewWithChannelID(id, participant);
+        }
+        if (auto source = media ? media->getRemoteVideoSource(id) : nullptr) {
+            source->setVideoSink(m_view->remoteVideoSinkForChannelID(id));
+        }
+        observeChannel(id);
+    }
+    if (session->callHasOutgoingVideo()) {
+        VQX3Log::info("[%@] Call has outgoing video. Connecting local video sink to device. { Called from: %@ }",
+                      ClassName, session->description());
+        connectLocalVideo();
+    }
+    // The server's layouts take pinning on whichever tile shows its picture now.
+    if (m_verdakLayoutInitialized && !session->multipleVideoChannelsEnabled() && !channels.isEmpty()) {
+        if (auto* rendering = m_view->remoteVideoViewForChannelID(channels.first())) {
+            rendering->setVerdakLayoutInitialized(true);
+        }
+    }
+    m_view->updateCallState();
+}
+
+void VQX3VideoComponentViewController::connectLocalVideo() {
+    auto session = m_callSession.lock();
+    if (!session || !session->callHasOutgoingVideo()) {
+        return;
+    }
+    auto container = VQX3Container::defaultContainer();
+    if (auto devices = container ? container->component<VQX3Devices>() : nullptr) {
+        devices->connectVideoCapturerWithLocalSink(m_view->localVideoSink());
+    }
+}
+
+void VQX3VideoComponentViewController::updateVideoViewWithChannelID(
+    qint32 channelId, const std::shared_ptr<KXActiveParticipant>& participant) {
+    auto session = m_callSession.lock();
+    VQX3VideoFrameView* tile = m_view->remoteVideoFrameViewForChannelID(channelId);
+    if (!session || !tile || !participant) {
+        return;
+    }
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("updateVideoViewWithChannelID:withParticipant:"), session->description());
+    bool highlighted = false;
+    if (session->multipleVideoChannelsEnabled()) {
+        for (const auto& talker : activeTalkers(*session)) {
+            highlighted = highlighted || talker->videoChannelId() == participant->videoChannelId();
+        }
+    }
+    VQX3Log::debug("[%@] Setting participant is active talker: %d for video channel with ID: %@. { Called from: %@ }",
+                   ClassName, int(highlighted), QString::number(channelId), session->description());
+    tile->setHighlighted(highlighted);
+    VQX3Log::debug("[%@] Setting participant display name: %@ for video channel with ID: %@. { Called from: %@ }",
+                   ClassName, participant->displayName(), QString::number(channelId), session->description());
+    if (!participant->displayName().isEmpty()) {
+        tile->setTitle(participant->displayName());
+    }
+    auto contacts = contactsManager();
+    if (!contacts || participant->address().isEmpty()) {
+        return;
+    }
+    QPointer<VQX3VideoComponentViewController> guard(this);
+    const QString address = participant->address();
+    contacts->retrieveContactNameWithAddress(address, [guard, channelId, address](const QString& name) {
+        if (!guard) {
+            return;
+        }
+        VQX3Log::debug("[%@] Updated display name: %@ retrvied for participant address %@ video channel with ID: %@. "
+                       "{ Called from: %@ }",
+                       ClassName, name, address, QString::number(channelId), ClassName);
+        VQX3VideoFrameView* shown = guard->m_view->remoteVideoFrameViewForChannelID(channelId);
+        if (shown && !name.isEmpty()) {
+            shown->setTitle(name);
+        }
+    });
+}
+
+void VQX3VideoComponentViewController::refreshTitlesOfTrackedChannels() {
+    const auto participants = remoteChannelIDToParticipantMap();
+    for (qint32 id : std::as_const(m_trackedRemoteVideoChannelIDs)) {
+        if (auto participant = participants.value(id)) {
+            updateVideoViewWithChannelID(id, participant);
+        }
+    }
+}
+
+void VQX3VideoComponentViewController::updateActiveTalker() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("updateActiveTalker"),
+                   session->description());
+    if (!session->isConference()) {
+        return;
+    }
+    const auto talkers = activeTalkers(*session);
+    if (session->multipleVideoChannelsEnabled()) {
+        const QList<qint32> shown = session->remoteVideoChannelIDs();
+        QList<qint32> ids;
+        for (const auto& talker : talkers) {
+            if (shown.contains(talker->videoChannelId())) {
+                ids << talker->videoChannelId();
+            }
+        }
+        VQX3Log::debug("[%@] Updating active talkers channles IDs: %@. { Called from: %@ }", ClassName,
+                       QString::number(ids.size()), session->description());
+        m_view->setActiveTalkerChannelIDs(ids);
+        return;
+    }
+    if (session->conferenceActiveTalkerHidden()) {
+        return;
+    }
+    if (talkers.isEmpty()) {
+        m_view->setActiveTalkerName(QString());
+        return;
+    }
+    const auto& talker = talkers.first();
+    auto contacts = contactsManager();
+    if (talker->isLocalUser()) {
+        auto details = contacts ? contacts->userDetailsProvider() : nullptr;
+        const QString name =
+            QStringLiteral("%1 (%2)").arg(details ? details->displayName() : QString(),
+                                          VQX3LocalizedString("VQX3VideoComponentViewController.me", "Me"));
+        VQX3Log::info("[%@] Updating active name: %@. { Called from: %@ }", ClassName, name, session->description());
+        m_view->setActiveTalkerName(name);
+        return;
+    }
+    VQX3Log::info("[%@] Updating active name: %@. { Called from: %@ }", ClassName, talker->displayName(),
+                  session->description());
+    m_view->setActiveTalkerName(talker->displayName());
+    if (!contacts || talker->address().isEmpty()) {
+        return;
+    }
+    QPointer<VQX3VideoComponentViewController> guard(this);
+    const QString address = talker->address();
+    contacts->retrieveContactNameWithAddress(address, [guard, address](const QString& name) {
+        if (!guard || name.isEmpty()) {
+            return;
+        }
+        VQX3Log::debug("[%@] Active talker name: %@ retrived for address: %@. { Called from: %@ }", ClassName, name,
+                       address, ClassName);
+        guard->m_view->setActiveTalkerName(name);
+    });
+}
+
+void VQX3VideoComponentViewController::conferenceCapabilitiesChanged() {
+    auto session = m_callSession.lock();
+    if (!session || m_verdakLayoutInitialized || !session->isVerdakConference()) {
+        return;
+    }
+    m_verdakLayoutInitialized = true;
+    if (!session->multipleVideoChannelsEnabled()) {
+        VQX3Log::info("[%@] Mulitple video channels disabled. Initialize verdak layouts.. { Called from: %@ }",
+                      ClassName, session->description());
+        const QList<qint32> channels = session->remoteVideoChannelIDs();
+        if (auto* rendering = channels.isEmpty() ? nullptr : m_view->remoteVideoViewForChannelID(channels.first())) {
+            rendering->setVerdakLayoutInitialized(true);
+        }
+    }
+    auto conference = session->conference();
+    if (!conference) {
+        return;
+    }
+    if (conference->videoSelfSeeActive()) {
+        session->setCameraPreviewVisible(false);
+        return;
+    }
+    QPointer<VQX3VideoComponentViewController> guard(this);
+    conference->setVideoSelfSeeActive(true, [guard](const std::optional<Error>& error) {
+        if (!guard) {
+            return;
+        }
+        auto session = guard->m_callSession.lock();
+        if (error) {
+            VQX3Log::error("[%@] Setting video self see failed with error: %@", ClassName, error->description());
+        } else {
+            VQX3Log::debug("[%@] Video self see set succesfully", ClassName);
+        }
+        if (session) {
+            session->setCameraPreviewVisible(error.has_value());
+        }
+    });
+}
+
+void VQX3VideoComponentViewController::updateCallTime() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    const KXCallState state = session->callState();
+    if (state == KXCallState::Established) {
+        m_view->setVideoTitle(m_videoTitle, session->timeCounter().title());
+    } else if (state == KXCallState::Held) {
+        m_view->setVideoTitle(m_videoTitle, session->holdTimeCounter().title());
+    }
+}
+
+void VQX3VideoComponentViewController::updateNetworkQuality() {
+    QLabel* indicator = m_overlay ? m_overlay->indicatorView() : nullptr;
+    if (!indicator) {
+        return;
+    }
+    auto session = m_callSession.lock();
+    auto quality = session ? session->networkQualityIndicatorManager() : nullptr;
+    if (!session || !quality || !(session->isVerdakConference() || session->isConference()) ||
+        quality->networkQuality() == 0) {
+        indicator->clear();
+        indicator->setToolTip(QString());
+        indicator->setAccessibleName(QString());
+        return;
+    }
+    indicator->setPixmap(QPixmap::fromImage(quality->imageForConnectionQuality()));
+    indicator->setToolTip(quality->tooltipMessageForConnectionQuality());
+    indicator->setAccessibleName(quality->tooltipMessageForConnectionQuality());
+}
+
+void VQX3VideoComponentViewController::updateMenus() {
+    if (auto session = m_callSession.lock()) {
+        if (auto menus = VQX3CallMenuManager::sharedInstance()) {
+            menus->updateAllMenusForCallSession(session);
+        }
+    }
+}
+
+// MARK: - Mode, swap and detach
+
+VQX3VideoComponentViewController::Mode VQX3VideoComponentViewController::videoComponentMode() const {
+    return Mode(m_view->videoComponentMode());
+}
+
+void VQX3VideoComponentViewController::setVideoComponentMode(Mode mode) {
+    if (unsigned(mode) == m_view->videoComponentMode() && (m_overlay || unsigned(mode) > 2)) {
+        return;
+    }
+    if (unsigned(mode) == m_view->videoComponentMode() && mode == Mode::Detached && !m_overlay) {
+        // A component that was never given a place (the two-party window) keeps none.
+        return;
+    }
+    VQX3VideoComponentOverlayView* overlay = m_overlay;
+    if (mode == Mode::Detached || mode == Mode::Main) {
+        if (!qobject_cast<VQX3VideoComponentMainOverlayView*>(overlay)) {
+            overlay = new VQX3VideoComponentMainOverlayView(this, this);
+        }
+    } else if (mode == Mode::Roster) {
+        if (!qobject_cast<VQX3VideoComponentRosterOverlayView*>(overlay)) {
+            overlay = new VQX3VideoComponentRosterOverlayView(this, this);
+        }
+    } else {
+        overlay = nullptr;
+    }
+    if (m_overlay && m_overlay != overlay) {
+        m_overlay->deleteLater();
+    }
+    m_overlay = overlay;
+    if (overlay) {
+        overlay->setSwapButtonEnabled(m_canSwap);
+        overlay->setDetachButtonEnabled(canDetach() || isDetached());
+        overlay->setDetachButtonState(isDetached());
+    }
+    m_view->setVideoComponentMode(unsigned(mode));
+    m_view->setButtonsOverlayView(overlay);
+    QWidget* window = m_view->window();
+    if (mode != Mode::Roster && window && window != m_view && window->isFullScreen()) {
+        m_view->showTopBar();
+    } else {
+        m_view->hideTopBar();
+    }
+    updateNetworkQuality();
+}
+
+void VQX3VideoComponentViewController::setCanSwap(bool canSwap) {
+    m_canSwap = canSwap;
+    if (m_overlay) {
+        m_overlay->setSwapButtonEnabled(canSwap);
+    }
+}
+
+void VQX3VideoComponentViewController::setCanDetach(bool canDetach) {
+    VQX3DetachableViewController::setCanDetach(canDetach);
+    updateDetachButtonState();
+}
+
+void VQX3VideoComponentViewController::setDetached(bool detached) {
+    VQX3DetachableViewController::setDetached(detached);
+    updateDetachButtonState();
+}
+
+void VQX3VideoComponentViewController::updateDetachButtonState() {
+    if (m_overlay) {
+        m_overlay->setDetachButtonEnabled(canDetach() || isDetached());
+        m_overlay->setDetachButtonState(isDetached());
+    }
+}
+
+void VQX3VideoComponentViewController::detach() {
+    VQX3DetachableViewController::detach();
+    if (isDetached()) {
+        setVideoComponentMode(Mode::Detached);
+    }
+    updateDetachButtonState();
+}
+
+QWidget* VQX3VideoComponentViewController::brandingView() const { return m_view->brandingView(); }
+
+VQX3TileLayoutView* VQX3VideoComponentViewController::tileLayoutView() const { return m_view->tileView(); }
+
+QLabel* VQX3VideoComponentViewController::networkIndicator() const {
+    return m_overlay ? m_overlay->indicatorView() : nullptr;
+}
+
+QAbstractButton* VQX3VideoComponentViewController::swapButton() const {
+    if (auto* main = qobject_cast<VQX3VideoComponentMainOverlayView*>(m_overlay)) {
+        return main->swapButton();
+    }
+    if (auto* roster = qobject_cast<VQX3VideoComponentRosterOverlayView*>(m_overlay)) {
+        return roster->swapButton();
+    }
+    return nullptr;
+}
+
+QAbstractButton* VQX3VideoComponentViewController::detachButton() const {
+    if (auto* main = qobject_cast<VQX3VideoComponentMainOverlayView*>(m_overlay)) {
+        return main->detachButton();
+    }
+    if (auto* roster = qobject_cast<VQX3VideoComponentRosterOverlayView*>(m_overlay)) {
+        return roster->detachButton();
+    }
+    return nullptr;
+}
+
+void VQX3VideoComponentViewController::showCollaborationOptionsButton() { m_view->showCollaborationOptionsButton(); }
+
+void VQX3VideoComponentViewController::openCollaborationOptions() {
+    m_view->collaborationOptionsButtonClicked(nullptr);
+}
+
+// MARK: - Buttons
+
+void VQX3VideoComponentViewController::endCallButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("endCallButtonClicked:"));
+    if (auto session = m_callSession.lock()) {
+        session->endCall();
+    }
+}
+
+void VQX3VideoComponentViewController::muteButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("muteButtonClicked:"));
+    if (auto session = m_callSession.lock()) {
+        session->toggleAudioMuted();
+    }
+    m_view->refreshMuteButtonState();
+}
+
+void VQX3VideoComponentViewController::blockCameraButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("blockCameraButtonClicked:"));
+    if (auto session = m_callSession.lock()) {
+        session->toggleVideoBlocked();
+    }
+    m_view->refreshBlockCameraButtonState();
+}
+
+void VQX3VideoComponentViewController::showMenuButtonClicked(QWidget* sender) {
+    logCalled(QStringLiteral("showMenuButtonClicked:"));
+    if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {
+        show(m_callId, sender);
+    }
+}
+
+void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) {
+    logCalled(QStringLiteral("audioVideoButtonClicked:"));
+    if (const auto& toggle = VQX3MainWindowHosts::services().toggleDeviceSettings) {
+        toggle(sender);
+    }
+}
+
+void VQX3VideoComponentViewController::dialpadButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("dialpadButtonClicked:"));
+    if (const auto& toggle = VQX3CallMenuManager::services().toggleDialPad) {
+        toggle(1, m_callId);
+    }
+}
+
+void VQX3VideoComponentViewController::detachButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("detachButtonClicked:"));
+    if (isDetached()) {
+        attach();
+        updateDetachButtonState();
+    } else {
+        detach();
+    }
+}
+
+void VQX3VideoComponentViewController::swapButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("swapButtonClicked:"));
+    if (auto delegate = swapDelegate()) {
+        delegate->swapComponents();
+    }
+}
+
+void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
+    logCalled(QStringLiteral("layoutButtonClicked:"));
+    auto session = m_callSession.lock();
+    if (!session || !sender) {
+        return;
+    }
+    if (!m_layoutsPopover) {
+        m_layoutsPopover = new VQX3Popover();
+        m_layoutsPopover->setObjectName(QStringLiteral("VQX3VideoLayoutsPopover"));
+        m_layoutsPopover->setClosesWhenResignsKey(false);
+        m_layoutsPopover->setClosesWhenOtherWindowsAcceptKey(true);
+        m_layoutsPopover->setArrowHeight(8.0);
+        m_layoutsPopover->setArrowWidth(0.0);
+        m_layoutsPopover->setEdgeMask(10);
+    }
+    auto call = session->call();
+    auto multiStream = call ? call->multiVideoChannelsCapability() : nullptr;
+    QWidget* current = m_layoutsPopover->subViewController();
+    QWidget* panel = nullptr;
+    if (multiStream && multiStream->allowed()) {
+        panel = qobject_cast<VQX3MSSLayoutsViewController*>(current);
+        if (!panel) {
+            panel = new VQX3MSSLayoutsViewController(session);
+        }
+    } else if (session->isVerdakConference()) {
+        panel = qobject_cast<VQX3VerdakLayoutsViewController*>(current);
+        if (!panel) {
+            panel = new VQX3VerdakLayoutsViewController(session);
+        }
+    } else {
+        panel = qobject_cast<VQX3QofLayoutsViewController*>(current);
+        if (!panel) {
+            panel = new VQX3QofLayoutsViewController(session);
+        }
+    }
+    if (panel != current) {
+        m_layoutsPopover->windowsIgnoredForClosing().clear();
+        m_layoutsPopover->setSpaceMargin(0.0);
+        panel->adjustSize();
+        m_layoutsPopover->setSubViewController(panel);
+        if (current) {
+            current->deleteLater();
+        }
+    }
+    if (auto* mss = qobject_cast<VQX3MSSLayoutsViewController*>(panel)) {
+        mss->viewWillAppear();
+    } else if (auto* qof = qobject_cast<VQX3QofLayoutsViewController*>(panel)) {
+        qof->viewWillAppear();
+    } else if (auto* verdak = qobject_cast<VQX3VerdakLayoutsViewController*>(panel)) {
+        verdak->viewWillAppear();
+    }
+    const double panelHeight = qMax(1, panel->height());
+    m_layoutsPopover->setPreferredArrowPosition(1.0 - (sender->height() * 0.5) / panelHeight);
+    m_layoutsPopover->showRelativeToRect(QRectF(sender->rect()), sender);
+}
+
+void VQX3VideoComponentViewController::fullscreenButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("fullscreenButtonClicked:"));
+    QWidget* window = m_view->window();
+    if (!window || window == m_view) {
+        return;
+    }
+    if (window->isFullScreen()) {
+        window->showNormal();
+    } else {
+        window->showFullScreen();
+    }
+}
+
+void VQX3VideoComponentViewController::openPIPButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("openPIPButtonClicked:"));
+    if (auto session = m_callSession.lock()) {
+        session->setCameraPreviewVisible(true);
+    }
+}
+
+void VQX3VideoComponentViewController::closePIPButtonClicked(QWidget*) {
+    logCalled(QStringLiteral("closePIPButtonClicked:"));
+    if (auto session = m_callSession.lock()) {
+        session->setCameraPreviewVisible(false);
+    }
+}
+
+bool VQX3VideoComponentViewController::videoComponentViewShouldUpdateVideoViewAspectRatio(VQX3VideoComponentView*,
+                                                                                          double) {
+    auto session = m_callSession.lock();
+    return !(session && session->multipleVideoChannelsEnabled() && session->isConference());
+}
+
+void VQX3VideoComponentViewController::videoComponentViewDidChangeVideoViewAspectRatio(VQX3VideoComponentView*,
+                                                                                       double ratio) {
+    if (auto* target = delegate()) {
+        target->videoComponentViewControllerDidChangeVideoViewAspectRatio(this, ratio);
+    }
+}
+
+void VQX3VideoComponentViewController::videoRenderingViewDidChangeDestinationPoint(VQX3VideoRenderingView* view) {
+    if (auto session = m_callSession.lock(); session && view) {
+        session->pinVideoWithSourcePoint(view->sourcePoint(), view->destinationPoint());
+    }
+}
+
+void VQX3VideoComponentViewController::videoRenderingViewDidPerformDragOperationToDestinationPoint(
+    const QPointF& point) {
+    if (auto session = m_callSession.lock()) {
+        session->pinVideoWithDestinationPoint(point);
+    }
+}
