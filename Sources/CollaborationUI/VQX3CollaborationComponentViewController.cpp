@@ -1,0 +1,170 @@
+#include "VQX3CollaborationComponentViewController.h"
+
+#include "VQX3CollaborationToolbarView.h"
+#include "VQX3CollaborationZoomingToolsView.h"
+#include "VQX3MagnifyingScrollView.h"
+#include "VQX3SharingView.h"
+
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <algorithm>
+
+VQX3CollaborationComponentViewController::VQX3CollaborationComponentViewController(
+    std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
+    : m_delegate(std::move(delegate)) {}
+
+VQX3CollaborationComponentViewController::~VQX3CollaborationComponentViewController() {
+    if (m_inactiveTimer) {
+        m_inactiveTimer->stopTimer();
+    }
+}
+
+void VQX3CollaborationComponentViewController::setToolbarViewController(
+    std::unique_ptr<VQX3CollaborationToolbarViewController> controller) {
+    m_toolbarViewController = std::move(controller);
+}
+
+VQX3SharingView* VQX3CollaborationComponentViewController::sharingView() const {
+    return qobject_cast<VQX3SharingView*>(view());
+}
+
+bool VQX3CollaborationComponentViewController::fittedToWindowSize() const {
+    return m_zoomSettings.value(m_contentMode).fittedToWindowSize();
+}
+
+void VQX3CollaborationComponentViewController::setFittedToWindowSize(bool fitted) {
+    m_zoomSettings[m_contentMode].setFittedToWindowSize(fitted);
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        m_toolbarViewController->toolbarView()->zoomingToolsView()->fitToWindowSizeButton()->setState(fitted);
+    }
+}
+
+double VQX3CollaborationComponentViewController::lastZoomValue() const {
+    return m_zoomSettings.value(m_contentMode).zoomValue();
+}
+
+void VQX3CollaborationComponentViewController::setLastZoomValue(double value) {
+    m_zoomSettings[m_contentMode].setZoomValue(value);
+}
+
+void VQX3CollaborationComponentViewController::setZoomValue(double value) {
+    setLastZoomValue(value);
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        m_toolbarViewController->toolbarView()->zoomingToolsView()->setZoomValue(value);
+    }
+}
+
+double VQX3CollaborationComponentViewController::fitToWindowFactorWithDeltas(double heightDelta,
+                                                                             double widthDelta) const {
+    auto* sharing = sharingView();
+    if (!sharing) {
+        return 1.0;
+    }
+    const QSizeF scroll = sharing->contentScrollView()->size();
+    return VQX3MagnifyingScrollView::fitFactor(QSizeF(scroll.width() + widthDelta, scroll.height() + heightDelta),
+                                               sharing->contentSubviewSize());
+}
+
+void VQX3CollaborationComponentViewController::fitToWindowSize() {
+    if (!fittedToWindowSize()) {
+        return;
+    }
+    const double factor = fitToWindowFactor();
+    setZoomValue(factor);
+    setScrollViewMagnification(factor);
+}
+
+void VQX3CollaborationComponentViewController::applyZoomSettings() {
+    setFittedToWindowSize(fittedToWindowSize());
+    if (fittedToWindowSize()) {
+        fitToWindowSize();
+    } else {
+        setZoomValue(lastZoomValue());
+    }
+}
+
+void VQX3CollaborationComponentViewController::setScrollViewMagnification(double magnification) {
+    if (auto* sharing = sharingView()) {
+        sharing->contentScrollView()->setMagnification(magnification);
+    }
+}
+
+namespace {
+double currentToolsValue(VQX3CollaborationToolbarViewController* toolbar) {
+    return toolbar && toolbar->toolbarView() ? toolbar->toolbarView()->zoomingToolsView()->zoomValue() : 1.0;
+}
+} // namespace
+
+void VQX3CollaborationComponentViewController::zoomIn() {
+    setFittedToWindowSize(false);
+    setZoomValue(std::min(currentToolsValue(m_toolbarViewController.get()) + VQX3CollaborationZoomSettings::ZoomStep,
+                          VQX3CollaborationZoomSettings::MaximumMagnification));
+}
+
+void VQX3CollaborationComponentViewController::zoomOut() {
+    setFittedToWindowSize(false);
+    setZoomValue(std::max(currentToolsValue(m_toolbarViewController.get()) - VQX3CollaborationZoomSettings::ZoomStep,
+                          VQX3CollaborationZoomSettings::MinimumMagnification));
+}
+
+void VQX3CollaborationComponentViewController::setCustomZoomValue(double value) {
+    setFittedToWindowSize(false);
+    setZoomValue(value);
+}
+
+void VQX3CollaborationComponentViewController::fitToWindowSizeAndPreserve() { setFittedToWindowSize(true); }
+
+void VQX3CollaborationComponentViewController::detachComponent() {
+    if (isDetached()) {
+        attach();
+    } else {
+        if (m_toolbarViewController && m_toolbarViewController->mode() == 0) {
+            m_toolbarViewController->setMode(1);
+        }
+        detach();
+    }
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        m_toolbarViewController->toolbarView()->setDetached(isDetached());
+    }
+}
+
+void VQX3CollaborationComponentViewController::swap() {
+    if (auto delegate = swapDelegate()) {
+        delegate->swapComponents();
+    }
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        m_toolbarViewController->toolbarView()->setDetached(isDetached());
+    }
+}
+
+void VQX3CollaborationComponentViewController::setContentMode(qint64 mode) {
+    if (mode == m_contentMode) {
+        return;
+    }
+    m_contentMode = mode;
+    if (auto host = m_delegate.lock()) {
+        host->collaborationComponentViewControllerDidChangeContentMode(this, mode);
+    }
+    if (auto* sharing = sharingView()) {
+        sharing->setContentMode(mode);
+    }
+    applyZoomSettings();
+}
+
+void VQX3CollaborationComponentViewController::setCanDetachComponent(bool canDetach) {
+    setCanDetach(canDetach);
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        auto* toolbar = m_toolbarViewController->toolbarView();
+        toolbar->detachButton()->setEnabled(canDetach || isDetached());
+        toolbar->setDetached(isDetached());
+    }
+}
+
+void VQX3CollaborationComponentViewController::setCanSwap(bool canSwap) {
+    if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+        m_toolbarViewController->toolbarView()->swapButton()->setEnabled(canSwap);
+    }
+}
+
+void VQX3CollaborationComponentViewController::viewDidAppear() { applyZoomSettings(); }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "VQX3CollaborationToolbarViewController.h"
+#include "VQX3CollaborationZoomSettings.h"
+
+#include "Sources/MainWindow/VQX3DetachableViewController.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+
+class VQX3CollaborationComponentViewController;
+class VQX3SharingView;
+class VQX3Timer;
+
+// The host of a collaboration component (the conference window).
+class VQX3CollaborationComponentViewControllerDelegate {
+public:
+    virtual ~VQX3CollaborationComponentViewControllerDelegate() = default;
+    virtual void collaborationComponentViewControllerDidChangeContentMode(VQX3CollaborationComponentViewController*,
+                                                                          qint64 contentMode) = 0;
+};
+
+// What the received sharing, the library viewer and the whiteboard share: a detachable
+// component with a collaboration toolbar, the zoom settings of each content mode (0 live
+// content, 1 a slide) and the answers to the toolbar's requests.
+class VQX3CollaborationComponentViewController : public VQX3DetachableViewController,
+                                                 public VQX3CollaborationToolbarViewControllerDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3CollaborationComponentViewController");
+
+    explicit VQX3CollaborationComponentViewController(
+        std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {});
+    ~VQX3CollaborationComponentViewController() override;
+
+    VQX3CollaborationToolbarViewController* toolbarViewController() const { return m_toolbarViewController.get(); }
+    void setToolbarViewController(std::unique_ptr<VQX3CollaborationToolbarViewController> controller);
+    VQX3SharingView* sharingView() const;
+
+    // Zoom.
+    virtual void setZoomValue(double value);
+    virtual void fitToWindowSize();
+    double fitToWindowFactor() const { return fitToWindowFactorWithDeltas(0, 0); }
+    double fitToWindowFactorWithDeltas(double heightDelta, double widthDelta) const;
+    bool fittedToWindowSize() const;
+    void setFittedToWindowSize(bool fitted);
+    double lastZoomValue() const;
+    void setLastZoomValue(double value);
+    void applyZoomSettings();
+    void setScrollViewMagnification(double magnification);
+    VQX3CollaborationZoomSettings& zoomSettings(qint64 mode) { return m_zoomSettings[mode]; }
+
+    // The toolbar's requests.
+    void zoomIn() override;
+    void zoomOut() override;
+    void setCustomZoomValue(double value) override;
+    void fitToWindowSizeAndPreserve() override;
+    void detachComponent() override;
+    void swap() override;
+    void stopSharing() override {}
+    qint64 contentMode() const override { return m_contentMode; }
+    virtual void setContentMode(qint64 mode);
+
+    void setCanDetachComponent(bool canDetach);
+    void setCanSwap(bool canSwap);
+    // Shown once the view is on screen.
+    virtual void viewDidAppear();
+
+protected:
+    std::unique_ptr<VQX3Timer>& inactiveTimer() { return m_inactiveTimer; }
+    std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate() const { return m_delegate; }
+
+private:
+    std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> m_delegate;
+    std::unique_ptr<VQX3CollaborationToolbarViewController> m_toolbarViewController;
+    std::unique_ptr<VQX3Timer> m_inactiveTimer;
+    QHash<qint64, VQX3CollaborationZoomSettings> m_zoomSettings{{0, {}}, {1, {}}};
+    qint64 m_contentMode = 0;
+};

@@ -1,0 +1,128 @@
+#include "VQX3CollaborationToolbarView.h"
+
+#include "VQX3CollaborationZoomSettings.h"
+#include "VQX3CollaborationZoomingToolsView.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    setFixedHeight(ToolbarHeight);
+    m_presenterField = new QLabel(this);
+    m_presenterField->setObjectName(QStringLiteral("currentPresenterTextField"));
+    m_presenterField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
+    QPalette palette = m_presenterField->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    m_presenterField->setPalette(palette);
+    m_presenterField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    m_stopButton = new VQX3HoverButton(this);
+    m_stopButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationStopSharingButtonIdentifier"));
+    m_stopButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-n")));
+    m_stopButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-h")));
+    m_stopButton->setButtonType(VQX3HoverButton::MomentaryChange);
+    m_stopButton->setCustomToolTip(VQX3LocalizedString("VQX3ContentSharing.stopButton.tooltip", "Stop sharing"));
+    m_stopButton->setFixedSize(36, 28);
+
+    m_detachButton = new VQX3ToggleButton(this);
+    m_detachButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationDetachButtonIdentifier"));
+    m_detachButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-detach-n")));
+    m_detachButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-detach-h")));
+    m_detachButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-attach-n")));
+    m_detachButton->setAlternateHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-attach-h")));
+    m_detachButton->setButtonType(VQX3HoverButton::MomentaryChange);
+    m_detachButton->setFixedSize(ButtonWidth, 28);
+
+    m_swapButton = new VQX3HoverButton(this);
+    m_swapButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSwapButtonIdentifier"));
+    m_swapButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-swap-n")));
+    m_swapButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-swap-h")));
+    m_swapButton->setDisabledImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-swap-d")));
+    m_swapButton->setCustomToolTip(VQX3LocalizedString("VQX3ContentSharing.swapButton.tooltip", "Swap windows"));
+    m_swapButton->setFixedSize(ButtonWidth, 28);
+    m_swapButton->setEnabled(false);
+
+    m_zoomingToolsView = new VQX3CollaborationZoomingToolsView(this);
+    // Every collaboration view zooms within the same limits as its zoom steps.
+    m_zoomingToolsView->setSliderRange(VQX3CollaborationZoomSettings::MinimumMagnification,
+                                       VQX3CollaborationZoomSettings::MaximumMagnification);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(ButtonMargin, 0, ButtonMargin, 0);
+    m_row->setSpacing(ButtonMargin);
+    setDetached(false);
+    m_mode = 0;
+    layoutForMode(1);
+}
+
+void VQX3CollaborationToolbarView::setDetached(bool detached) {
+    m_detached = detached;
+    m_detachButton->setState(detached);
+    m_detachButton->setCustomToolTip(
+        detached ? VQX3LocalizedString("VQX3ContentSharing.attachButton.tooltip", "Collapse to conference window")
+                 : VQX3LocalizedString("VQX3ContentSharing.detachButton.tooltip", "Open in a separate window"));
+}
+
+void VQX3CollaborationToolbarView::layoutForMode(unsigned mode) {
+    if (mode == m_mode) {
+        return;
+    }
+    m_mode = mode;
+    if (mode == 0) {
+        layoutCompactMode();
+    } else {
+        layoutExtendedMode();
+    }
+}
+
+QHBoxLayout* VQX3CollaborationToolbarView::resetRow() {
+    while (m_row->count() > 0) {
+        delete m_row->takeAt(0);
+    }
+    for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_stopButton),
+                           static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
+                           static_cast<QWidget*>(m_zoomingToolsView)}) {
+        child->hide();
+    }
+    return m_row;
+}
+
+void VQX3CollaborationToolbarView::layoutCompactMode() {
+    QHBoxLayout* row = resetRow();
+    row->addWidget(m_detachButton);
+    row->addWidget(m_swapButton);
+    row->addStretch(1);
+    row->addWidget(m_zoomingToolsView);
+    for (QWidget* child : {static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
+                           static_cast<QWidget*>(m_zoomingToolsView)}) {
+        child->show();
+    }
+}
+
+void VQX3CollaborationToolbarView::layoutExtendedMode() {
+    QHBoxLayout* row = resetRow();
+    row->addWidget(m_detachButton);
+    row->addWidget(m_swapButton);
+    row->addSpacing(ButtonMargin);
+    row->addWidget(m_presenterField, 1);
+    row->addWidget(m_stopButton);
+    row->addWidget(m_zoomingToolsView);
+    for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_stopButton),
+                           static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
+                           static_cast<QWidget*>(m_zoomingToolsView)}) {
+        child->show();
+    }
+}
+
+void VQX3CollaborationToolbarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+}

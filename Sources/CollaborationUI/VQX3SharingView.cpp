@@ -1,0 +1,45 @@
+#include "VQX3SharingView.h"
+
+#include "VQX3MagnifyingScrollView.h"
+
+#include <QVBoxLayout>
+
+VQX3SharingView::VQX3SharingView(QWidget* toolbarView, QWidget* parent) : QWidget(parent), m_toolbarView(toolbarView) {
+    m_sliderContainer = new QWidget(this);
+    m_sliderContainer->setObjectName(QStringLiteral("sliderToolbarContainerView"));
+    m_sliderContainer->setFixedHeight(0);
+    m_contentScrollView = new VQX3MagnifyingScrollView(this);
+    m_contentScrollView->setObjectName(QStringLiteral("contentScrollView"));
+}
+
+void VQX3SharingView::setupSubviews() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (m_toolbarView) {
+        column->addWidget(m_toolbarView);
+    }
+    column->addWidget(m_sliderContainer);
+    column->addWidget(m_contentScrollView, 1);
+    m_contentScrollView->setDocumentView(sharingModeContentSubview());
+}
+
+void VQX3SharingView::setContentMode(qint64 mode) {
+    m_contentMode = mode;
+    m_contentScrollView->setDocumentView(mode == 1 && m_slideView ? m_slideView.data() : sharingModeContentSubview());
+}
+
+void VQX3SharingView::setSliderToolbarViewHidden(bool hidden) {
+    m_sliderHidden = hidden;
+    m_sliderContainer->setFixedHeight(hidden ? 0 : SliderRowHeight);
+}
+
+QSizeF VQX3SharingView::contentSubviewSize() const {
+    auto* document = m_contentScrollView->documentView();
+    return document ? document->contentSize() : QSizeF();
+}
+
+void VQX3SharingView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit frameDidChange();
+}

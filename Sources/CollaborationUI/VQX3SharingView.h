@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+class VQX3MagnifiedDocumentView;
+class VQX3MagnifyingScrollView;
+
+// The view of every collaboration component: its toolbar, the row of the slide slider
+// (100 points while shown) and the magnifying scroll view of the content. Content mode
+// 0 shows the live content as the scroll view's document, 1 a slide.
+class VQX3SharingView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SharingView");
+    static constexpr int SliderRowHeight = 100;
+
+    VQX3SharingView(QWidget* toolbarView, QWidget* parent = nullptr);
+
+    QWidget* toolbarView() const { return m_toolbarView; }
+    QWidget* sliderToolbarContainerView() const { return m_sliderContainer; }
+    VQX3MagnifyingScrollView* contentScrollView() const { return m_contentScrollView; }
+    // The document of the live content; subclasses give theirs.
+    virtual VQX3MagnifiedDocumentView* sharingModeContentSubview() const { return nullptr; }
+    // The document shown in slide mode.
+    void setSlideContentSubview(VQX3MagnifiedDocumentView* view) { m_slideView = view; }
+    qint64 contentMode() const { return m_contentMode; }
+    void setContentMode(qint64 mode);
+    bool sliderToolbarViewHidden() const { return m_sliderHidden; }
+    void setSliderToolbarViewHidden(bool hidden);
+    // The unmagnified size of the document shown now.
+    QSizeF contentSubviewSize() const;
+
+signals:
+    void frameDidChange();
+
+protected:
+    // Builds the column; subclasses call it after making their content.
+    void setupSubviews();
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> m_toolbarView;
+    QWidget* m_sliderContainer = nullptr;
+    VQX3MagnifyingScrollView* m_contentScrollView = nullptr;
+    QPointer<VQX3MagnifiedDocumentView> m_slideView;
+    qint64 m_contentMode = 0;
+    bool m_sliderHidden = true;
+};

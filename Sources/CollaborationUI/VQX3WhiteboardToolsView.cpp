@@ -1,0 +1,425 @@
+#include "VQX3WhiteboardToolsView.h"
+
+#include "VQX3WhiteboardToolsDelegate.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Sources/Calls/VQX3ParticipantStateManager.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Forwards the popovers' reports to the palette while it exists.
+class PaletteForwarder : public VQX3PopoverDelegate {
+public:
+    explicit PaletteForwarder(VQX3WhiteboardToolsView* palette) : m_palette(palette) {}
+    void popoverDidClose(VQX3Popover* popover) override {
+        if (m_palette) {
+            m_palette->popoverDidClose(popover);
+        }
+    }
+    void popoverDidCloseByUserInteraction(VQX3Popover* popover) override {
+        if (m_palette) {
+            m_palette->popoverDidCloseByUserInteraction(popover);
+        }
+    }
+
+private:
+    QPointer<VQX3WhiteboardToolsView> m_palette;
+};
+
+QString imageBase(const QString& name) { return QStringLiteral("collaboration_whiteboard_") + name; }
+
+// A palette button that also opens its popover on a right click or the menu key, so
+// the variants are reachable without hovering.
+class PopoverOpener : public QObject {
+public:
+    PopoverOpener(VQX3WhiteboardToolsView* palette, VQX3HoverButton* button)
+        : QObject(button), m_palette(palette), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const bool menuKey =
+            event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Menu ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down);
+        if (event->type() == QEvent::ContextMenu || menuKey) {
+            m_palette->openPopoverForButton(m_button);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    VQX3WhiteboardToolsView* m_palette;
+    VQX3HoverButton* m_button;
+};
+
+} // namespace
+
+VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* delegate,
+                                                 std::shared_ptr<KXActiveParticipant> localParticipant, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_localParticipant(std::move(localParticipant)) {
+    setObjectName(ClassName);
+    setAccessibleName(VQX3LocalizedString("VQX3WhiteboardToolsView.accessibilityName", "Whiteboard tools"));
+    setFixedSize(PaletteSize);
+    m_popoverDelegate = std::make_shared<PaletteForwarder>(this);
+    localParticipantDidChangeRole();
+    m_roleToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3ActiveParticipantDidChangeRoleNotification, [this](const Notification& notification) {
+            if (m_localParticipant &&
+                notification.object.value<std::shared_ptr<KXActiveParticipant>>() == m_localParticipant) {
+                localParticipantDidChangeRole();
+            }
+        });
+    setCursor(Qt::ArrowCursor);
+
+    auto tip = [](const char* key, const char* text) { return VQX3LocalizedString(key, text); };
+    auto* moveButton =
+        makeButton(imageBase("select"), "moveButton", tip("VQX3WhiteboardToolsView.toolTip.move", "Selection"), true);
+    auto* arrowButton =
+        makeButton(imageBase("stamp"), "arrowButton", tip("VQX3WhiteboardToolsView.toolTip.stamp", "Stamp"), true);
+    auto* pencilButton =
+        makeButton(imageBase("pencil"), "pencilButton", tip("VQX3WhiteboardToolsView.toolTip.pencil", "Pen"), true);
+    auto* markerButton =
+        makeButton(imageBase("marker"), "markerButton", tip("VQX3WhiteboardToolsView.toolTip.marker", "Marker"), true);
+    auto* lineButton =
+        makeButton(imageBase("line1"), "lineButton", tip("VQX3WhiteboardToolsView.toolTip.line", "Line"), true);
+    auto* squareButton = makeButton(imageBase("rectangleoutlined"), "squareButton",
+                                    tip("VQX3WhiteboardToolsView.toolTip.square", "Rectangle"), true);
+    auto* circleButton = makeButton(imageBase("circleoutlined"), "circleButton",
+                                    tip("VQX3WhiteboardToolsView.toolTip.circle", "Circle"), true);
+    auto* textButton =
+        makeButton(imageBase("textsmall"), "textButton", tip("VQX3WhiteboardToolsView.toolTip.text", "Text"), true);
+    auto* eraseButton =
+        makeButton(imageBase("eraser"), "eraseButton", tip("VQX3WhiteboardToolsView.toolTip.eraser", "Delete"), true);
+    auto* moveAreaButton =
+        makeButton(imageBase("move"), "moveAreaButton", tip("VQX3WhiteboardToolsView.toolTip.moveArea", "Move"), true);
+    m_colorPickerButton = makeButton(QStringLiteral("collaboration-wb-toolb-color"), "colorPickerButton",
+                                     tip("VQX3WhiteboardToolsView.toolTip.changeColor", "Color picker"), true);
+
+    // The popovers' variants; their names are what the palette buttons' tooltips say.
+    auto* lineSmall = makeButton(imageBase("line1"), "linePopoverButton",
+                                 tip("VQX3WhiteboardToolsView.toolTip.lineThin", "Thin line"), false);
+    auto* lineMedium = makeButton(imageBase("line3"), "lineMediumButton",
+                                  tip("VQX3WhiteboardToolsView.toolTip.lineMedium", "Medium line"), false);
+    auto* lineBig = makeButton(imageBase("line5"), "lineBigButton",
+                               tip("VQX3WhiteboardToolsView.toolTip.lineThick", "Thick line"), false);
+    auto* square = makeButton(imageBase("rectangleoutlined"), "squarePopoverButton",
+                              tip("VQX3WhiteboardToolsView.toolTip.squareOutlined", "Outlined rectangle"), false);
+    auto* squareFilled = makeButton(imageBase("rectanglefilled"), "squareFilledButton",
+                                    tip("VQX3WhiteboardToolsView.toolTip.squareFilled", "Filled rectangle"), false);
+    auto* circle = makeButton(imageBase("circleoutlined"), "circlePopoverButton",
+                              tip("VQX3WhiteboardToolsView.toolTip.circleOutlined", "Outlined circle"), false);
+    auto* circleFilled = makeButton(imageBase("circlefilled"), "circleFilledButton",
+                                    tip("VQX3WhiteboardToolsView.toolTip.circleFilled", "Filled circle"), false);
+    auto* textSmall = makeButton(imageBase("textsmall"), "textPopoverButton",
+                                 tip("VQX3WhiteboardToolsView.toolTip.textSmall", "Small text"), false);
+    auto* textMedium = makeButton(imageBase("textmedium"), "textMediumButton",
+                                  tip("VQX3WhiteboardToolsView.toolTip.textMedium", "Medium text"), false);
+    auto* textLarge = makeButton(imageBase("textlarge"), "textLargeButton",
+                                 tip("VQX3WhiteboardToolsView.toolTip.textLarge", "Large text"), false);
+    auto* eraseSelection = makeButton(imageBase("eraser"), "eraserPopoverButton",
+                                      tip("VQX3WhiteboardToolsView.toolTip.eraseSelection", "Delete selection"), false);
+    auto* eraseAll = makeButton(imageBase("eraserarea"), "eraseAreaButton",
+                                tip("VQX3WhiteboardToolsView.toolTip.eraseAll", "Delete all"), false);
+
+    auto on = [this](VQX3HoverButton* button, void (VQX3WhiteboardToolsDelegate::*operation)(), bool closes = true) {
+        connect(button, &QAbstractButton::clicked, this, [this, operation, button, closes] {
+            if (closes) {
+                for (const auto& entry : m_popoverButtons) {
+                    if (entry.popover && entry.popover->subViewController() &&
+                        entry.popover->subViewController()->isAncestorOf(button)) {
+                        entry.popover->closePopover();
+                    }
+                }
+            }
+            if (m_delegate) {
+                (m_delegate->*operation)();
+            }
+        });
+    };
+    using D = VQX3WhiteboardToolsDelegate;
+    on(moveButton, &D::moveClicked, false);
+    on(arrowButton, &D::arrowClicked, false);
+    on(pencilButton, &D::pencilClicked, false);
+    on(markerButton, &D::markerClicked, false);
+    on(moveAreaButton, &D::moveAreaClicked, false);
+    on(lineButton, &D::lineClicked);
+    on(squareButton, &D::squareClicked);
+    on(circleButton, &D::circleClicked);
+    on(textButton, &D::textClicked);
+    on(eraseButton, &D::eraserClicked);
+    on(lineSmall, &D::lineClicked);
+    on(lineMedium, &D::lineMediumClicked);
+    on(lineBig, &D::lineBigClicked);
+    on(square, &D::squareClicked);
+    on(squareFilled, &D::squareFilledClicked);
+    on(circle, &D::circleClicked);
+    on(circleFilled, &D::circleFilledClicked);
+    on(textSmall, &D::textClicked);
+    on(textMedium, &D::textMediumClicked);
+    on(textLarge, &D::textBigClicked);
+    on(eraseSelection, &D::eraserClicked);
+    on(eraseAll, &D::clearWhiteboard);
+
+    // "V:|-8-[separator]-8-[move]-2-[arrow]-2-…-2-[colorPicker]-5-|"
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 5);
+    column->setSpacing(2);
+    auto* grip = new QLabel(this);
+    grip->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-wb-toolb-holder"))));
+    column->addWidget(grip, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    for (auto* button : {moveButton, arrowButton, pencilButton, markerButton, lineButton, squareButton, circleButton,
+                         textButton, eraseButton, moveAreaButton, m_colorPickerButton}) {
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+
+    attachPopover(textButton, createPopoverWithButtons({textSmall, textMedium, textLarge}));
+    attachPopover(circleButton, createPopoverWithButtons({circle, circleFilled}));
+    attachPopover(squareButton, createPopoverWithButtons({square, squareFilled}));
+    attachPopover(lineButton, createPopoverWithButtons({lineSmall, lineMedium, lineBig}));
+    attachPopover(eraseButton, createPopoverWithButtons({eraseSelection, eraseAll}));
+    attachPopover(m_colorPickerButton, createColorPickerPopover());
+}
+
+VQX3WhiteboardToolsView::~VQX3WhiteboardToolsView() {
+    for (const auto& entry : m_popoverButtons) {
+        delete entry.popover;
+    }
+}
+
+VQX3HoverButton* VQX3WhiteboardToolsView::makeButton(const QString& image, const QString& objectName,
+                                                     const QString& tooltip, bool onPalette) {
+    auto* button = new VQX3HoverButton(onPalette ? this : nullptr);
+    button->setObjectName(objectName);
+    button->setNormalImage(VQX3ToolkitImages::imageNamed(image + (image.startsWith("collaboration_") ? "_n" : "-n")));
+    button->setHoverImage(VQX3ToolkitImages::imageNamed(image + (image.startsWith("collaboration_") ? "_h" : "-h")));
+    button->setButtonType(VQX3HoverButton::Toggle);
+    button->setNormalBackgroundColor(Qt::transparent);
+    button->setFixedSize(24, onPalette ? 23 : 24);
+    button->setCustomToolTip(tooltip);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+VQX3Popover* VQX3WhiteboardToolsView::createPopoverWithButtons(const QList<VQX3HoverButton*>& buttons) {
+    auto* popover = new VQX3Popover;
+    popover->setObjectName(buttons.first()->objectName() + QStringLiteral("Popover"));
+    popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    popover->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    popover->setChosenEdge(VQX3PopoverPlacement::Left);
+    popover->setDefaultEdge(VQX3PopoverPlacement::Left);
+    popover->setEdgeMask(VQX3PopoverPlacement::Left | VQX3PopoverPlacement::Right);
+    popover->setClosesWhenResignsKey(true);
+    popover->setArrowWidth(10);
+    popover->setArrowHeight(10);
+    popover->setPopoverDelegate(m_popoverDelegate);
+    auto* content = new QWidget;
+    content->setAccessibleName(buttons.first()->customToolTip());
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(2, 3, 2, 3);
+    row->setSpacing(2);
+    for (auto* button : buttons) {
+        button->setParent(content);
+        row->addWidget(button);
+    }
+    content->setFixedSize(2 + 26 * static_cast<int>(buttons.size()), 30);
+    popover->setSubViewController(content);
+    return popover;
+}
+
+VQX3Popover* VQX3WhiteboardToolsView::createColorPickerPopover() {
+    auto* popover = new VQX3Popover;
+    popover->setObjectName(QStringLiteral("colorPickerPopover"));
+    popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    popover->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    popover->setChosenEdge(VQX3PopoverPlacement::Left);
+    popover->setDefaultEdge(VQX3PopoverPlacement::Left);
+    popover->setEdgeMask(VQX3PopoverPlacement::Left);
+    popover->setClosesWhenResignsKey(true);
+    popover->setArrowWidth(10);
+    popover->setArrowHeight(10);
+    popover->setPopoverDelegate(m_popoverDelegate);
+    auto* content = new QWidget;
+    content->setFixedSize(111, 111);
+    m_colorIndicator = new QLabel(content);
+    m_colorIndicator->setPixmap(
+        QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-wb-toolb-selected"))));
+    m_colorIndicator->setFixedSize(12, 12);
+    m_colorIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    popover->setSubViewController(content);
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            const int number = 4 * column + row + 1;
+            const QColor color =
+                VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor%1").arg(number));
+            auto* swatch = new VQX3WhiteboardToolsColorView(color, this, m_colorIndicator, content);
+            swatch->setObjectName(QStringLiteral("colorButton%1").arg(number));
+            swatch->setAccessibleName(VQX3LocalizedString("VQX3WhiteboardToolsView.colorName", "Color %d")
+                                          .replace("%d", QString::number(number)));
+            swatch->move(3 + 27 * column, 3 + 27 * row);
+            m_colorButtons.append(swatch);
+        }
+    }
+    // Colour 4 is the first pick: the canvas starts with it.
+    m_colorButtons[DefaultColorNumber - 1]->addSelectedIndicator();
+    return popover;
+}
+
+void VQX3WhiteboardToolsView::attachPopover(VQX3HoverButton* button, VQX3Popover* popover) {
+    m_popoverButtons.append({button, popover});
+    QPointer<VQX3HoverButton> guard(button);
+    button->setMouseEnteredCallback([this, guard] {
+        if (guard) {
+            openPopoverForButton(guard);
+        }
+    });
+    button->installEventFilter(new PopoverOpener(this, button));
+}
+
+VQX3Popover* VQX3WhiteboardToolsView::popoverForButton(VQX3HoverButton* button) const {
+    for (const auto& entry : m_popoverButtons) {
+        if (entry.button == button) {
+            return entry.popover;
+        }
+    }
+    return nullptr;
+}
+
+QList<VQX3Popover*> VQX3WhiteboardToolsView::popovers() const {
+    QList<VQX3Popover*> result;
+    for (const auto& entry : m_popoverButtons) {
+        result.append(entry.popover);
+    }
+    return result;
+}
+
+int VQX3WhiteboardToolsView::popoverEdge(double paletteX, double paletteWidth, double superviewWidth) {
+    return paletteX > superviewWidth / 2.0 - paletteWidth / 2.0 ? VQX3PopoverPlacement::Left
+                                                                : VQX3PopoverPlacement::Right;
+}
+
+void VQX3WhiteboardToolsView::openPopoverForButton(VQX3HoverButton* button) {
+    VQX3Popover* popover = popoverForButton(button);
+    if (!popover) {
+        return;
+    }
+    if (button->objectName() == QStringLiteral("eraseButton") && !m_canEraseWhiteboard) {
+        return;
+    }
+    const double superWidth = parentWidget() ? parentWidget()->width() : 0;
+    const int edge = popoverEdge(x(), width(), superWidth);
+    popover->setChosenEdge(edge);
+    popover->setEdgeMask(edge);
+    popover->showRelativeToRect(QRectF(button->rect()).translated(2, 0), button);
+}
+
+void VQX3WhiteboardToolsView::setPickedColor(const QColor& color) {
+    m_pickedColor = color;
+    if (auto* popover = popoverForButton(m_colorPickerButton); popover && popover->isVisible()) {
+        popover->closePopover();
+    }
+    m_colorPickerButton->setNormalBackgroundColor(color);
+    m_colorPickerButton->setHoverBackgroundColor(color);
+    m_colorPickerButton->update();
+    if (m_delegate) {
+        m_delegate->colorChanged(color);
+    }
+}
+
+bool VQX3WhiteboardToolsView::canErase(const KXActiveParticipant* participant) {
+    return participant && (participant->isLecturer() || participant->isModerator() || participant->isPresenter());
+}
+
+void VQX3WhiteboardToolsView::localParticipantDidChangeRole() {
+    m_canEraseWhiteboard = canErase(m_localParticipant.get());
+}
+
+void VQX3WhiteboardToolsView::popoverDidClose(VQX3Popover*) {
+    if (m_delegate) {
+        m_delegate->shouldRefreshCursorRect();
+    }
+}
+
+void VQX3WhiteboardToolsView::popoverDidCloseByUserInteraction(VQX3Popover* popover) { popoverDidClose(popover); }
+
+void VQX3WhiteboardToolsView::closeAllPopovers() {
+    for (const auto& entry : m_popoverButtons) {
+        if (entry.popover->isVisible()) {
+            entry.popover->closePopover();
+        }
+    }
+}
+
+void VQX3WhiteboardToolsView::show() {
+    QWidget::show();
+    raise();
+}
+
+void VQX3WhiteboardToolsView::hide() {
+    closeAllPopovers();
+    QWidget::hide();
+}
+
+QPoint VQX3WhiteboardToolsView::clampedOrigin(const QPointF& proposed, const QSizeF& superviewSize,
+                                              const QSizeF& size) {
+    // The margins hold from the bottom-left origin of the canvas's scroll view: 40
+    // points above its bottom, 15 below its top.
+    const double W = superviewSize.width();
+    const double H = superviewSize.height();
+    double x = std::max(proposed.x(), 15.0);
+    double y = std::max(H - proposed.y() - size.height(), 40.0);
+    if (x + size.width() > W - 15) {
+        x = W - 15 - size.width();
+    }
+    if (y + size.height() > H - 15) {
+        y = H - 15 - size.height();
+    }
+    x = std::trunc(x);
+    y = std::trunc(y);
+    return QPoint(static_cast<int>(x), static_cast<int>(std::trunc(H - y - size.height())));
+}
+
+void VQX3WhiteboardToolsView::setFrameOrigin(const QPointF& origin) {
+    const QSizeF superSize = parentWidget() ? QSizeF(parentWidget()->size()) : QSizeF(size());
+    move(clampedOrigin(origin, superSize, QSizeF(size())));
+}
+
+void VQX3WhiteboardToolsView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 3, 3);
+    painter.fillPath(path, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+}
+
+void VQX3WhiteboardToolsView::mousePressEvent(QMouseEvent* event) {
+    m_lastDragLocation = event->position();
+    QWidget::mousePressEvent(event);
+}
+
+void VQX3WhiteboardToolsView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !parentWidget()) {
+        return;
+    }
+    const QPointF location = mapToParent(event->position());
+    setFrameOrigin(location - m_lastDragLocation);
+    if (m_delegate) {
+        m_delegate->toolsViewDidDrag();
+    }
+}

@@ -1,0 +1,102 @@
+#include "VQX3WhiteboardView.h"
+
+#include "VQX3WhiteboardCanvasView.h"
+
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+
+VQX3WhiteboardView::VQX3WhiteboardView(std::shared_ptr<KXWhiteboard> whiteboard, const KXWhiteboardSurfacePtr& surface,
+                                       QWidget* toolbarView, QWidget* parent)
+    : VQX3SharingView(toolbarView, parent), m_currentSurface(surface) {
+    setObjectName(ClassName);
+    m_canvasView = new VQX3WhiteboardCanvasView(std::move(whiteboard), this);
+    m_canvasView->whiteboardCanvas()->setWhiteboardSurface(surface);
+    auto* scroll = contentScrollView();
+    QPalette palette = scroll->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3OffWhite")));
+    scroll->setPalette(palette);
+    scroll->viewport()->setPalette(palette);
+    scroll->viewport()->setAutoFillBackground(true);
+    setupSubviews();
+    m_canvasView->installEventFilter(this);
+    updateCursor();
+}
+
+KXWhiteboardCanvas* VQX3WhiteboardView::whiteboardCanvas() const { return m_canvasView->whiteboardCanvas(); }
+
+VQX3MagnifiedDocumentView* VQX3WhiteboardView::sharingModeContentSubview() const { return m_canvasView; }
+
+void VQX3WhiteboardView::addWhiteboardSurface(const KXWhiteboardSurfacePtr& surface) {
+    whiteboardCanvas()->setWhiteboardSurface(surface);
+}
+
+void VQX3WhiteboardView::setActiveSurface(const KXWhiteboardSurfacePtr& surface) {
+    whiteboardCanvas()->setWhiteboardSurface(surface);
+}
+
+void VQX3WhiteboardView::setShouldDragCanvas(bool shouldDrag) {
+    m_shouldDragCanvas = shouldDrag;
+    contentScrollView()->setCentersDocumentView(!shouldDrag);
+    updateCursor();
+}
+
+QString VQX3WhiteboardView::cursorNameForTool(unsigned tool, bool shouldDragCanvas) {
+    static const char* const names[] = {"select",    "eraser", "pencil", "marker", "line", "line", "line", "rectangle",
+                                        "rectangle", "circle", "circle", "stamp",  "text", "text", "text"};
+    if (tool <= 14) {
+        return QStringLiteral("cursor-") + QLatin1String(names[tool]);
+    }
+    return shouldDragCanvas ? QStringLiteral("cursor-move") : QString();
+}
+
+QPoint VQX3WhiteboardView::cursorHotSpot(const QString& name) {
+    if (name == QStringLiteral("cursor-select")) {
+        return {8, 8};
+    }
+    if (name == QStringLiteral("cursor-eraser")) {
+        return {10, 10};
+    }
+    return {0, 0};
+}
+
+std::optional<QCursor> VQX3WhiteboardView::cursorForTool(unsigned tool) const {
+    const QString name = cursorNameForTool(tool, m_shouldDragCanvas);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    const QPoint hotSpot = cursorHotSpot(name);
+    return QCursor(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name)), hotSpot.x(), hotSpot.y());
+}
+
+void VQX3WhiteboardView::updateCursor() {
+    const unsigned tool = whiteboardCanvas()->tool();
+    m_lastSetCursor = cursorNameForTool(tool, m_shouldDragCanvas);
+    if (auto cursor = cursorForTool(tool)) {
+        m_canvasView->setCursor(*cursor);
+    } else {
+        m_canvasView->unsetCursor();
+    }
+}
+
+bool VQX3WhiteboardView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvasView) {
+        auto* scroll = contentScrollView();
+        if (event->type() == QEvent::MouseButtonPress) {
+            const QPointF p = m_canvasView->mapTo(scroll->viewport(), static_cast<QMouseEvent*>(event)->position());
+            m_draggingStartPoint =
+                p + QPointF(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value());
+        } else if (event->type() == QEvent::MouseMove && m_shouldDragCanvas &&
+                   (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+            const QPointF p = m_canvasView->mapTo(scroll->viewport(), static_cast<QMouseEvent*>(event)->position());
+            const QPointF target = m_draggingStartPoint - p;
+            scroll->horizontalScrollBar()->setValue(static_cast<int>(target.x()));
+            scroll->verticalScrollBar()->setValue(static_cast<int>(target.y()));
+        }
+    }
+    return VQX3SharingView::eventFilter(watched, event);
+}

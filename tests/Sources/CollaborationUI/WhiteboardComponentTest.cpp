@@ -1,0 +1,235 @@
+#include "support/TestSupport.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/Collaboration/SimulatedWhiteboardServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
+#include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
+#include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardCanvasView.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardToolsView.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardView.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using TestSupport::processEvents;
+using TestSupport::runUntil;
+
+namespace {
+
+SimulatedWhiteboardServer& server() { return SimulatedDeployment::shared().store<SimulatedWhiteboardServer>(); }
+
+void press(QAbstractButton* control) {
+    ASSERT_TRUE(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+} // namespace
+
+struct WhiteboardComponentTest : ::testing::Test {
+    void SetUp() override {
+        resetSharedInstances();
+        whiteboard = KXWhiteboard::create(QStringLiteral("7000"), QStringLiteral("Alice"));
+        whiteboard->startWithCompletionHandler({});
+        component = std::make_unique<VQX3WhiteboardViewController>(whiteboard, whiteboard->getActiveSurface(), nullptr,
+                                                                   QStringLiteral("Bob"), false);
+        window.resize(900, 640);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(component->view());
+        window.show();
+        processEvents();
+    }
+    void TearDown() override { component.reset(); }
+
+    KXWhiteboardCanvas* canvas() const { return component->whiteboardView()->whiteboardCanvas(); }
+    VQX3WhiteboardToolsView* palette() const { return component->toolsView(); }
+    template <class T = VQX3HoverButton>
+    T* control(const QString& name) const {
+        for (auto* popover : palette()->popovers()) {
+            if (auto* found = popover->findChild<T*>(name)) {
+                return found;
+            }
+        }
+        return palette()->findChild<T*>(name);
+    }
+
+    QWidget window;
+    std::shared_ptr<KXWhiteboard> whiteboard;
+    std::unique_ptr<VQX3WhiteboardViewController> component;
+};
+
+TEST(WhiteboardPaletteRules, TheDragStaysWithinItsMarginsOnWholePoints) {
+    const QSizeF superview(800, 600);
+    const QSizeF palette(36, 300);
+    struct Case {
+        QPointF proposed;
+        QPoint expected;
+    };
+    // 15 from the left, right and top; 40 from the bottom.
+    const Case cases[] = {
+        {{-50, 100}, {15, 100}},  {{790, 100}, {749, 100}},   {{100, -20}, {100, 15}},
+        {{100, 500}, {100, 260}}, {{100.7, 120}, {100, 120}}, {{300, 150}, {300, 150}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3WhiteboardToolsView::clampedOrigin(c.proposed, superview, palette), c.expected)
+            << c.proposed.x() << "," << c.proposed.y();
+    }
+    EXPECT_EQ(VQX3WhiteboardToolsView::popoverEdge(700, 36, 800), 2); // right half: to the left
+    EXPECT_EQ(VQX3WhiteboardToolsView::popoverEdge(20, 36, 800), 8);
+    EXPECT_FALSE(VQX3WhiteboardToolsView::canErase(nullptr));
+}
+
+TEST(WhiteboardPaletteRules, EveryToolHasItsPointerAndTheMoveToolOnlyWhileTheCanvasCanBeDragged) {
+    const std::pair<unsigned, const char*> cases[] = {
+        {0, "cursor-select"},    {1, "cursor-eraser"}, {2, "cursor-pencil"},  {3, "cursor-marker"},
+        {4, "cursor-line"},      {5, "cursor-line"},   {6, "cursor-line"},    {7, "cursor-rectangle"},
+        {8, "cursor-rectangle"}, {9, "cursor-circle"}, {10, "cursor-circle"}, {11, "cursor-stamp"},
+        {12, "cursor-text"},     {13, "cursor-text"},  {14, "cursor-text"},
+    };
+    for (const auto& [tool, name] : cases) {
+        EXPECT_EQ(VQX3WhiteboardView::cursorNameForTool(tool, false), QString::fromLatin1(name)) << tool;
+    }
+    EXPECT_EQ(VQX3WhiteboardView::cursorNameForTool(99, true), "cursor-move");
+    EXPECT_TRUE(VQX3WhiteboardView::cursorNameForTool(99, false).isEmpty());
+    EXPECT_EQ(VQX3WhiteboardView::cursorHotSpot("cursor-eraser"), QPoint(10, 10));
+    EXPECT_EQ(VQX3CollaborationZoomingToolsView::percentageText(0.999), "99%");
+    EXPECT_EQ(VQX3CollaborationZoomingToolsView::percentageText(static_cast<double>(2.8f)), "279%");
+    EXPECT_EQ(VQX3CollaborationZoomingToolsView::percentageText(1.0), "100%");
+}
+
+TEST_F(WhiteboardComponentTest, ThePaletteAppearsWithTheFirstNormalFormAndItsChoicesSetTheCanvasToolAndColour) {
+    EXPECT_FALSE(palette()->isVisible());
+    // The palette's default colour reached the canvas while it was built.
+    EXPECT_EQ(canvas()->color(), VQX3ColorExtension::colorForKeyPath("VQX3ColorPickerColor4"));
+    canvas()->setTool(2);
+    component->setCompact(false);
+    EXPECT_TRUE(palette()->isVisible());
+    EXPECT_EQ(canvas()->tool(), 0u);
+    // At the right, vertically centred.
+    const QWidget* superview = palette()->parentWidget();
+    EXPECT_EQ(palette()->x(), superview->width() - palette()->width() - 15);
+
+    const std::pair<const char*, unsigned> choices[] = {
+        {"pencilButton", 2},        {"markerButton", 3}, {"lineButton", 4},         {"lineMediumButton", 5},
+        {"lineBigButton", 6},       {"squareButton", 7}, {"squareFilledButton", 8}, {"circleButton", 9},
+        {"circleFilledButton", 10}, {"arrowButton", 11}, {"textPopoverButton", 12}, {"textMediumButton", 13},
+        {"textLargeButton", 14},    {"eraseButton", 1},  {"moveButton", 0},         {"moveAreaButton", 99},
+    };
+    for (const auto& [name, tool] : choices) {
+        press(control(QString::fromLatin1(name)));
+        EXPECT_EQ(canvas()->tool(), tool) << name;
+    }
+    auto* swatch = control<VQX3WhiteboardToolsColorView>("colorButton9");
+    ASSERT_TRUE(swatch);
+    press(swatch);
+    EXPECT_EQ(canvas()->color(), VQX3ColorExtension::colorForKeyPath("VQX3ColorPickerColor9"));
+    EXPECT_EQ(palette()->colorIndicator()->parentWidget(), swatch);
+}
+
+TEST_F(WhiteboardComponentTest, CompactFormTakesTheMoveToolAndGivesBackTheUsersToolEvenWhenAskedTwice) {
+    component->setCompact(false);
+    press(control("markerButton"));
+    component->setCompact(true);
+    component->setCompact(true); // the application picker over the left panel's whiteboard
+    EXPECT_FALSE(palette()->isVisible());
+    EXPECT_EQ(canvas()->tool(), 99u);
+    component->setCompact(false);
+    EXPECT_EQ(canvas()->tool(), 3u);
+    EXPECT_TRUE(palette()->isVisible());
+}
+
+TEST_F(WhiteboardComponentTest, TheMoveToolPansOnlyAboveTheFitFactorAndFittingToggles) {
+    component->viewDidAppear();
+    processEvents();
+    auto* scroll = component->whiteboardView()->contentScrollView();
+    const double fit = component->fitToWindowFactor();
+    EXPECT_NEAR(scroll->magnification(), fit, 1e-9);
+    component->moveAreaClicked();
+    EXPECT_EQ(canvas()->tool(), 99u);
+    EXPECT_FALSE(component->whiteboardView()->shouldDragCanvas());
+    EXPECT_TRUE(component->whiteboardView()->currentCursorName().isEmpty());
+
+    // The zoom tools show the real magnification; zooming in past the fit allows panning.
+    auto* tools = component->toolbarViewController()->toolbarView()->zoomingToolsView();
+    press(tools->zoomInButton());
+    EXPECT_FALSE(component->fittedToWindowSize());
+    EXPECT_NEAR(scroll->magnification(), fit + 0.05, 1e-6);
+    EXPECT_EQ(tools->zoomSliderValueTextField()->text(), VQX3CollaborationZoomingToolsView::percentageText(fit + 0.05));
+    EXPECT_TRUE(component->whiteboardView()->shouldDragCanvas());
+    EXPECT_EQ(component->whiteboardView()->currentCursorName(), "cursor-move");
+    press(control("pencilButton"));
+    EXPECT_FALSE(component->whiteboardView()->shouldDragCanvas());
+
+    // Fit pressed while not fitted fits again; pressed while fitted keeps the magnification.
+    press(tools->fitToWindowSizeButton());
+    EXPECT_TRUE(component->fittedToWindowSize());
+    EXPECT_NEAR(scroll->magnification(), fit, 1e-9);
+    press(tools->fitToWindowSizeButton());
+    EXPECT_FALSE(component->fittedToWindowSize());
+    EXPECT_NEAR(scroll->magnification(), fit, 1e-9);
+    for (int i = 0; i < 80; ++i) {
+        component->zoomIn();
+    }
+    EXPECT_LE(scroll->magnification(), static_cast<double>(2.8f));
+}
+
+TEST_F(WhiteboardComponentTest, AStrokeOfTheFarEndAndOneDrawnWithThePointerAppearOnTheCanvas) {
+    component->setCompact(false);
+    component->viewDidAppear();
+    press(control("lineBigButton"));
+    auto* canvasView = component->whiteboardView()->canvasView();
+    const double m = canvasView->magnification();
+    QTest::mousePress(canvasView, Qt::LeftButton, {}, QPoint(int(100 * m), int(100 * m)));
+    QTest::mouseMove(canvasView, QPoint(int(300 * m), int(200 * m)));
+    QTest::mouseRelease(canvasView, Qt::LeftButton, {}, QPoint(int(300 * m), int(200 * m)));
+    SimulatedWhiteboardStroke far;
+    far.tool = 10;
+    far.color = 0xff2060d0u;
+    far.points = {{500, 300}, {650, 420}};
+    far.author = QStringLiteral("Bob");
+    server().farEndDraws("7000", far);
+    ASSERT_TRUE(runUntil([&] { return canvas()->whiteboardSurface()->strokes().size() == 2; }));
+    processEvents();
+    const QImage image = canvasView->grab().toImage();
+    EXPECT_EQ(image.pixelColor(int(575 * m), int(360 * m)).rgb(), QColor(0x2060d0).rgb());
+    EXPECT_NE(image.pixelColor(int(200 * m), int(150 * m)), QColor(Qt::white));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        window.grab().save(folder + QStringLiteral("/whiteboard.png"));
+    }
+}
+
+TEST_F(WhiteboardComponentTest, WithoutTheRoleDeleteAllIsNotOfferedAndSurfacesFollowTheWhiteboard) {
+    component->setCompact(false);
+    auto* erase = control("eraseButton");
+    palette()->openPopoverForButton(erase);
+    EXPECT_FALSE(palette()->popoverForButton(erase)->isVisible());
+    press(erase);
+    EXPECT_EQ(canvas()->tool(), 1u);
+    component->clearWhiteboard(); // refused in the operation as well
+    processEvents();
+
+    const int added = server().farEndAddsSurface("7000", QStringLiteral("Bob"));
+    processEvents();
+    component->didAddSurface(whiteboard->getActiveSurface());
+    EXPECT_EQ(canvas()->whiteboardSurface()->surfaceId(), added);
+    server().farEndRemovesSurface("7000", added, QStringLiteral("Bob"));
+    processEvents();
+    component->didRemoveSurface(nullptr);
+    EXPECT_NE(canvas()->whiteboardSurface()->surfaceId(), added);
+}
