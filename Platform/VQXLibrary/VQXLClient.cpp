@@ -29,6 +29,7 @@
 #include "Platform/Simulation/Calendar/SimulatedCalendarServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Portal/KXDownloadService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/Foundation/SharedInstances.h"
 
@@ -397,4 +398,19 @@ std::shared_ptr<KXCredentialProvider> VQXLClient::ewsCredentialProviderProxy() {
         m_ewsCredentialProviderProxy = std::make_shared<VQXLEwsCredentialProviderProxy>(m_mediator);
     }
     return m_ewsCredentialProviderProxy;
+}
+
+std::shared_ptr<KXCredentialProvider> VQXLClient::unifiedPortalCredentialProviderProxy() {
+    if (!m_unifiedPortalCredentialProviderProxy) {
+        m_unifiedPortalCredentialProviderProxy =
+            std::make_shared<VQXLEwsCredentialProviderProxy>(m_mediator, VQXLCredentialServiceNames::UnifiedPortal);
+    }
+    return m_unifiedPortalCredentialProviderProxy;
+}
+
+std::shared_ptr<KXDownloadService> VQXLClient::downloadService() {
+    if (!m_downloadService) {
+        m_downloadService = KXDownloadService::create();
+    }
+    return m_downloadService;
 }

@@ -14,6 +14,7 @@
 class Error;
 class KXClient;
 class KXCredentialProvider;
+class KXDownloadService;
 class KXMediaServicesInstance;
 class KXUser;
 class VQXLChallenge;
@@ -89,6 +90,11 @@ public:
     void setEwsCredentialProviderProxy(std::shared_ptr<KXCredentialProvider> proxy) {
         m_ewsCredentialProviderProxy = std::move(proxy);
     }
+    // Answers the video-meeting portal's challenges of named-user requests with the
+    // account's portal credentials ("VornuUnifiedPortalService").
+    std::shared_ptr<KXCredentialProvider> unifiedPortalCredentialProviderProxy();
+    // The SDK's download service (the portal's branding archives).
+    std::shared_ptr<KXDownloadService> downloadService();
     inline static const QString LastLogoutDateKey = QStringLiteral("VQXLLastLogoutDate");
 
     // The SDK user is made at login from the provisioned SIP configuration and the SIP
@@ -142,6 +148,8 @@ private:
     std::weak_ptr<VQXLClientDelegate> m_delegate;
     std::shared_ptr<VQXLCredentialMediator> m_mediator;
     std::shared_ptr<KXCredentialProvider> m_ewsCredentialProviderProxy;
+    std::shared_ptr<KXCredentialProvider> m_unifiedPortalCredentialProviderProxy;
+    std::shared_ptr<KXDownloadService> m_downloadService;
     std::shared_ptr<VQXLConfigurationManager> m_configurationManager;
     std::shared_ptr<VQXLConfigurationProcessManager> m_processManager;
     std::shared_ptr<VQXLConfigurationUpdateManager> m_updateManager;

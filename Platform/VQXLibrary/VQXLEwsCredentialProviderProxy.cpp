@@ -10,9 +10,9 @@
 void VQXLEwsCredentialProviderProxy::credentialProviderDidReceiveChallenge(const std::shared_ptr<KXChallenge>&,
                                                                            CredentialHandler completion) {
     std::weak_ptr<VQXLCredentialMediator> weak = m_mediator;
-    dispatchMain([weak, completion] {
+    dispatchMain([weak, completion, service = m_service] {
         const auto mediator = weak.lock();
-        const auto cache = mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::Ews) : nullptr;
+        const auto cache = mediator ? mediator->credentialCacheForService(service) : nullptr;
         if (!cache || cache->account().isEmpty() || cache->password().isEmpty()) {
             completion(nullptr);
             return;

@@ -23,6 +23,9 @@ void install(SimulatedProvisioning& provisioning) {
          QStringLiteral("sip:conference@") + domainName},
         {QStringLiteral("conferenceConfiguration.conferenceFqdnSipDialList"),
          QStringList{QStringLiteral("meet.") + domainName}},
+        // The demo's video-meeting portal: each user's own rooms are there.
+        {QStringLiteral("conferenceConfiguration.conferencePortalUri"), QStringLiteral("https://meet.") + domainName},
+        {QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true},
         {QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL"),
          QStringLiteral("https://meet.") + domainName + QStringLiteral("/discovery")},
         {QStringLiteral("administrationConfiguration.supportEmail"), QStringLiteral("support@") + domainName},
@@ -53,6 +56,7 @@ void install(SimulatedProvisioning& provisioning) {
             {QStringLiteral("sipConfiguration.sipUsername"), QLatin1String(person.extension)},
             {QStringLiteral("sipConfiguration.sipPassword"), password},
             {QStringLiteral("conferenceConfiguration.unifiedPortalUsername"), user.email},
+            {QStringLiteral("conferenceConfiguration.unifiedPortalPassword"), password},
             {QStringLiteral("qibConfiguration.esmUsername"), user.email},
             {QStringLiteral("qibConfiguration.esmPassword"), password},
             // The demo domain's calendar server knows every user by address and password.

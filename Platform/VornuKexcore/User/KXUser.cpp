@@ -2,6 +2,7 @@
 
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Platform/VornuKexcore/Portal/KXUnifiedPortalService.h"
 
 #include "KXChallenge.h"
 #include "KXCredential.h"
@@ -337,6 +338,13 @@ std::shared_ptr<KXCallLogService> KXUser::callLogService() const {
         m_callLogService = std::make_shared<KXCallLogService>(m_address);
     }
     return m_callLogService;
+}
+
+std::shared_ptr<KXUnifiedPortalService> KXUser::unifiedPortalService() const {
+    if (!m_unifiedPortalService) {
+        m_unifiedPortalService = KXUnifiedPortalService::create();
+    }
+    return m_unifiedPortalService;
 }
 
 std::shared_ptr<KXMessagingService> KXUser::messagingService() const {
