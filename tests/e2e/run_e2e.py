@@ -158,7 +158,7 @@ def message_bob(d):
 
 def focus_row(d, list_name, row):
     """Moves the keyboard focus into a list with Tab, then to the row whose name holds
-    the text with the arrows."""
+    the text with the arrows; the row."""
     rows = d.wait_for(f"the {list_name} list", role="list", name=list_name)
 
     def focused_row():
@@ -168,16 +168,17 @@ def focus_row(d, list_name, row):
                   lambda: driver.focused(rows) or focused_row(), 30)
     d.press_until(f"the row '{row}' to be the current one with the arrow keys", driver.KEY_DOWN,
                   lambda: any(row in name for name in focused_row()), 12)
+    return next(r for r in d.find_all(role="list item", within=rows) if driver.focused(r) and row in r.name)
 
 
 def join_a_meeting(d):
     d.step = "today's meetings in the calendar"
     d.press(d.wait_for("the Calendar tab", role="push button", name="Calendar"))
     d.wait_for("today's Weekly planning", role="list item", contains="Weekly planning", seconds=30)
-    d.step = "Weekly planning joined"
-    focus_row(d, "Next Meetings", "Weekly planning")
-    d.key(driver.KEY_RETURN)
-    d.press(d.wait_for("the meeting's join button", role="push button", name="Join Meeting", seconds=10))
+    d.step = "Weekly planning joined from its row"
+    row = focus_row(d, "Next Meetings", "Weekly planning")
+    d.press(d.wait_for("the row's join button", role="push button", name="Join Weekly planning", within=row,
+                       seconds=10))
     d.wait_for("the meeting's call in the call stack", role="push button", contains="end call", seconds=20)
     d.step = "the meeting left"
     end_the_call(d)
