@@ -1,5 +1,6 @@
-// The launched program's search field after a message was sent from the messaging
-// window: a person goes back to the main window and types a new search key by key.
+// The launched program used by keyboard for messaging: a new search typed after a
+// message was sent from a person's details, and a new conversation whose people are
+// chosen in the Contacts list with Return.
 
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -9,10 +10,14 @@
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
+#include "Sources/MainWindow/VQX3StagedContactModel.h"
+#include "Sources/MainWindow/VQX3StagingAreaViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
+#include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -56,7 +61,7 @@ bool listShows(QAbstractItemView* list, const QString& text) {
 
 } // namespace
 
-TEST(SearchAfterMessageAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfterAMessageWasSent) {
+TEST(KeyboardMessagingAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfterAMessageWasSent) {
     std::shared_ptr<VQX3AppDelegate> app;
     ASSERT_NO_FATAL_FAILURE(
         DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
@@ -139,5 +144,74 @@ TEST(SearchAfterMessageAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfte
     }
     EXPECT_EQ(field->text(), typed);
     EXPECT_TRUE(field->hasFocus());
+    DemoClientLaunch::endSignedInRun(app);
+}
+
+TEST(KeyboardMessagingAppTest,
+     ReturnInTheContactsListStagesThePersonWhileTheStagingAreaIsOpenAndOpensDetailsOtherwise) {
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    QApplication::setActiveWindow(main->mainWindow());
+    auto* field =
+        main->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    ASSERT_TRUE(field);
+    main->tabBarViewController()->contactsButton()->click();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Bob"));
+    VQX3ContactsListViewController* list = nullptr;
+    int bob = -1;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            list = qobject_cast<VQX3ContactsListViewController*>(main->contactsListViewController());
+            bob = list ? rowOf(*list->dataProvider(), QStringLiteral("Bob Brennan")) : -1;
+            return bob >= 0;
+        },
+        10000));
+    auto* table = list->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(table);
+    auto returnOnBob = [&] {
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(bob, 0));
+        QTest::keyClick(table, Qt::Key_Return);
+        TestSupport::processEvents();
+    };
+
+    // "New Conversation" opens the staging area; Return on Bob stages him, once.
+    main->bottomBarViewController()->startConversationButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return main->isConferenceStagingAreaVisible(); }, 5000));
+    auto* staging = main->stagingAreaViewController();
+    returnOnBob();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return staging->stagedContacts().size() == 1; }, 5000)) << "Bob is staged";
+    EXPECT_EQ(staging->stagedContacts().first()->contact()->displayName(), QStringLiteral("Bob Brennan"));
+    EXPECT_FALSE(main->contactDetailsViewController()) << "no details while people are gathered";
+    returnOnBob();
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().size(), 1) << "staged once";
+
+    // Its Message button starts the conversation with him.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return staging->chatButton()->isEnabled(); }, 10000));
+    staging->chatButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            auto conversation = std::dynamic_pointer_cast<VQX3QIBWindowController>(
+                app->windowManager()->conversationsWindowController());
+            return conversation && conversation->messagingConversation() &&
+                   conversation->messagingConversation()->hasMoreThanOneActiveParticipant();
+        },
+        10000))
+        << "the conversation with Bob opens";
+
+    // With the staging area closed, Return opens the person's details again.
+    if (main->isConferenceStagingAreaVisible()) {
+        main->bottomBarViewController()->startConversationButton()->click();
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !main->isConferenceStagingAreaVisible(); }, 5000));
+    QApplication::setActiveWindow(main->mainWindow());
+    returnOnBob();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return main->contactDetailsViewController() != nullptr; }, 5000));
     DemoClientLaunch::endSignedInRun(app);
 }
