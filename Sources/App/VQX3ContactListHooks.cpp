@@ -15,6 +15,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3StagingAreaViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 namespace {
@@ -53,6 +54,17 @@ public:
         if (auto main = fullMainWindow()) {
             main->contactsTableViewDataProviderDidRequestCloseOfContactDetails(&provider);
         }
+    }
+    // While the staging area is open, Return adds the chosen people to it.
+    bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
+                                                        const QList<VQX3ContactPtr>& contacts) override {
+        auto main = fullMainWindow();
+        auto* staging = main && main->isConferenceStagingAreaVisible() ? main->stagingAreaViewController() : nullptr;
+        if (!staging) {
+            return false;
+        }
+        staging->addParticipantsToStagingArea(contacts);
+        return true;
     }
 };
 

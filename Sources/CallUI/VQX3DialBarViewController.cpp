@@ -61,6 +61,8 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     row->setSpacing(6);
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    // Focusing the bar (as the window does when a search starts) keeps the keys in the field.
+    setFocusProxy(m_searchField);
     const QString placeholder = VQX3LocalizedString("VQX3DialBar.searchPlaceholder", "Search or dial");
     m_searchField->setPlaceholderText(placeholder);
     m_searchField->setAccessibleName(placeholder);

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = VQX3ContactListRow::Kind;
@@ -96,7 +98,17 @@ void VQX3ContactListTableView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex index = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_provider) {
         if (isContactRow(index)) {
-            m_provider->openDetailsForContactAtRow(index.row());
+            QList<int> rows;
+            for (const QModelIndex& selected : selectionModel()->selectedRows()) {
+                rows << selected.row();
+            }
+            std::sort(rows.begin(), rows.end());
+            if (rows.isEmpty()) {
+                rows << index.row();
+            }
+            if (!m_provider->chooseContactsAtRows(rows)) {
+                m_provider->openDetailsForContactAtRow(index.row());
+            }
             return;
         }
         if (activateRow(index)) {

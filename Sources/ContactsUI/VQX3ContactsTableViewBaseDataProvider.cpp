@@ -406,6 +406,17 @@ void VQX3ContactsTableViewBaseDataProvider::openDetailsForContactAtRow(int row) 
     }
 }
 
+bool VQX3ContactsTableViewBaseDataProvider::chooseContactsAtRows(const QList<int>& rows) {
+    QList<VQX3ContactPtr> chosen;
+    for (const int row : rows) {
+        if (const auto contact = contactAtRow(row); contact && !chosen.contains(contact)) {
+            chosen.append(contact);
+        }
+    }
+    const auto d = delegate();
+    return d && !chosen.isEmpty() && d->contactsTableViewDataProviderDidChooseContacts(*this, chosen);
+}
+
 void VQX3ContactsTableViewBaseDataProvider::closeContextMenu() {
     if (m_contextMenu && m_contextMenu->isMenuOpen()) {
         m_contextMenu->closeMenu();

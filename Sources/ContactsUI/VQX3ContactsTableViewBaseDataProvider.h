@@ -30,6 +30,13 @@ public:
     }
     virtual void contactsTableViewDataProviderDidRequestCloseOfContactDetails(VQX3ContactsTableViewBaseDataProvider&) {}
     virtual void contactsTableViewDataProviderDidRequestReloadOfSearchResult(VQX3ContactsTableViewBaseDataProvider&) {}
+    // Return or Enter chose these contacts (the selected ones, in list order): true when
+    // the window took them (an open staging area gathers them), false to open the
+    // current one's details as usual.
+    virtual bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
+                                                                const QList<VQX3ContactPtr>&) {
+        return false;
+    }
 };
 
 // What the Contacts and Favorites lists share: the rows as a model (one row per
@@ -110,6 +117,9 @@ public:
     bool isFavoriteChangePending(const VQX3Contact* contact) const { return m_favoriteChanges.contains(contact); }
     // Details: a directory search result asks for the savable contact's form.
     void openDetailsForContactAtRow(int row);
+    // The contacts of the rows chosen with Return or Enter, handed to the delegate; true
+    // when it took them.
+    bool chooseContactsAtRows(const QList<int>& rows);
     // Opens a contact menu next to `anchor`: 0 the call numbers, 1 the video numbers,
     // 3 the full menu. At most one is open; the list does not scroll while it is.
     void openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor);

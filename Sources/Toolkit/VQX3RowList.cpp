@@ -1,5 +1,7 @@
 #include "VQX3RowList.h"
 
+#include "VQX3RowListAccessibility.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
@@ -21,6 +23,7 @@ VQX3RowListView::VQX3RowListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(false);
     setLayoutMode(QListView::Batched);
     setBatchSize(500);
+    VQX3RowListAccessibility::install();
 }
 
 VQX3RowListView::~VQX3RowListView() = default;
@@ -140,6 +143,7 @@ void VQX3RowListView::handleDataChanged(const QModelIndex& topLeft, const QModel
 }
 
 void VQX3RowListView::resetHover() {
+    ++m_rowsGeneration;
     if (m_delegate) {
         m_delegate->m_hovered = QPersistentModelIndex();
     }

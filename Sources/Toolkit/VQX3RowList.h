@@ -79,6 +79,10 @@ public:
     void setHoveredIndex(const QModelIndex& index);
     // Follows the pointer again: the row under it takes the hover view.
     void updateHoverFromCursor();
+    // Counts the times the rows were replaced, moved, added or removed (a model set or
+    // reset, rows inserted or removed, a new layout): what was learnt of a row by its
+    // number holds only while this stays the same.
+    quint64 rowsGeneration() const { return m_rowsGeneration; }
 
 signals:
     void hoveredIndexChanged(const QModelIndex& index);
@@ -102,4 +106,5 @@ private:
     QHash<int, VQX3RowHoverView*> m_hoverViews;
     QPersistentModelIndex m_pointerIndex;
     QList<QMetaObject::Connection> m_modelConnections;
+    quint64 m_rowsGeneration = 0;
 };

@@ -48,7 +48,19 @@ def enabled(node):
 class Driver:
     def __init__(self, desktop):
         self.desktop = desktop
-        self.step = "start"
+        self._step = "start"
+        self._started = time.monotonic()
+
+    @property
+    def step(self):
+        return self._step
+
+    @step.setter
+    def step(self, name):
+        """The step now taken; the one before is printed with the time it took."""
+        now = time.monotonic()
+        print(f"{now - self._started:5.1f} s  {self._step}", flush=True)
+        self._step, self._started = name, now
 
     # -- what is on screen ------------------------------------------------------------
     def root(self):
@@ -89,6 +101,25 @@ class Driver:
             if time.monotonic() > deadline:
                 self.fail(f"{what} did not appear within {seconds} s")
             time.sleep(0.2)
+
+    def windows(self, name):
+        """The program's shown windows of that title (a screen reader lists them as the
+        application's children)."""
+        root = self.root()
+        found = []
+        for i in range(root.childCount):
+            try:
+                window = root.getChildAtIndex(i)
+                if window is not None and window.name == name and showing(window):
+                    found.append(window)
+            except Exception:
+                continue
+        return found
+
+    def wait_for_window(self, what, name, seconds=15):
+        found = []
+        self.wait_until(f"{what} ('{name}') to be shown", lambda: found.extend(self.windows(name)) or found, seconds)
+        return found[0]
 
     def wait_until(self, what, condition, seconds=15):
         deadline = time.monotonic() + seconds

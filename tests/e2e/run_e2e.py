@@ -22,6 +22,7 @@ SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
 ANSWERING_NUMBER = "5000"
 CALL_BACK_NUMBER = "5002"  # Bob's line: it answers, hangs up, and Bob calls back
+MESSAGE = "Lunch at noon?"
 TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
 
 
@@ -104,7 +105,11 @@ def search_field(d):
 
 
 def type_keys(d, field, text):
-    """Types into a field key by key, as a person does (the search reacts to typing)."""
+    """Types into a field key by key, as a person does (the search reacts to typing),
+    after emptying it of an earlier search."""
+    if d.text_of(field):
+        field.queryEditableText().setTextContents("")
+        d.wait_until("the search field to be empty", lambda: not d.text_of(field), 5)
     d.focus(field)
     d.wait_until("the search field to take the focus", lambda: driver.focused(field), 5)
     driver.type_string(text)
@@ -124,9 +129,36 @@ def find_carol(d):
 
 
 
+def message_bob(d):
+    d.step = "Bob found through the search"
+    d.press(d.wait_for("the Contacts list tab", role="push button", name="Contacts list"))
+    type_keys(d, search_field(d), "Bob")
+    d.wait_for("Bob in the search results", role="list item", contains="Bob Brennan", seconds=20)
+    focus_row(d, "Contacts", "Bob Brennan")
+    d.key(driver.KEY_RETURN)
+    details = d.wait_for("Bob's details", role="filler", name="Contact details", seconds=10)
+    d.step = "a conversation with Bob"
+    d.press(d.wait_for("the Message button of Bob's details", role="push button", name="Message", within=details,
+                       seconds=10))
+    window = d.wait_for_window("the conversation window", "Messages", seconds=20)
+    message = d.wait_for("the message field", role="text", name="Message", within=window, seconds=10)
+    d.type_into(message, MESSAGE)
+    d.press(d.wait_for("the Send button", role="push button", name="Send", within=window))
+    d.step = "the message and Bob's answer in the conversation"
+    messages = d.wait_for("the conversation's messages", role="list", name="Messages", within=window)
+    d.wait_for("the sent message in the conversation", role="list item", contains=MESSAGE, within=messages,
+               seconds=10)
+    d.wait_for("Bob's answer in the conversation", role="list item", contains="Re: " + MESSAGE, within=messages,
+               seconds=20)
+    d.step = "the conversation window closed"
+    if not d.desktop.close_window(window.name):
+        d.fail(f"no window '{window.name}' to close")
+    d.wait_until("the conversation window to close", lambda: not d.windows(window.name), 10)
+
+
 def focus_row(d, list_name, row):
     """Moves the keyboard focus into a list with Tab, then to the row whose name holds
-    the text with the arrows."""
+    the text with the arrows; the row."""
     rows = d.wait_for(f"the {list_name} list", role="list", name=list_name)
 
     def focused_row():
@@ -136,16 +168,17 @@ def focus_row(d, list_name, row):
                   lambda: driver.focused(rows) or focused_row(), 30)
     d.press_until(f"the row '{row}' to be the current one with the arrow keys", driver.KEY_DOWN,
                   lambda: any(row in name for name in focused_row()), 12)
+    return next(r for r in d.find_all(role="list item", within=rows) if driver.focused(r) and row in r.name)
 
 
 def join_a_meeting(d):
     d.step = "today's meetings in the calendar"
     d.press(d.wait_for("the Calendar tab", role="push button", name="Calendar"))
     d.wait_for("today's Weekly planning", role="list item", contains="Weekly planning", seconds=30)
-    d.step = "Weekly planning joined"
-    focus_row(d, "Next Meetings", "Weekly planning")
-    d.key(driver.KEY_RETURN)
-    d.press(d.wait_for("the meeting's join button", role="push button", name="Join Meeting", seconds=10))
+    d.step = "Weekly planning joined from its row"
+    row = focus_row(d, "Next Meetings", "Weekly planning")
+    d.press(d.wait_for("the row's join button", role="push button", name="Join Weekly planning", within=row,
+                       seconds=10))
     d.wait_for("the meeting's call in the call stack", role="push button", contains="end call", seconds=20)
     d.step = "the meeting left"
     end_the_call(d)
@@ -231,6 +264,7 @@ def main():
         nothing_loaded_before_use(d, desktop)
         call_from_the_dial_bar(d)
         answer_a_colleagues_call(d)
+        message_bob(d)
         find_carol(d)
         join_a_meeting(d)
         emoji_animation = change_a_setting(d)

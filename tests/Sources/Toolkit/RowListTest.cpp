@@ -4,7 +4,14 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +77,88 @@ TEST(RowListTest, TheHoverViewFollowsTheRowAndIsConfiguredForEachRowAndChange) {
     model.clear();
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(delegate->hoveredIndex().isValid());
+}
+
+class ButtonHoverView : public VQX3RowHoverView {
+public:
+    explicit ButtonHoverView(QWidget* parent) : VQX3RowHoverView(parent) {
+        button = new QPushButton(this);
+        (new QVBoxLayout(this))->addWidget(button);
+    }
+    void configure(const QModelIndex& index) override {
+        button->setText(QStringLiteral("Join %1").arg(index.data().toString()));
+    }
+    QPushButton* button;
+};
+
+class ButtonDelegate : public TestDelegate {
+public:
+    VQX3RowHoverView* createHoverView(int, QWidget* parent) const override { return new ButtonHoverView(parent); }
+};
+
+// A screen reader reads the rows as list items, hears which one has the focus, opens
+// one with its press action, and finds the hover view's button inside the row it sits on.
+TEST(RowListTest, ScreenReadersReadEachRowAndReachTheButtonsOfTheRowTheHoverViewSitsOn) {
+    QStandardItemModel model;
+    for (const char* text : {"#Today", "Ada", "Bob"}) {
+        model.appendRow(new QStandardItem(QString::fromLatin1(text)));
+    }
+    model.item(2)->setData(QStringLiteral("Bob, at noon"), Qt::AccessibleTextRole);
+    VQX3RowListView list;
+    auto* delegate = new ButtonDelegate;
+    delegate->setParent(&list);
+    list.setRowDelegate(delegate);
+    list.setModel(&model);
+    list.resize(300, 200);
+    list.show();
+    QApplication::setActiveWindow(&list);
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->role(), QAccessible::List);
+    ASSERT_EQ(rows->childCount(), 3);
+    QAccessibleInterface* bob = rows->child(2);
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->role(), QAccessible::ListItem);
+    EXPECT_EQ(bob->text(QAccessible::Name), QStringLiteral("Bob, at noon")) << "the accessible text comes first";
+    EXPECT_EQ(rows->child(1)->text(QAccessible::Name), QStringLiteral("Ada"));
+    EXPECT_EQ(rows->indexOfChild(bob), 2);
+    EXPECT_EQ(bob->parent(), rows);
+    EXPECT_EQ(bob->childCount(), 0) << "no hover view on it yet";
+
+    // The focus action makes the row current: it is the focused one and takes the hover
+    // view, whose button is the row's child and is pressed through its action.
+    bob->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_TRUE(bob->state().focused);
+    EXPECT_FALSE(rows->child(1)->state().focused);
+    EXPECT_EQ(rows->focusChild(), bob);
+    ASSERT_EQ(bob->childCount(), 1);
+    QAccessibleInterface* hover = bob->child(0);
+    ASSERT_TRUE(hover && hover->childCount() == 1);
+    EXPECT_EQ(hover->parent(), bob);
+    QAccessibleInterface* join = hover->child(0);
+    EXPECT_EQ(join->text(QAccessible::Name), QStringLiteral("Join Bob"));
+    EXPECT_EQ(join->parent(), hover);
+    auto* button = static_cast<ButtonHoverView*>(list.hoverView())->button;
+    QSignalSpy joined(button, &QPushButton::clicked);
+    join->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return joined.count() == 1; })) << "a button's press clicks it a moment later";
+
+    // The press action opens the row as Return does.
+    QSignalSpy opened(&list, &QAbstractItemView::activated);
+    rows->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().first().toModelIndex().row(), 1);
+    EXPECT_EQ(bob->childCount(), 0) << "the hover view went with the current row";
+
+    // Rows that change make new row interfaces; the old ones say they are gone.
+    const QAccessible::Id old = QAccessible::uniqueId(rows->child(1));
+    model.insertRow(1, new QStandardItem(QStringLiteral("Abe")));
+    EXPECT_EQ(rows->childCount(), 4);
+    EXPECT_EQ(rows->child(1)->text(QAccessible::Name), QStringLiteral("Abe"));
+    EXPECT_NE(QAccessible::uniqueId(rows->child(1)), old);
+    EXPECT_FALSE(QAccessible::accessibleInterface(old)) << "the stale row was dropped";
 }
 
 } // namespace row_list

@@ -1,0 +1,274 @@
+#include "VQX3RowListAccessibility.h"
+
+#include "VQX3RowList.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QPointer>
+
+namespace VQX3RowListAccessibility {
+
+namespace {
+
+class RowListInterface;
+
+QString rowText(const QModelIndex& index) {
+    const QString spoken = index.data(Qt::AccessibleTextRole).toString();
+    return spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken;
+}
+
+// One row of the list. It has no object of its own: it reads its row from the list each
+// time, and says it is gone once the list's rows changed under it.
+class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowInterface(VQX3RowListView* view, int row, quint64 generation)
+        : m_view(view), m_row(row), m_generation(generation) {}
+
+    QModelIndex index() const {
+        if (!isValid()) {
+            return {};
+        }
+        return m_view->model()->index(m_row, m_view->modelColumn(), m_view->rootIndex());
+    }
+    int row() const { return m_row; }
+
+    bool isValid() const override {
+        return m_view && m_view->model() && m_view->rowsGeneration() == m_generation &&
+               m_row < m_view->model()->rowCount(m_view->rootIndex());
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        auto* list = parent();
+        return list ? list->window() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    VQX3RowHoverView* hoverView() const {
+        auto* view = m_view ? m_view->hoverView() : nullptr;
+        return view && view->isVisible() && view->index().isValid() && view->index().row() == m_row &&
+                       view->index().parent() == m_view->rootIndex()
+                   ? view
+                   : nullptr;
+    }
+    int childCount() const override { return hoverView() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        auto* view = hoverView();
+        return index == 0 && view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        auto* view = hoverView();
+        return view && child && child->object() == view ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        auto* interface = child(0);
+        return interface && interface->rect().contains(x, y) ? interface : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        auto* interface = child(0);
+        return interface ? interface->focusChild() : nullptr;
+    }
+    QString text(QAccessible::Text kind) const override {
+        const QModelIndex item = index();
+        switch (kind) {
+        case QAccessible::Name:
+            return item.isValid() ? rowText(item) : QString();
+        case QAccessible::Description:
+            return item.isValid() ? item.data(Qt::AccessibleDescriptionRole).toString() : QString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const QModelIndex item = index();
+        if (!item.isValid()) {
+            return {};
+        }
+        const QRect local = m_view->visualRect(item);
+        return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const QModelIndex item = index();
+        if (!item.isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = true;
+        state.selectable = true;
+        state.selected = m_view->selectionModel() && m_view->selectionModel()->isSelected(item);
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == item;
+        state.active = state.focused;
+        if (m_view->isRowHidden(m_row)) {
+            state.invisible = true;
+        } else if (!m_view->viewport()->rect().intersects(m_view->visualRect(item))) {
+            state.offscreen = true;
+        }
+        if (!(item.flags() & Qt::ItemIsEnabled)) {
+            state.disabled = true;
+        }
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    // A press opens the row as Return does; the focus action makes it the current row.
+    QStringList actionNames() const override {
+        const QModelIndex item = index();
+        if (!item.isValid() || !(item.flags() & Qt::ItemIsEnabled)) {
+            return {};
+        }
+        return {pressAction(), setFocusAction()};
+    }
+    void doAction(const QString& action) override {
+        const QModelIndex item = index();
+        if (!item.isValid() || !(item.flags() & Qt::ItemIsEnabled)) {
+            return;
+        }
+        if (action == setFocusAction() || action == pressAction()) {
+            m_view->setFocus(Qt::OtherFocusReason);
+            m_view->setCurrentIndex(item);
+        }
+        if (action == pressAction()) {
+            emit m_view->activated(item);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<VQX3RowListView> m_view;
+    const int m_row;
+    const quint64 m_generation;
+};
+
+// The list: its rows are its children, made on demand and kept until its rows change.
+class RowListInterface : public QAccessibleWidget {
+public:
+    explicit RowListInterface(VQX3RowListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~RowListInterface() override { dropRows(); }
+
+    VQX3RowListView* view() const { return static_cast<VQX3RowListView*>(widget()); }
+
+    int childCount() const override {
+        auto* model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        auto* self = const_cast<RowListInterface*>(this);
+        if (m_generation != view()->rowsGeneration()) {
+            self->dropRows();
+            self->m_generation = view()->rowsGeneration();
+        }
+        auto it = m_rows.constFind(index);
+        if (it != m_rows.constEnd()) {
+            if (auto* row = QAccessible::accessibleInterface(it.value())) {
+                return row;
+            }
+        }
+        auto* row = new RowInterface(view(), index, m_generation);
+        self->m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = m_rows.constBegin(); it != m_rows.constEnd(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child) {
+                return child->isValid() ? it.key() : -1;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint point = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(point);
+        return index.isValid() && index.parent() == view()->rootIndex() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        if (view()->hasFocus()) {
+            const QModelIndex current = view()->currentIndex();
+            return current.isValid() ? child(current.row()) : nullptr;
+        }
+        auto* hover = view()->hoverView();
+        if (hover && hover->isAncestorOf(QApplication::focusWidget()) && hover->index().isValid()) {
+            auto* row = child(hover->index().row());
+            return row ? row->focusChild() : nullptr;
+        }
+        return nullptr;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        return state;
+    }
+
+private:
+    void dropRows() {
+        for (const QAccessible::Id id : std::as_const(m_rows)) {
+            if (QAccessible::accessibleInterface(id)) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+        m_rows.clear();
+    }
+
+    QHash<int, QAccessible::Id> m_rows;
+    quint64 m_generation = 0;
+};
+
+// The hover view sits in the list's viewport; to a screen reader it belongs to its row.
+class HoverViewInterface : public QAccessibleWidget {
+public:
+    explicit HoverViewInterface(VQX3RowHoverView* view) : QAccessibleWidget(view, QAccessible::Grouping) {}
+
+    QAccessibleInterface* parent() const override {
+        auto* view = static_cast<VQX3RowHoverView*>(widget());
+        auto* viewport = view->parentWidget();
+        auto* list = viewport ? qobject_cast<VQX3RowListView*>(viewport->parentWidget()) : nullptr;
+        if (list && list->hoverView() == view && view->index().isValid()) {
+            if (auto* rows = QAccessible::queryAccessibleInterface(list)) {
+                if (auto* row = rows->child(view->index().row())) {
+                    return row;
+                }
+            }
+        }
+        return QAccessibleWidget::parent();
+    }
+};
+
+QAccessibleInterface* rowListFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String("VQX3RowListView")) {
+        if (auto* view = qobject_cast<VQX3RowListView*>(object)) {
+            return new RowListInterface(view);
+        }
+    }
+    if (className == QLatin1String("VQX3RowHoverView")) {
+        if (auto* view = qobject_cast<VQX3RowHoverView*>(object)) {
+            return new HoverViewInterface(view);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&rowListFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace VQX3RowListAccessibility
