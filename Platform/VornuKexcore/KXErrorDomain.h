@@ -41,6 +41,8 @@ enum KXError : int {
     KXErrorOneTimePINRequiredForVirtualRoomAccess = 320,
     KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess = 321,
     KXErrorMediaCreationFailure = 400,
+    KXErrorNoProviderMatch = 618,
+    KXErrorContactNotFound = 619,
     KXErrorMediaStartFailure = 401,
     KXErrorSharedControlInvalidStateError = 806,
     KXErrorSharedControlConnectionError = 805,

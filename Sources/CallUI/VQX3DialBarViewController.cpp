@@ -14,6 +14,8 @@
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QLayout>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -121,7 +123,7 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
                                  VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     m_dialPadButton->setCheckable(true);
     m_dialPadButton->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
-    row->addWidget(m_dialPadButton);
+    row->addWidget(m_dialPadButton, 0, Qt::AlignTop);
 
     // The add and filter buttons, in the space the field gives up while it is collapsed.
     m_buttons = new QWidget(this);
@@ -142,7 +144,7 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     m_filterButton->hide();
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_filterButton);
-    row->addWidget(m_buttons);
+    row->addWidget(m_buttons, 0, Qt::AlignTop);
     setRightSpace(CollapsedRightSpace);
     for (QWidget* button : {static_cast<QWidget*>(m_addButton), static_cast<QWidget*>(m_filterButton)}) {
         auto* effect = new QGraphicsOpacityEffect(button);
@@ -387,6 +389,22 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         }
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool VQX3DialBarViewController::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && layout()) {
+        const int height = std::max(int(PreferredEnhancedSearchHeight), layout()->minimumSize().height());
+        if (height != m_preferredHeight) {
+            m_preferredHeight = height;
+            updateGeometry();
+            // The main window holds the bar in a place of a fixed height: it follows.
+            QWidget* place = parentWidget();
+            if (place && place->minimumHeight() == place->maximumHeight()) {
+                place->setFixedHeight(height);
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 void VQX3DialBarViewController::paintEvent(QPaintEvent*) {

@@ -86,10 +86,13 @@ public:
     void callLogOwnerFilterMenuItemSelected(QAction* item);
     void updateCapabilities();
     void updateNewGroupItem();
-    QSize sizeHint() const override { return QSize(330, PreferredEnhancedSearchHeight); }
+    // As high as the rows of the search need (the enhanced search's rows open below
+    // the field), at least the bar's own height.
+    QSize sizeHint() const override { return QSize(330, m_preferredHeight); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::shared_ptr<VQX3ContactsManager> contactsManager() const;
@@ -107,6 +110,7 @@ private:
     QAction* m_createContactGroupMenuItem = nullptr;
     QPointer<QMenu> m_callLogOwnerFilterMenu;
     int m_rightSpace = CollapsedRightSpace;
+    int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;
     std::vector<ObserverToken> m_observers;
 };

@@ -512,11 +512,8 @@ void VQX3ConferenceRosterParticipantListItemView::matchContactForParticipant(
             if (!provider->displayName().isEmpty()) {
                 name = provider->displayName();
             }
-            if (auto details = provider->userDetails()) {
-                const QImage own = details->avatarImage();
-                if (!own.isNull()) {
-                    avatar = own;
-                }
+            if (const auto details = provider->userDetails(); details->hasAvatarImage()) {
+                avatar = details->avatarImage();
             }
         }
         m_participantNameLabel->setText(

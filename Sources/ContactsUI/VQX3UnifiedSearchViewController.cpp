@@ -1,15 +1,111 @@
 #include "VQX3UnifiedSearchViewController.h"
 
-#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "VQX3ContactRowState.h"
+#include "VQX3ContactsUIComponents.h"
+#include "VQX3UnifiedSearchView.h"
 
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Messaging/VQX3QIBAddressesValidatorManager.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/KXCapability.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
+
+#include <optional>
+
+namespace {
+
+std::optional<VQX3UnifiedSearchViewController::Actions>& installedActions() {
+    static std::optional<VQX3UnifiedSearchViewController::Actions> actions;
+    return actions;
+}
+
+VQX3UnifiedSearchViewController::Actions actions() {
+    return installedActions() ? *installedActions() : VQX3UnifiedSearchViewController::defaultActions();
+}
+
+std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    return connection ? connection->messagingManager() : nullptr;
+}
+
+QString called() { return VQX3UnifiedSearchViewController::ClassName; }
+
+} // namespace
+
+VQX3UnifiedSearchViewController::Actions VQX3UnifiedSearchViewController::defaultActions() {
+    Actions a;
+    a.applicationMode = [] {
+        auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+        return client ? unsigned(client->applicationMode()) : unsigned(VQXLClient::ApplicationModeFull);
+    };
+    a.messagingConfigured = [] {
+        auto client = VQX3ContactsUIComponents::component<VQXLClient>();
+        auto manager = client ? client->configurationManager() : nullptr;
+        auto data = manager ? manager->configurationData() : nullptr;
+        return data && (data->valueForKeyPath(QStringLiteral("qibConfiguration.esmEnabled")).toBool() ||
+                        data->valueForKeyPath(QStringLiteral("prukConfiguration.enableVornuCloudAccounts")).toBool());
+    };
+    a.messagingAvailable = [] {
+        auto messaging = messagingManager();
+        return messaging && messaging->isMessagingAvailable();
+    };
+    a.serviceAvailableForProviderType = [](unsigned type) {
+        auto messaging = messagingManager();
+        return messaging && messaging->serviceAvailableForProviderType(type);
+    };
+    a.startCall = [](const QString& number) {
+        if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+            calls->startCallWithNumber(number);
+        }
+    };
+    a.startVideoCall = [](const QString& number) {
+        if (auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>()) {
+            calls->startVideoCallWithNumber(number);
+        }
+    };
+    a.validateAddress = [](const QString& address, std::function<void(const QHash<unsigned, QStringList>&)> done) {
+        auto messaging = messagingManager();
+        auto validator = messaging ? messaging->qibAddressesValidatorManager() : nullptr;
+        if (!validator) {
+            done({});
+            return;
+        }
+        validator->validateAddress(address, std::move(done));
+    };
+    a.startMessaging = [](unsigned type, const QString& address) {
+        if (auto messaging = messagingManager()) {
+            messaging->startMessagingForProviderType(type, QStringList{address}, {}, {}, false, {}, {}, false);
+        }
+    };
+    return a;
+}
+
+void VQX3UnifiedSearchViewController::setActions(std::optional<Actions> actions) {
+    installedActions() = std::move(actions);
+}
 
 VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager,
@@ -21,31 +117,114 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     m_triggerSearchTimer->setSingleShot(true);
     m_triggerSearchTimer->setInterval(SearchDelayMilliseconds);
     connect(m_triggerSearchTimer, &QTimer::timeout, this, &VQX3UnifiedSearchViewController::search);
+
+    // The view takes the field's place in the field's own row, where it has one.
+    QWidget* host = m_field ? m_field->parentWidget() : nullptr;
+    QLayout* layout = host ? host->layout() : nullptr;
+    m_view = new VQX3UnifiedSearchView(layout ? host : nullptr);
+    m_ownsView = !layout;
+    if (layout) {
+        delete layout->replaceWidget(m_field, m_view);
+    }
+    m_view->setSearchTextField(m_field, layout != nullptr);
     if (m_field) {
         m_placeholder = m_field->placeholderText();
         // Only the user's typing searches; a text set by the program does not.
         connect(m_field, &QLineEdit::textEdited, this, &VQX3UnifiedSearchViewController::textDidChange);
         m_field->installEventFilter(this);
     }
+
+    // Hidden until the typed text or the search calls for them.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_view->callAudioButton(), m_view->callVideoButton(),
+                                                      m_view->imButton(), m_view->cancelButton(),
+                                                      m_view->searchRequestButton(), m_view->enhancedSearchButton()}) {
+        w->hide();
+    }
+    m_view->configureWithEnhancedSearch({});
+
+    auto* view = m_view.data();
+    connect(view->callAudioButton(), &QAbstractButton::clicked, this, &VQX3UnifiedSearchViewController::callAudio);
+    connect(view->callVideoButton(), &QAbstractButton::clicked, this, &VQX3UnifiedSearchViewController::callVideo);
+    connect(view->imButton(), &QAbstractButton::clicked, this, &VQX3UnifiedSearchViewController::startIM);
+    connect(view->enhancedSearchButton(), &QAbstractButton::clicked, this,
+            &VQX3UnifiedSearchViewController::enhanceSearch);
+    connect(view->cancelButton(), &QPushButton::clicked, this, &VQX3UnifiedSearchViewController::cancelSearchAction);
+    connect(view->searchRequestButton(), &QPushButton::clicked, this, &VQX3UnifiedSearchViewController::search);
+    for (QAbstractButton* magnifier : {static_cast<QAbstractButton*>(view->searchLocationButton()),
+                                       static_cast<QAbstractButton*>(view->searchDepartmentButton())}) {
+        connect(magnifier, &QAbstractButton::clicked, this, &VQX3UnifiedSearchViewController::search);
+    }
+    connect(view->clearLocationButton(), &QAbstractButton::clicked, this, [this] { clearLocationSearchField(true); });
+    connect(view->clearDepartmentButton(), &QAbstractButton::clicked, this,
+            [this] { clearDepartmentSearchField(true); });
+    for (VQX3ToggleButton* dismiss : {view->locationEnhancedSearchButton(), view->departmentEnhancedSearchButton()}) {
+        connect(dismiss, &QAbstractButton::clicked, this, [this, dismiss] {
+            dismiss->hide();
+            dismiss->setState(true);
+            deactivateEnhancedSearch();
+        });
+    }
+    const auto rowField = [this](QLineEdit* field, QAbstractButton* clear) {
+        connect(field, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+            updateSearchButtonState();
+            clear->setVisible(!text.isEmpty());
+        });
+        connect(field, &QLineEdit::returnPressed, this, &VQX3UnifiedSearchViewController::search);
+    };
+    rowField(view->searchLocationTextField(), view->clearLocationButton());
+    rowField(view->searchDepartmentTextField(), view->clearDepartmentButton());
+
+    // The gates of the call buttons and the availability of messaging.
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        this, [this](const Notification&) { updateAudioButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this, [this](const Notification&) { updateVideoButtonState(); }, VQX3NotificationVideoCallCanBeStarted);
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(VQX3QIBMessagingManager::DidChangeCapabilitiesNotification,
+                                             [this](const Notification&) { updateImButtonState(); }));
+    m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification,
+                                             [this](const Notification&) { updateEnhancedSearchButtonVisibility(); }));
+    m_isMessagingConfigured = actions().messagingConfigured && actions().messagingConfigured();
+    updateVideoButtonState();
+    updateAudioButtonState();
+    updateSearchButtonState();
+    updateEnhancedSearchButtonVisibility();
 }
 
 VQX3UnifiedSearchViewController::~VQX3UnifiedSearchViewController() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
     if (m_field) {
         m_field->removeEventFilter(this);
+    }
+    if (m_ownsView && m_view) {
+        delete m_view.data();
     }
 }
 
 bool VQX3UnifiedSearchViewController::isSearchPending() const { return m_triggerSearchTimer->isActive(); }
 
 void VQX3UnifiedSearchViewController::textDidChange(const QString& text) {
+    updateSearchButtonState();
+    activateEnhancedSearchIfNeeded();
     m_searchedPhrase = text;
     auto delegate = m_delegate.lock();
     if (!text.isEmpty()) {
         m_triggerSearchTimer->stop();
-        m_searchState = Typing;
-        m_triggerSearchTimer->start();
-        if (!m_qibMessagesSearchActive && delegate) {
-            delegate->didStartType();
+        const bool active = enhancedSearchIsActive();
+        if (!active) {
+            setSearchState(Typing);
+            m_triggerSearchTimer->start();
+        }
+        if (!m_qibMessagesSearchActive) {
+            if (delegate) {
+                delegate->didStartType();
+            }
+            if (!active) {
+                setCallButtonsVisibility(isAddressValid());
+                setIMButtonVisibility(VQX3NSString::isValidIMAddress(text) && m_isMessagingConfigured);
+            }
+            setCancelButtonVisibility(true);
         }
         return;
     }
@@ -55,8 +234,13 @@ void VQX3UnifiedSearchViewController::textDidChange(const QString& text) {
         if (m_messageSearch.clearSearchResultAndData) {
             m_messageSearch.clearSearchResultAndData();
         }
-    } else if (auto contacts = manager()) {
-        contacts->cancelSearch();
+        setProgressIndicatorBarVisibility(false);
+    } else {
+        if (auto contacts = manager()) {
+            contacts->cancelSearch();
+        }
+        setCallButtonsVisibility(false);
+        setIMButtonVisibility(false);
     }
 }
 
@@ -75,15 +259,23 @@ void VQX3UnifiedSearchViewController::search() {
     if (!contacts) {
         return;
     }
-    if (!m_searchedPhrase.isEmpty()) {
+    const bool active = enhancedSearchIsActive();
+    if (!m_searchedPhrase.isEmpty() && !active) {
         if (auto delegate = m_delegate.lock()) {
             delegate->didStartSearch();
         }
         // The phrase goes as typed; the directory source escapes it for its filter.
         contacts->searchPhrase(m_searchedPhrase);
-    } else {
-        contacts->cancelSearch();
+        return;
     }
+    const QString name = m_field ? m_field->text() : QString();
+    const QString location = m_view->searchLocationTextField()->text();
+    const QString department = m_view->searchDepartmentTextField()->text();
+    if (active && !(name.isEmpty() && location.isEmpty() && department.isEmpty())) {
+        contacts->enhancedSearch(name, location, department);
+        return;
+    }
+    contacts->cancelSearch();
 }
 
 void VQX3UnifiedSearchViewController::cancelSearchAction() {
@@ -102,12 +294,24 @@ void VQX3UnifiedSearchViewController::cancelSearch() {
         contacts->cancelSearch();
     }
     clearSearchField(false);
+    setCancelButtonVisibility(false);
     if (auto delegate = m_delegate.lock()) {
         delegate->didCancelSearch();
     }
+    // The enhanced rows close with the search.
+    setSearchRequestButtonVisibility(false);
+    m_view->configureWithEnhancedSearch({}, EnhancedSearchCloseDelay);
+    m_view->enhancedSearchButton()->setState(false);
+    if (auto delegate = m_delegate.lock()) {
+        delegate->didDismissEnhancedSearch();
+    }
+    clearLocationSearchField(false);
+    clearDepartmentSearchField(false);
+    updateSearchButtonState();
     if (m_field) {
         m_field->clearFocus();
     }
+    updateEnhancedSearchButtonVisibility();
 }
 
 void VQX3UnifiedSearchViewController::clearSearchField(bool byUser) {
@@ -116,18 +320,49 @@ void VQX3UnifiedSearchViewController::clearSearchField(bool byUser) {
     if (m_field) {
         m_field->setText(QString());
     }
+    setCallButtonsVisibility(false);
+    setIMButtonVisibility(false);
     if (m_qibMessagesSearchActive) {
+        setProgressIndicatorBarVisibility(false);
         if (m_messageSearch.clearSearchResultAndData) {
             m_messageSearch.clearSearchResultAndData();
         }
-        return;
-    }
-    if (auto contacts = manager()) {
+    } else if (auto contacts = manager()) {
         if (byUser) {
             contacts->clearSearchResults();
         }
-        contacts->cancelSearch();
+        if (m_searchState == Enhanced) {
+            activateEnhancedSearch();
+            if (m_field) {
+                m_field->setFocus();
+            }
+        } else {
+            contacts->cancelSearch();
+        }
     }
+    updateSearchButtonState();
+}
+
+void VQX3UnifiedSearchViewController::clearLocationSearchField(bool byUser) {
+    if (byUser) {
+        if (auto contacts = manager()) {
+            contacts->clearSearchResults();
+        }
+    }
+    m_view->searchLocationTextField()->clear();
+    m_view->clearLocationButton()->hide();
+    updateSearchButtonState();
+}
+
+void VQX3UnifiedSearchViewController::clearDepartmentSearchField(bool byUser) {
+    if (byUser) {
+        if (auto contacts = manager()) {
+            contacts->clearSearchResults();
+        }
+    }
+    m_view->searchDepartmentTextField()->clear();
+    m_view->clearDepartmentButton()->hide();
+    updateSearchButtonState();
 }
 
 void VQX3UnifiedSearchViewController::setQibMessagesSearchActive(bool active) {
@@ -137,6 +372,9 @@ void VQX3UnifiedSearchViewController::setQibMessagesSearchActive(bool active) {
     }
     if (active) {
         m_field->setPlaceholderText(QString());
+        setCancelButtonVisibility(true);
+        setCallButtonsVisibility(false);
+        setIMButtonVisibility(false);
     } else {
         m_field->setPlaceholderText(
             m_placeholder.isEmpty()
@@ -145,11 +383,303 @@ void VQX3UnifiedSearchViewController::setQibMessagesSearchActive(bool active) {
     }
 }
 
-bool VQX3UnifiedSearchViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+void VQX3UnifiedSearchViewController::setSearchConversationStarted(bool started) {
+    setProgressIndicatorBarVisibility(started);
+}
+
+// --- Enhanced search ---
+
+VQX3UnifiedSearchEnhancedConfiguration VQX3UnifiedSearchViewController::loadEnhancedSearchConfiguration() const {
+    VQX3UnifiedSearchEnhancedConfiguration configuration;
+    auto contacts = manager();
+    if (auto service = contacts ? contacts->contactService() : nullptr) {
+        configuration.hasName = KXCapability::isAllowed(service->networkContactSearchByNameCapability());
+        configuration.hasLocation = KXCapability::isAllowed(service->networkContactSearchByLocationCapability());
+        configuration.hasDepartment = KXCapability::isAllowed(service->networkContactSearchByDepartmentCapability());
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Enhanced search capabilities - networkContactSearchByNameCapability.allowed: "
+                                  "%hhd - networkContactSearchByLocationCapability.allowed: %hhd - "
+                                  "networkContactSearchByDepartmentCapability.allowed: %hhd. { Called from: %@ }"),
+                   ClassName, configuration.hasName, configuration.hasLocation, configuration.hasDepartment, called());
+    return configuration;
+}
+
+bool VQX3UnifiedSearchViewController::enhancedSearchAvailable() const {
+    const auto c = loadEnhancedSearchConfiguration();
+    return c.hasName || c.hasLocation || c.hasDepartment;
+}
+
+bool VQX3UnifiedSearchViewController::enhancedSearchIsActive() const {
+    return m_view && m_view->enhancedSearchButton()->state();
+}
+
+void VQX3UnifiedSearchViewController::setSearchState(unsigned state) {
+    if (state != m_searchState) {
+        m_enhancedSearchConfiguration = loadEnhancedSearchConfiguration();
+    }
+    m_searchState = state;
+}
+
+void VQX3UnifiedSearchViewController::enhanceSearch() {
+    auto delegate = m_delegate.lock();
+    if (m_view->enhancedSearchButton()->state()) {
+        setSearchState(Enhanced);
+        m_view->configureWithEnhancedSearch(m_enhancedSearchConfiguration);
+        setCancelButtonVisibility(true);
+        setSearchRequestButtonVisibility(true);
+        m_view->updateTextFieldsToolTip();
+        if (delegate) {
+            delegate->didStartSearch();
+            delegate->didStartType();
+            delegate->didStartEnhancedSearch();
+        }
+        return;
+    }
+    setSearchRequestButtonVisibility(false);
+    m_view->configureWithEnhancedSearch({m_searchState == Enhanced, false, false}, EnhancedSearchCloseDelay);
+    m_view->updateTextFieldsToolTip();
+    if (delegate) {
+        delegate->didDismissEnhancedSearch();
+    }
+}
+
+void VQX3UnifiedSearchViewController::activateEnhancedSearch() {
+    m_view->enhancedSearchButton()->setState(true);
+    enhanceSearch();
+}
+
+void VQX3UnifiedSearchViewController::deactivateEnhancedSearch() {
+    m_view->enhancedSearchButton()->setState(false);
+    enhanceSearch();
+}
+
+void VQX3UnifiedSearchViewController::activateEnhancedSearchIfNeeded() {
+    if (m_searchState == Enhanced && !enhancedSearchIsActive() && enhancedSearchAvailable()) {
+        activateEnhancedSearch();
+    }
+}
+
+void VQX3UnifiedSearchViewController::updateEnhancedSearchButtonVisibility() {
+    if (enhancedSearchIsActive()) {
+        return;
+    }
+    const bool available = enhancedSearchAvailable();
+    setEnhancedSearchButtonVisibility(available && !m_callButtonsVisible);
+    if (!available && m_searchState == Enhanced) {
+        cancelSearch();
+    }
+}
+
+void VQX3UnifiedSearchViewController::updateSarchFieldsToolTip() { m_view->updateTextFieldsToolTip(); }
+
+void VQX3UnifiedSearchViewController::updateSearchButtonState() {
+    const bool any = (m_field && !m_field->text().isEmpty()) || !m_view->searchLocationTextField()->text().isEmpty() ||
+                     !m_view->searchDepartmentTextField()->text().isEmpty();
+    m_view->searchRequestButton()->setEnabled(any);
+}
+
+// --- Showing and hiding ---
+
+void VQX3UnifiedSearchViewController::setCallButtonsVisibility(bool visible) {
+    if (visible == m_callButtonsVisible) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] setCallButtonsVisibility: %hhd. { Called from: %@ }"), ClassName, visible,
+                   called());
+    m_callButtonsVisible = visible;
+    setEnhancedSearchButtonVisibility(!visible && enhancedSearchAvailable() && !m_qibMessagesSearchActive);
+    m_view->callAudioButton()->setVisible(visible);
+    m_view->callVideoButton()->setVisible(visible);
+    if (m_field) {
+        m_field->end(false);
+    }
+}
+
+void VQX3UnifiedSearchViewController::setIMButtonVisibility(bool visible) {
+    if (visible == m_imButtonVisible) {
+        return;
+    }
+    m_imButtonVisible = visible;
+    if (visible) {
+        updateImButtonState();
+    }
+    m_view->imButton()->setVisible(visible);
+    if (m_field) {
+        m_field->end(false);
+    }
+}
+
+void VQX3UnifiedSearchViewController::setCancelButtonVisibility(bool visible) {
+    m_view->cancelButton()->setVisible(visible);
+}
+
+void VQX3UnifiedSearchViewController::setSearchRequestButtonVisibility(bool visible) {
+    m_view->searchRequestButton()->setVisible(visible);
+}
+
+void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool visible) {
+    m_view->enhancedSearchButton()->setVisible(visible);
+}
+
+void VQX3UnifiedSearchViewController::setProgressIndicatorBarVisibility(bool visible) {
+    m_view->progressIndicator()->setVisible(visible);
+}
+
+// --- The direct actions ---
+
+bool VQX3UnifiedSearchViewController::isAddressValid() const {
+    const QString text = m_field ? m_field->text() : QString();
+    return VQX3NSString::isValidAddress(text) || VQX3NSString::isValidIMAddress(text);
+}
+
+void VQX3UnifiedSearchViewController::updateVideoButtonState() {
+    const auto environment = VQX3ContactRowEnvironment::current();
+    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool enabled = full && environment.videoCallCanBeStarted;
+    VQX3Log::debug(QStringLiteral("[%@] Video enabled: %@. { Called from: %@ }"), ClassName,
+                   enabled ? QStringLiteral("YES") : QStringLiteral("NO"), called());
+    m_view->callVideoButton()->setEnabled(enabled);
+    // A disabled button says why where desk-phone or other-phone mode is the reason.
+    const bool explained = environment.sharedControlEnabled || environment.otherPhoneActivated;
+    m_view->callVideoButton()->setCustomToolTip(
+        explained && !enabled ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                    "Video is disabled in the current mode")
+                              : VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+}
+
+void VQX3UnifiedSearchViewController::updateAudioButtonState() {
+    const auto environment = VQX3ContactRowEnvironment::current();
+    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool enabled = full && environment.audioCallCanBeStarted;
+    m_view->callAudioButton()->setEnabled(enabled);
+    const bool explained = environment.sharedControlEnabled && !environment.sharedControlConnected;
+    m_view->callAudioButton()->setCustomToolTip(
+        explained && !enabled
+            ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                  "Desk phone is not available, switch to computer mode to enable calling")
+            : VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
+}
+
+void VQX3UnifiedSearchViewController::updateImButtonState() {
+    const bool available = actions().messagingAvailable && actions().messagingAvailable();
+    if (m_imButtonInitialized && available == m_isMessagingAvailable) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] updateImButtonState : isMessagingAvailable: %@  messagingConfigured: %@. { "
+                                  "Called from: %@ }"),
+                   ClassName, available ? QStringLiteral("YES") : QStringLiteral("NO"),
+                   m_isMessagingConfigured ? QStringLiteral("YES") : QStringLiteral("NO"), called());
+    m_view->imButton()->setEnabled(available);
+    m_imButtonInitialized = true;
+    m_isMessagingAvailable = available;
+}
+
+void VQX3UnifiedSearchViewController::callAudio() {
+    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool allowed = VQX3ContactRowEnvironment::current().audioCallCanBeStarted;
+    const QString text = m_field ? m_field->text() : QString();
+    if (isAddressValid() && allowed && full && actions().startCall) {
+        actions().startCall(text);
+        VQX3Analytics::reportCallOrigination(3);
         cancelSearchAction();
-        return true;
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] SearchField: Trying to make audio call to invalid address '%@' or while it is "
+                                  "not allowed. Allowed '%hhd'. ZR mode '%hhd'.. { Called from: %@ }"),
+                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(text), full && allowed, full,
+                   called());
+}
+
+void VQX3UnifiedSearchViewController::callVideo() {
+    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
+    const bool allowed = VQX3ContactRowEnvironment::current().videoCallCanBeStarted;
+    const QString text = m_field ? m_field->text() : QString();
+    if (isAddressValid() && allowed && full && actions().startVideoCall) {
+        actions().startVideoCall(text);
+        VQX3Analytics::reportCallOrigination(3);
+        cancelSearchAction();
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] SearchField: Trying to make video call to invalid address '%@' or while it is "
+                                  "not allowed. Allowed '%hhd'. ZR mode '%hhd'.. { Called from: %@ }"),
+                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(text), full && allowed, full,
+                   called());
+}
+
+void VQX3UnifiedSearchViewController::startIM() {
+    const QString text = m_field ? m_field->text() : QString();
+    const bool available = actions().messagingAvailable && actions().messagingAvailable();
+    if (VQX3NSString::isValidIMAddress(text) && available) {
+        startDirectMessagingWithAddress(text);
+        cancelSearchAction();
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] chat: Trying to start messaging to invalid address '%@' or while it is not "
+                                  "allowed. Allowed '%hhd'.. { Called from: %@ }"),
+                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(text), available, called());
+}
+
+void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QString& address) {
+    VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: Calling "
+                                  "qibAddressesValidatorManager.validateAddress %@. { Called from: %@ }"),
+                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(address), called());
+    const Actions a = actions();
+    if (!a.validateAddress) {
+        return;
+    }
+    // The answer may come after the search has closed; it needs only the address.
+    a.validateAddress(address, [a, address](const QHash<unsigned, QStringList>& result) {
+        int preferred = -1;
+        // The provider types in the system's order of priority: 0 before 1.
+        QList<unsigned> types = result.keys();
+        std::sort(types.begin(), types.end());
+        for (unsigned type : types) {
+            VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: key = %@ count = %tu. { Called "
+                                          "from: %@ }"),
+                           ClassName, QString::number(type), qint64(result.value(type).size()), called());
+            if (result.value(type).isEmpty() || type > 1) {
+                continue;
+            }
+            if (a.serviceAvailableForProviderType && a.serviceAvailableForProviderType(type)) {
+                preferred = int(type);
+                break;
+            }
+        }
+        if (preferred < 0) {
+            VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: Address validation failed. Cannot "
+                                          "find suitable IM provider.. { Called from: %@ }"),
+                           ClassName, called());
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(),
+                VQX3LocalizedString("VQX3ErrorUnableToSendMessage", "Unable to send a message to") +
+                    cocoaFormat(QStringLiteral(" \n%@"), address),
+                QStringLiteral("VQX3MainWindowIdentifier"));
+            return;
+        }
+        VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: use preferredProviderType = %d. { "
+                                      "Called from: %@ }"),
+                       ClassName, preferred, called());
+        if (a.startMessaging) {
+            a.startMessaging(unsigned(preferred), address);
+        }
+    });
+}
+
+bool VQX3UnifiedSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            cancelSearchAction();
+            return true;
+        }
+        // In the enhanced search Return searches (the dial bar dials otherwise).
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_searchState == Enhanced) {
+            if (!enhancedSearchIsActive()) {
+                activateEnhancedSearch();
+            }
+            search();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

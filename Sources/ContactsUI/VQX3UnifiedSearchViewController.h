@@ -1,12 +1,19 @@
 #pragma once
 
+#include "VQX3UnifiedSearchView.h"
+
+#include "Platform/Foundation/Notifications.h"
+
+#include <QHash>
 #include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 class VQX3ContactsManager;
@@ -28,7 +35,9 @@ public:
 // Contacts list shows the results), or, in message-search mode, through the
 // messaging search the host installs (the conversation list shows them). Escape
 // cancels; emptying the field ends the search. The field itself belongs to the dial
-// bar; this controller drives it.
+// bar; this controller drives it and sets its own view (the call, video and message
+// buttons of the typed address, the enhanced search's location and department rows
+// with "Search" and "Cancel") in its place.
 class VQX3UnifiedSearchViewController : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +45,7 @@ public:
     inline static const QString CancelSearchActionNotification =
         QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification");
     static constexpr int SearchDelayMilliseconds = 300;
+    static constexpr double EnhancedSearchCloseDelay = 0.2;
     enum SearchState : unsigned { Idle = 0, Typing = 1, Enhanced = 2 };
 
     // The messaging manager's search, for message-search mode.
@@ -44,6 +54,22 @@ public:
         std::function<void()> clearSearchResultAndData;
         std::function<void()> cancelSearch;
     };
+    // What the direct actions reach; by default the container's call session manager
+    // and the connection manager's messaging manager.
+    struct Actions {
+        std::function<unsigned()> applicationMode;
+        std::function<bool()> messagingConfigured;
+        std::function<bool()> messagingAvailable;
+        std::function<bool(unsigned providerType)> serviceAvailableForProviderType;
+        std::function<void(const QString& number)> startCall;
+        std::function<void(const QString& number)> startVideoCall;
+        std::function<void(const QString& address, std::function<void(const QHash<unsigned, QStringList>&)>)>
+            validateAddress;
+        std::function<void(unsigned providerType, const QString& address)> startMessaging;
+    };
+    static Actions defaultActions();
+    // Tests may answer instead; an empty set restores the default.
+    static void setActions(std::optional<Actions> actions);
 
     VQX3UnifiedSearchViewController(QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager,
                                     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> delegate,
@@ -51,14 +77,18 @@ public:
     ~VQX3UnifiedSearchViewController() override;
 
     QLineEdit* searchTextField() const { return m_field; }
+    VQX3UnifiedSearchView* searchView() const { return m_view; }
     unsigned searchState() const { return m_searchState; }
     QString searchedPhrase() const { return m_searchedPhrase; }
     bool isSearchPending() const;
     void setMessageSearch(MessageSearch search) { m_messageSearch = std::move(search); }
     bool qibMessagesSearchActive() const { return m_qibMessagesSearchActive; }
     void setQibMessagesSearchActive(bool active);
+    // The progress of a running message search.
+    void setSearchConversationStarted(bool started);
 
-    // Searches the phrase typed last (the timer, and the host's reload of the results).
+    // Searches the phrase typed last (the timer, and the host's reload of the results);
+    // with the enhanced rows open, the texts of all three fields.
     void search();
     void reloadSearch() { search(); }
     // Ends the search and empties the field; in message-search mode the messaging
@@ -66,15 +96,51 @@ public:
     void cancelSearchAction();
     void cancelSearch();
     void clearSearchField(bool byUser);
+    void clearLocationSearchField(bool byUser);
+    void clearDepartmentSearchField(bool byUser);
+
+    // The enhanced search: offered as far as the contact service allows each criterion.
+    VQX3UnifiedSearchEnhancedConfiguration loadEnhancedSearchConfiguration() const;
+    VQX3UnifiedSearchEnhancedConfiguration enhancedSearchConfiguration() const { return m_enhancedSearchConfiguration; }
+    bool enhancedSearchAvailable() const;
+    bool enhancedSearchIsActive() const;
+    void enhanceSearch();
+    void activateEnhancedSearch();
+    void deactivateEnhancedSearch();
+    void updateEnhancedSearchButtonVisibility();
+    void updateSarchFieldsToolTip();
+
+    // The direct actions on the typed text.
+    bool isAddressValid() const;
+    void updateVideoButtonState();
+    void updateAudioButtonState();
+    void updateImButtonState();
+    void callAudio();
+    void callVideo();
+    void startIM();
+    void startDirectMessagingWithAddress(const QString& address);
+    bool isMessagingConfigured() const { return m_isMessagingConfigured; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void textDidChange(const QString& text);
+    void setSearchState(unsigned state);
+    void activateEnhancedSearchIfNeeded();
+    void updateSearchButtonState();
+    void setClearButtonVisibility(bool visible);
+    void setCallButtonsVisibility(bool visible);
+    void setIMButtonVisibility(bool visible);
+    void setCancelButtonVisibility(bool visible);
+    void setSearchRequestButtonVisibility(bool visible);
+    void setEnhancedSearchButtonVisibility(bool visible);
+    void setProgressIndicatorBarVisibility(bool visible);
     std::shared_ptr<VQX3ContactsManager> manager() const { return m_manager.lock(); }
 
     QPointer<QLineEdit> m_field;
+    QPointer<VQX3UnifiedSearchView> m_view;
+    bool m_ownsView = false;
     std::weak_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> m_delegate;
     MessageSearch m_messageSearch;
@@ -83,4 +149,12 @@ private:
     unsigned m_searchState = Idle;
     bool m_qibMessagesSearchActive = false;
     QString m_placeholder;
+    VQX3UnifiedSearchEnhancedConfiguration m_enhancedSearchConfiguration;
+    bool m_isMessagingConfigured = false;
+    bool m_isMessagingAvailable = false;
+    bool m_imButtonInitialized = false;
+    // The visibilities applied last: a repeated request changes nothing.
+    bool m_callButtonsVisible = false;
+    bool m_imButtonVisible = false;
+    std::vector<ObserverToken> m_observers;
 };

@@ -11,6 +11,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 #include "Sources/Toolkit/VQX3NSString.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
@@ -279,24 +280,116 @@ TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
     EXPECT_FALSE(manager->isParticipantSearched(nobody));
 }
 
-// The user's own details come from the first source that finds them; a refresh asks again.
-TEST_F(ContactsManagerTest, TheUserDetailsAreFoundByTheFirstConfiguredNameThatFindsThem) {
-    ASSERT_TRUE(manager->userDetailsProvider());
-    auto provider = std::make_shared<VQX3UserDetailsProvider>(service, QStringLiteral("nobody@demo.lorimel.test"),
-                                                              QStringLiteral("carol@demo.lorimel.test"), QString(),
-                                                              VQX3Contact::LastNameFirst);
-    EXPECT_TRUE(provider->displayName().isEmpty());
+// The user's own details: the empty record until a refresh, the best source that
+// answers, a better earlier record kept when its source fails, the own card of the
+// local address book, and one notification per real change.
+TEST_F(ContactsManagerTest, TheUserDetailsComeFromTheBestSourceThatAnswersAndChangesArePostedOnce) {
+    int posts = 0;
+    const auto watch = NotificationCenter::defaultCenter().addObserver(VQX3UserDetailsDidChangeNotification,
+                                                                       [&](const Notification&) { ++posts; });
+    const auto fresh = std::make_shared<VQX3UserDetailsProvider>();
+    EXPECT_EQ(fresh->userDetails()->source(), VQX3UserDetailsSource::None);
+    EXPECT_TRUE(fresh->userDetails()->displayName().isEmpty());
+    EXPECT_FALSE(fresh->userDetails()->displayName().isNull());
+    EXPECT_FALSE(fresh->userDetails()->avatarImage().isNull()) << "the person picture stands in";
+    EXPECT_FALSE(fresh->userDetails()->hasAvatarImage());
+    fresh->clear();
+    EXPECT_EQ(posts, 0) << "clearing an empty record posts nothing";
+
+    // Signed in as alice: the SDK's own contact is found first.
+    auto provider = std::make_shared<VQX3UserDetailsProvider>(service, QString(), QString(), QString(),
+                                                              VQX3Contact::FirstNameFirst);
     provider->refresh();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->userDetails() != nullptr; }));
-    EXPECT_EQ(provider->displayName(), QStringLiteral("Carol Castillo"));
-    // Without a service nothing is searched.
-    VQX3UserDetailsProvider none;
-    none.refresh();
-    TestSupport::processEvents();
-    EXPECT_FALSE(none.userDetails());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return posts == 1; }));
+    EXPECT_EQ(provider->userDetails()->source(), VQX3UserDetailsSource::KXSDKSelfContact);
+    EXPECT_EQ(provider->displayName(), QStringLiteral("Alice Archer"));
+    {
+        TestSupport::LogCapture again;
+        provider->refresh();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return again.contains(QStringLiteral("Successfully retrieved")); }));
+        TestSupport::processEvents();
+        EXPECT_EQ(posts, 1) << "an equal record is stored without a post";
+    }
+    provider->clear();
+    EXPECT_EQ(posts, 2);
+
+    // Someone the directory does not know, with their own card in the local address
+    // book: the card answers (source 3); a record of a better source is kept.
+    const QString nobody = QStringLiteral("nobody@demo.lorimel.test");
+    auto own = KXContactService::create(nobody, TestSupport::homeDirectory() + QStringLiteral("/own.sqlite"));
+    own->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return own->serviceAvailable(); }));
+    auto card = own->createEditableContact();
+    card->setFirstName(QStringLiteral("Nora"));
+    card->emailAddresses().append({nobody.toUpper(), KXContactEmailAddressType::Work, true});
+    card->setTargetSource(KXContactSourceType::Local);
+    bool added = false;
+    own->addContact(card, [&](const auto&, bool, const auto& error) { added = !error; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return added; }));
+    auto byCard = std::make_shared<VQX3UserDetailsProvider>(own, nobody, QString(), QStringLiteral("1234567890"),
+                                                            VQX3Contact::LastNameFirst);
+    ASSERT_TRUE(byCard->ownCard());
+    const VQX3UserDetails better(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("N"), QString(),
+                                 QStringLiteral("N"), QString(), QImage());
+    byCard->setUserDetails(std::make_shared<VQX3UserDetails>(better));
+    posts = 0;
+    TestSupport::LogCapture log;
+    byCard->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("Existing user details")); }));
+    EXPECT_EQ(byCard->userDetails()->displayName(), QStringLiteral("N")) << "source 0 ranks above the card";
+    byCard->clear();
+    posts = 0;
+    byCard->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return posts == 1; }));
+    EXPECT_EQ(byCard->userDetails()->source(), VQX3UserDetailsSource::OSSelfContact);
+    EXPECT_EQ(byCard->userDetails()->displayName(), QStringLiteral("Nora")) << "first name alone, last name first";
+    EXPECT_TRUE(byCard->userDetails()->emailAddress().isEmpty());
+
+    // Without a service every source fails and the record stays.
+    TestSupport::LogCapture failing;
+    fresh->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return failing.contains(QStringLiteral("Refresh failed with error")); }));
+    EXPECT_EQ(fresh->userDetails()->source(), VQX3UserDetailsSource::None);
     manager->setContactService(nullptr);
     ASSERT_TRUE(manager->userDetailsProvider());
-    EXPECT_FALSE(manager->userDetailsProvider()->userDetails());
+}
+
+// A search answers with its error, its one contact or no match; a SIP name is searched
+// only from eleven characters.
+TEST_F(ContactsManagerTest, AUserDetailsSearchAnswersWithOneContactOnly) {
+    auto provider = std::make_shared<VQX3UserDetailsProvider>(service, QString(), QString(), QStringLiteral("1001"),
+                                                              VQX3Contact::FirstNameFirst);
+    const auto alice = manager->sortedContacts().value(0);
+    ASSERT_TRUE(alice && alice->kxContact());
+    struct Case {
+        QHash<QString, Error> errors;
+        int contacts;
+        int code; // 0: a record
+    } cases[] = {{{{QStringLiteral("q"), KXMakeError(KXErrorTimeout)}}, 1, KXErrorTimeout},
+                 {{}, 0, KXErrorNoProviderMatch},
+                 {{}, 2, KXErrorNoProviderMatch},
+                 {{}, 1, 0}};
+    for (const auto& c : cases) {
+        QHash<QString, QList<std::shared_ptr<KXContact>>> contacts;
+        for (int i = 0; i < c.contacts; ++i) {
+            contacts[QStringLiteral("q")].append(alice->kxContact());
+        }
+        std::optional<int> code;
+        provider->completeSearchWithQuery(
+            QStringLiteral("q"), VQX3UserDetailsSource::SearchSIPUsername, c.errors, contacts,
+            [&](const VQX3UserDetailsPtr& details, const auto& error) { code = details ? 0 : error->code(); });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return code.has_value(); }));
+        EXPECT_EQ(*code, c.code) << c.contacts;
+    }
+    for (const auto& [sip, code] : {std::pair{QStringLiteral("1234567890"), int(KXErrorInvalidState)},
+                                    std::pair{QStringLiteral("12345678901"), int(KXErrorNoProviderMatch)}}) {
+        auto bySip = std::make_shared<VQX3UserDetailsProvider>(service, QString(), QString(), sip, 0);
+        std::optional<int> answer;
+        bySip->retrieveUserDetailsFromSource(
+            5, [&](const VQX3UserDetailsPtr& details, const auto& error) { answer = details ? 0 : error->code(); });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return answer.has_value(); }, 10000));
+        EXPECT_EQ(*answer, code) << sip.toStdString();
+    }
 }
 
 // Messaging addresses are checked by the messaging side once it has announced itself

@@ -1,0 +1,358 @@
+#include "VQX3UnifiedSearchView.h"
+
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QImage image(const char* name) { return VQX3ToolkitImages::imageNamed(QString::fromLatin1(name)); }
+
+template <typename Button>
+Button* iconButton(QWidget* parent, const QString& objectName, const char* normal, const char* hover,
+                   const QString& title) {
+    auto* button = new Button(parent);
+    button->setObjectName(objectName);
+    button->setNormalImage(image(normal));
+    button->setHoverImage(image(hover));
+    button->setCustomToolTip(title); // also what a screen reader reads
+    button->setAccessibleName(title);
+    button->setFixedSize(VQX3UnifiedSearchView::ButtonWidth, VQX3UnifiedSearchView::RowHeight);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QPushButton* textButton(QWidget* parent, const QString& objectName, const QString& title) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setAccessibleName(title);
+    button->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 4px; }"
+                                         "QPushButton:focus { text-decoration: underline; }")
+                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name()));
+    return button;
+}
+
+QLineEdit* rowField(QWidget* parent, const QString& objectName) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setFrame(false);
+    field->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3SearchFieldFontSize")));
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+                             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name()));
+    return field;
+}
+
+QWidget* rowContainer(QWidget* parent, const QString& objectName) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(objectName);
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 4px; }")
+                           .arg(objectName, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
+    row->setFixedHeight(VQX3UnifiedSearchView::RowHeight);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return row;
+}
+
+} // namespace
+
+QList<VQX3UnifiedSearchView::Control>
+VQX3UnifiedSearchView::focusChain(const VQX3UnifiedSearchEnhancedConfiguration& configuration, bool toggleOn,
+                                  bool enhancedEnabled) {
+    if (!enhancedEnabled) {
+        return {Control::MainField, Control::Toggle};
+    }
+    if (!toggleOn) {
+        return {Control::MainField, Control::CancelButton, Control::Toggle};
+    }
+    QList<Control> chain{Control::MainField};
+    if (configuration.hasLocation) {
+        chain << Control::LocationField;
+    }
+    if (configuration.hasDepartment) {
+        chain << Control::DepartmentField;
+    }
+    chain << Control::SearchButton << Control::CancelButton << Control::Toggle;
+    return chain;
+}
+
+int VQX3UnifiedSearchView::heightForConfiguration(const VQX3UnifiedSearchEnhancedConfiguration& configuration) {
+    const int rows =
+        std::max(1, int(configuration.hasName) + int(configuration.hasLocation) + int(configuration.hasDepartment));
+    return rows * (RowHeight + RowSpacing) - RowSpacing;
+}
+
+VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) {
+    setObjectName(ClassName);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(0);
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(RowSpacing);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    // The main row: the dial bar's field with the direct actions and the toggle.
+    m_searchFieldContainer = new QWidget(this);
+    m_searchFieldContainer->setObjectName(QStringLiteral("VQX3UnifiedSearchMainRow"));
+    auto* main = new QHBoxLayout(m_searchFieldContainer);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(2);
+    m_mainRowLayout = main;
+    m_callAudioButton = iconButton<VQX3HoverButton>(
+        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarAudioButtonIdentifier"), "us-voice-n", "us-voice-h",
+        VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
+    m_callVideoButton = iconButton<VQX3HoverButton>(
+        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarVideoButtonIdentifier"), "us-video-n", "us-video-h",
+        VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+    m_imButton = iconButton<VQX3HoverButton>(
+        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarIMButtonIdentifier"), "us-message-n",
+        "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
+    m_progressIndicator = new QProgressBar(m_searchFieldContainer);
+    m_progressIndicator->setObjectName(QStringLiteral("VQX3UnifiedSearchProgressIndicator"));
+    m_progressIndicator->setRange(0, 0);
+    m_progressIndicator->setTextVisible(false);
+    m_progressIndicator->setFixedSize(15, 15);
+    m_progressIndicator->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.searching", "Searching"));
+    m_progressIndicator->hide();
+    m_enhancedSearchButton = iconButton<VQX3ToggleButton>(
+        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarEnhancedSearchButtonIdentifier"),
+        "meethistdetails-open-h", "meethistdetails-open-h",
+        VQX3LocalizedString("VQX3MainWindowController.openEnhancedSearchButtonTooltip", "Open Enhanced Search"));
+    m_enhancedSearchButton->setCheckable(true);
+    m_enhancedSearchButton->setAlternateNormalImage(image("meethistdetails-close-h"));
+    m_enhancedSearchButton->setAlternateHoverImage(image("meethistdetails-close-h"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_callAudioButton, m_callVideoButton, m_imButton,
+                                                      m_progressIndicator, m_enhancedSearchButton}) {
+        main->addWidget(w, 0, Qt::AlignVCenter);
+    }
+
+    // The location and department rows.
+    const auto makeRow = [this](const QString& rowName, const QString& fieldName, const QString& clearName,
+                                QLineEdit*& field, VQX3HoverButton*& magnifier, VQX3HoverButton*& clear,
+                                VQX3ToggleButton*& dismiss) {
+        QWidget* row = rowContainer(this, rowName);
+        auto* layout = static_cast<QHBoxLayout*>(row->layout());
+        magnifier = iconButton<VQX3HoverButton>(row, QString(), "dial-pad-search", "dial-pad-search",
+                                                VQX3LocalizedString("VQX3DialBar.search", "Search"));
+        field = rowField(row, fieldName);
+        clear = iconButton<VQX3HoverButton>(row, clearName, "us-clear-n", "us-clear-h",
+                                            VQX3LocalizedString("VQX3DialBar.clearSearch", "Clear search"));
+        dismiss = iconButton<VQX3ToggleButton>(
+            row, QString(), "us-clear-n", "us-clear-h",
+            VQX3LocalizedString("VQX3MainWindowController.hideEnhancedSearchButoonTooltip", "Hide Enhanced Search"));
+        dismiss->setCheckable(true);
+        dismiss->setState(true);
+        layout->addWidget(magnifier);
+        layout->addWidget(field, 1);
+        layout->addWidget(clear);
+        layout->addWidget(dismiss);
+        clear->hide();
+        return row;
+    };
+    m_searchLocationFieldContainer =
+        makeRow(QStringLiteral("VQX3UnifiedSearchLocationRow"),
+                QStringLiteral("VQX3AutomationTabBarSearchLocationFieldIdentifier"),
+                QStringLiteral("VQX3AutomationTabBarClearLocationButtonIdentifier"), m_searchLocationTextField,
+                m_searchLocationButton, m_clearLocationButton, m_locationEnhancedSearchButton);
+    m_searchDepartmentFieldContainer =
+        makeRow(QStringLiteral("VQX3UnifiedSearchDepartmentRow"),
+                QStringLiteral("VQX3AutomationTabBarSearchDepartmentFieldIdentifier"),
+                QStringLiteral("VQX3AutomationTabBarClearDepartmentButtonIdentifier"), m_searchDepartmentTextField,
+                m_searchDepartmentButton, m_clearDepartmentButton, m_departmentEnhancedSearchButton);
+    const QString location = VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderLocation", "Location");
+    const QString department =
+        VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderDepartment", "Department");
+    m_searchLocationTextField->setPlaceholderText(location);
+    m_searchLocationTextField->setAccessibleName(location);
+    m_searchDepartmentTextField->setPlaceholderText(department);
+    m_searchDepartmentTextField->setAccessibleName(department);
+
+    stack->addWidget(m_searchFieldContainer);
+    stack->addWidget(m_searchLocationFieldContainer);
+    stack->addWidget(m_searchDepartmentFieldContainer);
+    grid->addLayout(stack, 0, 0, 2, 1);
+
+    // "Search" at the top and "Cancel" at the bottom of one column right of the rows.
+    m_searchRequestButton =
+        textButton(this, QStringLiteral("VQX3AutomationTabBarSearchRequestButtonIdentifier"),
+                   VQX3LocalizedString("VQX3MainWindowController.searchRequestButtonTitle", "Search"));
+    m_cancelButton = textButton(this, QStringLiteral("VQX3AutomationTabBarCancelButtonIdentifier"),
+                                VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"));
+    grid->addWidget(m_searchRequestButton, 0, 1, Qt::AlignTop);
+    grid->addWidget(m_cancelButton, 1, 1, Qt::AlignBottom);
+    grid->setColumnStretch(0, 1);
+
+    m_placeHolderString = VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholder", "name or number");
+    m_plainPlaceholder = m_placeHolderString;
+    configureFocusChainEnhancedSearchDisable();
+}
+
+void VQX3UnifiedSearchView::setSearchTextField(QLineEdit* field, bool embed) {
+    m_searchTextField = field;
+    if (!field) {
+        return;
+    }
+    if (!field->placeholderText().isEmpty()) {
+        m_plainPlaceholder = field->placeholderText();
+    }
+    if (embed) {
+        field->setParent(m_searchFieldContainer);
+        m_mainRowLayout->insertWidget(0, field, 1);
+        field->show();
+    }
+    // The field is as wide as its placeholder needs, at least 100.
+    const int width = QFontMetrics(field->font()).horizontalAdvance(m_plainPlaceholder);
+    field->setMinimumWidth(width >= 100 ? width + 5 : 100);
+    configureFocusChainEnhancedSearchDisable();
+}
+
+QWidget* VQX3UnifiedSearchView::control(Control which) const {
+    switch (which) {
+    case Control::MainField:
+        return m_searchTextField;
+    case Control::LocationField:
+        return m_searchLocationTextField;
+    case Control::DepartmentField:
+        return m_searchDepartmentTextField;
+    case Control::SearchButton:
+        return m_searchRequestButton;
+    case Control::CancelButton:
+        return m_cancelButton;
+    case Control::Toggle:
+        return m_enhancedSearchButton;
+    }
+    return nullptr;
+}
+
+void VQX3UnifiedSearchView::applyFocusChain(const QList<Control>& chain) {
+    // The controls left out of the chain take no Tab focus; the chain runs in order.
+    for (Control c : {Control::LocationField, Control::DepartmentField, Control::SearchButton, Control::CancelButton}) {
+        if (QWidget* w = control(c)) {
+            w->setFocusPolicy(chain.contains(c) ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        QWidget* from = control(chain[i]);
+        QWidget* to = control(chain[i + 1]);
+        if (from && to && from->window() == to->window()) {
+            QWidget::setTabOrder(from, to);
+        }
+    }
+}
+
+void VQX3UnifiedSearchView::configureWithEnhancedSearch(const VQX3UnifiedSearchEnhancedConfiguration& configuration,
+                                                        double delay) {
+    m_configuration = configuration;
+    if (m_searchTextField) {
+        m_searchTextField->setToolTip(
+            configuration.hasName
+                ? VQX3LocalizedString("VQX3MainWindowController.searchFieldNameTooltip", "Search for someone by name")
+                : VQX3LocalizedString("VQX3SearchField.tooltip", "Search for someone (F3) or enter a number to call"));
+    }
+    m_placeHolderString = configuration.hasName
+                              ? VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderName", "Name")
+                              : m_plainPlaceholder;
+    setPlaceholderTitle(m_placeHolderString);
+
+    QList<QWidget*> hide;
+    QList<QWidget*> show;
+    if (!configuration.hasName && (configuration.hasLocation || configuration.hasDepartment)) {
+        hide << m_searchFieldContainer;
+    } else {
+        show << m_searchFieldContainer;
+    }
+    if (configuration.hasLocation) {
+        show << m_searchLocationFieldContainer;
+        m_locationEnhancedSearchButton->setVisible(!configuration.hasName);
+    } else {
+        hide << m_searchLocationFieldContainer;
+    }
+    if (configuration.hasDepartment) {
+        show << m_searchDepartmentFieldContainer;
+        m_departmentEnhancedSearchButton->setVisible(!configuration.hasName && !configuration.hasLocation);
+    } else {
+        hide << m_searchDepartmentFieldContainer;
+    }
+    if (configuration.hasName) {
+        configureFocusChainEnhancedSearchEnable(configuration);
+    } else {
+        configureFocusChainEnhancedSearchDisable();
+    }
+    const QPointer<VQX3UnifiedSearchView> guard(this);
+    const auto apply = [guard, hide, show] {
+        if (!guard) {
+            return;
+        }
+        for (QWidget* w : hide) {
+            w->hide();
+        }
+        for (QWidget* w : show) {
+            w->show();
+        }
+        guard->m_enhancedSearchButton->setEnabled(true);
+        emit guard->rowsChanged();
+    };
+    if (delay > 0) {
+        m_enhancedSearchButton->setEnabled(false);
+        dispatchAfter(delay, apply);
+    } else {
+        apply();
+    }
+}
+
+void VQX3UnifiedSearchView::configureFocusChainEnhancedSearchEnable(
+    const VQX3UnifiedSearchEnhancedConfiguration& configuration) {
+    const bool on = m_enhancedSearchButton->state();
+    m_enhancedSearchButton->setCustomToolTip(
+        on ? VQX3LocalizedString("VQX3MainWindowController.hideEnhancedSearchButoonTooltip", "Hide Enhanced Search")
+           : VQX3LocalizedString("VQX3MainWindowController.openEnhancedSearchButtonTooltip", "Open Enhanced Search"));
+    applyFocusChain(focusChain(configuration, on, true));
+}
+
+void VQX3UnifiedSearchView::configureFocusChainEnhancedSearchDisable() {
+    m_enhancedSearchButton->setCustomToolTip(
+        VQX3LocalizedString("VQX3MainWindowController.openEnhancedSearchButtonTooltip", "Open Enhanced Search"));
+    m_enhancedSearchButton->setState(false);
+    applyFocusChain(focusChain({}, false, false));
+}
+
+void VQX3UnifiedSearchView::updateTextFieldsToolTip() {
+    const bool on = m_enhancedSearchButton->state();
+    VQX3Log::debug(QStringLiteral("[%@] Update text fields tooltip - enhancedSearchButton.state: %ld"), ClassName,
+                   qint64(on));
+    m_searchLocationTextField->setToolTip(
+        on ? VQX3LocalizedString("VQX3MainWindowController.searchFieldLocationTooltip",
+                                 "Search for someone by location")
+           : QString());
+    m_searchDepartmentTextField->setToolTip(
+        on ? VQX3LocalizedString("VQX3MainWindowController.searchFieldDepartmentTooltip",
+                                 "Search for someone by department")
+           : QString());
+}
+
+void VQX3UnifiedSearchView::setPlaceholderTitle(const QString& title) {
+    if (m_searchTextField) {
+        m_searchTextField->setPlaceholderText(title);
+    }
+}
+
+int VQX3UnifiedSearchView::preferredEnhancedSearchHeight() const { return heightForConfiguration(m_configuration); }

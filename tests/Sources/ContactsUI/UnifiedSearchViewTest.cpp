@@ -1,0 +1,283 @@
+// The unified search's own view: its rows' heights and Tab chains as tables, the call,
+// video and message buttons of a typed address through their accessible press, and
+// the enhanced search's location and department rows over a loaded contacts manager.
+
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/ContactsUI/VQX3ContactRowState.h"
+#include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchView.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "support/TestSupport.h"
+#include "Sources/Contacts/ContactsTestSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QAccessibleActionInterface>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace unified_search {
+
+using Config = VQX3UnifiedSearchEnhancedConfiguration;
+using C = VQX3UnifiedSearchView::Control;
+
+TEST(UnifiedSearchViewTest, RowsHeightAndTabChainFollowTheConfiguration) {
+    const int row = VQX3UnifiedSearchView::RowHeight, gap = VQX3UnifiedSearchView::RowSpacing;
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({}), row) << "one row at least";
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, false}), 2 * row + gap);
+    EXPECT_EQ(VQX3UnifiedSearchView::heightForConfiguration({true, true, true}), 3 * row + 2 * gap);
+
+    struct Case {
+        Config config;
+        bool toggleOn;
+        bool enabled;
+        QList<C> chain;
+    } cases[] = {
+        {{true, true, true},
+         true,
+         true,
+         {C::MainField, C::LocationField, C::DepartmentField, C::SearchButton, C::CancelButton, C::Toggle}},
+        {{true, true, false},
+         true,
+         true,
+         {C::MainField, C::LocationField, C::SearchButton, C::CancelButton, C::Toggle}},
+        {{true, false, true},
+         true,
+         true,
+         {C::MainField, C::DepartmentField, C::SearchButton, C::CancelButton, C::Toggle}},
+        {{true, false, false}, true, true, {C::MainField, C::SearchButton, C::CancelButton, C::Toggle}},
+        {{true, true, true}, false, true, {C::MainField, C::CancelButton, C::Toggle}},
+        {{true, true, true}, true, false, {C::MainField, C::Toggle}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3UnifiedSearchView::focusChain(c.config, c.toggleOn, c.enabled), c.chain);
+    }
+
+    // Only location and department offered: the main row hides and the top row shows
+    // its dismiss button.
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* field = new QLineEdit(&host);
+    layout->addWidget(field);
+    VQX3UnifiedSearchView view(&host);
+    view.setSearchTextField(field, true);
+    layout->addWidget(&view);
+    host.show();
+    view.configureWithEnhancedSearch({false, true, true});
+    EXPECT_FALSE(view.searchFieldContainer()->isVisible());
+    EXPECT_TRUE(view.locationEnhancedSearchButton()->isVisible());
+    EXPECT_FALSE(view.departmentEnhancedSearchButton()->isVisible());
+    view.configureWithEnhancedSearch({true, true, true});
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
+    EXPECT_EQ(field->toolTip(), QStringLiteral("Search for someone by name"));
+    EXPECT_FALSE(view.locationEnhancedSearchButton()->isVisible());
+    // A delayed configuration keeps the toggle disabled until the rows change.
+    view.configureWithEnhancedSearch({}, 0.2);
+    EXPECT_FALSE(view.enhancedSearchButton()->isEnabled());
+    EXPECT_TRUE(view.searchLocationFieldContainer()->isVisible());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view.enhancedSearchButton()->isEnabled(); }, 2000));
+    EXPECT_FALSE(view.searchLocationFieldContainer()->isVisible());
+}
+
+class UnifiedSearchControllerTest : public ContactsTestSupport::LoadedManagerTest {
+protected:
+    void SetUp() override {
+        loadFor(QStringLiteral("alice@demo.lorimel.test"), QStringLiteral("search.sqlite"));
+        VQX3ContactRowEnvironment environment;
+        environment.messagingAvailable = true;
+        VQX3ContactRowEnvironment::setProvider([environment] { return environment; });
+        VQX3UnifiedSearchViewController::Actions actions;
+        actions.applicationMode = [this] { return mode; };
+        actions.messagingConfigured = [] { return true; };
+        actions.messagingAvailable = [] { return true; };
+        actions.serviceAvailableForProviderType = [](unsigned type) { return type == 1; };
+        actions.startCall = [this](const QString& n) { calls << QStringLiteral("audio ") + n; };
+        actions.startVideoCall = [this](const QString& n) { calls << QStringLiteral("video ") + n; };
+        actions.validateAddress = [this](const QString& address, auto done) {
+            validated << address;
+            done(validation);
+        };
+        actions.startMessaging = [this](unsigned type, const QString& a) {
+            calls << QStringLiteral("im %1 %2").arg(type).arg(a);
+        };
+        VQX3UnifiedSearchViewController::setActions(actions);
+        layout = new QHBoxLayout(&bar);
+        field = new QLineEdit(&bar);
+        field->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+        field->setPlaceholderText(QStringLiteral("Search or dial"));
+        layout->addWidget(field, 1);
+        bar.resize(520, 120);
+    }
+    void TearDown() override {
+        search.reset();
+        VQX3UnifiedSearchViewController::setActions(std::nullopt);
+        VQX3ContactRowEnvironment::setProvider({});
+    }
+    void make() {
+        search = std::make_unique<VQX3UnifiedSearchViewController>(field, manager, host);
+        bar.show();
+        bar.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&bar));
+        field->setFocus();
+    }
+    static void press(QWidget* control) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    struct Host : VQX3UnifiedSearchViewControllerDelegate {
+        QStringList heard;
+        void didStartType() override { heard << QStringLiteral("type"); }
+        void didStartSearch() override { heard << QStringLiteral("search"); }
+        void didStartEnhancedSearch() override { heard << QStringLiteral("enhanced"); }
+        void didDismissEnhancedSearch() override { heard << QStringLiteral("dismiss"); }
+        void didCancelSearch() override { heard << QStringLiteral("cancel"); }
+    };
+
+    QWidget bar;
+    QHBoxLayout* layout = nullptr;
+    QLineEdit* field = nullptr;
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::unique_ptr<VQX3UnifiedSearchViewController> search;
+    unsigned mode = 2;
+    QStringList calls;
+    QStringList validated;
+    QHash<unsigned, QStringList> validation;
+};
+
+// A typed number shows the call buttons in place of the toggle; each button calls the
+// text as typed and empties the field; an address shows the message button too.
+TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress) {
+    make();
+    auto* view = search->searchView();
+    ASSERT_EQ(view->parentWidget(), &bar) << "the view takes the field's place";
+    EXPECT_EQ(field->parentWidget(), view->searchFieldContainer());
+    EXPECT_TRUE(view->enhancedSearchButton()->isVisible()) << "the directory allows the enhanced search";
+    QTest::keyClicks(field, QStringLiteral("555 1234"));
+    EXPECT_TRUE(view->callAudioButton()->isVisible());
+    EXPECT_TRUE(view->callVideoButton()->isVisible());
+    EXPECT_FALSE(view->imButton()->isVisible());
+    EXPECT_FALSE(view->enhancedSearchButton()->isVisible());
+    EXPECT_TRUE(view->cancelButton()->isVisible());
+    QTest::keyClicks(field, QStringLiteral("x"));
+    EXPECT_FALSE(view->callAudioButton()->isVisible()) << "a letter makes it no number";
+    EXPECT_TRUE(view->enhancedSearchButton()->isVisible());
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_TRUE(view->callVideoButton()->isEnabled());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->callVideoButton())->text(QAccessible::Name),
+              QStringLiteral("Video Call"));
+    press(view->callVideoButton());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("video 555 1234")});
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(view->callVideoButton()->isVisible());
+    EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Idle);
+
+    // A messaging address: calls and messages; the first provider whose service is
+    // available takes the conversation; none that is gives the alert and no start.
+    const QString bob = QStringLiteral("bob@demo.lorimel.test");
+    validation = {{0, {bob}}, {1, {bob}}};
+    QTest::keyClicks(field, bob);
+    EXPECT_TRUE(view->imButton()->isVisible());
+    EXPECT_TRUE(view->callAudioButton()->isVisible());
+    press(view->imButton());
+    EXPECT_EQ(validated, QStringList{bob});
+    EXPECT_EQ(calls.last(), QStringLiteral("im 1 ") + bob) << "provider 0's service is not available";
+    EXPECT_TRUE(field->text().isEmpty());
+    validation = {{0, {bob}}, {1, {}}};
+    QTest::keyClicks(field, bob);
+    TestSupport::LogCapture log;
+    const int before = int(calls.size());
+    press(view->imButton());
+    EXPECT_EQ(calls.size(), before);
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot find suitable IM provider")));
+
+    // Outside the full client the call buttons are disabled and nothing is called.
+    mode = 1;
+    search->updateAudioButtonState();
+    QTest::keyClicks(field, QStringLiteral("1002"));
+    EXPECT_FALSE(view->callAudioButton()->isEnabled());
+    search->callAudio();
+    EXPECT_EQ(calls.size(), before);
+    EXPECT_EQ(field->text(), QStringLiteral("1002")) << "a refused call leaves the search";
+}
+
+// The toggle opens the location and department rows; Tab walks the Part's chain;
+// typing then searches nothing, Return searches all three fields; closing keeps the
+// enhanced state, and the next character opens the rows again; Escape ends it all.
+TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCloseWithTheSearch) {
+    make();
+    VQX3ContactsTableViewDataProvider provider(manager);
+    auto* view = search->searchView();
+    QTest::keyClicks(field, QStringLiteral("car"));
+    host->heard.clear();
+    press(view->enhancedSearchButton());
+    EXPECT_EQ(host->heard, (QStringList{QStringLiteral("search"), QStringLiteral("type"), QStringLiteral("enhanced")}));
+    EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Enhanced);
+    EXPECT_TRUE(view->searchLocationFieldContainer()->isVisible());
+    EXPECT_TRUE(view->searchDepartmentFieldContainer()->isVisible());
+    EXPECT_TRUE(view->searchRequestButton()->isVisible());
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
+    EXPECT_GE(bar.sizeHint().height(), view->preferredEnhancedSearchHeight());
+
+    QStringList order;
+    field->setFocus();
+    for (int i = 0; i < 6; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused) << i;
+        order << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("VQX3AutomationDialBarSearchField"),
+                                  QStringLiteral("VQX3AutomationTabBarSearchLocationFieldIdentifier"),
+                                  QStringLiteral("VQX3AutomationTabBarSearchDepartmentFieldIdentifier"),
+                                  QStringLiteral("VQX3AutomationTabBarSearchRequestButtonIdentifier"),
+                                  QStringLiteral("VQX3AutomationTabBarCancelButtonIdentifier"),
+                                  QStringLiteral("VQX3AutomationTabBarEnhancedSearchButtonIdentifier")}));
+
+    field->clear();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !search->isSearchPending(); }, 2000));
+    QTest::keyClicks(view->searchLocationTextField(), QStringLiteral("Madrid"));
+    EXPECT_FALSE(search->isSearchPending()) << "typing in the rows searches nothing";
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        bar.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/unified-search-enhanced.png"));
+    }
+    QTest::keyClick(view->searchLocationTextField(), Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            for (const auto& row : provider.rows()) {
+                if (row.contact && row.contact->displayName() == QStringLiteral("Carol Castillo")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000))
+        << "Carol works in Madrid";
+
+    // Closing with the toggle leaves the enhanced state; a character reopens the rows.
+    press(view->enhancedSearchButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->searchLocationFieldContainer()->isVisible(); }, 2000));
+    EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Enhanced);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Name"));
+    QTest::keyClicks(field, QStringLiteral("c"));
+    EXPECT_TRUE(view->searchLocationFieldContainer()->isVisible());
+    EXPECT_EQ(view->searchLocationTextField()->text(), QStringLiteral("Madrid"));
+
+    host->heard.clear();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Idle);
+    EXPECT_TRUE(view->searchLocationTextField()->text().isEmpty());
+    EXPECT_TRUE(host->heard.contains(QStringLiteral("cancel")));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->searchLocationFieldContainer()->isVisible(); }, 2000));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Search or dial"));
+}
+
+} // namespace unified_search
