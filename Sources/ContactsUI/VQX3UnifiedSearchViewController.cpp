@@ -59,7 +59,7 @@ VQX3UnifiedSearchViewController::Actions VQX3UnifiedSearchViewController::defaul
     Actions a;
     a.applicationMode = [] {
         auto client = VQX3ContactsUIComponents::component<VQXLClient>();
-        return client ? unsigned(client->applicationMode()) : unsigned(VQXLClient::ApplicationModeFull);
+        return client ? client->applicationMode() : VQXLClient::ApplicationModeFull;
     };
     a.messagingConfigured = [] {
         auto client = VQX3ContactsUIComponents::component<VQXLClient>();

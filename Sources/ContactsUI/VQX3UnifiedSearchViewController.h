@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "VQX3UnifiedSearchView.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -57,7 +58,7 @@ public:
     // What the direct actions reach; by default the container's call session manager
     // and the connection manager's messaging manager.
     struct Actions {
-        std::function<unsigned()> applicationMode;
+        std::function<VQXLApplicationMode()> applicationMode;
         std::function<bool()> messagingConfigured;
         std::function<bool()> messagingAvailable;
         std::function<bool(unsigned providerType)> serviceAvailableForProviderType;

@@ -147,7 +147,7 @@ protected:
     QLineEdit* field = nullptr;
     std::shared_ptr<Host> host = std::make_shared<Host>();
     std::unique_ptr<VQX3UnifiedSearchViewController> search;
-    unsigned mode = 2;
+    VQXLApplicationMode mode = VQXLApplicationMode::Full;
     QStringList calls;
     QStringList validated;
     QHash<unsigned, QStringList> validation;
@@ -200,7 +200,7 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     EXPECT_TRUE(log.contains(QStringLiteral("Cannot find suitable IM provider")));
 
     // Outside the full client the call buttons are disabled and nothing is called.
-    mode = 1;
+    mode = VQXLApplicationMode::NamedMeetingOnly;
     search->updateAudioButtonState();
     QTest::keyClicks(field, QStringLiteral("1002"));
     EXPECT_FALSE(view->callAudioButton()->isEnabled());
