@@ -7,8 +7,12 @@
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Video/VQX3PIPBadgeButton.h"
 #include "Sources/Video/VQX3TileLayoutView.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
@@ -25,6 +29,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -337,4 +342,106 @@ TEST(VerdakLayoutsTable, EveryLayoutOfARowGetsAButton) {
     table.buttonForLayout(19)->click();
     EXPECT_EQ(chosen, 19);
     EXPECT_TRUE(table.buttonForLayout(19)->state());
+}
+
+namespace {
+
+// Two-party video calls in their own windows, made by the window manager with the
+// video layer's content.
+class VideoCallWindowTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->setupMediaInterfaces();
+        }
+        VQX3P2PVideoCallWindow::install();
+        windows = std::make_unique<VQX3WindowManager>();
+        windows->setCallSessionManager(manager);
+        windows->setScreenFramesProvider([] { return QList<QRect>{QRect(0, 0, 1280, 800)}; });
+    }
+    void TearDown() override {
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        windows.reset();
+        VQX3P2PVideoCallWindowController::setContentFactory({});
+        KXMediaThread::drain();
+        CallEngineTest::TearDown();
+    }
+    std::unique_ptr<VQX3WindowManager> windows;
+};
+
+} // namespace
+
+TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosingDropsVideo) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    session->escalateCallToVideo();
+    settle();
+    auto controller = windows->p2pVideoCallWindowControllerForCallId(session->callId());
+    ASSERT_TRUE(controller);
+    QWidget* window = controller->callWindow();
+    auto* content = qobject_cast<VQX3P2PVideoCallWindow*>(controller->videoContent());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(window->size(), QSize(480, 270));
+    EXPECT_FALSE(content->videoComponentController()->videoOverlayView()) << "the window's component has no overlay";
+    advance(7.0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return window->windowTitle().endsWith(QStringLiteral("0:07")); }))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(window->windowTitle(), session->remoteDisplayName() + QStringLiteral(" 0:07"));
+    EXPECT_EQ(window->accessibleName(), window->windowTitle());
+    auto* view = content->videoComponentController()->videoComponentView();
+    ASSERT_FALSE(view->videoChannelIDs().isEmpty());
+    VQX3VideoRenderingView* rendering = view->remoteVideoViewForChannelID(view->videoChannelIDs().first());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rendering->paintedFrames() > 0; }));
+    const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        window->grab().save(QDir(dir).filePath(QStringLiteral("p2p-video-window.png")));
+    }
+
+    // The video's shape sizes the window until the user sizes it.
+    controller->videoViewAspectRatioDidChange(4.0 / 3.0);
+    EXPECT_EQ(window->size(), QSize(480, 360));
+    window->resize(600, 400);
+    EXPECT_TRUE(controller->windowSizeAdjusted());
+    controller->videoViewAspectRatioDidChange(16.0 / 9.0);
+    EXPECT_EQ(window->size(), QSize(600, 400));
+
+    // Held: the window refuses to close and the call keeps its video.
+    session->holdCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Held; }));
+    settle();
+    EXPECT_FALSE(controller->closeButtonEnabled());
+    EXPECT_FALSE(window->close());
+    settle();
+    EXPECT_TRUE(session->callHasVideo());
+    session->unholdCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    settle();
+    EXPECT_TRUE(controller->closeButtonEnabled());
+
+    // Closed by the user: the call goes on as audio and the window goes.
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->callHasVideo(); }));
+    settle();
+    EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty());
+    EXPECT_EQ(session->callState(), KXCallState::Established);
+}
+
+TEST(VideoCallWindowDrops, OnlyOurOwnEightByteCallIdsCount) {
+    auto data = [](const QByteArray& bytes) {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(VQX3CallStackRules::CallIdPasteboardType, bytes);
+        return mime;
+    };
+    const qint64 id = 4242;
+    const QByteArray exact(reinterpret_cast<const char*>(&id), sizeof id);
+    EXPECT_EQ(VQX3P2PVideoCallWindow::draggedCallId(data(exact).get(), true), std::optional<qint64>(4242));
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(data(exact).get(), false)) << "another program's drag";
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(data(exact.left(4)).get(), true)) << "too short";
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(data(exact + exact).get(), true)) << "too long";
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(nullptr, true));
 }

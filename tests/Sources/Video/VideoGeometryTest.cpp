@@ -1,3 +1,4 @@
+#include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/Video/VQX3LayoutCalculator.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
 #include "Sources/Video/VQX3VideoGeometry.h"
@@ -111,7 +112,7 @@ TEST(VideoGeometry, TheTwoPartyWindowTakesTheVideosShapeAtLeast480By270) {
         {2.0, {540, 270}},       {0.0, {480, 270}},     {std::numeric_limits<double>::quiet_NaN(), {480, 270}},
     };
     for (const Case& c : cases) {
-        const QSizeF size = p2pContentSizeForRatio(c.ratio);
+        const QSizeF size = VQX3P2PVideoCallWindowController::contentSizeForRatio(c.ratio);
         EXPECT_NEAR(size.width(), c.size.width(), 0.01) << c.ratio;
         EXPECT_NEAR(size.height(), c.size.height(), 0.01) << c.ratio;
     }
