@@ -52,6 +52,8 @@
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
+#include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
+#include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -571,6 +573,10 @@ void VQX3ApplicationHooks::install() {
         [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
             return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
         });
+    // A two-party video call's window shows the call's video component.
+    VQX3P2PVideoCallWindow::install();
+    // The call menus' statistics entry shows the call's statistics window.
+    VQX3P2PCallStatisticsWindowController::install();
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
         [](const std::shared_ptr<VQX3CallSession>& session, QWidget* parent) -> QWidget* {

@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -32,6 +33,8 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::
     }
     auto controller = std::make_shared<VQX3ConferenceWindowController>(Token{}, conferenceCallSession);
     controller->setUp();
+    // The processor load goes to the log while a conference window is open.
+    VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
     return controller;
 }
 
@@ -128,6 +131,7 @@ void VQX3ConferenceWindowController::setUp() {
 }
 
 VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
+    VQX3GeneralConferenceStatisticsUtils::stopMonitoringCPU();
     m_tokens.clear();
     m_window->removeEventFilter(this);
     m_window->setControlDelegate(nullptr);

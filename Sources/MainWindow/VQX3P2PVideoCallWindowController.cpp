@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
@@ -13,38 +14,88 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+VQX3P2PVideoCallWindowController::ContentFactory& contentFactory() {
+    static VQX3P2PVideoCallWindowController::ContentFactory factory;
+    return factory;
+}
+
+} // namespace
+
+QSizeF VQX3P2PVideoCallWindowController::contentSizeForRatio(double ratio) {
+    if (!(ratio > 0) || !std::isfinite(ratio)) {
+        ratio = 16.0 / 9.0;
+    }
+    const double side = std::max(480.0 / ratio, 270.0);
+    return QSizeF(ratio * side, side);
+}
+
+void VQX3P2PVideoCallWindowController::setContentFactory(ContentFactory factory) {
+    contentFactory() = std::move(factory);
+}
+
 VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId,
                                                                    std::weak_ptr<VQX3CallSession> session)
     : m_callId(callId), m_session(std::move(session)), m_window(std::make_unique<VQX3BaseWindow>()) {
     m_window->setObjectName(VQX3P2PVideoCallWindowIdentifier);
-    m_window->setWindowTitle(VQX3LocalizedString("VQX3P2PVideoCallWindow.title", "Video Call"));
-    m_window->setAccessibleName(m_window->windowTitle());
-    m_window->resize(480, 360);
+    m_window->setAccessibleName(VQX3LocalizedString("VQX3P2PVideoCallWindow.title", "Video Call"));
     auto* layout = new QVBoxLayout(m_window.get());
-    auto* title = new QLabel(m_window.get());
-    title->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowTitleLabel"));
-    title->setAlignment(Qt::AlignCenter);
-    if (auto call = m_session.lock()) {
-        const QString name = call->remoteDisplayName();
-        title->setText(name.isEmpty() ? call->remoteDisplayNumber() : name);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto call = m_session.lock();
+    if (const auto& make = contentFactory(); make && call) {
+        m_content = make(*this, call, m_window.get());
     }
-    title->setAccessibleName(title->text());
-    layout->addWidget(title);
-    // The call's menu: hold, transfer, merge and the call features.
-    auto* more =
-        new QPushButton(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."), m_window.get());
-    more->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowMoreOptionsButton"));
-    more->setAccessibleName(more->text());
-    QObject::connect(more, &QPushButton::clicked, this, [this, more] {
-        if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {
-            show(m_callId, more);
+    if (m_content) {
+        layout->addWidget(m_content);
+    } else {
+        // Without the video layer: the caller's name and the call's menu.
+        layout->setContentsMargins(11, 11, 11, 11);
+        auto* title = new QLabel(m_window.get());
+        title->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowTitleLabel"));
+        title->setAlignment(Qt::AlignCenter);
+        if (call) {
+            const QString name = call->remoteDisplayName();
+            title->setText(name.isEmpty() ? call->remoteDisplayNumber() : name);
         }
-    });
-    layout->addWidget(more, 0, Qt::AlignHCenter);
+        title->setAccessibleName(title->text());
+        layout->addWidget(title);
+        auto* more = new QPushButton(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."),
+                                     m_window.get());
+        more->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowMoreOptionsButton"));
+        more->setAccessibleName(more->text());
+        QObject::connect(more, &QPushButton::clicked, this, [this, more] {
+            if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {
+                show(m_callId, more);
+            }
+        });
+        layout->addWidget(more, 0, Qt::AlignHCenter);
+    }
+    resizeContent(contentSizeForRatio(16.0 / 9.0).toSize());
+
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant object = QVariant::fromValue(m_callId);
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDisplayNameChanged, [this](const Notification&) { updateWindowTitle(); }, this));
+    for (const QString& name : {VQX3CallDidHoldNotification, VQX3NotificationCallDidRemoteHold,
+                                VQX3CallDidUnholdNotification, VQX3NotificationCallDidRemoteUnhold}) {
+        m_tokens.push_back(center.addObserver(
+            name, [this](const Notification&) { applyCloseButtonRule(); }, this, object));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { timeCounterDidChange(); }, this,
+        object));
+    updateWindowTitle();
+    // A window opened on a held call must not close into a de-escalation either.
+    applyCloseButtonRule();
     m_window->installEventFilter(this);
 }
 
 VQX3P2PVideoCallWindowController::~VQX3P2PVideoCallWindowController() {
+    m_tokens.clear();
     if (m_window) {
         m_window->removeEventFilter(this);
     }
@@ -58,23 +109,102 @@ void VQX3P2PVideoCallWindowController::close() {
     m_closing = false;
 }
 
+void VQX3P2PVideoCallWindowController::updateWindowTitle() {
+    if (auto call = m_session.lock()) {
+        m_windowTitle = call->remoteDisplayName();
+    }
+}
+
+void VQX3P2PVideoCallWindowController::timeCounterDidChange() {
+    auto call = m_session.lock();
+    if (!call) {
+        return;
+    }
+    QString time;
+    if (call->callState() == KXCallState::Established) {
+        time = call->timeCounter().title();
+    } else if (call->callState() == KXCallState::Held) {
+        time = call->holdTimeCounter().title();
+    } else {
+        VQX3Log::info("[%@] Unsupported keyPath: %@", ClassName, QStringLiteral("timeCounter.title"));
+        return;
+    }
+    m_window->setWindowTitle(QStringLiteral("%1 %2").arg(m_windowTitle, time));
+    m_window->setAccessibleName(m_window->windowTitle());
+}
+
+void VQX3P2PVideoCallWindowController::applyCloseButtonRule() {
+    auto call = m_session.lock();
+    if (!call) {
+        m_closeButtonEnabled = true;
+        return;
+    }
+    m_closeButtonEnabled = call->callState() != KXCallState::Held && !call->callHeldRemotely();
+    // Window managers draw the close button themselves; the reason shows on the window.
+    m_window->setToolTip(m_closeButtonEnabled ? QString()
+                                              : VQX3LocalizedString("VQX3VideoWindow.tooltip.closeWindow",
+                                                                    "Resume the call before closing the video window"));
+}
+
+void VQX3P2PVideoCallWindowController::videoViewAspectRatioDidChange(double ratio) {
+    if (m_windowSizeAdjusted) {
+        return;
+    }
+    resizeContent(contentSizeForRatio(ratio).toSize());
+}
+
+void VQX3P2PVideoCallWindowController::resizeContent(const QSize& size) {
+    m_resizing = true;
+    m_window->resize(size);
+    m_resizing = false;
+}
+
 bool VQX3P2PVideoCallWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_window.get()) {
         return false;
     }
-    if (event->type() == QEvent::Move && m_window->isVisible()) {
-        // The next video window opens where this one was last put.
-        VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
-    } else if (event->type() == QEvent::Close && !m_closing) {
+    switch (event->type()) {
+    case QEvent::Move:
+        if (m_window->isVisible()) {
+            // The next video window opens where this one was last put.
+            VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
+        }
+        break;
+    case QEvent::Resize:
+        // A size we did not set is the user's: the video's shape no longer decides it.
+        if (!m_resizing && m_window->isVisible()) {
+            m_windowSizeAdjusted = true;
+            VQX3UserDefaultsUtil::savePreferredVideoWindowPosition(QRectF(m_window->geometry()).center());
+        }
+        break;
+    case QEvent::WindowStateChange:
+        if (m_window->isFullScreen()) {
+            m_windowSizeAdjusted = true;
+        }
+        applyCloseButtonRule();
+        break;
+    case QEvent::Close: {
+        if (m_closing) {
+            break;
+        }
         // Closing by the user takes the video out of the call; the window closes when
         // the call reports that it is audio only. A call that is gone lets it close.
         auto session = m_session.lock();
-        if (session && session->callHasVideo()) {
-            VQX3Log::info("[%@] Close of the video window removes video from call %ld", ClassName, m_callId);
-            event->ignore();
-            session->deescalateCallToAudio();
+        if (!session || !session->callHasVideo()) {
+            break;
+        }
+        event->ignore();
+        if (!m_closeButtonEnabled || session->callState() == KXCallState::Held) {
             return true;
         }
+        if (session->updateVideoModeCapabilityAllowed()) {
+            VQX3Log::info("[%@] Close of the video window removes video from call %ld", ClassName, m_callId);
+            session->deescalateCallToAudio();
+        }
+        return true;
+    }
+    default:
+        break;
     }
     return false;
 }

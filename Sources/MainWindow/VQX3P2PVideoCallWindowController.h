@@ -1,35 +1,70 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class VQX3BaseWindow;
 class VQX3CallSession;
+class VQX3P2PVideoCallWindowController;
 
-// The window of one two-party video call. Its video content comes with the video
-// window itself; the window already keeps its place and turns a close request into
-// the removal of video from the call.
+// The window of one two-party video call: the call's video as its whole content
+// (made by the video layer through the content factory), "Name 0:07" as its title,
+// sized to the video's shape until the user sizes it, refusing to close while the call
+// is held and turning the call back into an audio call when the user closes it.
 class VQX3P2PVideoCallWindowController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3P2PVideoCallWindowController");
+    // What shows the call's video in the window (the video layer's, installed at
+    // launch); without one the window shows the caller's name.
+    using ContentFactory = std::function<QWidget*(VQX3P2PVideoCallWindowController& controller,
+                                                  const std::shared_ptr<VQX3CallSession>& session, QWidget* window)>;
+    static void setContentFactory(ContentFactory factory);
+    // The content for a video of width over height r: the smallest size of that shape
+    // at least 480 wide and 270 high (16:9 gives 480 x 270); 16:9 for no usable ratio.
+    static QSizeF contentSizeForRatio(double ratio);
 
     VQX3P2PVideoCallWindowController(qint64 callId, std::weak_ptr<VQX3CallSession> session);
     ~VQX3P2PVideoCallWindowController() override;
 
     qint64 callId() const { return m_callId; }
     QWidget* callWindow() const;
+    QWidget* videoContent() const { return m_content; }
+    QString windowTitle() const { return m_windowTitle; }
+    bool windowSizeAdjusted() const { return m_windowSizeAdjusted; }
+    bool closeButtonEnabled() const { return m_closeButtonEnabled; }
     // Closes the window for good (the call lost its video or ended).
     void close();
+    void updateWindowTitle();
+    // The time counter ticked: "Name 0:07" while established, the hold time while held.
+    void timeCounterDidChange();
+    // Disabled while the call is held (here or by the far end).
+    void applyCloseButtonRule();
+    // The video's width over height: the window takes that shape, at least 480 x 270,
+    // until the user has sized it.
+    void videoViewAspectRatioDidChange(double ratio);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void resizeContent(const QSize& size);
+
     qint64 m_callId = 0;
     std::weak_ptr<VQX3CallSession> m_session;
     std::unique_ptr<VQX3BaseWindow> m_window;
+    QPointer<QWidget> m_content;
+    QString m_windowTitle;
     bool m_closing = false;
+    bool m_resizing = false;
+    bool m_windowSizeAdjusted = false;
+    bool m_closeButtonEnabled = true;
+    std::vector<ObserverToken> m_tokens;
 };

@@ -7,8 +7,10 @@
 VQX3ConferenceCapabilityNotificationView::VQX3ConferenceCapabilityNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
     setObjectName(QStringLiteral("VQX3AutomationConferenceCapabilityNotificationViewIdentifier"));
+    setCardColors(QStringLiteral("VQX3CallForwardNotificationBorderColor"),
+                  QStringLiteral("VQX3CallForwardNotificationBackgroundColor"));
     m_text = makeTextLabel(QStringLiteral("VQX3AutomationConferenceCapabilityTextIdentifier"),
-                           QStringLiteral("VQX3BlueGray"));
+                           QStringLiteral("VQX3CallForwardNotificationDescriptionTextColor"));
     m_text->setTextFormat(Qt::RichText);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 8, 12);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,13 +17,20 @@ VQX3LayoutCalculator& VQX3LayoutCalculator::sharedLayoutCalculator() {
 }
 
 namespace {
-// The start of a walk, or 0 when it is not a positive finite number.
-qint64 startValue(double value) {
+// The start of a walk, or 0 when it is not a positive finite number. A walk never
+// starts beyond the cell count: more columns (or rows) than cells only repeat the
+// grid of one row (or column) with empty places, and a bounding size squeezed to
+// almost nothing during an animation would otherwise walk billions of steps.
+qint64 startValue(double value, quint64 cellCount) {
     if (!std::isfinite(value) || value <= 0) {
         return 0;
     }
     const double start = std::ceil(value);
-    return start >= double(std::numeric_limits<qint64>::max()) ? 0 : qint64(start);
+    if (start >= double(std::numeric_limits<qint64>::max())) {
+        return qint64(std::min<quint64>(cellCount, quint64(std::numeric_limits<qint64>::max())));
+    }
+    return std::min<qint64>(qint64(start),
+                            qint64(std::min<quint64>(cellCount, quint64(std::numeric_limits<qint64>::max()))));
 }
 } // namespace
 
@@ -32,7 +40,7 @@ void VQX3LayoutCalculator::enumeratePossibleGridSizesVerticallyFittingBoundingRe
     const double n = double(cellCount);
     const double w = size.width();
     const double h = size.height();
-    for (qint64 k = startValue(std::sqrt((n * w) / (h * r))); k >= 1; --k) {
+    for (qint64 k = startValue(std::sqrt((n * w) / (h * r)), cellCount); k >= 1; --k) {
         const qint64 rows = qint64(std::ceil(n / double(k)));
         const double cellHeight = h / double(rows);
         const double needed = (double(k) * cellHeight) * r;
@@ -48,7 +56,7 @@ void VQX3LayoutCalculator::enumeratePossibleGridSizesHorizontallyFittingBounding
     const double n = double(cellCount);
     const double w = size.width();
     const double h = size.height();
-    for (qint64 k = startValue(std::sqrt(((n * h) * r) / w)); k >= 1; --k) {
+    for (qint64 k = startValue(std::sqrt(((n * h) * r) / w), cellCount); k >= 1; --k) {
         const qint64 columns = qint64(std::ceil(n / double(k)));
         const double cellHeight = w / (double(columns) * r);
         const double needed = double(k) * cellHeight;

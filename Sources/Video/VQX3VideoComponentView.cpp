@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/VQX3Timer.h"

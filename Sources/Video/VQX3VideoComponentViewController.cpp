@@ -53,6 +53,10 @@ std::shared_ptr<VQX3ContactsManager> contactsManager() {
 std::shared_ptr<KXVideoInterface> videoInterface() {
     auto manager = VQX3CallSessionManager::current();
     auto services = manager ? manager->mediaServices() : nullptr;
+    if (!services) {
+        // The SDK's media services stand alone when no library client holds them.
+        services = KXMediaServicesInstance::sharedInstance();
+    }
     return services ? services->videoInterface() : nullptr;
 }
 

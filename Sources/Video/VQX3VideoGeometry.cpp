@@ -73,12 +73,4 @@ bool isBadgeClick(const QPointF& down, const QPointF& up) {
     return std::sqrt(dx * dx + dy * dy) < float(BadgeDragDistance);
 }
 
-QSizeF p2pContentSizeForRatio(double ratio) {
-    if (!(ratio > 0) || !std::isfinite(ratio)) {
-        ratio = DefaultRatio;
-    }
-    const double side = std::max(480.0 / ratio, 270.0);
-    return QSizeF(ratio * side, side);
-}
-
 } // namespace VQX3VideoGeometry

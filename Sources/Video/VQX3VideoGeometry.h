@@ -52,8 +52,4 @@ QRectF selfViewRectInCorner(Corner corner, const QSizeF& component, const QSizeF
 // Whether a press on the badge released at `up` clicks it (it moved less than 5).
 bool isBadgeClick(const QPointF& down, const QPointF& up);
 
-// The two-party video window's content for a video of ratio r: the smallest size of
-// that shape at least 480 wide and 270 high; 480 x 270 for no usable ratio.
-QSizeF p2pContentSizeForRatio(double ratio);
-
 } // namespace VQX3VideoGeometry

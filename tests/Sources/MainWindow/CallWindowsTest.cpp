@@ -84,21 +84,21 @@ TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClose
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->objectName(), VQX3P2PVideoCallWindowIdentifier);
-    EXPECT_EQ(first->geometry(), QRect(1280, 120, 480, 360));
+    EXPECT_EQ(first->geometry(), QRect(1280, 165, 480, 270)) << "a 16:9 window at least 480 x 270";
     EXPECT_EQ(windows->windowWithIdentifier(VQX3P2PVideoCallWindowIdentifier), first);
     grab(first, QStringLiteral("video-call-window"));
 
     // The user moves it; a second video call opens where the first was put, stepped
     // aside so that it does not hide the first.
-    first->setGeometry(QRect(200, 150, 480, 360));
+    first->setGeometry(QRect(200, 150, 480, 270));
     auto second = placeVideoCall();
     ASSERT_TRUE(second);
     ASSERT_NE(second->callId(), audioOnly->callId());
     QWidget* secondWindow = windows->videoCallWindowWithCallId(second->callId());
     ASSERT_TRUE(secondWindow);
     EXPECT_NE(secondWindow, first);
-    EXPECT_EQ(secondWindow->geometry(), QRect(222, 172, 480, 360));
-    EXPECT_EQ(first->geometry(), QRect(200, 150, 480, 360));
+    EXPECT_EQ(secondWindow->geometry(), QRect(222, 172, 480, 270));
+    EXPECT_EQ(first->geometry(), QRect(200, 150, 480, 270));
     EXPECT_EQ(windows->windowsWithIdentifier(VQX3P2PVideoCallWindowIdentifier).size(), 2);
 
     manager->endAllCalls();
@@ -112,7 +112,7 @@ TEST_F(CallWindowsTest, TheWindowPlaceIsRestoredAtTheNextStart) {
     ASSERT_TRUE(session);
     QWidget* window = windows->videoCallWindowWithCallId(session->callId());
     ASSERT_TRUE(window);
-    window->setGeometry(QRect(1600, 300, 480, 360));
+    window->setGeometry(QRect(1600, 300, 480, 270));
     manager->endAllCalls();
     settle();
 
@@ -122,7 +122,7 @@ TEST_F(CallWindowsTest, TheWindowPlaceIsRestoredAtTheNextStart) {
     ASSERT_TRUE(next);
     QWidget* reopened = windows->videoCallWindowWithCallId(next->callId());
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->geometry(), QRect(1600, 300, 480, 360));
+    EXPECT_EQ(reopened->geometry(), QRect(1600, 300, 480, 270));
 }
 
 TEST_F(CallWindowsTest, ClosingTheVideoWindowTakesVideoOutOfTheCall) {

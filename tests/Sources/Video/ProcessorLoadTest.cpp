@@ -1,4 +1,4 @@
-#include "Sources/ConferenceUI/VQX3ProcessorLoad.h"
+#include "Sources/Video/VQX3ProcessorLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,248 @@
+#include "VQX3P2PCallStatisticsWindowController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Video/VQX3P2PCallAudioStatisticsViewController.h"
+#include "Sources/Video/VQX3P2PCallVideoStatisticsViewController.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <optional>
+
+namespace {
+
+QHash<qint64, std::shared_ptr<VQX3P2PCallStatisticsWindowController>>& windowsByCall() {
+    static QHash<qint64, std::shared_ptr<VQX3P2PCallStatisticsWindowController>> windows;
+    return windows;
+}
+
+std::optional<ObserverToken>& callEndObserver() {
+    static std::optional<ObserverToken> token;
+    return token;
+}
+
+} // namespace
+
+VQX3P2PCallStatisticsWindowController* VQX3P2PCallStatisticsWindowController::callStatisticsForCallId(qint64 callId) {
+    auto& windows = windowsByCall();
+    if (auto found = windows.value(callId)) {
+        return found.get();
+    }
+    auto manager = VQX3CallSessionManager::current();
+    auto session = manager ? manager->callSessionWithID(callId) : nullptr;
+    if (!session) {
+        return nullptr;
+    }
+    auto made = std::make_shared<VQX3P2PCallStatisticsWindowController>(session);
+    windows.insert(callId, made);
+    if (!callEndObserver()) {
+        // A call's window goes with the call, on the next turn (it may be closing now).
+        callEndObserver() =
+            NotificationCenter::defaultCenter().addObserver(VQX3CallDidEndNotification, [](const Notification& n) {
+                const qint64 id = n.object.value<qint64>();
+                if (auto ended = windowsByCall().value(id)) {
+                    QMetaObject::invokeMethod(
+                        qApp, [id] { windowsByCall().remove(id); }, Qt::QueuedConnection);
+                }
+            });
+    }
+    return made.get();
+}
+
+void VQX3P2PCallStatisticsWindowController::install() {
+    VQX3CallMenuManager::services().showCallStatistics = [](qint64 callId) {
+        if (auto* statistics = callStatisticsForCallId(callId)) {
+            statistics->showWindow();
+        }
+    };
+}
+
+VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
+    std::shared_ptr<VQX3CallSession> callSession)
+    : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0),
+      m_window(std::make_unique<VQX3BaseWindow>()) {
+    m_window->setObjectName(QStringLiteral("VQX3P2PCallStatisticsWindow"));
+    m_window->setWindowTitle(VQX3LocalizedString("VQX3CallStatisticsWindowTitle", "CALL STATISTICS"));
+    m_window->setAccessibleName(m_window->windowTitle());
+    m_window->setAutoFillBackground(true);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_window->setPalette(palette);
+    m_window->setFixedWidth(540);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabBar(m_window.get());
+    m_tabs->setObjectName(QStringLiteral("VQX3StatisticsSegmentedControl"));
+    m_tabs->setAccessibleName(m_window->windowTitle());
+    m_tabs->setExpanding(true);
+    m_tabs->addTab(VQX3LocalizedString("VQX3AudioStatisticSegmentedControlLabel", "Audio statistics"));
+    m_tabs->addTab(VQX3LocalizedString("VQX3VideoStatisticSegmentedControlLabel", "Video statistics"));
+    m_tabs->addTab(VQX3LocalizedString("VQX3CollaborationStatisticSegmentedControlLabel", "Collaboration statistics"));
+    layout->addWidget(m_tabs);
+    m_container = new QWidget(m_window.get());
+    m_container->setObjectName(QStringLiteral("VQX3StatisticsView"));
+    auto* stack = new QVBoxLayout(m_container);
+    stack->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_container);
+    layout->addStretch(0);
+
+    auto& center = NotificationCenter::defaultCenter();
+    m_tokens.push_back(center.addObserver(VQX3CallDidEndNotification, [this](const Notification& n) {
+        if (n.object.value<qint64>() == m_callId) {
+            m_window->close();
+        }
+    }));
+    for (const QString& name : {VQX3CallDidUpdateVideoChannelsNotification,
+                                QStringLiteral("VQX3ConferenceDidUpdateVideoChannelsNotification")}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification&) { callVideoStateDidUpdate(); }));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceDidChangeEncryptionStatusNotification,
+        [this](const Notification&) { uppdateEncryptionStatus(isEncryptionEnabled()); }, this,
+        QVariant::fromValue(m_callId)));
+
+    m_audio = new VQX3P2PCallAudioStatisticsViewController(this, m_container);
+    m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_container);
+    m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
+    auto* collaboration = new QLabel(
+        VQX3LocalizedString("VQX3CollaborationStatistic.none", "No collaboration in this call"), m_container);
+    collaboration->setObjectName(QStringLiteral("VQX3CollaborationStatisticsView"));
+    collaboration->setFixedHeight(85);
+    collaboration->setAlignment(Qt::AlignCenter);
+    m_collaboration = collaboration;
+    for (QWidget* tab : {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), m_collaboration}) {
+        tab->hide();
+    }
+    m_tabs->setTabEnabled(Video, callHasActiveVideo());
+    // Content sharing reports its statistics in the conference window's own panel.
+    m_tabs->setTabEnabled(Collaboration, false);
+    m_heightAnimation = new QVariantAnimation(this);
+    m_heightAnimation->setDuration(200);
+    m_heightAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_container->setFixedHeight(value.toInt()); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int) { showStatistics(); });
+    m_tabs->setCurrentIndex(Audio);
+    showStatistics();
+    uppdateEncryptionStatus(isEncryptionEnabled());
+    m_window->installEventFilter(this);
+}
+
+VQX3P2PCallStatisticsWindowController::~VQX3P2PCallStatisticsWindowController() {
+    m_tokens.clear();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+}
+
+QWidget* VQX3P2PCallStatisticsWindowController::window() const { return m_window.get(); }
+
+void VQX3P2PCallStatisticsWindowController::showWindow() {
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
+    auto session = m_callSession.lock();
+    return session && (session->callHasOutgoingVideo() || session->callHasIncomingVideo());
+}
+
+bool VQX3P2PCallStatisticsWindowController::isEncryptionEnabled() const {
+    auto session = m_callSession.lock();
+    auto conference = session ? session->conference() : nullptr;
+    return conference && conference->encryptionStatus() == 3;
+}
+
+void VQX3P2PCallStatisticsWindowController::showStatistics() {
+    const int selected = m_tabs->currentIndex();
+    if (selected == m_previousSelectedTab) {
+        return;
+    }
+    uppdateEncryptionStatus(isEncryptionEnabled());
+    m_previousSelectedTab = selected;
+    QWidget* next = selected == Audio   ? static_cast<QWidget*>(m_audio)
+                    : selected == Video ? static_cast<QWidget*>(m_video)
+                                        : m_collaboration;
+    auto* stack = m_container->layout();
+    while (QLayoutItem* item = stack->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();
+        }
+        delete item;
+    }
+    stack->addWidget(next);
+    next->show();
+    animateHeightTo(next->height() > 0 ? next->height() : next->sizeHint().height());
+}
+
+void VQX3P2PCallStatisticsWindowController::animateHeightTo(int height) {
+    m_heightAnimation->stop();
+    if (!m_window->isVisible()) {
+        m_container->setFixedHeight(height);
+        m_window->adjustSize();
+        return;
+    }
+    m_heightAnimation->setStartValue(m_container->height());
+    m_heightAnimation->setEndValue(height);
+    connect(
+        m_heightAnimation, &QVariantAnimation::finished, m_window.get(), [this] { m_window->adjustSize(); },
+        Qt::SingleShotConnection);
+    m_heightAnimation->start();
+}
+
+void VQX3P2PCallStatisticsWindowController::videoStatisticViewDidChangeHeight(double height) {
+    if (m_tabs->currentIndex() == Video) {
+        animateHeightTo(int(height));
+    }
+}
+
+void VQX3P2PCallStatisticsWindowController::callVideoStateDidUpdate() {
+    const bool video = callHasActiveVideo();
+    m_tabs->setTabEnabled(Video, video);
+    if (!video && m_tabs->currentIndex() == Video) {
+        m_tabs->setCurrentIndex(Audio);
+        showStatistics();
+    }
+}
+
+void VQX3P2PCallStatisticsWindowController::uppdateEncryptionStatus(bool encrypted) {
+    for (int tab : {int(Audio), int(Video)}) {
+        QIcon icon;
+        if (encrypted) {
+            icon = QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(tab == m_tabs->currentIndex()
+                                                                              ? QStringLiteral("ci-encrypted-white")
+                                                                              : QStringLiteral("ci-encrypted-gray"))));
+        }
+        m_tabs->setTabIcon(tab, icon);
+    }
+}
+
+bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.get()) {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+            m_audio->startStatisticsTimer();
+            if (callHasActiveVideo()) {
+                m_video->startStatisticsTimer();
+            }
+        } else if (event->type() == QEvent::Close) {
+            m_audio->stopStatisticsTimer();
+            m_video->stopStatisticsTimer();
+        }
+    }
+    return false;
+}

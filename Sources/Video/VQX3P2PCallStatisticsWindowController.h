@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Video/VQX3P2PCallStatisticsDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QTabBar;
+class QVariantAnimation;
+class VQX3BaseWindow;
+class VQX3P2PCallAudioStatisticsViewController;
+class VQX3P2PCallVideoStatisticsViewController;
+
+// The "CALL STATISTICS" window of one call: audio, video and collaboration tabs, each
+// enabled while the call has that media, a padlock on the first two while the media is
+// encrypted, the refresh running while the window is in front, and closed with its call.
+class VQX3P2PCallStatisticsWindowController : public QObject, public VQX3P2PCallStatisticsDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3P2PCallStatisticsWindowController");
+    enum Tab : int { Audio = 0, Video = 1, Collaboration = 2 };
+
+    explicit VQX3P2PCallStatisticsWindowController(std::shared_ptr<VQX3CallSession> callSession);
+    ~VQX3P2PCallStatisticsWindowController() override;
+
+    // The call's window, made on first use and kept until the call ends; the call
+    // menus' statistics entry shows it through install().
+    static VQX3P2PCallStatisticsWindowController* callStatisticsForCallId(qint64 callId);
+    static void install();
+
+    std::shared_ptr<VQX3CallSession> callSession() const override { return m_callSession.lock(); }
+    QWidget* window() const;
+    QTabBar* statisticsSegmentedControl() const { return m_tabs; }
+    VQX3P2PCallAudioStatisticsViewController* audioStatisticsViewController() const { return m_audio; }
+    VQX3P2PCallVideoStatisticsViewController* videoStatisticsViewController() const { return m_video; }
+    QWidget* statisticsView() const { return m_container; }
+    int previousSelectedTab() const { return m_previousSelectedTab; }
+    void showWindow();
+    void showStatistics();
+    void videoStatisticViewDidChangeHeight(double height);
+    void uppdateEncryptionStatus(bool encrypted);
+    bool callHasActiveVideo() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void animateHeightTo(int height);
+    void callVideoStateDidUpdate();
+    bool isEncryptionEnabled() const;
+
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    qint64 m_callId = 0;
+    std::unique_ptr<VQX3BaseWindow> m_window;
+    QTabBar* m_tabs = nullptr;
+    QWidget* m_container = nullptr;
+    VQX3P2PCallAudioStatisticsViewController* m_audio = nullptr;
+    VQX3P2PCallVideoStatisticsViewController* m_video = nullptr;
+    QWidget* m_collaboration = nullptr;
+    QVariantAnimation* m_heightAnimation = nullptr;
+    int m_previousSelectedTab = -1;
+    std::vector<ObserverToken> m_tokens;
+};

@@ -1,0 +1,202 @@
+#include "VQX3P2PVideoCallWindow.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+std::shared_ptr<VQX3ContactsManager> dropContactsManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+
+std::shared_ptr<VQX3CallSession> callSessionWithId(qint64 callId) {
+    auto manager = VQX3CallSessionManager::current();
+    return manager ? manager->callSessionWithID(callId) : nullptr;
+}
+
+bool acceptsDropsNow(const VQX3CallSession& call) {
+    const KXCallState state = call.callState();
+    return state == KXCallState::Established || state == KXCallState::Held;
+}
+
+// Dragged contacts that can be called: one without a number can be neither merged nor
+// transferred.
+QList<VQX3ContactPtr> callableDraggedContacts() {
+    QList<VQX3ContactPtr> callable;
+    if (auto contacts = dropContactsManager()) {
+        for (const auto& contact : contacts->draggedContacts()) {
+            if (contact && !contact->phoneAddress().isEmpty()) {
+                callable << contact;
+            }
+        }
+    }
+    return callable;
+}
+
+} // namespace
+
+void VQX3P2PVideoCallWindow::install() {
+    VQX3P2PVideoCallWindowController::setContentFactory(
+        [](VQX3P2PVideoCallWindowController& controller, const std::shared_ptr<VQX3CallSession>& session,
+           QWidget* window) -> QWidget* { return new VQX3P2PVideoCallWindow(controller, session, window); });
+}
+
+VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController& controller,
+                                               std::shared_ptr<VQX3CallSession> callSession, QWidget* parent)
+    : QWidget(parent), m_controller(&controller), m_callSession(std::move(callSession)) {
+    setObjectName(ClassName);
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_callSession);
+    m_videoComponent->setDelegate(this, this);
+    layout->addWidget(m_videoComponent->view());
+    m_overlay = new QWidget(this);
+    m_overlay->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowDropOverlay"));
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_overlay->setAutoFillBackground(true);
+    QPalette palette = m_overlay->palette();
+    QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    tint.setAlphaF(0.4);
+    palette.setColor(QPalette::Window, tint);
+    m_overlay->setPalette(palette);
+    m_overlay->hide();
+}
+
+// The component's view is a child of this one and goes with it.
+VQX3P2PVideoCallWindow::~VQX3P2PVideoCallWindow() = default;
+
+void VQX3P2PVideoCallWindow::videoComponentViewControllerDidChangeVideoViewAspectRatio(
+    VQX3VideoComponentViewController*, double ratio) {
+    if (m_controller) {
+        m_controller->videoViewAspectRatioDidChange(ratio);
+    }
+}
+
+std::optional<qint64> VQX3P2PVideoCallWindow::draggedCallId(const QMimeData* data, bool fromThisProgram) {
+    if (!data || !fromThisProgram || !data->hasFormat(VQX3CallStackRules::CallIdPasteboardType)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = data->data(VQX3CallStackRules::CallIdPasteboardType);
+    if (bytes.size() != qsizetype(sizeof(qint64))) {
+        return std::nullopt;
+    }
+    qint64 callId = 0;
+    std::memcpy(&callId, bytes.constData(), sizeof callId);
+    return callId;
+}
+
+bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromThisProgram) const {
+    if (!m_callSession || !acceptsDropsNow(*m_callSession)) {
+        return false;
+    }
+    auto contacts = dropContactsManager();
+    if (contacts && contacts->draggingState() == 2) {
+        return false;
+    }
+    if (!callableDraggedContacts().isEmpty()) {
+        return true;
+    }
+    const auto dragged = draggedCallId(data, fromThisProgram);
+    auto other = dragged ? callSessionWithId(*dragged) : nullptr;
+    return other && other != m_callSession && other->callCanBeAddedToCall(*m_callSession);
+}
+
+void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThisProgram) {
+    std::weak_ptr<VQX3CallSession> own = m_callSession;
+    const QString ownName = m_callSession ? m_callSession->remoteDisplayName() : QString();
+    const QString format = VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.Text",
+                                               "Do you want to merge the calls or transfer %1 with %2?");
+    const QList<VQX3ContactPtr> contacts = callableDraggedContacts();
+    if (!contacts.isEmpty()) {
+        for (const auto& contact : contacts) {
+            const QString address = contact->phoneAddress();
+            showMergeTransferAlert(format.arg(ownName, contact->displayName()), [own, address](qint64 index) {
+                auto call = own.lock();
+                if (!call) {
+                    return;
+                }
+                if (index == 0) {
+                    call->addParticipantToConference(address);
+                } else if (index == 1 && call->callCanBeTransferedToExtension()) {
+                    call->transferToExtension(address);
+                }
+            });
+        }
+        return;
+    }
+    const auto dragged = draggedCallId(data, fromThisProgram);
+    auto other = dragged ? callSessionWithId(*dragged) : nullptr;
+    if (!other) {
+        return;
+    }
+    std::weak_ptr<VQX3CallSession> weakOther = other;
+    showMergeTransferAlert(format.arg(ownName, other->remoteDisplayName()), [own, weakOther](qint64 index) {
+        auto call = own.lock();
+        auto draggedCall = weakOther.lock();
+        if (!call || !draggedCall) {
+            return;
+        }
+        // Asked again now: the calls may have changed while the alert was up.
+        if (index == 0 && draggedCall->callCanBeAddedToCall(*call)) {
+            draggedCall->addToCall(*call);
+        } else if (index == 1 && draggedCall->callCanBeTransferedToCall(*call)) {
+            draggedCall->transferToCall(*call);
+        }
+    });
+}
+
+void VQX3P2PVideoCallWindow::showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler) {
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        text, VQX3AlertImageType::None,
+        QStringList{
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle", "TRANSFER"),
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.CancelButtonTitle", "CANCEL")},
+        VQX3P2PVideoCallWindowIdentifier, std::move(handler));
+}
+
+void VQX3P2PVideoCallWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (callCanAcceptDrop(event->mimeData(), event->source() != nullptr)) {
+        m_overlay->setGeometry(rect());
+        m_overlay->raise();
+        m_overlay->show();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    m_overlay->hide();
+    event->ignore();
+}
+
+void VQX3P2PVideoCallWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_overlay->hide();
+    QWidget::dragLeaveEvent(event);
+}
+
+void VQX3P2PVideoCallWindow::dropEvent(QDropEvent* event) {
+    m_overlay->hide();
+    event->acceptProposedAction();
+    performCallDrop(event->mimeData(), event->source() != nullptr);
+}
+
+void VQX3P2PVideoCallWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+}

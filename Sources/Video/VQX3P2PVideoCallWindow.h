@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Sources/Video/VQX3VideoComponentViewController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+class VQX3CallSession;
+class VQX3P2PVideoCallWindowController;
+
+// The content of a two-party video call's window: the call's video component, and a
+// tint while a call or a contact is dragged over it, which offers to merge the calls
+// or transfer.
+class VQX3P2PVideoCallWindow : public QWidget, public VQX3VideoComponentViewControllerDelegte {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3P2PVideoCallWindow");
+
+    VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController& controller, std::shared_ptr<VQX3CallSession> callSession,
+                           QWidget* parent = nullptr);
+    ~VQX3P2PVideoCallWindow() override;
+
+    // Installs the content in every two-party video window (at launch).
+    static void install();
+
+    VQX3VideoComponentViewController* videoComponentController() const { return m_videoComponent.get(); }
+    QWidget* dragAndDropOverlay() const { return m_overlay; }
+    // The call id of a drag: only from this program's own drags and only when it is
+    // exactly one 8-byte id.
+    static std::optional<qint64> draggedCallId(const QMimeData* data, bool fromThisProgram);
+    bool callCanAcceptDrop(const QMimeData* data, bool fromThisProgram) const;
+    void performCallDrop(const QMimeData* data, bool fromThisProgram);
+
+    void videoComponentViewControllerDidChangeVideoViewAspectRatio(VQX3VideoComponentViewController* controller,
+                                                                   double ratio) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler);
+
+    QPointer<VQX3P2PVideoCallWindowController> m_controller;
+    std::shared_ptr<VQX3CallSession> m_callSession;
+    std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;
+    QWidget* m_overlay = nullptr;
+};

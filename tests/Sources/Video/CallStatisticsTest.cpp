@@ -1,0 +1,217 @@
+#include "fixtures/CallEngine/CallEngineFixture.h"
+
+#include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
+#include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
+#include "Platform/VornuKexcore/Media/KXMediaThread.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/UserNotifications/VQX3ConferenceCapabilityNotificationView.h"
+#include "Sources/UserNotifications/VQX3UserNotification.h"
+#include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
+#include "Sources/Video/VQX3P2PCallAudioStatisticsViewController.h"
+#include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
+#include "Sources/Video/VQX3P2PCallVideoStatisticsViewController.h"
+#include "Sources/Video/VQX3ProcessUsage.h"
+#include "Sources/Video/VQX3StatisticsTable.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTabBar>
+
+namespace {
+using Audio = VQX3P2PCallAudioStatisticsViewController;
+using Video = VQX3P2PCallVideoStatisticsViewController;
+
+QString valueOf(const QList<QPair<QString, QString>>& rows, const QString& title) {
+    for (const auto& row : rows) {
+        if (row.first == title) {
+            return row.second;
+        }
+    }
+    return QStringLiteral("<missing>");
+}
+} // namespace
+
+TEST(CallStatisticsRows, AudioFiguresReadAsTheirFormats) {
+    struct Name {
+        unsigned type;
+        QString name;
+    };
+    for (const Name& c : QList<Name>{{0, QStringLiteral("None")},
+                                     {7, QStringLiteral("None")},
+                                     {1, QStringLiteral("AES 128 / SHA 1 HMAC 80")},
+                                     {4, QStringLiteral("AES 256 / SHA 1 HMAC 32")}}) {
+        EXPECT_EQ(Audio::encryptionNameForType(c.type), c.name) << c.type;
+    }
+    EXPECT_EQ(Audio::callTypeString(0), QStringLiteral("SIP-UA"));
+    EXPECT_EQ(Audio::callTypeString(1), QStringLiteral("HTTP-UA"));
+    EXPECT_EQ(Audio::callTypeString(2), QString());
+
+    auto details = std::make_shared<KXAudioDetails>();
+    details->codec = QStringLiteral("OPUS");
+    details->packetizationMilliseconds = 20;
+    details->numberOfPacketsTransmitted = 120;
+    details->numberOfPacketsReceived = 118;
+    details->localFractionLost = 1;
+    details->remoteFractionLost = 2;
+    details->averageLocalJitterMilliseconds = 3;
+    details->averageRemoteJitterMilliseconds = 4;
+    details->isMediaTunneled = true;
+    details->isMediaProxied = true;
+    const auto rows = Audio::rows(details, 0, QStringLiteral("0.50%"));
+    ASSERT_EQ(rows.size(), 17);
+    EXPECT_EQ(rows.first(), qMakePair(QStringLiteral("Processor Usage"), QStringLiteral("0.50%")));
+    EXPECT_EQ(valueOf(rows, QStringLiteral("Packetization")), QStringLiteral("20 ms"));
+    EXPECT_EQ(valueOf(rows, QStringLiteral("Packets Sent / Received")), QStringLiteral("120 / 118"));
+    EXPECT_EQ(valueOf(rows, QStringLiteral("Loss Local / Remote")), QStringLiteral("1% / 2%"));
+    EXPECT_EQ(valueOf(rows, QStringLiteral("Jitter Local / Remote")), QStringLiteral("3 ms / 4 ms"));
+    EXPECT_EQ(valueOf(rows, QStringLiteral("RTPTransport")), QStringLiteral("TLS through proxy"));
+    details->isMediaTunneled = details->isMediaProxied = false;
+    EXPECT_EQ(valueOf(Audio::rows(details, 2, QString()), QStringLiteral("RTPTransport")), QStringLiteral("UDP"));
+    EXPECT_EQ(valueOf(Audio::rows(details, 2, QString()), QStringLiteral("Call Type")), QString());
+}
+
+TEST(CallStatisticsRows, VideoFiguresAndTheTabsHeights) {
+    EXPECT_EQ(Video::heightFor(true, true), 530);
+    EXPECT_EQ(Video::heightFor(true, false), 325);
+    EXPECT_EQ(Video::heightFor(false, true), 290);
+    EXPECT_EQ(Video::heightFor(false, false), 85);
+    KXVideoDetails details;
+    details.codec = QStringLiteral("H.264");
+    details.roundTripTimeMilliseconds = 40;
+    details.encryptionType = 3;
+    details.receiveStatistics = std::make_shared<KXVideoStatistics>();
+    details.receiveStatistics->width = 640;
+    details.receiveStatistics->height = 360;
+    details.receiveStatistics->actualFrameRate = 30;
+    details.receiveStatistics->packetLossTotal = 12;
+    details.receiveStatistics->packetLossFraction = 3;
+    const auto received = Video::rows(details, false);
+    ASSERT_EQ(received.size(), 9);
+    EXPECT_EQ(valueOf(received, QStringLiteral("Resolution")), QStringLiteral("640x360"));
+    EXPECT_EQ(valueOf(received, QStringLiteral("Frame rate")), QStringLiteral("30 fps"));
+    EXPECT_EQ(valueOf(received, QStringLiteral("Packet loss")), QStringLiteral("12 packets/ 3%"));
+    EXPECT_EQ(valueOf(received, QStringLiteral("Encryption")), QStringLiteral("AES 256 / SHA 1 HMAC 80"));
+    EXPECT_EQ(valueOf(Video::rows(details, true), QStringLiteral("Resolution")), QStringLiteral("-"))
+        << "the sent table reads the transmit figures, which this stream lacks";
+}
+
+TEST(ProcessorFigures, ProcessTicksSharesAndTheMonitor) {
+    // The command name may hold blanks and parentheses.
+    const QString line = QStringLiteral("4242 (Lorimel (main) x) S 1 2 3 4 5 6 7 8 9 10 250 50 0 0 20 0 1");
+    EXPECT_EQ(VQX3ProcessUsage::parseProcessTicks(line), std::optional<quint64>(300));
+    EXPECT_FALSE(VQX3ProcessUsage::parseProcessTicks(QStringLiteral("garbage")));
+    EXPECT_FALSE(VQX3ProcessUsage::parseProcessTicks(QStringLiteral("1 (x) S 1 2")));
+    EXPECT_NEAR(*VQX3ProcessUsage::share(100, 150, 1.0, 100), 50.0, 1e-9);
+    EXPECT_FALSE(VQX3ProcessUsage::share(100, 150, 0.0, 100)) << "no interval, no figure";
+    EXPECT_EQ(VQX3ProcessUsage::format(0.000009), QStringLiteral("-"));
+    EXPECT_EQ(VQX3ProcessUsage::format(0.5), QStringLiteral("0.50%"));
+    EXPECT_EQ(VQX3ProcessUsage::format(std::nullopt), QStringLiteral("-"));
+
+    // The conference monitor: a firing right after its baseline logs nothing.
+    EXPECT_FALSE(VQX3GeneralConferenceStatisticsUtils::figure(10, 0));
+    EXPECT_FALSE(VQX3GeneralConferenceStatisticsUtils::figure(10, 500));
+    EXPECT_NEAR(*VQX3GeneralConferenceStatisticsUtils::figure(250000, 1000000), 25.0, 1e-9);
+    EXPECT_EQ(VQX3GeneralConferenceStatisticsUtils::logLine(12.34),
+              QStringLiteral("[VQX3GeneralConferenceStatisticsUtils] Lorimel conference - CPU: 12.3"));
+}
+
+TEST(ProcessorFigures, TheMonitorRunsWhileAnyConferenceWindowWantsIt) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
+    VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
+    EXPECT_TRUE(VQX3GeneralConferenceStatisticsUtils::isMonitoring());
+    VQX3GeneralConferenceStatisticsUtils::stopMonitoringCPU();
+    EXPECT_TRUE(VQX3GeneralConferenceStatisticsUtils::isMonitoring()) << "the second window is still open";
+    VQX3GeneralConferenceStatisticsUtils::stopMonitoringCPU();
+    EXPECT_FALSE(VQX3GeneralConferenceStatisticsUtils::isMonitoring());
+    VQX3GeneralConferenceStatisticsUtils::stopMonitoringCPU(); // harmless
+    EXPECT_FALSE(VQX3GeneralConferenceStatisticsUtils::isMonitoring());
+    Clock::setCurrent(nullptr);
+}
+
+TEST(ConferenceCapabilityNotification, ClosingDiscardsTheRowsOwnNotification) {
+    VQX3ConferenceCapabilityNotificationView view;
+    view.configureWithConferenceCapabilityNotification(nullptr);
+    auto* text = view.findChild<QLabel*>(QStringLiteral("VQX3AutomationConferenceCapabilityTextIdentifier"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().isEmpty());
+}
+
+namespace {
+
+class CallStatisticsTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->setupMediaInterfaces();
+        }
+    }
+    void TearDown() override {
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        KXMediaThread::drain();
+        CallEngineTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithItsCall) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    statistics->showWindow();
+    settle();
+    QTabBar* tabs = statistics->statisticsSegmentedControl();
+    EXPECT_EQ(statistics->window()->windowTitle(), QStringLiteral("CALL STATISTICS"));
+    EXPECT_EQ(tabs->currentIndex(), VQX3P2PCallStatisticsWindowController::Audio);
+    EXPECT_FALSE(tabs->isTabEnabled(VQX3P2PCallStatisticsWindowController::Video)) << "an audio call";
+    VQX3StatisticsTable* audio = statistics->audioStatisticsViewController()->table();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !audio->valueForName(QStringLiteral("Codec")).isEmpty(); }));
+    EXPECT_EQ(audio->rowCount(), 17);
+    for (int row = 0; row < audio->rowCount(); ++row) {
+        EXPECT_EQ(audio->rowHeight(row), VQX3StatisticsTable::RowHeight) << row;
+    }
+    EXPECT_EQ(audio->valueForName(QStringLiteral("Call Type")), QStringLiteral("SIP-UA"));
+    // The processor figure comes from a worker a second later, never from the main thread.
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] {
+            return statistics->audioStatisticsViewController()->processCPUUsage() != QStringLiteral("-") ||
+                   audio->valueForName(QStringLiteral("Processor Usage")) == QStringLiteral("-");
+        },
+        4000));
+
+    // Video comes: its tab opens and shows the received stream at the tab's height.
+    session->escalateCallToVideo();
+    settle();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return tabs->isTabEnabled(VQX3P2PCallStatisticsWindowController::Video); }));
+    tabs->setCurrentIndex(VQX3P2PCallStatisticsWindowController::Video);
+    VQX3P2PCallVideoStatisticsViewController* video = statistics->videoStatisticsViewController();
+    video->retriveVideoStatistics();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return video->receivedTable()->valueForName(QStringLiteral("Resolution")).contains(QLatin1Char('x')); }));
+    EXPECT_EQ(video->videoStreamSegmentedControl()->count(), session->remoteVideoChannelIDs().size());
+    EXPECT_EQ(video->neededHeight(), Video::heightFor(true, bool(session->outgoingVideoChannel())));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return statistics->statisticsView()->height() == video->neededHeight(); }));
+    const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        statistics->window()->grab().save(QDir(dir).filePath(QStringLiteral("call-statistics.png")));
+    }
+    // Selecting the tab already shown changes nothing.
+    const int before = statistics->previousSelectedTab();
+    statistics->showStatistics();
+    EXPECT_EQ(statistics->previousSelectedTab(), before);
+
+    session->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !statistics->window()->isVisible(); }));
+}

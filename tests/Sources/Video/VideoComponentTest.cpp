@@ -1,0 +1,447 @@
+#include "fixtures/CallEngine/CallEngineFixture.h"
+
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXMediaThread.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
+#include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Video/VQX3P2PVideoCallWindow.h"
+#include "Sources/Video/VQX3PIPBadgeButton.h"
+#include "Sources/Video/VQX3TileLayoutView.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
+#include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
+#include "Sources/Video/VQX3VideoComponentRosterOverlayView.h"
+#include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Video/VQX3VideoComponentViewController.h"
+#include "Sources/Video/VQX3VideoFrameView.h"
+#include "Sources/Video/VQX3VideoRenderingView.h"
+
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+namespace {
+
+using Mode = VQX3VideoComponentViewController::Mode;
+using Corner = VQX3VideoGeometry::Corner;
+
+void press(QAbstractButton* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+// The pointer as the desktop delivers it: to the widget under it, with its place on
+// the screen.
+void mouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons = Qt::NoButton) {
+    static ulong timestamp = 1000;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, buttons, Qt::NoModifier);
+    event.setTimestamp(++timestamp);
+    QApplication::sendEvent(target, &event);
+}
+
+// A two-party video call on the simulated server, and its video component hosted in a
+// window of its own.
+class VideoComponentTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->setupMediaInterfaces();
+        }
+        session = placeAnsweredCall();
+        ASSERT_TRUE(session);
+        session->escalateCallToVideo();
+        settle();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !session->remoteVideoChannelIDs().isEmpty(); }));
+        controller = std::make_shared<VQX3VideoComponentViewController>(session);
+        host = std::make_unique<QWidget>();
+        host->resize(640, 400);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(controller->view());
+        host->show();
+        settle();
+    }
+    void TearDown() override {
+        host.reset();
+        controller.reset();
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        KXMediaThread::drain();
+        CallEngineTest::TearDown();
+    }
+    VQX3VideoComponentView* view() const { return controller->videoComponentView(); }
+    static void grab(QWidget* window, const QString& name) {
+        const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (!dir.isEmpty() && window) {
+            window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        }
+    }
+    // Distinct colours in a band across the middle of a picture.
+    static int colours(const QImage& image) {
+        QSet<QRgb> seen;
+        for (int x = 0; x < image.width(); x += 4) {
+            seen.insert(image.pixel(x, image.height() / 2));
+        }
+        return int(seen.size());
+    }
+
+    std::shared_ptr<VQX3CallSession> session;
+    std::shared_ptr<VQX3VideoComponentViewController> controller;
+    std::unique_ptr<QWidget> host;
+};
+
+} // namespace
+
+TEST_F(VideoComponentTest, TilesFollowTheChannelsAndShowTheFarEndsMovingPictures) {
+    const QList<qint32> channels = session->remoteVideoChannelIDs();
+    EXPECT_EQ(view()->videoChannelIDs(), channels);
+    EXPECT_EQ(controller->trackedRemoteVideoChannelIDs(), channels);
+    VQX3VideoRenderingView* rendering = view()->remoteVideoViewForChannelID(channels.first());
+    ASSERT_TRUE(rendering);
+    // The source draws on the media thread; the view repaints from the last frame.
+    advance(0.5);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rendering->renderer()->frameCount() >= 3; }));
+    EXPECT_NE(rendering->renderer()->frameThread(), QThread::currentThread());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rendering->paintedFrames() > 0; }));
+    const QImage first = view()->grab().toImage();
+    KXMediaThread::drain();
+    const quint64 frames = rendering->renderer()->frameCount();
+    advance(0.5);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rendering->renderer()->frameCount() > frames + 2; }));
+    settle();
+    const QImage second = view()->grab().toImage();
+    EXPECT_GT(colours(rendering->grab().toImage()), 3) << "a picture, not a flat fill";
+    EXPECT_NE(first, second) << "the picture moves";
+    grab(host.get(), QStringLiteral("video-component"));
+
+    // Tiles by channel id: added in order, a removed one leaves, a repeated add
+    // replaces the tile instead of doubling it.
+    view()->addVideoChannelWithID(5);
+    view()->addVideoChannelWithID(7);
+    EXPECT_EQ(view()->videoChannelIDs(), (channels + QList<qint32>{5, 7}));
+    view()->removeVideoChannelWithID(5);
+    view()->addVideoChannelWithID(9);
+    EXPECT_EQ(view()->videoChannelIDs(), (channels + QList<qint32>{7, 9}));
+    VQX3VideoFrameView* old = view()->remoteVideoFrameViewForChannelID(7);
+    view()->addVideoChannelWithID(7);
+    EXPECT_NE(view()->remoteVideoFrameViewForChannelID(7), old);
+    EXPECT_EQ(view()->videoChannelIDs(), (channels + QList<qint32>{9, 7}));
+    view()->removeVideoChannelWithID(42);
+    EXPECT_EQ(view()->tileView()->allViews().size(), channels.size() + 2);
+
+    // An update with the same channels adds nothing and keeps one tile each.
+    controller->videoChannelsUpdated();
+    EXPECT_EQ(view()->videoChannelIDs(), (channels + QList<qint32>{9, 7}));
+    // Every tile takes the controller's pin gestures, also the ones added later.
+    view()->setActiveTalkerChannelIDs({9});
+    EXPECT_TRUE(view()->remoteVideoFrameViewForChannelID(9)->isHighlighted());
+    view()->setActiveTalkerChannelIDs({7});
+    EXPECT_FALSE(view()->remoteVideoFrameViewForChannelID(9)->isHighlighted());
+    EXPECT_TRUE(view()->remoteVideoFrameViewForChannelID(7)->isHighlighted());
+}
+
+TEST_F(VideoComponentTest, ModesSwapTheOverlaysAndTheMinimumSize) {
+    EXPECT_FALSE(controller->videoOverlayView()) << "a component never given a place has no overlay";
+    controller->setVideoComponentMode(Mode::Main);
+    auto* main = qobject_cast<VQX3VideoComponentMainOverlayView*>(controller->videoOverlayView());
+    ASSERT_TRUE(main);
+    EXPECT_EQ(view()->minimumSize(), QSize(480, 270));
+    EXPECT_FALSE(main->swapButton()->isVisible()) << "swap hidden while not allowed";
+    controller->setCanSwap(true);
+    EXPECT_TRUE(main->swapButton()->isVisibleTo(main));
+
+    controller->setVideoComponentMode(Mode::Roster);
+    auto* roster = qobject_cast<VQX3VideoComponentRosterOverlayView*>(controller->videoOverlayView());
+    ASSERT_TRUE(roster);
+    EXPECT_EQ(view()->minimumSize(), QSize(0, 0));
+    EXPECT_FALSE(view()->isTopBarShown());
+    host->resize(300, 600);
+    settle();
+    EXPECT_EQ(view()->localVideoContainer()->height(), 65) << "the self-view is 65 high in the roster panel";
+    EXPECT_EQ(roster->detachButton()->accessibleName(), QStringLiteral("Open in a separate window"));
+
+    controller->setVideoComponentMode(Mode::Main);
+    auto* again = qobject_cast<VQX3VideoComponentMainOverlayView*>(controller->videoOverlayView());
+    ASSERT_TRUE(again);
+    host->resize(640, 400);
+    settle();
+    EXPECT_EQ(view()->localVideoContainer()->height(), qRound(0.13333334 * view()->height() + 36));
+    controller->setDetached(true);
+    EXPECT_EQ(again->detachButton()->accessibleName(), QStringLiteral("Collapse to conference window"));
+    controller->setDetached(false);
+    EXPECT_EQ(again->detachButton()->accessibleName(), QStringLiteral("Open in a separate window"));
+}
+
+TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
+    controller->setVideoComponentMode(Mode::Main);
+    settle();
+    QWidget* container = view()->localVideoContainer();
+    EXPECT_EQ(view()->cameraPreviewCorner(), Corner::BottomRight);
+    EXPECT_EQ(container->geometry().right(), view()->width() - 6 - 1);
+    EXPECT_EQ(container->geometry().bottom(), view()->height() - 6 - 1);
+
+    // A drag that starts on a tile moves nothing.
+    QWidget* tile = view()->remoteVideoViewForChannelID(session->remoteVideoChannelIDs().first());
+    const QRect before = container->geometry();
+    mouse(tile, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(60, 60), Qt::LeftButton);
+    EXPECT_FALSE(view()->isDragging());
+    mouse(tile, QEvent::MouseButtonRelease, QPoint(60, 60));
+    EXPECT_EQ(container->geometry(), before);
+
+    // Grabbed and dropped in the upper left: the outlines show while dragging, the
+    // self-view lands 6 from the corner, under the overlay's buttons.
+    QWidget* video = view()->localVideoView();
+    const QPoint grabbed(video->width() / 2, video->height() / 2);
+    mouse(video, QEvent::MouseButtonPress, grabbed, Qt::LeftButton);
+    const QPoint upperLeft = video->mapFrom(view(), QPoint(100, 90));
+    mouse(video, QEvent::MouseMove, upperLeft, Qt::LeftButton);
+    EXPECT_TRUE(view()->isDragging());
+    EXPECT_TRUE(view()->slotView(Corner::TopLeft)->isVisible());
+    EXPECT_EQ(view()->currentSlotView(), view()->slotView(Corner::TopLeft));
+    grab(host.get(), QStringLiteral("video-component-self-view-drag"));
+    mouse(video, QEvent::MouseButtonRelease, upperLeft);
+    EXPECT_FALSE(view()->isDragging());
+    EXPECT_FALSE(view()->slotView(Corner::TopLeft)->isVisible());
+    EXPECT_EQ(view()->cameraPreviewCorner(), Corner::TopLeft);
+    QWidget* topEdge = controller->videoOverlayView()->topEdgeView();
+    EXPECT_EQ(container->pos(), QPoint(6, topEdge->mapTo(view(), QPoint(0, topEdge->height())).y() + 6));
+
+    // Collapsed by the call, the badge sits in the same corner; its click opens it again.
+    session->setCameraPreviewVisible(false);
+    EXPECT_FALSE(view()->cameraPreviewIsOpen());
+    EXPECT_TRUE(view()->pipBadgeButton()->isVisible());
+    EXPECT_FALSE(view()->localVideoView()->isVisible());
+    EXPECT_EQ(container->pos().x(), 6);
+    view()->closePIPView(); // again: nothing changes
+    EXPECT_FALSE(view()->cameraPreviewIsOpen());
+    // A press that moves 5 or more drags instead of clicking.
+    VQX3PIPBadgeButton* badge = view()->pipBadgeButton();
+    QSignalSpy clicked(badge, &QAbstractButton::clicked);
+    mouse(badge, QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton);
+    mouse(badge, QEvent::MouseButtonRelease, QPoint(9, 4));
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_FALSE(session->cameraPreviewVisible());
+    press(badge);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return view()->cameraPreviewIsOpen(); }));
+    EXPECT_TRUE(session->cameraPreviewVisible());
+    EXPECT_TRUE(view()->localVideoView()->isVisible());
+    EXPECT_EQ(view()->cameraPreviewCorner(), Corner::TopLeft);
+}
+
+TEST_F(VideoComponentTest, TheBarsAndOverlaysHideOnTime) {
+    // Standing alone: the bottom bar comes with the pointer and goes 10 s after it stops.
+    controller->setVideoComponentMode(Mode::Main);
+    controller->setVideoComponentMode(Mode::Detached);
+    settle();
+    auto* main = qobject_cast<VQX3VideoComponentMainOverlayView*>(controller->videoOverlayView());
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(view()->isMuteButtonContainerShown());
+    EXPECT_FALSE(view()->isBottomBarShown());
+    mouse(view(), QEvent::MouseMove, QPoint(300, 200));
+    EXPECT_TRUE(view()->isBottomBarShown());
+    EXPECT_TRUE(main->buttonsShown());
+    advance(9.5);
+    mouse(view(), QEvent::MouseMove, QPoint(310, 200));
+    advance(9.5);
+    EXPECT_TRUE(view()->isBottomBarShown()) << "movement keeps the bar up";
+    EXPECT_TRUE(main->buttonsShown());
+    advance(0.6);
+    EXPECT_FALSE(view()->isBottomBarShown());
+    EXPECT_FALSE(main->buttonsShown());
+
+    // In the main panel the bar never comes; the side mute button leaves.
+    controller->setVideoComponentMode(Mode::Main);
+    EXPECT_FALSE(view()->isMuteButtonContainerShown());
+    mouse(view(), QEvent::MouseMove, QPoint(300, 210));
+    EXPECT_FALSE(view()->isBottomBarShown());
+    EXPECT_TRUE(main->buttonsShown());
+
+    // The roster panel's bar slides in with the pointer and out 2 s after it stops.
+    controller->setVideoComponentMode(Mode::Roster);
+    auto* roster = qobject_cast<VQX3VideoComponentRosterOverlayView*>(controller->videoOverlayView());
+    ASSERT_TRUE(roster);
+    EXPECT_EQ(roster->targetOffset(), VQX3VideoComponentRosterOverlayView::BarHeight);
+    mouse(view(), QEvent::MouseMove, QPoint(100, 100));
+    EXPECT_EQ(roster->targetOffset(), 0);
+    advance(1.9);
+    EXPECT_EQ(roster->targetOffset(), 0);
+    advance(0.2);
+    EXPECT_EQ(roster->targetOffset(), VQX3VideoComponentRosterOverlayView::BarHeight);
+}
+
+TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
+    EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->holdOverlay()));
+    EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()));
+    session->holdCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Held; }));
+    settle();
+    EXPECT_TRUE(VQX3VideoComponentView::isShown(view()->holdOverlay()));
+    // The hold overlay covers the self-view, the bars and buttons stay above it.
+    const QList<QObject*> order = view()->children();
+    EXPECT_GT(order.indexOf(view()->holdOverlay()), order.indexOf(view()->localVideoContainer()));
+    EXPECT_GT(order.indexOf(view()->bottomBar()), order.indexOf(view()->holdOverlay()));
+    TestSupport::runUntil([&] { return !view()->holdOverlay()->graphicsEffect(); });
+    grab(host.get(), QStringLiteral("video-component-held"));
+    session->unholdCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    settle();
+    EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->holdOverlay()));
+
+    // The far end stops its video: the tile blanks and the overlay shows until it resumes.
+    const qint32 channel = session->remoteVideoChannelIDs().first();
+    auto media = KXMediaServicesInstance::sharedInstance()->videoInterface();
+    auto renderer = std::static_pointer_cast<KXVideoRendererOSX>(view()->remoteVideoSinkForChannelID(channel));
+    // The call engine hears the media engine (the library client wires it in the program).
+    media->setDelegate(std::static_pointer_cast<KXVideoInterfaceDelegate>(manager));
+    advance(0.3);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !renderer->currentImage().isNull(); }));
+    media->setRemoteVideoActive(channel, false);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()); }));
+    KXMediaThread::drain();
+    settle();
+    EXPECT_TRUE(renderer->currentImage().isNull()) << "no last picture left behind";
+    EXPECT_TRUE(view()->remoteVideoChannelInactive());
+    media->setRemoteVideoActive(channel, true);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return !VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()); }));
+    EXPECT_FALSE(view()->remoteVideoChannelInactive());
+}
+
+TEST(VerdakLayoutsTable, EveryLayoutOfARowGetsAButton) {
+    VQX3VerdakLayoutsTableViewController table(7);
+    for (int layout : {5, 4, 6, 7, 11, 15, 19}) {
+        EXPECT_TRUE(table.buttonForLayout(layout)) << layout;
+    }
+    EXPECT_TRUE(table.buttonForLayout(7)->state());
+    int chosen = 0;
+    table.setLayoutSelectedHandler([&](int layout) { chosen = layout; });
+    table.buttonForLayout(19)->click();
+    EXPECT_EQ(chosen, 19);
+    EXPECT_TRUE(table.buttonForLayout(19)->state());
+}
+
+namespace {
+
+// Two-party video calls in their own windows, made by the window manager with the
+// video layer's content.
+class VideoCallWindowTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->setupMediaInterfaces();
+        }
+        VQX3P2PVideoCallWindow::install();
+        windows = std::make_unique<VQX3WindowManager>();
+        windows->setCallSessionManager(manager);
+        windows->setScreenFramesProvider([] { return QList<QRect>{QRect(0, 0, 1280, 800)}; });
+    }
+    void TearDown() override {
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        windows.reset();
+        VQX3P2PVideoCallWindowController::setContentFactory({});
+        KXMediaThread::drain();
+        CallEngineTest::TearDown();
+    }
+    std::unique_ptr<VQX3WindowManager> windows;
+};
+
+} // namespace
+
+TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosingDropsVideo) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    session->escalateCallToVideo();
+    settle();
+    auto controller = windows->p2pVideoCallWindowControllerForCallId(session->callId());
+    ASSERT_TRUE(controller);
+    QWidget* window = controller->callWindow();
+    auto* content = qobject_cast<VQX3P2PVideoCallWindow*>(controller->videoContent());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(window->size(), QSize(480, 270));
+    EXPECT_FALSE(content->videoComponentController()->videoOverlayView()) << "the window's component has no overlay";
+    advance(7.0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return window->windowTitle().endsWith(QStringLiteral("0:07")); }))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(window->windowTitle(), session->remoteDisplayName() + QStringLiteral(" 0:07"));
+    EXPECT_EQ(window->accessibleName(), window->windowTitle());
+    auto* view = content->videoComponentController()->videoComponentView();
+    ASSERT_FALSE(view->videoChannelIDs().isEmpty());
+    VQX3VideoRenderingView* rendering = view->remoteVideoViewForChannelID(view->videoChannelIDs().first());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rendering->paintedFrames() > 0; }));
+    const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!dir.isEmpty()) {
+        window->grab().save(QDir(dir).filePath(QStringLiteral("p2p-video-window.png")));
+    }
+
+    // The video's shape sizes the window until the user sizes it.
+    controller->videoViewAspectRatioDidChange(4.0 / 3.0);
+    EXPECT_EQ(window->size(), QSize(480, 360));
+    window->resize(600, 400);
+    EXPECT_TRUE(controller->windowSizeAdjusted());
+    controller->videoViewAspectRatioDidChange(16.0 / 9.0);
+    EXPECT_EQ(window->size(), QSize(600, 400));
+
+    // Held: the window refuses to close and the call keeps its video.
+    session->holdCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Held; }));
+    settle();
+    EXPECT_FALSE(controller->closeButtonEnabled());
+    EXPECT_FALSE(window->close());
+    settle();
+    EXPECT_TRUE(session->callHasVideo());
+    session->unholdCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    settle();
+    EXPECT_TRUE(controller->closeButtonEnabled());
+
+    // Closed by the user: the call goes on as audio and the window goes.
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->callHasVideo(); }));
+    settle();
+    EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty());
+    EXPECT_EQ(session->callState(), KXCallState::Established);
+}
+
+TEST(VideoCallWindowDrops, OnlyOurOwnEightByteCallIdsCount) {
+    auto data = [](const QByteArray& bytes) {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(VQX3CallStackRules::CallIdPasteboardType, bytes);
+        return mime;
+    };
+    const qint64 id = 4242;
+    const QByteArray exact(reinterpret_cast<const char*>(&id), sizeof id);
+    EXPECT_EQ(VQX3P2PVideoCallWindow::draggedCallId(data(exact).get(), true), std::optional<qint64>(4242));
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(data(exact).get(), false)) << "another program's drag";
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(data(exact.left(4)).get(), true)) << "too short";
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(data(exact + exact).get(), true)) << "too long";
+    EXPECT_FALSE(VQX3P2PVideoCallWindow::draggedCallId(nullptr, true));
+}
