@@ -2,6 +2,7 @@
 
 #include "VQX3CollaborationComponentViewController.h"
 #include "VQX3WhiteboardToolsDelegate.h"
+#include "VQX3WhiteboardToolsView.h"
 
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 
 class KXActiveParticipant;
-class VQX3WhiteboardToolsView;
 class VQX3WhiteboardView;
 
 // The surface events of the conference's whiteboard, as its owner hands them on.
