@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -16,17 +17,20 @@ namespace {
 class WhiteboardSurfaceForwarder : public KXWhiteboardDelegate {
 public:
     explicit WhiteboardSurfaceForwarder(VQX3WhiteboardViewController* component) : m_component(component) {}
-    void whiteboardDidAddSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
+    void whiteboardDidAddSurface(KXWhiteboard*, const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                 const QString&) override {
         if (m_component) {
             m_component->didAddSurface(surface);
         }
     }
-    void whiteboardDidRemoveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
+    void whiteboardDidRemoveSurface(KXWhiteboard*, const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                    const QString&) override {
         if (m_component) {
             m_component->didRemoveSurface(surface);
         }
     }
-    void whiteboardDidSetActiveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
+    void whiteboardDidSetActiveSurface(KXWhiteboard*, const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                       const QString&) override {
         if (m_component) {
             m_component->didSetActiveSurface(surface);
         }
@@ -64,8 +68,11 @@ bool VQX3ApplicationHooks::showWhiteboardInConferenceWindow(
     }
     endContentInConferenceWindow(callId);
     auto entry = std::make_shared<ContentComponent>();
-    entry->component = std::make_unique<VQX3WhiteboardViewController>(whiteboard, surface, localParticipant,
-                                                                      presenterName, presenterIsLocal);
+    // The drawings of the conference's whiteboard, named after its call.
+    auto drawing = KXWhiteboardDrawing::create(QString::number(callId), presenterIsLocal ? presenterName : QString(),
+                                               localParticipant);
+    entry->component = std::make_unique<VQX3WhiteboardViewController>(
+        whiteboard, surface, std::move(drawing), localParticipant, presenterName, presenterIsLocal);
     entry->forwarder = std::make_shared<WhiteboardSurfaceForwarder>(entry->component.get());
     whiteboard->setDelegate(entry->forwarder);
     entry->component->setStopSharingHandler([whiteboard] { whiteboard->endWithCompletionHandler({}); });
