@@ -1,5 +1,7 @@
 #include "SimulatedDeployment.h"
 
+#include "RoomSystems/SimulatedRoomSystems.h"
+
 #include "Directory/SimulatedDirectory.h"
 
 #include "Presence/SimulatedPresenceServer.h"
@@ -78,6 +80,10 @@ void SimulatedDeployment::addDemoParties() {
         if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {
             const QString user = account.userName + QLatin1Char('@') + account.domain;
             callServer()->callFeatures().addDemoFeatures(user);
+            // Two meeting rooms near the desktop for the Tovrel menu.
+            if (store<SimulatedRoomSystems>().roomSystems().isEmpty()) {
+                store<SimulatedRoomSystems>().addDemoRoomSystems();
+            }
             store<SimulatedPresenceServer>().startDemoActivity(
                 user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},
                        {QStringLiteral("carol@") + account.domain, QStringLiteral("Carol Castillo")},

@@ -609,6 +609,7 @@ void VQX3AppDelegate::makeTrayIcon() {
             });
         }
     });
+    VQX3ApplicationHooks::addTovrelMenuToDockMenu(m_dockMenu.get());
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayBaseIcon = qApp->style()->standardIcon(QStyle::SP_ComputerIcon);
         m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayBaseIcon);
@@ -808,6 +809,7 @@ void VQX3AppDelegate::releaseObjectGraph() {
         m_enhancedDeviceInteractionController.reset();
     }
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    VQX3ApplicationHooks::cleanUpRoomSystems();
     if (m_windowManager && !m_terminationFinished) {
         m_windowManager->shutdown();
     }

@@ -560,6 +560,7 @@ void VQX3ApplicationHooks::install() {
     VQX3QIBMessagingManager::installInConnectionManager();
     installMainWindowMessaging();
     installCallStack();
+    installRoomSystems();
     installCallHistoryMessaging();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;

@@ -7,8 +7,15 @@
 // them with the application's own objects; the delegate calls it before the
 // object graph is built. Hooks a test has already set are left as they are.
 
+#include <QtGlobal>
+
 #include <memory>
 
+class KXActiveParticipant;
+class KXWhiteboard;
+class KXWhiteboardSurface;
+class QMenu;
+class QString;
 class VQX3QIBMessagingManager;
 
 namespace VQX3ApplicationHooks {
@@ -24,5 +31,19 @@ void installMainWindowMessaging();
 // through the contacts and call-feature managers; the call menus open their windows
 // through the window manager.
 void installCallStack();
+// The one Tovrel list window, opened from the menu bar's Tovrel submenu and the tray
+// icon's; its stream server stops when the application ends.
+void installRoomSystems();
+// Adds the Tovrel submenu to the tray icon's menu.
+void addTovrelMenuToDockMenu(QMenu* dockMenu);
+void cleanUpRoomSystems();
+// A conference's whiteboard in its window, beside the video: made when whiteboard
+// sharing starts (from the call's collaboration) and dropped when it ends. False when
+// the call has no conference window.
+bool showWhiteboardInConferenceWindow(qint64 callId, const std::shared_ptr<KXWhiteboard>& whiteboard,
+                                      const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                      const std::shared_ptr<KXActiveParticipant>& localParticipant,
+                                      const QString& presenterName, bool presenterIsLocal);
+void endContentInConferenceWindow(qint64 callId);
 
 } // namespace VQX3ApplicationHooks

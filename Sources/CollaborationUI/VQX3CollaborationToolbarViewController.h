@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3CollaborationToolbarView.h"
+
 #include "Platform/Foundation/Notifications.h"
 
 #include <QObject>
@@ -9,7 +11,6 @@
 #include <vector>
 
 class KXActiveParticipant;
-class VQX3CollaborationToolbarView;
 
 // What a collaboration component answers to its toolbar.
 class VQX3CollaborationToolbarViewControllerDelegate {

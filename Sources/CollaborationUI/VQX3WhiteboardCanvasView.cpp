@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QPointer>
 
-VQX3WhiteboardCanvasView::VQX3WhiteboardCanvasView(std::shared_ptr<KXWhiteboard> whiteboard, QWidget* parent)
+VQX3WhiteboardCanvasView::VQX3WhiteboardCanvasView(std::shared_ptr<KXWhiteboardDrawing> drawing, QWidget* parent)
     : VQX3MagnifiedDocumentView(parent),
-      m_canvas(std::make_unique<KXWhiteboardCanvas>(std::move(whiteboard), QRectF(QPointF(0, 0), CanvasSize))) {
+      m_canvas(std::make_unique<KXWhiteboardCanvas>(std::move(drawing), QRectF(QPointF(0, 0), CanvasSize))) {
     setObjectName(ClassName);
     setAccessibleName(VQX3LocalizedString("VQX3WhiteboardView.canvas.accessibilityName", "Whiteboard"));
     setFocusPolicy(Qt::StrongFocus);

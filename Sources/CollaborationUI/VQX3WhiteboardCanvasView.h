@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class KXWhiteboard;
+class KXWhiteboardDrawing;
 class KXWhiteboardCanvas;
 
 // Shows the SDK's whiteboard canvas at the scroll view's magnification and hands it the
@@ -15,7 +15,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3WhiteboardCanvasView");
     static constexpr QSizeF CanvasSize{800, 600};
 
-    explicit VQX3WhiteboardCanvasView(std::shared_ptr<KXWhiteboard> whiteboard, QWidget* parent = nullptr);
+    explicit VQX3WhiteboardCanvasView(std::shared_ptr<KXWhiteboardDrawing> drawing, QWidget* parent = nullptr);
     ~VQX3WhiteboardCanvasView() override;
 
     KXWhiteboardCanvas* whiteboardCanvas() const { return m_canvas.get(); }

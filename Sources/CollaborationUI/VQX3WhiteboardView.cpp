@@ -10,11 +10,12 @@
 #include <QPixmap>
 #include <QScrollBar>
 
-VQX3WhiteboardView::VQX3WhiteboardView(std::shared_ptr<KXWhiteboard> whiteboard, const KXWhiteboardSurfacePtr& surface,
-                                       QWidget* toolbarView, QWidget* parent)
+VQX3WhiteboardView::VQX3WhiteboardView(std::shared_ptr<KXWhiteboardDrawing> drawing,
+                                       const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
+                                       QWidget* parent)
     : VQX3SharingView(toolbarView, parent), m_currentSurface(surface) {
     setObjectName(ClassName);
-    m_canvasView = new VQX3WhiteboardCanvasView(std::move(whiteboard), this);
+    m_canvasView = new VQX3WhiteboardCanvasView(std::move(drawing), this);
     m_canvasView->whiteboardCanvas()->setWhiteboardSurface(surface);
     auto* scroll = contentScrollView();
     QPalette palette = scroll->palette();
@@ -31,11 +32,11 @@ KXWhiteboardCanvas* VQX3WhiteboardView::whiteboardCanvas() const { return m_canv
 
 VQX3MagnifiedDocumentView* VQX3WhiteboardView::sharingModeContentSubview() const { return m_canvasView; }
 
-void VQX3WhiteboardView::addWhiteboardSurface(const KXWhiteboardSurfacePtr& surface) {
+void VQX3WhiteboardView::addWhiteboardSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) {
     whiteboardCanvas()->setWhiteboardSurface(surface);
 }
 
-void VQX3WhiteboardView::setActiveSurface(const KXWhiteboardSurfacePtr& surface) {
+void VQX3WhiteboardView::setActiveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) {
     whiteboardCanvas()->setWhiteboardSurface(surface);
 }
 

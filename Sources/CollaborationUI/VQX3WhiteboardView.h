@@ -2,14 +2,14 @@
 
 #include "VQX3SharingView.h"
 
-#include "Platform/VornuKexcore/Collaboration/KXWhiteboardSurface.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 
 #include <QCursor>
 
 #include <memory>
 #include <optional>
 
-class KXWhiteboard;
+class KXWhiteboardDrawing;
 class KXWhiteboardCanvas;
 class VQX3WhiteboardCanvasView;
 
@@ -21,15 +21,16 @@ class VQX3WhiteboardView : public VQX3SharingView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3WhiteboardView");
 
-    VQX3WhiteboardView(std::shared_ptr<KXWhiteboard> whiteboard, const KXWhiteboardSurfacePtr& surface,
-                       QWidget* toolbarView, QWidget* parent = nullptr);
+    VQX3WhiteboardView(std::shared_ptr<KXWhiteboardDrawing> drawing,
+                       const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
+                       QWidget* parent = nullptr);
 
     KXWhiteboardCanvas* whiteboardCanvas() const;
     VQX3WhiteboardCanvasView* canvasView() const { return m_canvasView; }
     VQX3MagnifiedDocumentView* sharingModeContentSubview() const override;
-    KXWhiteboardSurfacePtr currentSurface() const { return m_currentSurface; }
-    void addWhiteboardSurface(const KXWhiteboardSurfacePtr& surface);
-    void setActiveSurface(const KXWhiteboardSurfacePtr& surface);
+    std::shared_ptr<KXWhiteboardSurface> currentSurface() const { return m_currentSurface; }
+    void addWhiteboardSurface(const std::shared_ptr<KXWhiteboardSurface>& surface);
+    void setActiveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface);
 
     bool shouldDragCanvas() const { return m_shouldDragCanvas; }
     void setShouldDragCanvas(bool shouldDrag);
@@ -45,7 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    KXWhiteboardSurfacePtr m_currentSurface;
+    std::shared_ptr<KXWhiteboardSurface> m_currentSurface;
     VQX3WhiteboardCanvasView* m_canvasView = nullptr;
     bool m_shouldDragCanvas = false;
     QString m_lastSetCursor;

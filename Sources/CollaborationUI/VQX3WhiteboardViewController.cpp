@@ -17,8 +17,9 @@
 #include <QPointer>
 
 VQX3WhiteboardViewController::VQX3WhiteboardViewController(
-    std::shared_ptr<KXWhiteboard> whiteboard, const KXWhiteboardSurfacePtr& surface,
-    std::shared_ptr<KXActiveParticipant> localParticipant, const QString& presenterName, bool presenterIsLocal,
+    std::shared_ptr<KXWhiteboard> whiteboard, const std::shared_ptr<KXWhiteboardSurface>& surface,
+    std::shared_ptr<KXWhiteboardDrawing> drawing, std::shared_ptr<KXActiveParticipant> localParticipant,
+    const QString& presenterName, bool presenterIsLocal,
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
     : VQX3CollaborationComponentViewController(std::move(delegate)), m_whiteboard(std::move(whiteboard)) {
     setFittedToWindowSize(true);
@@ -27,7 +28,7 @@ VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     toolbar->setToolbarView(new VQX3WhiteboardToolbarView);
     auto* toolbarView = toolbar->toolbarView();
     setToolbarViewController(std::move(toolbar));
-    auto* view = new VQX3WhiteboardView(m_whiteboard, surface, toolbarView);
+    auto* view = new VQX3WhiteboardView(std::move(drawing), surface, toolbarView);
     view->setMouseTracking(true);
     setView(view);
     // The zoom tools follow the canvas's real magnification.
@@ -267,17 +268,17 @@ void VQX3WhiteboardViewController::clearWhiteboard() {
         });
 }
 
-void VQX3WhiteboardViewController::didAddSurface(const KXWhiteboardSurfacePtr& surface) {
+void VQX3WhiteboardViewController::didAddSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) {
     whiteboardView()->addWhiteboardSurface(surface);
 }
 
-void VQX3WhiteboardViewController::didRemoveSurface(const KXWhiteboardSurfacePtr&) {
+void VQX3WhiteboardViewController::didRemoveSurface(const std::shared_ptr<KXWhiteboardSurface>&) {
     if (auto active = m_whiteboard ? m_whiteboard->getActiveSurface() : nullptr) {
         whiteboardView()->setActiveSurface(active);
     }
 }
 
-void VQX3WhiteboardViewController::didSetActiveSurface(const KXWhiteboardSurfacePtr& surface) {
+void VQX3WhiteboardViewController::didSetActiveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) {
     whiteboardView()->setActiveSurface(surface);
 }
 
@@ -286,7 +287,7 @@ void VQX3WhiteboardViewController::addSurface() {
         return;
     }
     m_whiteboard->requestNewSurfaceWithCompletionHandler(
-        [](const KXWhiteboardSurfacePtr&, const QString&, const std::optional<Error>& error) {
+        [](const auto&, const auto&, const std::optional<Error>& error) {
             if (error) {
                 VQX3Log::error("[%@] %@", ClassName, error->description());
             }

@@ -2,6 +2,7 @@
 
 #include "VQX3CollaborationComponentViewController.h"
 #include "VQX3WhiteboardToolsDelegate.h"
+#include "VQX3WhiteboardToolsView.h"
 
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 
@@ -11,16 +12,16 @@
 #include <memory>
 
 class KXActiveParticipant;
-class VQX3WhiteboardToolsView;
+class KXWhiteboardDrawing;
 class VQX3WhiteboardView;
 
 // The surface events of the conference's whiteboard, as its owner hands them on.
 class VQX3CollaborationWhiteboarDelegate {
 public:
     virtual ~VQX3CollaborationWhiteboarDelegate() = default;
-    virtual void didAddSurface(const KXWhiteboardSurfacePtr& surface) = 0;
-    virtual void didRemoveSurface(const KXWhiteboardSurfacePtr& surface) = 0;
-    virtual void didSetActiveSurface(const KXWhiteboardSurfacePtr& surface) = 0;
+    virtual void didAddSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) = 0;
+    virtual void didRemoveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) = 0;
+    virtual void didSetActiveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) = 0;
 };
 
 // The whiteboard of a conference in the conference window: one surface on the SDK's
@@ -38,7 +39,9 @@ public:
     static constexpr int PaletteSideMargin = 15;
     static constexpr qsizetype MaximumSurfaces = 50;
 
-    VQX3WhiteboardViewController(std::shared_ptr<KXWhiteboard> whiteboard, const KXWhiteboardSurfacePtr& surface,
+    VQX3WhiteboardViewController(std::shared_ptr<KXWhiteboard> whiteboard,
+                                 const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                 std::shared_ptr<KXWhiteboardDrawing> drawing,
                                  std::shared_ptr<KXActiveParticipant> localParticipant, const QString& presenterName,
                                  bool presenterIsLocal,
                                  std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {});
@@ -75,9 +78,9 @@ public:
     void toolsViewDidDrag() override;
 
     // Surfaces.
-    void didAddSurface(const KXWhiteboardSurfacePtr& surface) override;
-    void didRemoveSurface(const KXWhiteboardSurfacePtr& surface) override;
-    void didSetActiveSurface(const KXWhiteboardSurfacePtr& surface) override;
+    void didAddSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) override;
+    void didRemoveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) override;
+    void didSetActiveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) override;
     void addSurface();
 
     bool isCompact() const { return m_compact; }

@@ -222,6 +222,9 @@ void VQX3MainWindowController::attachMenuBar() {
     if (const auto& fill = VQX3MainWindowHosts::services().fillFeaturesMenu; fill) {
         fill(m_mainMenu->featuresMainMenuItem());
     }
+    if (const auto& fill = VQX3MainWindowHosts::services().fillTovrelMenu; fill) {
+        fill(m_mainMenu->appHelpMainMenuItem());
+    }
     m_mainMenu->setupMenuItemsVisibility();
     m_mainMenu->validateAll();
 }

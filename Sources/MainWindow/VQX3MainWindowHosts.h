@@ -88,6 +88,8 @@ struct Services {
     std::function<void()> removeAllCallLogs;
     // The menu bar's Features menu gets the call-feature items.
     std::function<void(QMenu* featuresMenu)> fillFeaturesMenu;
+    // The menu that ends with the separator before the Tovrel item gets that item.
+    std::function<void(QMenu* menu)> fillTovrelMenu;
     // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
     std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
 };

@@ -65,16 +65,25 @@ SimulatedWhiteboardServer::listenersOf(const QString& board) const {
 }
 
 SimulatedWhiteboardServer::Surface* SimulatedWhiteboardServer::surface(const QString& board, int surfaceId) {
-    auto it = m_boards.find(board);
-    if (it == m_boards.end()) {
-        return nullptr;
-    }
-    for (auto& surface : it->surfaces) {
+    // Clients number the surfaces they show; a drawing on a surface the server has not
+    // seen yet makes it.
+    auto& state = m_boards[board];
+    for (auto& surface : state.surfaces) {
         if (surface.surfaceId == surfaceId) {
             return &surface;
         }
     }
-    return nullptr;
+    if (surfaceId <= 0) {
+        return nullptr;
+    }
+    Surface made;
+    made.surfaceId = surfaceId;
+    state.surfaces.append(made);
+    m_nextSurfaceId = std::max(m_nextSurfaceId, surfaceId + 1);
+    if (state.activeSurface == 0) {
+        state.activeSurface = surfaceId;
+    }
+    return &state.surfaces.last();
 }
 
 QString SimulatedWhiteboardServer::refusal(Request request) {
@@ -151,8 +160,10 @@ QString SimulatedWhiteboardServer::addSurface(const QString& board, const QStrin
     return {};
 }
 
-qint64 SimulatedWhiteboardServer::farEndDraws(const QString& board, SimulatedWhiteboardStroke stroke) {
-    const int surfaceId = open(board);
+qint64 SimulatedWhiteboardServer::farEndDraws(const QString& board, SimulatedWhiteboardStroke stroke, int surfaceId) {
+    if (surfaceId <= 0) {
+        surfaceId = open(board);
+    }
     Surface* target = surface(board, surfaceId);
     stroke.strokeId = m_nextStrokeId++;
     target->strokes.append(stroke);

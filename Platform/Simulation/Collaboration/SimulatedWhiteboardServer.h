@@ -61,8 +61,9 @@ public:
     QString addSurface(const QString& board, const QString& by, int* newSurfaceId = nullptr);
 
     // --- Control API ---------------------------------------------------------------
-    // A far-end participant draws on the board's active surface; the stroke's id.
-    qint64 farEndDraws(const QString& board, SimulatedWhiteboardStroke stroke);
+    // A far-end participant draws on a surface (0: the board's active one); the
+    // stroke's id.
+    qint64 farEndDraws(const QString& board, SimulatedWhiteboardStroke stroke, int surfaceId = 0);
     int farEndAddsSurface(const QString& board, const QString& by);
     void farEndRemovesSurface(const QString& board, int surfaceId, const QString& by);
     void farEndActivatesSurface(const QString& board, int surfaceId, const QString& by);

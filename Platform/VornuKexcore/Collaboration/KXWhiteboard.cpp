@@ -13,28 +13,6 @@ SimulatedWhiteboardServer& whiteboardServer() {
     return SimulatedDeployment::shared().store<SimulatedWhiteboardServer>();
 }
 
-SimulatedWhiteboardStroke toWhiteboardServer(const KXWhiteboardStroke& stroke) {
-    SimulatedWhiteboardStroke result;
-    result.strokeId = stroke.strokeId;
-    result.tool = static_cast<int>(stroke.tool);
-    result.color = stroke.color.rgba();
-    result.points = stroke.points;
-    result.text = stroke.text;
-    result.author = stroke.author;
-    return result;
-}
-
-KXWhiteboardStroke fromWhiteboardServer(const SimulatedWhiteboardStroke& stroke) {
-    KXWhiteboardStroke result;
-    result.strokeId = stroke.strokeId;
-    result.tool = static_cast<unsigned>(stroke.tool);
-    result.color = QColor::fromRgba(stroke.color);
-    result.points = stroke.points;
-    result.text = stroke.text;
-    result.author = stroke.author;
-    return result;
-}
-
 } // namespace
 
 // Hears the server and hands every report to the main thread later, where the
@@ -74,14 +52,8 @@ public:
             }
         });
     }
-    void strokeAdded(const QString&, int surfaceId, const SimulatedWhiteboardStroke&) override { reload(surfaceId); }
-    void strokeRemoved(const QString&, int surfaceId, qint64) override { reload(surfaceId); }
-    void surfaceCleared(const QString&, int surfaceId) override { reload(surfaceId); }
 
 private:
-    void reload(int surfaceId) {
-        later([surfaceId](KXWhiteboard& board) { board.reloadSurface(surfaceId); });
-    }
     void later(std::function<void(KXWhiteboard&)> work) {
         dispatchMain([owner = m_owner, work = std::move(work)] {
             if (auto board = owner.lock()) {
@@ -117,7 +89,7 @@ KXWhiteboard::~KXWhiteboard() {
     }
 }
 
-Error KXWhiteboard::refused(const QString& reason, int code) { return Error(ErrorDomain, code, reason); }
+Error KXWhiteboard::refused(const QString& reason) { return Error(ErrorDomain, RequestRefusedCode, reason); }
 
 KXWhiteboardSurfacePtr KXWhiteboard::surfaceWithId(int surfaceId) const {
     for (const auto& surface : m_surfaces) {
@@ -131,38 +103,10 @@ KXWhiteboardSurfacePtr KXWhiteboard::surfaceWithId(int surfaceId) const {
 KXWhiteboardSurfacePtr KXWhiteboard::adoptSurface(int surfaceId) {
     auto surface = surfaceWithId(surfaceId);
     if (!surface) {
-        surface = std::make_shared<KXWhiteboardSurface>(m_board, surfaceId);
+        surface = std::make_shared<KXWhiteboardSurface>(surfaceId);
         m_surfaces.append(surface);
     }
-    surface->m_strokes.clear();
-    for (const auto& stroke : whiteboardServer().strokes(m_board, surfaceId)) {
-        surface->m_strokes.append(fromWhiteboardServer(stroke));
-    }
     return surface;
-}
-
-void KXWhiteboard::reloadSurface(int surfaceId) {
-    if (!surfaceWithId(surfaceId)) {
-        return;
-    }
-    adoptSurface(surfaceId);
-    notifyChange(surfaceId);
-}
-
-void KXWhiteboard::notifyChange(int surfaceId) {
-    std::erase_if(m_changeListeners, [](const auto& entry) { return entry.expired(); });
-    const auto listeners = m_changeListeners;
-    for (const auto& entry : listeners) {
-        if (auto listener = entry.lock()) {
-            (*listener)(surfaceId);
-        }
-    }
-}
-
-std::shared_ptr<void> KXWhiteboard::addChangeListener(ChangeListener listener) {
-    auto held = std::make_shared<ChangeListener>(std::move(listener));
-    m_changeListeners.push_back(held);
-    return held;
 }
 
 KXWhiteboardSurfacePtr KXWhiteboard::getActiveSurface() const { return surfaceWithId(m_activeSurfaceId); }
@@ -221,55 +165,4 @@ void KXWhiteboard::requestNewSurfaceWithCompletionHandler(SurfaceCompletion comp
             completion(board->surfaceWithId(newId), board->m_localUserName, std::nullopt);
         }
     });
-}
-
-bool KXWhiteboard::localParticipantMayClear() const {
-    return m_localParticipant &&
-           (m_localParticipant->isLecturer() || m_localParticipant->isModerator() || m_localParticipant->isPresenter());
-}
-
-namespace {
-void answerWhiteboardRequestLater(const std::weak_ptr<KXWhiteboard>& weak, const QString& reason, int code,
-                                  KXWhiteboard::Completion completion) {
-    if (!completion) {
-        return;
-    }
-    dispatchMain([weak, reason, code, completion = std::move(completion)] {
-        if (weak.expired()) {
-            return;
-        }
-        if (reason.isEmpty()) {
-            completion(std::nullopt);
-        } else {
-            completion(Error(KXWhiteboard::ErrorDomain, code, reason));
-        }
-    });
-}
-} // namespace
-
-void KXWhiteboard::addStroke(const KXWhiteboardSurfacePtr& surface, const KXWhiteboardStroke& stroke,
-                             Completion completion) {
-    auto stored = toWhiteboardServer(stroke);
-    stored.author = m_localUserName;
-    const QString reason =
-        surface ? whiteboardServer().addStroke(m_board, surface->surfaceId(), stored) : QStringLiteral("No surface");
-    answerWhiteboardRequestLater(weak_from_this(), reason, RequestRefusedCode, std::move(completion));
-}
-
-void KXWhiteboard::removeStroke(const KXWhiteboardSurfacePtr& surface, qint64 strokeId, Completion completion) {
-    const QString reason = surface ? whiteboardServer().removeStroke(m_board, surface->surfaceId(), strokeId)
-                                   : QStringLiteral("No surface");
-    answerWhiteboardRequestLater(weak_from_this(), reason, RequestRefusedCode, std::move(completion));
-}
-
-void KXWhiteboard::clearSurface(const KXWhiteboardSurfacePtr& surface, Completion completion) {
-    if (!localParticipantMayClear()) {
-        answerWhiteboardRequestLater(weak_from_this(),
-                                     QStringLiteral("Only a lecturer, moderator or presenter may erase all drawings"),
-                                     NotPermittedCode, std::move(completion));
-        return;
-    }
-    const QString reason =
-        surface ? whiteboardServer().clear(m_board, surface->surfaceId()) : QStringLiteral("No surface");
-    answerWhiteboardRequestLater(weak_from_this(), reason, RequestRefusedCode, std::move(completion));
 }

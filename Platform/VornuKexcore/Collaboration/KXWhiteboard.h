@@ -1,7 +1,5 @@
 #pragma once
 
-#include "KXWhiteboardSurface.h"
-
 #include "Platform/Foundation/Error.h"
 
 #include <QHash>
@@ -16,6 +14,18 @@
 class KXActiveParticipant;
 class KXWhiteboard;
 
+// One drawing surface of a whiteboard; its drawings are the board's (KXWhiteboardDrawing).
+class KXWhiteboardSurface {
+public:
+    explicit KXWhiteboardSurface(int surfaceId) : m_surfaceId(surfaceId) {}
+    int surfaceId() const { return m_surfaceId; }
+
+private:
+    int m_surfaceId = 0;
+};
+
+using KXWhiteboardSurfacePtr = std::shared_ptr<KXWhiteboardSurface>;
+
 // What a whiteboard reports; the participant is the display name of who acted.
 class KXWhiteboardDelegate {
 public:
@@ -28,21 +38,17 @@ public:
     virtual void whiteboardAddSurfaceDidFail(KXWhiteboard*) {}
 };
 
-// The whiteboard of one conference: its surfaces and their drawings, kept in step with
-// the server. Delegates, canvases and completions hear of changes later on the main
+// The whiteboard of one conference: its surfaces, one of them active, kept in step
+// with the server. Delegates, canvases and completions hear of changes later on the main
 // thread, never inside the call that caused them.
 class KXWhiteboard : public std::enable_shared_from_this<KXWhiteboard> {
 public:
     inline static const QString ErrorDomain = QStringLiteral("KXWhiteboardErrorDomain");
-    // A request the server refused; clearing without the role for it.
     static constexpr int RequestRefusedCode = 1;
-    static constexpr int NotPermittedCode = 2;
 
     using SurfaceCompletion =
         std::function<void(const KXWhiteboardSurfacePtr&, const QString& participant, const std::optional<Error>&)>;
     using Completion = std::function<void(const std::optional<Error>&)>;
-    // Told of every change of a surface's drawings (the canvas repaints).
-    using ChangeListener = std::function<void(int surfaceId)>;
 
     // The board's name is the conference's; the local participant's roles decide who
     // may erase everything (lecturer, moderator or presenter).
@@ -62,14 +68,6 @@ public:
     KXWhiteboardSurfacePtr getActiveSurface() const;
     void requestNewSurfaceWithCompletionHandler(SurfaceCompletion completion);
 
-    // The canvas's requests.
-    bool localParticipantMayClear() const;
-    void addStroke(const KXWhiteboardSurfacePtr& surface, const KXWhiteboardStroke& stroke, Completion completion);
-    void removeStroke(const KXWhiteboardSurfacePtr& surface, qint64 strokeId, Completion completion);
-    void clearSurface(const KXWhiteboardSurfacePtr& surface, Completion completion);
-    // Returns a token; the listener is dropped when the token is.
-    std::shared_ptr<void> addChangeListener(ChangeListener listener);
-
 private:
     class Listener;
     struct Token {};
@@ -80,9 +78,7 @@ public:
 private:
     KXWhiteboardSurfacePtr surfaceWithId(int surfaceId) const;
     KXWhiteboardSurfacePtr adoptSurface(int surfaceId);
-    void reloadSurface(int surfaceId);
-    void notifyChange(int surfaceId);
-    static Error refused(const QString& reason, int code = RequestRefusedCode);
+    static Error refused(const QString& reason);
 
     QString m_board;
     QString m_localUserName;
@@ -91,5 +87,4 @@ private:
     QList<KXWhiteboardSurfacePtr> m_surfaces;
     int m_activeSurfaceId = 0;
     std::shared_ptr<Listener> m_listener;
-    std::vector<std::weak_ptr<ChangeListener>> m_changeListeners;
 };

@@ -1,6 +1,7 @@
 #include "KXWhiteboardCanvas.h"
 
 #include "KXWhiteboard.h"
+#include "KXWhiteboardDrawing.h"
 
 #include <QFont>
 #include <QLineF>
@@ -54,10 +55,10 @@ QPainterPath whiteboardStrokePath(const KXWhiteboardStroke& stroke) {
 
 } // namespace
 
-KXWhiteboardCanvas::KXWhiteboardCanvas(std::shared_ptr<KXWhiteboard> whiteboard, const QRectF& frame)
-    : m_whiteboard(std::move(whiteboard)), m_frame(frame) {
-    if (m_whiteboard) {
-        m_changeToken = m_whiteboard->addChangeListener([this](int surfaceId) {
+KXWhiteboardCanvas::KXWhiteboardCanvas(std::shared_ptr<KXWhiteboardDrawing> drawing, const QRectF& frame)
+    : m_drawing(std::move(drawing)), m_frame(frame) {
+    if (m_drawing) {
+        m_changeToken = m_drawing->addChangeListener([this](int surfaceId) {
             if (m_surface && m_surface->surfaceId() == surfaceId) {
                 setNeedsDisplay();
             }
@@ -73,7 +74,11 @@ void KXWhiteboardCanvas::setNeedsDisplay() const {
     }
 }
 
-void KXWhiteboardCanvas::setWhiteboardSurface(const KXWhiteboardSurfacePtr& surface) {
+QList<KXWhiteboardStroke> KXWhiteboardCanvas::strokes() const {
+    return m_drawing && m_surface ? m_drawing->strokes(m_surface->surfaceId()) : QList<KXWhiteboardStroke>();
+}
+
+void KXWhiteboardCanvas::setWhiteboardSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) {
     m_pending.reset();
     m_surface = surface;
     setNeedsDisplay();
@@ -152,10 +157,8 @@ void KXWhiteboardCanvas::paint(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(QRectF(QPointF(0, 0), m_frame.size()), Qt::white);
-    if (m_surface) {
-        for (const auto& stroke : m_surface->strokes()) {
-            drawStroke(painter, stroke);
-        }
+    for (const auto& stroke : strokes()) {
+        drawStroke(painter, stroke);
     }
     if (m_pending) {
         drawStroke(painter, *m_pending);
@@ -172,10 +175,10 @@ void KXWhiteboardCanvas::mouseDown(const QPointF& point) {
     }
     if (m_tool == 1) {
         // The eraser takes the topmost drawing under the pointer.
-        const auto& strokes = m_surface->strokes();
-        for (auto it = strokes.crbegin(); it != strokes.crend(); ++it) {
+        const auto shown = strokes();
+        for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
             if (strokeContains(*it, point)) {
-                m_whiteboard->removeStroke(m_surface, it->strokeId, {});
+                m_drawing->removeStroke(m_surface->surfaceId(), it->strokeId, {});
                 return;
             }
         }
@@ -231,8 +234,8 @@ void KXWhiteboardCanvas::commitPending() {
     m_pending.reset();
     const bool empty = isWhiteboardText(stroke.tool) ? stroke.text.isEmpty()
                                                      : (isWhiteboardShape(stroke.tool) && stroke.points.size() < 2);
-    if (!empty && m_whiteboard && m_surface) {
-        m_whiteboard->addStroke(m_surface, stroke, {});
+    if (!empty && m_drawing && m_surface) {
+        m_drawing->addStroke(m_surface->surfaceId(), stroke, {});
     }
     setNeedsDisplay();
 }
@@ -240,12 +243,12 @@ void KXWhiteboardCanvas::commitPending() {
 void KXWhiteboardCanvas::clearWhiteboardWithCompletionHandler(
     std::function<void(const std::optional<Error>&)> completion) {
     m_pending.reset();
-    if (!m_whiteboard) {
+    if (!m_drawing || !m_surface) {
         if (completion) {
-            completion(
-                Error(KXWhiteboard::ErrorDomain, KXWhiteboard::RequestRefusedCode, QStringLiteral("No whiteboard")));
+            completion(Error(KXWhiteboardDrawing::ErrorDomain, KXWhiteboardDrawing::RequestRefusedCode,
+                             QStringLiteral("No whiteboard surface")));
         }
         return;
     }
-    m_whiteboard->clearSurface(m_surface, std::move(completion));
+    m_drawing->clearSurface(m_surface->surfaceId(), std::move(completion));
 }

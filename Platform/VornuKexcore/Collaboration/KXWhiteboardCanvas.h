@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KXWhiteboardSurface.h"
+#include "KXWhiteboardStroke.h"
 
 #include "Platform/Foundation/Error.h"
 
@@ -11,7 +11,8 @@
 #include <memory>
 #include <optional>
 
-class KXWhiteboard;
+class KXWhiteboardDrawing;
+class KXWhiteboardSurface;
 class QPainter;
 
 // The drawing surface of a whiteboard view: it draws the shown surface and turns
@@ -24,14 +25,16 @@ public:
     // 11 stamp, 12/13/14 small, medium and large text, 99 move (no drawing).
     static constexpr unsigned MoveTool = 99;
 
-    KXWhiteboardCanvas(std::shared_ptr<KXWhiteboard> whiteboard, const QRectF& frame);
+    KXWhiteboardCanvas(std::shared_ptr<KXWhiteboardDrawing> drawing, const QRectF& frame);
     ~KXWhiteboardCanvas();
     KXWhiteboardCanvas(const KXWhiteboardCanvas&) = delete;
     KXWhiteboardCanvas& operator=(const KXWhiteboardCanvas&) = delete;
 
     QRectF frame() const { return m_frame; }
-    void setWhiteboardSurface(const KXWhiteboardSurfacePtr& surface);
-    KXWhiteboardSurfacePtr whiteboardSurface() const { return m_surface; }
+    void setWhiteboardSurface(const std::shared_ptr<KXWhiteboardSurface>& surface);
+    std::shared_ptr<KXWhiteboardSurface> whiteboardSurface() const { return m_surface; }
+    // The drawings of the shown surface.
+    QList<KXWhiteboardStroke> strokes() const;
     unsigned tool() const { return m_tool; }
     void setTool(unsigned tool);
     QColor color() const { return m_color; }
@@ -63,9 +66,9 @@ private:
     void commitPending();
     void setNeedsDisplay() const;
 
-    std::shared_ptr<KXWhiteboard> m_whiteboard;
+    std::shared_ptr<KXWhiteboardDrawing> m_drawing;
     QRectF m_frame;
-    KXWhiteboardSurfacePtr m_surface;
+    std::shared_ptr<KXWhiteboardSurface> m_surface;
     unsigned m_tool = 0;
     QColor m_color = Qt::black;
     std::optional<KXWhiteboardStroke> m_pending;

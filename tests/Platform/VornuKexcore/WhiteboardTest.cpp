@@ -6,6 +6,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,30 +20,19 @@ namespace {
 
 SimulatedWhiteboardServer& server() { return SimulatedDeployment::shared().store<SimulatedWhiteboardServer>(); }
 
-class SurfaceRecorder : public KXWhiteboardDelegate {
-public:
-    QStringList events;
-    void whiteboardDidAddSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString& by) override {
-        events << QStringLiteral("added:%1:%2").arg(surface->surfaceId()).arg(by);
-    }
-    void whiteboardDidRemoveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
-        events << QStringLiteral("removed:%1").arg(surface->surfaceId());
-    }
-};
-
 } // namespace
 
 struct WhiteboardTest : ::testing::Test {
     void SetUp() override {
         resetSharedInstances();
-        board = KXWhiteboard::create(QStringLiteral("7000"), QStringLiteral("Alice"));
-        board->startWithCompletionHandler({});
+        board = KXWhiteboardDrawing::create(QStringLiteral("7000"), QStringLiteral("Alice"));
         canvas = std::make_unique<KXWhiteboardCanvas>(board, QRectF(0, 0, 800, 600));
-        canvas->setWhiteboardSurface(board->getActiveSurface());
+        canvas->setWhiteboardSurface(surface);
         canvas->setNeedsDisplayHandler([this] { ++repaints; });
     }
-    int surfaceId() const { return board->getActiveSurface()->surfaceId(); }
-    std::shared_ptr<KXWhiteboard> board;
+    int surfaceId() const { return surface->surfaceId(); }
+    std::shared_ptr<KXWhiteboardSurface> surface = std::make_shared<KXWhiteboardSurface>(1);
+    std::shared_ptr<KXWhiteboardDrawing> board;
     std::unique_ptr<KXWhiteboardCanvas> canvas;
     int repaints = 0;
 };
@@ -55,9 +45,9 @@ TEST_F(WhiteboardTest, StrokesDrawnHereAndByTheFarEndReachTheSurfaceLaterAndRepa
     canvas->mouseUp({100, 80});
     // Kept by the server at once, shown on the canvas only after the report comes back.
     ASSERT_EQ(server().strokes("7000", surfaceId()).size(), 1);
-    EXPECT_TRUE(board->getActiveSurface()->strokes().isEmpty());
-    ASSERT_TRUE(runUntil([&] { return board->getActiveSurface()->strokes().size() == 1; }));
-    const auto mine = board->getActiveSurface()->strokes().first();
+    EXPECT_TRUE(canvas->strokes().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return canvas->strokes().size() == 1; }));
+    const auto mine = canvas->strokes().first();
     EXPECT_EQ(mine.tool, 5u);
     EXPECT_EQ(mine.color, QColor(Qt::red));
     EXPECT_EQ(mine.points, QList<QPointF>({{10, 10}, {100, 80}}));
@@ -68,8 +58,8 @@ TEST_F(WhiteboardTest, StrokesDrawnHereAndByTheFarEndReachTheSurfaceLaterAndRepa
     far.tool = 2;
     far.points = {{300, 300}, {320, 310}, {340, 330}};
     far.author = QStringLiteral("Bob");
-    server().farEndDraws("7000", far);
-    ASSERT_TRUE(runUntil([&] { return board->getActiveSurface()->strokes().size() == 2; }));
+    server().farEndDraws("7000", far, surfaceId());
+    ASSERT_TRUE(runUntil([&] { return canvas->strokes().size() == 2; }));
     EXPECT_GT(repaints, before);
 
     QImage image(800, 600, QImage::Format_ARGB32);
@@ -95,22 +85,22 @@ TEST_F(WhiteboardTest, ToolsWithoutDrawingsDrawNothingAndTheEraserTakesTheDrawin
     canvas->mouseDown({400, 400});
     canvas->keyTyped(QStringLiteral("Hi"), false);
     canvas->keyTyped({}, true);
-    ASSERT_TRUE(runUntil([&] { return board->getActiveSurface()->strokes().size() == 2; }));
-    EXPECT_EQ(board->getActiveSurface()->strokes().last().text, "Hi");
+    ASSERT_TRUE(runUntil([&] { return canvas->strokes().size() == 2; }));
+    EXPECT_EQ(canvas->strokes().last().text, "Hi");
 
     canvas->setTool(1);
     canvas->mouseDown({150, 150}); // inside an outlined rectangle, far from its edges
     processEvents();
     EXPECT_EQ(server().strokes("7000", surfaceId()).size(), 2);
     canvas->mouseDown({100, 150}); // on its left edge
-    ASSERT_TRUE(runUntil([&] { return board->getActiveSurface()->strokes().size() == 1; }));
-    EXPECT_EQ(board->getActiveSurface()->strokes().first().tool, 12u);
+    ASSERT_TRUE(runUntil([&] { return canvas->strokes().size() == 1; }));
+    EXPECT_EQ(canvas->strokes().first().tool, 12u);
 }
 
 TEST_F(WhiteboardTest, ClearingNeedsTheRoleAndARefusedRequestChangesNothing) {
     SimulatedWhiteboardStroke far;
     far.points = {{1, 1}, {5, 5}};
-    server().farEndDraws("7000", far);
+    server().farEndDraws("7000", far, surfaceId());
     std::optional<Error> answer;
     bool answered = false;
     canvas->clearWhiteboardWithCompletionHandler([&](const std::optional<Error>& error) {
@@ -120,7 +110,7 @@ TEST_F(WhiteboardTest, ClearingNeedsTheRoleAndARefusedRequestChangesNothing) {
     EXPECT_FALSE(answered);
     ASSERT_TRUE(runUntil([&] { return answered; }));
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->code(), KXWhiteboard::NotPermittedCode);
+    EXPECT_EQ(answer->code(), KXWhiteboardDrawing::NotPermittedCode);
     EXPECT_EQ(server().strokes("7000", surfaceId()).size(), 1);
 
     server().refuseNext(SimulatedWhiteboardServer::Request::Stroke, 1, QStringLiteral("Busy"));
@@ -128,31 +118,4 @@ TEST_F(WhiteboardTest, ClearingNeedsTheRoleAndARefusedRequestChangesNothing) {
     canvas->mouseDown({0, 0});
     canvas->mouseUp({9, 9});
     EXPECT_EQ(server().strokes("7000", surfaceId()).size(), 1);
-}
-
-TEST_F(WhiteboardTest, SurfacesAddedAndRemovedAnywhereReachTheDelegate) {
-    auto recorder = std::make_shared<SurfaceRecorder>();
-    board->setDelegate(recorder);
-    std::optional<Error> failure;
-    server().refuseNext(SimulatedWhiteboardServer::Request::AddSurface, 1);
-    bool failed = false;
-    board->requestNewSurfaceWithCompletionHandler(
-        [&](const KXWhiteboardSurfacePtr&, const QString&, const std::optional<Error>& error) {
-            failure = error;
-            failed = true;
-        });
-    ASSERT_TRUE(runUntil([&] { return failed; }));
-    EXPECT_TRUE(failure);
-    EXPECT_EQ(board->surfaces().size(), 1);
-
-    board->requestNewSurfaceWithCompletionHandler({});
-    const int farSurface = server().farEndAddsSurface("7000", QStringLiteral("Bob"));
-    ASSERT_TRUE(runUntil([&] { return recorder->events.size() == 2; }));
-    EXPECT_TRUE(recorder->events[0].endsWith(":Alice"));
-    EXPECT_EQ(recorder->events[1], QStringLiteral("added:%1:Bob").arg(farSurface));
-    EXPECT_EQ(board->getActiveSurface()->surfaceId(), farSurface);
-    server().farEndRemovesSurface("7000", farSurface, QStringLiteral("Bob"));
-    ASSERT_TRUE(runUntil([&] { return recorder->events.size() == 3; }));
-    EXPECT_EQ(board->surfaces().size(), 2);
-    EXPECT_NE(board->getActiveSurface()->surfaceId(), farSurface);
 }

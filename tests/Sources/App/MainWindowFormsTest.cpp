@@ -127,6 +127,10 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     EXPECT_FALSE(menu.contains(QStringLiteral("joinMeetingMenuItem")));
     EXPECT_EQ(controller->mainWindow()->findChild<QMenuBar*>(), controller->mainMenuController()->menuBar());
     EXPECT_TRUE(controller->mainMenuController()->preferencesMenuItem()->isEnabled());
+    // The help menu ends with the Tovrel submenu, after its separator.
+    const QList<QAction*> helpItems = controller->mainMenuController()->appHelpMainMenuItem()->actions();
+    ASSERT_FALSE(helpItems.isEmpty());
+    EXPECT_EQ(helpItems.last()->objectName(), QStringLiteral("VQX3TovrelMenuItem"));
 
     // The history tab, then the selected tab again: the content closes.
     auto* tabBar = controller->tabBarViewController();

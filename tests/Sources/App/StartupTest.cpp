@@ -145,6 +145,11 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     EXPECT_EQ(delegate->windowManager(), VQX3Container::defaultContainer()->component<VQX3WindowManager>());
     ASSERT_TRUE(delegate->applicationDockMenu());
     EXPECT_EQ(delegate->applicationDockMenu()->actions().value(0)->text(), QStringLiteral("Quit"));
+    // The tray icon's menu and the menu bar's last menu open the one Tovrel list window.
+    const QAction* tovrel = delegate->applicationDockMenu()->actions().value(1);
+    ASSERT_TRUE(tovrel && tovrel->menu());
+    EXPECT_EQ(tovrel->text(), QStringLiteral("Tovrel"));
+    EXPECT_EQ(tovrel->menu()->actions().size(), 2);
 }
 
 TEST(StartupTest, LaunchGoesOnWhileTheDesktopIsSlowToMakeTheProgramTheHandlerOfItsLinks) {

@@ -5,6 +5,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
 #include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
 #include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
 #include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
@@ -46,8 +47,9 @@ struct WhiteboardComponentTest : ::testing::Test {
         resetSharedInstances();
         whiteboard = KXWhiteboard::create(QStringLiteral("7000"), QStringLiteral("Alice"));
         whiteboard->startWithCompletionHandler({});
-        component = std::make_unique<VQX3WhiteboardViewController>(whiteboard, whiteboard->getActiveSurface(), nullptr,
-                                                                   QStringLiteral("Bob"), false);
+        drawing = KXWhiteboardDrawing::create(QStringLiteral("7000"), QStringLiteral("Alice"));
+        component = std::make_unique<VQX3WhiteboardViewController>(whiteboard, whiteboard->getActiveSurface(), drawing,
+                                                                   nullptr, QStringLiteral("Bob"), false);
         window.resize(900, 640);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +73,7 @@ struct WhiteboardComponentTest : ::testing::Test {
 
     QWidget window;
     std::shared_ptr<KXWhiteboard> whiteboard;
+    std::shared_ptr<KXWhiteboardDrawing> drawing;
     std::unique_ptr<VQX3WhiteboardViewController> component;
 };
 
@@ -203,8 +206,8 @@ TEST_F(WhiteboardComponentTest, AStrokeOfTheFarEndAndOneDrawnWithThePointerAppea
     far.color = 0xff2060d0u;
     far.points = {{500, 300}, {650, 420}};
     far.author = QStringLiteral("Bob");
-    server().farEndDraws("7000", far);
-    ASSERT_TRUE(runUntil([&] { return canvas()->whiteboardSurface()->strokes().size() == 2; }));
+    server().farEndDraws("7000", far, canvas()->whiteboardSurface()->surfaceId());
+    ASSERT_TRUE(runUntil([&] { return canvas()->strokes().size() == 2; }));
     processEvents();
     const QImage image = canvasView->grab().toImage();
     EXPECT_EQ(image.pixelColor(int(575 * m), int(360 * m)).rgb(), QColor(0x2060d0).rgb());

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "VQX3RoomSystemSharingManager.h"
+
+#include "Sources/Windows/VQX3BaseWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+class VQX3HoverButton;
+class VQX3RoomSystemListWindowController;
+class VQX3RowListView;
+class VQX3ToggleButton;
+
+class VQX3RoomSystemListWindowControllerDelegate {
+public:
+    virtual ~VQX3RoomSystemListWindowControllerDelegate() = default;
+    virtual bool roomSystemListWindowControllerShouldAskPermissionToConnect(VQX3RoomSystemListWindowController*) = 0;
+};
+
+// The room-system list window: searches for room systems near the desktop, lists them
+// (or "No endpoint detected"), connects to a picked one or a typed address, asks for
+// the room system's PIN once, and shows what failed. While a connection is being made,
+// held or ended the list and the manual entry take no input and the window cannot be
+// closed. It is the delegate of one room-system manager.
+class VQX3RoomSystemListWindowController : public QObject,
+                                           public VQX3RoomSystemSharingManagerDelegate,
+                                           public std::enable_shared_from_this<VQX3RoomSystemListWindowController> {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3RoomSystemListWindowController");
+    // The row roles of the list's model.
+    enum Role { EnabledRole = Qt::UserRole + 1, ProgressRole, StateRole };
+
+    // The window with a new screen-link manager.
+    static std::shared_ptr<VQX3RoomSystemListWindowController> tovrelSharingWindowController();
+    static std::shared_ptr<VQX3RoomSystemListWindowController>
+    roomSystemSharingWindowControllerWithManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager);
+    ~VQX3RoomSystemListWindowController() override;
+
+    VQX3BaseWindow* window() const { return m_window; }
+    std::shared_ptr<VQX3RoomSystemSharingManager> roomSystemManager() const { return m_manager; }
+    void setDelegate(std::weak_ptr<VQX3RoomSystemListWindowControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
+    void setConnectionPermissionAlertTitle(const QString& title) { m_connectionPermissionAlertTitle = title; }
+
+    bool connected() const;
+    bool activityInProgress() const;
+    bool allowsSimultaneousRequests() const;
+    bool manualEndpointInputViewExpanded() const { return m_manualExpanded; }
+    void setManualEndpointInputViewExpanded(bool expanded);
+
+    void initiateEndpointRetrieval();
+    void cancelRoomSystemsRetrieval();
+    void disconnectIncludingRoomSystem(bool includingRoomSystem);
+    void cleanUp();
+    void showWindow();
+    void updateUI();
+
+    // The rows shown above the manual entry.
+    const QList<VQX3RoomSystemInfoViewModel>& itemList() const { return m_itemList; }
+    VQX3RowListView* roomSystemList() const { return m_list; }
+    VQX3HoverButton* searchButton() const { return m_searchButton; }
+    QLineEdit* addressTextField() const { return m_addressField; }
+    VQX3HoverButton* connectButton() const { return m_connectButton; }
+    VQX3ToggleButton* manualEntryToggle() const { return m_toggle; }
+    void connectToRow(int row);
+    void connectToRoomSystem(const VQX3RoomSystemInfoPtr& info);
+    void connectToManualAddress();
+
+    // The manager's reports.
+    bool answersUnmutePermission() const override { return true; }
+    void roomSystemManagerDidRequestUnmutePermission(VQX3RoomSystemSharingManager*,
+                                                     std::function<void(bool)> block) override;
+    void roomSystemManagerDidChangeAvailableRoomSystems(VQX3RoomSystemSharingManager*) override { updateUI(); }
+    void roomSystemManagerDidCompleteRetrieval(VQX3RoomSystemSharingManager*) override;
+    void roomSystemManagerDidFailToRetrieveAvailableRoomSystemList(VQX3RoomSystemSharingManager*,
+                                                                   const Error& error) override;
+    bool answersPasscodeRequest() const override { return true; }
+    void roomSystemManagerDidRequestPasscode(VQX3RoomSystemSharingManager*,
+                                             std::function<void(bool, const QString&)> block) override;
+    void roomSystemManagerDidConnectToRoomSystem(VQX3RoomSystemSharingManager*) override;
+    void roomSystemManagerDidFailToConnectToRoomSystem(VQX3RoomSystemSharingManager*, const VQX3RoomSystemInfoPtr&,
+                                                       const Error& error) override;
+    void roomSystemManagerDidDisconnectFromRoomSystem(VQX3RoomSystemSharingManager*, const VQX3RoomSystemInfoPtr&,
+                                                      bool) override {
+        updateUI();
+    }
+    void roomSystemManagerDidFailToDisconnectFromRoomSystem(VQX3RoomSystemSharingManager*, const Error& error) override;
+
+    // Cancellations by the user are not shown.
+    static bool shouldPresentError(const Error& error);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Token {};
+
+public:
+    explicit VQX3RoomSystemListWindowController(Token);
+
+private:
+    void setUpWindow();
+    void setManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager);
+    void presentErrorIfNeeded(const Error& error);
+    void showPasswordInputAlertForEndpointName(const QString& name, std::function<void(bool, const QString&)> block);
+
+    std::shared_ptr<VQX3RoomSystemSharingManager> m_manager;
+    std::weak_ptr<VQX3RoomSystemListWindowControllerDelegate> m_delegate;
+    QString m_connectionPermissionAlertTitle;
+    QList<VQX3RoomSystemInfoViewModel> m_itemList;
+    bool m_deviceRetrievalCompleted = false;
+    bool m_searching = false;
+    bool m_manualExpanded = false;
+    QPointer<VQX3BaseWindow> m_window;
+    VQX3HoverButton* m_searchButton = nullptr;
+    VQX3RowListView* m_list = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    VQX3ToggleButton* m_toggle = nullptr;
+    QLabel* m_manualTitle = nullptr;
+    QWidget* m_manualArea = nullptr;
+    QLineEdit* m_addressField = nullptr;
+    VQX3HoverButton* m_connectButton = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class VQX3RoomSystemListWindowController;
+
+// The Tovrel submenu: search for endpoints, enter a manual location, and "End Tovrel"
+// while a connection exists. The menu bar and the tray icon's menu each have one; both
+// act on the application's one Tovrel list window and read its state as they open.
+class VQX3TovrelMenuController : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3TovrelMenuController");
+    using WindowProvider = std::function<std::shared_ptr<VQX3RoomSystemListWindowController>()>;
+
+    explicit VQX3TovrelMenuController(WindowProvider tovrelListWindow, QObject* parent = nullptr);
+    ~VQX3TovrelMenuController() override;
+
+    // The menu of the tray icon (holding the Tovrel item) and the item with the submenu.
+    QMenu* rootTovrelMenu() const { return m_rootMenu.get(); }
+    QAction* tovrelMenuItem() const { return m_tovrelMenuItem; }
+    QMenu* tovrelActionsMenu() const { return m_actionsMenu.get(); }
+    QAction* disconnectTovrelMenuItem() const { return m_disconnectItem; }
+    QAction* searchForEndpointsMenuItem() const { return m_searchItem; }
+    QAction* enterManualLocationMenuItem() const { return m_manualItem; }
+
+    // The submenu follows the connection: "End Tovrel" on top exactly while connected,
+    // the other two enabled only while nothing runs.
+    void menuNeedsUpdate();
+
+    void startTovrelEndpointRetrieval();
+    void enterManualTovrelLocation();
+    void disconnectTovrelEndpoint();
+
+private:
+    std::shared_ptr<VQX3RoomSystemListWindowController> window() const;
+
+    WindowProvider m_window;
+    std::unique_ptr<QMenu> m_rootMenu;
+    std::unique_ptr<QMenu> m_actionsMenu;
+    QAction* m_tovrelMenuItem = nullptr;
+    QAction* m_disconnectItem = nullptr;
+    QAction* m_searchItem = nullptr;
+    QAction* m_manualItem = nullptr;
+};

@@ -1,0 +1,275 @@
+#include "support/TestSupport.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/RoomSystems/SimulatedRoomSystems.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
+#include "Sources/RoomSystems/VQX3RoomSystemTovrelManager.h"
+#include "Sources/RoomSystems/VQX3TovrelMenuController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3RowList.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using TestSupport::processEvents;
+using TestSupport::runUntil;
+
+namespace {
+
+SimulatedRoomSystems& rooms() { return SimulatedDeployment::shared().store<SimulatedRoomSystems>(); }
+
+void press(QAbstractButton* control) {
+    ASSERT_TRUE(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+// A pactl that reports the volume given and logs what it is asked to set.
+QString installVolume(const QString& percent) {
+    const QString log = TestSupport::homeDirectory() + QStringLiteral("/pactl-") + percent + QStringLiteral(".log");
+    TestSupport::installFakeTool(
+        QStringLiteral("pactl"),
+        QStringLiteral("#!/bin/sh\ncase \"$*\" in\n"
+                       "'get-sink-mute @DEFAULT_SINK@') echo 'Mute: no';;\n"
+                       "'get-sink-volume @DEFAULT_SINK@') echo 'Volume: front-left: 0 /  %1% / 0 dB';;\n"
+                       "set-*) echo \"$*\" >> '%2';;\n"
+                       "*) exit 1;;\nesac\n")
+            .arg(percent, log));
+    return log;
+}
+
+QStringList volumeRequests(const QString& log) {
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+}
+
+std::shared_ptr<VQX3Alert> openAlert() {
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    EXPECT_TRUE(runUntil([&] { return alerts.openAlerts().size() == 1; }));
+    return alerts.openAlerts().value(0);
+}
+
+VQX3InputAlertViewController* pinPrompt() {
+    VQX3InputAlertViewController* found = nullptr;
+    runUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* controller = top->isVisible() ? top->findChild<VQX3InputAlertViewController*>() : nullptr;
+            if (controller || (controller = qobject_cast<VQX3InputAlertViewController*>(top))) {
+                found = top->isVisible() ? controller : nullptr;
+            }
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+struct RoomSystemListTest : ::testing::Test {
+    void SetUp() override {
+        resetSharedInstances();
+        rooms().addRoomSystem({QStringLiteral("Harbour Room"), QStringLiteral("10.20.0.31"), QString()});
+        rooms().addRoomSystem(
+            {QStringLiteral("Lighthouse Room"), QStringLiteral("10.20.0.32"), QStringLiteral("4711")});
+        list = VQX3RoomSystemListWindowController::tovrelSharingWindowController();
+        list->showWindow();
+        processEvents();
+    }
+    void TearDown() override {
+        for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            alert->pressButton(1);
+        }
+        list->cleanUp();
+        list.reset();
+    }
+    std::shared_ptr<VQX3RoomSystemTovrelManager> manager() const {
+        return std::static_pointer_cast<VQX3RoomSystemTovrelManager>(list->roomSystemManager());
+    }
+    QStringList rows() const {
+        QStringList titles;
+        for (const auto& row : list->itemList()) {
+            titles << row.title();
+        }
+        return titles;
+    }
+    void search() {
+        press(list->searchButton());
+        ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && !list->itemList().isEmpty(); }));
+    }
+    std::shared_ptr<VQX3RoomSystemListWindowController> list;
+};
+
+TEST(RoomSystemRules, TheStreamResolutionTouchesTheFullHdBox) {
+    const std::pair<std::optional<QSizeF>, QSize> cases[] = {
+        {QSizeF(1440, 900), {1728, 1080}},  {QSizeF(2560, 1440), {1920, 1080}}, {QSizeF(1366, 768), {1920, 1079}},
+        {QSizeF(1680, 1050), {1727, 1080}}, {std::nullopt, {640, 480}},         {QSizeF(0, 900), {640, 480}},
+    };
+    for (const auto& [screen, expected] : cases) {
+        EXPECT_EQ(VQX3RoomSystemTovrelManager::resolutionForScreen(screen), expected);
+    }
+    const auto config = VQX3RoomSystemTovrelManager::defaultConfig(QSizeF(1440, 900));
+    EXPECT_EQ(config->streamName(), "tovrel.264");
+    EXPECT_EQ(config->rtspPortRange()->min(), 12000);
+    EXPECT_EQ(config->rtspPortRange()->max(), 13000);
+    EXPECT_FALSE(VQX3RoomSystemListWindowController::shouldPresentError(
+        VQX3RoomSystemSharingManager::operationCancelledByUserError()));
+    EXPECT_FALSE(VQX3RoomSystemListWindowController::shouldPresentError(Error(QStringLiteral("KXErrorDomain"), 9)));
+    EXPECT_TRUE(
+        VQX3RoomSystemListWindowController::shouldPresentError(Error(QStringLiteral("RZTovrelErrorDomain"), 8)));
+}
+
+TEST_F(RoomSystemListTest, AMutedSearchAsksRaisesTheVolumeAndPutsItBackThenANothingFoundSearchShowsThePlaceholder) {
+    const QString state = installVolume(QStringLiteral("0"));
+    press(list->searchButton());
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->message().startsWith("Your speaker seems to be muted"));
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 2; }));
+    EXPECT_EQ(rows(), QStringList({"Harbour Room", "Lighthouse Room"}));
+    // Raised to full for the search, muted again once it ended.
+    ASSERT_TRUE(runUntil([&] { return volumeRequests(state).size() == 3; }));
+    EXPECT_EQ(volumeRequests(state), QStringList({"set-sink-volume @DEFAULT_SINK@ 100%",
+                                                  "set-sink-mute @DEFAULT_SINK@ 0", "set-sink-mute @DEFAULT_SINK@ 1"}));
+    EXPECT_EQ(manager()->previousVolumeLevel(), -1.0);
+    EXPECT_EQ(manager()->serverState(), VQX3RoomSystemTovrelManager::ServerState::Stopped);
+
+    rooms().removeAllRoomSystems();
+    installVolume(QStringLiteral("40"));
+    press(list->searchButton());
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 1; }));
+    EXPECT_EQ(rows(), QStringList{"No endpoint detected"});
+    EXPECT_FALSE(list->itemList().first().enabled());
+    list->connectToRow(0);
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnected);
+}
+
+TEST_F(RoomSystemListTest, ConnectingAsksForThePinOnceAndTheMenuFollowsTheConnection) {
+    installVolume(QStringLiteral("40"));
+    search();
+    VQX3TovrelMenuController menu([this] { return list; });
+    list->connectToRow(1); // Lighthouse wants its PIN
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Connecting);
+    EXPECT_FALSE(list->roomSystemList()->isEnabled());
+    menu.menuNeedsUpdate();
+    EXPECT_FALSE(menu.searchForEndpointsMenuItem()->isEnabled());
+    EXPECT_FALSE(menu.tovrelActionsMenu()->actions().contains(menu.disconnectTovrelMenuItem()));
+    auto* prompt = pinPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->titleLabel()->text(), "Enter PIN presented by\nEndpoint Lighthouse Room");
+    QTest::keyClicks(prompt->textView(), QStringLiteral("4711"));
+    prompt->okButton()->click();
+    ASSERT_TRUE(runUntil([&] { return list->connected(); }));
+    EXPECT_EQ(rooms().connectAttempts(), QStringList({"10.20.0.32/", "10.20.0.32/4711"}));
+    EXPECT_FALSE(list->window()->isVisible()); // a connection closes the window
+
+    menu.menuNeedsUpdate();
+    ASSERT_EQ(menu.tovrelActionsMenu()->actions().value(0), menu.disconnectTovrelMenuItem());
+    EXPECT_TRUE(menu.disconnectTovrelMenuItem()->isEnabled());
+    EXPECT_FALSE(menu.enterManualLocationMenuItem()->isEnabled());
+    menu.disconnectTovrelMenuItem()->trigger();
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnecting);
+    ASSERT_TRUE(
+        runUntil([&] { return manager()->connectionStatus() == VQX3RoomSystemConnectionStatus::Disconnected; }));
+    menu.menuNeedsUpdate();
+    EXPECT_FALSE(menu.tovrelActionsMenu()->actions().contains(menu.disconnectTovrelMenuItem()));
+    EXPECT_TRUE(rooms().connectedAddress().isEmpty());
+}
+
+TEST_F(RoomSystemListTest, AWrongPinFailsAfterOnePromptAndACancelledPromptShowsNothing) {
+    installVolume(QStringLiteral("40"));
+    search();
+    list->connectToRow(1);
+    auto* prompt = pinPrompt();
+    ASSERT_TRUE(prompt);
+    QTest::keyClicks(prompt->textView(), QStringLiteral("0000"));
+    prompt->okButton()->click();
+    auto alert = openAlert(); // the room system's refusal, no second prompt
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnected);
+    EXPECT_FALSE(manager()->currentRoomSystemInfo());
+    EXPECT_EQ(rooms().connectAttempts().size(), 2);
+
+    list->connectToRow(1);
+    prompt = pinPrompt();
+    ASSERT_TRUE(prompt);
+    prompt->cancelButton()->click();
+    ASSERT_TRUE(
+        runUntil([&] { return manager()->connectionStatus() == VQX3RoomSystemConnectionStatus::Disconnected; }));
+    processEvents();
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+}
+
+TEST_F(RoomSystemListTest, AFailureInjectedAtEachStepIsShown) {
+    installVolume(QStringLiteral("40"));
+    const std::pair<SimulatedRoomSystems::Step, int> steps[] = {
+        {SimulatedRoomSystems::Step::Start, 2},
+        {SimulatedRoomSystems::Step::Discover, 11},
+    };
+    for (const auto& [step, code] : steps) {
+        rooms().failNext(step, code);
+        press(list->searchButton());
+        auto alert = openAlert();
+        ASSERT_TRUE(alert) << code;
+        alert->pressButton(0);
+        ASSERT_TRUE(runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    }
+    search();
+    rooms().failNext(SimulatedRoomSystems::Step::Connect, 8);
+    list->connectToRow(0);
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+
+    // A typed address is remembered and connects; a refused disconnection keeps it.
+    press(list->manualEntryToggle());
+    list->addressTextField()->setText(QStringLiteral("10.20.0.31"));
+    press(list->connectButton());
+    EXPECT_EQ(VQX3UserDefaultsUtil::lastUsedRoomSystemIP(), "10.20.0.31");
+    ASSERT_TRUE(runUntil([&] { return list->connected(); }));
+    rooms().failNext(SimulatedRoomSystems::Step::Disconnect, 5);
+    list->showWindow(); // the connection closed it; its alerts need a host
+    list->disconnectIncludingRoomSystem(false);
+    alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_TRUE(list->connected());
+    EXPECT_TRUE(manager()->currentRoomSystemInfo());
+    // The room system ends it from its side.
+    rooms().endConnectionRemotely();
+    ASSERT_TRUE(runUntil([&] { return !list->connected(); }));
+}
+
+TEST_F(RoomSystemListTest, TheListWindowLooksRight) {
+    installVolume(QStringLiteral("40"));
+    search();
+    list->setManualEndpointInputViewExpanded(true);
+    processEvents();
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        list->window()->grab().save(folder + QStringLiteral("/room-system-list.png"));
+    }
+    EXPECT_EQ(list->searchButton()->buttonTitle(), "Search for Endpoints");
+}
