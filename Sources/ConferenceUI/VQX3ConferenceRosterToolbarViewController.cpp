@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -56,13 +57,21 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
         view, QStringLiteral("VQX3AutomationConferenceRosterMuteAudioButtonIdentifier"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.title", "Mute"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
+    // The conference's call menu: moderator controls with the recording, becoming
+    // moderator, adding participants.
+    m_moreButton = makeButton(
+        view, QStringLiteral("VQX3AutomationConferenceRosterMoreButtonIdentifier"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.moreButton.title", "More"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.moreButton.accessibility", "Conference Menu"), false);
     layout->addWidget(m_leaveButton);
+    layout->addWidget(m_moreButton);
     layout->addStretch(1);
     layout->addWidget(m_cameraButton);
     layout->addWidget(m_muteButton);
     m_view = view;
 
     connect(m_leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
+    connect(m_moreButton, &QPushButton::clicked, this, [this] { showConferenceMenu(); });
     connect(m_muteButton, &QPushButton::clicked, this, [this] { muteAudioAction(); });
     connect(m_cameraButton, &QPushButton::clicked, this, [this] { disableVideoAction(); });
 
@@ -183,4 +192,17 @@ void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() 
     m_cameraButton->setEnabled(enabled);
     m_cameraButton->setChecked(session && (session->videoBlocked() || session->isVideoBlockedByRemote()));
     m_cameraButton->setToolTip(retrieveDisableVideoButtonTooltip());
+}
+
+void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    auto manager = VQX3CallMenuManager::sharedInstance();
+    // A moderator gets the moderator controls; a participant can ask to become one.
+    auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
+                                              : manager->participantConferenceCallMenuForCallSession(session);
+    VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+    VQX3CallMenuManager::showTreeNextToWidget(tree, m_moreButton);
 }

@@ -21,7 +21,7 @@ public:
 };
 
 // The strip of call controls at the top of the conference window's roster side: leave
-// the call, block the camera and mute the microphone, each enabled, on or off and with
+// the call, open the conference's menu, block the camera and mute the microphone, each enabled, on or off and with
 // its tooltip as the call allows and is.
 class VQX3ConferenceRosterToolbarViewController : public QObject {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
 
     QWidget* view() const { return m_view; }
     QPushButton* leaveButton() const { return m_leaveButton; }
+    // Opens the conference's call menu next to the button.
+    QPushButton* moreButton() const { return m_moreButton; }
+    void showConferenceMenu();
     QPushButton* muteAudioButton() const { return m_muteButton; }
     QPushButton* disableVideoButton() const { return m_cameraButton; }
     void setRosterDelegate(VQX3ConferenceRosterToolbarViewControllerDelegate* delegate) { m_rosterDelegate = delegate; }
@@ -52,6 +55,7 @@ private:
     qint64 m_callId = 0;
     QPointer<QWidget> m_view;
     QPushButton* m_leaveButton = nullptr;
+    QPushButton* m_moreButton = nullptr;
     QPushButton* m_muteButton = nullptr;
     QPushButton* m_cameraButton = nullptr;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
