@@ -4,9 +4,11 @@
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
 #include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
@@ -28,8 +30,6 @@
 #include <QListWidget>
 #include <QTest>
 #include <QVBoxLayout>
-
-namespace {
 
 // A second registered client that keeps the last call offered to it.
 class MergeFarEnd : public KXCallServiceDelegate {
@@ -93,8 +93,6 @@ protected:
     std::shared_ptr<MergeFarEnd> bobEvents = std::make_shared<MergeFarEnd>();
 };
 
-} // namespace
-
 TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThree) {
     auto first = placeAnsweredCall();
     ASSERT_TRUE(first);
@@ -151,4 +149,53 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
     roster.resize(340, 420);
     roster.show();
     ASSERT_TRUE(TestSupport::runUntil([&] { return panel->controller()->tableView()->numberOfRows() == 3; }));
+}
+
+TEST_F(AdHocMergeTest, ANameIsSearchedAfterAPauseAndOnlyAContactWithANumberCanBeChosen) {
+    VQX3AddYQParticipantWindow window(mainWindow.get());
+    std::optional<std::pair<QString, bool>> answer;
+    window.setFinishBlock([&](const QString& number, bool cancelled) { answer = std::make_pair(number, cancelled); });
+    window.setWindowFrameWithRect(mainWindow->frameGeometry());
+    auto* provider = window.dataProvider();
+    QListWidget* table = window.contactListTableView();
+    QLineEdit* input = window.addressComboBoxViewController()->editableComboBoxView()->inputTextField();
+    using Source = VQX3AddParticipantWindowDataProvider::DisplaySource;
+
+    // A name: the button reacts at once, the search only after the pause.
+    QTest::keyClicks(input, QStringLiteral("Ca"));
+    EXPECT_EQ(provider->displaySource(), Source::AllContacts) << "no search before the pause";
+    window.addDialOutNumberToConference();
+    EXPECT_FALSE(answer.has_value()) << "no number is chosen";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->displaySource() == Source::SearchResults; }));
+    EXPECT_FALSE(window.isAddToMeetingButtonEnabled());
+
+    const auto contact = [](const QString& name, const QString& number) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(name);
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+        return VQX3Contact::create(editable);
+    };
+    provider->contactsSearchManagerDidLoadLocalContacts(
+        {contact(QStringLiteral("Carol"), QStringLiteral("1003")), contact(QStringLiteral("Cassidy"), QString())},
+        std::nullopt);
+    ASSERT_EQ(table->count(), 3);
+    EXPECT_EQ(table->item(0)->text(), QStringLiteral("Contacts (2)"));
+    EXPECT_FALSE(table->item(0)->flags() & Qt::ItemIsSelectable) << "a header";
+    EXPECT_FALSE(table->item(2)->flags() & Qt::ItemIsSelectable) << "no number to call";
+    table->setCurrentRow(1);
+    EXPECT_EQ(window.selectedContactNumber(), QStringLiteral("1003"));
+    EXPECT_TRUE(window.isAddToMeetingButtonEnabled());
+    grab(&window, QStringLiteral("add-someone-search"));
+    window.addDialOutNumberToConference();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, std::make_pair(QStringLiteral("1003"), false));
+    EXPECT_FALSE(window.isVisible());
+
+    // A failed search with nothing found shows the error under its header.
+    provider->contactsSearchManagerDidLoadLocalContacts({}, Error(QStringLiteral("KXErrorDomain"), 4));
+    ASSERT_EQ(table->count(), 2);
+    EXPECT_EQ(table->item(0)->text(), QStringLiteral("Contacts"));
+    EXPECT_FALSE(table->item(1)->text().isEmpty());
 }

@@ -9,6 +9,9 @@
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRecordingMenuItemView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceStartModerationDialogWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceStartRecordingDialogWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
@@ -18,12 +21,14 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleActionInterface>
 #include <QDBusConnection>
 #include <QDate>
@@ -57,9 +62,11 @@ std::shared_ptr<VQX3MenuNode> findMenuNode(const std::shared_ptr<VQX3MenuNode>& 
     return nullptr;
 }
 
+} // namespace
+
 // The moderation windows of a conference on the simulated bridge, with Alice as its
 // moderator and the conference window made for the call.
-class ConferenceModerationTest : public RosterTest {
+class ModerationWindowsTest : public RosterTest {
 protected:
     void SetUp() override {
         UserNotificationCenter::setDefaultUserNotificationCenter(
@@ -115,9 +122,7 @@ protected:
     std::shared_ptr<VQX3ConferenceWindowController> controller;
 };
 
-} // namespace
-
-TEST_F(ConferenceModerationTest, ARecordingIsNamedStartedPausedResumedAndStoppedFromItsMenuRow) {
+TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFromItsMenuRow) {
     auto node = menuNode(QStringLiteral("VQX3ConferenceMenuRecording"));
     ASSERT_TRUE(node);
     EXPECT_EQ(node->type(), VQX3ConferenceRecordingMenuItemView::MenuNodeType);
@@ -175,7 +180,7 @@ TEST_F(ConferenceModerationTest, ARecordingIsNamedStartedPausedResumedAndStopped
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(ConferenceModerationTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenceNeedsOne) {
+TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenceNeedsOne) {
     const QString me = localParticipantId();
     change(me, [](SimulatedConferenceParticipant& p) { p.moderator = false; });
     ASSERT_FALSE(conference()->isLocalUserModerator());
@@ -223,7 +228,7 @@ TEST_F(ConferenceModerationTest, BecomingModeratorAsksForThePinOnlyWhenTheConfer
     ASSERT_TRUE(TestSupport::runUntil([&] { return conference()->isLocalUserModerator(); }));
 }
 
-TEST_F(ConferenceModerationTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
+TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
     controller->showAddParticipantWindow();
     auto* window = controller->addParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
@@ -279,4 +284,48 @@ TEST_F(ConferenceModerationTest, TheAddParticipantsWindowDialsNumbersAndRoomSyst
     EXPECT_FALSE(window->isVisible());
     settle();
     EXPECT_EQ(bridge->participants().size(), before);
+}
+
+TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingControlsAndPausesTheRecording) {
+    auto* toolbar = controller->leftPanelController()->toolbarViewController();
+    ASSERT_TRUE(toolbar);
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(toolbar->mediaOptionButton()),
+                                    static_cast<QAbstractButton*>(toolbar->meetingsControlButton())}) {
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
+
+    // The device popover opens from its button and a second press closes it.
+    pressAsScreenReader(toolbar->mediaOptionButton());
+    ASSERT_TRUE(toolbar->deviceSettingsWindow());
+    EXPECT_TRUE(toolbar->deviceSettingsWindow()->isVisible());
+    EXPECT_TRUE(toolbar->mediaOptionButton()->isChecked());
+    pressAsScreenReader(toolbar->mediaOptionButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->deviceSettingsWindow()->isVisible(); }));
+
+    // The meeting controls hold the recording row; the badge shows while it records.
+    EXPECT_TRUE(toolbar->recordingStatusIndicator()->isHidden());
+    pressAsScreenReader(toolbar->meetingsControlButton());
+    settle();
+    VQX3MenuWindow* shownMenu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<VQX3MenuWindow*>(top); menu && menu->isVisible()) {
+            shownMenu = menu;
+        }
+    }
+    ASSERT_TRUE(shownMenu) << "the meeting-controls menu is shown";
+    EXPECT_TRUE(findMenuNode(shownMenu->rootMenuNode(), QStringLiteral("VQX3ConferenceMenuRecording")))
+        << "with the recording among the moderator controls";
+    VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr); // closes the menu
+    session->toggleConferenceRecording();
+    ASSERT_TRUE(waitForRecording(1));
+    settle();
+    EXPECT_FALSE(toolbar->recordingStatusIndicator()->isHidden());
+    pressAsScreenReader(toolbar->recordingStatusIndicator());
+    ASSERT_TRUE(waitForRecording(2));
+    settle();
+    EXPECT_TRUE(toolbar->recordingStatusIndicator()->property("paused").toBool());
+    grab(controller->window(), QStringLiteral("conference-window-recording"));
+    pressAsScreenReader(toolbar->recordingStatusIndicator());
+    ASSERT_TRUE(waitForRecording(1));
 }
