@@ -46,15 +46,8 @@ protected:
 
     void SetUp() override {
         CallEngineTest::SetUp();
-        server->addAccount(Bob, QStringLiteral("bob-secret"), QStringLiteral("Bob Brandt"));
-        KXUserConfiguration configuration;
-        configuration.address = Bob;
-        configuration.password = QStringLiteral("bob-secret");
-        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
-        bob = KXUser::create(configuration, server);
-        bob->callService()->setDelegate(bobEvents);
-        bob->start();
-        ASSERT_TRUE(TestSupport::runUntil([this] { return bob->isRegistered(); }));
+        bob = registerFarEnd(Bob, QStringLiteral("Bob Brandt"), bobEvents);
+        ASSERT_TRUE(bob);
         VQX3CallWindowServices::shared().askForParticipantNumber =
             VQX3ConferenceModerationWindows::askForParticipantNumber;
     }
@@ -66,7 +59,9 @@ protected:
             bobEvents->incoming->end();
         }
         manager->endAllCalls();
-        bob->stop();
+        if (bob) {
+            bob->stop();
+        }
         settle();
         CallEngineTest::TearDown();
     }

@@ -99,18 +99,6 @@ protected:
         VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
         return findMenuNode(tree, automationId);
     }
-    std::shared_ptr<VQX3Alert> openAlert(const QString& message) {
-        std::shared_ptr<VQX3Alert> found;
-        TestSupport::runUntil([&] {
-            for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
-                if (alert->message() == message) {
-                    found = alert;
-                }
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
     bool waitForRecording(int status) {
         return TestSupport::runUntil([&] {
             return bridge->recordingStatus() == status &&
@@ -146,7 +134,7 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     // A refused start says so and records nothing.
     bridge->setRecordingFailure(101);
     pressAsScreenReader(dialog->startRecordingButton());
-    EXPECT_TRUE(openAlert(QStringLiteral("The conference recording could not be started")));
+    EXPECT_TRUE(openAlertWithMessage(QStringLiteral("The conference recording could not be started")));
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     EXPECT_EQ(bridge->recordingStatus(), 0);
     bridge->setRecordingFailure(0);
@@ -181,6 +169,7 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
 }
 
 TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenceNeedsOne) {
+    TestSupport::LogCapture log;
     const QString me = localParticipantId();
     change(me, [](SimulatedConferenceParticipant& p) { p.moderator = false; });
     ASSERT_FALSE(conference()->isLocalUserModerator());
@@ -203,7 +192,7 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
     pressAsScreenReader(dialog->startModeratingButton());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(pin->text().isEmpty()) << "the PIN is gone once sent";
-    auto failed = openAlert(QStringLiteral("Moderator request failed."));
+    auto failed = openAlertWithMessage(QStringLiteral("Moderator request failed."));
     ASSERT_TRUE(failed);
     failed->pressButton(0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return dialog->isVisible(); })) << "Retry asks again";
@@ -221,11 +210,13 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
     entry = menuNode(QStringLiteral("VQX3ConferenceMenuBecomeModerator"));
     entry->onClickHandler()(entry);
     EXPECT_FALSE(dialog->isVisible());
-    failed = openAlert(QStringLiteral("Moderator request failed."));
+    failed = openAlertWithMessage(QStringLiteral("Moderator request failed."));
     ASSERT_TRUE(failed);
     bridge->setModeratorRequestFailure(0);
     failed->pressButton(0); // Retry without a PIN repeats the request
     ASSERT_TRUE(TestSupport::runUntil([&] { return conference()->isLocalUserModerator(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("reqeust to become moderator with passcode")));
+    EXPECT_FALSE(log.contains(QStringLiteral("1111")) || log.contains(QStringLiteral("7777"))) << "no PIN is logged";
 }
 
 TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
