@@ -33,6 +33,7 @@
 #include <QDBusConnection>
 #include <QDate>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,12 +93,15 @@ protected:
         VQX3CallMenuManager::resetSharedInstance();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
-    std::shared_ptr<VQX3MenuNode> menuNode(const QString& automationId) {
+    std::shared_ptr<VQX3MenuNode> menuTree() {
         auto manager = VQX3CallMenuManager::sharedInstance();
         auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
                                                   : manager->participantConferenceCallMenuForCallSession(session);
         VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
-        return findMenuNode(tree, automationId);
+        return tree;
+    }
+    std::shared_ptr<VQX3MenuNode> menuNode(const QString& automationId) {
+        return findMenuNode(menuTree(), automationId);
     }
     bool waitForRecording(int status) {
         return TestSupport::runUntil([&] {
@@ -161,6 +165,24 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
 
     pressAsScreenReader(row->pauseTitleTextField());
     ASSERT_TRUE(waitForRecording(1));
+
+    // The menu bar's form of the entry has the same second line.
+    {
+        QMenu bar;
+        VQX3CallMenuManager::fillMenuWithTree(&bar, menuTree());
+        auto* pause = bar.findChild<QAction*>(QStringLiteral("VQX3ConferenceMenuRecording.pause"));
+        ASSERT_TRUE(pause);
+        pause->trigger();
+        ASSERT_TRUE(waitForRecording(2));
+    }
+    {
+        QMenu bar;
+        VQX3CallMenuManager::fillMenuWithTree(&bar, menuTree());
+        auto* resume = bar.findChild<QAction*>(QStringLiteral("VQX3ConferenceMenuRecording.resume"));
+        ASSERT_TRUE(resume);
+        resume->trigger();
+        ASSERT_TRUE(waitForRecording(1));
+    }
 
     // With a recording, the title stops it at once.
     row->startRecordingAction();
