@@ -54,9 +54,9 @@ QString VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(const QSt
 }
 
 void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
-    auto conference = m_callSession ? m_callSession->conference() : nullptr;
-    m_name->setText(
-        defaultRecordingName(m_callSession ? m_callSession->remoteDisplayName() : QString(), QDate::currentDate()));
+    auto session = m_callSession.lock();
+    auto conference = session ? session->conference() : nullptr;
+    m_name->setText(defaultRecordingName(session ? session->remoteDisplayName() : QString(), QDate::currentDate()));
     const bool editable = conference && KXCapability::isAllowed(conference->assignRecordingNameCapability());
     m_name->setReadOnly(!editable);
     m_description->setReadOnly(!editable);
@@ -68,11 +68,12 @@ void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
 
 void VQX3ConferenceStartRecordingDialogWindow::startRecordingButtonClicked() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startRecordingButtonClicked:"));
-    if (!m_callSession || !m_callSession->assignRecordingNameCapabilityAllowed()) {
+    auto session = m_callSession.lock();
+    if (!session || !session->assignRecordingNameCapabilityAllowed()) {
         return; // naming is no longer allowed: the dialog stays
     }
     // Two empty texts still go to the named start.
-    m_callSession->startRecordingWithName(m_name->text().isNull() ? QStringLiteral("") : m_name->text(),
-                                          m_description->text().isNull() ? QStringLiteral("") : m_description->text());
+    session->startRecordingWithName(m_name->text().isNull() ? QStringLiteral("") : m_name->text(),
+                                    m_description->text().isNull() ? QStringLiteral("") : m_description->text());
     hide();
 }

@@ -29,7 +29,7 @@ public:
     VQX3HoverButton* cancelButton() const { return m_cancel; }
 
 private:
-    std::shared_ptr<VQX3CallSession> m_callSession;
+    std::weak_ptr<VQX3CallSession> m_callSession; // the dialog never keeps a call alive
     QLineEdit* m_name = nullptr;
     QLineEdit* m_description = nullptr;
     VQX3HoverButton* m_start = nullptr;
