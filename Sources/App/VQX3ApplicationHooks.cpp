@@ -49,6 +49,7 @@
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/ConferenceUI/VQX3ConferenceModerationWindows.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
@@ -561,6 +562,9 @@ void VQX3ApplicationHooks::install() {
     installMainWindowMessaging();
     installCallStack();
     installRoomSystems();
+    // The recording row, the conference window's moderation dialogs and the add-someone
+    // window of merged conferences.
+    VQX3ConferenceModerationWindows::install();
     installCallHistoryMessaging();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;

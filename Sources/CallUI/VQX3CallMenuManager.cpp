@@ -47,6 +47,21 @@ std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
+// The recording entry: a conference that lets the moderator name recordings asks for
+// the name first (in the conference window's dialog); otherwise the recording stops,
+// or starts without a name.
+void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
+    if (!session) {
+        return;
+    }
+    const auto& show = VQX3CallMenuManager::services().showStartRecordingDialog;
+    if (session->assignRecordingNameCapabilityAllowed() && !session->isConferenceRecordingActiveOrPaused() && show) {
+        show(session->callId());
+        return;
+    }
+    session->toggleConferenceRecording();
+}
+
 bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
 
 bool networkReachable() {
@@ -893,6 +908,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
                  NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
              });
          }});
+    WeakSession weakSession = session;
     const bool recording = conference && conference->isRecordingActive();
     const bool recordingEnabled =
         recording ? allowed(&KXConference::stopRecordingCapability) : allowed(&KXConference::startRecordingCapability);
@@ -908,7 +924,8 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .type = RecordingRow,
          .enabled = recordingEnabled,
          .representedFeatureEnabled = recording,
-         .callSession = std::weak_ptr<VQX3MenuNodeRecordingState>()});
+         .onClickHandler = [weakSession](const NodePtr&) { startOrStopRecording(weakSession.lock()); },
+         .callSession = session});
     children << conferenceToggle(
         session, QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
@@ -1087,6 +1104,26 @@ VQX3CallMenuManager::leaveMettingNodeForCallSession(const std::shared_ptr<VQX3Ca
 
 // --- Shown elsewhere ----------------------------------------------------------------------------
 
+// The second line of the recording entry in a plain menu: Pause while the recording
+// may be paused, Resume while it may be resumed.
+void VQX3CallMenuManager::addRecordingPauseAction(QMenu* menu, const NodePtr& recording) {
+    auto session = std::dynamic_pointer_cast<VQX3CallSession>(recording->callSession());
+    if (!session || (!session->pauseRecordingCapabilityAllowed() && !session->resumeRecordingCapabilityAllowed())) {
+        return;
+    }
+    const bool pause = session->pauseRecordingCapabilityAllowed();
+    QAction* action = menu->addAction(pause ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPauseTitle", "Pause")
+                                            : VQX3LocalizedString("VQX3ConferenceMenuRecordingResumeTitle", "Resume"));
+    action->setObjectName(recording->automationIdentifier() +
+                          (pause ? QStringLiteral(".pause") : QStringLiteral(".resume")));
+    WeakSession weak = session;
+    QObject::connect(action, &QAction::triggered, menu, [weak] {
+        if (auto call = weak.lock()) {
+            call->togglePauseConferenceRecording();
+        }
+    });
+}
+
 void VQX3CallMenuManager::fillMenuWithTree(QMenu* menu, const NodePtr& tree) {
     if (!menu || !tree) {
         return;
@@ -1104,6 +1141,9 @@ void VQX3CallMenuManager::fillMenuWithTree(QMenu* menu, const NodePtr& tree) {
             if (child->type() == OnOffRow || child->type() == CapabilityRow || child->type() == RecordingRow) {
                 action->setCheckable(true);
                 action->setChecked(child->representedFeatureEnabled());
+            }
+            if (child->type() == RecordingRow) {
+                addRecordingPauseAction(menu, child);
             }
             std::weak_ptr<VQX3MenuNode> weak = child;
             QObject::connect(action, &QAction::triggered, menu, [weak] {

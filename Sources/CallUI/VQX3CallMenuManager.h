@@ -40,6 +40,8 @@ public:
         std::function<void(qint64 callId, const std::shared_ptr<KXActiveParticipant>&)> showCameraControl;
         std::function<void(qint64 callId)> showAddParticipantWindow;
         std::function<void(qint64 callId)> showBecomeModeratorWindow;
+        // The conference window's dialog that names a recording before it starts.
+        std::function<void(qint64 callId)> showStartRecordingDialog;
         std::function<void(qint64 callId)> openCollaborationOptions;
         // The main window's dial pad, bound to the call: mode 3 adds the typed number,
         // mode 4 transfers to it; a second request closes the open pad.
@@ -86,6 +88,7 @@ public:
     // A tree as a menu of the menu bar: a submenu for an entry with children, a tick
     // for an on/off entry that is on; choosing an entry runs its click handler.
     static void fillMenuWithTree(QMenu* menu, const NodePtr& tree);
+    static void addRecordingPauseAction(QMenu* menu, const NodePtr& recording);
     // The menu window of a tree next to a control; one at a time.
     static void showTreeNextToWidget(const NodePtr& tree, QWidget* anchor);
 

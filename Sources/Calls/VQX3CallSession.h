@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QHash>
 #include <QImage>
@@ -124,6 +125,7 @@ class VQX3CallSession : public VQX3TimeCounterDelegate,
                         public KXDataSetDelegate,
                         public VQX3NetworkQualityIndicatorManagerDelegate,
                         public VQX3ParticipantStateManagerDelegate,
+                        public VQX3MenuNodeRecordingState,
                         public std::enable_shared_from_this<VQX3CallSession> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSession");
@@ -253,8 +255,8 @@ public:
     bool assignRecordingNameCapabilityAllowed() const;
     bool startRecordingCapabilityAllowed() const;
     bool stopRecordingCapabilityAllowed() const;
-    bool pauseRecordingCapabilityAllowed() const;
-    bool resumeRecordingCapabilityAllowed() const;
+    bool pauseRecordingCapabilityAllowed() const override;
+    bool resumeRecordingCapabilityAllowed() const override;
     bool recordingCapabilityAllowed() const;
     bool lecturerModeCapabilityAllowed() const;
     bool entryTonesCapabilityAllowed() const;
@@ -272,7 +274,7 @@ public:
     bool hasParticipantWithControlableCamera() const;
     QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
     bool isConferenceRecordingActive() const;
-    bool isConferenceRecordingPaused() const;
+    bool isConferenceRecordingPaused() const override;
     bool isConferenceRecordingActiveOrPaused() const {
         return isConferenceRecordingPaused() || isConferenceRecordingActive();
     }

@@ -113,7 +113,8 @@ void VQX3CallSession::togglePauseConferenceRecording() {
     if (!m_conference) {
         return;
     }
-    const bool pause = m_conference->isRecordingActive();
+    // A paused recording resumes; an active one pauses.
+    const bool pause = m_conference->isRecordingActive() && !m_conference->isRecordingPaused();
     const auto capability =
         pause ? m_conference->pauseRecordingCapability() : m_conference->resumeRecordingCapability();
     if (!KXCapability::isAllowed(capability)) {

@@ -1,5 +1,6 @@
 #include "VQX3YqConferenceCreationHandler.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -94,31 +95,38 @@ void VQX3YqConferenceCreationHandler::consultationDidEstablish() {
 }
 
 void VQX3YqConferenceCreationHandler::askToCompleteMerge() {
+    auto session = m_callSession.lock();
+    auto consultation = m_consultation.lock();
+    if (!session || !consultation) {
+        cleanUp();
+        return;
+    }
+    // The answer acts on the two calls asked about, whatever is tracked by then.
     std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
+    // The names are arguments, never part of the format.
+    const QString message = cocoaFormat(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
+                                                            "Do you want to merge the call %@ with %@?"),
+                                        consultation->remoteDisplayName(), session->remoteDisplayName());
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        VQX3LocalizedString("VQX3YqConferenceCreationHandler.completeMerge", "Complete Merge"), QString(),
-        QStringList{VQX3LocalizedString("VQX3YqConferenceCreationHandler.merge", "MERGE"),
-                    VQX3LocalizedString("VQX3YqConferenceCreationHandler.cancel", "CANCEL")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak](qint64 button) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            auto session = self->m_callSession.lock();
-            auto consultation = self->m_consultation.lock();
-            if (button == 0 && session && consultation) {
-                // The held call joins the other one.
-                if (session->callIsHeld()) {
-                    session->addToCall(*consultation);
-                } else if (consultation->callIsHeld()) {
+        VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeTitle", "Complete Merge"), message,
+        QStringList{
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
+            VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.CancelButtonTitle", "CANCEL")},
+        VQX3MainWindowIdentifier, QString(),
+        VQX3AlertHandler::ButtonHandler([weak, session, consultation](qint64 button) {
+            if (button == 0) {
+                // The call that is not held hosts the conference; the held one joins it.
+                if (consultation->callIsHeld()) {
                     consultation->addToCall(*session);
                 } else {
-                    VQX3Log::error("[%@] Neither call is held: nothing to merge", ClassName);
+                    session->addToCall(*consultation);
                 }
             } else {
                 VQX3Log::debug("[%@] User cancelled operation.", ClassName);
             }
-            self->cleanUp();
+            if (auto self = weak.lock()) {
+                self->cleanUp();
+            }
         }));
 }
 

@@ -9,6 +9,8 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -39,7 +41,8 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     view->setPalette(palette);
     auto* layout = new QHBoxLayout(view);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(6, 8, 6, 8);
+    layout->setSpacing(4);
     m_leaveButton = makeButton(
         view, QStringLiteral("VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),
@@ -56,18 +59,53 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
         view, QStringLiteral("VQX3AutomationConferenceRosterMuteAudioButtonIdentifier"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.title", "Mute"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
+    m_mediaButton =
+        makeButton(view, QStringLiteral("VQX3AutomationConferenceRosterMediaButtonIdentifier"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.title", "Devices"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
+                                       "Conference Media Options"),
+                   true);
+    m_mediaButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
+                                                  "Manage audio and video devices"));
+    // The meeting-controls menu: the moderator controls with the recording, becoming
+    // moderator, adding participants.
+    m_moreButton = makeButton(
+        view, QStringLiteral("VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.title", "Controls"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
+        false);
+    m_moreButton->setToolTip(m_moreButton->accessibleName());
+    // The recording badge: shown while the meeting records; pauses or resumes it.
+    m_recordingButton = makeButton(
+        view, QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), false);
+    m_recordingButton->setToolTip(m_recordingButton->accessibleName());
     layout->addWidget(m_leaveButton);
+    layout->addWidget(m_mediaButton);
+    layout->addWidget(m_moreButton);
     layout->addStretch(1);
+    layout->addWidget(m_recordingButton);
     layout->addWidget(m_cameraButton);
     layout->addWidget(m_muteButton);
     m_view = view;
 
     connect(m_leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
+    connect(m_moreButton, &QPushButton::clicked, this, [this] { showConferenceMenu(); });
+    connect(m_mediaButton, &QPushButton::clicked, this, [this] { mediaOptionsAction(); });
+    connect(m_recordingButton, &QPushButton::clicked, this, [this] { recordingIndicatorClicked(); });
     connect(m_muteButton, &QPushButton::clicked, this, [this] { muteAudioAction(); });
     connect(m_cameraButton, &QPushButton::clicked, this, [this] { disableVideoAction(); });
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
+    m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus,
+                                          [this](const Notification&) { updateRecordingStatus(); }));
+    m_tokens.push_back(center.addObserver(
+        VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification, [this](const Notification&) {
+            m_mediaButton->setChecked(m_deviceSettingsWindow && m_deviceSettingsWindow->isVisible());
+        }));
+    updateRecordingStatus();
     m_tokens.push_back(center.addObserver(
         VQX3CallDidChangeMuteStatusNotification,
         [this](const Notification&) {
@@ -104,6 +142,7 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
 
 VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewController() {
     m_tokens.clear();
+    delete m_deviceSettingsWindow.data(); // a window of its own
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
@@ -183,4 +222,56 @@ void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() 
     m_cameraButton->setEnabled(enabled);
     m_cameraButton->setChecked(session && (session->videoBlocked() || session->isVideoBlockedByRemote()));
     m_cameraButton->setToolTip(retrieveDisableVideoButtonTooltip());
+}
+
+void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    auto manager = VQX3CallMenuManager::sharedInstance();
+    // A moderator gets the moderator controls; a participant can ask to become one.
+    auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
+                                              : manager->participantConferenceCallMenuForCallSession(session);
+    VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
+    VQX3CallMenuManager::showTreeNextToWidget(tree, m_moreButton);
+}
+
+void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
+    if (!m_deviceSettingsWindow) {
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
+        m_deviceSettingsWindow->setActivationButton(m_mediaButton);
+    }
+    if (m_deviceSettingsWindow->isVisible()) {
+        m_deviceSettingsWindow->closePopover();
+    } else {
+        m_deviceSettingsWindow->showRelativeToRect(QRectF(m_mediaButton->rect()), m_mediaButton);
+        m_mediaButton->setChecked(true);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
+    auto session = m_callSession.lock();
+    const bool shown = session && session->isConferenceRecordingActiveOrPaused();
+    const bool paused = session && session->isConferenceRecordingPaused();
+    m_recordingButton->setVisible(shown);
+    m_recordingButton->setText(
+        paused ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.paused", "Paused")
+               : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"));
+    m_recordingButton->setProperty("paused", paused);
+    m_recordingButton->setAccessibleDescription(
+        paused ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused") : QString());
+    m_recordingButton->setEnabled(
+        session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed()));
+}
+
+void VQX3ConferenceRosterToolbarViewController::recordingIndicatorClicked() {
+    auto session = m_callSession.lock();
+    if (session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed())) {
+        session->togglePauseConferenceRecording();
+    }
+}
+
+VQX3DeviceSettingsWindow* VQX3ConferenceRosterToolbarViewController::deviceSettingsWindow() const {
+    return m_deviceSettingsWindow;
 }

@@ -12,6 +12,7 @@
 class QPushButton;
 class QWidget;
 class VQX3CallSession;
+class VQX3DeviceSettingsWindow;
 
 // Told of the toolbar's changes that the left panel acts on.
 class VQX3ConferenceRosterToolbarViewControllerDelegate {
@@ -21,7 +22,8 @@ public:
 };
 
 // The strip of call controls at the top of the conference window's roster side: leave
-// the call, block the camera and mute the microphone, each enabled, on or off and with
+// the call, open the device popover and the meeting-controls menu, see and pause the
+// recording, block the camera and mute the microphone, each enabled, on or off and with
 // its tooltip as the call allows and is.
 class VQX3ConferenceRosterToolbarViewController : public QObject {
     Q_OBJECT
@@ -34,6 +36,17 @@ public:
 
     QWidget* view() const { return m_view; }
     QPushButton* leaveButton() const { return m_leaveButton; }
+    // Opens the meeting-controls menu next to its button.
+    QPushButton* meetingsControlButton() const { return m_moreButton; }
+    void showConferenceMenu();
+    // The device popover, opened from its button and closed by a second press.
+    QPushButton* mediaOptionButton() const { return m_mediaButton; }
+    void mediaOptionsAction();
+    VQX3DeviceSettingsWindow* deviceSettingsWindow() const;
+    // Shown while the meeting records; a press pauses or resumes where allowed.
+    QPushButton* recordingStatusIndicator() const { return m_recordingButton; }
+    void updateRecordingStatus();
+    void recordingIndicatorClicked();
     QPushButton* muteAudioButton() const { return m_muteButton; }
     QPushButton* disableVideoButton() const { return m_cameraButton; }
     void setRosterDelegate(VQX3ConferenceRosterToolbarViewControllerDelegate* delegate) { m_rosterDelegate = delegate; }
@@ -52,6 +65,10 @@ private:
     qint64 m_callId = 0;
     QPointer<QWidget> m_view;
     QPushButton* m_leaveButton = nullptr;
+    QPushButton* m_moreButton = nullptr;
+    QPushButton* m_mediaButton = nullptr;
+    QPushButton* m_recordingButton = nullptr;
+    QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
     QPushButton* m_muteButton = nullptr;
     QPushButton* m_cameraButton = nullptr;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;

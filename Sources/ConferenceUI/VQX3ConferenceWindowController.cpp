@@ -7,7 +7,10 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
+#include "Sources/ConferenceUI/VQX3ConferenceStartModerationDialogWindow.h"
+#include "Sources/ConferenceUI/VQX3ConferenceStartRecordingDialogWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
@@ -189,6 +192,42 @@ void VQX3ConferenceWindowController::updateTitleFromCounter() {
     }
     m_window->setWindowTitle(titleForCounter(counter, m_windowTitle));
     m_window->setAccessibleName(m_window->windowTitle());
+}
+
+VQX3ConferenceStartRecordingDialogWindow* VQX3ConferenceWindowController::startRecordingDialogWindow() const {
+    return m_startRecordingDialog;
+}
+VQX3ConferenceStartModerationDialogWindow* VQX3ConferenceWindowController::becomeModeratorWindow() const {
+    return m_becomeModeratorDialog;
+}
+VQX3ConferenceAddParticipantWindow* VQX3ConferenceWindowController::addParticipantWindow() const {
+    return m_addParticipantWindow;
+}
+
+void VQX3ConferenceWindowController::showStartRecordingDialogWindow() {
+    if (!m_startRecordingDialog) {
+        m_startRecordingDialog = new VQX3ConferenceStartRecordingDialogWindow(m_callSession.lock(), m_window.get());
+    }
+    showWindow();
+    m_startRecordingDialog->setupWindow();
+    m_startRecordingDialog->showCentred();
+}
+
+void VQX3ConferenceWindowController::showBecomeModeratorWindow() {
+    if (!m_becomeModeratorDialog) {
+        m_becomeModeratorDialog = new VQX3ConferenceStartModerationDialogWindow(m_callSession.lock(), m_window.get());
+    }
+    showWindow();
+    m_becomeModeratorDialog->showCentred();
+    m_becomeModeratorDialog->setupWindow();
+}
+
+void VQX3ConferenceWindowController::showAddParticipantWindow() {
+    if (!m_addParticipantWindow) {
+        m_addParticipantWindow = new VQX3ConferenceAddParticipantWindow(m_callSession.lock(), m_window.get());
+    }
+    showWindow();
+    m_addParticipantWindow->setWindowFrameWithRect(m_window->frameGeometry());
 }
 
 void VQX3ConferenceWindowController::showWindow() {

@@ -15,7 +15,10 @@
 #include <vector>
 
 class VQX3CallSession;
+class VQX3ConferenceAddParticipantWindow;
 class VQX3ConferenceMeetingEndReminder;
+class VQX3ConferenceStartModerationDialogWindow;
+class VQX3ConferenceStartRecordingDialogWindow;
 class VQX3ConferenceWindowLeftPanelViewController;
 class VQX3VideoComponentViewController;
 
@@ -84,6 +87,14 @@ public:
     // The encryption (20) and streaming (19) notices of the conference.
     void showConferenceNotice(int type, bool state);
 
+    // The conference's dialogs over this window, each made on first use and reused.
+    void showStartRecordingDialogWindow();
+    void showBecomeModeratorWindow();
+    void showAddParticipantWindow();
+    VQX3ConferenceStartRecordingDialogWindow* startRecordingDialogWindow() const;
+    VQX3ConferenceStartModerationDialogWindow* becomeModeratorWindow() const;
+    VQX3ConferenceAddParticipantWindow* addParticipantWindow() const;
+
     // The meeting's logo over the right-panel component, once per window, for 2 s.
     bool canDisplayBrandingData() const;
     void displayBrandingData(const QHash<QString, QImage>& data, QWidget* view);
@@ -138,5 +149,8 @@ private:
     bool m_dontDisplayBrandingData = false;
     QPointer<QWidget> m_brandingSplash;
     std::unique_ptr<VQX3ConferenceMeetingEndReminder> m_meetingEndReminder;
+    QPointer<VQX3ConferenceStartRecordingDialogWindow> m_startRecordingDialog;
+    QPointer<VQX3ConferenceStartModerationDialogWindow> m_becomeModeratorDialog;
+    QPointer<VQX3ConferenceAddParticipantWindow> m_addParticipantWindow;
     std::vector<ObserverToken> m_tokens;
 };

@@ -3,8 +3,16 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Core/VQX3NumberFormatter.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/MainWindow/VQX3DialButton.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,8 +27,7 @@ VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(QWidg
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
-    m_messageLabel =
-        new QLabel(VQX3LocalizedString("VQX3ConferencePasscode.Message", "This meeting needs a passcode"), this);
+    m_messageLabel = new QLabel(VQX3LocalizedString("VQX3PasscodeViewEnterPasscodeTitle", "Enter PIN:"), this);
     m_messageLabel->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeMessageIdentifier"));
     m_messageLabel->setWordWrap(true);
     column->addWidget(m_messageLabel);
@@ -28,17 +35,29 @@ VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(QWidg
     m_field->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeFieldIdentifier"));
     m_field->setAccessibleName(VQX3LocalizedString("VQX3ConferencePasscode.Field", "Passcode"));
     m_field->setPlaceholderText(m_field->accessibleName());
+    m_field->setMaxLength(MaximumPasscodeLength);
     column->addWidget(m_field);
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeErrorIdentifier"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
+    auto* pad = new QGridLayout;
+    pad->setSpacing(4);
+    for (int type = 0; type < 12; ++type) {
+        auto* key = new VQX3DialButton(type, this);
+        key->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeDialButton%1").arg(type));
+        key->setFocusPolicy(Qt::NoFocus); // the PIN field keeps the typing focus
+        pad->addWidget(key, type / 3, type % 3);
+        connect(key, &QPushButton::clicked, this, [this, key] { dialButtonClicked(key); });
+        m_gridButtons << key;
+    }
+    column->addLayout(pad);
     auto* row = new QHBoxLayout;
     m_exitButton = new QPushButton(VQX3LocalizedString("VQX3ConferencePasscode.Exit", "Exit"), this);
     m_exitButton->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeExitButtonIdentifier"));
     m_exitButton->setAccessibleName(m_exitButton->text());
-    m_enterButton = new QPushButton(VQX3LocalizedString("VQX3ConferencePasscode.Enter", "Enter"), this);
+    m_enterButton = new QPushButton(VQX3LocalizedString("VQX3PasscodeViewEnterButtonTitle", "ENTER"), this);
     m_enterButton->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeEnterButtonIdentifier"));
     m_enterButton->setAccessibleName(m_enterButton->text());
     m_enterButton->setDefault(true);
@@ -58,6 +77,7 @@ void VQX3ConferencePasscodeViewController::showIn(const QRect& rect, QWidget* vi
     }
     m_field->clear();
     m_errorLabel->hide();
+    setupTextFieldForCorrectPasscode(true);
     m_sending = false;
     m_enterButton->setEnabled(true);
     adjustSize();
@@ -76,6 +96,13 @@ void VQX3ConferencePasscodeViewController::showIn(const QRect& rect, QWidget* vi
 void VQX3ConferencePasscodeViewController::showPasscodePopoverForCallSession(
     const std::shared_ptr<VQX3CallSession>& session, const QRect& rect, QWidget* view) {
     m_session = session;
+    const qint64 callId = session ? session->callId() : -1;
+    m_callEndToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallDidEndNotification, [this, callId](const Notification& notification) {
+            if (notification.object.toLongLong() == callId) {
+                closePasscodePopover();
+            }
+        });
     m_field->setValidator(nullptr);
     m_field->setEchoMode(QLineEdit::Password); // the passcode never shows
     showIn(rect, view);
@@ -117,21 +144,92 @@ void VQX3ConferencePasscodeViewController::enter() {
         }
         guard->m_sending = false;
         guard->m_enterButton->setEnabled(true);
-        if (!error) {
-            guard->closePasscodePopover();
-            return;
-        }
-        VQX3Log::warn("[%@] The meeting refused the passcode: %@", ClassName, error->localizedDescription());
-        guard->m_field->clear();
-        guard->m_errorLabel->setText(
-            VQX3LocalizedString("VQX3ConferencePasscode.Wrong", "The passcode is not right. Try again."));
-        guard->m_errorLabel->show();
-        guard->adjustSize();
-        guard->m_field->setFocus();
+        guard->passcodeAnswered(error);
     });
 }
 
-void VQX3ConferencePasscodeViewController::exit() { closePasscodePopover(); }
+void VQX3ConferencePasscodeViewController::passcodeAnswered(const std::optional<Error>& error) {
+    auto session = m_session.lock();
+    if (!error) {
+        VQX3Log::debug("[%@] Conference passcode is correct. { Called from: %@ }", ClassName, objectName());
+        closePasscodePopover();
+        return;
+    }
+    const QString reason = error->localizedDescription();
+    switch (error->code()) {
+    case KXErrorIncorrectPasscodeTryAgain:
+        VQX3Log::error("[%@] Wrong passcode entered: %@. { Called from: %@ }", ClassName, reason, objectName());
+        m_field->clear();
+        setupTextFieldForCorrectPasscode(false);
+        m_field->setFocus();
+        break;
+    case KXErrorIncorrectPasscodeDisconnecting:
+        VQX3Log::error("[%@] Wrong passcode entered 3 times call will be ended: %@. { Called from: %@ }", ClassName,
+                       reason, objectName());
+        closePasscodePopover();
+        if (session) {
+            session->endCall();
+        }
+        break;
+    case KXErrorPendingApproval:
+        // The meeting is locked: the moderator's answer comes with the admission events.
+        VQX3Log::error("[%@] Metting locked pending approval: %@. { Called from: %@ }", ClassName, reason,
+                       objectName());
+        closePasscodePopover();
+        break;
+    case KXErrorRejected: {
+        VQX3Log::error("[%@] Join meeting rejected %@. { Called from: %@ }", ClassName, reason, objectName());
+        const std::weak_ptr<VQX3CallSession> weak = session;
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            QString(),
+            VQX3LocalizedString("VQX3ConferenceAdmissionDenied", "Sorry, your request to join was not granted."),
+            QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")}, VQX3MainWindowIdentifier,
+            QString(), VQX3AlertHandler::ButtonHandler([weak](qint64) {
+                if (auto call = weak.lock()) {
+                    call->endCall(); // the call's end closes the prompt
+                }
+            }));
+        break;
+    }
+    default:
+        break; // the prompt stays as it is
+    }
+}
+
+void VQX3ConferencePasscodeViewController::setupTextFieldForCorrectPasscode(bool correct) {
+    m_invalid = !correct;
+    m_field->setStyleSheet(
+        correct ? QString()
+                : QStringLiteral("QLineEdit { border: 2px solid %1; color: %1; }")
+                      .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed")).name()));
+    m_errorLabel->setText(
+        VQX3LocalizedString("VQX3PasscodeViewInvalidPasscodeTitle", "The PIN is invalid, please try again:"));
+    m_errorLabel->setVisible(!correct);
+    m_messageLabel->setVisible(correct);
+    adjustSize();
+}
+
+void VQX3ConferencePasscodeViewController::dialButtonClicked(VQX3DialButton* button) {
+    const QString key = VQX3DialPadHelper::stringForDialButtonType(button->type());
+    const QDateTime pressed = button->pressedAt();
+    button->takePressedAt();
+    const bool longZero = key == QStringLiteral("0") && pressed.isValid() &&
+                          pressed.msecsTo(QDateTime::currentDateTime()) > 500; // "+", which is no digit
+    if (longZero || key.size() != 1 || !key.at(0).isDigit() || m_field->text().size() >= MaximumPasscodeLength) {
+        return;
+    }
+    m_field->insert(key);
+    m_field->setFocus();
+}
+
+void VQX3ConferencePasscodeViewController::exit() {
+    // Leaving the prompt of a meeting leaves the meeting.
+    auto session = m_session.lock();
+    closePasscodePopover();
+    if (session) {
+        session->endCall();
+    }
+}
 
 void VQX3ConferencePasscodeViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -1,23 +1,33 @@
 #pragma once
 
+#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Notifications.h"
+
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QValidator;
 class VQX3CallSession;
+class VQX3DialButton;
 
 // The conference PIN popover: a small window over the main window that takes the
-// passcode a meeting asks for. For a call it hides what is typed and sends it to the
-// call's conference; a wrong passcode keeps the popover open with the error, a right
-// one closes it. Without a call it is a plain number field (see the one-time PIN
-// form).
+// passcode a meeting asks for, typed or entered on its pad (digits only, at most 16).
+// For a call it hides what is typed and sends it to the call's conference, then acts
+// on the answer: a right one closes it; a wrong one keeps it open with the invalid
+// look; the third wrong one ends the call; a locked meeting closes it while the
+// moderator decides; a refusal says so and ends the call once the user answers. Exit
+// leaves the meeting. Keys reach it only while it has the focus, so nothing typed
+// elsewhere lands in the PIN, nor the PIN elsewhere. Without a call it is a plain
+// number field (see the one-time PIN form).
 class VQX3ConferencePasscodeViewController : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +49,12 @@ public:
     QLabel* errorLabel() const { return m_errorLabel; }
     QPushButton* enterButton() const { return m_enterButton; }
     QPushButton* exitButton() const { return m_exitButton; }
+    QList<VQX3DialButton*> gridButtons() const { return m_gridButtons; }
+    static constexpr int MaximumPasscodeLength = 16;
+    // Whether the field shows the invalid look of a wrong PIN.
+    bool showsInvalidPasscode() const { return m_invalid; }
+    // The pad's keys enter digits only; a long-pressed "0" enters nothing.
+    void dialButtonClicked(VQX3DialButton* button);
 
 protected:
     // Enter with the field's text; the call's form sends it.
@@ -47,6 +63,8 @@ protected:
     virtual void exit();
     void keyPressEvent(QKeyEvent* event) override;
     void showIn(const QRect& rect, QWidget* view);
+    void setupTextFieldForCorrectPasscode(bool correct);
+    void passcodeAnswered(const std::optional<Error>& error);
     QLabel* m_messageLabel = nullptr;
 
 private:
@@ -56,5 +74,9 @@ private:
     QPushButton* m_enterButton = nullptr;
     QPushButton* m_exitButton = nullptr;
     QValidator* m_formatter = nullptr;
+    QList<VQX3DialButton*> m_gridButtons;
     bool m_sending = false;
+    bool m_invalid = false;
+    // The prompt of a call goes when the call ends.
+    ObserverToken m_callEndToken;
 };

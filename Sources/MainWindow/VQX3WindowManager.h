@@ -259,8 +259,10 @@ public:
     // handler gets the pressed button (0 redial, 1 cancel).
     void showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler);
     // Asks the owner of a virtual room for the meeting's one-time PIN; the handler gets
-    // the PIN, or an empty text and cancelled.
+    // the PIN, or an empty text and cancelled. Requests made while one is asked wait
+    // their turn, so that every PIN goes to the request (and call) it was typed for.
     void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
+    qsizetype pendingOneTimePinRequests() const { return m_oneTimePinRequests.size(); }
 
 private:
     void releaseClosedConversationsWindows();
@@ -272,6 +274,10 @@ private:
     QWidget* passcodeAnchorView() const;
     QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
     QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
+    using OneTimePinHandler = std::function<void(const QString& pin, bool cancelled)>;
+    QList<OneTimePinHandler> m_oneTimePinRequests;
+    void askForOneTimePin();
+    void finishOneTimePin(const QString& pin, bool cancelled);
     void observeCallNotifications();
     // Sign-in and data wiping decide whether the settings window may open; the
     // Option+W shortcut.

@@ -65,6 +65,13 @@ void VQX3WindowManager::showOneTimePinWindowWithCompletionHandler(
     std::function<void(const QString& pin, bool cancelled)> handler) {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
                   QStringLiteral("showOneTimePinWindowWithCompletionHandler:"), QStringLiteral("call engine"));
+    m_oneTimePinRequests.append(std::move(handler));
+    if (m_oneTimePinRequests.size() == 1) {
+        askForOneTimePin();
+    }
+}
+
+void VQX3WindowManager::askForOneTimePin() {
     const QList<VQX3AlertButtonModel> buttons{
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3OneTimePinAlertEnterPinButtonLabel", "ENTER PIN"), true),
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper(), true)};
@@ -74,19 +81,45 @@ void VQX3WindowManager::showOneTimePinWindowWithCompletionHandler(
         VQX3LocalizedString("VQX3OneTimePinAlertRedialTitle",
                             "Your room is configured to use a one-time pin. Please enter a pin for participants to "
                             "use to join the meeting"),
-        buttons, VQX3MainWindowIdentifier, QString(),
-        VQX3AlertHandler::ButtonHandler([this, context, handler](qint64 button) {
-            QWidget* anchor = context ? passcodeAnchorView() : nullptr;
+        buttons, VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([this, context](qint64 button) {
+            if (!context) {
+                return;
+            }
+            QWidget* anchor = passcodeAnchorView();
             if (button != 0 || !anchor) {
-                if (handler) {
-                    handler(QString(), true);
-                }
+                finishOneTimePin(QString(), true);
                 return;
             }
             if (!m_conferenceOneTimePinViewController) {
                 m_conferenceOneTimePinViewController = new VQX3ConferenceOneTimePinViewController(anchor);
             }
-            m_conferenceOneTimePinViewController->setFinishBlock(handler);
+            m_conferenceOneTimePinViewController->setFinishBlock([this, context](const QString& pin, bool cancelled) {
+                if (context) {
+                    finishOneTimePin(pin, cancelled);
+                }
+            });
             m_conferenceOneTimePinViewController->showPasscodePopoverInRect(QRect(), anchor);
         }));
+}
+
+void VQX3WindowManager::finishOneTimePin(const QString& pin, bool cancelled) {
+    if (m_oneTimePinRequests.isEmpty()) {
+        return;
+    }
+    const OneTimePinHandler handler = m_oneTimePinRequests.takeFirst();
+    if (handler) {
+        handler(pin, cancelled);
+    }
+    if (!m_oneTimePinRequests.isEmpty()) {
+        // The next request asks once this answer is over.
+        QPointer<QObject> context(m_deferredContext.get());
+        QMetaObject::invokeMethod(
+            m_deferredContext.get(),
+            [this, context] {
+                if (context && !m_oneTimePinRequests.isEmpty()) {
+                    askForOneTimePin();
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }

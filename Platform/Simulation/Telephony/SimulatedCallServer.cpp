@@ -1500,6 +1500,19 @@ int SimulatedCallServer::sendConferencePasscode(qint64 dialogId, const QString& 
     } else {
         return SimulatedTelephonyCode::IncorrectPasscodeTryAgain;
     }
+    if (const int failure = d->entryBridge->passcodeEntryFailure()) {
+        if (failure != SimulatedTelephonyCode::PendingApproval) {
+            return failure; // refused: the call waits at the prompt until its client ends it
+        }
+        // Held for approval: the caller waits in the lobby until a moderator answers.
+        d->passcodeChecked = true;
+        d->entryStep = Step::PermissionToEnter;
+        if (d->legParticipantId.isEmpty()) {
+            const QString address = d->callerIsClient ? d->callerAddress : d->calleeAddress;
+            d->legParticipantId = d->entryBridge->addPendingParticipant(displayNameForAccount(address), address);
+        }
+        return failure;
+    }
     d->passcodeChecked = true;
     d->entryStep = Step::None;
     later(dialogId, 0, [this](Dialog& n) { advanceEntry(n); });

@@ -57,6 +57,10 @@ public:
     int recordingStatus() const { return m_recordingStatus; }
     QString recordingDescription() const { return m_recordingDescription; }
     bool setRecordingStatus(int status, const QString& description = QString());
+    // Failure injection: starting, stopping, pausing and resuming the recording fail with
+    // the code and change nothing until it is cleared (0).
+    int recordingFailure() const { return m_recordingFailure; }
+    void setRecordingFailure(int code) { m_recordingFailure = code; }
     bool isLocked() const { return m_locked; }
     void setLocked(bool locked);
     bool isLectureModeActive() const { return m_lectureMode; }
@@ -72,6 +76,16 @@ public:
     void setPasscode(const QString& passcode) { m_passcode = passcode; }
     QString moderatorPasscode() const { return m_moderatorPasscode; }
     void setModeratorPasscode(const QString& passcode) { m_moderatorPasscode = passcode; }
+    // Failure injection: a participant's request to become moderator fails with the code
+    // (whatever PIN it carries) until it is cleared (0).
+    int moderatorRequestFailure() const { return m_moderatorRequestFailure; }
+    void setModeratorRequestFailure(int code) { m_moderatorRequestFailure = code; }
+    // Failure injection: the right passcode sent on the way in is answered with the code
+    // instead of letting the caller in, until it is cleared (0): 20 puts the caller in
+    // the lobby to wait for a moderator's approval, any other code (305: refused) leaves
+    // the call waiting at the prompt.
+    int passcodeEntryFailure() const { return m_passcodeEntryFailure; }
+    void setPasscodeEntryFailure(int code) { m_passcodeEntryFailure = code; }
     bool muteAll();
     bool unmuteAll();
     bool isEntryExitToneActive() const { return m_entryExitTone; }
@@ -163,6 +177,9 @@ private:
     QList<SimulatedConferenceParticipant> m_pending;
     QStringList m_talkers;
     int m_recordingStatus = 0;
+    int m_recordingFailure = 0;
+    int m_moderatorRequestFailure = 0;
+    int m_passcodeEntryFailure = 0;
     QString m_recordingDescription;
     bool m_locked = false;
     bool m_lectureMode = false;

@@ -892,6 +892,10 @@ void KXConference::requestRecording(int status, const std::shared_ptr<KXCapabili
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
         return;
     }
+    if (const int failure = m_bridge->recordingFailure()) {
+        complete(std::move(completionHandler), failure);
+        return;
+    }
     m_bridge->setRecordingStatus(status, description);
     complete(std::move(completionHandler), 0);
 }
@@ -921,7 +925,8 @@ void KXConference::requestToBecomeModerator(const QString& passcode, KXCompletio
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
         return;
     }
-    const int code = m_server->checkPasscode(m_bridge->number(), passcode, true);
+    const int failure = m_bridge->moderatorRequestFailure();
+    const int code = failure ? failure : m_server->checkPasscode(m_bridge->number(), passcode, true);
     if (code == 0) {
         m_bridge->updateParticipant(local->participantId(),
                                     [](SimulatedConferenceParticipant& p) { p.moderator = true; });

@@ -28,21 +28,16 @@ protected:
 
     void SetUp() override {
         CallEngineTest::SetUp();
-        server->addAccount(Bob, QStringLiteral("bob-secret"), QStringLiteral("Bob Brandt"));
-        KXUserConfiguration configuration;
-        configuration.address = Bob;
-        configuration.password = QStringLiteral("bob-secret");
-        configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
-        bob = KXUser::create(configuration, server);
-        bob->callService()->setDelegate(bobEvents);
-        bob->start();
-        ASSERT_TRUE(TestSupport::runUntil([this] { return bob->isRegistered(); }));
+        bob = registerFarEnd(Bob, QStringLiteral("Bob Brandt"), bobEvents);
+        ASSERT_TRUE(bob);
     }
     void TearDown() override {
         if (bobEvents->incoming) {
             bobEvents->incoming->end();
         }
-        bob->stop();
+        if (bob) {
+            bob->stop();
+        }
         settle();
         CallEngineTest::TearDown();
     }

@@ -63,18 +63,7 @@ protected:
                    session->conference()->localParticipant();
         });
     }
-    std::shared_ptr<VQX3Alert> openAlert(const QString& message) {
-        std::shared_ptr<VQX3Alert> found;
-        TestSupport::runUntil([&] {
-            for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
-                if (alert->message() == message) {
-                    found = alert;
-                }
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    std::shared_ptr<VQX3Alert> openAlert(const QString& message) { return openAlertWithMessage(message); }
 
     std::shared_ptr<SimulatedConferenceBridge> bridge;
     std::shared_ptr<VQX3CallSession> session;

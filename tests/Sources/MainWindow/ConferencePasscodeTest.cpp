@@ -5,6 +5,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
+#include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -165,4 +166,112 @@ TEST_F(ConferencePasscodeTest, TheMeetingNotStartedAlertOffersARedial) {
     alert->pressButton(0);
     ASSERT_TRUE(pressed.has_value());
     EXPECT_EQ(*pressed, 0);
+}
+
+// What the prompt does with each answer of the meeting to a passcode.
+TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
+    struct Case {
+        const char* name;
+        int wrongTries;   // wrong passcodes sent first
+        int entryFailure; // the bridge's answer to the right one
+        bool promptStays;
+        bool callEnds;
+        bool waitsInLobby;
+        QString alert;
+    };
+    const Case cases[] = {
+        {"18 try again", 1, 0, true, false, false, QString()},
+        {"19 third wrong one", 3, 0, false, true, false, QString()},
+        {"20 pending approval", 0, 20, false, false, true, QString()},
+        {"305 rejected", 0, 305, false, true, false, QStringLiteral("Sorry, your request to join was not granted.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge->setPasscode(QStringLiteral("2468"));
+        bridge->setPasscodeEntryFailure(c.entryFailure);
+        session = manager->startCallWithNumber(QStringLiteral("7200"), std::nullopt, nullptr);
+        ASSERT_TRUE(session && waitUntilStarted(session));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return windows->isPasscodePopoverVisible(); }));
+        auto* popover = windows->conferencePasscodeViewController();
+        auto* field = child<QLineEdit>(popover, Field);
+        EXPECT_FALSE(popover->showsInvalidPasscode()) << "each showing starts with the normal look";
+        EXPECT_TRUE(field->text().isEmpty());
+        auto* enter = child<QPushButton>(popover, Enter);
+        for (int attempt = 0; attempt < c.wrongTries; ++attempt) {
+            QTest::keyClicks(field, QStringLiteral("1111"));
+            QTest::mouseClick(enter, Qt::LeftButton);
+            TestSupport::runUntil([&] { return enter->isEnabled() || !popover->isVisible(); });
+        }
+        if (c.wrongTries == 0) {
+            // The right PIN, entered on the pad: "*" and "#" enter nothing.
+            for (int type : {1, 3, 10, 5, 11, 7}) {
+                QTest::mouseClick(popover->gridButtons().at(type), Qt::LeftButton);
+            }
+            EXPECT_EQ(field->text(), QStringLiteral("2468"));
+            if (c.entryFailure == 305) {
+                grab(popover, QStringLiteral("conference-passcode-prompt"));
+            }
+            QTest::mouseClick(enter, Qt::LeftButton);
+        }
+        if (c.promptStays) {
+            ASSERT_TRUE(TestSupport::runUntil([&] { return popover->showsInvalidPasscode(); }));
+            EXPECT_TRUE(popover->isVisible());
+            EXPECT_EQ(child<QLabel>(popover, "VQX3AutomationConferencePasscodeErrorIdentifier")->text(),
+                      QStringLiteral("The PIN is invalid, please try again:"));
+            grab(popover, QStringLiteral("conference-passcode-invalid"));
+        } else if (!c.alert.isEmpty()) {
+            std::shared_ptr<VQX3Alert> alert;
+            ASSERT_TRUE(TestSupport::runUntil([&] {
+                alert = VQX3AlertHandler::sharedInstance().openAlerts().value(0);
+                return alert != nullptr;
+            }));
+            EXPECT_EQ(alert->message(), c.alert);
+            EXPECT_NE(session->callState(), KXCallState::Ended) << "until the user answers";
+            alert->pressButton(0);
+        }
+        if (!c.promptStays) {
+            EXPECT_TRUE(TestSupport::runUntil([&] { return !windows->isPasscodePopoverVisible(); }));
+        }
+        if (c.callEnds) {
+            EXPECT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Ended; }));
+        }
+        if (c.waitsInLobby) {
+            EXPECT_TRUE(TestSupport::runUntil([&] { return bridge->pendingParticipants().size() == 1; }))
+                << "the caller waits for the moderator";
+            EXPECT_NE(session->callState(), KXCallState::Ended);
+        }
+        session->endCall();
+        settle();
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        for (const auto& waiting : bridge->pendingParticipants()) {
+            bridge->cancelPendingParticipant(waiting.participantId);
+        }
+        session.reset();
+    }
+}
+
+TEST_F(ConferencePasscodeTest, EachOneTimePinGoesToTheRequestItWasTypedFor) {
+    QStringList first, second;
+    windows->showOneTimePinWindowWithCompletionHandler(
+        [&](const QString& pin, bool cancelled) { first << (cancelled ? QStringLiteral("cancelled") : pin); });
+    windows->showOneTimePinWindowWithCompletionHandler(
+        [&](const QString& pin, bool cancelled) { second << (cancelled ? QStringLiteral("cancelled") : pin); });
+    EXPECT_EQ(windows->pendingOneTimePinRequests(), 2);
+    const auto answer = [&](const QString& pin) {
+        auto alert = openAlert();
+        ASSERT_TRUE(alert);
+        alert->pressButton(0);
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        auto* popover = windows->conferenceOneTimePinViewController();
+        ASSERT_TRUE(popover && popover->isVisible());
+        QTest::keyClicks(child<QLineEdit>(popover, Field), pin);
+        QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
+    };
+    answer(QStringLiteral("1111"));
+    EXPECT_EQ(first, QStringList({QStringLiteral("1111")}));
+    EXPECT_TRUE(second.isEmpty()) << "the second request waits its turn";
+    answer(QStringLiteral("2222"));
+    EXPECT_EQ(first, QStringList({QStringLiteral("1111")}));
+    EXPECT_EQ(second, QStringList({QStringLiteral("2222")}));
+    EXPECT_EQ(windows->pendingOneTimePinRequests(), 0);
 }

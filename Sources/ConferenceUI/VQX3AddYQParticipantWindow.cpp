@@ -1,0 +1,120 @@
+#include "VQX3AddYQParticipantWindow.h"
+
+#include "VQX3AddParticipantWindowDataProvider.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+class ProviderDelegate : public VQX3AddParticipantWindowDataProviderDelegate {
+public:
+    explicit ProviderDelegate(VQX3AddYQParticipantWindow* owner) : m_owner(owner) {}
+    void addParticipantWindowDataProviderDidSelectNumber(const QString& number) override {
+        if (m_owner) {
+            m_owner->addParticipantWindowDataProviderDidSelectNumber(number);
+        }
+    }
+
+private:
+    QPointer<VQX3AddYQParticipantWindow> m_owner;
+};
+
+using Source = VQX3AddParticipantWindowDataProvider::DisplaySource;
+
+} // namespace
+
+VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(QWidget* parent)
+    : VQX3ConferenceAddParticipantWindow(
+          nullptr, parent,
+          VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddSomeoneToCallButtonTitle", "Add Someone to Call"),
+          VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddToCallButtonTitle", "Add to Call"), false) {
+    setObjectName(QStringLiteral("VQX3AddYQParticipantWindow"));
+    addressComboBoxViewController()->setPlaceholderString(QStringLiteral("Name or Number"));
+    m_table = new QListWidget(this);
+    m_table->setObjectName(QStringLiteral("VQX3AddYQParticipantContactList"));
+    m_table->setAccessibleName(VQX3LocalizedString("VQX3ConferenceAddParticipantViewContactList", "Contacts"));
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setWordWrap(true);
+    m_body->addWidget(m_table, 1);
+    m_providerDelegate = std::make_shared<ProviderDelegate>(this);
+    m_dataProvider = VQX3AddParticipantWindowDataProvider::initWithDelegate(m_providerDelegate, m_table);
+    connect(m_table, &QListWidget::itemActivated, this, [this] { addDialOutNumberToConference(); });
+}
+
+VQX3AddYQParticipantWindow::~VQX3AddYQParticipantWindow() {
+    // The window going away answers a waiting block as cancelled.
+    finish(QString(), true);
+}
+
+void VQX3AddYQParticipantWindow::setFinishBlock(FinishBlock block) {
+    finish(QString(), true);
+    m_finishBlock = std::move(block);
+}
+
+void VQX3AddYQParticipantWindow::finish(const QString& number, bool cancelled) {
+    // Runs once: the block is taken before it is called.
+    if (FinishBlock block = std::exchange(m_finishBlock, nullptr)) {
+        block(number, cancelled);
+    }
+}
+
+void VQX3AddYQParticipantWindow::setWindowFrameWithRect(const QRect& rect) {
+    VQX3ConferenceAddParticipantWindow::setWindowFrameWithRect(rect);
+    m_dataProvider->refreshContactsList();
+    m_selectedContactNumber = QStringLiteral("");
+    addressComboBoxViewController()->setDataArray(lastDialoutNumbers());
+}
+
+QStringList VQX3AddYQParticipantWindow::lastDialoutNumbers() const {
+    auto manager = callSessionManager();
+    return manager ? manager->lastDialoutYQConferenceNumbers() : QStringList();
+}
+
+void VQX3AddYQParticipantWindow::addNumberToLastDialoutNumbersArray(const QString& number) {
+    if (auto manager = callSessionManager()) {
+        manager->addDialoutNumber(number, true);
+    }
+}
+
+void VQX3AddYQParticipantWindow::addDialOutNumberToConference() {
+    const QString number =
+        m_dataProvider->displaySource() == Source::AddByNumber ? textViewInputString() : m_selectedContactNumber;
+    if (number.isEmpty() || !isAddToMeetingButtonEnabled()) {
+        return; // nothing chosen yet
+    }
+    finish(number, false);
+    addNumberToLastDialoutNumbersArray(number);
+    hide();
+}
+
+void VQX3AddYQParticipantWindow::editableComboBoxViewControllerDidChangeText(VQX3EditableComboBoxViewController*) {
+    m_dataProvider->searchPhrase(textViewInputString());
+    if (m_dataProvider->displaySource() == Source::SearchResults && m_selectedContactNumber.isEmpty()) {
+        setAddToMeetingButtonEnabled(false);
+    } else {
+        setAddToMeetingButtonEnabled(!textViewInputString().isEmpty());
+    }
+}
+
+void VQX3AddYQParticipantWindow::editableComboBoxViewControllerDidFinishEditing(
+    VQX3EditableComboBoxViewController* controller) {
+    VQX3ConferenceAddParticipantWindow::editableComboBoxViewControllerDidFinishEditing(controller);
+    m_dataProvider->searchPhrase(textViewInputString());
+    setAddToMeetingButtonEnabled(m_dataProvider->displaySource() == Source::AddByNumber);
+}
+
+void VQX3AddYQParticipantWindow::addParticipantWindowDataProviderDidSelectNumber(const QString& number) {
+    m_selectedContactNumber = number;
+    setAddToMeetingButtonEnabled(!number.isEmpty());
+}
+
+void VQX3AddYQParticipantWindow::windowWillClose() {
+    VQX3Log::info("[%@] Add YQ participant window was closed. { Called from: %@ }", ClassName, ClassName);
+    finish(QStringLiteral(""), true);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "VQX3ConferenceAddParticipantWindow.h"
+
+#include <functional>
+#include <memory>
+
+class QListWidget;
+class VQX3AddParticipantWindowDataProvider;
+class VQX3AddParticipantWindowDataProviderDelegate;
+
+// The add-someone window of a call on a server that makes conferences by merging
+// calls: the user types a number or picks a contact from the list or the search, and
+// the chosen number goes to the finish block, which starts the consultation call.
+// Closing it without a number hands the block an empty, cancelled answer. Its recent
+// numbers are the ad-hoc conferences' own list.
+class VQX3AddYQParticipantWindow : public VQX3ConferenceAddParticipantWindow {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3AddYQParticipantWindow");
+    using FinishBlock = std::function<void(const QString& number, bool cancelled)>;
+
+    explicit VQX3AddYQParticipantWindow(QWidget* parent = nullptr);
+    ~VQX3AddYQParticipantWindow() override;
+
+    // A new block answers the one still waiting as cancelled.
+    void setFinishBlock(FinishBlock block);
+    void setWindowFrameWithRect(const QRect& rect) override;
+    QStringList lastDialoutNumbers() const override;
+    void addNumberToLastDialoutNumbersArray(const QString& number) override;
+    void addDialOutNumberToConference() override;
+    void editableComboBoxViewControllerDidChangeText(VQX3EditableComboBoxViewController*) override;
+    void editableComboBoxViewControllerDidFinishEditing(VQX3EditableComboBoxViewController*) override;
+    void addParticipantWindowDataProviderDidSelectNumber(const QString& number);
+
+    VQX3AddParticipantWindowDataProvider* dataProvider() const { return m_dataProvider.get(); }
+    QListWidget* contactListTableView() const { return m_table; }
+    QString selectedContactNumber() const { return m_selectedContactNumber; }
+
+protected:
+    void windowWillClose() override;
+
+private:
+    void finish(const QString& number, bool cancelled);
+    FinishBlock m_finishBlock;
+    QListWidget* m_table = nullptr;
+    std::shared_ptr<VQX3AddParticipantWindowDataProviderDelegate> m_providerDelegate;
+    std::shared_ptr<VQX3AddParticipantWindowDataProvider> m_dataProvider;
+    QString m_selectedContactNumber;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Sources/Toolkit/VQX3EditableComboBox.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+class VQX3CallSession;
+class VQX3CallSessionManager;
+class VQX3DialButton;
+class VQX3HoverButton;
+
+// Dials someone into a running conference: a number, an E.164 number, a SIP address or
+// the dotted IPv4 address of a room system, typed, picked from the five most recent or
+// entered on the dial pad. An IPv4 address is added as a terminal, anything else as a
+// participant; the text goes as typed, is remembered among the recent numbers and the
+// window closes. The add button shows its disabled look while the field is empty but
+// still takes clicks, which then add nothing. Made once per conference window and
+// reused; closing only hides it.
+class VQX3ConferenceAddParticipantWindow : public QWidget, public VQX3EditableComboBoxViewControllerDelegate {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceAddParticipantWindow");
+    static constexpr int WindowWidth = 450;
+    static constexpr int WindowHeight = 475;
+
+    VQX3ConferenceAddParticipantWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent);
+    ~VQX3ConferenceAddParticipantWindow() override;
+
+    // The window's frame, 450 by 475, centred on the rectangle.
+    static QRect frameCentredOn(const QRect& rect);
+    // Centres the window on the rectangle, reloads the recent numbers, empties the field
+    // and brings the window to the front.
+    virtual void setWindowFrameWithRect(const QRect& rect);
+
+    virtual QStringList lastDialoutNumbers() const;
+    virtual void addNumberToLastDialoutNumbersArray(const QString& number);
+    virtual void addDialOutNumberToConference();
+    void dialButtonClicked(VQX3DialButton* button);
+    QString textViewInputString() const;
+
+    void setAddToMeetingButtonEnabled(bool enabled);
+    bool isAddToMeetingButtonEnabled() const { return m_addEnabled; }
+
+    VQX3EditableComboBoxViewController* addressComboBoxViewController() const { return m_combo.get(); }
+    VQX3HoverButton* addToMeetingButton() const { return m_addButton; }
+    QList<VQX3DialButton*> gridButtons() const { return m_gridButtons; }
+
+    void editableComboBoxViewControllerDidChangeText(VQX3EditableComboBoxViewController*) override;
+    void editableComboBoxViewControllerDidFinishEditing(VQX3EditableComboBoxViewController*) override;
+
+protected:
+    // The frame without its body; the ad-hoc window passes its own texts.
+    VQX3ConferenceAddParticipantWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent,
+                                       const QString& title, const QString& buttonTitle, bool withDialPad);
+    std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    virtual void windowWillClose() {}
+    QVBoxLayout* m_body = nullptr;
+    std::weak_ptr<VQX3CallSession> m_callSession;
+
+private:
+    void addDialPad();
+    std::shared_ptr<VQX3EditableComboBoxViewController> m_combo;
+    // Hands the combo box's callbacks to this window for as long as it lives.
+    std::shared_ptr<VQX3EditableComboBoxViewControllerDelegate> m_comboDelegate;
+    QLabel* m_titleLabel = nullptr;
+    VQX3HoverButton* m_addButton = nullptr;
+    QWidget* m_disabledIndicator = nullptr;
+    QList<VQX3DialButton*> m_gridButtons;
+    bool m_addEnabled = false;
+};

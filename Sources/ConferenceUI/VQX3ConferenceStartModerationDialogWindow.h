@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VQX3ConferenceDialogWindow.h"
+
+#include <memory>
+
+class VQX3CallSession;
+
+// Asks for the moderator PIN when a participant asks to become moderator of a
+// conference that needs one. The PIN is typed masked, is never logged and leaves the
+// field as soon as it is sent or the dialog is cancelled.
+class VQX3ConferenceStartModerationDialogWindow : public VQX3ConferenceDialogWindow {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceStartModerationDialogWindow");
+
+    VQX3ConferenceStartModerationDialogWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* window);
+
+    void setupWindow();
+    void refreshButtonsState();
+    void startModeratingButtonClicked();
+    void cancelButtonClicked();
+    // Hides the dialog and sends the request: with the PIN while the conference needs
+    // one, else without.
+    void startModerating();
+    QString pinString() const;
+
+    QLineEdit* moderatorPinTextView() const { return m_pin; }
+    VQX3HoverButton* startModeratingButton() const { return m_start; }
+    VQX3HoverButton* cancelButton() const { return m_cancel; }
+
+private:
+    std::weak_ptr<VQX3CallSession> m_callSession;
+    QLineEdit* m_pin = nullptr;
+    VQX3HoverButton* m_start = nullptr;
+    VQX3HoverButton* m_cancel = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VQX3ConferenceDialogWindow.h"
+
+#include <memory>
+
+class VQX3CallSession;
+
+// Asks for a recording's name and description before it starts, where the conference
+// lets the moderator name recordings. Every showing fills the name with the call's
+// name and today's date ("Name_MMddyyyy") and the description with the conference's.
+class VQX3ConferenceStartRecordingDialogWindow : public VQX3ConferenceDialogWindow {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ConferenceStartRecordingDialogWindow");
+
+    VQX3ConferenceStartRecordingDialogWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* window);
+
+    // "%@_%@" with the call's name and the date as "MMddyyyy".
+    static QString defaultRecordingName(const QString& callName, const QDate& date);
+
+    void setupWindow();
+    void startRecordingButtonClicked();
+    void cancelButtonClicked() { hide(); }
+
+    QLineEdit* conferenceNameInputView() const { return m_name; }
+    QLineEdit* recordingDescriptionInputView() const { return m_description; }
+    VQX3HoverButton* startRecordingButton() const { return m_start; }
+    VQX3HoverButton* cancelButton() const { return m_cancel; }
+
+private:
+    std::weak_ptr<VQX3CallSession> m_callSession; // the dialog never keeps a call alive
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_description = nullptr;
+    VQX3HoverButton* m_start = nullptr;
+    VQX3HoverButton* m_cancel = nullptr;
+};

@@ -1,0 +1,196 @@
+#include "fixtures/CallEngine/CallEngineFixture.h"
+
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
+#include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
+#include "Sources/ConferenceUI/VQX3AddYQParticipantWindow.h"
+#include "Sources/ConferenceUI/VQX3ConferenceModerationWindows.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListItemView.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantTableView.h"
+#include "Sources/ConferenceUI/VQX3RosterPanel.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextFields.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+// A second registered client that keeps the last call offered to it.
+class MergeFarEnd : public KXCallServiceDelegate {
+public:
+    void callServiceDidReceiveIncomingCall(const Service&, const Call& call) override { incoming = call; }
+    std::shared_ptr<KXCall> incoming;
+};
+
+// Alice talks to the test line and adds Bob (extension 1002) through the add-someone
+// window: a consultation call, then the merge she confirms.
+class AdHocMergeTest : public CallEngineTest {
+protected:
+    inline static const QString Bob = QStringLiteral("1002@lorimel.test");
+
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        bob = registerFarEnd(Bob, QStringLiteral("Bob Brandt"), bobEvents);
+        ASSERT_TRUE(bob);
+        VQX3CallWindowServices::shared().askForParticipantNumber =
+            VQX3ConferenceModerationWindows::askForParticipantNumber;
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        VQX3CallWindowServices::shared() = {};
+        delete VQX3ConferenceModerationWindows::addYQParticipantWindow();
+        if (bobEvents->incoming) {
+            bobEvents->incoming->end();
+        }
+        manager->endAllCalls();
+        if (bob) {
+            bob->stop();
+        }
+        settle();
+        CallEngineTest::TearDown();
+    }
+    std::shared_ptr<VQX3Alert> alertTitled(const QString& title) {
+        std::shared_ptr<VQX3Alert> found;
+        TestSupport::runUntil([&] {
+            for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+                if (alert->title() == title) {
+                    found = alert;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    static void grab(QWidget* widget, const QString& name) {
+        const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+        if (!folder.isEmpty() && widget) {
+            widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    std::shared_ptr<KXUser> bob;
+    std::shared_ptr<MergeFarEnd> bobEvents = std::make_shared<MergeFarEnd>();
+};
+
+TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThree) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->addNewYQParticipantCapabilityAllowed());
+
+    // Closed without a number: nothing is dialled and the entry is offered again.
+    first->addYqParticipantWithContactNumber(QString());
+    auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "one window per call";
+    window->hide();
+    EXPECT_FALSE(first->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_TRUE(first->addNewYQParticipantCapabilityAllowed());
+
+    // A dial string is the one number to add, chosen at once.
+    first->addYqParticipantWithContactNumber(QString());
+    ASSERT_TRUE(window->isVisible());
+    QLineEdit* input = window->addressComboBoxViewController()->editableComboBoxView()->inputTextField();
+    QTest::keyClicks(input, QStringLiteral("1002"));
+    EXPECT_EQ(window->dataProvider()->displaySource(),
+              VQX3AddParticipantWindowDataProvider::DisplaySource::AddByNumber);
+    ASSERT_EQ(window->contactListTableView()->count(), 2);
+    EXPECT_EQ(window->contactListTableView()->item(0)->text(), QStringLiteral("Add by Number (1)"));
+    EXPECT_TRUE(window->contactListTableView()->item(1)->isSelected());
+    EXPECT_TRUE(window->isAddToMeetingButtonEnabled());
+    grab(window, QStringLiteral("add-someone-window"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(manager->lastDialoutYQConferenceNumbers(), QStringList({QStringLiteral("1002")}));
+    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "busy until the attempt ends";
+
+    auto consultation = first->conferenceCreationHandler()->consultationSession();
+    ASSERT_TRUE(consultation);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+    bobEvents->incoming->accept();
+    auto alert = alertTitled(QStringLiteral("Complete Merge"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message().toStdString(), QStringLiteral("Do you want to merge the call %1 with %2?")
+                                                  .arg(consultation->remoteDisplayName(), first->remoteDisplayName())
+                                                  .toStdString());
+    alert->pressButton(0);
+
+    // The call that is not held hosts the conference: Alice, the test line and Bob.
+    std::shared_ptr<VQX3CallSession> host;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        host = consultation->isConference() ? consultation : (first->isConference() ? first : nullptr);
+        return host && host->conference() && host->conference()->participants().size() == 3;
+    }));
+    QWidget roster;
+    roster.setObjectName(VQX3ConferenceWindowIdentifier);
+    auto* layout = new QVBoxLayout(&roster);
+    auto* panel = new VQX3RosterPanel(host, &roster);
+    layout->addWidget(panel);
+    roster.resize(340, 420);
+    roster.show();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return panel->controller()->tableView()->numberOfRows() == 3; }));
+}
+
+TEST_F(AdHocMergeTest, ANameIsSearchedAfterAPauseAndOnlyAContactWithANumberCanBeChosen) {
+    VQX3AddYQParticipantWindow window(mainWindow.get());
+    std::optional<std::pair<QString, bool>> answer;
+    window.setFinishBlock([&](const QString& number, bool cancelled) { answer = std::make_pair(number, cancelled); });
+    window.setWindowFrameWithRect(mainWindow->frameGeometry());
+    auto* provider = window.dataProvider();
+    QListWidget* table = window.contactListTableView();
+    QLineEdit* input = window.addressComboBoxViewController()->editableComboBoxView()->inputTextField();
+    using Source = VQX3AddParticipantWindowDataProvider::DisplaySource;
+
+    // A name: the button reacts at once, the search only after the pause.
+    QTest::keyClicks(input, QStringLiteral("Ca"));
+    EXPECT_EQ(provider->displaySource(), Source::AllContacts) << "no search before the pause";
+    window.addDialOutNumberToConference();
+    EXPECT_FALSE(answer.has_value()) << "no number is chosen";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider->displaySource() == Source::SearchResults; }));
+    EXPECT_FALSE(window.isAddToMeetingButtonEnabled());
+
+    const auto contact = [](const QString& name, const QString& number) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(name);
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+        return VQX3Contact::create(editable);
+    };
+    provider->contactsSearchManagerDidLoadLocalContacts(
+        {contact(QStringLiteral("Carol"), QStringLiteral("1003")), contact(QStringLiteral("Cassidy"), QString())},
+        std::nullopt);
+    ASSERT_EQ(table->count(), 3);
+    EXPECT_EQ(table->item(0)->text(), QStringLiteral("Contacts (2)"));
+    EXPECT_FALSE(table->item(0)->flags() & Qt::ItemIsSelectable) << "a header";
+    EXPECT_FALSE(table->item(2)->flags() & Qt::ItemIsSelectable) << "no number to call";
+    table->setCurrentRow(1);
+    EXPECT_EQ(window.selectedContactNumber(), QStringLiteral("1003"));
+    EXPECT_TRUE(window.isAddToMeetingButtonEnabled());
+    grab(&window, QStringLiteral("add-someone-search"));
+    window.addDialOutNumberToConference();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, std::make_pair(QStringLiteral("1003"), false));
+    EXPECT_FALSE(window.isVisible());
+
+    // A failed search with nothing found shows the error under its header.
+    provider->contactsSearchManagerDidLoadLocalContacts({}, Error(QStringLiteral("KXErrorDomain"), 4));
+    ASSERT_EQ(table->count(), 2);
+    EXPECT_EQ(table->item(0)->text(), QStringLiteral("Contacts"));
+    EXPECT_FALSE(table->item(1)->text().isEmpty());
+}
