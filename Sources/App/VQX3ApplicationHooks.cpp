@@ -88,6 +88,7 @@
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
@@ -608,6 +609,25 @@ void VQX3ApplicationHooks::install() {
             }
         };
     }
+    // A portal meeting that demands a one-time PIN asks over the main window.
+    if (!callWindows.showOneTimePinWindow) {
+        callWindows.showOneTimePinWindow = [](std::function<void(const QString&, bool)> completion) {
+            if (auto windows = component<VQX3WindowManager>()) {
+                windows->showOneTimePinWindowWithCompletionHandler(std::move(completion));
+            } else if (completion) {
+                completion(QString(), true);
+            }
+        };
+    }
+    if (!callWindows.showOneTimePinConferenceDenial) {
+        callWindows.showOneTimePinConferenceDenial = [](std::function<void(qint64)> handler) {
+            if (auto windows = component<VQX3WindowManager>()) {
+                windows->showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
+            } else if (handler) {
+                handler(1);
+            }
+        };
+    }
     if (!callWindows.isPasscodePopoverVisible) {
         callWindows.isPasscodePopoverVisible = [] {
             auto windows = component<VQX3WindowManager>();
@@ -639,6 +659,9 @@ void VQX3ApplicationHooks::install() {
             context.speakerDeviceType = speaker->type();
         }
         return context;
+    });
+    VQX3ConnectionManager::setUnifiedPortalManagerBuilder([](const std::shared_ptr<KXUnifiedPortalService>& service) {
+        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
     });
     VQX3ConnectionManager::setCallLogServiceHandler([](const std::shared_ptr<KXCallLogService>& service) {
         if (auto history = component<VQX3CallLogsManager>()) {

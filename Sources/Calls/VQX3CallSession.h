@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3VerdakMeetingInfo;
 class KXActiveParticipant;
 class KXCall;
 class KXCallDelegate;
@@ -185,6 +186,12 @@ public:
     // The meeting's branding from the portal: file name to picture.
     QHash<QString, QImage> brandingData() const { return m_brandingData; }
     void setBrandingData(const QHash<QString, QImage>& data) { m_brandingData = data; }
+    // The portal meeting this call joined, and whether it joined without own audio and
+    // video (presentation-only, with a callback number).
+    std::shared_ptr<VQX3VerdakMeetingInfo> verdakMeetingInfo() const { return m_verdakMeetingInfo; }
+    void setVerdakMeetingInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info) { m_verdakMeetingInfo = info; }
+    bool presentationOnlyMode() const { return m_presentationOnlyMode; }
+    void setPresentationOnlyMode(bool mode) { m_presentationOnlyMode = mode; }
     void setConferenceRosterHidden(bool hidden);
     bool conferenceActiveTalkerHidden() const { return m_conferenceActiveTalkerHidden; }
     void setConferenceActiveTalkerHidden(bool hidden);
@@ -605,6 +612,8 @@ private:
     bool m_cameraPreviewVisible = true;
     bool m_conferenceRosterHidden = false;
     QHash<QString, QImage> m_brandingData;
+    std::shared_ptr<VQX3VerdakMeetingInfo> m_verdakMeetingInfo;
+    bool m_presentationOnlyMode = false;
     bool m_conferenceActiveTalkerHidden = false;
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     bool m_escalatedFromP2P = false;

@@ -247,6 +247,21 @@ public:
                                            int callOrigination, const QString& callSubject = QString());
     QString originatingNumber() const { return m_originatingNumber; }
 
+    // --- Joining portal meetings --------------------------------------------------------
+    // Through SIP to the meeting's remote address (type 0) or through the portal's own
+    // user agent (type 1), asking the portal for the join data first; a demanded one-time
+    // PIN is asked for and the join tried again with it. The completion comes once, with
+    // an error or nothing, unless the meeting info is of neither type.
+    using JoinCompletion = std::function<void(const std::optional<Error>& error)>;
+    void joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, JoinCompletion completionHandler);
+    void joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                   JoinCompletion completionHandler);
+    void joinMeetingViaHttpWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                    JoinCompletion completionHandler);
+    // Without an info: the last number dialled into a conference that asked for one.
+    void joinMeetingWithOneTimePin(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                   JoinCompletion completionHandler);
+
     // --- Operations by call id --------------------------------------------------------
     void acceptAudioCallWithId(qint64 callId);
     void acceptVideoCallWithId(qint64 callId, int mediaDirection);

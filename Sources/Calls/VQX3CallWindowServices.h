@@ -18,6 +18,10 @@ struct VQX3CallWindowServices {
     std::function<QString(qint64 callId)> conferenceWindowIdentifierForCallId;
     // The add-participant window: the number typed, or a null text when cancelled.
     std::function<void(std::function<void(const QString& number)>)> askForParticipantNumber;
+    // A portal meeting demands a one-time PIN: the PIN typed, or cancelled.
+    std::function<void(std::function<void(const QString& pin, bool cancelled)>)> showOneTimePinWindow;
+    // The portal refused the one-time PIN meeting for now: button 0 redials, 1 cancels.
+    std::function<void(std::function<void(qint64 button)>)> showOneTimePinConferenceDenial;
 
     static VQX3CallWindowServices& shared();
 };

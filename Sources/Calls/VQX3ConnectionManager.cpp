@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/User/KXUserExternalAppInterfaceDelegate.h"
 #include "Platform/VornuKexcore/User/KXUserRegistrationDelegate.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
@@ -191,6 +192,11 @@ VQX3ConnectionManager::SignedInUserHandler& signedInUserHandler() {
     return *handler;
 }
 
+VQX3ConnectionManager::UnifiedPortalManagerBuilder& unifiedPortalManagerBuilder() {
+    static SharedSlot<VQX3ConnectionManager::UnifiedPortalManagerBuilder> builder;
+    return *builder;
+}
+
 VQX3ConnectionManager::MessagingManagerHooks& messagingManagerHooks() {
     static SharedSlot<VQX3ConnectionManager::MessagingManagerHooks> hooks;
     return *hooks;
@@ -238,6 +244,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     }
     if (const auto& handOver = callLogServiceHandler()) {
         handOver(user->callLogService());
+    }
+    if (const auto& build = unifiedPortalManagerBuilder()) {
+        m_unifiedPortalManager = build(user->unifiedPortalService());
     }
     if (const auto& make = messagingManagerHooks().make) {
         m_messagingManager = make(user);
@@ -504,6 +513,7 @@ void VQX3ConnectionManager::clearConfiguration() {
         }
         m_messagingManager.reset();
     }
+    m_unifiedPortalManager.reset();
     m_user.reset();
     m_observer.reset();
     m_serverConnectionErrors.clear();
@@ -534,6 +544,10 @@ void VQX3ConnectionManager::setCallFeatureManagerBuilder(CallFeatureManagerBuild
 
 void VQX3ConnectionManager::setCallLogServiceHandler(CallLogServiceHandler handler) {
     callLogServiceHandler() = std::move(handler);
+}
+
+void VQX3ConnectionManager::setUnifiedPortalManagerBuilder(UnifiedPortalManagerBuilder builder) {
+    unifiedPortalManagerBuilder() = std::move(builder);
 }
 
 void VQX3ConnectionManager::setMessagingManagerHooks(MessagingManagerHooks hooks) {

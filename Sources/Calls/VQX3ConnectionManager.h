@@ -15,6 +15,8 @@
 class VQX3QIBMessagingManager;
 class KXSignalingServerGroup;
 class KXCallLogService;
+class KXUnifiedPortalService;
+class VQX3UnifiedPortalJoinService;
 class KXUser;
 class VQXLUserData;
 class VQX3ConnectionNetworkObserver;
@@ -124,6 +126,18 @@ public:
     using CallLogServiceHandler = std::function<void(const std::shared_ptr<KXCallLogService>& service)>;
     static void setCallLogServiceHandler(CallLogServiceHandler handler);
 
+    // The video-meeting portal manager of the signed-in user (nullptr while signed out),
+    // made anew at each sign-in from the user's portal service by the builder the
+    // meetings library installs at launch.
+    std::shared_ptr<VQX3UnifiedPortalJoinService> unifiedPortalManager() const { return m_unifiedPortalManager; }
+    using UnifiedPortalManagerBuilder = std::function<std::shared_ptr<VQX3UnifiedPortalJoinService>(
+        const std::shared_ptr<KXUnifiedPortalService>& service)>;
+    static void setUnifiedPortalManagerBuilder(UnifiedPortalManagerBuilder builder);
+    // A manager in place of the built one (tests).
+    void setUnifiedPortalManager(std::shared_ptr<VQX3UnifiedPortalJoinService> manager) {
+        m_unifiedPortalManager = std::move(manager);
+    }
+
     // The messaging manager of the signed-in user (nullptr while signed out). The
     // messaging library installs how it is made at each sign-in and ended at sign-out.
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
@@ -160,6 +174,7 @@ private:
     std::shared_ptr<VQX3ConnectionRegistrationObserver> m_observer;
     std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::shared_ptr<VQX3QIBMessagingManager> m_messagingManager;
+    std::shared_ptr<VQX3UnifiedPortalJoinService> m_unifiedPortalManager;
     std::shared_ptr<VQX3ConnectionNetworkObserver> m_networkObserver;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<void(bool)> m_completion;

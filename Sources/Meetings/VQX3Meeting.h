@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VQX3ClickToJoinData.h"
-#include "VQX3VerdakMeetingInfo.h"
+#include "VQX3VerdakMeetingInfoFactory.h"
 
 #include "Platform/Foundation/Error.h"
 #include "Sources/Calendar/VQX3CalendarEventProtocol.h"

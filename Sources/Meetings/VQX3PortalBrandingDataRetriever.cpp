@@ -4,14 +4,12 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLErrorUtilities.h"
+#include "Platform/VornuKexcore/Portal/KXDownloadService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -167,42 +165,37 @@ std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const 
     return data;
 }
 
-VQX3PortalBrandingDataRetriever::Download VQX3PortalBrandingDataRetriever::defaultDownload() {
-    return [](const QUrl& url, const QString& folder,
-              std::function<void(const QString&, const std::optional<Error>&)> completion) -> std::function<void()> {
-        if (url.scheme() != QLatin1String("https")) {
-            dispatchMain([completion] {
-                completion(QString(), VQXLErrorUtilities::errorWithErrno(
-                                          InvalidArgumentErrno, QStringLiteral("branding is fetched over https only")));
+VQX3PortalBrandingDataRetriever::Download
+VQX3PortalBrandingDataRetriever::downloadWithService(const std::shared_ptr<KXDownloadService>& downloadService,
+                                                     AuthenticationHandler authenticationHandler) {
+    return [downloadService, authenticationHandler](
+               const QUrl& url, const QString& folder,
+               std::function<void(const QString&, const std::optional<Error>&)> completion) -> std::function<void()> {
+        auto provider = std::make_shared<VQX3PortalBrandingDataRetrieverCredentialProvider>(authenticationHandler);
+        auto configuration = std::make_shared<KXDownloadServiceConfiguration>(provider);
+        const auto handle = downloadService->downloadFileFromUrlWithConfiguration(
+            configuration, url, folder, [completion, provider](const QString& path, const std::optional<Error>& error) {
+                // The provider lives as long as the download.
+                completion(path, error);
             });
-            return [] {};
-        }
-        static QNetworkAccessManager* network = new QNetworkAccessManager();
-        QNetworkRequest request(url);
-        request.setTransferTimeout(30000);
-        QPointer<QNetworkReply> reply = network->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, folder, completion] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError) {
-                completion(QString(), Error(QStringLiteral("VQX3PortalBrandingDownloadErrorDomain"),
-                                            qint64(reply->error()), reply->errorString()));
-                return;
+        return [handle, provider] {
+            if (handle) {
+                handle->cancel();
             }
-            QDir().mkpath(folder);
-            const QString path = QDir(folder).filePath(QStringLiteral("branding.zip"));
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) < 0 || !file.commit()) {
-                completion(QString(), VQXLErrorUtilities::errorWithErrno(5, file.errorString()));
-                return;
-            }
-            completion(path, std::nullopt);
-        });
-        return [reply] {
-            if (reply) {
-                reply->abort();
-            }
+            provider->cancel();
         };
     };
+}
+
+void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
+    const QUrl& url, double timeout, const std::shared_ptr<KXDownloadService>& downloadService,
+    AuthenticationHandler authenticationHandler, Completion completion) {
+    if (!downloadService) {
+        retrieveBrandingDataFromURL(QUrl(), timeout, Download(), std::move(completion));
+        return;
+    }
+    retrieveBrandingDataFromURL(url, timeout, downloadWithService(downloadService, std::move(authenticationHandler)),
+                                std::move(completion));
 }
 
 void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& url, double timeout, Download download,
@@ -233,12 +226,9 @@ void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& ur
             completion(data, error);
         }
     };
-    if (url.isEmpty() || !completion) {
+    if (url.isEmpty() || !download || !completion) {
         dispatchMain([finish] { finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(InvalidArgumentErrno)); });
         return;
-    }
-    if (!download) {
-        download = defaultDownload();
     }
     const QString folder =
         QDir::temp().filePath(QStringLiteral("lorimel-branding-") + QUuid::createUuid().toString(QUuid::WithoutBraces));

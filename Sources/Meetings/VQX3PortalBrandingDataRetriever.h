@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3PortalBrandingDataRetrieverCredentialProvider.h"
+
 #include "Platform/Foundation/Error.h"
 
 #include <QString>
@@ -9,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class KXDownloadService;
 
 // A portal's branding of its conferences: a zip archive of files at an address from the
 // portal, fetched, unpacked into a private folder and handed back as file name to
@@ -37,8 +41,17 @@ public:
     using Download = std::function<std::function<void()>(
         const QUrl& url, const QString& folder, std::function<void(const QString& path, const std::optional<Error>&)>)>;
 
+    using AuthenticationHandler = VQX3PortalBrandingDataRetrieverCredentialProvider::AuthenticationHandler;
+
     // The completion runs once, on the main thread; a time-out of 0 or less never ends
-    // the request early. Without a download the program's own (https only) is used.
+    // the request early. The archive comes through the SDK's download service (https
+    // only), whose credential challenges go to the authentication handler; without a
+    // handler a protected archive fails. A time-out cancels the download and answers a
+    // pending challenge with no credential.
+    static void retrieveBrandingDataFromURL(const QUrl& url, double timeout,
+                                            const std::shared_ptr<KXDownloadService>& downloadService,
+                                            AuthenticationHandler authenticationHandler, Completion completion);
+    // The same over any download (tests).
     static void retrieveBrandingDataFromURL(const QUrl& url, double timeout, Download download, Completion completion);
 
     // Unpacks the archive's top-level files into the folder (made, private to the user)
@@ -48,5 +61,8 @@ public:
     // Why an entry name cannot be unpacked, or nothing when it can.
     static std::optional<QString> refusalForEntryName(const QString& name);
 
-    static Download defaultDownload();
+    // A download through the service, answering its challenges through a provider with
+    // the handler; cancelling it cancels both.
+    static Download downloadWithService(const std::shared_ptr<KXDownloadService>& downloadService,
+                                        AuthenticationHandler authenticationHandler);
 };

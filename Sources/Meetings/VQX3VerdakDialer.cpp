@@ -1,12 +1,13 @@
 #include "VQX3VerdakDialer.h"
 
+#include "VQX3UnifiedPortalManager.h"
+
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 namespace {
@@ -70,6 +71,10 @@ void VQX3VerdakDialer::canJoinMeetingWithURL(const QUrl& portalURL, const QStrin
         m_requestValidator(portalURL, conferenceId, std::move(completion));
         return;
     }
+    if (const auto portal = VQX3UnifiedPortalManager::current()) {
+        portal->requestValidateURL(portalURL, conferenceId, std::move(completion));
+        return;
+    }
     dispatchMain([completion = std::move(completion)] {
         if (completion) {
             completion(false, KXMakeError(KXErrorNotSupported));
@@ -83,32 +88,19 @@ void VQX3VerdakDialer::joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeeti
         verdakFinisher(std::move(completion))(KXMakeError(KXErrorInvalidParameter));
         return;
     }
-    VQX3Log::info("[%@] Attempting to join meeting with info: %@", ClassName, info->description());
-    if (info->type() == VQX3VerdakMeetingInfo::SIPUA) {
-        joinViaSIPAWithInfo(info, std::move(completion));
-        return;
-    }
-    if (m_portalJoiner) {
+    if (info->type() == VQX3VerdakMeetingInfo::HTTPUA && m_portalJoiner) {
         m_portalJoiner(info, std::move(completion));
         return;
     }
-    verdakFinisher(std::move(completion))(KXMakeError(KXErrorNotSupported));
+    joinViaSIPAWithInfo(info, std::move(completion));
 }
 
 void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion) {
     const auto finish = verdakFinisher(std::move(completion));
-    const QString address = info ? info->remoteAddress() : QString();
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-    if (address.isEmpty() || !calls) {
+    if (!calls) {
         finish(KXMakeError(KXErrorInvalidParameter));
         return;
     }
-    const QString passcode = info->oneTimePin().isEmpty() ? info->pin() : info->oneTimePin();
-    auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(info->ID(), passcode, QString(), QUrl(), QUrl(),
-                                                                       info->portalURL(), info->userName(), address,
-                                                                       info->presentationOnlyMode());
-    creation->setCallType(KXCallType::SIP);
-    const auto session = calls->startVideoCallWithNumberAndOrigination(address, creation, info->videoType(), 2);
-    // No session (the microphone refused, no line): a failure, not a success.
-    finish(session ? std::nullopt : std::optional<Error>(KXMakeError(KXErrorFailed)));
+    calls->joinMeetingWithInfo(info, finish);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VQX3VerdakDialRequest.h"
-#include "VQX3VerdakMeetingInfo.h"
+#include "VQX3VerdakMeetingInfoFactory.h"
 
 #include "Platform/Foundation/Error.h"
 
@@ -31,8 +31,8 @@ public:
     std::shared_ptr<VQX3VerdakMeetingInfo> joinWithRequest(const VQX3VerdakDialRequest& request, Completion completion);
     // Whether the portal lets the room be joined by a join request.
     void canJoinMeetingWithURL(const QUrl& portalURL, const QString& conferenceId, ValidationCompletion completion);
-    // Joins a ready meeting info: SIP here, the portal's user agent through the joiner
-    // installed for it.
+    // Joins a ready meeting info through the call engine (SIP, or the portal's own user
+    // agent), or through the portal joiner where one is installed (tests).
     void joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion);
     static void joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion);
     static VQX3VerdakMeetingInfoFactory factoryWithRequest(const VQX3VerdakDialRequest& request);
@@ -40,9 +40,9 @@ public:
 
     // Replaces the whole join (an empty function restores the dialer's own).
     void setJoiner(Joiner joiner) { m_joiner = std::move(joiner); }
-    // The portal's answers; without one every check ends in an error (no answer).
+    // The portal's answers in place of the signed-in user's portal manager (tests).
     void setRequestValidator(RequestValidator validator) { m_requestValidator = std::move(validator); }
-    // The join through the portal's user agent; without one it fails as not supported.
+    // The join through the portal's user agent in place of the call engine's (tests).
     void setPortalJoiner(MeetingJoiner joiner) { m_portalJoiner = std::move(joiner); }
 
 private:

@@ -1,12 +1,18 @@
 #include "VQX3JoinMeetingViewController.h"
 
+#include "VQX3MeetingsScreenPresenter.h"
 #include "VQX3VerdakJoinMeetingViewController.h"
+#include "VQX3VerdakMyMeetingDetailsViewController.h"
+#include "VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,7 +36,23 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
     m_rootStackView->setContentsMargins(14, 8, 14, 0);
     scroll->setWidget(document);
     m_joinMeetingViewController = new VQX3VerdakJoinMeetingViewController(document);
+    const QImage headerImage = VQX3ToolkitImages::imageNamed(QStringLiteral("tabBar-joinMeeting-normal"));
+    m_startMyMeetingHeaderView = new VQX3ContentTabSectionHeaderView(
+        headerImage, VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"), document);
+    m_startMyMeetingHeaderView->setFixedHeight(30);
+    m_joinMeetingHeaderView = new VQX3ContentTabSectionHeaderView(
+        headerImage, VQX3LocalizedString("VQX3OtherMeetingRoom", "Other Meeting Room"), document);
+    m_joinMeetingHeaderView->setFixedHeight(30);
+    m_startMyMeetingViewController =
+        new VQX3VerdakStartMyMeetingItemViewController([this] { showMyMeetingRoomDetails(); }, document);
+    m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupViews(); },
+        this);
     setupViews();
+}
+
+void VQX3JoinMeetingViewController::showMyMeetingRoomDetails() {
+    VQX3MeetingsScreenPresenter::present(this, navigationController(), new VQX3VerdakMyMeetingDetailsViewController);
 }
 
 VQX3JoinMeetingViewController::~VQX3JoinMeetingViewController() = default;
@@ -45,6 +67,20 @@ void VQX3JoinMeetingViewController::setupViews() {
         delete m_rootStackView->takeAt(0);
     }
     // The own-room part appears with the own portal's rooms; without them only the form.
+    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto conferencing = portal ? portal->portalConferencingConfiguration() : nullptr;
+    const bool ownRoom = m_virtualRoomAccessAllowed && conferencing && !conferencing->virtualRooms().isEmpty();
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_startMyMeetingHeaderView), static_cast<QWidget*>(m_startMyMeetingViewController),
+          static_cast<QWidget*>(m_joinMeetingHeaderView)}) {
+        part->setVisible(ownRoom);
+        if (ownRoom) {
+            m_rootStackView->addWidget(part);
+        }
+    }
+    if (ownRoom) {
+        m_startMyMeetingViewController->updateSelectedVirtualRoom();
+    }
     m_rootStackView->addWidget(m_joinMeetingViewController);
     const bool showBack = VQX3MeetingsSettings::current().applicationMode == VQXLApplicationMode::Guest &&
                           !VQX3UserDefaultsUtil::dontShowBackButtonOnJoinMeetingView();

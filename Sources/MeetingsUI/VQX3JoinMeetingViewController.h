@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 
 #include <QString>
 
 class QPushButton;
 class QVBoxLayout;
+class VQX3ContentTabSectionHeaderView;
 class VQX3VerdakJoinMeetingViewController;
+class VQX3VerdakStartMyMeetingItemViewController;
 
-// The Join Meeting tab: the join-other-meeting form under "Other Meeting Room", and in
-// guest meeting-only mode a Back button that signs out and brings back the sign-in
-// steps.
+// The Join Meeting tab: "Start My Meeting" under "Lorimel Meetings" while the own portal
+// has rooms for the user, the join-other-meeting form (under "Other Meeting Room" when
+// the own room shows), and in guest meeting-only mode a Back button that signs out and
+// brings back the sign-in steps.
 class VQX3JoinMeetingViewController : public VQX3NavigatingViewController {
     Q_OBJECT
 public:
@@ -21,8 +25,15 @@ public:
     bool virtualRoomAccessAllowed() const { return m_virtualRoomAccessAllowed; }
     void setVirtualRoomAccessAllowed(bool allowed);
     VQX3VerdakJoinMeetingViewController* joinMeetingViewController() const { return m_joinMeetingViewController; }
+    VQX3VerdakStartMyMeetingItemViewController* startMyMeetingViewController() const {
+        return m_startMyMeetingViewController;
+    }
+    VQX3ContentTabSectionHeaderView* startMyMeetingHeaderView() const { return m_startMyMeetingHeaderView; }
+    VQX3ContentTabSectionHeaderView* joinMeetingHeaderView() const { return m_joinMeetingHeaderView; }
     QPushButton* backButton() const { return m_backButton; }
     void backButtonClicked();
+    // Pushes the own room's details.
+    void showMyMeetingRoomDetails();
 
 private:
     void setupViews();
@@ -30,5 +41,9 @@ private:
     bool m_virtualRoomAccessAllowed = true;
     QVBoxLayout* m_rootStackView = nullptr;
     VQX3VerdakJoinMeetingViewController* m_joinMeetingViewController = nullptr;
+    VQX3VerdakStartMyMeetingItemViewController* m_startMyMeetingViewController = nullptr;
+    VQX3ContentTabSectionHeaderView* m_startMyMeetingHeaderView = nullptr;
+    VQX3ContentTabSectionHeaderView* m_joinMeetingHeaderView = nullptr;
+    ObserverToken m_resourcesToken;
     QPushButton* m_backButton = nullptr;
 };

@@ -4,11 +4,14 @@
 #include "VQX3JoinMeetingViewController.h"
 #include "VQX3MeetingsTheme.h"
 #include "VQX3VerdakJoinMeetingActionViewController.h"
+#include "VQX3VerdakMyMeetingDetailsViewController.h"
+#include "VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -23,6 +26,9 @@ VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     setupRowViews();
+    m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupRowViews(); },
+        this);
 }
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::~VQX3NexboardMyMeetingRoomSectionDataProvider() = default;
@@ -51,6 +57,26 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
         delete row;
     }
     m_rowViews.clear();
+    const auto portal = VQX3UnifiedPortalManager::current();
+    const auto conferencing = portal ? portal->portalConferencingConfiguration() : nullptr;
+    const bool startRow = portal && portal->isConnected() && conferencing && !conferencing->virtualRooms().isEmpty();
+    if (startRow && !m_startMyMeetingRowView) {
+        // The start item, with margins of 10 left and right and 5 at the top.
+        m_startMyMeetingRowView = new QWidget(this);
+        m_startMyMeetingRowView->setObjectName(QStringLiteral("VQX3NexboardStartMyMeetingRow"));
+        m_startMyMeetingRowView->setFixedHeight(RowHeight);
+        auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
+        margins->setContentsMargins(10, 5, 10, 0);
+        m_startMyMeetingItemViewController = new VQX3VerdakStartMyMeetingItemViewController(
+            [this] { showMyMeetingRoomDetails(); }, m_startMyMeetingRowView);
+        margins->addWidget(m_startMyMeetingItemViewController);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_startMyMeetingRowView);
+    } else if (!startRow && m_startMyMeetingRowView) {
+        delete m_startMyMeetingRowView.data();
+    }
+    if (m_startMyMeetingItemViewController) {
+        m_startMyMeetingItemViewController->updateSelectedVirtualRoom();
+    }
     auto* join = makeRow(QStringLiteral("VQX3NexboardJoinOtherMeetingRow"),
                          VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
                          QStringLiteral("nexboard_joinmeeting"));
@@ -75,6 +101,15 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting() {
         m_pushHandler(join);
     } else {
         VQX3MeetingsScreenPresenter::present(this, nullptr, join);
+    }
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::showMyMeetingRoomDetails() {
+    auto* details = new VQX3VerdakMyMeetingDetailsViewController;
+    if (m_pushHandler) {
+        m_pushHandler(details);
+    } else {
+        VQX3MeetingsScreenPresenter::present(this, nullptr, details);
     }
 }
 

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 class VQX3HoverButton;
+class VQX3VerdakStartMyMeetingItemViewController;
 
-// The dashboard's meeting-room section ("Lorimel Meetings"): a row that opens the
-// join-other-meeting form, and, where a meeting portal is configured, one that opens
-// it in the browser. Each row is 55 points high and pressed like a button.
+// The dashboard's meeting-room section ("Lorimel Meetings"): "Start My Meeting" while the
+// own portal is connected with rooms, a row that opens the join-other-meeting form,
+// and, where a meeting portal is configured, one that opens it in the browser. Each row
+// is 55 points high; the rows other than the start item are pressed like a button.
 class VQX3NexboardMyMeetingRoomSectionDataProvider : public QWidget {
     Q_OBJECT
 public:
@@ -27,15 +32,24 @@ public:
     void setURLOpener(std::function<void(const QUrl&)> opener) { m_urlOpener = std::move(opener); }
 
     void setupRowViews();
-    int numberOfContentRows() const { return int(m_rowViews.size()); }
+    int numberOfContentRows() const { return int(m_rowViews.size()) + (m_startMyMeetingRowView ? 1 : 0); }
     const QList<VQX3HoverButton*>& rowViews() const { return m_rowViews; }
+    // The start item's row while it shows, else nullptr.
+    QWidget* startMyMeetingRowView() const { return m_startMyMeetingRowView; }
+    VQX3VerdakStartMyMeetingItemViewController* startMyMeetingItemViewController() const {
+        return m_startMyMeetingItemViewController;
+    }
     void joinOtherMeeting();
     void goToPortal();
+    void showMyMeetingRoomDetails();
 
 private:
     VQX3HoverButton* makeRow(const QString& name, const QString& title, const QString& image);
 
     QList<VQX3HoverButton*> m_rowViews;
+    QPointer<QWidget> m_startMyMeetingRowView;
+    QPointer<VQX3VerdakStartMyMeetingItemViewController> m_startMyMeetingItemViewController;
+    ObserverToken m_resourcesToken;
     std::function<void(QWidget*)> m_pushHandler;
     std::function<void()> m_didUpdate;
     std::function<void(const QUrl&)> m_urlOpener;

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Meetings/VQX3VerdakMeetingInfo.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"

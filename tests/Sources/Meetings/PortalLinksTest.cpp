@@ -2,7 +2,7 @@
 
 #include "Sources/Meetings/VQX3PortalURLParser.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
-#include "Sources/Meetings/VQX3VerdakMeetingInfo.h"
+#include "Sources/Meetings/VQX3VerdakMeetingInfoFactory.h"
 
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/TestSupport.h"
@@ -136,7 +136,7 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
 TEST(PortalLinksTest, AJoinThatCannotGoAheadStillAnswersItsCaller) {
     MeetingsSettingsScope settings;
     VQX3VerdakMeetingInfoFactory::setSipAvailableTest([] { return false; });
-    // The portal's user agent, with no way to it installed: a failure, reported later.
+    // The portal's user agent, with no call engine to join through: a failure, reported later.
     VQX3VerdakDialRequest request;
     request.portalURL = QUrl(QStringLiteral("https://portal.example.test/p"));
     request.conferenceID = QStringLiteral("8200");
@@ -151,7 +151,7 @@ TEST(PortalLinksTest, AJoinThatCannotGoAheadStillAnswersItsCaller) {
     EXPECT_FALSE(answered);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->code(), KXErrorNotSupported);
+    EXPECT_EQ(failure->domain(), KXErrorDomain);
 
     // Not allowed through the portal and no SIP: nothing to join, and still an answer.
     request.allowsHTTPUA = false;

@@ -1,8 +1,5 @@
 #include "VQX3VerdakMeetingInfo.h"
 
-#include "VQX3MeetingsSettings.h"
-
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -15,11 +12,6 @@
 #include "Sources/Core/VQX3ValueToString.h"
 
 namespace {
-
-std::function<bool()>& verdakSipAvailableTest() {
-    static SharedSlot<std::function<bool()>> test;
-    return *test;
-}
 
 QString verdakMasked(const QString& text) { return text.isEmpty() ? text : QStringLiteral("*****"); }
 
@@ -87,73 +79,4 @@ QString VQX3VerdakMeetingInfo::description() const {
              verdakMasked(m_portalToken))
         .arg(int(m_presentationOnlyMode))
         .arg(VQX3ValueToString::stringWithVQX3VideoType(m_videoType));
-}
-
-// --- VQX3VerdakMeetingInfoFactory
-
-VQX3VerdakMeetingInfoFactory::VQX3VerdakMeetingInfoFactory(const QUrl& portalURL, const QString& virtualRoomID,
-                                                           const QString& virtualRoomPin, const QString& dialString,
-                                                           int videoType)
-    : m_virtualRoomID(virtualRoomID), m_virtualRoomPin(virtualRoomPin), m_portalURL(portalURL),
-      m_dialString(dialString), m_videoType(videoType) {
-    VQX3Log::debug("[%@] Creating VerdakMeetingInfoFactory with videotype: %@", ClassName,
-                   VQX3ValueToString::stringWithVQX3VideoType(videoType));
-}
-
-void VQX3VerdakMeetingInfoFactory::setSipAvailableTest(std::function<bool()> test) {
-    verdakSipAvailableTest() = std::move(test);
-}
-
-bool VQX3VerdakMeetingInfoFactory::sipIsAvailable() {
-    if (verdakSipAvailableTest()) {
-        return verdakSipAvailableTest()();
-    }
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection && connection->sipIsAvailable();
-}
-
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakMeetingInfoFactory::SIPUAMeetingInfo() const {
-    auto info =
-        VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(m_dialString, m_virtualRoomID, m_virtualRoomPin);
-    info->setPortalURL(m_portalURL);
-    info->setVideoType(m_videoType);
-    return info;
-}
-
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakMeetingInfoFactory::HTTPUAMeetingInfoWithPresentationOnlyMode(
-    bool presentationOnlyMode, const QString& userName, const QString& callbackNumber) const {
-    auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
-        m_portalURL, m_virtualRoomID, userName, m_virtualRoomPin, presentationOnlyMode, callbackNumber);
-    info->setVideoType(m_videoType);
-    return info;
-}
-
-std::shared_ptr<VQX3VerdakMeetingInfo>
-VQX3VerdakMeetingInfoFactory::bestSuitableMeetingInfoWithUserName(const QString& userName, bool presentationOnlyMode,
-                                                                  const QString& callbackNumber, bool allowsHTTPUA,
-                                                                  bool isOwnVirtualRoom) const {
-    const bool listed = VQX3MeetingsSettings::current().dialListContainsHost(m_portalURL.host());
-    bool sip = !presentationOnlyMode && sipIsAvailable() && (listed || (!m_dialString.isEmpty() && !allowsHTTPUA));
-    if (m_portalURL.toString().isEmpty()) {
-        sip = true;
-    }
-    std::shared_ptr<VQX3VerdakMeetingInfo> info;
-    if (sip) {
-        info = SIPUAMeetingInfo();
-        if (isOwnVirtualRoom) {
-            info->setPin(QString());
-            info->setPortalToken(QString());
-        } else {
-            info->setOneTimePin(m_virtualRoomPin);
-        }
-    } else if (allowsHTTPUA) {
-        info = HTTPUAMeetingInfoWithPresentationOnlyMode(presentationOnlyMode, userName, callbackNumber);
-        if (!isOwnVirtualRoom) {
-            info->setOneTimePin(m_virtualRoomPin);
-        }
-    }
-    if (info) {
-        info->setVideoType(m_videoType);
-    }
-    return info;
 }

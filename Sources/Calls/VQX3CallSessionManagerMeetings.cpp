@@ -1,0 +1,228 @@
+// Joining the meetings of the video-meeting portal.
+
+#include "Sources/Calls/VQX3CallSessionManager.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Portal/KXUnifiedPortalTypes.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
+#include "Sources/Calls/VQX3UnifiedPortalURL.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+namespace {
+
+std::shared_ptr<VQX3UnifiedPortalJoinService> portalJoinService() {
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    return connection ? connection->unifiedPortalManager() : nullptr;
+}
+
+bool portalCredentialsPending() {
+    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto mediator = client ? client->credentialMediator() : nullptr;
+    const auto cache =
+        mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal) : nullptr;
+    return cache && cache->hasPendingRequests();
+}
+
+void complete(const VQX3CallSessionManager::JoinCompletion& completion, const std::optional<Error>& error) {
+    if (completion) {
+        completion(error);
+    }
+}
+
+} // namespace
+
+void VQX3CallSessionManager::joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                                 JoinCompletion completionHandler) {
+    if (!info) {
+        // Nothing to join: a reported failure, never a call without an address.
+        complete(completionHandler, KXMakeError(KXErrorInvalidParameter));
+        return;
+    }
+    VQX3Log::info("[%@] Attempting to join meeting with info: %@", ClassName, info->description());
+    if (info->type() == VQX3VerdakMeetingInfo::SIPUA) {
+        joinMeetingViaSipWithInfo(info, std::move(completionHandler));
+        return;
+    }
+    if (info->type() != VQX3VerdakMeetingInfo::HTTPUA) {
+        return;
+    }
+    std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+    joinMeetingViaHttpWithInfo(info, [weak, info, completionHandler](const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (error && error->domain() == KXErrorDomain && error->code() == KXErrorOneTimePinRequired) {
+            self->joinMeetingWithOneTimePin(info, completionHandler);
+            return;
+        }
+        if (error && error->domain() == KXErrorDomain && error->code() == KXErrorForbiddenOneTimePinRequired) {
+            const auto& denial = VQX3CallWindowServices::shared().showOneTimePinConferenceDenial;
+            if (!denial) {
+                complete(completionHandler, error);
+                return;
+            }
+            denial([weak, info, completionHandler](qint64 button) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (button == 0) {
+                    self->joinMeetingWithInfo(info, completionHandler);
+                    return;
+                }
+                VQX3Log::info("[%@] Conference one time pin redial cancelled. { Called from: %@ }", ClassName,
+                              QStringLiteral("joinMeetingWithInfo:completionHandler:"));
+                complete(completionHandler, std::nullopt);
+            });
+            return;
+        }
+        complete(completionHandler, error);
+    });
+}
+
+void VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                                       JoinCompletion completionHandler) {
+    const QString address = info->remoteAddress();
+    if (address.isEmpty()) {
+        complete(completionHandler, KXMakeError(KXErrorInvalidParameter));
+        return;
+    }
+    const QString passcode = info->oneTimePin().isEmpty() ? info->pin() : info->oneTimePin();
+    auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(info->ID(), passcode, QString(), QUrl(), QUrl(),
+                                                                       info->portalURL(), info->userName(), address,
+                                                                       info->presentationOnlyMode());
+    creation->setCallType(KXCallType::SIP);
+    const auto session = startVideoCallWithNumberAndOrigination(address, creation, info->videoType(), 2);
+    if (!session) {
+        // The microphone refused or no call could be made: the start alerted already.
+        complete(completionHandler, KXMakeError(KXErrorFailed));
+        return;
+    }
+    session->setVerdakMeetingInfo(info);
+    session->setPresentationOnlyMode(info->presentationOnlyMode());
+    if (const auto portal = portalJoinService()) {
+        portal->retrievePortalBrandingDataWithUrl(info->portalURL(), info->ID(), session);
+    }
+    complete(completionHandler, std::nullopt);
+}
+
+void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                                        JoinCompletion completionHandler) {
+    const auto portal = portalJoinService();
+    if (!portal) {
+        complete(completionHandler, KXMakeError(KXErrorNotSupported));
+        return;
+    }
+    const QUrl meetingPortal = VQX3UnifiedPortal::validUnifiedPortalURL(info->portalURL());
+    if (!portal->isConnected() && portalCredentialsPending() && !meetingPortal.isEmpty() &&
+        portal->configuredPortalURL() == meetingPortal) {
+        VQX3Log::error("[%@] Calling own portal while having portal credentials problem. Returning an error as guest "
+                       "mode calling to own portal is not supported per requirements.. { Called from: %@ }",
+                       ClassName, QStringLiteral("joinMeetingViaHttpWithInfo:completionHandler:"));
+        complete(completionHandler, KXMakeError(KXErrorAuthenticationFailure));
+        return;
+    }
+    const auto preparative = preparativeCallForAddress(info->ID());
+    std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+    portal->retrievePortalMeetingInfoForUserMeetingInfo(
+        info, [weak, info, preparative, completionHandler](const std::shared_ptr<KXUnifiedPortalMeetingInfo>& joinData,
+                                                           const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (preparative->isCancelled()) {
+                VQX3Log::info("[%@] PreparativeCallSession with id:%@ is cancelled - stop further processing. { Called "
+                              "from: %@ }",
+                              ClassName, preparative->callId(), QStringLiteral("joinMeetingViaHttpWithInfo:"));
+                complete(completionHandler, std::nullopt);
+                return;
+            }
+            if (error || !joinData) {
+                self->removePreparativeCallForId(preparative->callId());
+                const Error failure = error ? *error : KXMakeError(KXErrorFailed);
+                complete(completionHandler, failure);
+                VQX3Log::error("[%@] Error %@ Failed to join the meeting with info: %@. { Called from: %@ }", ClassName,
+                               failure.description(), info->description(),
+                               QStringLiteral("joinMeetingViaHttpWithInfo:"));
+                return;
+            }
+            complete(completionHandler, std::nullopt);
+            VQX3Log::info("[%@] Joining the meeting with info: %@. { Called from: %@ }", ClassName, info->description(),
+                          QStringLiteral("joinMeetingViaHttpWithInfo:"));
+            const QString passcode = info->oneTimePin().isEmpty() ? info->pin() : info->oneTimePin();
+            const QString token = info->portalToken().isEmpty() ? joinData->portalToken() : info->portalToken();
+            const QUrl portalURL = VQX3UnifiedPortal::validUnifiedPortalURL(info->portalURL());
+            auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(
+                info->ID(), passcode, token, joinData->vqxpURL(), joinData->serviceGatewayURL(), portalURL,
+                info->userName(), info->remoteAddress(), info->presentationOnlyMode());
+            creation->setCallType(KXCallType::HTTP);
+            creation->setPresentationOnlyMode(info->presentationOnlyMode());
+            const auto service = self->m_user ? self->m_user->callService() : nullptr;
+            const auto call = service ? service->createCallWithInfo(creation) : nullptr;
+            if (!call) {
+                self->removePreparativeCallForId(preparative->callId());
+                self->reportCallCreationFailure(info->remoteAddress());
+                return;
+            }
+            auto session = self->registerNewSession(call, std::nullopt, info->videoType(), call->remoteNumber());
+            session->setPresentationOnlyMode(info->presentationOnlyMode());
+            session->setVerdakMeetingInfo(info);
+            session->setCallOrigination(2);
+            self->setPreparativeCallForCallId(call->callId(), preparative);
+            if (const auto portal = portalJoinService()) {
+                portal->retrievePortalBrandingDataWithUrl(portalURL, info->ID(), session);
+            }
+        });
+}
+
+void VQX3CallSessionManager::joinMeetingWithOneTimePin(const std::shared_ptr<VQX3VerdakMeetingInfo>& given,
+                                                       JoinCompletion completionHandler) {
+    auto info = given;
+    if (!info && !m_originatingNumber.isEmpty()) {
+        info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(m_originatingNumber, m_originatingNumber,
+                                                                        QString());
+        m_originatingNumber.clear();
+    }
+    if (!info) {
+        complete(completionHandler, std::nullopt);
+        return;
+    }
+    const auto& window = VQX3CallWindowServices::shared().showOneTimePinWindow;
+    if (!window) {
+        complete(completionHandler, KXMakeError(KXErrorOneTimePinRequired));
+        return;
+    }
+    std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+    window([weak, info, completionHandler](const QString& pin, bool cancelled) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (cancelled || pin.isEmpty()) {
+            VQX3Log::info("[%@] One Time Pin request cancelled. { Called from: %@ }", ClassName,
+                          QStringLiteral("joinMeetingWithOneTimePin:completionHandler:"));
+            self->m_hasStartedConference = false;
+            complete(completionHandler, std::nullopt);
+            return;
+        }
+        VQX3Log::warn("[%@] Join meeting with one time pin. { Called from: %@ }", ClassName,
+                      QStringLiteral("joinMeetingWithOneTimePin:completionHandler:"));
+        info->setOneTimePin(pin);
+        self->joinMeetingWithInfo(info, completionHandler);
+    });
+}

@@ -1,0 +1,177 @@
+#include "VQX3VerdakStartMyMeetingItemViewController.h"
+
+#include "VQX3MeetingsTheme.h"
+#include "VQX3VerdakOwnRoom.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Portal/KXVirtualRoom.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString StartMyMeetingVideoCallingDidChange = QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling");
+}
+
+VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewController(
+    std::function<void()> showMyMeetingRoomDetails, QWidget* parent)
+    : QWidget(parent), m_showDetails(std::move(showMyMeetingRoomDetails)) {
+    setObjectName(ClassName);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQX3MeetingsTheme::color("VQX3OffWhite"));
+    setPalette(palette);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_callButton = new VQX3HoverButton(this);
+    m_callButton->setObjectName(CallButtonIdentifier);
+    m_callButton->setFixedSize(32, 32);
+    m_callButton->setFocusPolicy(Qt::StrongFocus);
+    m_callButton->setAccessibleName(VQX3LocalizedString("VQX3StartMyMeeting", "Start My Meeting"));
+    connect(m_callButton, &QAbstractButton::clicked, this,
+            &VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoom);
+    m_callButton->setRightAction([this](VQX3HoverButton*) { callButtonRightAction(); });
+    row->addWidget(m_callButton, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_titleTextField = new QLabel(VQX3LocalizedString("VQX3StartMyMeeting", "Start My Meeting"), this);
+    m_titleTextField->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3DefaultLargeFontSize"));
+    texts->addWidget(m_titleTextField);
+    m_virtualRoomDetailsButton = new QPushButton(this);
+    m_virtualRoomDetailsButton->setObjectName(DetailsButtonIdentifier);
+    m_virtualRoomDetailsButton->setFlat(true);
+    m_virtualRoomDetailsButton->setCursor(Qt::PointingHandCursor);
+    m_virtualRoomDetailsButton->setFont(VQX3MeetingsTheme::font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+    m_virtualRoomDetailsButton->setStyleSheet(QStringLiteral("text-align: left; padding: 0;"));
+    VQX3MeetingsTheme::setTextColor(m_virtualRoomDetailsButton, "VQX3MidGray");
+    m_virtualRoomDetailsButton->setAccessibleDescription(
+        VQX3LocalizedString("VQX3MyMeetingDetails", "My Meeting Details"));
+    connect(m_virtualRoomDetailsButton, &QPushButton::clicked, this,
+            &VQX3VerdakStartMyMeetingItemViewController::showMyMeetingRoomDetails);
+    texts->addWidget(m_virtualRoomDetailsButton, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+
+    m_roomToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3UnifiedPortalManagerDidChangeSelectedVirtualRoomNotification,
+        [this](const Notification&) { updateSelectedVirtualRoom(); }, this);
+    m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
+        StartMyMeetingVideoCallingDidChange, [this](const Notification&) { setupCallButton(); }, this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this, [this](const Notification&) { setupCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
+    setupCallButton();
+    updateSelectedVirtualRoom();
+}
+
+VQX3VerdakStartMyMeetingItemViewController::~VQX3VerdakStartMyMeetingItemViewController() {
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    if (m_callContextMenuWindow) {
+        m_callContextMenuWindow->close();
+        delete m_callContextMenuWindow.data();
+    }
+}
+
+void VQX3VerdakStartMyMeetingItemViewController::setupCallButton() {
+    const bool video = VQX3VideoFeatureManager::preferredVideoType() == 2;
+    m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(video ? QStringLiteral("nexboard-video-redial-normal")
+                                                                     : QStringLiteral("nexboard-redial-normal")));
+    m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(video ? QStringLiteral("nexboard-video-redial-hover")
+                                                                    : QStringLiteral("nexboard-redial-hover")));
+}
+
+void VQX3VerdakStartMyMeetingItemViewController::updateSelectedVirtualRoom() {
+    const auto portal = VQX3UnifiedPortalManager::current();
+    m_selectedVirtualRoom = portal ? portal->selectedVirtualRoom() : nullptr;
+    const QString name = m_selectedVirtualRoom ? m_selectedVirtualRoom->roomName() : QString();
+    m_virtualRoomDetailsButton->setText(name);
+    m_virtualRoomDetailsButton->setAccessibleName(name);
+}
+
+void VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoom() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("callMyMeetingRoom:"),
+                   ClassName);
+    const auto info = callMyMeetingRoomUseAlternateVideoMode(false);
+    if (info && !info->canJoin()) {
+        QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
+        VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler([guard] {
+            dispatchMain([guard] {
+                if (guard && guard->m_showDetails) {
+                    guard->m_showDetails();
+                }
+            });
+        });
+    }
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMode(bool alternate) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("callMyMeetingRoomUseAlternateVideoMode:"), ClassName);
+    if (!m_selectedVirtualRoom) {
+        return nullptr;
+    }
+    const auto portal = VQX3UnifiedPortalManager::current();
+    VQX3VerdakDialRequest request = VQX3VerdakOwnRoom::requestForRoom(
+        *m_selectedVirtualRoom, portal ? portal->configuredPortalURLString() : QString());
+    request.videoType =
+        alternate ? VQX3VideoFeatureManager::alternativeVideoType() : VQX3VideoFeatureManager::preferredVideoType();
+    VQX3Log::debug("[%@] Joining with videoType %@ using alternate video mode: %hhd", ClassName,
+                   VQX3ValueToString::stringWithVQX3VideoType(request.videoType), alternate);
+    QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
+    return VQX3VerdakDialer::defaultDialer()->joinWithRequest(request, [guard](const std::optional<Error>& error) {
+        if (!guard || !error) {
+            return;
+        }
+        VQX3Log::error("[%@] Error while joining verdak conference: %@. { Called from: %@ }", ClassName,
+                       error->localizedDescription(), ClassName);
+        // A meeting that cannot be joined in the current phone mode has its own alert.
+        if (error->code() != KXErrorNotSupported) {
+            VQX3VerdakOwnRoom::showJoinError(*error);
+        }
+    });
+}
+
+void VQX3VerdakStartMyMeetingItemViewController::callButtonRightAction() {
+    const int preferred = VQX3VideoFeatureManager::preferredVideoType();
+    if (preferred == 0) {
+        return;
+    }
+    if (m_callContextMenuWindow) {
+        m_callContextMenuWindow->close();
+        delete m_callContextMenuWindow.data();
+    }
+    m_callContextMenuWindow = new VQX3NexboardCallContextMenuWindow(preferred == 1, this);
+    m_callContextMenuWindow->showRelativeToRect(QRectF(m_callButton->rect()), m_callButton);
+}
+
+void VQX3VerdakStartMyMeetingItemViewController::nexboardCallContextMenuWindowDidRequestCalling(
+    VQX3NexboardCallContextMenuWindow* window) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("nexboardCallContextMenuWindowDidRequestCalling:"), ClassName);
+    if (window == m_callContextMenuWindow) {
+        m_callContextMenuWindow = nullptr;
+        window->deleteLater();
+    }
+    callMyMeetingRoomUseAlternateVideoMode(true);
+}
+
+void VQX3VerdakStartMyMeetingItemViewController::showMyMeetingRoomDetails() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("showMyMeetingRoomDetails"),
+                   ClassName);
+    if (m_showDetails) {
+        m_showDetails();
+    }
+}

@@ -1,0 +1,211 @@
+#include "fixtures/CallEngine/CallEngineFixture.h"
+
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Portal/KXUnifiedPortalTypes.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3Devices.h"
+
+namespace {
+
+// The portal as the call engine sees it: join requests wait until the test answers them.
+class FakePortal : public VQX3UnifiedPortalJoinService {
+public:
+    bool isConnected() const override { return true; }
+    QUrl configuredPortalURL() const override { return QUrl(QStringLiteral("https://own.portal.test")); }
+    QString resourcesPortalUserToken() const override { return QStringLiteral("user-token"); }
+    bool isOneTimePinRequiredForVirtualRoomWithRoomNumber(const QString&) const override { return false; }
+    void retrievePortalMeetingInfoForUserMeetingInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                                     MeetingInfoCompletion completion) override {
+        oneTimePins << info->oneTimePin();
+        pending = std::move(completion);
+    }
+    void retrievePortalBrandingDataWithUrl(const QUrl& url, const QString& conferenceId,
+                                           const std::shared_ptr<VQX3CallSession>&) override {
+        branding << url.host() + QLatin1Char('/') + conferenceId;
+    }
+    void answer(std::optional<int> errorCode) {
+        auto completion = std::exchange(pending, nullptr);
+        ASSERT_TRUE(completion);
+        if (errorCode) {
+            completion(nullptr, KXMakeError(*errorCode));
+        } else {
+            completion(std::make_shared<KXUnifiedPortalMeetingInfo>(QStringLiteral("join-token"),
+                                                                    QUrl(QStringLiteral("https://portal.test/vqxp")),
+                                                                    QUrl(QStringLiteral("https://portal.test/gw"))),
+                       std::nullopt);
+        }
+    }
+    MeetingInfoCompletion pending;
+    QStringList oneTimePins;
+    QStringList branding;
+};
+
+class MeetingJoinTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        // The engine finds the portal through the connection manager of the container.
+        class Assembly : public VQX3Assembly {
+        public:
+            explicit Assembly(std::shared_ptr<VQX3CallSessionManager> calls) : m_calls(std::move(calls)) {}
+            QString assemblyName() const override { return QStringLiteral("MeetingJoinAssembly"); }
+            QList<VQX3Definition> definitions() const override {
+                auto calls = m_calls;
+                return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"),
+                                                                     VQX3Scope::LazySingleton),
+                        VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
+                        VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
+                                                                          VQX3Scope::LazySingleton,
+                                                                          [calls](VQX3Resolution&) { return calls; }),
+                        VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
+                                                                         VQX3Scope::LazySingleton)};
+            }
+
+        private:
+            std::shared_ptr<VQX3CallSessionManager> m_calls;
+        };
+        VQX3Container::containerWithAssemblies({std::make_shared<Assembly>(manager)})->makeDefault();
+        VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(portal);
+        auto& windows = VQX3CallWindowServices::shared();
+        windows.showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
+            ++pinWindows;
+            done(typedPin, typedPin.isEmpty());
+        };
+        windows.showOneTimePinConferenceDenial = [this](std::function<void(qint64)> handler) {
+            ++denials;
+            handler(denialButton);
+        };
+    }
+    void TearDown() override {
+        auto& windows = VQX3CallWindowServices::shared();
+        windows.showOneTimePinWindow = nullptr;
+        windows.showOneTimePinConferenceDenial = nullptr;
+        CallEngineTest::TearDown();
+    }
+    std::shared_ptr<VQX3VerdakMeetingInfo> portalMeeting(bool presentationOnly = false) {
+        auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
+            QUrl(QStringLiteral("https://portal.test/?ID=5000")), AnswersNumber, QStringLiteral("Alice"),
+            QStringLiteral("1234"), presentationOnly, presentationOnly ? QStringLiteral("+15550100") : QString());
+        info->setVideoType(2);
+        return info;
+    }
+    struct Result {
+        int calls = 0;
+        std::optional<Error> error;
+    };
+    std::shared_ptr<Result> join(const std::shared_ptr<VQX3VerdakMeetingInfo>& info) {
+        auto result = std::make_shared<Result>();
+        manager->joinMeetingWithInfo(info, [result](const std::optional<Error>& error) {
+            ++result->calls;
+            result->error = error;
+        });
+        return result;
+    }
+
+    std::shared_ptr<FakePortal> portal = std::make_shared<FakePortal>();
+    QString typedPin;
+    qint64 denialButton = 1;
+    int pinWindows = 0;
+    int denials = 0;
+};
+
+TEST_F(MeetingJoinTest, ThroughThePortalAPlaceholderShowsUntilTheCallIsMadeWithThePortalsJoinData) {
+    const auto result = join(portalMeeting(true));
+    ASSERT_EQ(manager->preparativeCallSessions().size(), 1) << "the call list shows the join at once";
+    EXPECT_EQ(manager->preparativeCallSessions().first()->remoteAddress(), AnswersNumber);
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    portal->answer(std::nullopt);
+    EXPECT_EQ(result->calls, 1);
+    EXPECT_FALSE(result->error);
+    settle();
+    const auto sessions = manager->sortedCallSessions();
+    ASSERT_EQ(sessions.size(), 1);
+    const auto session = sessions.first();
+    EXPECT_EQ(session->call()->callType(), KXCallType::HTTP);
+    EXPECT_TRUE(session->presentationOnlyMode());
+    EXPECT_TRUE(session->call()->isPresentationOnlyMode());
+    ASSERT_TRUE(session->verdakMeetingInfo());
+    EXPECT_EQ(session->verdakMeetingInfo()->ID(), AnswersNumber);
+    EXPECT_EQ(session->callOrigination(), 2);
+    EXPECT_EQ(portal->branding, QStringList{QStringLiteral("portal.test/5000")});
+    EXPECT_TRUE(manager->preparativeCallSessions().isEmpty()) << "the real call replaced the placeholder";
+}
+
+TEST_F(MeetingJoinTest, PortalRefusalsEndThePlaceholderAndReachTheCaller) {
+    const auto refused = join(portalMeeting());
+    portal->answer(KXErrorVirtualRoomNotFound);
+    ASSERT_EQ(refused->calls, 1);
+    EXPECT_EQ(refused->error->code(), KXErrorVirtualRoomNotFound);
+    EXPECT_TRUE(manager->preparativeCallSessions().isEmpty());
+
+    // Ended by the user while the portal answers: nothing is made and nothing is reported.
+    const auto ended = join(portalMeeting());
+    manager->endPreparativeCallWithId(manager->preparativeCallSessions().first()->callId());
+    portal->answer(std::nullopt);
+    settle();
+    EXPECT_EQ(ended->calls, 1);
+    EXPECT_FALSE(ended->error);
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+}
+
+TEST_F(MeetingJoinTest, AOneTimePinIsAskedForAndTheJoinRetriedWithIt) {
+    typedPin = QStringLiteral("2468");
+    const auto result = join(portalMeeting());
+    portal->answer(KXErrorOneTimePinRequired);
+    EXPECT_EQ(pinWindows, 1);
+    EXPECT_EQ(result->calls, 0);
+    portal->answer(std::nullopt);
+    EXPECT_EQ(portal->oneTimePins, (QStringList{QString(), QStringLiteral("2468")}));
+    EXPECT_EQ(result->calls, 1);
+    EXPECT_FALSE(result->error);
+    settle();
+    EXPECT_EQ(manager->sortedCallSessions().size(), 1);
+
+    // Cancelled at the PIN window: no call, no error.
+    typedPin.clear();
+    const auto cancelled = join(portalMeeting());
+    portal->answer(KXErrorOneTimePinRequired);
+    EXPECT_EQ(cancelled->calls, 1);
+    EXPECT_FALSE(cancelled->error);
+}
+
+TEST_F(MeetingJoinTest, AForbiddenMeetingOffersARedialThatTriesAgain) {
+    denialButton = 0;
+    const auto result = join(portalMeeting());
+    portal->answer(KXErrorForbiddenOneTimePinRequired);
+    EXPECT_EQ(denials, 1);
+    ASSERT_TRUE(portal->pending) << "REDIAL asks the portal again";
+    denialButton = 1;
+    portal->answer(KXErrorForbiddenOneTimePinRequired);
+    EXPECT_EQ(denials, 2);
+    EXPECT_EQ(result->calls, 1);
+    EXPECT_FALSE(result->error) << "Cancel ends the join quietly";
+}
+
+TEST_F(MeetingJoinTest, ASipMeetingIsCalledAtItsAddressAndKeepsItsInfo) {
+    auto info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(AnswersNumber, QStringLiteral("7000"),
+                                                                         QStringLiteral("1234"));
+    info->setPortalURL(QUrl(QStringLiteral("https://portal.test")));
+    const auto result = join(info);
+    EXPECT_EQ(result->calls, 1);
+    EXPECT_FALSE(result->error);
+    const auto sessions = manager->sortedCallSessions();
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions.first()->call()->callType(), KXCallType::SIP);
+    EXPECT_EQ(sessions.first()->verdakMeetingInfo(), info);
+    EXPECT_EQ(portal->branding, QStringList{QStringLiteral("portal.test/7000")});
+    EXPECT_TRUE(portal->oneTimePins.isEmpty()) << "no portal request for a SIP join";
+
+    const auto nothing = join(nullptr);
+    ASSERT_TRUE(nothing->error) << "no meeting info is a failure, never a call without an address";
+}
+
+} // namespace

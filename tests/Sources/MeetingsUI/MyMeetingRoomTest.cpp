@@ -1,0 +1,198 @@
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/Portal/SimulatedPortalServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Portal/KXUnifiedPortalService.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Meetings/VQX3MeetingsSettings.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
+#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
+#include "Sources/MeetingsUI/VQX3VerdakMyMeetingDetailsViewController.h"
+#include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OwnPortalAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("OwnPortalAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQXLClient>(
+                    QStringLiteral("client"), VQX3Scope::LazySingleton,
+                    [](VQX3Resolution&) { return std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>()); }),
+                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
+                                                                 VQX3Scope::LazySingleton)};
+    }
+};
+
+void press(QAbstractButton* button) {
+    QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+}
+
+// Alice signed in with the demo portal as her own: two rooms, the first the default.
+class MyMeetingRoomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQX3MeetingsSettings settings;
+        settings.applicationMode = 2;
+        settings.conferencePortalUri = QStringLiteral("https://meet.demo.lorimel.test");
+        settings.unifiedPortalEnabled = true;
+        settings.conferenceFqdnSipDialList = {QStringLiteral("meet.demo.lorimel.test")};
+        VQX3MeetingsSettings::setOverride(settings);
+        VQX3Container::containerWithAssemblies({std::make_shared<OwnPortalAssembly>()})->makeDefault();
+        auto cache =
+            VQX3Container::defaultContainer()->component<VQXLClient>()->credentialMediator()->credentialCacheForService(
+                VQXLCredentialServiceNames::UnifiedPortal);
+        cache->setAccount(QStringLiteral("alice@demo.lorimel.test"));
+        cache->setPassword(QStringLiteral("alice-demo"));
+        portal = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create());
+        VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(portal);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return portal->isConnected(); }));
+        window = std::make_unique<VQX3BaseWindow>();
+        window->setObjectName(QStringLiteral("VQX3MainWindowIdentifier"));
+        window->resize(420, 560);
+        window->show();
+        VQX3VerdakDialer::defaultDialer()->setJoiner(
+            [this](const VQX3VerdakDialRequest& request, VQX3VerdakDialer::Completion completion) {
+                dialled << request;
+                completion(answer);
+            });
+    }
+    void TearDown() override {
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        VQX3VerdakDialer::defaultDialer()->setJoiner({});
+        window.reset();
+        portal.reset();
+        VQX3Container::resetDefaultContainer();
+        VQX3MeetingsSettings::setOverride(std::nullopt);
+        resetSharedInstances();
+    }
+    static QString grab(QWidget* widget, const QString& name) {
+        TestSupport::processEvents();
+        const QString path = QDir::temp().filePath(QStringLiteral("lorimel-%1.png").arg(name));
+        widget->grab().save(path);
+        return path;
+    }
+
+    std::shared_ptr<VQX3UnifiedPortalManager> portal;
+    std::unique_ptr<VQX3BaseWindow> window;
+    QList<VQX3VerdakDialRequest> dialled;
+    std::optional<Error> answer;
+};
+
+TEST_F(MyMeetingRoomTest, TheJoinMeetingTabStartsTheOwnRoomAsItsOwner) {
+    VQX3JoinMeetingViewController tab;
+    tab.resize(400, 560);
+    tab.show();
+    ASSERT_TRUE(tab.startMyMeetingViewController()->isVisible());
+    EXPECT_EQ(tab.startMyMeetingHeaderView()->title(), QStringLiteral("Lorimel Meetings"));
+    EXPECT_TRUE(tab.joinMeetingHeaderView()->isVisible());
+    auto* start = tab.startMyMeetingViewController();
+    EXPECT_EQ(start->virtualRoomDetailsButton()->text(), QStringLiteral("Alice's Meeting Room"));
+    EXPECT_EQ(start->callButton()->accessibleName(), QStringLiteral("Start My Meeting"));
+    grab(&tab, QStringLiteral("join-meeting-tab-own-room"));
+
+    press(start->callButton());
+    ASSERT_EQ(dialled.size(), 1);
+    EXPECT_EQ(dialled.first().conferenceID, QStringLiteral("7100"));
+    EXPECT_EQ(dialled.first().dialString, QStringLiteral("7100"));
+    EXPECT_EQ(dialled.first().conferencePasscode, QStringLiteral("4321")) << "the owner joins with the moderator PIN";
+    EXPECT_TRUE(dialled.first().isOwnVirtualRoom());
+    EXPECT_EQ(dialled.first().portalURL.host(), QStringLiteral("meet.demo.lorimel.test"));
+
+    // Without virtual-room access only the form shows.
+    tab.setVirtualRoomAccessAllowed(false);
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_FALSE(tab.joinMeetingHeaderView()->isVisible());
+}
+
+TEST_F(MyMeetingRoomTest, TheDetailsFollowTheRoomChosenInTheirMenu) {
+    VQX3VerdakStartMyMeetingItemViewController start({});
+    VQX3VerdakMyMeetingDetailsViewController details;
+    details.resize(400, 480);
+    details.show();
+    EXPECT_EQ(details.windowTitle(), QStringLiteral("My Meeting Details"));
+    EXPECT_EQ(details.selectRoomButton()->text(), QStringLiteral("Alice's Meeting Room"));
+    ASSERT_TRUE(details.conferenceAccessNumberView());
+    EXPECT_EQ(details.conferenceAccessNumberView()->valueLabel()->text(), QStringLiteral("7100"));
+    EXPECT_TRUE(details.conferenceAccessURLView()->valueLabel()->text().contains(
+        QStringLiteral("https://meet.demo.lorimel.test/?ID=7100")));
+
+    QMenu* menu = details.virtualRoomSelectionMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    EXPECT_FALSE(menu->actions().at(1)->isChecked());
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(portal->selectedVirtualRoom()->roomNumber(), QStringLiteral("7101"));
+    EXPECT_EQ(details.selectRoomButton()->text(), QStringLiteral("Alice's Team Room"));
+    EXPECT_EQ(details.conferenceAccessNumberView()->valueLabel()->text(), QStringLiteral("7101"));
+    TestSupport::processEvents();
+    EXPECT_TRUE(details.conferenceAccessURLView()->isVisible());
+    EXPECT_EQ(start.virtualRoomDetailsButton()->text(), QStringLiteral("Alice's Team Room"));
+    grab(&details, QStringLiteral("my-meeting-details"));
+
+    // A room the portal no longer knows: the meeting-room alert once the panel is free again.
+    answer = KXMakeError(KXErrorVirtualRoomNotFound);
+    auto* join = details.joinMeetingController()->joinMeetingButton();
+    ASSERT_TRUE(join->isEnabled());
+    press(join);
+    ASSERT_EQ(dialled.size(), 1);
+    EXPECT_EQ(dialled.first().conferenceID, QStringLiteral("7101"));
+    EXPECT_EQ(dialled.first().conferencePasscode, QStringLiteral("8765"));
+    ASSERT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().first()->title().contains(
+        QStringLiteral("The meeting room could not be found")));
+    EXPECT_TRUE(join->isEnabled());
+}
+
+TEST_F(MyMeetingRoomTest, TheDashboardSectionStartsWithTheOwnRoomWhileThePortalIsConnected) {
+    VQX3NexboardMyMeetingRoomSectionDataProvider section;
+    section.resize(360, 180);
+    section.show();
+    QWidget* pushed = nullptr;
+    section.setPushHandler([&](QWidget* screen) { pushed = screen; });
+    ASSERT_TRUE(section.startMyMeetingRowView());
+    EXPECT_EQ(section.numberOfContentRows(), 3);
+    auto* layout = section.layout();
+    EXPECT_EQ(layout->itemAt(0)->widget(), section.startMyMeetingRowView());
+    EXPECT_EQ(layout->itemAt(1)->widget()->objectName(), QStringLiteral("VQX3NexboardJoinOtherMeetingRow"));
+    EXPECT_EQ(layout->itemAt(2)->widget()->objectName(), QStringLiteral("VQX3NexboardGoToPortalRow"));
+    EXPECT_EQ(section.startMyMeetingRowView()->height(), VQX3NexboardMyMeetingRoomSectionDataProvider::RowHeight);
+    grab(&section, QStringLiteral("dashboard-meeting-room-section"));
+
+    section.startMyMeetingItemViewController()->virtualRoomDetailsButton()->click();
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->objectName(), VQX3VerdakMyMeetingDetailsViewController::ClassName);
+    delete pushed;
+
+    // Signed out of the portal: no start row.
+    VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(nullptr);
+    section.setupRowViews();
+    EXPECT_FALSE(section.startMyMeetingRowView());
+    EXPECT_EQ(section.numberOfContentRows(), 2);
+}
+
+} // namespace
