@@ -204,6 +204,11 @@ void VQX3WindowManager::showMainWindow() {
         return;
     }
     const double delay = static_cast<double>(m_mainWindowController->windowAppearanceDelay());
+    if (delay > 0) {
+        // The wait before the main window shows the splash, not an empty screen.
+        showSplashScreenWindow();
+        m_splash->raise();
+    }
     m_mainWindowAppearance = Clock::current().schedule(delay, false, [this] {
         m_mainWindowAppearance.reset();
         if (!m_mainWindowController) {
