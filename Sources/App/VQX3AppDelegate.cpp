@@ -536,6 +536,16 @@ void VQX3AppDelegate::finishAppLaunch() {
 
 void VQX3AppDelegate::fillEmptyDeviceChoices() {
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    if (devices && !devices->hasReadMediaDevices()) {
+        // The machine's devices are read now, after the first window, off the main thread.
+        std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+        devices->readMediaDevices([weak] {
+            if (auto self = weak.lock()) {
+                self->fillEmptyDeviceChoices();
+            }
+        });
+        return;
+    }
     auto factory = configFactory();
     auto config = factory ? factory->currentConfig() : nullptr;
     if (!devices || !config) {

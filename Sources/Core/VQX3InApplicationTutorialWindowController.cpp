@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCollator>
+#include <QImageReader>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -251,18 +252,15 @@ VQX3InApplicationTutorialWindowController::tutorialSlidesWithForegroundURLs(cons
                                                                             const QStringList& backgrounds) {
     QList<VQX3Slide> slides;
     for (qsizetype i = 0; i < std::min(foregrounds.size(), backgrounds.size()); ++i) {
-        QImage foreground(foregrounds.at(i));
-        QImage background(backgrounds.at(i));
-        if (foreground.isNull() || background.isNull()) {
+        // Only the pictures' headers are read here; a slide is decoded when it is shown.
+        if (!QImageReader(foregrounds.at(i)).canRead() || !QImageReader(backgrounds.at(i)).canRead()) {
             VQX3Log::warn("[%@] Cannot read the slide pictures %@ and %@", ClassName, foregrounds.at(i),
                           backgrounds.at(i));
             continue;
         }
-        if (VQX3NSURLExtension::representsHighResolutionFileURL(QUrl::fromLocalFile(foregrounds.at(i)))) {
-            foreground.setDevicePixelRatio(2.0);
-            background.setDevicePixelRatio(2.0);
-        }
-        slides.append(VQX3Slide(foreground, background));
+        const bool highResolution =
+            VQX3NSURLExtension::representsHighResolutionFileURL(QUrl::fromLocalFile(foregrounds.at(i)));
+        slides.append(VQX3Slide::fromFiles(foregrounds.at(i), backgrounds.at(i), highResolution ? 2.0 : 1.0));
     }
     return slides;
 }

@@ -8,7 +8,38 @@ VQX3Slide::VQX3Slide(QImage foregroundImage, QImage backgroundImage, QString for
     : m_foregroundImage(std::move(foregroundImage)), m_backgroundImage(std::move(backgroundImage)),
       m_foregroundName(std::move(foregroundName)), m_backgroundName(std::move(backgroundName)) {}
 
+VQX3Slide VQX3Slide::fromFiles(const QString& foregroundPath, const QString& backgroundPath, qreal devicePixelRatio) {
+    VQX3Slide slide{QImage(), QImage()};
+    slide.m_foregroundPath = foregroundPath;
+    slide.m_backgroundPath = backgroundPath;
+    slide.m_devicePixelRatio = devicePixelRatio;
+    return slide;
+}
+
+void VQX3Slide::decodeIfNeeded() const {
+    if (m_foregroundPath.isEmpty() || !m_foregroundImage.isNull()) {
+        return;
+    }
+    m_foregroundImage = QImage(m_foregroundPath);
+    m_backgroundImage = QImage(m_backgroundPath);
+    m_foregroundImage.setDevicePixelRatio(m_devicePixelRatio);
+    m_backgroundImage.setDevicePixelRatio(m_devicePixelRatio);
+}
+
+void VQX3Slide::releaseImages() const {
+    m_imageRepresentation = QImage();
+    if (!m_foregroundPath.isEmpty()) {
+        m_foregroundImage = QImage();
+        m_backgroundImage = QImage();
+    }
+}
+
+bool VQX3Slide::hasDecodedImages() const {
+    return !m_imageRepresentation.isNull() || !m_foregroundImage.isNull() || !m_backgroundImage.isNull();
+}
+
 QSize VQX3Slide::size() const {
+    decodeIfNeeded();
     return QSize(std::max(m_foregroundImage.width(), m_backgroundImage.width()),
                  std::max(m_foregroundImage.height(), m_backgroundImage.height()));
 }
@@ -28,6 +59,7 @@ const QImage& VQX3Slide::imageRepresentation() const {
 }
 
 QImage VQX3Slide::newImageRepresentation() const {
+    decodeIfNeeded();
     QImage composed(size(), QImage::Format_ARGB32_Premultiplied);
     composed.fill(Qt::transparent);
     composed.setDevicePixelRatio(m_backgroundImage.isNull() ? m_foregroundImage.devicePixelRatio()

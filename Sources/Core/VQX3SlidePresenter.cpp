@@ -23,7 +23,11 @@ VQX3SlidePresenter::VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> 
     containerView->grabGesture(Qt::SwipeGesture);
     containerView->installEventFilter(this);
     m_imageView->installEventFilter(this);
-    if (!m_slides.isEmpty()) {
+    // Only the shown slide's pictures are decoded, and only while the slides are shown.
+    if (m_containerView) {
+        m_containerView->installEventFilter(this);
+    }
+    if (!m_slides.isEmpty() && m_containerView && m_containerView->isVisible()) {
         updateImage();
     }
 }
@@ -55,6 +59,9 @@ void VQX3SlidePresenter::presentPreviousSlide() {
 }
 
 void VQX3SlidePresenter::show(qsizetype index) {
+    if (index != m_currentSlideIndex && m_currentSlideIndex < m_slides.size()) {
+        m_slides.at(m_currentSlideIndex).releaseImages();
+    }
     m_currentSlideIndex = index;
     updateImage();
     if (m_delegate) {
@@ -62,8 +69,17 @@ void VQX3SlidePresenter::show(qsizetype index) {
     }
 }
 
+void VQX3SlidePresenter::releaseImages() {
+    for (const auto& slide : m_slides) {
+        slide.releaseImages();
+    }
+    if (m_imageView) {
+        m_imageView->setPixmap(QPixmap());
+    }
+}
+
 void VQX3SlidePresenter::updateImage() {
-    if (!m_imageView || m_slides.isEmpty()) {
+    if (!m_imageView || m_slides.isEmpty() || !m_containerView || !m_containerView->isVisible()) {
         return;
     }
     const QImage& image = m_slides.at(m_currentSlideIndex).imageRepresentation();
@@ -82,6 +98,14 @@ void VQX3SlidePresenter::updateImage() {
 }
 
 bool VQX3SlidePresenter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_containerView && watched != m_imageView) {
+        if (event->type() == QEvent::Show) {
+            updateImage();
+        } else if (event->type() == QEvent::Hide) {
+            releaseImages();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Resize:
         if (watched == m_imageView) {

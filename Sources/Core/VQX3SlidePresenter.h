@@ -20,7 +20,8 @@ public:
 };
 
 // Pages through slides in a container view: one picture at a time, scaled down to fit
-// (never up) and centred. Buttons, keys (through its owner) and a horizontal swipe or
+// (never up) and centred. Only the shown slide is decoded, and only while the container
+// is shown. Buttons, keys (through its owner) and a horizontal swipe or
 // drag across the container move it.
 class VQX3SlidePresenter : public QObject {
 public:
@@ -44,6 +45,9 @@ public:
     void setCurrentSlideIndex(qsizetype index);
     void presentNextSlide();
     void presentPreviousSlide();
+    // Drops every slide's decoded pictures and the shown picture; showing the slides
+    // again decodes the current one.
+    void releaseImages();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -179,7 +180,18 @@ void VQX3Devices::setupMediaInterfaces() {
     }
     m_camerasObservation =
         m_capturer->observeAvailableDevices([this](const auto&, const auto&) { updateVideoDevices(); });
+    m_awaitingMediaDevices = !KXMediaServicesInstance::isMediaEngineStarted();
+    m_mediaDevicesAsked = false;
     getDevicesData();
+    if (!m_mediaDevicesWaiters.empty()) {
+        // Asked for while detached: asked again, or answered now.
+        readMediaDevices();
+        if (!m_awaitingMediaDevices) {
+            for (auto& waiter : std::exchange(m_mediaDevicesWaiters, {})) {
+                waiter();
+            }
+        }
+    }
     m_callEndObservation = NotificationCenter::defaultCenter().addObserver(
         VQX3CallDidEndNotification, [this](const Notification&) { refreshPreferredDevices(); }, this);
 }
@@ -209,6 +221,44 @@ void VQX3Devices::clearMediaInterfaces() {
     m_videoInterface.reset();
     m_capturer.reset();
     m_pluggedIn.clear();
+}
+
+void VQX3Devices::readMediaDevices(std::function<void()> then) {
+    if (!m_awaitingMediaDevices) {
+        if (then) {
+            then();
+        }
+        return;
+    }
+    if (then) {
+        m_mediaDevicesWaiters.push_back(std::move(then));
+    }
+    if (m_mediaDevicesAsked) {
+        return;
+    }
+    m_mediaDevicesAsked = true;
+    KXMediaServicesInstance::startMediaEngine([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.expired()) {
+            mediaDevicesDidStart();
+        }
+    });
+}
+
+void VQX3Devices::mediaDevicesDidStart() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("mediaDevicesDidStart"));
+    m_awaitingMediaDevices = false;
+    getDevicesData();
+    devicesPost(VQX3MicrophoneDeviceListChanged, QVariant::fromValue(m_current[Microphone]));
+    devicesPost(VQX3SpeakerDeviceListChanged, QVariant::fromValue(m_current[Speaker]));
+    devicesPost(VQX3RingingDeviceListChanged, QVariant::fromValue(m_current[RingingDevice]));
+    devicesPost(VQX3CameraDeviceListChanged, QVariant::fromValue(m_currentCameras));
+    if (devicesActiveCallExists()) {
+        refreshAudioDevicesIfNeeded();
+        refreshVideoDevicesIfNeeded();
+    }
+    for (auto& waiter : std::exchange(m_mediaDevicesWaiters, {})) {
+        waiter();
+    }
 }
 
 void VQX3Devices::getDevicesData() {
@@ -248,11 +298,13 @@ void VQX3Devices::getDevicesData() {
 // --- Lists and lookups ---------------------------------------------------------
 
 QStringList VQX3Devices::inputDeviceNames() {
+    readMediaDevices();
     m_inputDevices = m_audioInterface ? m_audioInterface->availableRecordDevices() : decltype(m_inputDevices)();
     return devicesNames(m_inputDevices);
 }
 
 QStringList VQX3Devices::outputDeviceNames() {
+    readMediaDevices();
     m_outputDevices = m_audioInterface ? m_audioInterface->availablePlayDevices() : decltype(m_outputDevices)();
     return devicesNames(m_outputDevices);
 }
@@ -268,6 +320,7 @@ QStringList VQX3Devices::ringingDeviceNames() {
 }
 
 QStringList VQX3Devices::cameraDeviceNames() {
+    readMediaDevices();
     m_cameraDevices = m_capturer ? m_capturer->availableDevices() : decltype(m_cameraDevices)();
     QStringList names;
     for (const auto& camera : m_cameraDevices) {
@@ -655,6 +708,7 @@ void VQX3Devices::startAudioDevices() {
     if (!m_audioInterface) {
         setupMediaInterfaces();
     }
+    readMediaDevices();
     updateSelectedInputDevice(false);
     updateSelectedOutputDevice(false);
     refreshAudioDevicesIfNeeded();
@@ -682,13 +736,13 @@ void VQX3Devices::stopAudioDevices() {
 // --- Plug and unplug ----------------------------------------------------------------------
 
 void VQX3Devices::updateInputDevices() {
-    if (m_audioInterface) {
+    if (m_audioInterface && !m_awaitingMediaDevices) {
         handleAudioChange(Microphone, devicesAsAudio(m_audioInterface->availableRecordDevices()));
     }
 }
 
 void VQX3Devices::updateOutputDevices() {
-    if (m_audioInterface) {
+    if (m_audioInterface && !m_awaitingMediaDevices) {
         const auto next = devicesAsAudio(m_audioInterface->availablePlayDevices());
         handleAudioChange(Speaker, next);
         handleAudioChange(RingingDevice, next);
@@ -731,7 +785,7 @@ void VQX3Devices::handleAudioChange(int kind, const QList<std::shared_ptr<KXAudi
 }
 
 void VQX3Devices::updateVideoDevices() {
-    if (!m_capturer) {
+    if (!m_capturer || m_awaitingMediaDevices) {
         return;
     }
     const auto next = m_capturer->availableDevices();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class KXAudioDevice;
 class KXAudioInterface;
@@ -92,6 +93,12 @@ public:
     void setupMediaInterfaces();
     void clearMediaInterfaces();
     bool hasMediaInterfaces() const { return static_cast<bool>(m_audioInterface); }
+    // The machine's devices are read the first time a list, a call or the camera needs
+    // them (the media engine starts then, off the main thread); until then the lists
+    // are empty. Asks for them and runs `then` once the lists hold them (at once when
+    // they already do, or while detached).
+    void readMediaDevices(std::function<void()> then = {});
+    bool hasReadMediaDevices() const { return !m_awaitingMediaDevices; }
 
     // The names offered now (refreshing the kept lists); empty while detached.
     QStringList inputDeviceNames();
@@ -224,6 +231,7 @@ private:
     };
 
     void getDevicesData();
+    void mediaDevicesDidStart();
     void updateInputDevices();
     void updateOutputDevices();
     void updateVideoDevices();
@@ -268,6 +276,11 @@ private:
     std::shared_ptr<KXVideoCaptureFormat> m_captureFormat;
     // Completions and handed-over calls hold this weakly and do nothing once it is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Attached before the media engine started: the first lists it gives are the
+    // machine's devices as they are, not devices plugged in.
+    bool m_awaitingMediaDevices = false;
+    bool m_mediaDevicesAsked = false;
+    std::vector<std::function<void()>> m_mediaDevicesWaiters;
 
     double m_ringerVolume = 0.0;
     QHash<QString, double> m_lastUnmutedSpeakerVolumes;

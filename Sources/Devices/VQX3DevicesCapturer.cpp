@@ -92,6 +92,7 @@ void VQX3Devices::startVideoCapturer(const std::shared_ptr<KXVideoCaptureDevice>
         });
         return;
     }
+    readMediaDevices();
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("startVideoCapturer"));
     if (m_capturerState == CapturerStopping || m_capturerState == CapturerStarting) {
         VQX3Log::warn("[%@] Video capturer is in wrong state for starting! (%@). { Called from: %@ }", ClassName,

@@ -22,6 +22,8 @@
 #include "Sources/Core/VQX3UserData.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QFont>
 #include <QLabel>
@@ -195,6 +197,7 @@ void VQX3WindowManager::showMainWindow() {
         return;
     }
     m_mdaSignOutStarted = false;
+    const QDateTime asked = Clock::current().now();
     if (!m_mainWindowController) {
         auto container = VQX3Container::defaultContainer();
         m_mainWindowController = container ? container->component<VQX3MainWindowController>() : nullptr;
@@ -203,7 +206,16 @@ void VQX3WindowManager::showMainWindow() {
         VQX3Log::error("[%@] No main window controller", ClassName);
         return;
     }
-    const double delay = static_cast<double>(m_mainWindowController->windowAppearanceDelay());
+    // The window's appearance delay counts from the request: the time spent making the
+    // window is part of it, not added to it.
+    const double spent = static_cast<double>(asked.msecsTo(Clock::current().now())) / 1000.0;
+    const double delay =
+        std::max(0.0, static_cast<double>(m_mainWindowController->windowAppearanceDelay()) - std::max(0.0, spent));
+    if (m_mainWindowController->windowAppearanceDelay() > 0) {
+        // The wait before the main window shows the splash, not an empty screen.
+        showSplashScreenWindow();
+        m_splash->raise();
+    }
     m_mainWindowAppearance = Clock::current().schedule(delay, false, [this] {
         m_mainWindowAppearance.reset();
         if (!m_mainWindowController) {

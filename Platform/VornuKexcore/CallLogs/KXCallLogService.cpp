@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +57,25 @@ QVariant dateValue(const QDateTime& date) { return date.isValid() ? QVariant(dat
 QDateTime dateFrom(const QVariant& value) {
     return value.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
+
+// The participants of one load, parsed once per distinct text: a history holds the same
+// few parties many times over. The lists are shared, not copied.
+class ParticipantsCache {
+public:
+    QList<KXCallLogParticipant> from(const QString& text) {
+        if (text.isEmpty() || text == QLatin1String("[]")) {
+            return {};
+        }
+        const auto found = m_parsed.constFind(text);
+        if (found != m_parsed.cend()) {
+            return *found;
+        }
+        return *m_parsed.insert(text, participantsFrom(text));
+    }
+
+private:
+    QHash<QString, QList<KXCallLogParticipant>> m_parsed;
+};
 
 } // namespace
 
@@ -136,13 +156,24 @@ struct KXCallLogService::Store {
             return std::nullopt;
         }
         if (retentionDays > 0) {
-            QSqlQuery expire(db);
-            expire.prepare(QStringLiteral("DELETE FROM callLogs WHERE userAddress = ? AND startTime < ?"));
-            expire.addBindValue(user);
-            expire.addBindValue(now.addDays(-retentionDays).toMSecsSinceEpoch());
-            expire.exec();
+            // Calls older than the kept days go; the file is written only when there are.
+            const qint64 cutoff = now.addDays(-retentionDays).toMSecsSinceEpoch();
+            QSqlQuery expired(db);
+            expired.setForwardOnly(true);
+            expired.prepare(QStringLiteral("SELECT 1 FROM callLogs WHERE userAddress = ? AND startTime < ? LIMIT 1"));
+            expired.addBindValue(user);
+            expired.addBindValue(cutoff);
+            if (!expired.exec() || expired.next()) {
+                expired.finish();
+                QSqlQuery expire(db);
+                expire.prepare(QStringLiteral("DELETE FROM callLogs WHERE userAddress = ? AND startTime < ?"));
+                expire.addBindValue(user);
+                expire.addBindValue(cutoff);
+                expire.exec();
+            }
         }
         QSqlQuery query(db);
+        query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT id, remoteNumber, lineAppearanceOwner, actionType, startTime, endTime, "
                                      "duration, callerPrivate, participants, conferenceParticipants, isConference, "
                                      "conferenceId, virtualRoomName, conferencePasscode, localUserName, portalURL, "
@@ -152,6 +183,7 @@ struct KXCallLogService::Store {
             return std::nullopt;
         }
         QList<KXCallLogItemPtr> items;
+        ParticipantsCache participants;
         while (query.next()) {
             auto item = std::make_shared<KXCallLogItem>();
             item->recordId = query.value(0).toLongLong();
@@ -162,8 +194,8 @@ struct KXCallLogService::Store {
             item->endTime = dateFrom(query.value(5));
             item->totalDurationInSeconds = query.value(6).toDouble();
             item->isCallerPrivate = query.value(7).toBool();
-            item->remoteParticipants = participantsFrom(query.value(8).toString());
-            item->conferenceRemoteParticipants = participantsFrom(query.value(9).toString());
+            item->remoteParticipants = participants.from(query.value(8).toString());
+            item->conferenceRemoteParticipants = participants.from(query.value(9).toString());
             item->isConference = query.value(10).toBool();
             item->conferenceId = query.value(11).toString();
             item->virtualRoomName = query.value(12).toString();

@@ -1,5 +1,6 @@
 #include "KXMediaDeviceCatalog.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 
 #include <QAudioDevice>
@@ -8,9 +9,35 @@
 #include <QMediaDevices>
 #include <QObject>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace {
 
 bool forceSimulated() { return qEnvironmentVariableIntValue("LORIMEL_SIMULATED_MEDIA_DEVICES") == 1; }
+
+// The back end's one load in the process. The loading thread is a plain one, not a Qt
+// worker: the back end's device monitor then watches the default GLib context, which
+// the main thread's event loop runs, and hot-plug events keep reaching it.
+struct MediaEngine {
+    enum class State { NotStarted, Loading, Loaded };
+    State state = State::NotStarted;               // main thread
+    std::vector<std::function<void()>> waiters;    // main thread
+    std::vector<KXMediaDeviceCatalog*> catalogues; // main thread
+    std::thread loader;
+
+    ~MediaEngine() {
+        if (loader.joinable()) {
+            loader.join();
+        }
+    }
+};
+
+MediaEngine& mediaEngine() {
+    static MediaEngine engine;
+    return engine;
+}
 
 bool looksBuiltIn(const QString& name) {
     return name.contains(QLatin1String("built-in"), Qt::CaseInsensitive) ||
@@ -39,9 +66,81 @@ QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<QAudioDevice>& devices)
 
 } // namespace
 
+bool KXMediaDeviceCatalog::usesSimulatedDevicesOnly() { return forceSimulated() || !QCoreApplication::instance(); }
+
+bool KXMediaDeviceCatalog::isEngineStarted() {
+    return usesSimulatedDevicesOnly() || mediaEngine().state == MediaEngine::State::Loaded;
+}
+
+void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
+    auto& engine = mediaEngine();
+    if (engine.state == MediaEngine::State::Loaded || !QCoreApplication::instance()) {
+        if (ready) {
+            ready();
+        }
+        return;
+    }
+    if (ready) {
+        engine.waiters.push_back(std::move(ready));
+    }
+    if (engine.state == MediaEngine::State::Loading) {
+        return;
+    }
+    engine.state = MediaEngine::State::Loading;
+    // A load still running when the application ends is waited for before Qt's own
+    // objects go.
+    qAddPostRoutine([] {
+        if (mediaEngine().loader.joinable()) {
+            mediaEngine().loader.join();
+        }
+    });
+    engine.loader = std::thread([] {
+        // The first use loads the back end and probes the devices; the lists are read
+        // again on the main thread.
+        QMediaDevices::audioInputs();
+        QMediaDevices::audioOutputs();
+        QMediaDevices::videoInputs();
+        dispatchMain([] {
+            auto& engine = mediaEngine();
+            engine.state = MediaEngine::State::Loaded;
+            for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
+                if (std::find(engine.catalogues.cbegin(), engine.catalogues.cend(), catalogue) !=
+                    engine.catalogues.cend()) {
+                    catalogue->engineDidStart(true);
+                }
+            }
+            for (auto& waiter : std::exchange(engine.waiters, {})) {
+                waiter();
+            }
+        });
+    });
+}
+
 KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
     : m_changed(std::move(changed)), m_context(std::make_unique<QObject>()) {
-    if (!forceSimulated() && QCoreApplication::instance()) {
+    if (!usesSimulatedDevicesOnly()) {
+        auto& engine = mediaEngine();
+        engine.catalogues.push_back(this);
+        if (engine.state == MediaEngine::State::Loaded) {
+            // Made after the load: the owner reads its lists itself.
+            engineDidStart(false);
+        }
+    }
+    m_simulatedHandle =
+        SimulatedMediaDevices::sharedInstance().addChangeHandler([this](SimulatedMediaDevices::Kind kind) {
+            if (isEngineStarted()) {
+                m_changed(static_cast<Kind>(kind));
+            }
+        });
+}
+
+KXMediaDeviceCatalog::~KXMediaDeviceCatalog() {
+    auto& catalogues = mediaEngine().catalogues;
+    catalogues.erase(std::remove(catalogues.begin(), catalogues.end(), this), catalogues.end());
+}
+
+void KXMediaDeviceCatalog::engineDidStart(bool tell) {
+    if (!m_mediaDevices) {
         m_mediaDevices = new QMediaDevices(m_context.get());
         QObject::connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, m_context.get(),
                          [this] { m_changed(Kind::Microphone); });
@@ -50,13 +149,17 @@ KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
         QObject::connect(m_mediaDevices, &QMediaDevices::videoInputsChanged, m_context.get(),
                          [this] { m_changed(Kind::Camera); });
     }
-    m_simulatedHandle = SimulatedMediaDevices::sharedInstance().addChangeHandler(
-        [this](SimulatedMediaDevices::Kind kind) { m_changed(static_cast<Kind>(kind)); });
+    if (tell) {
+        for (const Kind kind : {Kind::Microphone, Kind::Speaker, Kind::Camera}) {
+            m_changed(kind);
+        }
+    }
 }
 
-KXMediaDeviceCatalog::~KXMediaDeviceCatalog() = default;
-
 QList<KXMediaDeviceCatalog::Entry> KXMediaDeviceCatalog::entries(Kind kind) const {
+    if (!isEngineStarted()) {
+        return {};
+    }
     QList<Entry> real;
     if (m_mediaDevices) {
         switch (kind) {

@@ -12,6 +12,12 @@ class QObject;
 // The machine's microphones, speakers and cameras: Qt Multimedia's lists where the
 // machine has devices of a kind, the simulated set where it has none (or always,
 // with LORIMEL_SIMULATED_MEDIA_DEVICES=1). Internal to the SDK stand-in.
+//
+// Qt Multimedia's back end (GStreamer, its plugin scan and device probes) is loaded
+// once per process, the first time media are needed (startEngine), on a thread of its
+// own: nothing waits for it, and a start that needs no media never loads it. Until it
+// is loaded the lists are empty; once it is, every catalogue tells its handler that
+// each kind may have changed, and then the engine's waiters run.
 class KXMediaDeviceCatalog {
 public:
     enum class Kind { Microphone = 0, Speaker = 1, Camera = 2 };
@@ -32,7 +38,18 @@ public:
 
     QList<Entry> entries(Kind kind) const;
 
+    // Loads the back end if it is not loaded or loading; `ready` runs on the main thread
+    // once it is loaded (at once when it already is). Main thread.
+    static void startEngine(std::function<void()> ready = {});
+    // Whether the back end is loaded, or not needed for the lists (simulated devices);
+    // false while it loads. Main thread.
+    static bool isEngineStarted();
+    // Whether the lists come from the simulated set alone.
+    static bool usesSimulatedDevicesOnly();
+
 private:
+    void engineDidStart(bool tell);
+
     std::function<void(Kind)> m_changed;
     std::unique_ptr<QObject> m_context;
     QMediaDevices* m_mediaDevices = nullptr;

@@ -4,6 +4,7 @@
 #include "KXVideoInterface.h"
 
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/VornuKexcore/Internal/KXMediaDeviceCatalog.h"
 
 #include <mutex>
 
@@ -18,6 +19,12 @@ std::shared_ptr<KXMediaServicesInstance> KXMediaServicesInstance::sharedInstance
 }
 
 QString KXMediaServicesInstance::versionString() { return QStringLiteral("1.0.0 (simulated media)"); }
+
+void KXMediaServicesInstance::startMediaEngine(std::function<void()> ready) {
+    KXMediaDeviceCatalog::startEngine(std::move(ready));
+}
+
+bool KXMediaServicesInstance::isMediaEngineStarted() { return KXMediaDeviceCatalog::isEngineStarted(); }
 
 std::shared_ptr<KXAudioInterface> KXMediaServicesInstance::audioInterface() {
     // The device lists are read when first asked for, on the main thread.

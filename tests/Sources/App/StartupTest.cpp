@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/KXU/KXULogger.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
@@ -38,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -229,12 +232,67 @@ TEST(StartupTest, EmptyDeviceChoicesAreFilledWithTheFirstDeviceOfEachKindAndStor
     auto delegate = launch();
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
     ASSERT_TRUE(devices);
+    // The machine's devices are read after the first window, off the main thread.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return devices->hasReadMediaDevices(); }, 30000));
+    TestSupport::processEvents();
     ASSERT_FALSE(devices->outputDeviceNames().isEmpty());
     const auto saved = delegate->configFactory()->savedConfig();
     EXPECT_EQ(saved->microphone(), QStringLiteral("Kept Microphone"));
     EXPECT_EQ(saved->ringingDevice(), devices->ringingDeviceNames().first());
     EXPECT_EQ(saved->speaker(), devices->outputDeviceNames().first());
     EXPECT_EQ(saved->camera(), devices->cameraDeviceNames().value(0));
+}
+
+namespace {
+
+// The media libraries that a launch maps once the media engine has started.
+QStringList mappedMediaLibraries() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(no /proc/self/maps)")};
+    }
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+        const QString name = path.section(QLatin1Char('/'), -1);
+        if ((name.startsWith(QLatin1String("libgst")) || path.contains(QLatin1String("/plugins/multimedia/"))) &&
+            !found.contains(name)) {
+            found << name;
+        }
+    }
+    return found;
+}
+
+// Run in a process of its own (nothing of an earlier test loaded): the launch up to its
+// first window, then until the devices are read.
+void launchAndWatchTheMedia() {
+    QStringList atFirstWindow = {QStringLiteral("(no first window)")};
+    const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
+        if (line.contains(QLatin1String("Splash screen shown"))) {
+            atFirstWindow = mappedMediaLibraries();
+        }
+    });
+    auto delegate = launch();
+    KXULoggerFactory::removeObserver(observer);
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    const bool read = devices && TestSupport::runUntil([&] { return devices->hasReadMediaDevices(); }, 30000);
+    std::fprintf(stderr, "at the first window: [%s]; devices read: %d; after: %d libraries\n",
+                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), read ? 1 : 0, int(mappedMediaLibraries().size()));
+    std::fflush(stderr);
+    std::_Exit(atFirstWindow.isEmpty() && read ? 0 : 1);
+}
+
+} // namespace
+
+TEST(StartupTest, TheFirstWindowShowsBeforeAnyMediaIsLoadedAndTheDevicesAreReadAfterIt) {
+    if (qEnvironmentVariableIntValue("LORIMEL_SIMULATED_MEDIA_DEVICES") == 1) {
+        GTEST_SKIP() << "the simulated devices need no media engine";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Qt Multimedia's back end and GStreamer are not mapped when the first window shows;
+    // the devices are read later without holding the event loop.
+    EXPECT_EXIT(launchAndWatchTheMedia(), testing::ExitedWithCode(0),
+                "at the first window: \\[\\]; devices read: 1; after: [1-9]");
 }
 
 TEST(StartupTest, TheTenSecondFallbackFinishesWhenTheShutdownIsLateAndOnlyOnce) {

@@ -67,12 +67,26 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     EXPECT_TRUE(log.contains("Invalid index attempted to be set. There are 9 slides", KXULogLevel::Warn));
 
     presenter->setCurrentSlideIndex(8);
+    // Only the shown slide's pictures are decoded.
+    for (qsizetype i = 0; i < presenter->slideCount(); ++i) {
+        EXPECT_EQ(presenter->slides().at(i).hasDecodedImages(), i == 8) << i;
+    }
+    EXPECT_TRUE(presenter->imageView()->pixmap().width() > 0);
     EXPECT_EQ(tutorial.nextSlideButton()->buttonTitle(), QStringLiteral("DONE"));
     saveScreenshot(&tutorial, "tutorial-last.png");
     EXPECT_FALSE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
     QTest::keyClick(&tutorial, Qt::Key_Right);
     EXPECT_FALSE(tutorial.isVisible()) << "the right arrow on the last slide closes";
     EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+    // Closed, it keeps no picture; shown again, it decodes the current slide alone.
+    for (const auto& shown : presenter->slides()) {
+        EXPECT_FALSE(shown.hasDecodedImages());
+    }
+    EXPECT_TRUE(presenter->imageView()->pixmap().isNull());
+    tutorial.show();
+    EXPECT_TRUE(presenter->slides().at(8).hasDecodedImages());
+    EXPECT_FALSE(presenter->slides().at(0).hasDecodedImages());
+    tutorial.hide();
 
     // Closing by the window's own button marks it just the same.
     UserDefaults::standardUserDefaults().removeObject(VQX3UserDefaultsUtil::InApplicationTutorialLastVersionKey);

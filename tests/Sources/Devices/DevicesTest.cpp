@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // The client library, as the application's object graph gives it.
@@ -95,6 +98,65 @@ protected:
     ObserverToken recorder;
     std::unique_ptr<VQX3Devices> devices;
 };
+
+namespace {
+
+// Run in a process of its own, where the media engine has not started: the model
+// attached at launch, then asked for its devices.
+void attachThenReadTheMachinesDevices() {
+    qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
+    VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
+    QStringList posted;
+    auto recorder = NotificationCenter::defaultCenter().addObserver(
+        QString(), [&](const Notification& n) { posted.append(n.name); });
+    VQX3Devices devices;
+    devices.setupMediaInterfaces();
+    QStringList faults;
+    if (KXMediaServicesInstance::isMediaEngineStarted() || devices.hasReadMediaDevices()) {
+        faults << QStringLiteral("the engine started with the attach");
+    }
+    if (devices.selectedMicrophoneDevice() || devices.selectedCameraDevice()) {
+        faults << QStringLiteral("a device was chosen before the machine's devices were read");
+    }
+    int answered = 0;
+    devices.readMediaDevices([&] { ++answered; });
+    devices.readMediaDevices([&] { ++answered; });
+    if (devices.hasReadMediaDevices()) {
+        faults << QStringLiteral("the devices were read at once");
+    }
+    if (!TestSupport::runUntil([&] { return answered == 2; }, 60000)) {
+        faults << QStringLiteral("the devices were never read");
+    }
+    if (devices.inputDeviceNames().isEmpty() || devices.outputDeviceNames().isEmpty() ||
+        devices.cameraDeviceNames().isEmpty() || !devices.selectedMicrophoneDevice() ||
+        !devices.selectedSpeakerDevice()) {
+        faults << QStringLiteral("no device of some kind is listed or selected");
+    }
+    for (const QString& connected :
+         {VQX3ConnectedMicrophone, VQX3ConnectedSpeaker, VQX3ConnectedRingingDevice, VQX3NotificationConnectedCamera}) {
+        if (posted.contains(connected)) {
+            faults << connected + QStringLiteral(" posted for a device that was there all along");
+        }
+    }
+    if (!posted.contains(VQX3MicrophoneDeviceListChanged) || !posted.contains(VQX3CameraDeviceListChanged)) {
+        faults << QStringLiteral("the lists shown were not told");
+    }
+    int late = 0;
+    devices.readMediaDevices([&] { ++late; });
+    if (late != 1) {
+        faults << QStringLiteral("a later ask was not answered at once");
+    }
+    std::fprintf(stderr, "faults: [%s]\n", qPrintable(faults.join(QStringLiteral("; "))));
+    std::fflush(stderr);
+    std::_Exit(faults.isEmpty() ? 0 : 1);
+}
+
+} // namespace
+
+TEST(DeviceModelMediaStart, TheMachinesDevicesAreReadWhenFirstAskedForAndNoneCountsAsPluggedIn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(attachThenReadTheMachinesDevices(), testing::ExitedWithCode(0), "faults: \\[\\]");
+}
 
 TEST_F(DeviceModelTest, AHeadsetPluggedDuringACallTakesOverOnlyAtTheCallsEnd) {
     ASSERT_EQ(speakerName(), QStringLiteral("Built-in Speakers"));
@@ -258,7 +320,10 @@ TEST(DevicesTest, TheDeviceListsFollowTheMediaInterfaces) {
 
     devices.setupMediaInterfaces();
     ASSERT_TRUE(devices.hasMediaInterfaces());
-    // The machine's devices, or the simulated set where it has none.
+    // The machine's devices, or the simulated set where it has none, once read.
+    bool read = false;
+    devices.readMediaDevices([&] { read = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return read; }, 60000));
     EXPECT_FALSE(devices.inputDeviceNames().isEmpty());
     EXPECT_FALSE(devices.outputDeviceNames().isEmpty());
     EXPECT_FALSE(devices.cameraDeviceNames().isEmpty());

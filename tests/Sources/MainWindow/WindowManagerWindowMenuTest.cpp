@@ -96,3 +96,41 @@ TEST(WindowManagerWindowMenu, AListedWindowIsRetitledNotRepeatedAndGoesWithItsWi
     delete window;
     EXPECT_TRUE(windowsItems(&menu).isEmpty());
 }
+
+namespace {
+
+// A main window that waits before it shows, as the full client's does.
+class WaitingMainWindowController : public VQX3MainWindowController {
+public:
+    using VQX3MainWindowController::VQX3MainWindowController;
+    qint64 windowAppearanceDelay() const override { return 3; }
+};
+
+} // namespace
+
+TEST(WindowManagerWindowMenu, TheWaitBeforeTheMainWindowShowsTheSplashAndTheWindowComesAtItsEnd) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    VQX3MainWindowHosts::resetServices();
+    {
+        auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
+                                                                        QString(), QString());
+        controller->compose();
+        ASSERT_TRUE(controller->mainWindow());
+        VQX3WindowManager windows;
+        windows.setMainWindowController(controller);
+        EXPECT_FALSE(windows.isSplashScreenVisible());
+        windows.showMainWindow();
+        EXPECT_TRUE(windows.isSplashScreenVisible()) << "the wait shows the splash, not an empty screen";
+        clock->advance(2.9);
+        TestSupport::processEvents();
+        EXPECT_TRUE(windows.isSplashScreenVisible());
+        EXPECT_FALSE(controller->mainWindow()->isVisible());
+        clock->advance(0.2);
+        TestSupport::processEvents();
+        EXPECT_TRUE(windows.isMainWindowOpen());
+        EXPECT_FALSE(windows.isSplashScreenVisible()) << "the main window replaces the splash";
+        windows.shutdown();
+    }
+    Clock::setCurrent(nullptr);
+}
