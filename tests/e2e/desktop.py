@@ -141,9 +141,12 @@ class Desktop:
         return None
 
 
-def walk(node, depth=0, limit=40):
-    """Every node below node, depth first, with its depth."""
+def walk(node, depth=0, limit=40, prune=None):
+    """Every node below node, depth first, with its depth; a node for which prune
+    answers true is left out with everything below it."""
     if node is None or depth > limit:
+        return
+    if prune is not None and depth > 0 and prune(node):
         return
     yield node, depth
     try:
@@ -155,7 +158,7 @@ def walk(node, depth=0, limit=40):
             child = node.getChildAtIndex(i)
         except Exception:
             continue
-        yield from walk(child, depth + 1, limit)
+        yield from walk(child, depth + 1, limit, prune)
 
 
 def describe(node):
