@@ -117,7 +117,10 @@ class Desktop:
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if os.environ.get("LORIMEL_E2E_KEEP_HOME"):
+            print(f"the program's home is kept in {self.home}", flush=True)
+        else:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     def log_tail(self, lines=40):
         try:
@@ -182,5 +185,14 @@ def describe(node):
         return f"(gone: {error})"
 
 
-def tree_text(root, limit=14):
-    return "\n".join("  " * depth + describe(node) for node, depth in walk(root, 0, limit))
+def tree_text(root, limit=14, visible_only=False):
+    import pyatspi
+
+    def hidden(node):
+        try:
+            return not node.getState().contains(pyatspi.STATE_SHOWING)
+        except Exception:
+            return True
+
+    prune = hidden if visible_only else None
+    return "\n".join("  " * depth + describe(node) for node, depth in walk(root, 0, limit, prune))

@@ -1,6 +1,7 @@
 """Finding, waiting for and using controls through the accessibility tree: by role
 and accessible name, with a time limit, the way a screen reader user reaches them."""
 
+import os
 import time
 
 import pyatspi
@@ -60,6 +61,12 @@ class Driver:
         """The step now taken; the one before is printed with the time it took."""
         now = time.monotonic()
         print(f"{now - self._started:5.1f} s  {self._step}", flush=True)
+        if os.environ.get("LORIMEL_E2E_TREES"):
+            # What a screen reader has on screen when the step ends, to read through.
+            try:
+                print(tree_text(self.root(), limit=40, visible_only=True), flush=True)
+            except StepFailed as error:
+                print(error, flush=True)
         self._step, self._started = name, now
 
     # -- what is on screen ------------------------------------------------------------

@@ -338,6 +338,8 @@ def main():
         d.step = "the second start signs in by itself"
         desktop.start_program()
         d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
+        d.wait_for("today's Weekly planning on the dashboard", role="list item", contains="Weekly planning",
+                   seconds=30)
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)
