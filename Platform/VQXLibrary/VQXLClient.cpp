@@ -191,6 +191,9 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
             notifyDelegate([error](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStopInitialization(c, error); });
             return;
         }
+        if (stored && SimulatedDeployment::shared().isDemoRun()) {
+            followDemoCalendarServer();
+        }
         m_configurationManager->restorePasswordsFromCaches();
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
         if (stored) {
@@ -207,6 +210,23 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
             m_flow->startConfiguration(m_processManager->configurationMethod(), m_processManager->startingArguments());
         }
     });
+}
+
+void VQXLClient::followDemoCalendarServer() {
+    // The demo's calendar server listens on a port of its own in every run: a configuration
+    // that an earlier run of the demo stored takes this run's address of that server.
+    const QString key = QStringLiteral("ewsConfiguration.ewsServerAddress");
+    const auto data = m_configurationManager->configurationData();
+    const SimulatedDomain* domain =
+        SimulatedDeployment::shared().provisioning().domain(SimulatedProvisioning::DemoDomain);
+    const QString current = domain ? domain->settings.value(key).toString() : QString();
+    const QString stored = data ? data->valueForKeyPath(key).toString() : QString();
+    if (current.isEmpty() || stored == current || QUrl(stored).host() != QUrl(current).host() ||
+        QUrl(stored).path() != QUrl(current).path()) {
+        return;
+    }
+    VQX3Log::info("[%@] Demo run: the calendar server moved from %@ to %@", ClassName, stored, current);
+    data->setValueForKeyPath(key, current);
 }
 
 void VQXLClient::startDemoConfiguration(const QString& email) {

@@ -141,6 +141,7 @@ public:
 private:
     void logoutInternal(LogoutCompletion completion, bool quiet);
     std::shared_ptr<KXUser> makeSDKUser(const VQXLXSDConfigurationData& data) const;
+    void followDemoCalendarServer();
     void startDemoConfiguration(const QString& email);
     void shutdownSDKClient();
 

@@ -117,7 +117,10 @@ class Desktop:
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if os.environ.get("LORIMEL_E2E_KEEP_HOME"):
+            print(f"the program's home is kept in {self.home}", flush=True)
+        else:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     def log_tail(self, lines=40):
         try:
@@ -141,9 +144,12 @@ class Desktop:
         return None
 
 
-def walk(node, depth=0, limit=40):
-    """Every node below node, depth first, with its depth."""
+def walk(node, depth=0, limit=40, prune=None):
+    """Every node below node, depth first, with its depth; a node for which prune
+    answers true is left out with everything below it."""
     if node is None or depth > limit:
+        return
+    if prune is not None and depth > 0 and prune(node):
         return
     yield node, depth
     try:
@@ -155,7 +161,7 @@ def walk(node, depth=0, limit=40):
             child = node.getChildAtIndex(i)
         except Exception:
             continue
-        yield from walk(child, depth + 1, limit)
+        yield from walk(child, depth + 1, limit, prune)
 
 
 def describe(node):
@@ -179,5 +185,14 @@ def describe(node):
         return f"(gone: {error})"
 
 
-def tree_text(root, limit=14):
-    return "\n".join("  " * depth + describe(node) for node, depth in walk(root, 0, limit))
+def tree_text(root, limit=14, visible_only=False):
+    import pyatspi
+
+    def hidden(node):
+        try:
+            return not node.getState().contains(pyatspi.STATE_SHOWING)
+        except Exception:
+            return True
+
+    prune = hidden if visible_only else None
+    return "\n".join("  " * depth + describe(node) for node, depth in walk(root, 0, limit, prune))

@@ -1,6 +1,7 @@
 """Finding, waiting for and using controls through the accessibility tree: by role
 and accessible name, with a time limit, the way a screen reader user reaches them."""
 
+import os
 import time
 
 import pyatspi
@@ -60,6 +61,12 @@ class Driver:
         """The step now taken; the one before is printed with the time it took."""
         now = time.monotonic()
         print(f"{now - self._started:5.1f} s  {self._step}", flush=True)
+        if os.environ.get("LORIMEL_E2E_TREES"):
+            # What a screen reader has on screen when the step ends, to read through.
+            try:
+                print(tree_text(self.root(), limit=40, visible_only=True), flush=True)
+            except StepFailed as error:
+                print(error, flush=True)
         self._step, self._started = name, now
 
     # -- what is on screen ------------------------------------------------------------
@@ -71,7 +78,10 @@ class Driver:
 
     def find_all(self, role=None, name=None, contains=None, within=None, visible=True):
         found = []
-        for node, _ in walk(within if within is not None else self.root()):
+        # What is not shown has nothing shown below it: a search for shown controls
+        # skips hidden windows, menus and panels whole.
+        prune = (lambda node: not showing(node)) if visible else None
+        for node, _ in walk(within if within is not None else self.root(), prune=prune):
             try:
                 if role is not None and node.getRoleName() != role:
                     continue
@@ -166,6 +176,21 @@ class Driver:
 
     def press(self, node):
         self.act(node, "Press", "Click", "Toggle")
+
+    def press_when_shown(self, what, seconds=15, **query):
+        """Finds the control and presses it; a control that went away between the two
+        (a pane built anew) is looked for again until the time is up."""
+        deadline = time.monotonic() + seconds
+        while True:
+            node = self.wait_for(what, seconds=max(1, deadline - time.monotonic()), **query)
+            try:
+                node.queryAction()
+                self.press(node)
+                return
+            except Exception:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
 
     def focus(self, node):
         try:

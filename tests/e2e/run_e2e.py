@@ -21,8 +21,10 @@ from desktop import Desktop, StepFailed  # noqa: E402
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
 ANSWERING_NUMBER = "5000"
+CONFERENCE_NUMBER = "7000"
 CALL_BACK_NUMBER = "5002"  # Bob's line: it answers, hangs up, and Bob calls back
 MESSAGE = "Lunch at noon?"
+GROUP_MESSAGE = "Planning notes are in the wiki"
 TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
 
 
@@ -84,12 +86,11 @@ def end_the_call(d):
 
 def answer_a_colleagues_call(d):
     d.step = "a colleague asked to call back"
+    # Bob's line answers and hangs up at once; his call follows a few seconds later.
     dial(d, CALL_BACK_NUMBER)
-    d.wait_for("the call to Bob's line", role="push button", contains="end call", seconds=20)
-    d.wait_until("Bob's line to hang up", lambda: not d.find_all(role="push button", contains="end call"), 20)
-    d.step = "Bob's call in the incoming-call panel"
+    d.step = "Bob's call in the call stack"
     answer = d.wait_for("the incoming call's answer button", role="push button", name="Answer Audio Call",
-                        seconds=20)
+                        seconds=30)
     incoming = d.wait_for("the incoming call", role="filler", name="Call Stack Incoming", seconds=5)
     d.wait_for("Bob's name on the incoming call", role="label", name="Bob Brennan", within=incoming,
                seconds=5)
@@ -98,6 +99,34 @@ def answer_a_colleagues_call(d):
     d.wait_until("the incoming call to be answered",
                  lambda: not d.find_all(role="push button", name="Answer Audio Call"), 10)
     end_the_call(d)
+
+
+def answer_from_the_incoming_call_panel(d):
+    d.step = "Bob asked to call back again"
+    dial(d, CALL_BACK_NUMBER)
+    d.step = "Bob's call in the incoming-call panel"
+    panel = d.wait_for_window("the incoming-call panel", "Call notifications", seconds=30)
+    d.wait_for("the panel's title", role="label", name="Incoming Call", within=panel, seconds=5)
+    d.wait_for("Bob's name on the panel", role="label", name="Bob Brennan", within=panel, seconds=5)
+    d.press(d.wait_for("the panel's Answer button", role="push button", name="Answer", within=panel))
+    d.step = "Bob's call answered from the panel"
+    d.wait_until("the incoming-call panel to go", lambda: not d.windows("Call notifications"), 10)
+    d.wait_until("the call to be answered", lambda: not d.find_all(role="push button", name="Answer Audio Call"), 10)
+    end_the_call(d)
+
+
+def conference(d):
+    d.step = "the conference number called"
+    dial(d, CONFERENCE_NUMBER)
+    d.step = "the conference's roster"
+    roster = d.wait_for("the conference window's roster", name="Participants", seconds=30)
+    for person in ("Avery Quinn", "Jordan Blake", "Riley Chen", "(Me)"):
+        d.wait_for(f"'{person}' in the roster", contains=person, within=roster, seconds=15)
+    d.step = "the conference left"
+    d.press(d.wait_for("the conference's Leave button", role="push button", contains="leave", seconds=10))
+    d.wait_until("the conference window to close", lambda: not d.find_all(name="Participants"), 15)
+    d.wait_until("the call to leave the call stack",
+                 lambda: not d.find_all(role="push button", contains="end call"), 10)
 
 
 def search_field(d):
@@ -141,19 +170,54 @@ def message_bob(d):
     d.press(d.wait_for("the Message button of Bob's details", role="push button", name="Message", within=details,
                        seconds=10))
     window = d.wait_for_window("the conversation window", "Messages", seconds=20)
-    message = d.wait_for("the message field", role="text", name="Message", within=window, seconds=10)
-    d.type_into(message, MESSAGE)
-    d.press(d.wait_for("the Send button", role="push button", name="Send", within=window))
     d.step = "the message and Bob's answer in the conversation"
-    messages = d.wait_for("the conversation's messages", role="list", name="Messages", within=window)
-    d.wait_for("the sent message in the conversation", role="list item", contains=MESSAGE, within=messages,
-               seconds=10)
-    d.wait_for("Bob's answer in the conversation", role="list item", contains="Re: " + MESSAGE, within=messages,
-               seconds=20)
+    send_and_see_the_answer(d, window, MESSAGE)
     d.step = "the conversation window closed"
-    if not d.desktop.close_window(window.name):
-        d.fail(f"no window '{window.name}' to close")
-    d.wait_until("the conversation window to close", lambda: not d.windows(window.name), 10)
+    close_conversation_window(d, window)
+
+
+def stage_person(d, staging, name, search):
+    type_keys(d, search_field(d), search)
+    d.wait_for(f"{name} in the search results", role="list item", contains=name, seconds=20)
+    focus_row(d, "Contacts", name)
+    d.key(driver.KEY_RETURN)
+    d.wait_for(f"{name} in the staging area", name=name, within=staging, seconds=10)
+
+
+def send_and_see_the_answer(d, window, text):
+    d.type_into(d.wait_for("the message field", role="text", name="Message", within=window, seconds=10), text)
+    d.press(d.wait_for("the Send button", role="push button", name="Send", within=window))
+    messages = d.wait_for("the conversation's messages", role="list", name="Messages", within=window)
+    d.wait_for("the sent message in the conversation", role="list item", contains=text, within=messages,
+               seconds=10)
+    d.wait_for("Bob's answer in the conversation", role="list item", contains="Re: " + text, within=messages,
+               seconds=20)
+
+
+def close_conversation_window(d, window):
+    name = window.name
+    if not d.desktop.close_window(name):
+        d.fail(f"no window '{name}' to close")
+    d.wait_until("the conversation window to close", lambda: not d.windows(name), 10)
+
+
+def new_conversation(d):
+    d.step = "a new conversation: the staging area"
+    d.press(d.wait_for("the New Conversation button", role="push button", name="New Conversation"))
+    staging = d.wait_for("the staging area", name="Staging area", seconds=10)
+    d.press(d.wait_for("the Contacts list tab", role="push button", name="Contacts list"))
+    d.step = "a new conversation: Carol and Bob chosen with Return"
+    stage_person(d, staging, "Carol Castillo", "Carol")
+    stage_person(d, staging, "Bob Brennan", "Bob")
+    d.step = "a new conversation: started from the staging area"
+    message = d.wait_for("the staging area's Message button", role="push button", name="Message", within=staging)
+    d.wait_until("the Message button to be enabled once both are checked", lambda: driver.enabled(message), 10)
+    d.press(message)
+    window = d.wait_for_window("the conversation window", "Messages", seconds=20)
+    d.wait_for("the conversation's three participants", role="push button", name="3 participants", within=window,
+               seconds=10)
+    send_and_see_the_answer(d, window, GROUP_MESSAGE)
+    close_conversation_window(d, window)
 
 
 def focus_row(d, list_name, row):
@@ -184,9 +248,8 @@ def join_a_meeting(d):
     end_the_call(d)
 
 def open_general_settings(d):
-    d.act(d.wait_for("the Preferences menu item", role="menu item", contains="Preferences", visible=False),
-          "Click", "Press")
-    d.press(d.wait_for("the General settings", role="push button", name="General", seconds=20))
+    d.press_when_shown("the Preferences menu item", role="menu item", contains="Preferences", visible=False)
+    d.press_when_shown("the General settings", role="push button", name="General", seconds=20)
     return d.wait_for("the Emoji Animation switch", role="check box", name="Emoji Animation", seconds=10)
 
 
@@ -212,10 +275,9 @@ def setting_kept(d, expected):
 
 def sign_out(d):
     d.step = "sign out"
-    d.act(d.wait_for("the Preferences menu item", role="menu item", contains="Preferences", visible=False),
-          "Click", "Press")
-    d.press(d.wait_for("the Accounts settings", role="push button", name="Accounts", seconds=20))
-    d.press(d.wait_for("the sign-out button", role="push button", contains="sign out", seconds=10, visible=False))
+    d.press_when_shown("the Preferences menu item", role="menu item", contains="Preferences", visible=False)
+    d.press_when_shown("the Accounts settings", role="push button", name="Accounts", seconds=20)
+    d.press_when_shown("the sign-out button", role="push button", contains="sign out", seconds=10, visible=False)
     d.step = "sign out: the signed-out window offers to sign in again"
     d.wait_for("the sign-in button of the signed-out window", role="push button", name="SIGN IN", seconds=30)
 
@@ -264,8 +326,11 @@ def main():
         nothing_loaded_before_use(d, desktop)
         call_from_the_dial_bar(d)
         answer_a_colleagues_call(d)
+        answer_from_the_incoming_call_panel(d)
+        conference(d)
         message_bob(d)
         find_carol(d)
+        new_conversation(d)
         join_a_meeting(d)
         emoji_animation = change_a_setting(d)
         quit_program(d, desktop)
@@ -273,6 +338,8 @@ def main():
         d.step = "the second start signs in by itself"
         desktop.start_program()
         d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
+        d.wait_for("today's Weekly planning on the dashboard", role="list item", contains="Weekly planning",
+                   seconds=30)
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)

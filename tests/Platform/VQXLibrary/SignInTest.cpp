@@ -161,6 +161,46 @@ TEST_F(SignInTest, TheProvisionedTransportNumberChoosesUdpTcpOrTls) {
     }
 }
 
+// Each run of the demo has its calendar server on a port of its own: a later run that
+// signs in with the stored configuration reaches this run's server, while an address
+// elsewhere is left as it was stored.
+TEST_F(SignInTest, ALaterDemoRunTakesItsOwnCalendarServerIntoTheStoredConfiguration) {
+    const QString key = QStringLiteral("ewsConfiguration.ewsServerAddress");
+    SimulatedDomain* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain);
+    ASSERT_TRUE(domain);
+    const QVariant before = domain->settings.value(key);
+    const QString earlier = QStringLiteral("https://localhost:41001/EWS/Exchange.asmx");
+    const QString later = QStringLiteral("https://localhost:42002/EWS/Exchange.asmx");
+    domain->settings.insert(key, earlier);
+    SimulatedDeployment::shared().registerDemoRun();
+    start(VQXLConfigurationProcessManager::MethodEmailAddress);
+    ASSERT_TRUE(waitForSignIn());
+    EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(key).toString(), earlier);
+
+    struct Case {
+        QString stored;
+        QString expected;
+    } cases[] = {{earlier, later},
+                 {QStringLiteral("https://mail.example.test/EWS/Exchange.asmx"),
+                  QStringLiteral("https://mail.example.test/EWS/Exchange.asmx")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        client->configurationManager()->configurationData()->setValueForKeyPath(key, c.stored);
+        ASSERT_TRUE(client->configurationManager()->save());
+        bool loggedOut = false;
+        client->logoutWithCompletionHandler([&](VQXLClient&) { loggedOut = true; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return loggedOut && delegate->finishedLogout; }));
+        domain->settings.insert(key, later); // the next run's server
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        client = makeClient();
+        client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+        ASSERT_TRUE(waitForSignIn());
+        EXPECT_EQ(client->configurationManager()->configurationData()->valueForKeyPath(key).toString(), c.expected);
+    }
+    SimulatedDeployment::shared().endDemoRun();
+    before.isValid() ? void(domain->settings.insert(key, before)) : void(domain->settings.remove(key));
+}
+
 TEST_F(SignInTest, DemoRunSignsTheDemoUserInWithoutAskingAnything) {
     SimulatedDeployment::shared().registerDemoRun();
     start(VQXLConfigurationProcessManager::MethodEmailAddress);

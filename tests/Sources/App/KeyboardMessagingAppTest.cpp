@@ -28,6 +28,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -191,6 +192,9 @@ TEST(KeyboardMessagingAppTest,
     returnOnBob();
     TestSupport::processEvents();
     EXPECT_EQ(staging->stagedContacts().size(), 1) << "staged once";
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        main->mainWindow()->grab().save(QDir(folder).filePath(QStringLiteral("staging-area-by-keyboard.png")));
+    }
 
     // Its Message button starts the conversation with him.
     ASSERT_TRUE(TestSupport::runUntil([&] { return staging->chatButton()->isEnabled(); }, 10000));
