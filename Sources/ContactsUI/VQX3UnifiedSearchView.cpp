@@ -197,6 +197,8 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
                    VQX3LocalizedString("VQX3MainWindowController.searchRequestButtonTitle", "Search"));
     m_cancelButton = textButton(this, QStringLiteral("VQX3AutomationTabBarCancelButtonIdentifier"),
                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"));
+    m_searchRequestButton->setFixedHeight(RowHeight);
+    m_cancelButton->setFixedHeight(RowHeight);
     grid->addWidget(m_searchRequestButton, 0, 1, Qt::AlignTop);
     grid->addWidget(m_cancelButton, 1, 1, Qt::AlignBottom);
     grid->setColumnStretch(0, 1);

@@ -4,6 +4,7 @@
 // have files of their own.
 
 #include "VQX3ConversationViewController.h"
+#include "VQX3QIBMessageRowDelegate.h"
 
 #include "VQX3AddedParticipantsMenuController.h"
 
@@ -137,6 +138,11 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
     // no delegate and no connection behind.
     if (m_conversation) {
         m_conversation->setMessagingDelegate({});
+    }
+    if (m_table) {
+        if (auto* rows = dynamic_cast<VQX3QIBMessageRowDelegate*>(m_table->itemDelegate())) {
+            rows->setAttachmentLookup({}); // the rows painted after the pane show plain files
+        }
     }
     if (m_view) {
         for (QObject* child : m_view->findChildren<QObject*>()) {

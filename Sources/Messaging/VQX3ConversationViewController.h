@@ -355,6 +355,7 @@ private:
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;
+    QString m_hoveredAttachmentMessageId;
     QPointer<QMenu> m_saveMenu;
     bool m_tableScrollingEnabled = true;
     std::unique_ptr<VQX3Timer> m_readMessagesTimer;

@@ -131,6 +131,13 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->setModel(m_provider);
     auto* delegate = new VQX3QIBMessageRowDelegate(m_provider, m_table);
     delegate->setEmojiGlyphs(VQX3AnimatedEmojisPopover::emojiGlyphs());
+    delegate->setAttachmentLookup([this](const QModelIndex& index) {
+        const int tableRow = m_provider->tableRowForIndex(index);
+        const auto kind = m_provider->kindOfRow(tableRow);
+        const bool file =
+            kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+        return file ? attachmentControllerForRow(tableRow) : nullptr;
+    });
     m_table->setItemDelegate(delegate);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -297,6 +304,19 @@ void VQX3ConversationViewController::pointerMovedInTable(const QPoint& position)
         showAddedParticipantsForRow(tableRow);
     } else if (m_addedParticipantsMenu) {
         m_addedParticipantsMenu->closeMenu();
+    }
+    // The bubble under the pointer shows what a click on it does.
+    const auto kind = tableRow >= 0 ? m_provider->kindOfRow(tableRow) : VQX3MessageRowKind::None;
+    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    const QString hovered = file && message ? message->messageId() : QString();
+    if (hovered != m_hoveredAttachmentMessageId) {
+        if (auto previous = m_attachmentControllers.value(m_hoveredAttachmentMessageId)) {
+            previous->setBubbleHovered(false);
+        }
+        m_hoveredAttachmentMessageId = hovered;
+        if (auto controller = file ? attachmentControllerForRow(tableRow) : nullptr) {
+            controller->setBubbleHovered(true);
+        }
     }
 }
 

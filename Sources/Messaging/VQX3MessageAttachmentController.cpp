@@ -79,6 +79,8 @@ VQX3MessageAttachmentController::create(const std::shared_ptr<VQX3MessagingConve
     if (controller->m_attachment) {
         controller->m_attachment->setDelegate(controller);
         controller->m_imgPath = QUrl::fromLocalFile(controller->m_attachment->locationForConsumption());
+        controller->m_bubble.setFileExtension(QFileInfo(controller->m_attachment->name()).suffix());
+        controller->refreshBubble();
     }
     return controller;
 }
@@ -99,7 +101,44 @@ QString VQX3MessageAttachmentController::fileSizeAndNameText() const {
     return m_attachment->name() + QLatin1Char('\n') + VQX3NSString::fileSizeStringForSize(m_attachment->size());
 }
 
+void VQX3MessageAttachmentController::refreshBubble() {
+    // A message that could not be sent shows the Retry and Delete pair.
+    const bool sendFailed = m_message && m_message->status() == 3 /* failed */;
+    m_bubble.updateAttachmentStatus(sendFailed ? int(VQX3AttachmentBubbleView::SendingFailed) : status());
+    if (m_downloadFailed) {
+        m_bubble.downloadingFailedAttachmentStatusViewSetup();
+    }
+}
+
+void VQX3MessageAttachmentController::setBubbleHovered(bool hovered) {
+    if (hovered == m_bubble.isHovered()) {
+        return;
+    }
+    if (hovered) {
+        m_bubble.mouseEntered();
+    } else {
+        m_bubble.mouseExited();
+    }
+    changed();
+}
+
+QString VQX3MessageAttachmentController::previewLocation() const {
+    if (m_message) {
+        for (const auto& attachment : m_message->attachments()) {
+            if (attachment && attachment->isThumbnail() && !attachment->location().isEmpty()) {
+                return attachment->location();
+            }
+        }
+    }
+    // A downloaded picture is its own preview.
+    if (m_attachment && m_bubble.fileType() == VQX3AttachmentBubbleView::Picture && status() >= 4) {
+        return m_attachment->locationForConsumption();
+    }
+    return QString();
+}
+
 void VQX3MessageAttachmentController::changed() {
+    refreshBubble();
     if (m_changed) {
         m_changed();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3AttachmentBubbleView.h"
+
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
 
 #include <QString>
@@ -50,6 +52,11 @@ public:
     std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
     int status() const { return m_attachment ? m_attachment->status() : -1; }
     bool downloadFailed() const { return m_downloadFailed; }
+    // The bubble of the row, following the file's status; the row tells it the pointer.
+    const VQX3AttachmentBubbleView& bubble() const { return m_bubble; }
+    void setBubbleHovered(bool hovered);
+    // The preview picture of the file, where the message has one.
+    QString previewLocation() const;
     QUrl imgPath() const { return m_imgPath; }
     // The line under the bubble: the name, then the size once known.
     QString fileSizeAndNameText() const;
@@ -75,6 +82,7 @@ private:
     void startDownload();
     void cancelDownloadConfirmation();
     void changed();
+    void refreshBubble();
 
     std::weak_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<KXMessage> m_message;
@@ -83,4 +91,5 @@ private:
     std::function<void()> m_changed;
     QUrl m_imgPath;
     bool m_downloadFailed = false;
+    VQX3AttachmentBubbleView m_bubble;
 };

@@ -1,5 +1,7 @@
 #include "VQX3QIBMessageRowDelegate.h"
 
+#include "VQX3MessageAttachmentController.h"
+
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
 
@@ -68,6 +70,11 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
 
 VQX3QIBMessageRowDelegate::VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, QObject* parent)
     : QStyledItemDelegate(parent), m_provider(provider) {}
+
+QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect) {
+    const int side = std::max(40, std::min(AttachmentBubbleSize, int(contentRect.height())));
+    return QRect(int(contentRect.left()), int(contentRect.top()), side, side);
+}
 
 QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QSize size = index.data(Qt::SizeHintRole).toSize();
@@ -163,14 +170,28 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
     if (file) {
         const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
-        const QImage icon =
-            VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(name));
-        const QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
-        if (!icon.isNull()) {
+        const auto controller = m_attachmentLookup ? m_attachmentLookup(index) : nullptr;
+        QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
+        if (controller) {
+            // The bubble with the file's preview and the state of its transfer.
+            iconRect = attachmentBubbleRect(textRect);
+            QImage preview;
+            if (const QString location = controller->previewLocation(); !location.isEmpty()) {
+                if (!m_previews.contains(location)) {
+                    m_previews.insert(location, new QImage(QImage(location).scaled(iconRect.size() * 2,
+                                                                                   Qt::KeepAspectRatioByExpanding)));
+                }
+                preview = *m_previews.object(location);
+            }
+            controller->bubble().paint(*painter, iconRect, preview);
+        } else if (const QImage icon =
+                       VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(name));
+                   !icon.isNull()) {
             painter->drawImage(iconRect, icon);
         }
         painter->setPen(rowTheme("VQX3NavyBlue"));
-        const QRectF nameRect(iconRect.right() + 8, iconRect.top(), textRect.width() - kIconSize - 8, kIconSize);
+        const QRectF nameRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
+                              std::min(iconRect.height(), 40));
         painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
                           painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(nameRect.width())));
         // What a click does with the file now: download it, cancel that, or open it.
@@ -179,7 +200,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             painter->setPen(rowTheme("VQX3MidBlue"));
             painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom, action);
         }
-        textRect.setTop(textRect.top() + kIconSize + 8);
+        textRect.setTop(iconRect.bottom() + 8);
     }
     drawMessageText(painter, textRect, body, m_provider ? m_provider->highlightedPhrase() : QString(),
                     rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QCache>
+#include <QImage>
 #include <QStyledItemDelegate>
 
+#include <functional>
+#include <memory>
+
+class VQX3MessageAttachmentController;
 class VQX3QIBMessagesDataProvider;
 
 // Paints the rows of the message table from the provider's data: own messages as
@@ -18,8 +24,16 @@ public:
 
     // The animated-emoji table: key to the emoji it shows.
     void setEmojiGlyphs(const QHash<QString, QString>& glyphs) { m_glyphs = glyphs; }
+    // The file of an attachment row, whose bubble the row paints.
+    using AttachmentLookup = std::function<std::shared_ptr<VQX3MessageAttachmentController>(const QModelIndex&)>;
+    void setAttachmentLookup(AttachmentLookup lookup) { m_attachmentLookup = std::move(lookup); }
+    // Where an attachment row's bubble sits in the row's bubble of that rectangle.
+    static QRect attachmentBubbleRect(const QRectF& contentRect);
+    static constexpr int AttachmentBubbleSize = 96;
 
 private:
     VQX3QIBMessagesDataProvider* m_provider;
     QHash<QString, QString> m_glyphs;
+    AttachmentLookup m_attachmentLookup;
+    mutable QCache<QString, QImage> m_previews{16};
 };

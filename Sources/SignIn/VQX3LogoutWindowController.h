@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Core/VQX3UserDetailsNotifications.h"
+
 #include "Platform/Foundation/Notifications.h"
 
 #include <QImage>
@@ -16,8 +18,6 @@ class VQX3LoginConfigurationButton;
 class VQX3LoginHeaderView;
 class VQX3RoundImageView;
 class VQXLClient;
-
-inline const QString VQX3UserDetailsDidChangeNotification = QStringLiteral("VQX3UserDetailsDidChangeNotification");
 
 // The small window shown while the user is signed out or being signed out: avatar and
 // name, a message line, "SIGN IN" and a settings button. A configuration link that

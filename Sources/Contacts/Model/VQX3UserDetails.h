@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Sources/Core/VQX3UserDetailsNotifications.h"
+
 #include <QImage>
 #include <QString>
 
 #include <memory>
-
-// Posted by the user-details provider (object: the provider) when its record changes.
-inline const QString VQX3UserDetailsDidChangeNotification = QStringLiteral("VQX3UserDetailsDidChangeNotification");
 
 // Where the signed-in user's details came from, best first.
 enum class VQX3UserDetailsSource : unsigned {

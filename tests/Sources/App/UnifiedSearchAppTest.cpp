@@ -5,7 +5,13 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchView.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -15,6 +21,8 @@
 
 #include "DemoClientLaunch.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,4 +123,50 @@ TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewN
         },
         10000))
         << "the new number is saved";
+}
+
+// The search field of the launched program: a typed number shows the call buttons in
+// the field's row, and the video button, pressed as a screen reader would, places the
+// call; an opened enhanced search grows the bar by its rows.
+TEST_F(UnifiedSearchAppTest, TheFieldsOwnButtonsCallTheTypedNumberAndTheEnhancedRowsOpenBelowIt) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
+    auto main =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+    ASSERT_TRUE(main);
+    QWidget* bar = main->dialBarViewController();
+    auto* field = bar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    auto* view = bar->findChild<VQX3UnifiedSearchView*>();
+    ASSERT_TRUE(field && view) << "the search's own view is in the dial bar";
+    const int closedHeight = bar->height();
+    field->setFocus();
+    QTest::keyClicks(field, SimulatedTelephonyDemo::AnsweringNumber);
+    ASSERT_TRUE(view->callVideoButton()->isVisible());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->callVideoButton()->isEnabled(); }, 5000));
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        main->mainWindow()->grab().save(QDir(folder).filePath(QStringLiteral("unified-search-number.png")));
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view->callAudioButton());
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Audio Call"));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    ASSERT_TRUE(calls);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !calls->sortedCallSessions().isEmpty(); }, 10000));
+    EXPECT_TRUE(field->text().isEmpty());
+    calls->sortedCallSessions().first()->endCall();
+
+    QTest::keyClicks(field, QStringLiteral("ca"));
+    ASSERT_TRUE(view->enhancedSearchButton()->isVisible());
+    // The rows closed by the call's end of the search take their 0.2 s first.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->enhancedSearchButton()->isEnabled(); }, 2000));
+    view->enhancedSearchButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bar->height() > closedHeight; }, 5000))
+        << "the rows open below the field";
+    if (!folder.isEmpty()) {
+        main->mainWindow()->grab().save(QDir(folder).filePath(QStringLiteral("unified-search-enhanced-app.png")));
+    }
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bar->height() == closedHeight; }, 5000));
 }

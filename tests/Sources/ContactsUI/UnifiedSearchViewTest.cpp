@@ -172,6 +172,9 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     EXPECT_TRUE(view->enhancedSearchButton()->isVisible());
     QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_TRUE(view->callVideoButton()->isEnabled());
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        bar.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/unified-search-number-buttons.png"));
+    }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(view->callVideoButton())->text(QAccessible::Name),
               QStringLiteral("Video Call"));
     press(view->callVideoButton());

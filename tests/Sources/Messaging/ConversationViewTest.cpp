@@ -1077,6 +1077,16 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     auto controller = pane()->attachmentControllerForRow(0);
     ASSERT_TRUE(controller);
     EXPECT_FALSE(pane()->showSaveAttachmentMenuForRow(0, QPoint())) << "nothing to save before the download";
+    // The bubble shows the file's kind, and the download picture under the pointer.
+    EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-thumbnail-l-pdf"));
+    {
+        auto* list = child<QListView>(Pane::MessageListIdentifier);
+        QTest::mouseMove(list->viewport(), list->visualRect(provider->indexForTableRow(0)).center());
+        ASSERT_TRUE(runUntil([&] { return controller->bubble().isHovered(); }));
+        EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-download-n"));
+        grab(QStringLiteral("conversation-attachment-hovered.png"));
+        QTest::mouseMove(list->viewport(), QPoint(2, 2));
+    }
 
     // Downloading: a click asks first; Continue keeps it, Cancel stops it.
     files.hold = true;
@@ -1085,6 +1095,9 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     ASSERT_TRUE(runUntil([&] { return files.requests == 1; }));
     EXPECT_EQ(controller->status(), VQX3MessageAttachmentController::Downloading);
     EXPECT_EQ(action(), QStringLiteral("Cancel download"));
+    EXPECT_EQ(controller->bubble().look().operationText, QStringLiteral("Downloading..."));
+    EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-cancel-n"));
+    grab(QStringLiteral("conversation-attachment-downloading.png"));
     const QString question = QStringLiteral("Are you sure you want to cancel current download?");
     controller->openAttachment(nullptr);
     auto alert = openAlertWithMessage(question);
