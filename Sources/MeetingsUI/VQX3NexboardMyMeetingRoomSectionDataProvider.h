@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class VQX3HoverButton;
-class VQX3VerdakStartMyMeetingItemViewController;
 
 // The dashboard's meeting-room section ("Lorimel Meetings"): "Start My Meeting" while the
 // own portal is connected with rooms, a row that opens the join-other-meeting form,

@@ -57,7 +57,7 @@ class MyMeetingRoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VQX3MeetingsSettings settings;
-        settings.applicationMode = 2;
+        settings.applicationMode = VQXLApplicationMode::Full;
         settings.conferencePortalUri = QStringLiteral("https://meet.demo.lorimel.test");
         settings.unifiedPortalEnabled = true;
         settings.conferenceFqdnSipDialList = {QStringLiteral("meet.demo.lorimel.test")};
