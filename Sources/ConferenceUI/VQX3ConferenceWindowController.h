@@ -83,6 +83,8 @@ public:
     VQX3ConferenceMeetingEndReminder* meetingEndReminder() const { return m_meetingEndReminder.get(); }
     // The encryption (20) and streaming (19) notices of the conference.
     void showConferenceNotice(int type, bool state);
+    // The system notice that video quality dropped for the processor's load, once per drop.
+    void showVideoQualityReducedNotificationIfNeeded();
 
     // The meeting's logo over the right-panel component, once per window, for 2 s.
     bool canDisplayBrandingData() const;
@@ -139,4 +141,5 @@ private:
     QPointer<QWidget> m_brandingSplash;
     std::unique_ptr<VQX3ConferenceMeetingEndReminder> m_meetingEndReminder;
     std::vector<ObserverToken> m_tokens;
+    bool m_videoQualityReduced = false;
 };
