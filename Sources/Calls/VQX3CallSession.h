@@ -361,6 +361,9 @@ public:
     bool callHasIncomingVideo() const;
     std::shared_ptr<KXVideoChannel> outgoingVideoChannel() const;
     bool allVideoChannelsAreDisabledByRemoteUser() const;
+    // A received or sent video channel runs at a lower resolution because the processor
+    // is overloaded.
+    bool videoQualityReducedByCPUUsage() const;
 
     bool isYQConference() const;
     bool localUserModerator() const override;

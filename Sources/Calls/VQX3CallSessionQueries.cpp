@@ -620,3 +620,13 @@ void VQX3CallSession::updateMaxVideoChannelCount(int count, KXCompletionHandler 
             }
         }));
 }
+
+bool VQX3CallSession::videoQualityReducedByCPUUsage() const {
+    if (!m_call) {
+        return false;
+    }
+    const auto channels = m_call->videoChannels();
+    return std::any_of(channels.begin(), channels.end(), [](const auto& channel) {
+        return channel && channel->overloadVideoStatus() == KXOverloadVideoStatus::ResolutionReduced;
+    });
+}

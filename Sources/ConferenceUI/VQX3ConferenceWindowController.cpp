@@ -12,6 +12,7 @@
 #include "Sources/ConferenceUI/VQX3ConferenceStartModerationDialogWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceStartRecordingDialogWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Platform/Desktop/UserNotificationCenter.h"
 #include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -504,6 +505,7 @@ void VQX3ConferenceWindowController::updateVideoComponent(const Notification& no
     VQX3Log::debug("[%@] Updating video component. isVideoAllowed=%@ callHasVideo=%@ isP2PCallBFCPSharingActive=%@. "
                    "{ Called from: %@ }",
                    ClassName, videoAllowed, hasVideo, bfcp, session->description());
+    showVideoQualityReducedNotificationIfNeeded();
     if (notification.object.value<qint64>() != m_callId) {
         return;
     }
@@ -519,6 +521,27 @@ void VQX3ConferenceWindowController::updateVideoComponent(const Notification& no
                       ClassName, session->description());
         removeVideoComponent();
     }
+}
+
+void VQX3ConferenceWindowController::showVideoQualityReducedNotificationIfNeeded() {
+    auto session = m_callSession.lock();
+    if (!session) {
+        return;
+    }
+    // Once each time the reduction begins.
+    const bool reduced = session->videoQualityReducedByCPUUsage();
+    if (reduced && !m_videoQualityReduced) {
+        auto notice = std::make_shared<UserNotification>();
+        notice->identifier = QStringLiteral("VQX3ConferenceVideoQualityReduced-%1").arg(m_callId);
+        notice->informativeText = VQX3LocalizedString("VQX3ConferenceVideoQualityReducedMessage",
+                                                      "Video quality reduced due to High CPU usage");
+        notice->hasActionButton = false;
+        notice->soundName = QStringLiteral("default");
+        if (auto center = UserNotificationCenter::defaultUserNotificationCenter()) {
+            center->deliverNotification(notice);
+        }
+    }
+    m_videoQualityReduced = reduced;
 }
 
 void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) {

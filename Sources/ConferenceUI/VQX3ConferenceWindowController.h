@@ -86,6 +86,8 @@ public:
     VQX3ConferenceMeetingEndReminder* meetingEndReminder() const { return m_meetingEndReminder.get(); }
     // The encryption (20) and streaming (19) notices of the conference.
     void showConferenceNotice(int type, bool state);
+    // The system notice that video quality dropped for the processor's load, once per drop.
+    void showVideoQualityReducedNotificationIfNeeded();
 
     // The conference's dialogs over this window, each made on first use and reused.
     void showStartRecordingDialogWindow();
@@ -153,4 +155,5 @@ private:
     QPointer<VQX3ConferenceStartModerationDialogWindow> m_becomeModeratorDialog;
     QPointer<VQX3ConferenceAddParticipantWindow> m_addParticipantWindow;
     std::vector<ObserverToken> m_tokens;
+    bool m_videoQualityReduced = false;
 };

@@ -4,6 +4,8 @@
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -620,4 +622,42 @@ TEST_F(ConferenceWindowTest, TheBrandingSplashCoversTheVideoOncePerWindow) {
     EXPECT_EQ(splash->parentWidget(), controller->videoComponentViewController()->brandingView());
     EXPECT_FALSE(controller->canDisplayBrandingData()) << "once per window";
     EXPECT_TRUE(TestSupport::runUntil([&] { return splash.isNull(); }, 6000)) << "gone after 2 s and a 1 s fade";
+}
+
+TEST_F(ConferenceWindowTest, ReducedVideoQualityIsNoticedOnceEachTimeItBegins) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    session->escalateCallToVideo();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    settle();
+    auto channels = session->call()->videoChannels();
+    ASSERT_FALSE(channels.isEmpty());
+    auto notices = [] {
+        QList<UserNotificationPtr> found;
+        for (const auto& n : UserNotificationCenter::defaultUserNotificationCenter()->deliveredNotifications()) {
+            if (n->informativeText == QStringLiteral("Video quality reduced due to High CPU usage")) {
+                found << n;
+            }
+        }
+        return found;
+    };
+    auto update = [&] {
+        NotificationCenter::defaultCenter().post(VQX3CallDidUpdateVideoChannelsNotification, session->callId());
+        settle();
+    };
+    update();
+    EXPECT_TRUE(notices().isEmpty());
+    channels.first()->setOverloadVideoStatus(KXOverloadVideoStatus::ResolutionReduced);
+    update();
+    ASSERT_EQ(notices().size(), 1);
+    const auto first = notices().first();
+    update();
+    update();
+    EXPECT_EQ(notices(), QList<UserNotificationPtr>{first}) << "one notice while the reduction lasts";
+    channels.first()->setOverloadVideoStatus(KXOverloadVideoStatus::Normal);
+    update();
+    channels.first()->setOverloadVideoStatus(KXOverloadVideoStatus::ResolutionReduced);
+    update();
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_NE(notices().first(), first) << "a new reduction, a new notice";
 }
