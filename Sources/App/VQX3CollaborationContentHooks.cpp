@@ -17,20 +17,17 @@ namespace {
 class WhiteboardSurfaceForwarder : public KXWhiteboardDelegate {
 public:
     explicit WhiteboardSurfaceForwarder(VQX3WhiteboardViewController* component) : m_component(component) {}
-    void whiteboardDidAddSurface(KXWhiteboard*, const std::shared_ptr<KXWhiteboardSurface>& surface,
-                                 const QString&) override {
+    void whiteboardDidAddSurface(const Board&, const Surface& surface, const Participant&) override {
         if (m_component) {
             m_component->didAddSurface(surface);
         }
     }
-    void whiteboardDidRemoveSurface(KXWhiteboard*, const std::shared_ptr<KXWhiteboardSurface>& surface,
-                                    const QString&) override {
+    void whiteboardDidRemoveSurface(const Board&, const Surface& surface, const Participant&) override {
         if (m_component) {
             m_component->didRemoveSurface(surface);
         }
     }
-    void whiteboardDidSetActiveSurface(KXWhiteboard*, const std::shared_ptr<KXWhiteboardSurface>& surface,
-                                       const QString&) override {
+    void whiteboardDidSetActiveSurface(const Board&, const Surface& surface, const Participant&) override {
         if (m_component) {
             m_component->didSetActiveSurface(surface);
         }

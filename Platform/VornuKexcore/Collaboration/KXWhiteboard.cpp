@@ -4,6 +4,7 @@
 #include "Platform/Simulation/Collaboration/SimulatedWhiteboardServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ public:
             auto surface = board.adoptSurface(surfaceId);
             board.m_activeSurfaceId = surfaceId;
             if (auto delegate = board.m_delegate.lock()) {
-                delegate->whiteboardDidAddSurface(&board, surface, by);
+                delegate->whiteboardDidAddSurface(board.shared_from_this(), surface, board.participantNamed(by));
             }
         });
     }
@@ -39,7 +40,7 @@ public:
             board.m_surfaces.removeAll(surface);
             board.m_activeSurfaceId = whiteboardServer().activeSurface(board.m_board);
             if (auto delegate = board.m_delegate.lock()) {
-                delegate->whiteboardDidRemoveSurface(&board, surface, by);
+                delegate->whiteboardDidRemoveSurface(board.shared_from_this(), surface, board.participantNamed(by));
             }
         });
     }
@@ -48,7 +49,7 @@ public:
             board.m_activeSurfaceId = surfaceId;
             auto surface = board.adoptSurface(surfaceId);
             if (auto delegate = board.m_delegate.lock()) {
-                delegate->whiteboardDidSetActiveSurface(&board, surface, by);
+                delegate->whiteboardDidSetActiveSurface(board.shared_from_this(), surface, board.participantNamed(by));
             }
         });
     }
@@ -111,7 +112,7 @@ KXWhiteboardSurfacePtr KXWhiteboard::adoptSurface(int surfaceId) {
 
 KXWhiteboardSurfacePtr KXWhiteboard::getActiveSurface() const { return surfaceWithId(m_activeSurfaceId); }
 
-void KXWhiteboard::startWithCompletionHandler(SurfaceCompletion completion) {
+void KXWhiteboard::startWithCompletionHandler(StartHandler completion) {
     const int surfaceId = whiteboardServer().open(m_board);
     auto surface = adoptSurface(surfaceId);
     m_activeSurfaceId = surfaceId;
@@ -121,30 +122,30 @@ void KXWhiteboard::startWithCompletionHandler(SurfaceCompletion completion) {
             return;
         }
         if (completion) {
-            completion(surface, board->m_localUserName, std::nullopt);
+            completion(surface, board->participantNamed(board->m_localUserName), std::nullopt);
         }
         if (auto delegate = board->m_delegate.lock()) {
-            delegate->whiteboardDidStartWithSurface(board.get(), surface, board->m_localUserName);
+            delegate->whiteboardDidStartWithSurface(board, surface, board->participantNamed(board->m_localUserName));
         }
     });
 }
 
-void KXWhiteboard::endWithCompletionHandler(Completion completion) {
+void KXWhiteboard::endWithCompletionHandler(EndHandler completion) {
     dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
         auto board = weak.lock();
         if (!board) {
             return;
         }
         if (completion) {
-            completion(std::nullopt);
+            completion(board, std::nullopt);
         }
         if (auto delegate = board->m_delegate.lock()) {
-            delegate->whiteboardDidEnd(board.get());
+            delegate->whiteboardDidEnd(board);
         }
     });
 }
 
-void KXWhiteboard::requestNewSurfaceWithCompletionHandler(SurfaceCompletion completion) {
+void KXWhiteboard::requestNewSurfaceWithCompletionHandler(StartHandler completion) {
     int newId = 0;
     const QString reason = whiteboardServer().addSurface(m_board, m_localUserName, &newId);
     dispatchMain([weak = weak_from_this(), reason, newId, completion = std::move(completion)] {
@@ -154,15 +155,29 @@ void KXWhiteboard::requestNewSurfaceWithCompletionHandler(SurfaceCompletion comp
         }
         if (!reason.isEmpty()) {
             if (completion) {
-                completion(nullptr, board->m_localUserName, refused(reason));
+                completion(nullptr, nullptr, refused(reason));
             }
             if (auto delegate = board->m_delegate.lock()) {
-                delegate->whiteboardAddSurfaceDidFail(board.get());
+                delegate->whiteboardAddSurfaceDidFail(board);
             }
             return;
         }
         if (completion) {
-            completion(board->surfaceWithId(newId), board->m_localUserName, std::nullopt);
+            completion(board->surfaceWithId(newId), board->participantNamed(board->m_localUserName), std::nullopt);
         }
     });
+}
+
+std::shared_ptr<KXParticipant> KXWhiteboard::participantNamed(const QString& name) {
+    if (name.isEmpty()) {
+        return nullptr;
+    }
+    auto& slot = m_participants[name];
+    if (!slot) {
+        const bool local = name == m_localUserName;
+        slot = std::make_shared<KXParticipant>(local ? QStringLiteral("local")
+                                                     : QStringLiteral("remote-%1").arg(m_participants.size()),
+                                               name, QString(), local);
+    }
+    return slot;
 }

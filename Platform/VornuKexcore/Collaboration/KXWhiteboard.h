@@ -12,6 +12,7 @@
 #include <vector>
 
 class KXActiveParticipant;
+class KXParticipant;
 class KXWhiteboard;
 
 // One drawing surface of a whiteboard; its drawings are the board's (KXWhiteboardDrawing).
@@ -26,16 +27,19 @@ private:
 
 using KXWhiteboardSurfacePtr = std::shared_ptr<KXWhiteboardSurface>;
 
-// What a whiteboard reports; the participant is the display name of who acted.
+// What a whiteboard reports, with the participant who acted.
 class KXWhiteboardDelegate {
 public:
+    using Board = std::shared_ptr<KXWhiteboard>;
+    using Surface = std::shared_ptr<KXWhiteboardSurface>;
+    using Participant = std::shared_ptr<KXParticipant>;
     virtual ~KXWhiteboardDelegate() = default;
-    virtual void whiteboardDidStartWithSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
-    virtual void whiteboardDidEnd(KXWhiteboard*) {}
-    virtual void whiteboardDidSetActiveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
-    virtual void whiteboardDidAddSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
-    virtual void whiteboardDidRemoveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
-    virtual void whiteboardAddSurfaceDidFail(KXWhiteboard*) {}
+    virtual void whiteboardDidStartWithSurface(const Board&, const Surface&, const Participant&) {}
+    virtual void whiteboardDidEnd(const Board&) {}
+    virtual void whiteboardDidSetActiveSurface(const Board&, const Surface&, const Participant&) {}
+    virtual void whiteboardDidAddSurface(const Board&, const Surface&, const Participant&) {}
+    virtual void whiteboardDidRemoveSurface(const Board&, const Surface&, const Participant&) {}
+    virtual void whiteboardAddSurfaceDidFail(const Board&) {}
 };
 
 // The whiteboard of one conference: its surfaces, one of them active, kept in step
@@ -46,9 +50,11 @@ public:
     inline static const QString ErrorDomain = QStringLiteral("KXWhiteboardErrorDomain");
     static constexpr int RequestRefusedCode = 1;
 
-    using SurfaceCompletion =
-        std::function<void(const KXWhiteboardSurfacePtr&, const QString& participant, const std::optional<Error>&)>;
-    using Completion = std::function<void(const std::optional<Error>&)>;
+    using StartHandler =
+        std::function<void(const std::shared_ptr<KXWhiteboardSurface>& surface,
+                           const std::shared_ptr<KXParticipant>& participant, const std::optional<Error>& error)>;
+    using EndHandler =
+        std::function<void(const std::shared_ptr<KXWhiteboard>& value, const std::optional<Error>& error)>;
 
     // The board's name is the conference's; the local participant's roles decide who
     // may erase everything (lecturer, moderator or presenter).
@@ -62,11 +68,12 @@ public:
     QString board() const { return m_board; }
     QString localUserName() const { return m_localUserName; }
 
-    void startWithCompletionHandler(SurfaceCompletion completion);
-    void endWithCompletionHandler(Completion completion);
+    void startWithCompletionHandler(StartHandler completionHandler);
+    void endWithCompletionHandler(EndHandler completionHandler);
     QList<KXWhiteboardSurfacePtr> surfaces() const { return m_surfaces; }
     KXWhiteboardSurfacePtr getActiveSurface() const;
-    void requestNewSurfaceWithCompletionHandler(SurfaceCompletion completion);
+    // Success is announced to the delegate as an added surface as well.
+    void requestNewSurfaceWithCompletionHandler(StartHandler completionHandler);
 
 private:
     class Listener;
@@ -79,6 +86,8 @@ private:
     KXWhiteboardSurfacePtr surfaceWithId(int surfaceId) const;
     KXWhiteboardSurfacePtr adoptSurface(int surfaceId);
     static Error refused(const QString& reason);
+    // One object per name, so that a participant compares equal from event to event.
+    std::shared_ptr<KXParticipant> participantNamed(const QString& name);
 
     QString m_board;
     QString m_localUserName;
@@ -87,4 +96,5 @@ private:
     QList<KXWhiteboardSurfacePtr> m_surfaces;
     int m_activeSurfaceId = 0;
     std::shared_ptr<Listener> m_listener;
+    QHash<QString, std::shared_ptr<KXParticipant>> m_participants;
 };

@@ -212,8 +212,15 @@ TEST_F(WhiteboardComponentTest, AStrokeOfTheFarEndAndOneDrawnWithThePointerAppea
     const QImage image = canvasView->grab().toImage();
     EXPECT_EQ(image.pixelColor(int(575 * m), int(360 * m)).rgb(), QColor(0x2060d0).rgb());
     EXPECT_NE(image.pixelColor(int(200 * m), int(150 * m)), QColor(Qt::white));
+    // The colour popover opens beside its button with the 16 swatches.
+    auto* colourButton = control("colorPickerButton");
+    palette()->openPopoverForButton(colourButton);
+    auto* colours = palette()->popoverForButton(colourButton);
+    ASSERT_TRUE(runUntil([&] { return colours->isVisible(); }));
+    EXPECT_EQ(palette()->colorButtons().size(), 16);
     if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         window.grab().save(folder + QStringLiteral("/whiteboard.png"));
+        colours->grab().save(folder + QStringLiteral("/whiteboard-colours.png"));
     }
 }
 
