@@ -88,7 +88,9 @@
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
+#include "Sources/Meetings/VQX3PortalURLParser.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
 #include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
@@ -725,6 +727,20 @@ void VQX3ApplicationHooks::install() {
     });
     // The user popup of the dashboard strip: the presence, the name and the sign-out the
     // settings window offers.
+    // Portal links: read by the parser, the client information sent by the signed-in
+    // user's portal manager, the meeting joined through the portal dialer.
+    VQX3MainWindowHosts::services().portalURLData = [](const QUrl& url) {
+        const auto data = VQX3PortalURLParser::parse(url);
+        return data ? data->dictionary() : QVariantMap();
+    };
+    VQX3MainWindowHosts::services().sendClientInfo = [](const QVariantMap& data) {
+        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+            portal->sendClientInfo(VQX3PortalURLData::fromDictionary(data));
+        }
+    };
+    VQX3MainWindowHosts::services().joinMeetingWithPortalData = [](const QVariantMap& data) {
+        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(VQX3PortalURLData::fromDictionary(data));
+    };
     VQX3MainWindowHosts::services().ownPresenceManager = [] { return *presenceManager; };
     VQX3MainWindowHosts::services().ownName = [] {
         const auto user = signedInUser->lock();

@@ -254,8 +254,9 @@ public:
     // an error or nothing, unless the meeting info is of neither type.
     using JoinCompletion = std::function<void(const std::optional<Error>& error)>;
     void joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, JoinCompletion completionHandler);
-    void joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
-                                   JoinCompletion completionHandler);
+    // Answers the session of the call it started, or nothing.
+    std::shared_ptr<VQX3CallSession> joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                                               JoinCompletion completionHandler);
     void joinMeetingViaHttpWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
                                     JoinCompletion completionHandler);
     // Without an info: the last number dialled into a conference that asked for one.

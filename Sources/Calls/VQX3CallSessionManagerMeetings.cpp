@@ -94,12 +94,13 @@ void VQX3CallSessionManager::joinMeetingWithInfo(const std::shared_ptr<VQX3Verda
     });
 }
 
-void VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
-                                                       JoinCompletion completionHandler) {
+std::shared_ptr<VQX3CallSession>
+VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
+                                                  JoinCompletion completionHandler) {
     const QString address = info->remoteAddress();
     if (address.isEmpty()) {
         complete(completionHandler, KXMakeError(KXErrorInvalidParameter));
-        return;
+        return nullptr;
     }
     const QString passcode = info->oneTimePin().isEmpty() ? info->pin() : info->oneTimePin();
     auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(info->ID(), passcode, QString(), QUrl(), QUrl(),
@@ -110,7 +111,7 @@ void VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX
     if (!session) {
         // The microphone refused or no call could be made: the start alerted already.
         complete(completionHandler, KXMakeError(KXErrorFailed));
-        return;
+        return nullptr;
     }
     session->setVerdakMeetingInfo(info);
     session->setPresentationOnlyMode(info->presentationOnlyMode());
@@ -118,6 +119,7 @@ void VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX
         portal->retrievePortalBrandingDataWithUrl(info->portalURL(), info->ID(), session);
     }
     complete(completionHandler, std::nullopt);
+    return session;
 }
 
 void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,

@@ -164,3 +164,40 @@ std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
     }
     return data;
 }
+
+QVariantMap VQX3PortalURLData::dictionary() const {
+    return {{QStringLiteral("presentationOnly"), presentationOnly},
+            {QStringLiteral("action"), action},
+            {QStringLiteral("bridgeNumber"), bridgeNumber},
+            {QStringLiteral("meetingID"), meetingID},
+            {QStringLiteral("sessionID"), sessionID},
+            {QStringLiteral("meetingPasscode"), meetingPasscode},
+            {QStringLiteral("correlationToken"), correlationToken},
+            {QStringLiteral("userName"), userName},
+            {QStringLiteral("subject"), subject},
+            {QStringLiteral("serviceGWURL"), serviceGWURL.toString()},
+            {QStringLiteral("VQXPURL"), VQXPURL.toString()},
+            {QStringLiteral("ACBrandingURL"), ACBrandingURL.toString()},
+            {QStringLiteral("portalURL"), portalURL.toString()},
+            {QStringLiteral("callbackURL"), callbackURL.toString()}};
+}
+
+VQX3PortalURLData VQX3PortalURLData::fromDictionary(const QVariantMap& d) {
+    const auto text = [&d](const char* key) { return d.value(QLatin1String(key)).toString(); };
+    VQX3PortalURLData data;
+    data.presentationOnly = d.value(QStringLiteral("presentationOnly")).toBool();
+    data.action = d.value(QStringLiteral("action")).toULongLong();
+    data.bridgeNumber = text("bridgeNumber");
+    data.meetingID = text("meetingID");
+    data.sessionID = text("sessionID");
+    data.meetingPasscode = text("meetingPasscode");
+    data.correlationToken = text("correlationToken");
+    data.userName = text("userName");
+    data.subject = text("subject");
+    data.serviceGWURL = QUrl(text("serviceGWURL"));
+    data.VQXPURL = QUrl(text("VQXPURL"));
+    data.ACBrandingURL = QUrl(text("ACBrandingURL"));
+    data.portalURL = QUrl(text("portalURL"));
+    data.callbackURL = QUrl(text("callbackURL"));
+    return data;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -33,6 +34,10 @@ public:
     bool isMeetingURLData() const;
     // For log lines: the pass code and the token show as "*****".
     QString description() const;
+    // The record as texts by field name ("action", "meetingID", "portalURL", ...), as the
+    // main window hands it on, and back.
+    QVariantMap dictionary() const;
+    static VQX3PortalURLData fromDictionary(const QVariantMap& dictionary);
 };
 
 // Reads portal links. A refused link gives nothing; the reason goes to the log only.

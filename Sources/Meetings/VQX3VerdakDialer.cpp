@@ -1,10 +1,15 @@
 #include "VQX3VerdakDialer.h"
 
+#include "VQX3MeetingsSettings.h"
+#include "VQX3PortalURLParser.h"
 #include "VQX3UnifiedPortalManager.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3UnifiedPortalURL.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -103,4 +108,52 @@ void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeeti
         return;
     }
     calls->joinMeetingWithInfo(info, finish);
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::httpuaVerdakMeetingInfoFrom(const VQX3PortalURLData& data) {
+    auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
+        data.portalURL, data.meetingID, data.userName, data.meetingPasscode, data.presentationOnly, data.bridgeNumber);
+    info->setVideoType(data.action == VQX3PortalURLData::ActionVideo ? 2 : 0);
+    info->setPortalToken(data.correlationToken);
+    return info;
+}
+
+qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& given) {
+    if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
+        VQX3Log::warn("[%@] Meeting can not be joined due to not having microphone permissions. { Called from: %@ }",
+                      ClassName, QStringLiteral("joinMeetingWithPortalData:brandingData:"));
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Audio);
+        return 0;
+    }
+    const bool camera = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
+    if (!camera) {
+        VQX3Log::warn("[%@] The meeting is joined without video: no camera permission", ClassName);
+        VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(VQX3MediaCaptureAuthorizationHandler::Video);
+    }
+    VQX3PortalURLData data = given;
+    data.portalURL = VQX3UnifiedPortal::validUnifiedPortalURL(given.portalURL);
+    const bool sip = !data.presentationOnly && VQX3VerdakMeetingInfoFactory::sipIsAvailable() &&
+                     VQX3MeetingsSettings::current().dialListContainsHost(data.portalURL.host());
+    const int videoType =
+        data.action == VQX3PortalURLData::ActionVideo && camera ? VQX3VideoFeatureManager::preferredVideoType() : 0;
+    VQX3Log::info("[%@] Joining meeting with portal data: %@ should use SIPUA: %hhd videoType: %ld", ClassName,
+                  data.description(), sip, videoType);
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    if (!calls) {
+        return 0;
+    }
+    if (sip) {
+        auto info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(data.meetingID, data.meetingID,
+                                                                             data.meetingPasscode);
+        info->setPortalURL(data.portalURL);
+        info->setUserName(data.userName);
+        info->setVideoType(videoType);
+        const auto session = calls->joinMeetingViaSipWithInfo(info, verdakFinisher({}));
+        return session ? session->callId() : 0;
+    }
+    const auto info = httpuaVerdakMeetingInfoFrom(data);
+    if (info->canJoin()) {
+        calls->joinMeetingWithInfo(info, verdakFinisher({}));
+    }
+    return 0;
 }

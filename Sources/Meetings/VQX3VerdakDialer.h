@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class VQX3PortalURLData;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +38,13 @@ public:
     void joinMeetingWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion);
     static void joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info, Completion completion);
     static VQX3VerdakMeetingInfoFactory factoryWithRequest(const VQX3VerdakDialRequest& request);
+
+    // The meeting of a portal link: by SIP where the link is not presentation-only, SIP
+    // is available and the portal's host is a conference host reached by SIP, otherwise
+    // through the portal's user agent. Answers the id of the call it started at once (a
+    // SIP join), 0 otherwise.
+    qint64 joinMeetingWithPortalData(const VQX3PortalURLData& data);
+    static std::shared_ptr<VQX3VerdakMeetingInfo> httpuaVerdakMeetingInfoFrom(const VQX3PortalURLData& data);
     static QString stringWithVideoType(int videoType);
 
     // Replaces the whole join (an empty function restores the dialer's own).

@@ -1,5 +1,7 @@
 #include "VQX3VerdakJoinMeetingViewController.h"
 
+#include "VQX3VerdakOwnRoom.h"
+
 #include "VQX3VerdakJoinMeetingActionViewController.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -245,13 +247,7 @@ VQX3VerdakJoinMeetingViewController::requestJoin(bool presentationOnlyMode, cons
             if (error) {
                 VQX3Log::debug("[%@] Cannot join Verdak meeting. Error: %@. { Called from: %@ }", ClassName,
                                error->localizedDescription(), QStringLiteral("joinWithRequest"));
-                if (error->code() == KXErrorVirtualRoomNotFound) {
-                    VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
-                        "VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer valid.  "
-                                                        "Check the meeting address and try again."));
-                } else {
-                    VQX3AlertHandler::sharedInstance().handleError(*error);
-                }
+                VQX3VerdakOwnRoom::showJoinError(*error);
             }
             if (completion) {
                 completion();

@@ -50,6 +50,10 @@ void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QS
         *turn += 1;
         strong->setTalking(ids.at(*turn % ids.size()), true);
     }));
+    // The demo users' own meeting rooms on the portal, empty until someone starts one.
+    for (const auto& [number, name] : OwnRoomNumbers) {
+        server.addConference(QLatin1String(number), QLatin1String(name));
+    }
 }
 
 } // namespace SimulatedTelephonyDemo

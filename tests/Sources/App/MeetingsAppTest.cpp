@@ -5,13 +5,18 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+#include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
+#include "Platform/VornuKexcore/Portal/KXVirtualRoom.h"
 
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -27,6 +32,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,7 +59,88 @@ bool calledTheMeetingRoomAndHungUp(KXUser& user) {
     return called;
 }
 
+// Waits for a call to the number and answers it, ending every call after.
+std::shared_ptr<KXCall> callTo(KXUser& user, const QString& number) {
+    std::shared_ptr<KXCall> found;
+    TestSupport::runUntil(
+        [&] {
+            for (const auto& call : user.callService()->calls()) {
+                if (call->remoteAddress().startsWith(number)) {
+                    found = call;
+                }
+            }
+            return found != nullptr;
+        },
+        10000);
+    return found;
+}
+
+void endCalls(KXUser& user) {
+    for (const auto& call : user.callService()->calls()) {
+        call->end();
+    }
+    TestSupport::runUntil([&] { return user.callService()->calls().isEmpty(); }, 10000);
+}
+
 } // namespace
+
+// The launched full client signed in as the demo user has its own portal rooms: Start My
+// Meeting on the dashboard, pressed as a screen reader presses it, calls the own room,
+// and portal links join their meetings, by SIP on the conference host the call server
+// reaches and through the portal in presentation-only mode.
+TEST(MeetingsAppTest, TheOwnRoomStartsFromTheDashboardAndPortalLinksJoinTheirMeetings) {
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
+    std::shared_ptr<VQX3UnifiedPortalManager> portal;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            portal = VQX3UnifiedPortalManager::current();
+            return portal && portal->isConnected();
+        },
+        15000));
+    ASSERT_TRUE(portal->selectedVirtualRoom());
+    EXPECT_EQ(portal->selectedVirtualRoom()->roomNumber(), QStringLiteral("7100"));
+    auto user = app->connectionManager()->user();
+    ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+
+    auto main = app->windowManager()->mainWindowController();
+    VQX3VerdakStartMyMeetingItemViewController* start = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            start = main->mainWindow()->findChild<VQX3VerdakStartMyMeetingItemViewController*>();
+            return start && start->isVisible();
+        },
+        10000));
+    EXPECT_EQ(start->virtualRoomDetailsButton()->text(), QStringLiteral("Alice's Meeting Room"));
+    main->mainWindow()->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-dashboard-own-room.png")));
+    QAccessible::queryAccessibleInterface(start->callButton())
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(callTo(*user, QStringLiteral("7100")));
+    endCalls(*user);
+
+    const auto link = [&](const QString& text) {
+        NotificationCenter::defaultCenter().post(
+            VQX3ProtocolHandlerDidReceiveURLNotification, QVariant(),
+            {{VQX3ProtocolHandlerDidReceiveURLNotificationURLKey, QUrl(text)},
+             {VQX3ProtocolHandlerDidReceiveURLNotificationDateKey, QDateTime::currentDateTime()}});
+    };
+    link(QStringLiteral("vornu:call?7000&MeetingID=7000&portalURL=https://meet.demo.lorimel.test"));
+    const auto sip = callTo(*user, SimulatedTelephonyDemo::ConferenceNumber);
+    ASSERT_TRUE(sip);
+    EXPECT_EQ(sip->callType(), KXCallType::SIP);
+    endCalls(*user);
+
+    link(QStringLiteral("vornu:video?+15550100&MeetingID=7000&portalURL=https://meet.demo.lorimel.test&"
+                        "presentationOnly=yes"));
+    const auto http = callTo(*user, SimulatedTelephonyDemo::ConferenceNumber);
+    ASSERT_TRUE(http);
+    EXPECT_EQ(http->callType(), KXCallType::HTTP);
+    EXPECT_TRUE(http->isPresentationOnlyMode());
+    endCalls(*user);
+    DemoClientLaunch::endSignedInRun(app);
+}
 
 // The launched full client signed in as the demo user: the meetings manager starts after
 // sign-in and reads the demo deployment's calendar server.

@@ -1,6 +1,12 @@
 #include "Sources/Meetings/VQX3PortalBrandingDataRetriever.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/Portal/SimulatedPortalServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Portal/KXDownloadService.h"
+#include "Platform/VornuKexcore/User/KXChallenge.h"
+#include "Platform/VornuKexcore/User/KXCredential.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -172,4 +178,58 @@ TEST(PortalBrandingTest, TheRequestEndsOnceWithTheDataATimeOutOrTheArchivesError
     ASSERT_TRUE(TestSupport::runUntil([&] { return missing.has_value(); }));
     EXPECT_EQ(missing->code(), VQX3PortalBrandingDataRetriever::InvalidArgumentErrno);
     Clock::setCurrent(nullptr);
+}
+
+// A protected archive of a portal, fetched through the SDK's download service: the
+// challenge goes to the authentication handler, whose credential opens it; without a
+// handler it fails; a handler that never answers ends in the time-out, once.
+TEST(PortalBrandingTest, AProtectedArchiveIsOpenedByTheHandlersCredentialOnly) {
+    QTemporaryDir work;
+    const QString archive = writeZip(work.filePath(QStringLiteral("b.zip")), {{QStringLiteral("a.txt"), "A"}});
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto* demo =
+        SimulatedDeployment::shared().store<SimulatedPortalServer>().portal(SimulatedPortalServer::DemoPortalHost);
+    demo->files.insert(QStringLiteral("/branding.zip"), file.readAll());
+    demo->protectedFiles.append(QStringLiteral("/branding.zip"));
+    const QUrl url(QStringLiteral("https://meet.demo.lorimel.test/branding.zip"));
+    const auto service = KXDownloadService::create();
+    struct Answer {
+        int calls = 0;
+        std::optional<QVariantMap> data;
+        std::optional<Error> error;
+    };
+    const auto fetch = [&](double timeout, VQX3PortalBrandingDataRetriever::AuthenticationHandler handler) {
+        auto answer = std::make_shared<Answer>();
+        VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(url, timeout, service, std::move(handler),
+                                                                     [answer](const auto& data, const auto& error) {
+                                                                         ++answer->calls;
+                                                                         answer->data = data;
+                                                                         answer->error = error;
+                                                                     });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return answer->calls > 0; }));
+        TestSupport::processEvents();
+        return answer;
+    };
+    int asked = 0;
+    const auto opened = fetch(30.0, [&](const std::shared_ptr<KXChallenge>& challenge, auto completion) {
+        ++asked;
+        EXPECT_EQ(challenge->host(), SimulatedPortalServer::DemoPortalHost);
+        completion(
+            std::make_shared<KXCredential>(QStringLiteral("alice@demo.lorimel.test"), QStringLiteral("alice-demo")));
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(opened->data);
+    EXPECT_EQ(opened->data->value(QStringLiteral("a.txt")).toByteArray(), QByteArray("A"));
+
+    const auto refused = fetch(30.0, {});
+    ASSERT_TRUE(refused->error);
+    EXPECT_EQ(refused->error->code(), KXDownloadService::UnauthorizedCode);
+
+    // The handler never answers; the time-out ends the request and the challenge.
+    const auto late = fetch(0.2, [](const std::shared_ptr<KXChallenge>&, auto) {});
+    ASSERT_TRUE(late->error);
+    EXPECT_EQ(late->error->code(), VQX3PortalBrandingDataRetriever::TimedOutErrno);
+    EXPECT_EQ(late->calls, 1);
+    resetSharedInstances();
 }
