@@ -96,9 +96,24 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// A plain container as screen readers see it, as Qt makes it, except that a child asked
+// for by a number past the last one is none: a screen reader that counted the children
+// before one went away asks for it.
+class VQX3AccessibleContainer : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleContainer(QWidget* widget) : QAccessibleWidget(widget) {}
+
+    QAccessibleInterface* child(int index) const override {
+        return index >= 0 && index < childCount() ? QAccessibleWidget::child(index) : nullptr;
+    }
+};
+
 QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) {
         return nullptr;
+    }
+    if (className == QLatin1String("QWidget")) {
+        return new VQX3AccessibleContainer(static_cast<QWidget*>(object));
     }
     if (className == QLatin1String("VQX3HoverButton")) {
         if (auto* button = qobject_cast<QAbstractButton*>(object)) {

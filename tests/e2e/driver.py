@@ -148,6 +148,12 @@ class Driver:
             tree = tree_text(self.root())
         except StepFailed as error:
             tree = str(error)
+        status = self.desktop.app.poll() if self.desktop.app else None
+        if status is not None:
+            tree += f"\n(the program ended with status {status})"
+        server = self.desktop.xvfb.poll() if self.desktop.xvfb else None
+        if server is not None:
+            tree += f"\n(the X server ended with status {server})"
         raise StepFailed(f"step '{self.step}': {message}\n--- on screen:\n{tree}\n--- program log:\n"
                          f"{self.desktop.log_tail()}")
 

@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
@@ -288,4 +289,23 @@ TEST_F(ControlsFixture, ASwitchIsToggledByAScreenReaderAndTheKeyboard) {
     control->toggleByUser();
     EXPECT_FALSE(control->checked());
     EXPECT_EQ(actions, 2);
+}
+
+// A screen reader that counted a container's children before one of them went away asks
+// for a child past the last one: it gets none, and the program goes on.
+TEST_F(ControlsFixture, AChildAskedForPastTheLastOneOfAContainerIsNone) {
+    VQX3Accessibility::installButtonActions();
+    auto* container = new QWidget(&window);
+    auto* first = new QWidget(container);
+    auto* second = new QWidget(container);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(container);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->role(), QAccessible::Client);
+    ASSERT_EQ(spoken->childCount(), 2);
+    EXPECT_EQ(spoken->child(1)->object(), second);
+    delete second;
+    EXPECT_EQ(spoken->childCount(), 1);
+    EXPECT_EQ(spoken->child(0)->object(), first);
+    EXPECT_FALSE(spoken->child(1));
+    EXPECT_FALSE(spoken->child(-1));
 }
