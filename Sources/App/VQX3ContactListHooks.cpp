@@ -1,6 +1,7 @@
 #include "VQX3ContactListHooks.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include "Sources/CallHistory/VQX3CallLogItem.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
@@ -93,6 +94,19 @@ void attachUnifiedSearch(QWidget* dialBar) {
     auto container = VQX3Container::defaultContainer();
     auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
+    // The user strip's message-search switch turns this field into a message search.
+    VQX3MainWindowHosts::services().searchMessages = [guard =
+                                                          QPointer<VQX3UnifiedSearchViewController>(search)](bool on) {
+        if (!guard) {
+            return;
+        }
+        guard->setQibMessagesSearchActive(on);
+        if (on && guard->searchTextField()) {
+            guard->searchTextField()->setFocus(Qt::OtherFocusReason);
+        } else if (!on) {
+            guard->cancelSearch();
+        }
+    };
     search->setMessageSearch({[](const QString& phrase) {
                                   if (auto messaging = messagingManager()) {
                                       messaging->searchPhrase(phrase);

@@ -807,4 +807,6 @@ void VQX3CallSession::sendDTMF(KXDTMFTone tone) {
     }
     VQX3Log::debug("[%@] Sending DTMF tone: %@. { Called from: %@ }", ClassName, name, description());
     m_call->sendDigit(tone);
+    // The user hears the key too.
+    VQX3AudioHelper::sharedInstance().playKeypadTone(int(tone));
 }

@@ -574,36 +574,29 @@ void VQX3UnifiedSearchViewController::updateImButtonState() {
     m_isMessagingAvailable = available;
 }
 
-void VQX3UnifiedSearchViewController::callAudio() {
-    const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
-    const bool allowed = VQX3ContactRowEnvironment::current().audioCallCanBeStarted;
-    const QString text = m_field ? m_field->text() : QString();
-    if (isAddressValid() && allowed && full && actions().startCall) {
-        actions().startCall(text);
-        VQX3Analytics::reportCallOrigination(3);
-        cancelSearchAction();
-        return;
-    }
-    VQX3Log::debug(QStringLiteral("[%@] SearchField: Trying to make audio call to invalid address '%@' or while it is "
-                                  "not allowed. Allowed '%hhd'. ZR mode '%hhd'.. { Called from: %@ }"),
-                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(text), full && allowed, full,
-                   called());
-}
+void VQX3UnifiedSearchViewController::callAudio() { placeCall(false); }
 
-void VQX3UnifiedSearchViewController::callVideo() {
+void VQX3UnifiedSearchViewController::callVideo() { placeCall(true); }
+
+void VQX3UnifiedSearchViewController::placeCall(bool video) {
     const bool full = actions().applicationMode && actions().applicationMode() == VQXLClient::ApplicationModeFull;
-    const bool allowed = VQX3ContactRowEnvironment::current().videoCallCanBeStarted;
+    const auto environment = VQX3ContactRowEnvironment::current();
+    const bool allowed = video ? environment.videoCallCanBeStarted : environment.audioCallCanBeStarted;
+    const Actions a = actions();
+    const auto start = video ? a.startVideoCall : a.startCall;
     const QString text = m_field ? m_field->text() : QString();
-    if (isAddressValid() && allowed && full && actions().startVideoCall) {
-        actions().startVideoCall(text);
+    if (isAddressValid() && allowed && full && start) {
+        start(text);
         VQX3Analytics::reportCallOrigination(3);
         cancelSearchAction();
         return;
     }
-    VQX3Log::debug(QStringLiteral("[%@] SearchField: Trying to make video call to invalid address '%@' or while it is "
-                                  "not allowed. Allowed '%hhd'. ZR mode '%hhd'.. { Called from: %@ }"),
-                   ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(text), full && allowed, full,
-                   called());
+    VQX3Log::debug(
+        video ? QStringLiteral("[%@] SearchField: Trying to make video call to invalid address '%@' or while "
+                               "it is not allowed. Allowed '%hhd'. ZR mode '%hhd'.. { Called from: %@ }")
+              : QStringLiteral("[%@] SearchField: Trying to make audio call to invalid address '%@' or while "
+                               "it is not allowed. Allowed '%hhd'. ZR mode '%hhd'.. { Called from: %@ }"),
+        ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(text), full && allowed, full, called());
 }
 
 void VQX3UnifiedSearchViewController::startIM() {

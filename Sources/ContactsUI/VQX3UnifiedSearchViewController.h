@@ -129,6 +129,7 @@ private:
     void textDidChange(const QString& text);
     void setSearchState(unsigned state);
     void activateEnhancedSearchIfNeeded();
+    void placeCall(bool video);
     void updateSearchButtonState();
     void setClearButtonVisibility(bool visible);
     void setCallButtonsVisibility(bool visible);

@@ -1,4 +1,5 @@
 #include "VQX3AudioHelper.h"
+#include "VQX3DTMFTones.h"
 
 #include "VQX3QtSoundPlayer.h"
 
@@ -165,6 +166,46 @@ void VQX3AudioHelper::start(int audioType) {
     if (!recording) {
         output->play(audioType, soundPathForType(audioType), looping);
     }
+}
+
+void VQX3AudioHelper::playKeypadTone(int tone) {
+    if (!audioHelperOnMainThread()) {
+        dispatchMain([tone] { VQX3AudioHelper::sharedInstance().playKeypadTone(tone); });
+        return;
+    }
+    const auto& policy = *audioHelperPolicy();
+    if (policy.sharedControlEnabled && policy.sharedControlEnabled()) {
+        return; // the desk phone sounds its own keys
+    }
+    const QString path = VQX3DTMFTones::soundPath(tone);
+    if (path.isEmpty()) {
+        return;
+    }
+    const int audioType = KeypadToneBase + tone;
+    QString deviceId;
+    double volume = 0.0;
+    bool firstTime = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_activeRecording) {
+            return;
+        }
+        deviceId = m_speakerDeviceId;
+        volume = m_speakerVolume;
+        firstTime = !m_prepared.contains(audioType);
+        if (firstTime) {
+            m_prepared.append(audioType);
+        }
+    }
+    auto output = player();
+    if (firstTime) {
+        if (!output->setDevice(audioType, deviceId)) {
+            output->setDevice(audioType, QString());
+        }
+        output->setVolume(audioType, volume);
+    }
+    VQX3Log::debug("[%@] Will play keypad tone %d on device: %@", ClassName, tone, deviceId);
+    output->play(audioType, path, false);
 }
 
 void VQX3AudioHelper::stop(int audioType) {

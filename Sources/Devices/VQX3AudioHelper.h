@@ -67,6 +67,11 @@ public:
 
     static VQX3AudioHelper& sharedInstance();
 
+    // The keypad's own tone for an SDK tone number (0 to 11 the keypad's keys), once,
+    // on the output device at the speaker volume; each tone has its own player type.
+    static constexpr int KeypadToneBase = 100;
+    void playKeypadTone(int tone);
+
     // Starting a looping sound that already plays does nothing.
     void start(int audioType);
     // Stops the sound of that type only.
@@ -93,7 +98,10 @@ public:
 
     static bool loops(int audioType);
     static QString soundFileForType(int audioType);
-    static int deviceKindForType(int audioType) { return audioType == Ringback ? SpeakerKind : RingingKind; }
+    // The ringback and the keypad's tones play on the output device, the rest rings.
+    static int deviceKindForType(int audioType) {
+        return audioType == Ringback || audioType >= KeypadToneBase ? SpeakerKind : RingingKind;
+    }
     // The full path of the type's sound among the resources; empty when it has none.
     static QString soundPathForType(int audioType);
 

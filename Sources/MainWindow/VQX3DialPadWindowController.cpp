@@ -119,6 +119,7 @@ bool VQX3DialPadWindowController::acceptsReplacement(const QString& replacement,
 
 VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("VQX3DialPadWindow"));
+    setAcceptDrops(true); // contacts dropped on it give their numbers
     setWindowTitle(VQX3LocalizedString("VQX3DialPad.AccessibleName", "Dial pad"));
     setAccessibleName(windowTitle());
     setAutoFillBackground(true);

@@ -95,7 +95,16 @@ public:
     // field takes.
     static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength);
 
+    // Contacts dragged onto the pad: each in turn puts its phone address into the field
+    // (the last one stays); refused without dragged contacts.
+    bool performDragOperation();
+    bool isDropOverlayShown() const;
+
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -133,6 +142,7 @@ private:
     VQX3DialPadTextField* m_field = nullptr;
     QToolButton* m_clearButton = nullptr;
     QWidget* m_dialingBar = nullptr;
+    QWidget* m_dropOverlay = nullptr;
     QPushButton* m_audioButton = nullptr;
     QPushButton* m_videoButton = nullptr;
     QPushButton* m_redialButton = nullptr;

@@ -92,6 +92,9 @@ struct Services {
     std::function<void(QMenu* menu)> fillTovrelMenu;
     // A call window's menu (hold, transfer, merge, ...) next to the button that asks.
     std::function<void(qint64 callId, QWidget* anchor)> showVideoWindowCallMenu;
+    // The user strip's message-search switch: the search field searches messages (on)
+    // or contacts again (off).
+    std::function<void(bool on)> searchMessages;
 };
 Services& services();
 void resetServices();

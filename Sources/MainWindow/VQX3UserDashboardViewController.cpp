@@ -1,5 +1,7 @@
 #include "VQX3UserDashboardViewController.h"
 
+#include <QCheckBox>
+
 #include "VQX3MainWindowImages.h"
 #include "VQX3UserDashboardCallFeatures.h"
 #include "VQX3UserPopupViewController.h"
@@ -34,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -106,6 +109,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     m_detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(m_nameLabel);
     column->addWidget(m_detailLabel);
+    column->setSpacing(0);
     if (nibName == FullModeNibName) {
         // A registration refused before the main window came is told at once.
         if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
@@ -229,9 +233,12 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     // The center may list entries already: the triangle shows them from the start.
     m_errorCenterViewController->reloadData();
     numberOfErrorNotificationsDidChange(m_errorCenterViewController->numberOfRows());
+    setupUserDetailsAndStatus(row, column);
 }
 
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
+    // The popover tells the strip when it goes: it goes while the strip is whole.
+    delete m_messagingSearchMenuWindow.data();
     m_nexboardSettingsWindowController.reset();
     if (m_voiceMailButton) {
         VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
@@ -323,8 +330,18 @@ void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")));
     // The user's avatar circle, level with the tab icons.
     painter.setPen(Qt::NoPen);
+    const QRectF avatar(14, (height() - 30) / 2.0, 30, 30);
+    if (m_hasAvatarImage && !m_avatarImage.isNull()) {
+        // The user's own picture, in the circle.
+        QPainterPath circle;
+        circle.addEllipse(avatar);
+        painter.setClipPath(circle);
+        painter.drawImage(avatar,
+                          m_avatarImage.scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        return;
+    }
     painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    painter.drawEllipse(QRectF(14, (height() - 30) / 2.0, 30, 30));
+    painter.drawEllipse(avatar);
     painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     painter.setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
@@ -554,6 +571,13 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
             ++m_calendarFilterRequests;
         }
         break;
+    case 6:
+        if (m_activeTabButton->state()) {
+            showMessagingSearchMenu();
+        } else if (m_messagingSearchMenuWindow) {
+            m_messagingSearchMenuWindow->close();
+        }
+        break;
     default:
         // The other tabs' menus are not offered here: the button goes off again.
         m_activeTabButton->setState(false);
@@ -638,7 +662,10 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
             services.ownPresenceManager ? services.ownPresenceManager() : std::shared_ptr<VQX3PresenceManager>(),
             std::move(actions), this);
     }
-    auto name = services.ownName ? services.ownName() : std::pair<QString, QString>();
+    auto name = m_userName;
+    if (name.first.isEmpty() && name.second.isEmpty() && services.ownName) {
+        name = services.ownName();
+    }
     if (name.first.isEmpty() && name.second.isEmpty()) {
         name.first = m_nameLabel->text();
     }

@@ -5,6 +5,8 @@
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 
+#include <QCheckBox>
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,6 +17,8 @@
 
 class VQX3ErrorCenterViewController;
 class VQX3ErrorCenterWindow;
+
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class VQX3ContactsManager;
@@ -119,6 +123,33 @@ public:
     void errorTriangleClicked();
     void numberOfErrorNotificationsDidChange(int count);
 
+    // The Messages tab's message-search popover (made anew on every opening) with its
+    // switch, enabled while messaging is available; the switch turns the search field
+    // into a message search and names the tab "Search All Messages".
+    QWidget* messagingSearchMenuWindow() const { return m_messagingSearchMenuWindow; }
+    QCheckBox* searchMessagesSwitch() const { return m_searchMessagesSwitch; }
+    void showMessagingSearchMenu();
+    void searchMessages(bool on);
+    // The search field's Cancel: message search off, "Messages" again.
+    void cancelQIBSearch();
+
+    // The signed-in user's name and picture, from the user details.
+    void updateUserDetails();
+    QImage avatarImage() const { return m_avatarImage; }
+    QString userNameText() const;
+    std::pair<QString, QString> userFirstAndLastName() const { return m_userName; }
+
+    // The second avatar, shown while a bridged line is chosen for outgoing calls; its
+    // tooltip names the line's owner; a click opens the choice of lines.
+    VQX3HoverButton* bridgedLineAppearanceButton() const { return m_bridgedLineAppearanceButton; }
+    void updateBridgedLineAppearanceButton();
+    QString bridgedLineTooltip() const;
+
+    // In compact mode the strip shows the name with the presence note.
+    bool compactModeEnabled() const { return m_compactModeEnabled; }
+    QLabel* statusTextField() const { return m_statusTextField; }
+    void setUserStatusViewVisible(bool visible);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,4 +188,15 @@ private:
     QPointer<QMenu> m_callLogActionFilterMenu;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     std::unique_ptr<ObserverToken> m_contactsFilterObserver;
+    void setupUserDetailsAndStatus(QBoxLayout* row, QBoxLayout* column);
+    QPointer<QWidget> m_messagingSearchMenuWindow;
+    QPointer<QCheckBox> m_searchMessagesSwitch;
+    bool m_searchMessagesOn = false;
+    QImage m_avatarImage;
+    bool m_hasAvatarImage = false;
+    std::pair<QString, QString> m_userName;
+    VQX3HoverButton* m_bridgedLineAppearanceButton = nullptr;
+    QLabel* m_statusTextField = nullptr;
+    bool m_compactModeEnabled = false;
+    std::vector<ObserverToken> m_detailsObservers;
 };

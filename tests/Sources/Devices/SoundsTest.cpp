@@ -1,11 +1,15 @@
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3DTMFTones.h"
 #include "Sources/Devices/VQX3Devices.h"
 
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QThread>
+
+#include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -140,4 +144,59 @@ TEST(SoundFilesTest, EveryTypeWithASoundHasAPcmWaveFile) {
     }
     EXPECT_TRUE(VQX3AudioHelper::soundPathForType(0).isEmpty());
     EXPECT_TRUE(VQX3AudioHelper::soundPathForType(15).isEmpty());
+}
+
+// The keypad's tones: the standard pairs, a WAV whose samples hold exactly those two
+// frequencies, and the helper plays each once on the output device at the speaker
+// volume, held back while a message is recorded.
+TEST(KeypadTonesTest, EachToneIsItsStandardPairOfFrequencies) {
+    const std::pair<int, std::pair<int, int>> table[] = {
+        {1, {697, 1209}},  {5, {770, 1336}},  {9, {852, 1477}},  {0, {941, 1336}}, {10, {941, 1209}},
+        {11, {941, 1477}}, {12, {697, 1633}}, {15, {941, 1633}}, {16, {0, 0}},     {-1, {0, 0}}};
+    for (const auto& [tone, pair] : table) {
+        EXPECT_EQ(VQX3DTMFTones::frequencies(tone), pair) << tone;
+    }
+    // The energy of a frequency in the samples (Goertzel), relative to the signal's.
+    const QByteArray wav = VQX3DTMFTones::wavData(5);
+    ASSERT_TRUE(wav.startsWith("RIFF") && wav.mid(8, 8) == "WAVEfmt ");
+    const int rate = VQX3DTMFTones::SampleRate;
+    EXPECT_EQ(wav.size(), 44 + 2 * rate * VQX3DTMFTones::DurationMilliseconds / 1000);
+    QList<double> samples;
+    for (int i = 44; i + 1 < wav.size(); i += 2) {
+        samples << qint16(quint8(wav[i]) | (quint8(wav[i + 1]) << 8)) / 32768.0;
+    }
+    const auto power = [&](double frequency) {
+        const double k = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
+        double s1 = 0, s2 = 0;
+        for (double x : samples) {
+            const double s = x + k * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        return (s1 * s1 + s2 * s2 - k * s1 * s2) / samples.size();
+    };
+    for (double present : {770.0, 1336.0}) {
+        for (double absent : {697.0, 852.0, 941.0, 1209.0, 1477.0, 1633.0}) {
+            EXPECT_GT(power(present), 20 * power(absent)) << present << " over " << absent;
+        }
+    }
+}
+
+TEST_F(SoundsTest, AKeypadToneSoundsOnceOnTheOutputDeviceAndNotWhileRecording) {
+    audio.playKeypadTone(7);
+    const QStringList first = recorder->take();
+    ASSERT_EQ(first.size(), 3) << first.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(first[0], QStringLiteral("device:107:%1").arg(audio.speakerDeviceName()));
+    EXPECT_EQ(first[2], QStringLiteral("play:107:dtmf-7.wav:0"));
+    QFile file(VQX3DTMFTones::soundPath(7));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), VQX3DTMFTones::wavData(7));
+    audio.playKeypadTone(7);
+    EXPECT_EQ(recorder->take(), QStringList{QStringLiteral("play:107:dtmf-7.wav:0")}) << "the player is kept";
+    audio.setQibActiveRecording(true);
+    audio.playKeypadTone(7);
+    EXPECT_TRUE(recorder->take().isEmpty());
+    audio.setQibActiveRecording(false);
+    audio.playKeypadTone(42);
+    EXPECT_TRUE(recorder->take().isEmpty()) << "no such tone";
 }

@@ -7,11 +7,20 @@
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -338,3 +347,55 @@ TEST_F(DialPadTest, APressOutsideThePadClosesItButNotOnItsAnchor) {
 }
 
 } // namespace
+
+// Contacts dragged onto the pad veil it while they are over it; dropped, each puts its
+// phone number into the field and the last one stays; a drop without dragged contacts
+// is refused.
+TEST(DialPadDropTest, DroppedContactsLeaveTheLastOnesNumberInTheField) {
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
+                                               QStringLiteral("contactsManager"), contacts)})
+        ->makeDefault();
+    const auto person = [](const QString& first, const QString& number) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(first);
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+        return VQX3Contact::create(editable);
+    };
+    QWidget anchor;
+    anchor.show();
+    auto* pad = new VQX3DialPadWindowController(&anchor);
+    pad->show();
+    QMimeData data;
+    data.setData(VQX3DraggedContactsPasteboardType, QByteArray("drag image"));
+    const auto drop = [&](const QList<VQX3ContactPtr>& dragged) {
+        contacts->setDraggedContacts(dragged);
+        QDragEnterEvent enter(pad->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pad, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(pad->isDropOverlayShown());
+        QDropEvent dropped(QPointF(pad->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pad, &dropped);
+        EXPECT_FALSE(pad->isDropOverlayShown());
+        return dropped.isAccepted();
+    };
+    EXPECT_TRUE(drop({person(QStringLiteral("Bob"), QStringLiteral("+1 555 0102")),
+                      person(QStringLiteral("Carol"), QStringLiteral("1003"))}));
+    EXPECT_EQ(pad->textField()->text(), QStringLiteral("1003"));
+    EXPECT_TRUE(drop({person(QStringLiteral("Nora"), QString())}));
+    EXPECT_TRUE(pad->textField()->text().isEmpty()) << "a contact without a phone leaves the field empty";
+    pad->textField()->setText(QStringLiteral("42"));
+    EXPECT_FALSE(drop({})) << "no dragged contacts";
+    EXPECT_EQ(pad->textField()->text(), QStringLiteral("42"));
+
+    // Something else dragged over the pad is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("1234"));
+    QDragEnterEvent other(pad->rect().center(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pad, &other);
+    EXPECT_FALSE(other.isAccepted());
+    delete pad;
+    VQX3Container::resetDefaultContainer();
+}

@@ -1,0 +1,93 @@
+// Contacts dropped on the dial pad: their phone addresses go into the number field.
+
+#include "VQX3DialPadWindowController.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+namespace {
+
+// The contacts themselves come from the contacts manager, never from the drag.
+bool carriesContacts(const QDropEvent* event) {
+    return event->mimeData() && event->mimeData()->hasFormat(VQX3DraggedContactsPasteboardType);
+}
+
+} // namespace
+
+bool VQX3DialPadWindowController::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->isVisible(); }
+
+void VQX3DialPadWindowController::dragEnterEvent(QDragEnterEvent* event) {
+    if (!carriesContacts(event)) {
+        event->ignore();
+        return;
+    }
+    if (!m_dropOverlay) {
+        // A veil over the pad while contacts are over it.
+        m_dropOverlay = new QWidget(this);
+        m_dropOverlay->setObjectName(QStringLiteral("VQX3DialPadDropOverlay"));
+        m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QColor veil = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+        veil.setAlphaF(0.25f);
+        m_dropOverlay->setStyleSheet(QStringLiteral("background: %1;").arg(veil.name(QColor::HexArgb)));
+    }
+    m_dropOverlay->setGeometry(rect());
+    m_dropOverlay->raise();
+    m_dropOverlay->show();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void VQX3DialPadWindowController::dragMoveEvent(QDragMoveEvent* event) {
+    if (!carriesContacts(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void VQX3DialPadWindowController::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    if (m_dropOverlay) {
+        m_dropOverlay->hide();
+    }
+}
+
+void VQX3DialPadWindowController::dropEvent(QDropEvent* event) {
+    if (m_dropOverlay) {
+        m_dropOverlay->hide();
+    }
+    if (!carriesContacts(event) || !performDragOperation()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+bool VQX3DialPadWindowController::performDragOperation() {
+    auto container = VQX3Container::defaultContainer();
+    auto manager = container ? container->component<VQX3ContactsManager>() : nullptr;
+    const QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
+    if (dragged.isEmpty()) {
+        VQX3Log::debug(QStringLiteral("[%@] A drop without dragged contacts is refused"), ClassName);
+        return false;
+    }
+    for (const auto& contact : dragged) {
+        // The field takes what a user could type: an address it would refuse stays out.
+        const QString address = contact ? contact->phoneAddress() : QString();
+        textField()->setText(acceptsReplacement(address, int(address.size())) ? address : QString());
+    }
+    updateButtonStates();
+    return true;
+}

@@ -1,0 +1,244 @@
+// The strip's parts that follow the signed-in user: name and picture from the user
+// details, the presence note of compact mode, the bridged line chosen for outgoing
+// calls, and the Messages tab's message-search popover.
+
+#include "VQX3UserDashboardViewController.h"
+
+#include "VQX3ClientMainViewController.h"
+#include "VQX3MainWindowController.h"
+#include "VQX3MainWindowHosts.h"
+#include "VQX3MainWindowImages.h"
+
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> stripComponent() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<T>() : nullptr;
+}
+
+inline const QString CancelSearchActionNotification =
+    QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification");
+
+// Tells the strip when its popover goes, however it went.
+class PopoverCloseWatcher : public QObject {
+public:
+    PopoverCloseWatcher(QObject* parent, std::function<void()> closed) : QObject(parent), m_closed(std::move(closed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && m_closed) {
+            m_closed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
+} // namespace
+
+void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row, QBoxLayout* column) {
+    // The presence note, shown in compact mode in place of the status line.
+    m_statusTextField = new QLabel(this);
+    m_statusTextField->setObjectName(QStringLiteral("VQX3AutomationDashboardStatusTextField"));
+    m_statusTextField->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    QPalette palette = m_statusTextField->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_statusTextField->setPalette(palette);
+    m_statusTextField->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presenceNote", "Presence note"));
+    m_statusTextField->hide();
+    column->addWidget(m_statusTextField);
+    if (const auto& note = VQX3MainWindowHosts::services().ownPresenceNote) {
+        m_statusTextField->setText(note());
+    }
+
+    if (m_nibName == FullModeNibName) {
+        m_bridgedLineAppearanceButton = new VQX3HoverButton(this);
+        m_bridgedLineAppearanceButton->setObjectName(QStringLiteral("VQX3AutomationDashboardBridgedLineButton"));
+        m_bridgedLineAppearanceButton->setFixedSize(30, 30);
+        m_bridgedLineAppearanceButton->setFocusPolicy(Qt::StrongFocus);
+        m_bridgedLineAppearanceButton->setCursor(Qt::PointingHandCursor);
+        QImage avatar = VQX3MainWindowImages::imageNamed(QStringLiteral("kx_default_avatar"));
+        m_bridgedLineAppearanceButton->setNormalImage(avatar);
+        m_bridgedLineAppearanceButton->setHoverImage(avatar);
+        m_bridgedLineAppearanceButton->setWindowOpacity(0.9);
+        m_bridgedLineAppearanceButton->setCustomTooltipMessageBlock([this] { return bridgedLineTooltip(); });
+        row->insertWidget(1, m_bridgedLineAppearanceButton, 0, Qt::AlignVCenter);
+        connect(m_bridgedLineAppearanceButton, &QAbstractButton::clicked, this, [] {
+            NotificationCenter::defaultCenter().post(VQX3OpenFeatureManagerLineAppearancePopupButtonNotification);
+        });
+        updateBridgedLineAppearanceButton();
+    }
+
+    auto& center = NotificationCenter::defaultCenter();
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3UserDetailsDidChangeNotification, [this](const Notification&) { updateUserDetails(); }, this));
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+        [this](const Notification&) {
+            const auto& note = VQX3MainWindowHosts::services().ownPresenceNote;
+            m_statusTextField->setText(note ? note() : QString());
+        },
+        this));
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
+        [this](const Notification&) { updateBridgedLineAppearanceButton(); }, this));
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3MainWindowDidEnterCompactModeNotification,
+        [this](const Notification&) {
+            m_compactModeEnabled = true;
+            setUserStatusViewVisible(true);
+        },
+        this));
+    m_detailsObservers.push_back(center.addObserver(
+        VQX3MainWindowDidEnterFullModeNotification,
+        [this](const Notification&) {
+            setUserStatusViewVisible(false);
+            m_compactModeEnabled = false;
+        },
+        this));
+    m_detailsObservers.push_back(center.addObserver(
+        CancelSearchActionNotification, [this](const Notification&) { cancelQIBSearch(); }, this));
+    updateUserDetails();
+}
+
+void VQX3UserDashboardViewController::updateUserDetails() {
+    const auto contacts = stripComponent<VQX3ContactsManager>();
+    const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+    const auto details = provider ? provider->userDetails() : nullptr;
+    if (!details) {
+        return;
+    }
+    QString first = details->firstName();
+    const QString last = details->lastName();
+    if (first.isEmpty() && last.isEmpty() && !details->displayName().isEmpty()) {
+        first = details->displayName();
+    }
+    m_userName = {first, last};
+    if (!first.isEmpty() || !last.isEmpty()) {
+        m_nameLabel->setText(first + QLatin1Char(' ') + last);
+    }
+    m_hasAvatarImage = details->hasAvatarImage();
+    m_avatarImage = m_hasAvatarImage ? details->avatarImage()
+                                     : VQX3MainWindowImages::imageNamed(QStringLiteral("presence-avatar-default"));
+    update();
+}
+
+QString VQX3UserDashboardViewController::userNameText() const { return m_nameLabel->text(); }
+
+void VQX3UserDashboardViewController::updateBridgedLineAppearanceButton() {
+    if (!m_bridgedLineAppearanceButton) {
+        return;
+    }
+    const auto calls = stripComponent<VQX3CallSessionManager>();
+    const bool chosen = calls && calls->activeLineAppearanceGroup();
+    m_bridgedLineAppearanceButton->setVisible(chosen);
+    m_bridgedLineAppearanceButton->setAccessibleName(chosen ? bridgedLineTooltip() : QString());
+}
+
+QString VQX3UserDashboardViewController::bridgedLineTooltip() const {
+    const auto calls = stripComponent<VQX3CallSessionManager>();
+    const auto group = calls ? calls->activeLineAppearanceGroup() : nullptr;
+    if (!group) {
+        return QString();
+    }
+    const QString owner = group->lineOwnerAddress();
+    const auto contacts = stripComponent<VQX3ContactsManager>();
+    const auto contact = contacts ? contacts->contactForPhoneNumberAddress(owner) : nullptr;
+    const QString name = contact ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : owner;
+    return cocoaFormat(VQX3LocalizedString("VQX3UserDashboardViewController.callAsTooltip", "Call as %@ (%@)"), name,
+                       owner);
+}
+
+void VQX3UserDashboardViewController::setUserStatusViewVisible(bool visible) {
+    if (!m_compactModeEnabled) {
+        return;
+    }
+    m_statusTextField->setVisible(visible);
+    m_detailLabel->setVisible(!visible);
+}
+
+void VQX3UserDashboardViewController::showMessagingSearchMenu() {
+    delete m_messagingSearchMenuWindow.data();
+    auto* popover = new QFrame(this, Qt::Popup);
+    popover->setObjectName(QStringLiteral("VQX3QIBSearchSettingsMenuView"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFrameShape(QFrame::StyledPanel);
+    popover->setAutoFillBackground(true);
+    QPalette palette = popover->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    popover->setPalette(palette);
+    auto* layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(12, 10, 12, 10);
+    m_searchMessagesSwitch = new QCheckBox(
+        VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages"), popover);
+    m_searchMessagesSwitch->setObjectName(QStringLiteral("VQX3AutomationQIBSearchMessagesSwitch"));
+    m_searchMessagesSwitch->setChecked(m_searchMessagesOn);
+    const auto& unread = VQX3MainWindowHosts::services().unreadConversations;
+    m_searchMessagesSwitch->setEnabled(unread && unread().second);
+    layout->addWidget(m_searchMessagesSwitch);
+    connect(m_searchMessagesSwitch, &QCheckBox::toggled, this, [this](bool on) { searchMessages(on); });
+    popover->installEventFilter(new PopoverCloseWatcher(popover, [this] { settingsPopupDidClose(); }));
+    m_messagingSearchMenuWindow = popover;
+    popover->adjustSize();
+    const QPoint below = m_activeTabButton->mapToGlobal(QPoint(0, m_activeTabButton->height()));
+    popover->move(below.x() + (m_activeTabButton->width() - popover->width()) / 2, below.y());
+    popover->show();
+    m_searchMessagesSwitch->setFocus(Qt::PopupFocusReason);
+}
+
+void VQX3UserDashboardViewController::searchMessages(bool on) {
+    m_searchMessagesOn = on;
+    const QString title = on ? VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages")
+                             : VQX3LocalizedString("VQX3MainWindowController.tabBar.qib", "Messages");
+    if (m_activeTab == 6) {
+        m_activeTabButton->setButtonTitle(title);
+        m_activeTabButton->setAccessibleName(title);
+        m_activeTabButton->setFixedWidth(m_activeTabButton->fontMetrics().horizontalAdvance(title) + 20 + 16);
+    }
+    if (m_messagingSearchMenuWindow) {
+        m_messagingSearchMenuWindow->close();
+    }
+    if (const auto& search = VQX3MainWindowHosts::services().searchMessages) {
+        search(on);
+    }
+}
+
+void VQX3UserDashboardViewController::cancelQIBSearch() {
+    if (!m_searchMessagesOn) {
+        return;
+    }
+    if (m_searchMessagesSwitch) {
+        const QSignalBlocker block(m_searchMessagesSwitch);
+        m_searchMessagesSwitch->setChecked(false);
+    }
+    searchMessages(false);
+}

@@ -1,0 +1,124 @@
+// The user strip's parts that follow the signed-in user: the name and picture from the
+// user details, the presence note of compact mode, no bridged-line avatar without a
+// chosen line, and the Messages tab's message-search popover and its switch.
+
+#include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DashboardStripTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
+                                                   QStringLiteral("contactsManager"), manager)})
+            ->makeDefault();
+    }
+    void TearDown() override {
+        VQX3MainWindowHosts::resetServices();
+        VQX3Container::resetDefaultContainer();
+    }
+    std::shared_ptr<VQX3ContactsManager> manager = std::make_shared<VQX3ContactsManager>();
+};
+
+TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    auto provider = manager->userDetailsProvider();
+    ASSERT_TRUE(provider);
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGreen);
+    provider->setUserDetails(std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QString(),
+                                                               QString(), QStringLiteral("Nora Nilsen"), QString(),
+                                                               picture));
+    EXPECT_EQ(strip.userNameText(), QStringLiteral("Nora Nilsen ")) << "the display name stands for the first name";
+    EXPECT_EQ(strip.avatarImage().pixelColor(5, 5), QColor(Qt::darkGreen));
+    provider->setUserDetails(std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact,
+                                                               QStringLiteral("Alice"), QStringLiteral("Archer"),
+                                                               QStringLiteral("A. Archer"), QString(), QImage()));
+    EXPECT_EQ(strip.userNameText(), QStringLiteral("Alice Archer"));
+    EXPECT_EQ(strip.userFirstAndLastName(), (std::pair{QStringLiteral("Alice"), QStringLiteral("Archer")}));
+
+    // No line chosen for outgoing calls: no second avatar.
+    ASSERT_TRUE(strip.bridgedLineAppearanceButton());
+    EXPECT_FALSE(strip.bridgedLineAppearanceButton()->isVisibleTo(&strip));
+    EXPECT_TRUE(strip.bridgedLineTooltip().isEmpty());
+
+    // Compact mode shows the presence note in place of the status line.
+    VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("At lunch"); };
+    NotificationCenter::defaultCenter().post(VQX3PresenceManager::DidReceiveSelfPresenceNotification);
+    EXPECT_FALSE(strip.statusTextField()->isVisibleTo(&strip));
+    NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
+    EXPECT_TRUE(strip.compactModeEnabled());
+    EXPECT_TRUE(strip.statusTextField()->isVisibleTo(&strip));
+    EXPECT_EQ(strip.statusTextField()->text(), QStringLiteral("At lunch"));
+    NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
+    EXPECT_FALSE(strip.statusTextField()->isVisibleTo(&strip));
+}
+
+TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndTheSearchsCancelSwitchesItBack) {
+    QList<bool> heard;
+    bool available = false;
+    VQX3MainWindowHosts::services().searchMessages = [&](bool on) { heard << on; };
+    VQX3MainWindowHosts::services().unreadConversations = [&] { return std::pair<qint64, bool>(0, available); };
+    QWidget window;
+    auto* strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
+    window.resize(420, 60);
+    window.show();
+    strip->setActiveTab(6);
+    auto* tab = strip->activeTabButton();
+    const auto open = [&] {
+        tab->setState(true);
+        strip->activeTabButtonClicked();
+        return strip->messagingSearchMenuWindow() && strip->messagingSearchMenuWindow()->isVisible();
+    };
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(strip->searchMessagesSwitch()->isEnabled()) << "messaging is not available";
+    strip->messagingSearchMenuWindow()->close();
+    EXPECT_FALSE(tab->state()) << "closing the popover switches the tab button off";
+
+    available = true;
+    ASSERT_TRUE(open());
+    QCheckBox* search = strip->searchMessagesSwitch();
+    ASSERT_TRUE(search->isEnabled());
+    EXPECT_EQ(search->accessibleName().isEmpty() ? search->text() : search->accessibleName(),
+              QStringLiteral("Search All Messages"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(search);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(heard, QList<bool>{true});
+    EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Search All Messages"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !strip->messagingSearchMenuWindow(); }));
+
+    NotificationCenter::defaultCenter().post(
+        QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification"));
+    EXPECT_EQ(heard, (QList<bool>{true, false}));
+    EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Messages"));
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        ASSERT_TRUE(open());
+        QPointer<QWidget> popover = strip->messagingSearchMenuWindow();
+        popover->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/message-search-popover.png"));
+        window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/dashboard-strip.png"));
+    }
+}
+
+} // namespace
