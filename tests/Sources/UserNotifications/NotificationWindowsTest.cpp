@@ -165,7 +165,11 @@ TEST_F(NotificationProvidersTest, CustomRowsAreDrawnByKindAndAcceptingADeviceSel
     // "Use" selects the device and closes the row; a feature row changes nothing.
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
     devices->setupMediaInterfaces();
+    bool read = false;
+    devices->readMediaDevices([&] { read = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return read; }, 60000));
     QTest::mouseClick(deviceRow->selectDeviceButton(), Qt::LeftButton);
+    ASSERT_TRUE(devices->selectedMicrophoneDevice());
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Built-in Microphone"));
     EXPECT_FALSE(manager->currentCustomUserNotifications().contains(connected));
     const QStringList preferred = devices->preferredInputDeviceNames();
