@@ -61,10 +61,10 @@ public:
     std::shared_ptr<KXPresenceService> presenceService() const;
     // The messaging service of this user, made and connected on first use.
     std::shared_ptr<KXMessagingService> messagingService() const;
-    // The portal and collaboration services come with the stand-ins of their
-    // subsystems; until then they are absent.
+    // The portal service comes with the stand-in of its subsystem; until then it is absent.
     std::shared_ptr<KXUnifiedPortalService> unifiedPortalService() const { return nullptr; }
-    std::shared_ptr<KXCollaborationService> collaborationService() const { return nullptr; }
+    // The collaboration service of this user, made on first use.
+    std::shared_ptr<KXCollaborationService> collaborationService() const;
 
     void start();
     void stop();
@@ -117,6 +117,7 @@ private:
     mutable std::shared_ptr<KXCallLogService> m_callLogService;
     mutable std::shared_ptr<KXPresenceService> m_presenceService;
     mutable std::shared_ptr<KXMessagingService> m_messagingService;
+    mutable std::shared_ptr<KXCollaborationService> m_collaborationService;
     std::weak_ptr<KXUserRegistrationDelegate> m_registrationDelegate;
     std::weak_ptr<KXUserExternalAppInterfaceDelegate> m_externalAppDelegate;
     std::weak_ptr<KXUserAdminEventDelegate> m_adminDelegate;
