@@ -33,6 +33,11 @@ VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDa
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::~VQX3NexboardMyMeetingRoomSectionDataProvider() = default;
 
+VQX3VerdakStartMyMeetingItemViewController*
+VQX3NexboardMyMeetingRoomSectionDataProvider::startMyMeetingItemViewController() const {
+    return m_startMyMeetingItemViewController;
+}
+
 VQX3HoverButton* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QString& name, const QString& title,
                                                                        const QString& image) {
     auto* row = new VQX3HoverButton(this);

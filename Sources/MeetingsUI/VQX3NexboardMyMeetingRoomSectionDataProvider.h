@@ -36,9 +36,7 @@ public:
     const QList<VQX3HoverButton*>& rowViews() const { return m_rowViews; }
     // The start item's row while it shows, else nullptr.
     QWidget* startMyMeetingRowView() const { return m_startMyMeetingRowView; }
-    VQX3VerdakStartMyMeetingItemViewController* startMyMeetingItemViewController() const {
-        return m_startMyMeetingItemViewController;
-    }
+    VQX3VerdakStartMyMeetingItemViewController* startMyMeetingItemViewController() const;
     void joinOtherMeeting();
     void goToPortal();
     void showMyMeetingRoomDetails();

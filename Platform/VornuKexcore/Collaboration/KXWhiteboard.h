@@ -13,6 +13,7 @@
 
 class KXActiveParticipant;
 class KXWhiteboard;
+struct SimulatedSharingEvent;
 
 // One drawing surface of a whiteboard; its drawings are the board's (KXWhiteboardDrawing).
 class KXWhiteboardSurface {
@@ -36,11 +37,16 @@ public:
     virtual void whiteboardDidAddSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
     virtual void whiteboardDidRemoveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
     virtual void whiteboardAddSurfaceDidFail(KXWhiteboard*) {}
+    virtual void whiteboardStartDidFail(KXWhiteboard*) {}
+    virtual void whiteboardEndDidFail(KXWhiteboard*) {}
+    virtual void whiteboardDidFailRemovingSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&) {}
+    virtual void whiteboardDidFailSettingActiveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&) {}
 };
 
 // The whiteboard of one conference: its surfaces, one of them active, kept in step
-// with the server. Delegates, canvases and completions hear of changes later on the main
-// thread, never inside the call that caused them.
+// with the server, and whether it is shared in the conference's collaboration. Delegates,
+// canvases and completions hear of changes later on the main thread, never inside the
+// call that caused them.
 class KXWhiteboard : public std::enable_shared_from_this<KXWhiteboard> {
 public:
     inline static const QString ErrorDomain = QStringLiteral("KXWhiteboardErrorDomain");
@@ -54,6 +60,9 @@ public:
     // may erase everything (lecturer, moderator or presenter).
     static std::shared_ptr<KXWhiteboard> create(const QString& board, const QString& localUserName,
                                                 std::shared_ptr<KXActiveParticipant> localParticipant = {});
+    // The board of that name the local user already has open, else a new one: a call's
+    // collaboration and the screen showing its board share one object.
+    static std::shared_ptr<KXWhiteboard> conferenceBoard(const QString& board, const QString& localUserName);
     ~KXWhiteboard();
     KXWhiteboard(const KXWhiteboard&) = delete;
     KXWhiteboard& operator=(const KXWhiteboard&) = delete;
@@ -67,6 +76,12 @@ public:
     QList<KXWhiteboardSurfacePtr> surfaces() const { return m_surfaces; }
     KXWhiteboardSurfacePtr getActiveSurface() const;
     void requestNewSurfaceWithCompletionHandler(SurfaceCompletion completion);
+    // Shared in the conference's collaboration: started here or by someone else, until
+    // it ends.
+    bool isStarted() const { return m_started; }
+
+    // The far end's doings in the conference's collaboration (start, end, a new surface).
+    void handleEvent(const SimulatedSharingEvent& event);
 
 private:
     class Listener;
@@ -79,6 +94,8 @@ private:
     KXWhiteboardSurfacePtr surfaceWithId(int surfaceId) const;
     KXWhiteboardSurfacePtr adoptSurface(int surfaceId);
     static Error refused(const QString& reason);
+    // Runs the work later on the main thread, while the board still exists.
+    void later(std::function<void(KXWhiteboard&)> work);
 
     QString m_board;
     QString m_localUserName;
@@ -86,5 +103,6 @@ private:
     std::weak_ptr<KXWhiteboardDelegate> m_delegate;
     QList<KXWhiteboardSurfacePtr> m_surfaces;
     int m_activeSurfaceId = 0;
+    bool m_started = false;
     std::shared_ptr<Listener> m_listener;
 };
