@@ -1,5 +1,7 @@
 #include "VQX3ApplicationHooks.h"
 
+#include "Sources/App/VQX3CollaborationHooks.h"
+
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -569,6 +571,7 @@ void VQX3ApplicationHooks::install() {
     // window of merged conferences.
     VQX3ConferenceModerationWindows::install();
     installCallHistoryMessaging();
+    VQX3CollaborationHooks::install();
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.

@@ -17,17 +17,17 @@ namespace {
 class WhiteboardSurfaceForwarder : public KXWhiteboardDelegate {
 public:
     explicit WhiteboardSurfaceForwarder(VQX3WhiteboardViewController* component) : m_component(component) {}
-    void whiteboardDidAddSurface(const Board&, const Surface& surface, const Participant&) override {
+    void whiteboardDidAddSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
         if (m_component) {
             m_component->didAddSurface(surface);
         }
     }
-    void whiteboardDidRemoveSurface(const Board&, const Surface& surface, const Participant&) override {
+    void whiteboardDidRemoveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
         if (m_component) {
             m_component->didRemoveSurface(surface);
         }
     }
-    void whiteboardDidSetActiveSurface(const Board&, const Surface& surface, const Participant&) override {
+    void whiteboardDidSetActiveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr& surface, const QString&) override {
         if (m_component) {
             m_component->didSetActiveSurface(surface);
         }

@@ -1,19 +1,30 @@
 #pragma once
 
+#include "Platform/VornuKexcore/Collaboration/KXCollaborationService.h"
+
+#include <QMap>
 #include <QString>
 
 #include <memory>
 
-class KXCollaborationService;
+class VQX3Collaboration;
 
-// Follows the collaboration (content sharing) of the signed-in user's calls; one for
-// the process.
-class VQX3CollaborationManager {
+inline const QString VQX3CollaborationServiceDidCreateCollaborationNotification =
+    QStringLiteral("VQX3CollaborationServiceDidCreateCollaborationNotification");
+inline const QString VQX3CollaborationServiceDidRemoveCollaborationNotification =
+    QStringLiteral("VQX3CollaborationServiceDidRemoveCollaborationNotification");
+
+// The collaborations of the signed-in user's calls, by call id: each one the SDK's
+// collaboration service announces is wrapped, handed to the conference window of a
+// conference call and kept until the service removes it. One for the process, from the
+// container; main thread only.
+class VQX3CollaborationManager : public KXCollaborationServiceDelegate,
+                                 public std::enable_shared_from_this<VQX3CollaborationManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationManager");
 
     VQX3CollaborationManager();
-    ~VQX3CollaborationManager();
+    ~VQX3CollaborationManager() override;
     VQX3CollaborationManager(const VQX3CollaborationManager&) = delete;
     VQX3CollaborationManager& operator=(const VQX3CollaborationManager&) = delete;
 
@@ -21,6 +32,26 @@ public:
     void setCollaborationService(std::shared_ptr<KXCollaborationService> service);
     std::shared_ptr<KXCollaborationService> collaborationService() const { return m_collaborationService; }
 
+    std::shared_ptr<VQX3Collaboration> collaborationWithCallId(qint64 callId) const {
+        return m_collaborations.value(callId);
+    }
+    void removeCollaborationWithCallId(qint64 callId);
+    QMap<qint64, std::shared_ptr<VQX3Collaboration>> collaborations() const { return m_collaborations; }
+    void setCollaborations(QMap<qint64, std::shared_ptr<VQX3Collaboration>> collaborations) {
+        m_collaborations = std::move(collaborations);
+    }
+    QString description() const;
+
+    void collaborationServiceDidCreateCollaboration(const Service& service,
+                                                    const Collaboration& collaboration) override;
+    void collaborationServiceDidRemoveCollaboration(const Service& service,
+                                                    const Collaboration& collaboration) override;
+
+    // The process's manager (the container's); tests install their own.
+    static std::shared_ptr<VQX3CollaborationManager> current();
+    static void setCurrent(std::shared_ptr<VQX3CollaborationManager> manager);
+
 private:
     std::shared_ptr<KXCollaborationService> m_collaborationService;
+    QMap<qint64, std::shared_ptr<VQX3Collaboration>> m_collaborations;
 };

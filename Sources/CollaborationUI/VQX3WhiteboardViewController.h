@@ -4,6 +4,7 @@
 #include "VQX3WhiteboardToolsDelegate.h"
 #include "VQX3WhiteboardToolsView.h"
 
+#include "Sources/Collaboration/VQX3Whiteboard.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 
 #include <QPointer>
@@ -14,15 +15,6 @@
 class KXActiveParticipant;
 class KXWhiteboardDrawing;
 class VQX3WhiteboardView;
-
-// The surface events of the conference's whiteboard, as its owner hands them on.
-class VQX3CollaborationWhiteboarDelegate {
-public:
-    virtual ~VQX3CollaborationWhiteboarDelegate() = default;
-    virtual void didAddSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) = 0;
-    virtual void didRemoveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) = 0;
-    virtual void didSetActiveSurface(const std::shared_ptr<KXWhiteboardSurface>& surface) = 0;
-};
 
 // The whiteboard of a conference in the conference window: one surface on the SDK's
 // canvas, the floating tools palette over it and the collaboration toolbar. Palette

@@ -87,8 +87,9 @@ bool VQX3UnifiedPortalManager::shouldDownloadPortalResources() const {
     const auto settings = VQX3MeetingsSettings::current();
     const bool expired = m_resourcesPortalUserTokenExpirationTime.isValid() &&
                          m_resourcesPortalUserTokenExpirationTime < QDateTime::currentDateTimeUtc();
-    return settings.applicationMode != VQXLApplicationMode::Guest && m_unifiedPortalService && m_unifiedPortalService->serviceAvailable() &&
-           !settings.conferencePortalUri.isEmpty() && settings.unifiedPortalEnabled && (!m_resources || expired);
+    return settings.applicationMode != VQXLApplicationMode::Guest && m_unifiedPortalService &&
+           m_unifiedPortalService->serviceAvailable() && !settings.conferencePortalUri.isEmpty() &&
+           settings.unifiedPortalEnabled && (!m_resources || expired);
 }
 
 bool VQX3UnifiedPortalManager::shouldUseGuestURL(const QUrl& url) const {

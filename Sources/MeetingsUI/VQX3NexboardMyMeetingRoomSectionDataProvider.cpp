@@ -104,11 +104,6 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting() {
     }
 }
 
-VQX3VerdakStartMyMeetingItemViewController*
-VQX3NexboardMyMeetingRoomSectionDataProvider::startMyMeetingItemViewController() const {
-    return m_startMyMeetingItemViewController;
-}
-
 void VQX3NexboardMyMeetingRoomSectionDataProvider::showMyMeetingRoomDetails() {
     auto* details = new VQX3VerdakMyMeetingDetailsViewController;
     if (m_pushHandler) {

@@ -36,7 +36,9 @@ public:
     const QList<VQX3HoverButton*>& rowViews() const { return m_rowViews; }
     // The start item's row while it shows, else nullptr.
     QWidget* startMyMeetingRowView() const { return m_startMyMeetingRowView; }
-    VQX3VerdakStartMyMeetingItemViewController* startMyMeetingItemViewController() const;
+    VQX3VerdakStartMyMeetingItemViewController* startMyMeetingItemViewController() const {
+        return m_startMyMeetingItemViewController;
+    }
     void joinOtherMeeting();
     void goToPortal();
     void showMyMeetingRoomDetails();

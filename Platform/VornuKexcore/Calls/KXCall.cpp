@@ -1,5 +1,8 @@
 #include "KXCall.h"
 
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+
 #include "KXAudioDetails.h"
 #include "KXCallDelegate.h"
 #include "KXCallService.h"
@@ -20,6 +23,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -183,8 +187,11 @@ std::shared_ptr<KXCapability> KXCall::multiVideoChannelsCapability() const {
 }
 
 std::shared_ptr<KXCapability> KXCall::addCollaborationCapability() const {
-    // Content sharing comes with the collaboration service, which this user lacks.
-    return KXCapability::denied(Denial::NotSupported);
+    if (!isTalking()) {
+        return KXCapability::denied(Denial::InvalidState);
+    }
+    const bool open = SimulatedDeployment::shared().store<SimulatedCollaborationServer>().hasCollaboration(m_callId);
+    return KXCapability::when(!open, Denial::OperationInProgress);
 }
 
 // --- Delivery ---------------------------------------------------------------------------
@@ -227,6 +234,8 @@ void KXCall::finish(KXCallEndReason reason) {
     }
     releaseVideoChannels();
     m_conference->detach();
+    // The call's collaboration goes with it.
+    SimulatedDeployment::shared().store<SimulatedCollaborationServer>().closeCollaboration(m_callId);
     notify([reason](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidEnd(c, reason); });
     if (auto service = m_service.lock()) {
         service->removeCall(shared_from_this());
@@ -564,7 +573,30 @@ void KXCall::transferToCall(const std::shared_ptr<KXCall>& call, TransferStatusH
 }
 
 void KXCall::addCollaborationWithCompletionHandler(KXCompletionHandler completionHandler) {
-    complete(std::move(completionHandler), KXMakeError(KXErrorNotSupported));
+    if (!KXCapability::isAllowed(addCollaborationCapability())) {
+        complete(std::move(completionHandler), KXMakeError(KXErrorInvalidState));
+        return;
+    }
+    auto& collaborations = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    if (auto code = collaborations.takeFailure(SimulatedCollaborationOperation::AddCollaboration)) {
+        complete(std::move(completionHandler), KXMakeError(*code));
+        return;
+    }
+    // The far end takes part; a two-party call carries the content over BFCP.
+    const QString farEnd = m_remoteDisplayName.isEmpty() ? remoteNumber() : m_remoteDisplayName;
+    collaborations.setParticipants(m_callId, {farEnd});
+    collaborations.openCollaboration(m_callId, m_isConference ? 0 : 1);
+    complete(std::move(completionHandler), std::nullopt);
+}
+
+void KXCall::setPresentationChannelActive(bool active) {
+    const bool present = std::any_of(m_videoChannels.begin(), m_videoChannels.end(),
+                                     [](const auto& channel) { return channel->isPresentationChannel(); });
+    if (active && !present) {
+        m_videoChannels.append(std::make_shared<KXVideoChannel>(100, true));
+    } else if (!active && present) {
+        m_videoChannels.removeIf([](const auto& channel) { return channel->isPresentationChannel(); });
+    }
 }
 
 void KXCall::readAudioDetailsWithCompletionHandler(AudioDetailsHandler completionHandler) {

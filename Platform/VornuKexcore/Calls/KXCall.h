@@ -118,6 +118,9 @@ public:
     void transferToRemoteAddress(const QString& remoteAddress, TransferStatusHandler statusHandler);
     void transferToCall(const std::shared_ptr<KXCall>& call, TransferStatusHandler statusHandler);
     void addCollaborationWithCompletionHandler(KXCompletionHandler completionHandler);
+    // The far end's content in a two-party call arrives on a presentation channel of its
+    // own while it shares.
+    void setPresentationChannelActive(bool active);
     void readAudioDetailsWithCompletionHandler(AudioDetailsHandler completionHandler);
     void readVideoDetailsWithCompletionHandler(VideoDetailsHandler completionHandler);
     // At most four preferences: one received channel each.

@@ -1,10 +1,14 @@
 #include "KXWhiteboard.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
 #include "Platform/Simulation/Collaboration/SimulatedWhiteboardServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
-#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -12,6 +16,20 @@ namespace {
 
 SimulatedWhiteboardServer& whiteboardServer() {
     return SimulatedDeployment::shared().store<SimulatedWhiteboardServer>();
+}
+
+// The failure a test asked of the collaboration's next request of that kind, if any.
+std::optional<Error> whiteboardFailure(SimulatedCollaborationOperation operation) {
+    if (auto code = SimulatedDeployment::shared().store<SimulatedCollaborationServer>().takeFailure(operation)) {
+        return KXMakeError(*code);
+    }
+    return std::nullopt;
+}
+
+// The boards open in this process, by local user and board name.
+QHash<QString, std::weak_ptr<KXWhiteboard>>& openBoards() {
+    static SharedSlot<QHash<QString, std::weak_ptr<KXWhiteboard>>> boards;
+    return *boards;
 }
 
 } // namespace
@@ -27,7 +45,7 @@ public:
             auto surface = board.adoptSurface(surfaceId);
             board.m_activeSurfaceId = surfaceId;
             if (auto delegate = board.m_delegate.lock()) {
-                delegate->whiteboardDidAddSurface(board.shared_from_this(), surface, board.participantNamed(by));
+                delegate->whiteboardDidAddSurface(&board, surface, by);
             }
         });
     }
@@ -40,7 +58,7 @@ public:
             board.m_surfaces.removeAll(surface);
             board.m_activeSurfaceId = whiteboardServer().activeSurface(board.m_board);
             if (auto delegate = board.m_delegate.lock()) {
-                delegate->whiteboardDidRemoveSurface(board.shared_from_this(), surface, board.participantNamed(by));
+                delegate->whiteboardDidRemoveSurface(&board, surface, by);
             }
         });
     }
@@ -49,18 +67,16 @@ public:
             board.m_activeSurfaceId = surfaceId;
             auto surface = board.adoptSurface(surfaceId);
             if (auto delegate = board.m_delegate.lock()) {
-                delegate->whiteboardDidSetActiveSurface(board.shared_from_this(), surface, board.participantNamed(by));
+                delegate->whiteboardDidSetActiveSurface(&board, surface, by);
             }
         });
     }
 
 private:
     void later(std::function<void(KXWhiteboard&)> work) {
-        dispatchMain([owner = m_owner, work = std::move(work)] {
-            if (auto board = owner.lock()) {
-                work(*board);
-            }
-        });
+        if (auto board = m_owner.lock()) {
+            board->later(std::move(work));
+        }
     }
     std::weak_ptr<KXWhiteboard> m_owner;
 };
@@ -79,6 +95,16 @@ std::shared_ptr<KXWhiteboard> KXWhiteboard::create(const QString& board, const Q
     return whiteboard;
 }
 
+std::shared_ptr<KXWhiteboard> KXWhiteboard::conferenceBoard(const QString& board, const QString& localUserName) {
+    const QString key = localUserName + QLatin1Char('\n') + board;
+    if (auto open = openBoards().value(key).lock()) {
+        return open;
+    }
+    auto whiteboard = create(board, localUserName);
+    openBoards().insert(key, whiteboard);
+    return whiteboard;
+}
+
 KXWhiteboard::KXWhiteboard(Token, QString board, QString localUserName,
                            std::shared_ptr<KXActiveParticipant> localParticipant)
     : m_board(std::move(board)), m_localUserName(std::move(localUserName)),
@@ -88,6 +114,14 @@ KXWhiteboard::~KXWhiteboard() {
     if (m_listener) {
         whiteboardServer().removeListener(m_board, m_listener.get());
     }
+}
+
+void KXWhiteboard::later(std::function<void(KXWhiteboard&)> work) {
+    dispatchMain([weak = weak_from_this(), work = std::move(work)] {
+        if (auto board = weak.lock()) {
+            work(*board);
+        }
+    });
 }
 
 Error KXWhiteboard::refused(const QString& reason) { return Error(ErrorDomain, RequestRefusedCode, reason); }
@@ -112,7 +146,16 @@ KXWhiteboardSurfacePtr KXWhiteboard::adoptSurface(int surfaceId) {
 
 KXWhiteboardSurfacePtr KXWhiteboard::getActiveSurface() const { return surfaceWithId(m_activeSurfaceId); }
 
-void KXWhiteboard::startWithCompletionHandler(StartHandler completion) {
+void KXWhiteboard::startWithCompletionHandler(SurfaceCompletion completion) {
+    if (auto error = whiteboardFailure(SimulatedCollaborationOperation::StartWhiteboard)) {
+        later([error, completion = std::move(completion)](KXWhiteboard&) {
+            if (completion) {
+                completion(nullptr, QString(), error);
+            }
+        });
+        return;
+    }
+    m_started = true;
     const int surfaceId = whiteboardServer().open(m_board);
     auto surface = adoptSurface(surfaceId);
     m_activeSurfaceId = surfaceId;
@@ -122,30 +165,39 @@ void KXWhiteboard::startWithCompletionHandler(StartHandler completion) {
             return;
         }
         if (completion) {
-            completion(surface, board->participantNamed(board->m_localUserName), std::nullopt);
+            completion(surface, board->m_localUserName, std::nullopt);
         }
         if (auto delegate = board->m_delegate.lock()) {
-            delegate->whiteboardDidStartWithSurface(board, surface, board->participantNamed(board->m_localUserName));
+            delegate->whiteboardDidStartWithSurface(board.get(), surface, board->m_localUserName);
         }
     });
 }
 
-void KXWhiteboard::endWithCompletionHandler(EndHandler completion) {
+void KXWhiteboard::endWithCompletionHandler(Completion completion) {
+    if (auto error = whiteboardFailure(SimulatedCollaborationOperation::EndWhiteboard)) {
+        later([error, completion = std::move(completion)](KXWhiteboard&) {
+            if (completion) {
+                completion(error);
+            }
+        });
+        return;
+    }
+    m_started = false;
     dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
         auto board = weak.lock();
         if (!board) {
             return;
         }
         if (completion) {
-            completion(board, std::nullopt);
+            completion(std::nullopt);
         }
         if (auto delegate = board->m_delegate.lock()) {
-            delegate->whiteboardDidEnd(board);
+            delegate->whiteboardDidEnd(board.get());
         }
     });
 }
 
-void KXWhiteboard::requestNewSurfaceWithCompletionHandler(StartHandler completion) {
+void KXWhiteboard::requestNewSurfaceWithCompletionHandler(SurfaceCompletion completion) {
     int newId = 0;
     const QString reason = whiteboardServer().addSurface(m_board, m_localUserName, &newId);
     dispatchMain([weak = weak_from_this(), reason, newId, completion = std::move(completion)] {
@@ -155,29 +207,48 @@ void KXWhiteboard::requestNewSurfaceWithCompletionHandler(StartHandler completio
         }
         if (!reason.isEmpty()) {
             if (completion) {
-                completion(nullptr, nullptr, refused(reason));
+                completion(nullptr, board->m_localUserName, refused(reason));
             }
             if (auto delegate = board->m_delegate.lock()) {
-                delegate->whiteboardAddSurfaceDidFail(board);
+                delegate->whiteboardAddSurfaceDidFail(board.get());
             }
             return;
         }
         if (completion) {
-            completion(board->surfaceWithId(newId), board->participantNamed(board->m_localUserName), std::nullopt);
+            completion(board->surfaceWithId(newId), board->m_localUserName, std::nullopt);
         }
     });
 }
 
-std::shared_ptr<KXParticipant> KXWhiteboard::participantNamed(const QString& name) {
-    if (name.isEmpty()) {
-        return nullptr;
+void KXWhiteboard::handleEvent(const SimulatedSharingEvent& event) {
+    using Kind = SimulatedSharingEvent::Kind;
+    const QString by = event.participant;
+    switch (event.kind) {
+    case Kind::WhiteboardStarted: {
+        m_started = true;
+        const int surfaceId = whiteboardServer().open(m_board);
+        auto surface = adoptSurface(surfaceId);
+        m_activeSurfaceId = surfaceId;
+        later([surface, by](KXWhiteboard& board) {
+            if (auto delegate = board.m_delegate.lock()) {
+                delegate->whiteboardDidStartWithSurface(&board, surface, by);
+            }
+        });
+        return;
     }
-    auto& slot = m_participants[name];
-    if (!slot) {
-        const bool local = name == m_localUserName;
-        slot = std::make_shared<KXParticipant>(local ? QStringLiteral("local")
-                                                     : QStringLiteral("remote-%1").arg(m_participants.size()),
-                                               name, QString(), local);
+    case Kind::WhiteboardEnded:
+        m_started = false;
+        later([](KXWhiteboard& board) {
+            if (auto delegate = board.m_delegate.lock()) {
+                delegate->whiteboardDidEnd(&board);
+            }
+        });
+        return;
+    case Kind::WhiteboardSurfaceAdded:
+        // The server tells every open board of the conference, this one included.
+        whiteboardServer().farEndAddsSurface(m_board, by);
+        return;
+    default:
+        return;
     }
-    return slot;
 }

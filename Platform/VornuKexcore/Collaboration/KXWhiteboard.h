@@ -12,8 +12,8 @@
 #include <vector>
 
 class KXActiveParticipant;
-class KXParticipant;
 class KXWhiteboard;
+struct SimulatedSharingEvent;
 
 // One drawing surface of a whiteboard; its drawings are the board's (KXWhiteboardDrawing).
 class KXWhiteboardSurface {
@@ -27,39 +27,42 @@ private:
 
 using KXWhiteboardSurfacePtr = std::shared_ptr<KXWhiteboardSurface>;
 
-// What a whiteboard reports, with the participant who acted.
+// What a whiteboard reports; the participant is the display name of who acted.
 class KXWhiteboardDelegate {
 public:
-    using Board = std::shared_ptr<KXWhiteboard>;
-    using Surface = std::shared_ptr<KXWhiteboardSurface>;
-    using Participant = std::shared_ptr<KXParticipant>;
     virtual ~KXWhiteboardDelegate() = default;
-    virtual void whiteboardDidStartWithSurface(const Board&, const Surface&, const Participant&) {}
-    virtual void whiteboardDidEnd(const Board&) {}
-    virtual void whiteboardDidSetActiveSurface(const Board&, const Surface&, const Participant&) {}
-    virtual void whiteboardDidAddSurface(const Board&, const Surface&, const Participant&) {}
-    virtual void whiteboardDidRemoveSurface(const Board&, const Surface&, const Participant&) {}
-    virtual void whiteboardAddSurfaceDidFail(const Board&) {}
+    virtual void whiteboardDidStartWithSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
+    virtual void whiteboardDidEnd(KXWhiteboard*) {}
+    virtual void whiteboardDidSetActiveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
+    virtual void whiteboardDidAddSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
+    virtual void whiteboardDidRemoveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&, const QString&) {}
+    virtual void whiteboardAddSurfaceDidFail(KXWhiteboard*) {}
+    virtual void whiteboardStartDidFail(KXWhiteboard*) {}
+    virtual void whiteboardEndDidFail(KXWhiteboard*) {}
+    virtual void whiteboardDidFailRemovingSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&) {}
+    virtual void whiteboardDidFailSettingActiveSurface(KXWhiteboard*, const KXWhiteboardSurfacePtr&) {}
 };
 
 // The whiteboard of one conference: its surfaces, one of them active, kept in step
-// with the server. Delegates, canvases and completions hear of changes later on the main
-// thread, never inside the call that caused them.
+// with the server, and whether it is shared in the conference's collaboration. Delegates,
+// canvases and completions hear of changes later on the main thread, never inside the
+// call that caused them.
 class KXWhiteboard : public std::enable_shared_from_this<KXWhiteboard> {
 public:
     inline static const QString ErrorDomain = QStringLiteral("KXWhiteboardErrorDomain");
     static constexpr int RequestRefusedCode = 1;
 
-    using StartHandler =
-        std::function<void(const std::shared_ptr<KXWhiteboardSurface>& surface,
-                           const std::shared_ptr<KXParticipant>& participant, const std::optional<Error>& error)>;
-    using EndHandler =
-        std::function<void(const std::shared_ptr<KXWhiteboard>& value, const std::optional<Error>& error)>;
+    using SurfaceCompletion =
+        std::function<void(const KXWhiteboardSurfacePtr&, const QString& participant, const std::optional<Error>&)>;
+    using Completion = std::function<void(const std::optional<Error>&)>;
 
     // The board's name is the conference's; the local participant's roles decide who
     // may erase everything (lecturer, moderator or presenter).
     static std::shared_ptr<KXWhiteboard> create(const QString& board, const QString& localUserName,
                                                 std::shared_ptr<KXActiveParticipant> localParticipant = {});
+    // The board of that name the local user already has open, else a new one: a call's
+    // collaboration and the screen showing its board share one object.
+    static std::shared_ptr<KXWhiteboard> conferenceBoard(const QString& board, const QString& localUserName);
     ~KXWhiteboard();
     KXWhiteboard(const KXWhiteboard&) = delete;
     KXWhiteboard& operator=(const KXWhiteboard&) = delete;
@@ -68,12 +71,17 @@ public:
     QString board() const { return m_board; }
     QString localUserName() const { return m_localUserName; }
 
-    void startWithCompletionHandler(StartHandler completionHandler);
-    void endWithCompletionHandler(EndHandler completionHandler);
+    void startWithCompletionHandler(SurfaceCompletion completion);
+    void endWithCompletionHandler(Completion completion);
     QList<KXWhiteboardSurfacePtr> surfaces() const { return m_surfaces; }
     KXWhiteboardSurfacePtr getActiveSurface() const;
-    // Success is announced to the delegate as an added surface as well.
-    void requestNewSurfaceWithCompletionHandler(StartHandler completionHandler);
+    void requestNewSurfaceWithCompletionHandler(SurfaceCompletion completion);
+    // Shared in the conference's collaboration: started here or by someone else, until
+    // it ends.
+    bool isStarted() const { return m_started; }
+
+    // The far end's doings in the conference's collaboration (start, end, a new surface).
+    void handleEvent(const SimulatedSharingEvent& event);
 
 private:
     class Listener;
@@ -86,8 +94,8 @@ private:
     KXWhiteboardSurfacePtr surfaceWithId(int surfaceId) const;
     KXWhiteboardSurfacePtr adoptSurface(int surfaceId);
     static Error refused(const QString& reason);
-    // One object per name, so that a participant compares equal from event to event.
-    std::shared_ptr<KXParticipant> participantNamed(const QString& name);
+    // Runs the work later on the main thread, while the board still exists.
+    void later(std::function<void(KXWhiteboard&)> work);
 
     QString m_board;
     QString m_localUserName;
@@ -95,6 +103,6 @@ private:
     std::weak_ptr<KXWhiteboardDelegate> m_delegate;
     QList<KXWhiteboardSurfacePtr> m_surfaces;
     int m_activeSurfaceId = 0;
+    bool m_started = false;
     std::shared_ptr<Listener> m_listener;
-    QHash<QString, std::shared_ptr<KXParticipant>> m_participants;
 };

@@ -1,5 +1,7 @@
 #include "KXUser.h"
 
+#include "Platform/VornuKexcore/Collaboration/KXCollaborationService.h"
+
 #include "Platform/VornuKexcore/CallLogs/KXCallLogService.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalService.h"
@@ -353,6 +355,13 @@ std::shared_ptr<KXMessagingService> KXUser::messagingService() const {
         m_messagingService->start();
     }
     return m_messagingService;
+}
+
+std::shared_ptr<KXCollaborationService> KXUser::collaborationService() const {
+    if (!m_collaborationService) {
+        m_collaborationService = KXCollaborationService::create(displayName(), m_callService);
+    }
+    return m_collaborationService;
 }
 
 std::shared_ptr<KXCallBackend> KXCallBackendOfUser(const KXUser& user) { return user.m_backend; }

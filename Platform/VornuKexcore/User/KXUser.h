@@ -63,9 +63,8 @@ public:
     std::shared_ptr<KXMessagingService> messagingService() const;
     // The video-meeting portal service of this user, made on first use.
     std::shared_ptr<KXUnifiedPortalService> unifiedPortalService() const;
-    // The collaboration service comes with the stand-in of its subsystem; until then
-    // it is absent.
-    std::shared_ptr<KXCollaborationService> collaborationService() const { return nullptr; }
+    // The collaboration service of this user, made on first use.
+    std::shared_ptr<KXCollaborationService> collaborationService() const;
 
     void start();
     void stop();
@@ -119,6 +118,7 @@ private:
     mutable std::shared_ptr<KXPresenceService> m_presenceService;
     mutable std::shared_ptr<KXMessagingService> m_messagingService;
     mutable std::shared_ptr<KXUnifiedPortalService> m_unifiedPortalService;
+    mutable std::shared_ptr<KXCollaborationService> m_collaborationService;
     std::weak_ptr<KXUserRegistrationDelegate> m_registrationDelegate;
     std::weak_ptr<KXUserExternalAppInterfaceDelegate> m_externalAppDelegate;
     std::weak_ptr<KXUserAdminEventDelegate> m_adminDelegate;

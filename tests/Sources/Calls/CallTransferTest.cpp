@@ -1,5 +1,8 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
@@ -187,6 +190,8 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
 TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
     auto call = placeAnsweredCall();
     ASSERT_TRUE(call);
+    SimulatedDeployment::shared().store<SimulatedCollaborationServer>().failNext(
+        SimulatedCollaborationOperation::AddCollaboration);
     call->addCollaboration();
     EXPECT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
     EXPECT_FALSE(call->escalatedFromP2P());

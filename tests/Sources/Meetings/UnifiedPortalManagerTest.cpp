@@ -129,9 +129,11 @@ TEST_F(UnifiedPortalManagerTest, OwnOrGuestDependsOnTheConfiguredPortal) {
         {"own portal, no address", ownPortalSettings(), "", false, 1},
         {"own portal by address", ownPortalSettings(), "https://meet.demo.lorimel.test/", false, 1},
         {"another portal", ownPortalSettings(), "https://portal.partner.test", true, 1},
-        {"portal disabled", ownPortalSettings(VQXLApplicationMode::Full, false), "https://meet.demo.lorimel.test", true, 0},
+        {"portal disabled", ownPortalSettings(VQXLApplicationMode::Full, false), "https://meet.demo.lorimel.test", true,
+         0},
         {"no portal configured", unconfigured, "https://meet.demo.lorimel.test", true, 0},
-        {"guest meeting-only mode", ownPortalSettings(VQXLApplicationMode::Guest), "https://portal.partner.test", true, 0},
+        {"guest meeting-only mode", ownPortalSettings(VQXLApplicationMode::Guest), "https://portal.partner.test", true,
+         0},
     };
     for (const Case& c : cases) {
         MeetingsSettingsScope scope(c.settings);

@@ -1,0 +1,272 @@
+#include "ScreenCapture.h"
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+bool displayNamed() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+} // namespace
+
+// One connection of the capture thread, with its shared-memory segment.
+struct ScreenCapture::Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    int rootWidth = 0;
+    int rootHeight = 0;
+    bool shm = false;
+    xcb_shm_seg_t segment = 0;
+    int shmId = -1;
+    uchar* memory = nullptr;
+    size_t capacity = 0;
+
+    ~Connection() {
+        releaseSegment();
+        if (connection) {
+            xcb_disconnect(connection);
+        }
+    }
+
+    bool open(QString* error) {
+        if (!displayNamed()) {
+            if (error) {
+                *error = QStringLiteral("no X11 display");
+            }
+            return false;
+        }
+        int screenNumber = 0;
+        connection = xcb_connect(nullptr, &screenNumber);
+        if (!connection || xcb_connection_has_error(connection)) {
+            if (error) {
+                *error = QStringLiteral("the X11 display cannot be opened");
+            }
+            return false;
+        }
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && it.rem; ++i) {
+            xcb_screen_next(&it);
+        }
+        root = it.data->root;
+        rootWidth = it.data->width_in_pixels;
+        rootHeight = it.data->height_in_pixels;
+        auto* reply = xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+        shm = reply != nullptr;
+        std::free(reply);
+        return true;
+    }
+
+    void releaseSegment() {
+        if (memory) {
+            xcb_shm_detach(connection, segment);
+            shmdt(memory);
+            memory = nullptr;
+            capacity = 0;
+        }
+    }
+
+    bool ensureSegment(size_t bytes) {
+        if (memory && capacity >= bytes) {
+            return true;
+        }
+        releaseSegment();
+        shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (shmId < 0) {
+            return false;
+        }
+        void* address = shmat(shmId, nullptr, 0);
+        // Marked for removal at once: it goes when both sides have detached.
+        shmctl(shmId, IPC_RMID, nullptr);
+        if (address == reinterpret_cast<void*>(-1)) {
+            return false;
+        }
+        memory = static_cast<uchar*>(address);
+        capacity = bytes;
+        segment = xcb_generate_id(connection);
+        auto cookie = xcb_shm_attach_checked(connection, segment, shmId, 0);
+        if (auto* error = xcb_request_check(connection, cookie)) {
+            std::free(error);
+            shmdt(memory);
+            memory = nullptr;
+            capacity = 0;
+            return false;
+        }
+        return true;
+    }
+};
+
+ScreenCapture::ScreenCapture() = default;
+
+ScreenCapture::~ScreenCapture() { stop(); }
+
+bool ScreenCapture::isAvailable(QString* reason) {
+    Connection connection;
+    return connection.open(reason);
+}
+
+QRect ScreenCapture::rootGeometry() {
+    Connection connection;
+    if (!connection.open(nullptr)) {
+        return {};
+    }
+    return QRect(0, 0, connection.rootWidth, connection.rootHeight);
+}
+
+bool ScreenCapture::start(const Target& target, double framesPerSecond, FrameHandler frames,
+                          WindowStateHandler windowStates, QString* error) {
+    stop();
+    auto connection = std::make_shared<Connection>();
+    if (!connection->open(error)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_target = target;
+        m_frames = std::move(frames);
+        m_windowStates = std::move(windowStates);
+        m_statistics = {};
+        m_statistics.sharedMemory = connection->shm;
+    }
+    m_stop = false;
+    m_thread = std::thread([this, connection, framesPerSecond] { run(connection, framesPerSecond); });
+    return true;
+}
+
+void ScreenCapture::setArea(const QRect& area) {
+    std::lock_guard lock(m_lock);
+    m_target.area = area;
+}
+
+void ScreenCapture::stop() {
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+ScreenCapture::Statistics ScreenCapture::statistics() const {
+    std::lock_guard lock(m_lock);
+    return m_statistics;
+}
+
+void ScreenCapture::run(std::shared_ptr<Connection> c, double framesPerSecond) {
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / (framesPerSecond > 0 ? framesPerSecond : 15.0)));
+    const double cpuAtStart = threadCpuSeconds();
+    auto next = Clock::now();
+    int lastWindowState = 2;
+    std::vector<uchar> plain;
+    while (!m_stop) {
+        std::this_thread::sleep_until(next);
+        next += interval;
+        if (Clock::now() > next) {
+            // The last frame took longer than its time: skip the frames it overran.
+            qint64 skipped = 0;
+            while (Clock::now() > next) {
+                next += interval;
+                ++skipped;
+            }
+            std::lock_guard lock(m_lock);
+            m_statistics.dropped += skipped;
+        }
+        Target target;
+        {
+            std::lock_guard lock(m_lock);
+            target = m_target;
+        }
+        xcb_drawable_t drawable = target.window ? target.window : c->root;
+        QRect area = target.area;
+        if (target.window) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                c->connection, xcb_get_window_attributes(c->connection, target.window), nullptr);
+            const int state = !attributes ? 3 : attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 2 : 1;
+            std::free(attributes);
+            if (state != lastWindowState) {
+                lastWindowState = state;
+                WindowStateHandler handler;
+                {
+                    std::lock_guard lock(m_lock);
+                    handler = m_windowStates;
+                }
+                if (handler) {
+                    handler(state);
+                }
+            }
+            if (state == 3) {
+                break;
+            }
+            if (state != 2 || m_paused) {
+                continue;
+            }
+            auto* geometry =
+                xcb_get_geometry_reply(c->connection, xcb_get_geometry(c->connection, target.window), nullptr);
+            if (!geometry) {
+                continue;
+            }
+            area = QRect(0, 0, geometry->width, geometry->height);
+            std::free(geometry);
+        } else if (m_paused) {
+            continue;
+        } else {
+            area = area.isEmpty() ? QRect(0, 0, c->rootWidth, c->rootHeight)
+                                  : area.intersected(QRect(0, 0, c->rootWidth, c->rootHeight));
+        }
+        if (area.isEmpty()) {
+            continue;
+        }
+        const int width = area.width();
+        const int height = area.height();
+        const uchar* bits = nullptr;
+        xcb_get_image_reply_t* image = nullptr;
+        if (c->shm && c->ensureSegment(size_t(width) * height * 4)) {
+            auto* reply =
+                xcb_shm_get_image_reply(c->connection,
+                                        xcb_shm_get_image(c->connection, drawable, area.x(), area.y(), width, height,
+                                                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, c->segment, 0),
+                                        nullptr);
+            if (reply) {
+                std::free(reply);
+                bits = c->memory;
+            }
+        } else {
+            image = xcb_get_image_reply(c->connection,
+                                        xcb_get_image(c->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(),
+                                                      area.y(), width, height, ~0u),
+                                        nullptr);
+            if (image && xcb_get_image_data_length(image) >= width * height * 4) {
+                bits = xcb_get_image_data(image);
+            }
+        }
+        if (bits) {
+            FrameHandler handler;
+            {
+                std::lock_guard lock(m_lock);
+                handler = m_frames;
+                ++m_statistics.frames;
+            }
+            if (handler) {
+                handler(bits, width, height, width * 4);
+            }
+        }
+        std::free(image);
+        std::lock_guard lock(m_lock);
+        m_statistics.cpuSeconds = threadCpuSeconds() - cpuAtStart;
+    }
+}

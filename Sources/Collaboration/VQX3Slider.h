@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Sources/Collaboration/VQX3SliderImageCache.h"
+#include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/Collaboration/KXSlider.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VQX3SliderImageResolver;
+
+inline const QString VQX3SliderDidAddSlides = QStringLiteral("VQX3SliderDidAddSlides");
+inline const QString VQX3SliderDidRemoveSlides = QStringLiteral("VQX3SliderDidRemoveSlides");
+inline const QString VQX3SliderWillRemoveCachedImage = QStringLiteral("VQX3SliderWillRemoveCachedImage");
+inline const QString VQX3ChangedSlideNumbersSetKey = QStringLiteral("VQX3ChangedSlideNumbersSetKey");
+inline const QString VQX3ImageTypeKey = QStringLiteral("VQX3ImageTypeKey");
+inline const QString VQX3RemovedImageKey = QStringLiteral("VQX3RemovedImageKey");
+
+using VQX3SliderImageCompletion = std::function<void(const QImage& image, const std::optional<Error>& error)>;
+
+// The handle of one outstanding image request; cancel() gives it up.
+class VQX3SliderImageRequest : public std::enable_shared_from_this<VQX3SliderImageRequest> {
+public:
+    VQX3SliderImageRequest(quint32 number, int imageType, std::weak_ptr<VQX3SliderImageResolver> resolver)
+        : m_number(number), m_imageType(imageType), m_imageResolver(std::move(resolver)) {}
+    quint32 number() const { return m_number; }
+    int imageType() const { return m_imageType; }
+    void cancel();
+    QString description() const;
+
+private:
+    quint32 m_number = 0;
+    int m_imageType = 0;
+    std::weak_ptr<VQX3SliderImageResolver> m_imageResolver;
+};
+
+// Fetches one kind of slide image (0 thumbnail, 1 content): one fetch per slide at a
+// time, shared by every request made meanwhile; one request is cancelled without
+// disturbing the others.
+class VQX3SliderImageResolver : public std::enable_shared_from_this<VQX3SliderImageResolver> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SliderImageResolver");
+    explicit VQX3SliderImageResolver(int imageType) : m_imageType(imageType) {}
+    int imageType() const { return m_imageType; }
+    std::shared_ptr<VQX3SliderImageRequest> imageRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide,
+                                                                       quint32 number,
+                                                                       VQX3SliderImageCompletion completion);
+    void cancelRequest(const std::shared_ptr<VQX3SliderImageRequest>& request);
+    void cancelRequestsForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide);
+    int outstandingRequests() const { return int(m_fetches.size()); }
+    QString description() const;
+
+private:
+    struct FetchData {
+        std::shared_ptr<VQX3SliderImageRequest> request;
+        VQX3SliderImageCompletion completionHandler;
+        std::shared_ptr<KXSliderSlide> slide;
+    };
+    void startFetchingRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide);
+    void completeFetchRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide, const QByteArray& data,
+                                            const std::optional<Error>& error);
+    void completeRequestsForNumber(quint32 number, const QImage& image, const std::optional<Error>& error);
+
+    int m_imageType = 0;
+    QList<FetchData> m_fetches;
+    QList<std::shared_ptr<KXSliderSlide>> m_inFlight;
+};
+
+// The slides of a call's collaboration: their numbers, and their images from two
+// bounded caches (500 thumbnails, 100 full-size slides) or fetched through one
+// resolver per kind. Main thread only.
+class VQX3Slider : public KXSliderDelegate, public std::enable_shared_from_this<VQX3Slider> {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3Slider");
+    enum ImageType : int { Thumbnail = 0, Content = 1 };
+
+    static std::shared_ptr<VQX3Slider> initWithSlider(std::shared_ptr<KXSlider> slider);
+
+    // A cached image completes at once (and nothing is returned); otherwise the
+    // completion runs later, once, unless the slider is gone by then.
+    std::shared_ptr<VQX3SliderImageRequest> imageForSlideNumber(quint32 number, int imageType,
+                                                                VQX3SliderImageCompletion completion);
+    QImage cachedImageForSlideNumber(quint32 number, int imageType);
+    QList<quint32> slideNumbers() const { return m_slideNumbers; }
+    QList<std::shared_ptr<KXSliderSlide>> sliderSlides() const { return m_sliderSlides; }
+    QString description() const;
+
+    void sliderDidAddSlides(const std::shared_ptr<KXSlider>&, const Slides& slides) override;
+    void sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const Slides& slides) override;
+
+private:
+    VQX3SliderImageCache& cache(int imageType) { return imageType == Content ? m_contentCache : m_thumbnailCache; }
+    void cacheWillEvictObject(const VQX3SliderImageCache& cache, const QImage& image);
+
+    std::shared_ptr<KXSlider> m_slider;
+    QList<std::shared_ptr<KXSliderSlide>> m_sliderSlides;
+    QList<quint32> m_slideNumbers;
+    std::shared_ptr<VQX3SliderImageResolver> m_resolvers[2];
+    VQX3SliderImageCache m_thumbnailCache{500};
+    VQX3SliderImageCache m_contentCache{100};
+};

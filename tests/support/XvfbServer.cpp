@@ -1,0 +1,54 @@
+#include "XvfbServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <unistd.h>
+
+XvfbServer::XvfbServer(const QString& screen) {
+    m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    m_previousDisplay = qgetenv("DISPLAY");
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(QStringLiteral("Xvfb"));
+    // The server writes the display number it took to the descriptor.
+    m_process->setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                             QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_process->setChildProcessModifier([fds] { ::close(fds[0]); });
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start();
+    ::close(fds[1]);
+    if (!m_process->waitForStarted(5000)) {
+        ::close(fds[0]);
+        return;
+    }
+    QByteArray number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+        number.append(c);
+    }
+    ::close(fds[0]);
+    if (number.isEmpty()) {
+        return;
+    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    qputenv("DISPLAY", m_display.toLatin1());
+}
+
+XvfbServer::~XvfbServer() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000)) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
+    }
+    if (m_hadDisplay) {
+        qputenv("DISPLAY", m_previousDisplay);
+    } else {
+        qunsetenv("DISPLAY");
+    }
+}
