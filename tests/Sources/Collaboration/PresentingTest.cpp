@@ -1,4 +1,4 @@
-#include "CollaborationFixture.h"
+#include "fixtures/Collaboration/CollaborationFixture.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
