@@ -102,6 +102,18 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     }
 
     const bool fullScreenAllowed = KXCapability::isAllowed(m_collaboration->shareFullScreenCapability());
+    // Without an X11 display nothing can be captured: the menu says so and its screen
+    // entries stay off.
+    const auto screenCapability = m_collaboration->shareFullScreenCapability();
+    if (screenCapability && screenCapability->denialReason() == KXCapabilityDenialReason::NotSupported) {
+        auto* note = new QLabel(VQX3LocalizedString("VQX3ContentSharingTypeMenu.noDisplay",
+                                                    "Screen sharing needs an X11 display, which this session lacks."),
+                                this);
+        note->setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuNoDisplayIdentifier"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1; padding: 4px 14px;").arg(themed(QStringLiteral("VQX3MidGray"))));
+        m_itemsStackView->addWidget(note);
+    }
     const bool fullScreen = sharing->isSharingFullScreen();
     for (int n = 1; n <= m_displays.size(); ++n) {
         const auto display = m_displays.at(n - 1);

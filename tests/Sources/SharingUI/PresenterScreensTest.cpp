@@ -264,6 +264,26 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_TRUE(clickAt(QPoint(160, 160)).isEmpty());
 }
 
+TEST_F(CollaborationTest, WithoutAnX11DisplayTheMenuSaysSoAndItsScreenEntriesStayOff) {
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto collaboration = openCollaboration(session->callId());
+    VQX3SharingTypeSelectionViewController menu(collaboration);
+    EXPECT_TRUE(menu.findChild<QLabel*>(QStringLiteral("VQX3AutomationConferenceSharingMenuNoDisplayIdentifier")));
+    auto* region = menu.findChild<QPushButton*>(
+        QStringLiteral("VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier"));
+    ASSERT_TRUE(region);
+    EXPECT_FALSE(region->isEnabled());
+    EXPECT_FALSE(
+        menu.findChild<QPushButton*>(QStringLiteral("VQX3AutomationConferenceSharingMenuDisplay1ItemIdentifier")));
+    session->endCall();
+    if (!display.isEmpty()) {
+        qputenv("DISPLAY", display);
+    }
+}
+
 TEST(RemoteControlSearchTest, CaseAndAccentsDoNotCount) {
     EXPECT_EQ(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("Zoë Ångström")),
               QStringLiteral("zoe angstrom"));
