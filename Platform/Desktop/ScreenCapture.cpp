@@ -126,7 +126,8 @@ bool ScreenCapture::isAvailable(QString* reason) {
     const QByteArray display = qgetenv("DISPLAY");
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard guard(lock);
-    if (display != lastDisplay || now - lastTime > std::chrono::seconds(2)) {
+    // Only a display that answered is kept: one that did not may be starting.
+    if (!lastAnswer || display != lastDisplay || now - lastTime > std::chrono::seconds(2)) {
         Connection connection;
         lastReason.clear();
         lastAnswer = connection.open(&lastReason);

@@ -44,13 +44,13 @@ void grab(QWidget* widget, const QString& name) {
 } // namespace
 
 // The presenter's screens over a real X display (captured and listed), drawn offscreen.
-class PresenterScreensTest : public CollaborationTest {
+class PresenterScreensTest : public DisplayCollaborationTest {
 protected:
     void SetUp() override {
-        xvfb = std::make_unique<XvfbServer>();
-        ASSERT_TRUE(xvfb->isRunning());
-        CollaborationTest::SetUp();
-        far().setRequestedFrameRate(30);
+        DisplayCollaborationTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         auto& windows = VQX3CollaborationWindows::shared();
         windows.showContentSharingWindow = [](const std::shared_ptr<VQX3Collaboration>& c) {
             VQX3PresenterSharing::showContentSharingWindowForCollaboration(c);
@@ -73,13 +73,11 @@ protected:
         TestSupport::settle();
         collaboration.reset();
         sharing.reset();
-        CollaborationTest::TearDown();
-        xvfb.reset();
+        DisplayCollaborationTest::TearDown();
     }
     std::shared_ptr<VQX3ContentSharingWindowController> sharingWindow() {
         return VQX3PresenterSharing::contentSharingWindowController();
     }
-    std::unique_ptr<XvfbServer> xvfb;
     std::shared_ptr<VQX3CallSession> session;
     qint64 callId = 0;
     std::shared_ptr<VQX3Collaboration> collaboration;
