@@ -116,8 +116,28 @@ ScreenCapture::ScreenCapture() = default;
 ScreenCapture::~ScreenCapture() { stop(); }
 
 bool ScreenCapture::isAvailable(QString* reason) {
-    Connection connection;
-    return connection.open(reason);
+    // Asked by every capability check: the answer for a display is kept for a while
+    // rather than opening a connection each time.
+    static std::mutex lock;
+    static QByteArray lastDisplay;
+    static bool lastAnswer = false;
+    static QString lastReason;
+    static std::chrono::steady_clock::time_point lastTime;
+    const QByteArray display = qgetenv("DISPLAY");
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard guard(lock);
+    // Only a display that answered is kept: one that did not may be starting.
+    if (!lastAnswer || display != lastDisplay || now - lastTime > std::chrono::seconds(2)) {
+        Connection connection;
+        lastReason.clear();
+        lastAnswer = connection.open(&lastReason);
+        lastDisplay = display;
+        lastTime = now;
+    }
+    if (reason) {
+        *reason = lastReason;
+    }
+    return lastAnswer;
 }
 
 QRect ScreenCapture::rootGeometry() {

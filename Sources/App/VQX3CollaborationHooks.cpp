@@ -4,8 +4,10 @@
 #include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/Windows/VQX3ConferenceWindowControlling.h"
 
 namespace {
@@ -38,6 +40,28 @@ void VQX3CollaborationHooks::install() {
                 manager->closeBFCPConferenceWindowForCallID(callId);
             }
         };
+    }
+    // The presenter's one sharing window, made for each presenting.
+    if (!windows.showContentSharingWindow) {
+        windows.showContentSharingWindow = [](const std::shared_ptr<VQX3Collaboration>& collaboration) {
+            VQX3PresenterSharing::showContentSharingWindowForCollaboration(collaboration);
+        };
+    }
+    if (!windows.removeContentSharingWindow) {
+        windows.removeContentSharingWindow = [](const std::shared_ptr<VQX3Collaboration>& collaboration) {
+            VQX3PresenterSharing::removeContentSharingWindowForCollaboration(collaboration);
+        };
+    }
+    // A two-party call whose collaboration started offers what to share at once; the
+    // call menus' Start Sharing opens the same menu.
+    if (!windows.showCollaborationOptions) {
+        windows.showCollaborationOptions = [](qint64 callId) {
+            VQX3PresenterSharing::openSharingMenuForCallId(callId);
+        };
+    }
+    auto& menus = VQX3CallMenuManager::services();
+    if (!menus.openCollaborationOptions) {
+        menus.openCollaborationOptions = [](qint64 callId) { VQX3PresenterSharing::openSharingMenuForCallId(callId); };
     }
     if (!windows.deminiaturizeWindow) {
         windows.deminiaturizeWindow = [](const QString& identifier) {

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
 
 XvfbServer::XvfbServer(const QString& screen) {
@@ -34,7 +36,23 @@ XvfbServer::XvfbServer(const QString& screen) {
     if (number.isEmpty()) {
         return;
     }
-    m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number);
+    // Ready once a client gets through.
+    QElapsedTimer timer;
+    timer.start();
+    bool ready = false;
+    while (!ready && timer.elapsed() < 5000) {
+        xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
+        ready = !xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        if (!ready) {
+            QThread::msleep(20);
+        }
+    }
+    if (!ready) {
+        return;
+    }
+    m_display = display;
     qputenv("DISPLAY", m_display.toLatin1());
 }
 

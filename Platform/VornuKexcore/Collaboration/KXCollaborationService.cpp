@@ -61,6 +61,10 @@ void KXCollaborationService::opened(qint64 callId, int renderType) {
             delegate->collaborationServiceDidCreateCollaboration(self, collaboration);
         }
     });
+    // The collaboration service of the call is reachable from the start.
+    collaboration->handleEvent({.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true});
+    // Added to a call, the collaboration starts.
+    collaboration->startWithCompletionHandler({});
 }
 
 void KXCollaborationService::presentationChannel(qint64 callId, bool active) {

@@ -1,4 +1,4 @@
-#include "CollaborationFixture.h"
+#include "fixtures/Collaboration/CollaborationFixture.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Collaboration/VQX3LibrarySharing.h"
@@ -105,6 +105,9 @@ TEST_F(CollaborationTest, ServiceAvailabilityAndReceivingPauseAnswerTheirCallers
     ASSERT_TRUE(session);
     const qint64 callId = session->callId();
     auto collaboration = openCollaboration(callId);
+    TestSupport::settle();
+    EXPECT_TRUE(collaboration->isServiceAvailable());
+    posted.clear();
     const SimulatedSharingEvent available{.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true};
     const SimulatedSharingEvent unavailable{.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false};
     for (const auto& event : {available, available, unavailable, unavailable}) {

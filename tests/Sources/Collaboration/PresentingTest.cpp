@@ -1,4 +1,4 @@
-#include "CollaborationFixture.h"
+#include "fixtures/Collaboration/CollaborationFixture.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -29,25 +29,13 @@ public:
 } // namespace
 
 // Presenting captures a real X display: each test has an X server of its own.
-class PresentingTest : public CollaborationTest {
+class PresentingTest : public DisplayCollaborationTest {
 protected:
-    void SetUp() override {
-        xvfb = std::make_unique<XvfbServer>();
-        ASSERT_TRUE(xvfb->isRunning());
-        CollaborationTest::SetUp();
-        far().setRequestedFrameRate(30);
-    }
-    void TearDown() override {
-        VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        CollaborationTest::TearDown();
-        xvfb.reset();
-    }
     // Waits for more frames than the far end has now; the new count.
     qint64 waitForFrames(qint64 callId, qint64 beyond) {
         TestSupport::runUntil([&] { return far().receivedFrames(callId).count > beyond; });
         return far().receivedFrames(callId).count;
     }
-    std::unique_ptr<XvfbServer> xvfb;
 };
 
 TEST_F(PresentingTest, SharingTheDisplayAndARegionSendsFramesThatFollowTheScreen) {

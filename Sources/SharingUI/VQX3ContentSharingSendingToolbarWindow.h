@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class VQX3Collaboration;
+
+// The presenter's floating toolbar: pen, pointer, pen colour, change of screen, giving
+// control, pause or resume and stop, over the remote-control bar that names the
+// controller and takes control back. Dragging its background moves a shared region.
+class VQX3ContentSharingSendingToolbarWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContentSharingSendingToolbarWindow");
+
+    explicit VQX3ContentSharingSendingToolbarWindow(std::shared_ptr<VQX3Collaboration> collaboration,
+                                                    QWidget* parent = nullptr);
+
+    QToolButton* penButton() const { return m_pen; }
+    QToolButton* pointerButton() const { return m_pointer; }
+    QToolButton* colorButton() const { return m_color; }
+    QToolButton* changeScreenButton() const { return m_changeScreen; }
+    QToolButton* remoteControlButton() const { return m_remoteControl; }
+    QToolButton* pauseButton() const { return m_pause; }
+    QToolButton* stopButton() const { return m_stop; }
+    QPushButton* endRemoteControlButton() const { return m_endRemoteControl; }
+    QLabel* remoteControlLabel() const { return m_remoteControlLabel; }
+
+    // The pause button shows the paused state (after the sharing reported it).
+    void updatePauseButtonsForPausedSharing(bool paused);
+    void setRemoteControlBar(bool shown, const QString& controllerName);
+    void setColor(const QColor& colour);
+    // Region sharing: the toolbar can be dragged, and moves the frame with it.
+    void setMovable(bool movable) { m_movable = movable; }
+
+signals:
+    void penToggled(bool on);
+    void pointerToggled(bool on);
+    void colorChosen(const QColor& colour);
+    void pauseRequested();
+    void resumeRequested();
+    void stopRequested();
+    void endRemoteControlRequested();
+    void dragged(const QPoint& delta);
+    void dragFinished();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QToolButton* addButton(const QString& identifier, const QString& title, bool checkable);
+    void showChangeScreenMenu();
+    void showGrantList();
+    void showColorPicker();
+
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    QToolButton* m_pen = nullptr;
+    QToolButton* m_pointer = nullptr;
+    QToolButton* m_color = nullptr;
+    QToolButton* m_changeScreen = nullptr;
+    QToolButton* m_remoteControl = nullptr;
+    QToolButton* m_pause = nullptr;
+    QToolButton* m_stop = nullptr;
+    QWidget* m_strip = nullptr;
+    QWidget* m_remoteControlBar = nullptr;
+    QLabel* m_remoteControlLabel = nullptr;
+    QPushButton* m_endRemoteControl = nullptr;
+    QPointer<QWidget> m_popup;
+    QPoint m_dragStart;
+    bool m_dragging = false;
+    bool m_movable = false;
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Sources/Collaboration/VQX3ContentSharingDelegate.h"
+#include "Platform/Foundation/Notifications.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class VQX3Collaboration;
+class VQX3ContentSharing;
+class VQX3ContentSharingSendingToolbarWindow;
+
+// The pen's drawing over the shared area: strokes in their colours, kept until the pen
+// goes off. A stroke starts with a press inside it.
+class VQX3ScreenSharingDrawingCanvasView : public QWidget {
+    Q_OBJECT
+
+public:
+    VQX3ScreenSharingDrawingCanvasView(const QColor& colour, QWidget* parent);
+    void setPathColor(const QColor& colour) { m_pathColor = colour; }
+    int strokeCount() const { return int(m_paths.size()); }
+    QList<QColor> strokeColors() const { return m_colors; }
+
+signals:
+    void drawingDidStart();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_pathColor;
+    QList<QPainterPath> m_paths;
+    QList<QColor> m_colors;
+};
+
+// The transparent frame around what is shared, with its state label; it lets the
+// pointer through except where the pen draws.
+class VQX3ContentSharingWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    VQX3ContentSharingWindow();
+    void setBorderColorKey(const QString& key);
+    QString borderColorKey() const { return m_borderKey; }
+    void setStateText(const QString& text) {
+        m_state = text;
+        update();
+    }
+    QString stateText() const { return m_state; }
+    void setSharingIndicatorHidden(bool hidden) {
+        m_indicatorHidden = hidden;
+        update();
+    }
+    bool isSharingIndicatorHidden() const { return m_indicatorHidden; }
+    void setPortionOfScreenActive(bool active) {
+        m_region = active;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_borderKey;
+    QColor m_border;
+    QString m_state;
+    bool m_indicatorHidden = false;
+    bool m_region = false;
+};
+
+// The presenter's sharing window: the frame around the shared display, region or
+// window, the toolbar on its top edge, the pen's canvas and the pointer. A region is
+// moved by dragging the toolbar and sent inset by 10 on every side; remote control
+// ends on the toolbar's bar, on Escape or when the sharing stops.
+class VQX3ContentSharingWindowController : public QObject,
+                                           public VQX3ContentSharingWindowDelegate,
+                                           public std::enable_shared_from_this<VQX3ContentSharingWindowController> {
+    Q_OBJECT
+
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContentSharingWindowController");
+
+    static std::shared_ptr<VQX3ContentSharingWindowController>
+    initWithCollaboration(std::shared_ptr<VQX3Collaboration> collaboration);
+    ~VQX3ContentSharingWindowController() override;
+
+    void showWindow();
+    void close();
+    std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
+    VQX3ContentSharingWindow* sharingWindow() const { return m_sharingWindow; }
+    VQX3ContentSharingSendingToolbarWindow* toolbarWindow() const { return m_toolbar; }
+    VQX3ScreenSharingDrawingCanvasView* canvas() const { return m_canvas; }
+    QWidget* pointerWindow() const { return m_pointerWindow; }
+    bool isToolbarUp() const { return m_upToolbarPosition; }
+    // The screens the frame may lie on (tests set their own).
+    void setScreensProvider(std::function<QList<QRect>()> provider) { m_screens = std::move(provider); }
+
+    void setWindowFrame(const QRect& frame) override;
+    void updateSharingState() override;
+    void contentSharingDidPause(bool paused) override;
+    void didHideWindow() override;
+    void didShowWindow() override;
+    void willStartSharingAppWindow() override;
+
+    // Moves a shared region's frame (the toolbar's drag), then keeps it on its screen
+    // and sends it.
+    void moveRegionBy(const QPoint& delta);
+    void updateWindowLocation();
+    void refreshSharingFrame();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit VQX3ContentSharingWindowController(std::shared_ptr<VQX3Collaboration> collaboration);
+    void setUp();
+    void updateToolbarFrame();
+    void selectDrawingTool(bool on);
+    void selectMarkerTool(bool on);
+    QList<QRect> screens() const;
+    QRect screenFor(const QRect& frame) const;
+    std::shared_ptr<VQX3ContentSharing> contentSharing() const;
+
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    QPointer<VQX3ContentSharingWindow> m_sharingWindow;
+    QPointer<VQX3ContentSharingSendingToolbarWindow> m_toolbar;
+    QPointer<VQX3ScreenSharingDrawingCanvasView> m_canvas;
+    QPointer<QWidget> m_pointerWindow;
+    QColor m_drawingColor;
+    std::function<QList<QRect>()> m_screens;
+    std::vector<ObserverToken> m_observers;
+    bool m_upToolbarPosition = true;
+    bool m_sharingPaused = false;
+    bool m_sharingActive = false;
+};

@@ -1,0 +1,83 @@
+#include "VQX3PresenterSharing.h"
+
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
+#include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
+#include "Platform/Foundation/SharedInstances.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+struct Presenting {
+    std::shared_ptr<VQX3ContentSharingWindowController> controller;
+    QPointer<QWidget> menu;
+};
+
+Presenting& presenting() {
+    static SharedSlot<Presenting> slot([](Presenting& value) {
+        if (value.menu) {
+            value.menu->close();
+        }
+        value = Presenting();
+    });
+    return *slot;
+}
+} // namespace
+
+void VQX3PresenterSharing::showContentSharingWindowForCollaboration(
+    const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    auto& state = presenting();
+    if (state.controller && state.controller->collaboration() != collaboration) {
+        state.controller.reset();
+    }
+    if (!state.controller) {
+        state.controller = VQX3ContentSharingWindowController::initWithCollaboration(collaboration);
+    }
+    state.controller->showWindow();
+    state.controller->updateSharingState();
+}
+
+void VQX3PresenterSharing::removeContentSharingWindowForCollaboration(
+    const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    auto& state = presenting();
+    if (state.controller && state.controller->collaboration() == collaboration) {
+        state.controller.reset();
+    }
+}
+
+std::shared_ptr<VQX3ContentSharingWindowController> VQX3PresenterSharing::contentSharingWindowController() {
+    return presenting().controller;
+}
+
+bool VQX3PresenterSharing::openSharingMenuForCallId(qint64 callId, QWidget* anchor) {
+    auto manager = VQX3CollaborationManager::current();
+    auto collaboration = manager ? manager->collaborationWithCallId(callId) : nullptr;
+    if (!collaboration) {
+        return false;
+    }
+    auto& state = presenting();
+    if (state.menu) {
+        state.menu->close();
+    }
+    auto* menu = new VQX3SharingTypeSelectionViewController(collaboration);
+    menu->setFromView(anchor);
+    menu->setWindowFlags(Qt::Popup);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->adjustSize();
+    QPoint at;
+    if (anchor) {
+        const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+        at = QPoint(below.x() - menu->width() / 2, below.y() + 4);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        at = screen->availableGeometry().center() - QPoint(menu->width() / 2, menu->height() / 2);
+    }
+    menu->move(at);
+    menu->show();
+    state.menu = menu;
+    return true;
+}
+
+QWidget* VQX3PresenterSharing::openSharingMenu() { return presenting().menu; }

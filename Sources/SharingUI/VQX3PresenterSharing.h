@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+class QWidget;
+class VQX3Collaboration;
+class VQX3ContentSharingWindowController;
+
+// The one presenter sharing window of the process and the sharing-type menu of a call,
+// as the window manager and the call menus reach them (through hooks).
+namespace VQX3PresenterSharing {
+// Made once per presenting, shown and brought up to date.
+void showContentSharingWindowForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
+// Closes the sharing window only when it belongs to this collaboration.
+void removeContentSharingWindowForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
+std::shared_ptr<VQX3ContentSharingWindowController> contentSharingWindowController();
+// Opens the sharing-type menu of the call's collaboration under the anchor (centred
+// on the screen without one); false when the call has no collaboration.
+bool openSharingMenuForCallId(qint64 callId, QWidget* anchor = nullptr);
+// The open menu, if any.
+QWidget* openSharingMenu();
+} // namespace VQX3PresenterSharing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class KXParticipant;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class VQX3Collaboration;
+
+// The list from which the presenter gives one participant control of the shared area:
+// the collaboration's participants, a search that ignores case and accents, one tick
+// and GRANT CONTROL; TRY AGAIN when the list cannot be fetched.
+class VQX3RemoteControlGrantListViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3RemoteControlGrantListViewController");
+    explicit VQX3RemoteControlGrantListViewController(std::shared_ptr<VQX3Collaboration> collaboration,
+                                                      QWidget* parent = nullptr);
+
+    void reloadParticipants();
+    void grantSelected();
+    QListWidget* participantList() const { return m_list; }
+    QLineEdit* searchField() const { return m_search; }
+    // Case and accents do not count: "Zoë" is found with "zoe".
+    static QString searchKey(const QString& text);
+
+signals:
+    void granted();
+
+private:
+    void filter();
+
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    QList<std::shared_ptr<KXParticipant>> m_participants;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_grant = nullptr;
+    QPushButton* m_retry = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "VQX3SelectSharingApplicationWindowViewController.h"
+
+#include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString pickerColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
+} // namespace
+
+VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWindowViewController(
+    std::shared_ptr<VQX3ContentSharing> contentSharing, QList<std::shared_ptr<KXSharingApplicationWindow>> windows,
+    QWidget* parent)
+    : QWidget(parent), m_contentSharing(std::move(contentSharing)), m_windowsList(std::move(windows)) {
+    setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingApplicationPickerIdentifier"));
+    const QString title = VQX3LocalizedString("VQX3ApplicationSharing.header", "Choose application");
+    setAccessibleName(title);
+    setWindowTitle(title);
+    setFixedSize(313, 363);
+    setAttribute(Qt::WA_StyledBackground);
+    QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    background.setAlphaF(0.85);
+    setStyleSheet(QStringLiteral("VQX3SelectSharingApplicationWindowViewController { background: %1; }")
+                      .arg(background.name(QColor::HexArgb)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingTitleLabelIdentifier"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setFixedHeight(43);
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(pickerColour(QStringLiteral("VQX3White"))));
+    layout->addWidget(titleLabel);
+    m_tableView = new QListWidget(this);
+    m_tableView->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingApplicationListIdentifier"));
+    m_tableView->setAccessibleName(VQX3LocalizedString("VQX3ApplicationSharing.list", "Application windows"));
+    m_tableView->setIconSize(QSize(20, 20));
+    m_tableView->setStyleSheet(
+        QStringLiteral("QListWidget { background: %1; color: %2; border: none; } QListWidget::item { height: 38px; "
+                       "padding-left: 20px; } QListWidget::item:selected { background: %3; } "
+                       "QListWidget::item:hover { background: %4; }")
+            .arg(pickerColour(QStringLiteral("VQX3NavyBlack")), pickerColour(QStringLiteral("VQX3White")),
+                 pickerColour(QStringLiteral("VQX3MidOrange")), pickerColour(QStringLiteral("VQX3BlueGray"))));
+    layout->addWidget(m_tableView, 1);
+    auto* line = new QWidget(this);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(pickerColour(QStringLiteral("VQX3MidGray"))));
+    layout->addWidget(line);
+    const QString buttonStyle =
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
+                       "font-weight: bold; min-height: 33px; } QPushButton:hover { color: %2; }")
+            .arg(pickerColour(QStringLiteral("VQX3MidOrange")), pickerColour(QStringLiteral("VQX3White")));
+    m_shareButton = new QPushButton(VQX3LocalizedString("VQX3ApplicationSharing.button.share", "SHARE"), this);
+    m_shareButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingShareButtonIdentifier"));
+    m_shareButton->setAccessibleName(m_shareButton->text());
+    m_shareButton->setStyleSheet(buttonStyle);
+    m_cancelButton = new QPushButton(VQX3LocalizedString("VQX3ApplicationSharing.button.cancel", "CANCEL"), this);
+    m_cancelButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingCancelButtonIdentifier"));
+    m_cancelButton->setAccessibleName(m_cancelButton->text());
+    m_cancelButton->setStyleSheet(buttonStyle);
+    layout->addWidget(m_shareButton);
+    layout->addWidget(m_cancelButton);
+    connect(m_shareButton, &QPushButton::clicked, this, &VQX3SelectSharingApplicationWindowViewController::share);
+    connect(m_cancelButton, &QPushButton::clicked, this, &VQX3SelectSharingApplicationWindowViewController::cancel);
+    // A chosen row, not merely the current one (focus makes the first row current).
+    connect(m_tableView, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto selected = m_tableView->selectedItems();
+        const int row = selected.isEmpty() ? -1 : m_tableView->row(selected.first());
+        if (row >= 0 && row < m_windowsList.size()) {
+            m_selectedWindow = m_windowsList.at(row);
+        }
+    });
+    fillTable();
+    // X11 tells no one of other applications' windows coming and going: look again
+    // while the panel is open.
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(RefreshIntervalMs);
+    connect(m_refresh, &QTimer::timeout, this, &VQX3SelectSharingApplicationWindowViewController::reloadData);
+    m_refresh->start();
+}
+
+VQX3SelectSharingApplicationWindowViewController::~VQX3SelectSharingApplicationWindowViewController() = default;
+
+void VQX3SelectSharingApplicationWindowViewController::fillTable() {
+    QSignalBlocker blocker(m_tableView);
+    m_tableView->clear();
+    for (const auto& window : m_windowsList) {
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(window->windowIcon())), window->fullTitle());
+        item->setToolTip(window->fullTitle());
+        m_tableView->addItem(item);
+    }
+}
+
+void VQX3SelectSharingApplicationWindowViewController::reloadData() {
+    const auto windows = m_contentSharing->availableAppWindows();
+    // Compared by window, not by count, so that a window replaced by another is noticed.
+    QList<quint32> now;
+    QList<quint32> shown;
+    for (const auto& window : windows) {
+        now << window->winId();
+    }
+    for (const auto& window : m_windowsList) {
+        shown << window->winId();
+    }
+    if (now == shown) {
+        return;
+    }
+    m_windowsList = windows;
+    fillTable();
+    // The chosen window keeps its mark while it is listed.
+    if (m_selectedWindow) {
+        for (int row = 0; row < m_windowsList.size(); ++row) {
+            if (m_windowsList.at(row)->winId() == m_selectedWindow->winId()) {
+                QSignalBlocker blocker(m_tableView);
+                m_tableView->setCurrentRow(row);
+                break;
+            }
+        }
+    }
+}
+
+void VQX3SelectSharingApplicationWindowViewController::share() {
+    if (!m_selectedWindow) {
+        return;
+    }
+    m_contentSharing->startShraingApplicationWindow(m_selectedWindow);
+    close();
+}
+
+void VQX3SelectSharingApplicationWindowViewController::cancel() { close(); }
+
+void VQX3SelectSharingApplicationWindowViewController::close() {
+    m_refresh->stop();
+    if (m_close) {
+        m_close();
+    }
+    QWidget::close();
+}
+
+void VQX3SelectSharingApplicationWindowViewController::mousePressEvent(QMouseEvent* event) {
+    // A press that no control took leaves the picker, like CANCEL.
+    event->accept();
+    cancel();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class KXSharingApplicationWindow;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class VQX3ContentSharing;
+
+// The panel that lists other applications' windows that can be shared: the presenter
+// marks one and shares it with SHARE, or leaves with CANCEL or a click beside the
+// controls. The list follows the desktop while it is open.
+class VQX3SelectSharingApplicationWindowViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SelectSharingApplicationWindowViewController");
+    static constexpr int RefreshIntervalMs = 1000;
+
+    VQX3SelectSharingApplicationWindowViewController(std::shared_ptr<VQX3ContentSharing> contentSharing,
+                                                     QList<std::shared_ptr<KXSharingApplicationWindow>> windows,
+                                                     QWidget* parent = nullptr);
+    ~VQX3SelectSharingApplicationWindowViewController() override;
+
+    // What every way out runs (the sharing-type menu's closing of the picker).
+    void setCloseHandler(std::function<void()> handler) { m_close = std::move(handler); }
+
+    void reloadData();
+    void share();
+    void cancel();
+    QList<std::shared_ptr<KXSharingApplicationWindow>> windowsList() const { return m_windowsList; }
+    std::shared_ptr<KXSharingApplicationWindow> selectedWindow() const { return m_selectedWindow; }
+    QListWidget* tableView() const { return m_tableView; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void fillTable();
+    void close();
+
+    std::shared_ptr<VQX3ContentSharing> m_contentSharing;
+    QList<std::shared_ptr<KXSharingApplicationWindow>> m_windowsList;
+    std::shared_ptr<KXSharingApplicationWindow> m_selectedWindow;
+    QListWidget* m_tableView = nullptr;
+    QPushButton* m_shareButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QTimer* m_refresh = nullptr;
+    std::function<void()> m_close;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+// The placement rules of the presenter's sharing window and toolbar, in the desktop's
+// top-left coordinates. Pure; table-tested.
+namespace VQX3SharingGeometry {
+inline constexpr int ToolbarWidth = 295;
+inline constexpr int ToolbarStripHeight = 42;
+inline constexpr int RemoteControlBarHeight = 18;
+inline constexpr int TopMargin = 23;
+inline constexpr int RegionInset = 10;
+inline constexpr QSize MinimumRegion{540, 300};
+inline constexpr QSize InitialRegion{560, 300};
+
+// The region sent for a frame window: its frame inset by 10 on every side, relative
+// to the display it lies on.
+QRect regionToSend(const QRect& windowFrame, const QRect& display);
+// The region the sharing-type menu starts with: 560 x 300 centred on the display.
+QRect initialRegion(const QRect& display);
+// Keeps a region's frame window on its screen: its top 23 below the screen's top, its
+// right, left and bottom edges inside, no larger than the screen (less the 23), and,
+// when both sides are below the smallest region, that smallest size.
+QRect clampRegion(const QRect& windowFrame, const QRect& screen);
+// The display (by index into the list) that holds the frame's centre, or else the
+// one it overlaps most; -1 for none.
+int displayIndexForFrame(const QRect& frame, const QList<QRect>& displays);
+struct ToolbarPlacement {
+    // The toolbar window: the 42-high strip over the 18-high remote-control bar.
+    QRect window;
+    // True: above the frame; false: inside it along its top edge.
+    bool up = true;
+};
+ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen, bool region);
+// The pointer window: 72 x 48 with its top-left corner at the frame's centre.
+QRect pointerWindowFrame(const QRect& windowFrame);
+} // namespace VQX3SharingGeometry

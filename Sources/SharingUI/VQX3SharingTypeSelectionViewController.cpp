@@ -1,0 +1,280 @@
+#include "VQX3SharingTypeSelectionViewController.h"
+
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
+#include "Sources/SharingUI/VQX3SharingGeometry.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+std::shared_ptr<VQX3CallSession> sessionOf(const VQX3Collaboration& collaboration) {
+    auto container = VQX3Container::defaultContainer();
+    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    return sessions ? sessions->callSessionWithID(qint64(collaboration.callId())) : nullptr;
+}
+
+QString themed(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
+} // namespace
+
+VQX3SharingMenuItemView::VQX3SharingMenuItemView(const QString& title, const QImage& image, QWidget* parent)
+    : QPushButton(parent) {
+    setText(title);
+    setAccessibleName(title);
+    setCheckable(true);
+    setFlat(true);
+    if (!image.isNull()) {
+        setIcon(QPixmap::fromImage(image));
+        setIconSize(image.size().scaled(70, 40, Qt::KeepAspectRatio));
+    }
+    setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 6px 25px 6px 24px; color: %1; border: none; }"
+                       "QPushButton:hover { background: %2; color: %3; }"
+                       "QPushButton:checked { font-weight: bold; }"
+                       "QPushButton:disabled { color: %4; }")
+            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3BlueGray")),
+                 themed(QStringLiteral("VQX3MidOrange")), themed(QStringLiteral("VQX3MidGray"))));
+}
+
+VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
+    std::shared_ptr<VQX3Collaboration> collaboration, QWidget* parent)
+    : QWidget(parent), m_collaboration(std::move(collaboration)) {
+    setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuIdentifier"));
+    setAccessibleName(VQX3LocalizedString("VQX3ContentSharingTypeMenu.title", "What would you like to share?"));
+    setFixedWidth(Width);
+    setAttribute(Qt::WA_StyledBackground);
+    QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    background.setAlphaF(0.9);
+    setStyleSheet(QStringLiteral("VQX3SharingTypeSelectionViewController { background: %1; border-radius: 5px; }")
+                      .arg(background.name(QColor::HexArgb)));
+    m_itemsStackView = new QVBoxLayout(this);
+    m_itemsStackView->setContentsMargins(0, 0, 0, 0);
+    m_itemsStackView->setSpacing(0);
+
+    auto sharing = m_collaboration->contentSharing();
+    m_displays = sharing->sortedAvailableDisplays();
+    auto session = sessionOf(*m_collaboration);
+    const bool bfcpActive = session && session->isP2PCallBFCPSharingActive();
+
+    // Header: who shares, then the question.
+    const QString question = VQX3LocalizedString("VQX3ContentSharingTypeMenu.title", "What would you like to share?");
+    const bool plain = (!sharing->isReceivingContent() && !sharing->isPresenting()) ||
+                       (sharing->isReceivingContent() && m_collaboration->isBFCPCollaboration() && !bfcpActive);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("VQX3SharingMenuHeaderTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setMinimumHeight(plain ? 61 : 30);
+    m_title->setStyleSheet(QStringLiteral("color: %1; padding: 0 14px;")
+                               .arg(themed(plain ? QStringLiteral("VQX3MidGray") : QStringLiteral("VQX3MidOrange"))));
+    if (plain) {
+        m_title->setText(question);
+    } else {
+        const QString sharingFormat =
+            VQX3LocalizedString("VQX3ParticipantIsSharingMenuTitle", "%@ is currently sharing!");
+        if (auto presenter = sharing->currentPresenter()) {
+            m_title->setText(QString(sharingFormat).replace(QStringLiteral("%@"), presenter->displayName()));
+        } else if (bfcpActive && !sharing->isPresenting() && session) {
+            m_title->setText(QString(sharingFormat).replace(QStringLiteral("%@"), session->remoteDisplayName()));
+        } else {
+            m_title->setText(VQX3LocalizedString("VQX3YouAreSharingMenuTitle", "You are currently sharing!"));
+        }
+    }
+    m_itemsStackView->addWidget(m_title);
+    if (!plain) {
+        auto* subtitle = new QLabel(question, this);
+        subtitle->setAlignment(Qt::AlignCenter);
+        subtitle->setMinimumHeight(31);
+        subtitle->setStyleSheet(QStringLiteral("color: %1; padding: 0 14px;").arg(themed(QStringLiteral("VQX3White"))));
+        m_itemsStackView->addWidget(subtitle);
+    }
+
+    const bool fullScreenAllowed = KXCapability::isAllowed(m_collaboration->shareFullScreenCapability());
+    // Without an X11 display nothing can be captured: the menu says so and its screen
+    // entries stay off.
+    const auto screenCapability = m_collaboration->shareFullScreenCapability();
+    if (screenCapability && screenCapability->denialReason() == KXCapabilityDenialReason::NotSupported) {
+        auto* note = new QLabel(VQX3LocalizedString("VQX3ContentSharingTypeMenu.noDisplay",
+                                                    "Screen sharing needs an X11 display, which this session lacks."),
+                                this);
+        note->setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuNoDisplayIdentifier"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1; padding: 4px 14px;").arg(themed(QStringLiteral("VQX3MidGray"))));
+        m_itemsStackView->addWidget(note);
+    }
+    const bool fullScreen = sharing->isSharingFullScreen();
+    for (int n = 1; n <= m_displays.size(); ++n) {
+        const auto display = m_displays.at(n - 1);
+        const bool checked =
+            fullScreen && sharing->currentDisplayId() && *sharing->currentDisplayId() == display->displayId();
+        auto* item =
+            addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.fullscreen", "Display %lu")
+                         .replace(QStringLiteral("%lu"), QString::number(n)),
+                     sharing->thumbnailForDisplay(display->displayId(), QSize(70, 40)), fullScreenAllowed, checked,
+                     QStringLiteral("VQX3AutomationConferenceSharingMenuDisplay%1ItemIdentifier").arg(n));
+        item->setFixedHeight(45);
+        item->setRepresentedDisplay(display);
+        connect(item, &QPushButton::clicked, this, [this, display] { startSharingDisplay(display); });
+    }
+    auto* region = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"), QImage(),
+                            KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()),
+                            sharing->isSharingPortionOfScreen(),
+                            QStringLiteral("VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier"));
+    connect(region, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::startPartOfScreenSharing);
+    auto* window = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"), QImage(),
+                            KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()),
+                            sharing->isSharingApplicationWindow(),
+                            QStringLiteral("VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier"));
+    connect(window, &QPushButton::clicked, this,
+            &VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView);
+    const bool whiteboardAllowed = KXCapability::isAllowed(m_collaboration->whiteboardCapability());
+    if (!(session && session->canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
+        auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"), QImage(),
+                               whiteboardAllowed, m_collaboration->isWhiteboardActive(),
+                               QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier"));
+        connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
+    }
+    auto* footer = new QPushButton(VQX3LocalizedString("VQX3ContentSharingTypeMenu.footer", "Stop Sharing"), this);
+    footer->setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuStopSharingIdentifier"));
+    footer->setAccessibleName(footer->text());
+    footer->setFixedHeight(45);
+    footer->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 12px; margin: "
+                       "10px 48px; } QPushButton:hover { color: %2; border-color: %2; }")
+            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3MidOrange"))));
+    footer->setVisible(!isUserNotSharing());
+    connect(footer, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::stopSharing);
+    m_itemsStackView->addWidget(footer);
+}
+
+VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() {
+    closeSelectSharingApplicationWindowView();
+}
+
+VQX3SharingMenuItemView* VQX3SharingTypeSelectionViewController::addEntry(const QString& title, const QImage& image,
+                                                                          bool enabled, bool checked,
+                                                                          const QString& automationIdentifier) {
+    auto* item = new VQX3SharingMenuItemView(title, image, this);
+    item->setObjectName(automationIdentifier);
+    item->setEnable(enabled);
+    item->setChecked(checked);
+    // The check shows what is shared; a click starts the entry again rather than unchecking.
+    connect(item, &QPushButton::clicked, item, [item, checked] { item->setChecked(checked); });
+    m_itemsStackView->addWidget(item);
+    return item;
+}
+
+QString VQX3SharingTypeSelectionViewController::headerTitle() const { return m_title->text(); }
+
+bool VQX3SharingTypeSelectionViewController::isUserNotSharing() const {
+    return !m_collaboration->contentSharing()->isPresenting() && !m_collaboration->isWhiteboardActive();
+}
+
+void VQX3SharingTypeSelectionViewController::closeMenu() {
+    if (m_close) {
+        m_close();
+    } else if (QWidget* top = window(); top && top != this) {
+        top->close();
+    }
+}
+
+void VQX3SharingTypeSelectionViewController::startSharingDisplay(const std::shared_ptr<KXSharingDisplay>& display) {
+    if (display) {
+        m_collaboration->contentSharing()->startFullScreenSharingWithDisplayId(display->displayId());
+    }
+    closeMenu();
+}
+
+void VQX3SharingTypeSelectionViewController::startPartOfScreenSharing() {
+    // The region starts centred on the display the menu was opened on (the first one
+    // when that is not known), in that display's own coordinates.
+    auto sharing = m_collaboration->contentSharing();
+    if (m_displays.isEmpty()) {
+        closeMenu();
+        return;
+    }
+    auto display = m_displays.first();
+    if (m_fromView) {
+        const QPoint anchor = m_fromView->mapToGlobal(m_fromView->rect().center());
+        for (const auto& candidate : m_displays) {
+            if (candidate->frame().contains(anchor)) {
+                display = candidate;
+                break;
+            }
+        }
+    }
+    const QRect region = VQX3SharingGeometry::initialRegion(display->frame()).translated(-display->frame().topLeft());
+    sharing->startSharingRegionWithDisplayId(display->displayId(), QRectF(region));
+    sharing->setPortionSharingStartedFromMenuNode(true);
+    closeMenu();
+}
+
+void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView() {
+    auto sharing = m_collaboration->contentSharing();
+    m_picker = new VQX3SelectSharingApplicationWindowViewController(sharing, sharing->availableAppWindows(), nullptr);
+    QPointer<VQX3SharingTypeSelectionViewController> guard(this);
+    m_picker->setCloseHandler([guard] {
+        if (guard) {
+            guard->closeSelectSharingApplicationWindowView();
+        }
+    });
+    // A floating panel of its own, under the control that opened the menu; it outlives
+    // the menu and goes when it closes.
+    m_picker->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_picker->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_fromView) {
+        const QPoint below = m_fromView->mapToGlobal(QPoint(m_fromView->width() / 2, m_fromView->height()));
+        m_picker->move(below.x() - m_picker->width() / 2, below.y() + 10);
+    }
+    m_picker->show();
+    closeMenu();
+}
+
+void VQX3SharingTypeSelectionViewController::showWhiteboardSharing() {
+    if (KXCapability::isAllowed(m_collaboration->whiteboardCapability()) && !m_collaboration->isWhiteboardActive()) {
+        m_collaboration->collaborationWhiteboard()->startWhiteboardSharing();
+    }
+    closeMenu();
+}
+
+void VQX3SharingTypeSelectionViewController::stopSharing() {
+    QPointer<VQX3SharingTypeSelectionViewController> guard(this);
+    if (m_collaboration->isWhiteboardActive()) {
+        m_collaboration->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler([guard] {
+            if (guard) {
+                guard->closeMenu();
+            }
+        });
+        return;
+    }
+    m_collaboration->contentSharing()->endSharingWithCompletionHandler([guard](const std::optional<Error>& error) {
+        if (!guard) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error("[%@] Stop sharing failed with error: %@. { Called from: %@ }", ClassName,
+                           error->description(), guard->objectName());
+        }
+        guard->closeMenu();
+    });
+}
+
+void VQX3SharingTypeSelectionViewController::closeSelectSharingApplicationWindowView() {
+    if (!m_picker) {
+        return;
+    }
+    QWidget* host = m_picker->window();
+    host->close();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class KXSharingDisplay;
+class QLabel;
+class QVBoxLayout;
+class VQX3Collaboration;
+class VQX3SelectSharingApplicationWindowViewController;
+
+// One entry of the sharing-type menu: a thumbnail or picture, its title and a check mark
+// for what is being shared. A disabled entry ignores clicks.
+class VQX3SharingMenuItemView : public QPushButton {
+    Q_OBJECT
+
+public:
+    VQX3SharingMenuItemView(const QString& title, const QImage& image, QWidget* parent = nullptr);
+    void setEnable(bool enable) { setEnabled(enable); }
+    std::shared_ptr<KXSharingDisplay> representedDisplay() const { return m_display; }
+    void setRepresentedDisplay(std::shared_ptr<KXSharingDisplay> display) { m_display = std::move(display); }
+
+private:
+    std::shared_ptr<KXSharingDisplay> m_display;
+};
+
+// The menu in which the presenter chooses what to share in a call: each display, a part
+// of the screen, an application window or the whiteboard, and Stop Sharing while
+// something is shared. Built once from the collaboration's state when it opens.
+class VQX3SharingTypeSelectionViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SharingTypeSelectionViewController");
+    static constexpr int Width = 266;
+
+    explicit VQX3SharingTypeSelectionViewController(std::shared_ptr<VQX3Collaboration> collaboration,
+                                                    QWidget* parent = nullptr);
+    ~VQX3SharingTypeSelectionViewController() override;
+
+    // The control that opened the menu: the application picker's popover hangs from it.
+    void setFromView(QWidget* view) { m_fromView = view; }
+    // What closes the window that shows the menu (the popover's close by default: the
+    // top-level window of the menu).
+    void setCloseHandler(std::function<void()> handler) { m_close = std::move(handler); }
+
+    void startSharingDisplay(const std::shared_ptr<KXSharingDisplay>& display);
+    void startPartOfScreenSharing();
+    void showApplicationSharingSelectionView();
+    void showWhiteboardSharing();
+    void stopSharing();
+    void closeSelectSharingApplicationWindowView();
+    bool isUserNotSharing() const;
+
+    QString headerTitle() const;
+    VQX3SelectSharingApplicationWindowViewController* applicationPicker() const { return m_picker; }
+
+private:
+    void closeMenu();
+    VQX3SharingMenuItemView* addEntry(const QString& title, const QImage& image, bool enabled, bool checked,
+                                      const QString& automationIdentifier);
+
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    QList<std::shared_ptr<KXSharingDisplay>> m_displays;
+    QVBoxLayout* m_itemsStackView = nullptr;
+    QLabel* m_title = nullptr;
+    QPointer<QWidget> m_fromView;
+    QPointer<VQX3SelectSharingApplicationWindowViewController> m_picker;
+    std::function<void()> m_close;
+};
