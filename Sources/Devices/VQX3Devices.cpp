@@ -23,6 +23,8 @@
 #include <limits>
 #include <utility>
 
+#include <QScopedValueRollback>
+
 namespace {
 
 SharedSlot<std::function<bool()>>& devicesActiveCallQuery() {
@@ -224,6 +226,9 @@ void VQX3Devices::clearMediaInterfaces() {
 }
 
 void VQX3Devices::readMediaDevices(std::function<void()> then) {
+    if (m_choosingAmongKnownDevices && !then) {
+        return;
+    }
     if (!m_awaitingMediaDevices) {
         if (then) {
             then();
@@ -262,6 +267,8 @@ void VQX3Devices::mediaDevicesDidStart() {
 }
 
 void VQX3Devices::getDevicesData() {
+    // Choosing among the devices known so far asks nothing of the media engine.
+    const QScopedValueRollback choosing(m_choosingAmongKnownDevices, true);
     m_currentCameras = m_capturer ? m_capturer->availableDevices() : QList<std::shared_ptr<KXVideoCaptureDevice>>();
     if (m_currentCameras.isEmpty()) {
         VQX3Log::info("[%@] No camera devices available", ClassName);

@@ -280,6 +280,7 @@ private:
     // machine's devices as they are, not devices plugged in.
     bool m_awaitingMediaDevices = false;
     bool m_mediaDevicesAsked = false;
+    bool m_choosingAmongKnownDevices = false;
     std::vector<std::function<void()>> m_mediaDevicesWaiters;
 
     double m_ringerVolume = 0.0;
