@@ -16,9 +16,12 @@ XvfbServer::XvfbServer(const QString& screen) {
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral("Xvfb"));
-    // The server writes the display number it took to the descriptor.
+    // The server writes the display number it took to the descriptor. It must not reset
+    // when its last client leaves (the readiness probe is one): a reset drops the windows
+    // and refuses connections while it runs.
     m_process->setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                             QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                             QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                             QStringLiteral("-noreset")});
     m_process->setChildProcessModifier([fds] { ::close(fds[0]); });
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start();
