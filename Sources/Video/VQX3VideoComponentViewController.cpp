@@ -266,11 +266,9 @@ void VQX3VideoComponentViewController::observeChannel(qint32 channelId) {
     std::vector<ObserverToken> tokens;
     tokens.push_back(center.addObserver(
         VQX3VideoChannelDidBecomeInactiveNotification,
-        [this, channelId](const Notification&) {
+        [this](const Notification&) {
+            // The source blanks its tile itself, after its last frame.
             m_view->setRemoteVideoChannelInactive(true);
-            if (auto sink = m_view->remoteVideoSinkForChannelID(channelId)) {
-                sink->handleVideoFrame(QVideoFrame());
-            }
             m_view->showNoIncomingVideoOverlay();
         },
         this, object));

@@ -38,6 +38,19 @@ void KXVideoSource::setFrameFormat(QSize size, double framesPerSecond) {
 void KXVideoSource::setActive(bool active) {
     m_active = active;
     run();
+    if (active) {
+        return;
+    }
+    // The stream went quiet: its sink is blanked on the media thread, after every frame
+    // already on its way there, so no last picture is left behind.
+    std::weak_ptr<KXVideoSource> weak = weak_from_this();
+    KXMediaThread::post([weak] {
+        auto self = weak.lock();
+        auto sink = self ? self->videoSink() : nullptr;
+        if (sink && !self->m_active) {
+            sink->handleVideoFrame(QVideoFrame());
+        }
+    });
 }
 
 void KXVideoSource::stop() {
