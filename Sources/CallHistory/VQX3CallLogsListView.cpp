@@ -394,7 +394,7 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
         }
     } else if (m_callStarter) {
         // An outgoing call's number was dialled in this form already.
-        m_callStarter(item->remoteNumber(), video, item->actionType() != 4);
+        m_callStarter(item->remoteNumber(), video, item->actionType() != KXCallLogActionType::Outgoing);
     }
     VQX3Analytics::reportCallOrigination(RecentsListCallOrigination);
 }
