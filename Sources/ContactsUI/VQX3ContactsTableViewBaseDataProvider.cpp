@@ -283,7 +283,7 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
             data->setText(name);
             if (manager) {
                 manager->setDraggedContacts(entry->group->members());
-                manager->setDraggingState(2);
+                manager->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
             }
             return data;
         }
@@ -302,7 +302,7 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     data->setText(name);
     VQX3Log::info("[%@] Dragging %lu contact(s).", ClassName, qulonglong(contacts.size()));
     if (manager) {
-        manager->setDraggingState(0);
+        manager->setDraggingState(VQX3ContactsDraggingState::Contacts);
         manager->setDraggedContacts(contacts);
     }
     return data;

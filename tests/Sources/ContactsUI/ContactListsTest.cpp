@@ -244,7 +244,7 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->hasFormat(VQX3DraggedContactsPasteboardType));
     EXPECT_EQ(manager->draggedContacts(), QList<VQX3ContactPtr>{cy});
-    EXPECT_EQ(manager->draggingState(), 0);
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::Contacts);
     // Dropped onto Ada's row: above Ada, through the service.
     EXPECT_TRUE(provider->dropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
     ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).value(0) == QStringLiteral("Cy"); }));
