@@ -1,3 +1,4 @@
+#include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
@@ -616,6 +617,82 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     QApplication::setActiveWindow(host->controller->window());
     ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
     EXPECT_TRUE(pane()->isAtBottom());
+}
+
+TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus) {
+    QStringList audioCalls;
+    QStringList videoCalls;
+    VQX3Tap2CallContextMenuController::setCallStarter({[&](const QString& number) { audioCalls.append(number); },
+                                                       [&](const QString& number) { videoCalls.append(number); }});
+    server().setParticipantDetails(gina, {QStringLiteral("Gina"),
+                                          QStringLiteral("Gale"),
+                                          {},
+                                          {{QStringLiteral("5100"), 1, true}, {QStringLiteral("5101"), 3, false}},
+                                          {}});
+    const auto direct = openConversationWith({gina});
+    const auto unreachable = openConversationWith({hank});
+    const auto group = openConversationWith({gina, hank});
+    VQX3ConversationListViewController list(manager);
+    list.resize(360, 420);
+    list.show();
+    auto rowOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            if (list.model()->conversationAtRow(row) == conversation) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    ASSERT_TRUE(runUntil([&] { return rowOf(direct) >= 0 && rowOf(unreachable) >= 0 && rowOf(group) >= 0; }));
+    using List = VQX3ConversationListViewController;
+    auto* audio = list.findChild<QToolButton*>(List::CallButtonIdentifier);
+    auto* video = list.findChild<QToolButton*>(List::VideoButtonIdentifier);
+    ASSERT_TRUE(audio && video);
+    EXPECT_FALSE(video->accessibleName().isEmpty());
+
+    // One to one: the preferred number at once, by audio or video.
+    list.showShortcutsForRow(rowOf(direct));
+    QTest::mouseClick(audio, Qt::LeftButton);
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_EQ(audioCalls, QStringList{"5100"});
+    EXPECT_EQ(videoCalls, QStringList{"5100"});
+    // Nobody with a number: nothing.
+    list.showShortcutsForRow(rowOf(unreachable));
+    EXPECT_FALSE(audio->isEnabled());
+    list.showLeftClickCallActionForRow(rowOf(unreachable), false);
+    EXPECT_EQ(audioCalls.size(), 1);
+    // Several people: the popover to choose whom; a right click opens it too.
+    list.showShortcutsForRow(rowOf(group));
+    QTest::mouseClick(audio, Qt::LeftButton);
+    ASSERT_TRUE(list.tap2CallController()->tap2CallMenuController());
+    EXPECT_TRUE(list.tap2CallController()->isOpen());
+    list.tap2CallController()->closePopover();
+    list.showShortcutsForRow(rowOf(direct));
+    emit video->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(list.tap2CallController()->isMenuOpen());
+    list.tap2CallController()->closePopover();
+    EXPECT_EQ(audioCalls.size() + videoCalls.size(), 2) << "a right click never calls";
+
+    // A right click on a row: its conversation menu.
+    const QRect groupRect = list.tableView()->visualRect(list.model()->index(rowOf(group)));
+    emit list.tableView()->customContextMenuRequested(groupRect.center());
+    QMenu* menu = list.findChild<QMenu*>(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->findChild<QAction*>(List::LeaveItemIdentifier));
+    menu->close();
+    // On the open shortcut of several people: a new conversation with all of them.
+    QMenu* people = list.showRightClickConversationMenuForRow(rowOf(group));
+    ASSERT_TRUE(people);
+    auto* start = people->findChild<QAction*>(List::StartNewConversationItemIdentifier);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Start a new conversation:"));
+    const qsizetype before = server().conversationsOf(alice).size();
+    start->trigger();
+    ASSERT_TRUE(runUntil([&] { return server().conversationsOf(alice).size() == before + 1; }));
+    people->close();
+    // One to one without a known contact: no menu.
+    EXPECT_EQ(list.showRightClickConversationMenuForRow(rowOf(unreachable)), nullptr);
+    VQX3Tap2CallContextMenuController::setCallStarter({});
 }
 
 // Every picture the messaging code names is one of the application's own.
