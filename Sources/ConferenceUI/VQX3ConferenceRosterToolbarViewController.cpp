@@ -44,8 +44,12 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     view->setPalette(palette);
     auto* layout = new QHBoxLayout(view);
-    layout->setContentsMargins(6, 8, 6, 8);
-    layout->setSpacing(4);
+    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setSpacing(2);
+    // Seven controls in the 300 points of the roster side: their titles a little smaller.
+    QFont font = view->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    view->setFont(font);
     m_leaveButton = makeButton(
         view, QStringLiteral("VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),

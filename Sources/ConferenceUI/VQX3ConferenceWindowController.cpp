@@ -69,6 +69,7 @@ void VQX3ConferenceWindowController::setUp() {
     m_window->setAccessibleName(m_windowTitle);
     m_window->toggleRosterButton()->setState(session->conferenceRosterHidden());
     m_window->installEventFilter(this);
+    m_window->rightPanel()->installEventFilter(this);
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
@@ -174,6 +175,7 @@ VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
     VQX3GeneralConferenceStatisticsUtils::stopMonitoringCPU();
     m_tokens.clear();
     m_window->removeEventFilter(this);
+    m_window->rightPanel()->removeEventFilter(this);
     m_window->setControlDelegate(nullptr);
     if (m_videoComponent) {
         m_videoComponent->setDetachDelegate({});
@@ -686,6 +688,19 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
     }
     if (event->type() == QEvent::Move && watched == m_window.get() && m_window->isVisible()) {
         m_windowDidMove = true;
+    }
+    // A component detached later opens at the size it has here; the shown content
+    // refits.
+    if (event->type() == QEvent::Resize && watched == m_window->rightPanel()) {
+        if (m_window->rightPanel()->width() > 0) {
+            m_preferredDetachedWindowSize = QSizeF(m_window->rightPanel()->size());
+        }
+        auto* received = m_receiveSharing.component.get();
+        if (received && m_leftPanel->contentComponentViewController() != received) {
+            received->fitToWindowSize();
+        } else if (m_whiteboardViewController) {
+            m_whiteboardViewController->fitToWindowSize();
+        }
     }
     // A detached component's window closed by the user brings the component back.
     if (event->type() == QEvent::Close) {

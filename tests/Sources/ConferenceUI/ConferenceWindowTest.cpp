@@ -826,3 +826,36 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     EXPECT_FALSE(panel->contentComponentViewController());
     EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
 }
+
+TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRosterAndComesBackAfter) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 800, 610);
+    settle();
+    EXPECT_EQ(controller->preferredDetachedWindowSize(), QSizeF(800, 610))
+        << "a component detached later opens as large as the content area";
+    auto collaboration = openCollaboration();
+    ASSERT_TRUE(collaboration);
+
+    // Another call's collaboration changes nothing.
+    auto other = VQX3Collaboration::initWithCollaboration(nullptr);
+    controller->startContentSharingForCollaboration(other);
+    EXPECT_EQ(controller->rightPanelController(), video);
+
+    controller->startContentSharingForCollaboration(collaboration);
+    EXPECT_FALSE(controller->rightPanelController());
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Roster);
+    EXPECT_EQ(window->width(), 300);
+    EXPECT_FALSE(controller->canEnterFullScreen());
+
+    controller->removeContentSharingForCollaboration(collaboration);
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+    EXPECT_EQ(window->rightPanel()->width(), 800) << "back at the width it had";
+}
