@@ -859,3 +859,15 @@ TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRos
     EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
     EXPECT_EQ(window->rightPanel()->width(), 800) << "back at the width it had";
 }
+
+TEST_F(ConferenceCollaborationTest, WhereTheDeploymentOnlyReceivesSharingNobodyGetsTheShareButton) {
+    configuration.insert(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"), true);
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto collaboration = openCollaboration();
+    ASSERT_TRUE(collaboration && collaboration->isStarted() && collaboration->isServiceAvailable());
+    auto* share = shareButton(*controller);
+    EXPECT_TRUE(share->isHidden());
+    controller->updateCollaborationOptionsButtonState();
+    EXPECT_FALSE(share->isEnabled()) << "not even for a moderator";
+}
