@@ -999,6 +999,7 @@ void VQX3ConferenceWindowController::didEndReceivingContentSharing(const std::sh
                   m_collaboration ? m_collaboration->description() : QString());
     auto ended = std::exchange(m_receiveSharing, {});
     dropContentComponent(ended.component.get());
+    showRemainingContentComponent();
 }
 
 // Received library sharing.
@@ -1030,6 +1031,7 @@ void VQX3ConferenceWindowController::didEndReceivingLibrarySharing(const std::sh
                   m_collaboration ? m_collaboration->description() : QString());
     auto ended = std::exchange(m_receiveLibrarySharing, {});
     dropContentComponent(ended.component.get());
+    showRemainingContentComponent();
 }
 
 // The whiteboard.
@@ -1078,6 +1080,21 @@ void VQX3ConferenceWindowController::didFinishSharingWhiteboard(const std::share
     }
     auto ended = std::move(m_whiteboardViewController);
     dropContentComponent(ended.get());
+    showRemainingContentComponent();
+}
+
+void VQX3ConferenceWindowController::showRemainingContentComponent() {
+    // Content that a later one replaced, still running, comes back when that one ends.
+    if (m_collaborationViewController) {
+        return;
+    }
+    for (auto* remaining : {m_receiveSharing.component.get(), m_receiveLibrarySharing.component.get(),
+                            static_cast<VQX3CollaborationComponentViewController*>(m_whiteboardViewController.get())}) {
+        if (remaining) {
+            placeContentComponent(remaining);
+            return;
+        }
+    }
 }
 
 // The local user presents.

@@ -189,6 +189,7 @@ private:
     void updateCollaborationStateWithEnableCollaboration(bool enableCollaboration);
     void placeContentComponent(VQX3CollaborationComponentViewController* component);
     void dropContentComponent(VQX3CollaborationComponentViewController* component);
+    void showRemainingContentComponent();
     bool isLocalUserPresenting() const;
 
     std::weak_ptr<VQX3CallSession> m_callSession;
