@@ -11,9 +11,6 @@
 
 #include <memory>
 
-class KXActiveParticipant;
-class KXWhiteboard;
-class KXWhiteboardSurface;
 class QMenu;
 class QString;
 class VQX3QIBMessagingManager;
@@ -37,13 +34,5 @@ void installRoomSystems();
 // Adds the Tovrel submenu to the tray icon's menu.
 void addTovrelMenuToDockMenu(QMenu* dockMenu);
 void cleanUpRoomSystems();
-// A conference's whiteboard in its window, beside the video: made when whiteboard
-// sharing starts (from the call's collaboration) and dropped when it ends. False when
-// the call has no conference window.
-bool showWhiteboardInConferenceWindow(qint64 callId, const std::shared_ptr<KXWhiteboard>& whiteboard,
-                                      const std::shared_ptr<KXWhiteboardSurface>& surface,
-                                      const std::shared_ptr<KXActiveParticipant>& localParticipant,
-                                      const QString& presenterName, bool presenterIsLocal);
-void endContentInConferenceWindow(qint64 callId);
 
 } // namespace VQX3ApplicationHooks

@@ -5,6 +5,7 @@
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
@@ -25,8 +26,12 @@ void VQX3CollaborationHooks::install() {
             -> std::shared_ptr<VQX3CollaborationUiDelegate> {
             auto manager = windowManager();
             auto controller = manager ? manager->conferenceWindowControllerForCallId(callId) : nullptr;
-            // A conference window that shows collaborations is their UI delegate and the
+            // The conference window keeps the collaboration and is its UI delegate and the
             // whiteboard's.
+            if (auto window = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(controller)) {
+                window->setCollaboration(collaboration);
+                return window;
+            }
             auto ui = std::dynamic_pointer_cast<VQX3CollaborationUiDelegate>(controller);
             if (auto board = std::dynamic_pointer_cast<VQX3CollaborationWhiteboarUiDelegate>(controller)) {
                 collaboration->collaborationWhiteboard()->setWhiteboardUiDelegate(board);

@@ -3,6 +3,7 @@
 #include <memory>
 
 class KXParticipant;
+class QWidget;
 class VQX3Collaboration;
 class VQX3ContentSharing;
 class VQX3LibrarySharing;
@@ -29,4 +30,11 @@ public:
     virtual void didEndReceivingLibrarySharing(const std::shared_ptr<VQX3LibrarySharing>& librarySharing) = 0;
     // Capabilities, the presenter privilege or the moderator privilege changed.
     virtual void didChangeCapabilities() = 0;
+
+    // The sharing-type menu's application picker shown inside the window, over the
+    // component of its content area: possible while one is there. The menu removes the
+    // picker's view itself and then says so with addWhiteboardToolbar.
+    virtual bool canShowSharingApplicationSelectionView() const { return false; }
+    virtual void showSharingApplicationSelectionView(QWidget* view) { (void)view; }
+    virtual void addWhiteboardToolbar() {}
 };

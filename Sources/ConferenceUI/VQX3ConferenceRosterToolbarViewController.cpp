@@ -14,6 +14,9 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/SharingUI/VQX3PresenterSharing.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -41,8 +44,12 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     view->setPalette(palette);
     auto* layout = new QHBoxLayout(view);
-    layout->setContentsMargins(6, 8, 6, 8);
-    layout->setSpacing(4);
+    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setSpacing(2);
+    // Seven controls in the 300 points of the roster side: their titles a little smaller.
+    QFont font = view->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    view->setFont(font);
     m_leaveButton = makeButton(
         view, QStringLiteral("VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),
@@ -81,8 +88,19 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), false);
     m_recordingButton->setToolTip(m_recordingButton->accessibleName());
+    // Sharing: created disabled, enabled once the collaboration allows it.
+    m_collaborationButton =
+        makeButton(view, QStringLiteral("VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.title", "Share"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
+                                       "Conference Colaboration Options"),
+                   true);
+    m_collaborationButton->setToolTip(
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"));
+    m_collaborationButton->setEnabled(false);
     layout->addWidget(m_leaveButton);
     layout->addWidget(m_mediaButton);
+    layout->addWidget(m_collaborationButton);
     layout->addWidget(m_moreButton);
     layout->addStretch(1);
     layout->addWidget(m_recordingButton);
@@ -92,6 +110,10 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
 
     connect(m_leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
     connect(m_moreButton, &QPushButton::clicked, this, [this] { showConferenceMenu(); });
+    connect(m_collaborationButton, &QPushButton::clicked, this, [this] { collaborationOptionsAction(); });
+    setCollaborationOptionsButtonVisibility(
+        !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+             .toBool());
     connect(m_mediaButton, &QPushButton::clicked, this, [this] { mediaOptionsAction(); });
     connect(m_recordingButton, &QPushButton::clicked, this, [this] { recordingIndicatorClicked(); });
     connect(m_muteButton, &QPushButton::clicked, this, [this] { muteAudioAction(); });
@@ -142,10 +164,64 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
 
 VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewController() {
     m_tokens.clear();
+    if (m_collaborationMenu) {
+        VQX3Log::info("[%@] dealloc then will close collaborationMenuWindow popover for callID : %d", ClassName,
+                      m_callId);
+        m_collaborationMenu->disconnect(this);
+        m_collaborationMenu->close();
+    }
     delete m_deviceSettingsWindow.data(); // a window of its own
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
+}
+
+// --- Sharing ---------------------------------------------------------------------------------
+
+void VQX3ConferenceRosterToolbarViewController::setCollaboration(std::shared_ptr<VQX3Collaboration> collaboration) {
+    m_collaboration = std::move(collaboration);
+}
+
+void VQX3ConferenceRosterToolbarViewController::setCollaborationOptionsEnabled(bool enabled) {
+    m_collaborationButton->setEnabled(enabled);
+}
+
+void VQX3ConferenceRosterToolbarViewController::setCollaborationOptionsButtonVisibility(bool visible) {
+    m_collaborationButton->setVisible(visible);
+}
+
+void VQX3ConferenceRosterToolbarViewController::collaborationOptionsAction() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("collaborationOptionsAction:"));
+    if (m_collaborationMenu && m_collaborationMenu->isVisible()) {
+        VQX3Log::info("[%@] will close collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
+        closeCollaborationOptions();
+        return;
+    }
+    showCollaborationOptions();
+}
+
+void VQX3ConferenceRosterToolbarViewController::showCollaborationOptions() {
+    if (m_collaborationMenu && m_collaborationMenu->isVisible()) {
+        return;
+    }
+    VQX3Log::info("[%@] will show collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
+    if (!VQX3PresenterSharing::openSharingMenuForCallId(m_callId, m_collaborationButton)) {
+        m_collaborationButton->setChecked(false);
+        return;
+    }
+    m_collaborationMenu = VQX3PresenterSharing::openSharingMenu();
+    m_collaborationButton->setChecked(true);
+    if (m_collaborationMenu) {
+        // However the menu goes (a choice, a click outside, Escape), the button follows.
+        connect(m_collaborationMenu, &QObject::destroyed, this, [this] { m_collaborationButton->setChecked(false); });
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::closeCollaborationOptions() {
+    if (m_collaborationMenu) {
+        m_collaborationMenu->close();
+    }
+    m_collaborationButton->setChecked(false);
 }
 
 void VQX3ConferenceRosterToolbarViewController::leaveConferenceAction() {

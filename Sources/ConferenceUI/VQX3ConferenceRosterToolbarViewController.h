@@ -12,6 +12,7 @@
 class QPushButton;
 class QWidget;
 class VQX3CallSession;
+class VQX3Collaboration;
 class VQX3DeviceSettingsWindow;
 
 // Told of the toolbar's changes that the left panel acts on.
@@ -47,6 +48,20 @@ public:
     QPushButton* recordingStatusIndicator() const { return m_recordingButton; }
     void updateRecordingStatus();
     void recordingIndicatorClicked();
+    // Sharing: the button opens the call's sharing-type menu under it, and closes it on a
+    // second press; enabled by the conference window as the roles and capabilities allow,
+    // hidden where the deployment only receives sharing.
+    QPushButton* collaborationOptionsButton() const { return m_collaborationButton; }
+    std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
+    void setCollaboration(std::shared_ptr<VQX3Collaboration> collaboration);
+    void setCollaborationOptionsEnabled(bool enabled);
+    void setCollaborationOptionsButtonVisibility(bool visible);
+    void collaborationOptionsAction();
+    void showCollaborationOptions();
+    void closeCollaborationOptions();
+    // The open sharing menu of this toolbar, if any.
+    QWidget* collaborationMenuWindow() const { return m_collaborationMenu; }
+
     QPushButton* muteAudioButton() const { return m_muteButton; }
     QPushButton* disableVideoButton() const { return m_cameraButton; }
     void setRosterDelegate(VQX3ConferenceRosterToolbarViewControllerDelegate* delegate) { m_rosterDelegate = delegate; }
@@ -68,6 +83,9 @@ private:
     QPushButton* m_moreButton = nullptr;
     QPushButton* m_mediaButton = nullptr;
     QPushButton* m_recordingButton = nullptr;
+    QPushButton* m_collaborationButton = nullptr;
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    QPointer<QWidget> m_collaborationMenu;
     QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
     QPushButton* m_muteButton = nullptr;
     QPushButton* m_cameraButton = nullptr;

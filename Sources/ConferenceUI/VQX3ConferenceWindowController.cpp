@@ -19,6 +19,18 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3ParticipantStateManager.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
+#include "Sources/CollaborationUI/VQX3SharingView.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -57,6 +69,7 @@ void VQX3ConferenceWindowController::setUp() {
     m_window->setAccessibleName(m_windowTitle);
     m_window->toggleRosterButton()->setState(session->conferenceRosterHidden());
     m_window->installEventFilter(this);
+    m_window->rightPanel()->installEventFilter(this);
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
@@ -116,11 +129,34 @@ void VQX3ConferenceWindowController::setUp() {
         },
         this, callId));
 
+    for (const QString& name : {VQX3CollaborationServiceDidBecomeAvailableNotification,
+                                VQX3CollaborationServiceDidBecomeUnavailableNotification}) {
+        m_tokens.push_back(
+            center.addObserver(name, [this](const Notification&) { updateCollaborationOptionsButtonState(); }));
+    }
+    // The local participant's role, as it stood when the window opened.
+    const auto local = session->conferenceLocalParticipant();
+    m_roleToken = center.addObserver(
+        VQX3ActiveParticipantDidChangeRoleNotification,
+        [this, weakLocal = std::weak_ptr(local)](const Notification& n) {
+            const auto subscribed = weakLocal.lock();
+            if (subscribed && n.object.value<std::shared_ptr<KXActiveParticipant>>() != subscribed) {
+                return;
+            }
+            VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("localParticipantDidChangeRole:"));
+            updateCollaborationOptionsButtonState();
+        });
+
     m_leftPanel = std::make_unique<VQX3ConferenceWindowLeftPanelViewController>(session);
     if (!session->conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }
     m_BFCPConference = session->isP2PCallBFCPSharingActive();
+    if (auto collaborations = VQX3CollaborationManager::current()) {
+        if (auto collaboration = collaborations->collaborationWithCallId(m_callId)) {
+            setCollaboration(collaboration);
+        }
+    }
 
     VQX3Log::info("[%@] Conference call session has video: %hhd", ClassName, session->callHasVideo());
     if (session->callHasVideo()) {
@@ -129,6 +165,7 @@ void VQX3ConferenceWindowController::setUp() {
         session->escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
     }
     enableChatIfAllowed();
+    updateCollaborationOptionsButtonState();
 
     auto* fullScreen = new QShortcut(QKeySequence::FullScreen, m_window.get());
     connect(fullScreen, &QShortcut::activated, this, [this] { toggleFullScreen(); });
@@ -138,6 +175,7 @@ VQX3ConferenceWindowController::~VQX3ConferenceWindowController() {
     VQX3GeneralConferenceStatisticsUtils::stopMonitoringCPU();
     m_tokens.clear();
     m_window->removeEventFilter(this);
+    m_window->rightPanel()->removeEventFilter(this);
     m_window->setControlDelegate(nullptr);
     if (m_videoComponent) {
         m_videoComponent->setDetachDelegate({});
@@ -255,6 +293,10 @@ void VQX3ConferenceWindowController::close() {
     if (m_window->isFullScreen()) {
         m_window->showNormal();
     }
+    if (m_whiteboardViewController) {
+        dropContentComponent(m_whiteboardViewController.get());
+        m_whiteboardViewController.reset();
+    }
     if (!m_BFCPConference) {
         if (m_videoComponent) {
             m_videoComponent->close();
@@ -337,6 +379,14 @@ void VQX3ConferenceWindowController::endContentComponent() {
     }
     component->setDetachDelegate({});
     component->setSwapDelegate({});
+    // The next content must not start paused because slides paused this one.
+    if (m_collaboration && m_collaboration->isReceivingSharingPaused()) {
+        VQX3Log::info("[%@] Collaboration sharing/whiteboard ended while receiving sharing is paused (slider). Resume "
+                      "received sharing so next one is not paused from the start.. { Called from: %@ }",
+                      ClassName, m_collaboration->description());
+        m_receivingSharingEnabled = false;
+        setReceivingSharingEnabled(true);
+    }
     updateSwapabilityAndDetachability();
     updateVideoComponentMode();
 }
@@ -403,10 +453,19 @@ void VQX3ConferenceWindowController::addContentComponent(VQX3DetachableViewContr
     if (component == video && m_rightPanelController && m_rightPanelController != video) {
         m_leftPanel->addContentComponent(component);
         showInRightPanel = false;
-    } else if (component != video && video && m_rightPanelController == video) {
-        m_window->setRightPanelView(nullptr);
-        m_rightPanelController = nullptr;
-        m_leftPanel->addContentComponent(video);
+    } else if (component != video && video) {
+        if (m_rightPanelController == video) {
+            m_window->setRightPanelView(nullptr);
+            m_rightPanelController = nullptr;
+            m_leftPanel->addContentComponent(video);
+        }
+        // While the user presents the window stays at the roster: the content waits.
+        if (isLocalUserPresenting()) {
+            if (!m_leftPanel->contentComponentViewController() && !video->isDetached()) {
+                m_leftPanel->addContentComponent(video);
+            }
+            showInRightPanel = false;
+        }
     }
     if (showInRightPanel) {
         m_rightPanelController = component;
@@ -420,6 +479,7 @@ void VQX3ConferenceWindowController::addContentComponent(VQX3DetachableViewContr
         swapComponents();
     }
     updateVideoComponentMode();
+    updateCollaborationMode();
     updateFullscreenCollectionBehaviour();
     updateSwapabilityAndDetachability();
     didDownloadBrandingData();
@@ -574,6 +634,7 @@ void VQX3ConferenceWindowController::willDetachComponentViewController(VQX3Detac
 
 void VQX3ConferenceWindowController::didDetachComponentViewController(VQX3DetachableViewController*) {
     updateVideoComponentMode();
+    updateCollaborationMode();
     updateSwapabilityAndDetachability();
 }
 
@@ -594,6 +655,17 @@ void VQX3ConferenceWindowController::attachComponentViewController(VQX3Detachabl
 }
 
 void VQX3ConferenceWindowController::swapComponents() {
+    if (auto* content = qobject_cast<VQX3CollaborationComponentViewController*>(m_collaborationViewController.data())) {
+        if (content->contentMode() == 1) {
+            VQX3Log::info("[%@] Swapping collaboration views while in slider mode. Switching back to sharing mode.. { "
+                          "Called from: %@ }",
+                          ClassName, m_collaboration ? m_collaboration->description() : QString());
+            content->setContentMode(0);
+        }
+        if (content->sharingView()) {
+            content->sharingView()->setSliderToolbarViewHidden(true);
+        }
+    }
     VQX3DetachableViewController* right = m_rightPanelController;
     VQX3DetachableViewController* roster = m_leftPanel->contentComponentViewController();
     if (!right || !roster) {
@@ -605,12 +677,30 @@ void VQX3ConferenceWindowController::swapComponents() {
     addContentView(roster->view());
     m_leftPanel->addContentComponent(right);
     m_lastDetachedControllerFromRoster = nullptr;
+    updateCollaborationMode();
     updateVideoComponentMode();
 }
 
 bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // The application picker covers the content area as it resizes.
+    if (event->type() == QEvent::Resize && m_applicationPicker && watched == m_applicationPicker->parentWidget()) {
+        m_applicationPicker->setGeometry(static_cast<QWidget*>(watched)->rect());
+    }
     if (event->type() == QEvent::Move && watched == m_window.get() && m_window->isVisible()) {
         m_windowDidMove = true;
+    }
+    // A component detached later opens at the size it has here; the shown content
+    // refits.
+    if (event->type() == QEvent::Resize && watched == m_window->rightPanel()) {
+        if (m_window->rightPanel()->width() > 0) {
+            m_preferredDetachedWindowSize = QSizeF(m_window->rightPanel()->size());
+        }
+        auto* received = m_receiveSharing.component.get();
+        if (received && m_leftPanel->contentComponentViewController() != received) {
+            received->fitToWindowSize();
+        } else if (m_whiteboardViewController) {
+            m_whiteboardViewController->fitToWindowSize();
+        }
     }
     // A detached component's window closed by the user brings the component back.
     if (event->type() == QEvent::Close) {
@@ -703,4 +793,390 @@ void VQX3ConferenceWindowController::displayBrandingData(const QHash<QString, QI
         });
         fade->start();
     });
+}
+
+// --- The call's collaboration ----------------------------------------------------------------------
+
+void VQX3ConferenceWindowController::setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    m_collaboration = collaboration;
+    if (collaboration) {
+        collaboration->setUiDelegate(weak_from_this());
+        if (auto board = collaboration->collaborationWhiteboard()) {
+            board->setWhiteboardUiDelegate(weak_from_this());
+        }
+    }
+    m_leftPanel->toolbarViewController()->setCollaboration(collaboration);
+    updateCollaborationOptionsButtonState();
+}
+
+bool VQX3ConferenceWindowController::isLocalUserPresenting() const {
+    return m_collaboration && m_collaboration->contentSharing() && m_collaboration->contentSharing()->isPresenting();
+}
+
+void VQX3ConferenceWindowController::updateCollaborationOptionsButtonState() {
+    auto session = m_callSession.lock();
+    if (!session || !m_leftPanel) {
+        return;
+    }
+    const auto local = session->conferenceLocalParticipant();
+    const bool moderator = local && local->isModerator();
+    const bool presenter = local && local->isPresenter();
+    const bool lecturer = local && local->isLecturer();
+    const bool started = m_collaboration && m_collaboration->isStarted();
+    VQX3Log::info("[%@] [VQX3] updateCollaborationOptionsButtonState - collabStarted:%hhd, isModerator:%hhd, "
+                  "isPresenter:%hhd, isLecturer:%hhd",
+                  ClassName, started, moderator, presenter, lecturer);
+    const bool role = moderator || presenter || lecturer || session->isP2PCallBFCPSharingActive();
+    const bool receiveOnly =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+            .toBool();
+    bool available = false;
+    if (m_collaboration && m_collaboration->isServiceAvailable() && started && !receiveOnly) {
+        available = KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()) ||
+                    KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()) ||
+                    KXCapability::isAllowed(m_collaboration->shareFullScreenCapability()) ||
+                    KXCapability::isAllowed(m_collaboration->whiteboardCapability());
+    }
+    m_leftPanel->toolbarViewController()->setCollaborationOptionsEnabled(role && available);
+}
+
+void VQX3ConferenceWindowController::updateCollaborationStateWithEnableCollaboration(bool enableCollaboration) {
+    updateCollaborationOptionsButtonState();
+    auto session = m_callSession.lock();
+    if (enableCollaboration && session && session->escalatedFromP2P()) {
+        m_leftPanel->toolbarViewController()->showCollaborationOptions();
+    }
+    enableChatIfAllowed();
+}
+
+void VQX3ConferenceWindowController::didInitializeCollaboration() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("didInitializeCollaboration"));
+    updateCollaborationStateWithEnableCollaboration(true);
+}
+
+void VQX3ConferenceWindowController::didChangeCapabilities() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("didChangeCapabilities"));
+    updateCollaborationStateWithEnableCollaboration(false);
+}
+
+void VQX3ConferenceWindowController::didEndCollaboration() { updateCollaborationOptionsButtonState(); }
+
+void VQX3ConferenceWindowController::setReceivingSharingEnabled(bool enabled) {
+    if (enabled == m_receivingSharingEnabled) {
+        return;
+    }
+    m_receivingSharingEnabled = enabled;
+    const QString calledFrom = m_collaboration ? m_collaboration->description() : QString();
+    VQX3Log::info("[%@] Enabling receiving sharing '%hhd'.. { Called from: %@ }", ClassName, enabled, calledFrom);
+    if (!m_collaboration) {
+        return;
+    }
+    auto showError = [](const std::optional<Error>& error) {
+        if (error) {
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        }
+    };
+    const bool paused = m_collaboration->isReceivingSharingPaused();
+    if (enabled) {
+        if (paused) {
+            m_collaboration->resumeReceivingSharingWithCompletionHandler(showError);
+        } else {
+            VQX3Log::warn("[%@] Not resuming receiving sharing, because it is already resumed.. { Called from: %@ }",
+                          ClassName, calledFrom);
+        }
+    } else if (!paused) {
+        m_collaboration->pauseReceivingSharingWithCompletionHandler(showError);
+    } else {
+        VQX3Log::warn("[%@] Not pausing receiving sharing, because it is already paused.. { Called from: %@ }",
+                      ClassName, calledFrom);
+    }
+}
+
+void VQX3ConferenceWindowController::collaborationComponentViewControllerDidChangeContentMode(
+    VQX3CollaborationComponentViewController* component, qint64 contentMode) {
+    if (component && component == m_collaborationViewController) {
+        setReceivingSharingEnabled(contentMode != 1);
+    }
+}
+
+void VQX3ConferenceWindowController::placeContentComponent(VQX3CollaborationComponentViewController* component) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("placeContentComponent:"),
+                  component->objectName());
+    startContentComponent(component);
+    updateSwapabilityAndDetachability();
+    component->viewDidAppear();
+}
+
+void VQX3ConferenceWindowController::dropContentComponent(VQX3CollaborationComponentViewController* component) {
+    if (!component) {
+        return;
+    }
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("dropContentComponent:"),
+                  component->objectName());
+    if (component == m_collaborationViewController) {
+        endContentComponent();
+    } else {
+        removeContentComponent(component);
+        component->close();
+    }
+    // The component made its view; it goes with it.
+    if (QWidget* view = component->view()) {
+        view->hide();
+        view->setParent(nullptr);
+        view->deleteLater();
+    }
+    updateSwapabilityAndDetachability();
+}
+
+void VQX3ConferenceWindowController::updateCollaborationMode() {
+    auto* content = qobject_cast<VQX3CollaborationComponentViewController*>(m_collaborationViewController.data());
+    if (!content) {
+        return;
+    }
+    const bool inRoster = m_leftPanel->contentComponentViewController() == content;
+    if (auto* toolbar = content->toolbarViewController()) {
+        toolbar->setMode(inRoster ? 0 : 1);
+    }
+    if (content == m_whiteboardViewController.get()) {
+        m_whiteboardViewController->setCompact(inRoster);
+    }
+}
+
+// Received screen sharing.
+
+void VQX3ConferenceWindowController::didInitialRecivingContentSharing(
+    const std::shared_ptr<VQX3ContentSharing>& contentSharing, const Participant& presenter) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("didInitialRecivingContentSharing:presenter:"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    const auto& make = VQX3ConferenceContentComponents::shared().receiveContentSharing;
+    auto session = m_callSession.lock();
+    if (!make || !session) {
+        VQX3Log::warn("[%@] No received sharing component for call %ld", ClassName, m_callId);
+        return;
+    }
+    if (m_receiveSharing.component) {
+        dropContentComponent(m_receiveSharing.component.get());
+    }
+    m_receiveSharing =
+        make(contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
+    if (m_receiveSharing.component) {
+        placeContentComponent(m_receiveSharing.component.get());
+    }
+}
+
+void VQX3ConferenceWindowController::didStartReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
+    if (m_receiveSharing.didShowFirstFrame) {
+        m_receiveSharing.didShowFirstFrame();
+    }
+}
+
+void VQX3ConferenceWindowController::didChangeReceivedFrame() {
+    // Refitted on the next turn: the frame's new size is known by then.
+    std::weak_ptr<VQX3CollaborationComponentViewController> weak = m_receiveSharing.component;
+    QTimer::singleShot(0, this, [weak] {
+        if (auto component = weak.lock()) {
+            component->fitToWindowSize();
+        }
+    });
+}
+
+void VQX3ConferenceWindowController::didPauseReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
+    if (m_receiveSharing.updatePauseOverlayVisibility) {
+        m_receiveSharing.updatePauseOverlayVisibility();
+    }
+}
+
+void VQX3ConferenceWindowController::didResumeReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
+    if (m_receiveSharing.updatePauseOverlayVisibility) {
+        m_receiveSharing.updatePauseOverlayVisibility();
+    }
+}
+
+void VQX3ConferenceWindowController::didEndReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("didEndReceivingContentSharing:"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    auto ended = std::exchange(m_receiveSharing, {});
+    dropContentComponent(ended.component.get());
+    showRemainingContentComponent();
+}
+
+// Received library sharing.
+
+void VQX3ConferenceWindowController::didStartReceivingLibrarySharing(
+    const std::shared_ptr<VQX3LibrarySharing>& librarySharing, const Participant& presenter) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("didStartReceivingLibrarySharing:presenter:"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    const auto& make = VQX3ConferenceContentComponents::shared().receiveLibrarySharing;
+    auto session = m_callSession.lock();
+    if (!make || !session) {
+        VQX3Log::warn("[%@] No received library sharing component for call %ld", ClassName, m_callId);
+        return;
+    }
+    if (m_receiveLibrarySharing.component) {
+        dropContentComponent(m_receiveLibrarySharing.component.get());
+    }
+    m_receiveLibrarySharing =
+        make(librarySharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
+    if (m_receiveLibrarySharing.component) {
+        placeContentComponent(m_receiveLibrarySharing.component.get());
+    }
+}
+
+void VQX3ConferenceWindowController::didEndReceivingLibrarySharing(const std::shared_ptr<VQX3LibrarySharing>&) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("didEndReceivingLibrarySharing:"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    auto ended = std::exchange(m_receiveLibrarySharing, {});
+    dropContentComponent(ended.component.get());
+    showRemainingContentComponent();
+}
+
+// The whiteboard.
+
+void VQX3ConferenceWindowController::didStartSharingWhiteboard(const std::shared_ptr<KXWhiteboard>&,
+                                                               const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                                               const QString& participant) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("didStartSharingWhiteboard:surface:participant:"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    auto session = m_callSession.lock();
+    auto board = m_collaboration ? m_collaboration->collaborationWhiteboard() : nullptr;
+    if (!session || !board || !board->whiteboard()) {
+        return;
+    }
+    if (!m_whiteboardViewController) {
+        // The collaboration's own board, whatever board the start named.
+        const auto sdkBoard = board->whiteboard();
+        const auto local = session->conferenceLocalParticipant();
+        const QString localName = local ? local->displayName() : sdkBoard->localUserName();
+        const bool presenterIsLocal = !participant.isEmpty() && participant == localName;
+        auto drawing = KXWhiteboardDrawing::create(sdkBoard->board(), localName, local);
+        m_whiteboardViewController = std::make_shared<VQX3WhiteboardViewController>(
+            sdkBoard, surface, std::move(drawing), local, participant, presenterIsLocal, weak_from_this());
+        m_whiteboardViewController->setObjectName(VQX3WhiteboardViewController::ClassName);
+        std::weak_ptr<VQX3Whiteboard> weakBoard = board;
+        m_whiteboardViewController->setStopSharingHandler([weakBoard] {
+            if (auto current = weakBoard.lock()) {
+                current->stopWhiteboardSharingWithCompletionHandler();
+            }
+        });
+        m_whiteboardViewController->setRosterToggleButton(m_window->toggleRosterButton());
+        // The board's surface changes reach the component through the collaboration.
+        board->setWhiteboardDelegate(m_whiteboardViewController);
+    }
+    placeContentComponent(m_whiteboardViewController.get());
+}
+
+void VQX3ConferenceWindowController::didFinishSharingWhiteboard(const std::shared_ptr<KXWhiteboard>&) {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                  QStringLiteral("didFinishSharingWhiteboard:"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    m_leftPanel->toolbarViewController()->closeCollaborationOptions();
+    if (!m_whiteboardViewController) {
+        return;
+    }
+    auto ended = std::move(m_whiteboardViewController);
+    dropContentComponent(ended.get());
+    showRemainingContentComponent();
+}
+
+void VQX3ConferenceWindowController::showRemainingContentComponent() {
+    // Content that a later one replaced, still running, comes back when that one ends.
+    if (m_collaborationViewController) {
+        return;
+    }
+    for (auto* remaining : {m_receiveSharing.component.get(), m_receiveLibrarySharing.component.get(),
+                            static_cast<VQX3CollaborationComponentViewController*>(m_whiteboardViewController.get())}) {
+        if (remaining) {
+            placeContentComponent(remaining);
+            return;
+        }
+    }
+}
+
+// The local user presents.
+
+void VQX3ConferenceWindowController::startContentSharingForCollaboration(
+    const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    if (collaboration != m_collaboration || !m_rightPanelController || m_leftPanel->contentComponentViewController()) {
+        return;
+    }
+    // The window shrinks to the roster while the user presents.
+    VQX3DetachableViewController* right = m_rightPanelController;
+    if (right->view() && right->view()->width() > 0) {
+        m_rightPanelPreferredWidth = right->view()->width();
+    }
+    m_window->setRightPanelView(nullptr);
+    m_rightPanelController = nullptr;
+    if (m_videoComponent && !m_videoComponent->isDetached()) {
+        m_leftPanel->addContentComponent(m_videoComponent.get());
+    }
+    if (!m_window->isFullScreen()) {
+        m_window->resize(std::max(m_window->leftPanel()->width(), VQX3ConferenceWindow::InitialSize.width()),
+                         m_window->height());
+    }
+    updateVideoComponentMode();
+    updateCollaborationMode();
+    updateFullscreenCollectionBehaviour();
+    updateSwapabilityAndDetachability();
+}
+
+void VQX3ConferenceWindowController::removeContentSharingForCollaboration(
+    const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    if ((!m_leftPanel->contentComponentViewController() || m_BFCPConference) && m_window->isFullScreen()) {
+        m_window->showNormal();
+    }
+    if (m_BFCPConference && m_videoComponent && m_videoComponent->isDetached()) {
+        if (QWidget* detached = m_videoComponent->detachedWindow(); detached && detached->isFullScreen()) {
+            detached->showNormal();
+        }
+        m_videoComponent->close();
+    }
+    if (collaboration != m_collaboration || m_rightPanelController) {
+        return;
+    }
+    // What waited in the roster slot returns to the content area.
+    if (VQX3DetachableViewController* waiting = m_leftPanel->contentComponentViewController()) {
+        m_leftPanel->removeContentComponent();
+        addContentComponent(waiting);
+    }
+    // Content that came while presenting is shown now.
+    if (m_collaborationViewController && m_rightPanelController != m_collaborationViewController &&
+        m_leftPanel->contentComponentViewController() != m_collaborationViewController &&
+        !m_collaborationViewController->isDetached()) {
+        addContentComponent(m_collaborationViewController);
+    }
+}
+
+// The application picker inside the content area.
+
+bool VQX3ConferenceWindowController::canShowSharingApplicationSelectionView() const {
+    return m_rightPanelController != nullptr && m_rightPanelController->view();
+}
+
+void VQX3ConferenceWindowController::showSharingApplicationSelectionView(QWidget* view) {
+    if (!view || !canShowSharingApplicationSelectionView()) {
+        return;
+    }
+    QWidget* host = m_rightPanelController->view();
+    view->setParent(host);
+    view->setGeometry(host->rect());
+    host->installEventFilter(this);
+    view->show();
+    view->raise();
+    m_applicationPicker = view;
+    if (m_whiteboardViewController) {
+        m_whiteboardViewController->setCompact(true);
+    }
+}
+
+void VQX3ConferenceWindowController::addWhiteboardToolbar() {
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("addWhiteboardToolbar"),
+                  m_collaboration ? m_collaboration->description() : QString());
+    if (m_whiteboardViewController) {
+        m_whiteboardViewController->setCompact(false);
+    }
 }

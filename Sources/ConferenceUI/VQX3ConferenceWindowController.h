@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
+#include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/CollaborationUI/VQX3CollaborationComponentViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceContentComponents.h"
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Windows/VQX3ConferenceWindowControlling.h"
@@ -21,18 +25,23 @@ class VQX3ConferenceStartModerationDialogWindow;
 class VQX3ConferenceStartRecordingDialogWindow;
 class VQX3ConferenceWindowLeftPanelViewController;
 class VQX3VideoComponentViewController;
+class VQX3WhiteboardViewController;
 
 // The window of one conference call (or of a two-party call whose received content
 // sharing was escalated): the roster side on the left, one component (the call's
 // video, or content) on the right and at most one more in the roster slot, either of
 // them detachable into a window of its own, swappable and shown full screen. Closing
 // it through the controller ends the call, except for a window made for a two-party
-// call's sharing.
+// call's sharing. It is its call's collaboration's UI delegate: received sharing,
+// library sharing and the whiteboard come and go as content components.
 class VQX3ConferenceWindowController : public QObject,
                                        public VQX3ConferenceWindowControlling,
                                        public VQX3ConferenceWindowDelegate,
                                        public VQX3DetachableViewControllerDelegate,
                                        public VQX3SwapComponentsDelegate,
+                                       public VQX3CollaborationUiDelegate,
+                                       public VQX3CollaborationWhiteboarUiDelegate,
+                                       public VQX3CollaborationComponentViewControllerDelegate,
                                        public std::enable_shared_from_this<VQX3ConferenceWindowController> {
     Q_OBJECT
 public:
@@ -112,6 +121,49 @@ public:
     void endContentComponent();
     VQX3DetachableViewController* collaborationViewController() const { return m_collaborationViewController; }
 
+    // --- The call's collaboration ---------------------------------------------------------
+    std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
+    // Keeps it, becomes its UI delegate and its whiteboard's, hands it to the toolbar.
+    void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
+    VQX3CollaborationComponentViewController* receiveSharingViewController() const {
+        return m_receiveSharing.component.get();
+    }
+    VQX3CollaborationComponentViewController* receiveLibrarySharingViewController() const {
+        return m_receiveLibrarySharing.component.get();
+    }
+    VQX3WhiteboardViewController* whiteboardViewController() const { return m_whiteboardViewController.get(); }
+    bool isReceivingSharingEnabled() const { return m_receivingSharingEnabled; }
+    void setReceivingSharingEnabled(bool enabled);
+    // Enabled for a moderator, presenter or lecturer (or in a two-party call's sharing)
+    // while the collaboration runs and allows some sharing.
+    void updateCollaborationOptionsButtonState();
+    QWidget* sharingApplicationSelectionView() const { return m_applicationPicker; }
+
+    void didInitializeCollaboration() override;
+    void didEndCollaboration() override;
+    void didStartReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>& contentSharing) override;
+    void didChangeReceivedFrame() override;
+    void didPauseReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>& contentSharing) override;
+    void didResumeReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>& contentSharing) override;
+    void didEndReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>& contentSharing) override;
+    void didInitialRecivingContentSharing(const std::shared_ptr<VQX3ContentSharing>& contentSharing,
+                                          const Participant& presenter) override;
+    void startContentSharingForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) override;
+    void removeContentSharingForCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) override;
+    void didStartReceivingLibrarySharing(const std::shared_ptr<VQX3LibrarySharing>& librarySharing,
+                                         const Participant& presenter) override;
+    void didEndReceivingLibrarySharing(const std::shared_ptr<VQX3LibrarySharing>& librarySharing) override;
+    void didChangeCapabilities() override;
+    bool canShowSharingApplicationSelectionView() const override;
+    void showSharingApplicationSelectionView(QWidget* view) override;
+    void addWhiteboardToolbar() override;
+    void didStartSharingWhiteboard(const std::shared_ptr<KXWhiteboard>& whiteboard,
+                                   const std::shared_ptr<KXWhiteboardSurface>& surface,
+                                   const QString& participant) override;
+    void didFinishSharingWhiteboard(const std::shared_ptr<KXWhiteboard>& whiteboard) override;
+    void collaborationComponentViewControllerDidChangeContentMode(VQX3CollaborationComponentViewController* component,
+                                                                  qint64 contentMode) override;
+
     // Detaching and swapping.
     void attachComponentViewController(VQX3DetachableViewController* component, bool inFullscreenMode) override;
     void willDetachComponentViewController(VQX3DetachableViewController* component) override;
@@ -132,6 +184,13 @@ private:
     QString makeBaseTitle() const;
     // The other attached component of a two-component window, or none.
     VQX3DetachableViewController* contentComponent() const;
+    // The toolbar layout and compact whiteboard of the content component by its place.
+    void updateCollaborationMode();
+    void updateCollaborationStateWithEnableCollaboration(bool enableCollaboration);
+    void placeContentComponent(VQX3CollaborationComponentViewController* component);
+    void dropContentComponent(VQX3CollaborationComponentViewController* component);
+    void showRemainingContentComponent();
+    bool isLocalUserPresenting() const;
 
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
@@ -156,4 +215,11 @@ private:
     QPointer<VQX3ConferenceAddParticipantWindow> m_addParticipantWindow;
     std::vector<ObserverToken> m_tokens;
     bool m_videoQualityReduced = false;
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    VQX3ConferenceContentComponent m_receiveSharing;
+    VQX3ConferenceContentComponent m_receiveLibrarySharing;
+    std::shared_ptr<VQX3WhiteboardViewController> m_whiteboardViewController;
+    bool m_receivingSharingEnabled = true;
+    QPointer<QWidget> m_applicationPicker;
+    ObserverToken m_roleToken;
 };

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,9 +40,8 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(VQX3SharingGeometry::ToolbarWidth,
                  VQX3SharingGeometry::ToolbarStripHeight + VQX3SharingGeometry::RemoteControlBarHeight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // The strip and the bar under it are placed by hand (layoutStrip), so that they can
+    // slide out of the window.
     m_strip = new QWidget(this);
     m_strip->setAttribute(Qt::WA_StyledBackground);
     m_strip->setFixedHeight(VQX3SharingGeometry::ToolbarStripHeight);
@@ -54,7 +54,6 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
-    column->addWidget(m_strip);
     m_pen = addButton(QStringLiteral("Pen"), VQX3LocalizedString("VQX3ContentSharingToolbar.pen", "Pen"), true);
     m_pointer =
         addButton(QStringLiteral("Pointer"), VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"), true);
@@ -96,8 +95,8 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     m_endRemoteControl->setAccessibleName(m_endRemoteControl->text());
     m_endRemoteControl->setFlat(true);
     bar->addWidget(m_endRemoteControl);
-    column->addWidget(m_remoteControlBar);
     m_remoteControlBar->setVisible(false);
+    layoutStrip();
 
     connect(m_pen, &QToolButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::penToggled);
     connect(m_pointer, &QToolButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::pointerToggled);
@@ -215,4 +214,56 @@ void VQX3ContentSharingSendingToolbarWindow::mouseReleaseEvent(QMouseEvent* even
         emit dragFinished();
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::layoutStrip() {
+    m_strip->setGeometry(0, m_stripOffset, width(), VQX3SharingGeometry::ToolbarStripHeight);
+    m_remoteControlBar->setGeometry(0, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight, width(),
+                                    VQX3SharingGeometry::RemoteControlBarHeight);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setStripOffset(int offset) {
+    m_stripOffset = offset;
+    layoutStrip();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::slideStripTo(int offset, int durationMs,
+                                                          std::function<void()> completion) {
+    if (m_slide) {
+        m_slide->disconnect(this);
+        m_slide->stop();
+        m_slide->deleteLater();
+    }
+    auto* slide = new QPropertyAnimation(this, "stripOffset", this);
+    slide->setDuration(durationMs);
+    slide->setStartValue(m_stripOffset);
+    slide->setEndValue(offset);
+    connect(slide, &QPropertyAnimation::finished, this, [this, slide, completion = std::move(completion)] {
+        slide->deleteLater();
+        if (m_slide == slide) {
+            m_slide = nullptr;
+        }
+        if (completion) {
+            completion();
+        }
+    });
+    m_slide = slide;
+    slide->start();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::enterEvent(QEnterEvent* event) {
+    m_pointerInside = true;
+    emit pointerEntered();
+    QWidget::enterEvent(event);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::leaveEvent(QEvent* event) {
+    m_pointerInside = false;
+    emit pointerExited();
+    QWidget::leaveEvent(event);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutStrip();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class VQX3Collaboration;
@@ -17,6 +18,9 @@ class VQX3Collaboration;
 // controller and takes control back. Dragging its background moves a shared region.
 class VQX3ContentSharingSendingToolbarWindow : public QWidget {
     Q_OBJECT
+    // How far the strip and its bar are slid out of the window: 0 shown, -42 out at the
+    // top (the toolbar inside the shared frame), 42 out at the bottom.
+    Q_PROPERTY(int stripOffset READ stripOffset WRITE setStripOffset)
 
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContentSharingSendingToolbarWindow");
@@ -40,8 +44,17 @@ public:
     void setColor(const QColor& colour);
     // Region sharing: the toolbar can be dragged, and moves the frame with it.
     void setMovable(bool movable) { m_movable = movable; }
+    int stripOffset() const { return m_stripOffset; }
+    void setStripOffset(int offset);
+    // Slides the strip to the offset over the duration, then runs the completion (which
+    // does not run when another slide replaces this one).
+    void slideStripTo(int offset, int durationMs, std::function<void()> completion = {});
+    // The pointer is over the toolbar.
+    bool isPointerInside() const { return m_pointerInside; }
 
 signals:
+    void pointerEntered();
+    void pointerExited();
     void penToggled(bool on);
     void pointerToggled(bool on);
     void colorChosen(const QColor& colour);
@@ -53,6 +66,9 @@ signals:
     void dragFinished();
 
 protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -62,6 +78,7 @@ private:
     void showChangeScreenMenu();
     void showGrantList();
     void showColorPicker();
+    void layoutStrip();
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QToolButton* m_pen = nullptr;
@@ -79,4 +96,7 @@ private:
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;
+    bool m_pointerInside = false;
+    int m_stripOffset = 0;
+    QPointer<QPropertyAnimation> m_slide;
 };

@@ -2,6 +2,7 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/Core/VQX3Timer.h"
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -98,7 +99,7 @@ void VQX3ContentSharingWindow::paintEvent(QPaintEvent*) {
             painter.drawEllipse(corner, 3, 3);
         }
     }
-    if (!m_indicatorHidden && !m_state.isEmpty()) {
+    if (!m_indicatorHidden && !m_labelSlidOut && !m_state.isEmpty()) {
         const int width = painter.fontMetrics().horizontalAdvance(m_state) + 28;
         const QRect label(rect().center().x() - width / 2, 4, width, 20);
         painter.setPen(Qt::NoPen);
@@ -161,6 +162,14 @@ void VQX3ContentSharingWindowController::setUp() {
             &VQX3ContentSharingWindowController::moveRegionBy);
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::dragFinished, this,
             &VQX3ContentSharingWindowController::updateWindowLocation);
+    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerEntered, this, [this] {
+        if (m_sharingToolbarHidden) {
+            showSharingToolbarAndHideSharingIndicator();
+        }
+        setupSharingToolbarTimer();
+    });
+    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerExited, this,
+            &VQX3ContentSharingWindowController::setupSharingToolbarTimer);
     std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
     auto refresh = [weak](const Notification&) {
         if (auto self = weak.lock()) {
@@ -272,10 +281,69 @@ void VQX3ContentSharingWindowController::updateToolbarFrame() {
     const auto placement =
         Geometry::toolbarPlacement(frame, screenFor(frame), contentSharing()->isSharingPortionOfScreen());
     m_upToolbarPosition = placement.up;
+    if (m_upToolbarPosition) {
+        showSharingToolbarAndHideSharingIndicator();
+    }
     m_toolbar->setGeometry(placement.window);
     m_toolbar->raise();
+    // The label shows beside a toolbar above the frame, and only once a toolbar inside
+    // it has slid away.
+    m_sharingWindow->setStateLabelSlidOut(!m_upToolbarPosition && !m_sharingToolbarHidden);
     m_sharingWindow->setSharingIndicatorHidden((contentSharing()->isSharingFullScreen() && m_upToolbarPosition) ||
                                                contentSharing()->isRemoteControlActive());
+    setupSharingToolbarTimer();
+}
+
+void VQX3ContentSharingWindowController::setupSharingToolbarTimer() {
+    if (m_hideBottomBarTimer) {
+        m_hideBottomBarTimer->stopTimer();
+        m_hideBottomBarTimer.reset();
+    }
+    if (m_upToolbarPosition) {
+        return;
+    }
+    std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
+    m_hideBottomBarTimer = VQX3Timer::scheduledTimerWithTimeInterval(ToolbarHideDelay, false, [weak] {
+        if (auto self = weak.lock()) {
+            self->hideSharingToolbar();
+        }
+    });
+}
+
+void VQX3ContentSharingWindowController::hideSharingToolbar() {
+    // Armed again when the pointer leaves it.
+    if (!m_toolbar || m_toolbar->isPointerInside()) {
+        return;
+    }
+    m_sharingToolbarHidden = true;
+    std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
+    const int out =
+        m_upToolbarPosition ? VQX3SharingGeometry::ToolbarStripHeight : -VQX3SharingGeometry::ToolbarStripHeight;
+    m_toolbar->slideStripTo(out, SlideDurationMs, [weak] {
+        if (auto self = weak.lock(); self && !self->m_upToolbarPosition) {
+            self->showSharingActiveIndicator();
+        }
+    });
+}
+
+void VQX3ContentSharingWindowController::showSharingActiveIndicator() {
+    if (m_sharingWindow) {
+        m_sharingWindow->setStateLabelSlidOut(false);
+    }
+}
+
+void VQX3ContentSharingWindowController::showSharingToolbar() {
+    m_sharingToolbarHidden = false;
+    if (m_toolbar && m_toolbar->stripOffset() != 0) {
+        m_toolbar->slideStripTo(0, SlideDurationMs);
+    }
+}
+
+void VQX3ContentSharingWindowController::showSharingToolbarAndHideSharingIndicator() {
+    if (!m_upToolbarPosition && m_sharingWindow) {
+        m_sharingWindow->setStateLabelSlidOut(true);
+    }
+    showSharingToolbar();
 }
 
 void VQX3ContentSharingWindowController::updateSharingState() {

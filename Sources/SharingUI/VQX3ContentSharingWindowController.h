@@ -17,6 +17,7 @@ class QLabel;
 class VQX3Collaboration;
 class VQX3ContentSharing;
 class VQX3ContentSharingSendingToolbarWindow;
+class VQX3Timer;
 
 // The pen's drawing over the shared area: strokes in their colours, kept until the pen
 // goes off. A stroke starts with a press inside it.
@@ -66,6 +67,12 @@ public:
         m_region = active;
         update();
     }
+    // The state label slides out of view while the toolbar covers the frame's top.
+    void setStateLabelSlidOut(bool slidOut) {
+        m_labelSlidOut = slidOut;
+        update();
+    }
+    bool isStateLabelSlidOut() const { return m_labelSlidOut; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +83,7 @@ private:
     QString m_state;
     bool m_indicatorHidden = false;
     bool m_region = false;
+    bool m_labelSlidOut = false;
 };
 
 // The presenter's sharing window: the frame around the shared display, region or
@@ -89,6 +97,9 @@ class VQX3ContentSharingWindowController : public QObject,
 
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContentSharingWindowController");
+    // Inside the frame the toolbar hides this long after the pointer last came by.
+    static constexpr double ToolbarHideDelay = 5.0;
+    static constexpr int SlideDurationMs = 500;
 
     static std::shared_ptr<VQX3ContentSharingWindowController>
     initWithCollaboration(std::shared_ptr<VQX3Collaboration> collaboration);
@@ -118,6 +129,15 @@ public:
     void updateWindowLocation();
     void refreshSharingFrame();
 
+    // The toolbar inside the frame hides 5 s after the pointer left it and comes back
+    // when the pointer does; above the frame it never hides.
+    bool isSharingToolbarHidden() const { return m_sharingToolbarHidden; }
+    void setupSharingToolbarTimer();
+    void hideSharingToolbar();
+    void showSharingToolbar();
+    void showSharingToolbarAndHideSharingIndicator();
+    void showSharingActiveIndicator();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -140,6 +160,8 @@ private:
     std::function<QList<QRect>()> m_screens;
     std::vector<ObserverToken> m_observers;
     bool m_upToolbarPosition = true;
+    bool m_sharingToolbarHidden = false;
+    std::unique_ptr<VQX3Timer> m_hideBottomBarTimer;
     bool m_sharingPaused = false;
     bool m_sharingActive = false;
 };

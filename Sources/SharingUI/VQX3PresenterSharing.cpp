@@ -2,6 +2,7 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -76,6 +77,10 @@ bool VQX3PresenterSharing::openSharingMenuForCallId(qint64 callId, QWidget* anch
     }
     menu->move(at);
     menu->show();
+    // The menu is never captured in the user's own screen share.
+    if (auto sharing = collaboration->contentSharing()) {
+        sharing->unshareableWindowsIDs().insert(quint32(menu->winId()));
+    }
     state.menu = menu;
     return true;
 }

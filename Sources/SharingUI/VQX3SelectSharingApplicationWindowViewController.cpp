@@ -151,3 +151,22 @@ void VQX3SelectSharingApplicationWindowViewController::mousePressEvent(QMouseEve
     event->accept();
     cancel();
 }
+
+void VQX3SelectSharingApplicationWindowViewController::setConsumingView(QWidget* view) {
+    if (m_consumingView) {
+        m_consumingView->removeEventFilter(this);
+    }
+    m_consumingView = view;
+    if (view) {
+        view->installEventFilter(this);
+    }
+}
+
+bool VQX3SelectSharingApplicationWindowViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_consumingView && event->type() == QEvent::MouseButtonPress) {
+        event->accept();
+        cancel();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -30,6 +30,10 @@ public:
     // What every way out runs (the sharing-type menu's closing of the picker).
     void setCloseHandler(std::function<void()> handler) { m_close = std::move(handler); }
 
+    // The view around the panel when the picker fills an area of a window: a press on it
+    // leaves the picker like CANCEL.
+    void setConsumingView(QWidget* view);
+
     void reloadData();
     void share();
     void cancel();
@@ -39,6 +43,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillTable();
@@ -52,4 +57,5 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QTimer* m_refresh = nullptr;
     std::function<void()> m_close;
+    QWidget* m_consumingView = nullptr;
 };

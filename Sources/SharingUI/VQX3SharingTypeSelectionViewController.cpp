@@ -5,6 +5,7 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
@@ -15,6 +16,7 @@
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -185,7 +187,8 @@ bool VQX3SharingTypeSelectionViewController::isUserNotSharing() const {
 void VQX3SharingTypeSelectionViewController::closeMenu() {
     if (m_close) {
         m_close();
-    } else if (QWidget* top = window(); top && top != this) {
+    } else if (QWidget* top = window()) {
+        // The popover around the menu, or the menu itself when it is its own popup.
         top->close();
     }
 }
@@ -224,6 +227,31 @@ void VQX3SharingTypeSelectionViewController::startPartOfScreenSharing() {
 void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView() {
     auto sharing = m_collaboration->contentSharing();
     m_picker = new VQX3SelectSharingApplicationWindowViewController(sharing, sharing->availableAppWindows(), nullptr);
+    // Inside the call's conference window when it shows a component: the picker covers
+    // its content area, the panel in the middle.
+    if (auto ui = m_collaboration->uiDelegate(); ui && ui->canShowSharingApplicationSelectionView()) {
+        auto* area = new QWidget();
+        area->setObjectName(QStringLiteral("VQX3SharingApplicationSelectionView"));
+        area->setAccessibleName(m_picker->accessibleName());
+        auto* layout = new QGridLayout(area);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_picker, 0, 0, Qt::AlignCenter);
+        m_picker->setConsumingView(area);
+        QPointer<QWidget> areaGuard(area);
+        std::weak_ptr<VQX3CollaborationUiDelegate> weakUi = ui;
+        m_picker->setCloseHandler([areaGuard, weakUi] {
+            if (areaGuard) {
+                areaGuard->hide();
+                areaGuard->deleteLater();
+            }
+            if (auto current = weakUi.lock()) {
+                current->addWhiteboardToolbar();
+            }
+        });
+        ui->showSharingApplicationSelectionView(area);
+        closeMenu();
+        return;
+    }
     QPointer<VQX3SharingTypeSelectionViewController> guard(this);
     m_picker->setCloseHandler([guard] {
         if (guard) {

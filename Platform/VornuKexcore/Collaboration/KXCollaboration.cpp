@@ -68,6 +68,10 @@ void KXCollaboration::startWithCompletionHandler(KXCompletionHandler completionH
         m_started = true;
         notify(
             [](KXCollaborationDelegate& d, const std::shared_ptr<KXCollaboration>& c) { d.collaborationDidStart(c); });
+        // Started, the collaboration has its details and capabilities: it is initialised.
+        notify([](KXCollaborationDelegate& d, const std::shared_ptr<KXCollaboration>& c) {
+            d.collaborationDidInitialize(c);
+        });
     }
     if (completionHandler) {
         dispatchMain([completionHandler, error] { completionHandler(error); });

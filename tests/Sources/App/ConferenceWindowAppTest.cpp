@@ -17,12 +17,19 @@
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
+#include "Sources/SharingUI/VQX3PresenterSharing.h"
 
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
 
 #include <QDir>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +106,33 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
         10000))
         << rosterRowNames(*roster).join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(roster->controller()->videoDetachedFromRoster()) << "no video is shown in the left panel";
+
+    // The meeting's collaboration reaches its window: the Share button opens the sharing
+    // menu, whose whiteboard fills the content area.
+    SimulatedDeployment::shared().store<SimulatedCollaborationServer>().openCollaboration(call->callId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->collaboration() != nullptr; }, 5000))
+        << "the composition root hands the collaboration to the conference window";
+    auto* share = controller->leftPanelController()->toolbarViewController()->collaborationOptionsButton();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return share->isEnabled(); }, 5000));
+    share->click();
+    QWidget* menu = VQX3PresenterSharing::openSharingMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    auto* board = menu->findChild<QPushButton*>(
+        QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier"));
+    ASSERT_TRUE(board);
+    board->click();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            return controller->whiteboardViewController() &&
+                   controller->rightPanelController() == controller->whiteboardViewController();
+        },
+        5000));
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        TestSupport::processEvents();
+        controller->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-conference-window-whiteboard.png")));
+    }
+    controller->collaboration()->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }, 5000));
 
     // The call menu's dial-in entry opens the call's dial-in window.
     auto tree = VQX3CallMenuManager::sharedInstance()->conferenceCallMenuForCallSession(call);

@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/Collaboration/CollaborationFixture.h"
 
 #include "support/TestSupport.h"
 
@@ -25,6 +26,12 @@
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
+#include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
+#include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -121,6 +128,57 @@ protected:
     std::shared_ptr<VQX3CallSession> session;
     QString avery;
     QString blake;
+};
+
+// The same conference with its collaboration on the simulated server; the window takes
+// it as the program's hook does.
+class ConferenceCollaborationTest : public ConferenceWindowTest {
+protected:
+    void SetUp() override {
+        ConferenceWindowTest::SetUp();
+        collaborations = std::make_shared<VQX3CollaborationManager>();
+        VQX3CollaborationManager::setCurrent(collaborations);
+        collaborations->setCollaborationService(user->collaborationService());
+        VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
+            [this](qint64 callId, const std::shared_ptr<VQX3Collaboration>& collaboration)
+            -> std::shared_ptr<VQX3CollaborationUiDelegate> {
+            auto window = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
+                windows->conferenceWindowControllerForCallId(callId));
+            if (window) {
+                window->setCollaboration(collaboration);
+            }
+            return window;
+        };
+    }
+    void TearDown() override {
+        if (QWidget* menu = VQX3PresenterSharing::openSharingMenu()) {
+            menu->close();
+        }
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        VQX3CollaborationWindows::shared() = {};
+        VQX3CollaborationManager::setCurrent(nullptr);
+        collaborations.reset();
+        ConferenceWindowTest::TearDown();
+    }
+    static SimulatedCollaborationServer& far() {
+        return SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    }
+    std::shared_ptr<VQX3Collaboration> openCollaboration() {
+        const qint64 callId = session->callId();
+        far().setParticipants(callId, {QStringLiteral("Avery Stone")});
+        far().openCollaboration(callId);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return collaborations->collaborationWithCallId(callId) != nullptr; }));
+        settle();
+        return collaborations->collaborationWithCallId(callId);
+    }
+    QPushButton* shareButton(VQX3ConferenceWindowController& controller) const {
+        return controller.leftPanelController()->toolbarViewController()->collaborationOptionsButton();
+    }
+
+    std::shared_ptr<VQX3CollaborationManager> collaborations;
 };
 
 } // namespace
@@ -660,4 +718,156 @@ TEST_F(ConferenceWindowTest, ReducedVideoQualityIsNoticedOnceEachTimeItBegins) {
     update();
     ASSERT_EQ(notices().size(), 1);
     EXPECT_NE(notices().first(), first) << "a new reduction, a new notice";
+}
+
+TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsWhiteboardShowsInTheContentArea) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 800, 610);
+    settle();
+    auto* share = shareButton(*controller);
+    EXPECT_FALSE(share->isEnabled()) << "no collaboration yet";
+
+    auto collaboration = openCollaboration();
+    ASSERT_TRUE(collaboration);
+    EXPECT_EQ(controller->collaboration(), collaboration);
+    EXPECT_EQ(collaboration->uiDelegate().get(), static_cast<VQX3CollaborationUiDelegate*>(controller.get()));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return share->isEnabled(); })) << "a moderator may share";
+    EXPECT_EQ(share->accessibleName(), QStringLiteral("Conference Colaboration Options"));
+    EXPECT_EQ(share->toolTip(), QStringLiteral("Start sharing"));
+
+    // The button opens the menu under itself, centred on it, and closes it again.
+    press(share);
+    QWidget* menu = VQX3PresenterSharing::openSharingMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    const QPoint below = share->mapToGlobal(QPoint(share->width() / 2, share->height()));
+    EXPECT_GE(menu->geometry().top(), below.y());
+    EXPECT_LE(menu->geometry().top(), below.y() + 8);
+    EXPECT_LE(std::abs(menu->geometry().center().x() - below.x()), 2);
+    EXPECT_TRUE(share->isChecked());
+    EXPECT_TRUE(collaboration->contentSharing()->unshareableWindowsIDs().contains(quint32(menu->winId())))
+        << "the menu is never captured";
+    press(share);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return VQX3PresenterSharing::openSharingMenu() == nullptr; }));
+    EXPECT_FALSE(share->isChecked());
+
+    // The menu's whiteboard opens in the content area; the video moves to the roster slot.
+    press(share);
+    menu = VQX3PresenterSharing::openSharingMenu();
+    ASSERT_TRUE(menu);
+    auto* boardEntry = menu->findChild<QPushButton*>(
+        QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier"));
+    ASSERT_TRUE(boardEntry);
+    press(boardEntry);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() != nullptr; }));
+    auto* whiteboard = controller->whiteboardViewController();
+    EXPECT_EQ(controller->rightPanelController(), whiteboard);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Roster);
+    EXPECT_TRUE(whiteboard->view()->isVisible());
+    EXPECT_EQ(whiteboard->view()->width(), 800);
+    EXPECT_FALSE(whiteboard->isCompact());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !share->isChecked(); })) << "the menu closed with the choice";
+    // Its surfaces come through the collaboration's board, which keeps its own SDK delegate.
+    EXPECT_EQ(collaboration->collaborationWhiteboard()->whiteboardDelegate().get(),
+              static_cast<VQX3CollaborationWhiteboarDelegate*>(whiteboard));
+    EXPECT_TRUE(collaboration->isWhiteboardActive());
+    settle();
+    grab(window, QStringLiteral("conference-window-whiteboard"));
+
+    // In the roster slot the whiteboard is compact; back in the content area it is not.
+    controller->swapComponents();
+    EXPECT_EQ(panel->contentComponentViewController(), whiteboard);
+    EXPECT_TRUE(whiteboard->isCompact());
+    controller->swapComponents();
+    EXPECT_FALSE(whiteboard->isCompact());
+
+    // The application picker opens inside the content area over the whiteboard, which
+    // turns compact while it is there; CANCEL and a press beside the panel both leave it.
+    ASSERT_TRUE(controller->canShowSharingApplicationSelectionView());
+    for (int way = 0; way < 2; ++way) {
+        VQX3SharingTypeSelectionViewController chooser(collaboration);
+        chooser.showApplicationSharingSelectionView();
+        QWidget* area = controller->sharingApplicationSelectionView();
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->parentWidget(), whiteboard->view());
+        EXPECT_EQ(area->geometry(), whiteboard->view()->rect());
+        EXPECT_TRUE(whiteboard->isCompact());
+        auto* picker = area->findChild<VQX3SelectSharingApplicationWindowViewController*>();
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(picker->isVisibleTo(window));
+        EXPECT_EQ(picker->geometry().center(), area->rect().center());
+        if (way == 0) {
+            grab(window, QStringLiteral("conference-window-application-picker"));
+            press(picker->findChild<QPushButton*>(
+                QStringLiteral("VQX3AutomationCollaborationSharingCancelButtonIdentifier")));
+        } else {
+            QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        ASSERT_TRUE(TestSupport::runUntil([&] { return controller->sharingApplicationSelectionView() == nullptr; }));
+        EXPECT_FALSE(whiteboard->isCompact()) << way;
+    }
+
+    // A participant without a role may not share.
+    const QString me = localId();
+    bridge->updateParticipant(me, [](SimulatedConferenceParticipant& p) { p.moderator = false; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !share->isEnabled(); }));
+    bridge->updateParticipant(me, [](SimulatedConferenceParticipant& p) { p.moderator = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return share->isEnabled(); }));
+
+    // The whiteboard ends: it goes, and the video is alone in the content area again.
+    collaboration->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }));
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+}
+
+TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRosterAndComesBackAfter) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 800, 610);
+    settle();
+    EXPECT_EQ(controller->preferredDetachedWindowSize(), QSizeF(800, 610))
+        << "a component detached later opens as large as the content area";
+    auto collaboration = openCollaboration();
+    ASSERT_TRUE(collaboration);
+
+    // Another call's collaboration changes nothing.
+    auto other = VQX3Collaboration::initWithCollaboration(nullptr);
+    controller->startContentSharingForCollaboration(other);
+    EXPECT_EQ(controller->rightPanelController(), video);
+
+    controller->startContentSharingForCollaboration(collaboration);
+    EXPECT_FALSE(controller->rightPanelController());
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Roster);
+    EXPECT_EQ(window->width(), 300);
+    EXPECT_FALSE(controller->canEnterFullScreen());
+
+    controller->removeContentSharingForCollaboration(collaboration);
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_FALSE(panel->contentComponentViewController());
+    EXPECT_EQ(video->videoComponentMode(), VQX3VideoComponentViewController::Mode::Main);
+    EXPECT_EQ(window->rightPanel()->width(), 800) << "back at the width it had";
+}
+
+TEST_F(ConferenceCollaborationTest, WhereTheDeploymentOnlyReceivesSharingNobodyGetsTheShareButton) {
+    configuration.insert(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"), true);
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto collaboration = openCollaboration();
+    ASSERT_TRUE(collaboration && collaboration->isStarted() && collaboration->isServiceAvailable());
+    auto* share = shareButton(*controller);
+    EXPECT_TRUE(share->isHidden());
+    controller->updateCollaborationOptionsButtonState();
+    EXPECT_FALSE(share->isEnabled()) << "not even for a moderator";
 }

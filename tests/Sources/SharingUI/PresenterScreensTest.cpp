@@ -11,6 +11,7 @@
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "support/X11TestWindow.h"
+#include "Platform/Foundation/Clock.h"
 #include "support/XvfbServer.h"
 
 #include <QAccessible>
@@ -154,6 +155,45 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // Stop reaches the SDK and the window goes.
     pressAccessibly(toolbar->stopButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->isPresenting() && !sharingWindow(); }));
+}
+
+TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAfterThePointerLeft) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    sharing->startFullScreenSharingWithDisplayId(sharing->sortedAvailableDisplays().first()->displayId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingActive() && sharingWindow(); }));
+    auto controller = sharingWindow();
+    auto* toolbar = controller->toolbarWindow();
+    auto* frame = controller->sharingWindow();
+    // No room above the display: the toolbar lies inside the frame, over the state label.
+    EXPECT_FALSE(controller->isToolbarUp());
+    EXPECT_EQ(toolbar->stripOffset(), 0);
+    EXPECT_TRUE(frame->isStateLabelSlidOut());
+
+    TestSupport::advance(*clock, 4.9);
+    EXPECT_FALSE(controller->isSharingToolbarHidden());
+    TestSupport::advance(*clock, 0.2);
+    EXPECT_TRUE(controller->isSharingToolbarHidden());
+    // It slides up out of view, then the label slides in.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == -42 && !frame->isStateLabelSlidOut(); }));
+
+    // The pointer comes back: the toolbar slides in and stays while the pointer is over it.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), toolbar->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(toolbar, &enter);
+    EXPECT_FALSE(controller->isSharingToolbarHidden());
+    EXPECT_TRUE(frame->isStateLabelSlidOut());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == 0; }));
+    TestSupport::advance(*clock, 6);
+    EXPECT_FALSE(controller->isSharingToolbarHidden()) << "not while the pointer is over it";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(toolbar, &leave);
+    TestSupport::advance(*clock, 5.1);
+    EXPECT_TRUE(controller->isSharingToolbarHidden());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->stripOffset() == -42; }));
+
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->isPresenting() && !sharingWindow(); }));
+    Clock::setCurrent(nullptr);
 }
 
 TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSharesTheChosenOne) {
