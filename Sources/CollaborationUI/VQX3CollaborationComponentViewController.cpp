@@ -5,6 +5,7 @@
 #include "VQX3MagnifyingScrollView.h"
 #include "VQX3SharingView.h"
 
+#include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -150,6 +151,27 @@ void VQX3CollaborationComponentViewController::setContentMode(qint64 mode) {
         sharing->setContentMode(mode);
     }
     applyZoomSettings();
+}
+
+void VQX3CollaborationComponentViewController::toggleSliderToolbar() {
+    if (!m_sliderToolbarHidden) {
+        setContentMode(0);
+    }
+    setSliderToolbarHidden(!m_sliderToolbarHidden);
+}
+
+void VQX3CollaborationComponentViewController::setSliderToolbarHidden(bool hidden) {
+    if (hidden == m_sliderToolbarHidden) {
+        return;
+    }
+    VQX3Log::debug("[%@] Toggling slider toolbar to hidden '%hhd'.. { Called from: %@ }", ClassName, hidden, ClassName);
+    m_sliderToolbarHidden = hidden;
+    if (auto* sharing = sharingView()) {
+        sharing->setSliderToolbarViewHidden(hidden);
+    }
+    if (m_toolbarViewController) {
+        m_toolbarViewController->updateSliderButton();
+    }
 }
 
 void VQX3CollaborationComponentViewController::setCanDetachComponent(bool canDetach) {

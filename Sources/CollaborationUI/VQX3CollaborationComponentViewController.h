@@ -11,6 +11,7 @@
 #include <memory>
 
 class VQX3CollaborationComponentViewController;
+class VQX3Collaboration;
 class VQX3SharingView;
 class VQX3Timer;
 
@@ -63,6 +64,14 @@ public:
     qint64 contentMode() const override { return m_contentMode; }
     virtual void setContentMode(qint64 mode);
 
+    // The slide slider row.
+    void toggleSliderToolbar() override;
+    bool sliderToolbarHidden() const override { return m_sliderToolbarHidden; }
+    void setSliderToolbarHidden(bool hidden);
+
+    std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration.lock(); }
+    void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) { m_collaboration = collaboration; }
+
     void setCanDetachComponent(bool canDetach);
     void setCanSwap(bool canSwap);
     // Shown once the view is on screen.
@@ -78,4 +87,6 @@ private:
     std::unique_ptr<VQX3Timer> m_inactiveTimer;
     QHash<qint64, VQX3CollaborationZoomSettings> m_zoomSettings{{0, {}}, {1, {}}};
     qint64 m_contentMode = 0;
+    std::weak_ptr<VQX3Collaboration> m_collaboration;
+    bool m_sliderToolbarHidden = true;
 };
