@@ -84,6 +84,7 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     auto* document = new VQX3ScreenSharingDocumentView(makeSharingView(m_contentSharing));
     auto* view = new VQX3CollaborationView(toolbarView, document);
     setView(view);
+    installSliderToolbar();
 
     if (!presenterName.isEmpty()) {
         view->initializationCollaborationView()->participantName()->setText(presenterName);

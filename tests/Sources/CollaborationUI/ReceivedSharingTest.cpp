@@ -10,6 +10,11 @@
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3ScreenSharingDocumentView.h"
+#include "Sources/CollaborationUI/VQX3SlideThumbnailCollectionViewItem.h"
+#include "Sources/CollaborationUI/VQX3SliderContentViewController.h"
+#include "Sources/CollaborationUI/VQX3SliderToolbarViewController.h"
+#include "Sources/Collaboration/VQX3Slider.h"
+#include "Sources/Core/VQX3Timer.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
@@ -237,4 +242,124 @@ TEST_F(ReceivedSharingTest, ARefusedRequestReturnsTheButtonAndShowsTheRefusal) {
     }));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Request control of the computer that is sharing"));
     EXPECT_FALSE(view()->remoteControlBarShown());
+}
+
+TEST(SliderRules, VisibilityCounterAndPageTargets) {
+    using C = VQX3SliderToolbarViewController;
+    // Completely or partly inside [100, 348].
+    EXPECT_TRUE(C::thumbnailVisible(100, 224, 100, 348, true));
+    EXPECT_FALSE(C::thumbnailVisible(90, 214, 100, 348, true));
+    EXPECT_TRUE(C::thumbnailVisible(90, 214, 100, 348, false));
+    EXPECT_TRUE(C::thumbnailVisible(348, 472, 100, 348, false));
+    EXPECT_FALSE(C::thumbnailVisible(349, 473, 100, 348, false));
+    EXPECT_EQ(C::counterText(C::NotFound, {1, 2, 3, 4, 5}), "5");
+    EXPECT_EQ(C::counterText(2, {3, 5, 7, 9, 11}), "7/5");
+    EXPECT_EQ(C::counterText(0, {}), "0");
+    EXPECT_EQ(C::previousPageTarget(100, 248), 0);
+    EXPECT_EQ(C::previousPageTarget(600, 248), 352);
+    EXPECT_EQ(C::nextPageTarget(0, 248, 1240), 248);
+    EXPECT_EQ(C::nextPageTarget(900, 248, 1240), 992);
+}
+
+TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnailsAreFetched) {
+    far().peerSendsFrame(callId, twoColourFrame(QSize(640, 360)));
+    ASSERT_TRUE(runUntil([&] { return view()->sharingView()->screenSharingView()->framesReceived() > 0; }));
+    component->didStartReceivingContentSharing();
+    auto slider = collaboration->slider();
+    QList<quint32> numbers;
+    for (quint32 n = 1; n <= 12; ++n) {
+        numbers.append(n);
+    }
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = numbers});
+    ASSERT_TRUE(runUntil([&] { return slider->slideNumbers().size() == 12; }));
+    auto* strip = component->sliderToolbarViewController();
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 12; }));
+
+    // The slider button opens the row between the toolbar and the content.
+    auto* sliderButton = component->toolbarViewController()->toolbarView()->sliderButton();
+    ASSERT_TRUE(sliderButton->isVisible());
+    EXPECT_TRUE(sliderButton->isEnabled());
+    EXPECT_EQ(sliderButton->accessibleName(), QStringLiteral("Content Slider"));
+    pressAccessibly(sliderButton);
+    EXPECT_FALSE(component->sliderToolbarHidden());
+    TestSupport::processEvents();
+    EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 100);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
+    EXPECT_FALSE(strip->liveButton()->isEnabled());
+
+    // One fetch pass: the visible thumbnails only, the newest in view.
+    strip->scrollToLastThumbnailAnimated(false);
+    strip->thumbnailFetchTimer()->fire();
+    ASSERT_TRUE(runUntil([&] { return strip->itemAt(11)->thumbnailFetched(); }));
+    EXPECT_FALSE(strip->itemAt(0)->thumbnailFetched());
+    EXPECT_FALSE(strip->itemAt(0)->isFetching());
+    int fetched = 0;
+    for (int i = 0; i < 12; ++i) {
+        fetched += strip->itemAt(i)->thumbnailFetched() ? 1 : 0;
+    }
+    EXPECT_LT(fetched, 12);
+
+    // Previous from the live content picks the slide before the newest.
+    pressAccessibly(strip->previousSlideButton());
+    EXPECT_EQ(component->contentMode(), 1);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "11/12");
+    EXPECT_TRUE(strip->liveButton()->isEnabled());
+    auto* viewer = component->sliderContentViewController();
+    EXPECT_EQ(viewer->slideNumber(), 11);
+    ASSERT_TRUE(runUntil([&] { return viewer->state() == VQX3SliderContentViewController::State::Showing; }));
+    EXPECT_EQ(view()->contentScrollView()->documentView(), viewer->view());
+    grabForLook(&window, QStringLiteral("received-sharing-slide"));
+    // The next slide is the newest; no slide after it.
+    pressAccessibly(strip->nextSlideButton());
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "12/12");
+    EXPECT_FALSE(strip->nextSlideButton()->isEnabled());
+    // Remote control is off while a slide is shown.
+    EXPECT_FALSE(component->toolbarViewController()->toolbarView()->remoteControlButton()->isEnabled());
+
+    // A slide that cannot be had says so; choosing it again does not fetch again.
+    far().failNext(SimulatedCollaborationOperation::FetchSlide, 3);
+    strip->itemAt(4)->click();
+    ASSERT_TRUE(runUntil([&] { return viewer->state() == VQX3SliderContentViewController::State::Message; }));
+    EXPECT_EQ(viewer->view()->errorTextField()->text(), "Unable to load slide.\nPlease try again later.");
+    viewer->showImageWithSlideNumber(5);
+    EXPECT_EQ(viewer->state(), VQX3SliderContentViewController::State::Message);
+    // No slide at all.
+    viewer->showImageWithSlideNumber(VQX3SliderContentViewController::NotFound);
+    EXPECT_EQ(viewer->view()->errorTextField()->text(), "No content is being shared.");
+
+    // Live returns to the shared screen with nothing selected.
+    pressAccessibly(strip->liveButton());
+    EXPECT_EQ(component->contentMode(), 0);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
+    EXPECT_EQ(view()->contentScrollView()->documentView(), view()->sharingView());
+
+    // Closing the row keeps the live content.
+    pressAccessibly(sliderButton);
+    EXPECT_TRUE(component->sliderToolbarHidden());
+    EXPECT_FALSE(strip->view()->isVisible());
+}
+
+TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShownSlideMovesTheSelection) {
+    auto* strip = component->sliderToolbarViewController();
+    const int before = strip->stripUpdates();
+    for (quint32 n = 1; n <= 10; ++n) {
+        far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {n}});
+    }
+    ASSERT_TRUE(runUntil([&] { return collaboration->slider()->slideNumbers().size() == 10; }));
+    EXPECT_EQ(strip->stripUpdates() - before, 1);
+    EXPECT_EQ(strip->thumbnailSlideNumbers().size(), 1);
+    ASSERT_TRUE(strip->pendingThumbnailSlideNumbersTimer());
+    strip->pendingThumbnailSlideNumbersTimer()->fire();
+    EXPECT_EQ(strip->stripUpdates() - before, 2);
+    EXPECT_EQ(strip->thumbnailSlideNumbers().size(), 10);
+
+    component->setSliderToolbarHidden(false);
+    strip->itemAt(9)->click();
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "10/10");
+    // The shown (last) slide goes: the selection moves to the new last one.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesRemoved, .slideNumbers = {10}});
+    ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 9; }));
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "9/9");
+    EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 9);
 }
