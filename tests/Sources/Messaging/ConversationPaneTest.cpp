@@ -514,10 +514,10 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     contacts->setDraggedContacts({carol});
     EXPECT_FALSE(pane()->dragEnter(&drag, false));
     EXPECT_FALSE(pane()->drop(&drag, false));
-    contacts->setDraggingState(2);
+    contacts->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
     EXPECT_FALSE(pane()->dragEnter(&drag, true));
     EXPECT_FALSE(overlay->isVisible());
-    contacts->setDraggingState(0);
+    contacts->setDraggingState(VQX3ContactsDraggingState::Contacts);
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 
     // Ours: the overlay over the pane while the drag stays, gone when it leaves.
