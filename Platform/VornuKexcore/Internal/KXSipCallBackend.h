@@ -71,6 +71,9 @@ public:
     // name first, then one that contains the other; -1 for none.
     static int matchingDevice(const QString& requested, const QStringList& names);
 
+    // The agent's media engine took the video sink: calls may carry video.
+    bool carriesVideo() const { return m_carriesVideo; }
+
     // The network changed (an interface came or went): the agent re-registers.
     void networkChanged();
     // The digits received on this user's calls, in order.
@@ -101,6 +104,8 @@ private:
         bool incoming = false;
         bool answered = false;
         bool remotelyHeld = false;
+        // The far end asked to add video; its request waits for the user's answer.
+        bool videoRequested = false;
         // This side handed the call on; it ends once the far end took the transfer.
         bool transferring = false;
         // A hold (true) or resume (false) asked for while the opposite was under way.
@@ -125,6 +130,7 @@ private:
     // Calls play and record through the devices chosen in the device model.
     void useRequestedDevices();
     void sendNextDigit(qint64 dialogId);
+    void answerVideoRequestWithoutVideo(qint64 dialogId);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
     QString sipAddress(const QString& address) const;
@@ -148,6 +154,5 @@ private:
     bool m_registered = false;
     bool m_unregistering = false;
     bool m_usesFiles = false;
-    // The agent's media engine took the video sink: calls may carry video.
     bool m_carriesVideo = false;
 };

@@ -584,6 +584,37 @@ TEST_F(SipBackendTest, AVideoCallShowsTheFarEndsDecodedPicturesAndTheMeasuredSta
     KXSipCallBackend::setVideoDefinition(QString());
 }
 
+TEST_F(SipBackendTest, AnAudioCallGainsVideoOnceTheFarEndTakesUpTheRequest) {
+    RUN_INSIDE_NAMESPACE();
+    KXSipCallBackend::setVideoDefinition(QStringLiteral("qcif"));
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto aliceCallAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& aliceCall = aliceCallAndBobCall.first;
+    const auto& bobCall = aliceCallAndBobCall.second;
+    ASSERT_TRUE(bobCall);
+    EXPECT_TRUE(bobCall->videoChannels().isEmpty());
+    bob.recorder->take();
+
+    aliceCall->setVideoMode(KXVideoMode::SendReceive, nullptr);
+    // Bob's agent holds the request until he answers it.
+    ASSERT_TRUE(runUntil([&] { return bob.heard("videoAddRequest"); }, Patience));
+    bobCall->acceptVideo(KXVideoMode::SendReceive, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !bobCall->videoChannels().isEmpty(); }, Patience));
+    auto source = KXMediaServicesInstance::sharedInstance()->videoInterface()->getRemoteVideoSource(
+        bobCall->videoChannels().first()->channelId());
+    ASSERT_TRUE(source);
+    auto view = std::make_shared<KXVideoRendererOSX>();
+    source->setVideoSink(view);
+    ASSERT_TRUE(runUntil([&] { return view->frameCount() >= 2; }, Patience));
+    EXPECT_EQ(QSize(view->frameWidth(), view->frameHeight()), QSize(176, 144));
+
+    aliceCall->end();
+    ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    KXSipCallBackend::setVideoDefinition(QString());
+}
+
 TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     RUN_INSIDE_NAMESPACE();
     Party alice = signIn(QStringLiteral("alice"));
