@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
 #include "Platform/VornuKexcore/Media/KXMediaThread.h"
+#include "Platform/VornuKexcore/Media/KXSyntheticVideo.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 
@@ -18,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QVideoFrame>
 
 #include <atomic>
+#include <thread>
 
 class MediaTest : public TelephonyTest {
 protected:
@@ -147,4 +150,41 @@ TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
     call->end();
     settle();
     EXPECT_FALSE(videoInterface->getRemoteVideoSource(channel));
+}
+
+TEST_F(MediaTest, ASourceFedByTheCallsEngineDrawsNothingItselfAndDropsPicturesWhileQuiet) {
+    auto recorder = std::make_shared<TelephonyRecorder>();
+    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
+    auto call = dial(user, QStringLiteral("5000"), recorder);
+    call->setVideoMode(KXVideoMode::SendReceive, nullptr);
+    call->start();
+    advance(0.5);
+    advance(2.0);
+    ASSERT_EQ(call->videoChannels().size(), 1);
+    const qint32 channel = call->videoChannels().first()->channelId();
+    auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
+    auto source = videoInterface->getRemoteVideoSource(channel);
+    ASSERT_TRUE(source);
+    source->takeFramesFromEngine();
+    auto renderer = std::make_shared<KXVideoRendererOSX>();
+    source->setVideoSink(renderer);
+    advance(1.0);
+    KXMediaThread::drain();
+    EXPECT_EQ(renderer->frameCount(), 0u) << "the source drew pictures of its own";
+
+    // The engine hands its pictures on from a thread of its own.
+    auto fromEngine = [&] {
+        std::thread engine([&] { source->deliverEngineFrame(KXSyntheticVideo::frame(QStringLiteral("far end"), 1)); });
+        engine.join();
+    };
+    fromEngine();
+    EXPECT_EQ(renderer->frameCount(), 1u);
+    EXPECT_FALSE(renderer->currentImage().isNull());
+    videoInterface->setRemoteVideoActive(channel, false);
+    KXMediaThread::drain();
+    fromEngine();
+    EXPECT_EQ(renderer->frameCount(), 1u);
+    EXPECT_TRUE(renderer->currentImage().isNull()) << "a quiet stream keeps its last picture";
+    call->end();
+    settle();
 }
