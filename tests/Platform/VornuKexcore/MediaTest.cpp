@@ -34,6 +34,16 @@ protected:
         TelephonyTest::TearDown();
         qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
     }
+
+    // Alice in a video call with the test line, and its received channel's source.
+    struct VideoCall {
+        std::shared_ptr<TelephonyRecorder> recorder;
+        std::shared_ptr<KXUser> user;
+        std::shared_ptr<KXCall> call;
+        qint32 channel = -1;
+        std::shared_ptr<KXVideoSource> source;
+    };
+    VideoCall startVideoCall();
 };
 
 TEST_F(MediaTest, DeviceListsKeepTheirObjectsAndTellObserversOfPlugging) {
@@ -108,19 +118,30 @@ public:
 };
 } // namespace
 
-TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
-    auto recorder = std::make_shared<TelephonyRecorder>();
-    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
-    auto call = dial(user, QStringLiteral("5000"), recorder);
-    call->setVideoMode(KXVideoMode::SendReceive, nullptr);
-    call->start();
+MediaTest::VideoCall MediaTest::startVideoCall() {
+    VideoCall video;
+    video.recorder = std::make_shared<TelephonyRecorder>();
+    video.user = signIn(Alice, QStringLiteral("alice-secret"), video.recorder);
+    video.call = dial(video.user, QStringLiteral("5000"), video.recorder);
+    video.call->setVideoMode(KXVideoMode::SendReceive, nullptr);
+    video.call->start();
     advance(0.5);
     advance(2.0);
-    ASSERT_EQ(call->videoChannels().size(), 1);
-    const qint32 channel = call->videoChannels().first()->channelId();
+    EXPECT_EQ(video.call->videoChannels().size(), 1);
+    if (!video.call->videoChannels().isEmpty()) {
+        video.channel = video.call->videoChannels().first()->channelId();
+        video.source = KXMediaServicesInstance::sharedInstance()->videoInterface()->getRemoteVideoSource(video.channel);
+    }
+    return video;
+}
+
+TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
+    const VideoCall video = startVideoCall();
+    ASSERT_TRUE(video.source);
+    const auto& call = video.call;
+    const qint32 channel = video.channel;
+    const auto& source = video.source;
     auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
-    auto source = videoInterface->getRemoteVideoSource(channel);
-    ASSERT_TRUE(source);
     auto renderer = std::make_shared<KXVideoRendererOSX>();
     std::atomic<int> sizeReports{0};
     renderer->setVideoFrameSizeListener([&](int width, int height) {
@@ -153,18 +174,12 @@ TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
 }
 
 TEST_F(MediaTest, ASourceFedByTheCallsEngineDrawsNothingItselfAndDropsPicturesWhileQuiet) {
-    auto recorder = std::make_shared<TelephonyRecorder>();
-    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
-    auto call = dial(user, QStringLiteral("5000"), recorder);
-    call->setVideoMode(KXVideoMode::SendReceive, nullptr);
-    call->start();
-    advance(0.5);
-    advance(2.0);
-    ASSERT_EQ(call->videoChannels().size(), 1);
-    const qint32 channel = call->videoChannels().first()->channelId();
+    const VideoCall video = startVideoCall();
+    ASSERT_TRUE(video.source);
+    const auto& call = video.call;
+    const qint32 channel = video.channel;
+    const auto& source = video.source;
     auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
-    auto source = videoInterface->getRemoteVideoSource(channel);
-    ASSERT_TRUE(source);
     source->takeFramesFromEngine();
     auto renderer = std::make_shared<KXVideoRendererOSX>();
     source->setVideoSink(renderer);
