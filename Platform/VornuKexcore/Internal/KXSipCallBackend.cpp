@@ -1132,6 +1132,16 @@ void KXSipCallBackend::setVideoDefinition(const QString& name) {
     videoDefinition() = name.isEmpty() ? KXSipVideo::DefaultVideoDefinition : name;
 }
 
+std::optional<bool> KXSipCallBackend::dialogCarriesVideo(qint64 dialogId) const {
+    // The far end's answer says, before the streams start.
+    const Dialog* entry = dialog(dialogId);
+    auto answer = entry && entry->call ? entry->call->getRemoteParams() : nullptr;
+    if (!answer) {
+        return std::nullopt;
+    }
+    return m_carriesVideo && answer->videoEnabled();
+}
+
 bool KXSipCallBackend::feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KXVideoSource>& source) {
     const Dialog* entry = dialog(dialogId);
     if (!entry || !entry->videoTap || !source) {

@@ -57,6 +57,7 @@ public:
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
+    std::optional<bool> dialogCarriesVideo(qint64 dialogId) const override;
     bool feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KXVideoSource>& source) override;
     std::shared_ptr<KXAudioDetails> audioDetails(qint64 dialogId) const override;
     std::shared_ptr<KXVideoDetails> videoDetails(qint64 dialogId, bool received) const override;

@@ -584,16 +584,23 @@ TEST_F(SipBackendTest, AVideoCallShowsTheFarEndsDecodedPicturesAndTheMeasuredSta
     KXSipCallBackend::setVideoDefinition(QString());
 }
 
-TEST_F(SipBackendTest, AnAudioCallGainsVideoOnceTheFarEndTakesUpTheRequest) {
+TEST_F(SipBackendTest, AVideoCallAnsweredAsAudioGainsVideoOnceTheFarEndTakesUpTheRequest) {
     RUN_INSIDE_NAMESPACE();
     KXSipCallBackend::setVideoDefinition(QStringLiteral("qcif"));
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
-    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
-    const auto aliceCallAndBobCall = connect(alice, bob, QStringLiteral("bob"));
-    const auto& aliceCall = aliceCallAndBobCall.first;
-    const auto& bobCall = aliceCallAndBobCall.second;
-    ASSERT_TRUE(bobCall);
+    // Alice offers video; Bob answers with his voice only.
+    bob.recorder->incoming.reset();
+    auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
+    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+    auto bobCall = bob.recorder->incoming;
+    bobCall->accept();
+    ASSERT_TRUE(runUntil(
+        [&] { return aliceCall->state() == KXCallState::Established && bobCall->state() == KXCallState::Established; },
+        Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(aliceCall->videoChannels().isEmpty()) << "a picture is awaited that never comes";
+    EXPECT_EQ(aliceCall->videoMode(), KXVideoMode::None);
     EXPECT_TRUE(bobCall->videoChannels().isEmpty());
     bob.recorder->take();
 
