@@ -768,7 +768,9 @@ void KXCall::handleAlerting() {
 void KXCall::handleAnswered() {
     const QString name = m_backend->dialogCalleeDisplayName(m_dialogId);
     const QString address = m_backend->dialogCallee(m_dialogId);
-    later([name, address](KXCall& call) {
+    // A far end that answers without video leaves the call audio only.
+    const std::optional<bool> answeredWithVideo = m_backend->dialogCarriesVideo(m_dialogId);
+    later([name, address, answeredWithVideo](KXCall& call) {
         if (call.m_state == KXCallState::BeingTransferred) {
             // The transfer target answered: this call now talks to it.
             call.m_state = KXCallState::Established;
@@ -795,7 +797,10 @@ void KXCall::handleAnswered() {
         if (call.m_remoteDisplayName.isEmpty()) {
             call.m_remoteDisplayName = name;
         }
-        if (call.m_videoMode != KXVideoMode::None && call.m_videoMode != KXVideoMode::Disable) {
+        if (answeredWithVideo == false) {
+            call.m_videoMode = KXVideoMode::None;
+        }
+        if (carriesVideo(call.m_videoMode)) {
             call.updateVideoChannels(call.m_videoMode);
         }
         call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidEstablish(c); });

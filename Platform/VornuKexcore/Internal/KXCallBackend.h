@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KXUser;
 class KXVideoSource;
@@ -72,6 +73,9 @@ public:
     // The packet loss the media of a dialog suffers: audio in percent, video out of 255.
     virtual int audioPacketLossPercent(qint64 /*dialogId*/) const { return 0; }
     virtual int videoPacketLossFraction(qint64 /*dialogId*/) const { return 0; }
+    // Whether the answered dialog's media carries video, where the server negotiates it
+    // (nothing where the caller's wish stands).
+    virtual std::optional<bool> dialogCarriesVideo(qint64 /*dialogId*/) const { return std::nullopt; }
     // The far end's decoded pictures of the dialog go to the source; false when this
     // server's media does not carry them (the source then draws its own).
     virtual bool feedRemoteVideo(qint64 /*dialogId*/, const std::shared_ptr<KXVideoSource>& /*source*/) {

@@ -43,6 +43,9 @@ constexpr int RegistrationExpirySeconds = 600;
 // A telephone event lasts about 100 ms; the next digit follows after a pause.
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
+// The far end's request to add video is answered without it when the user has not
+// taken it up by then.
+constexpr int VideoRequestMilliseconds = 10000;
 
 // The agent's port numbers: -1 a random port, -2 used without listening, 0 off.
 constexpr int RandomPort = -1;
@@ -204,7 +207,17 @@ public:
                             linphone::Call::State state, const std::string&) override {
         // What the call replaces is known only while the agent reports the new call.
         std::shared_ptr<linphone::Call> related;
-        if (state == linphone::Call::State::IncomingReceived) {
+        if (state == linphone::Call::State::UpdatedByRemote) {
+            // Video the far end adds waits for the user's answer; the agent would
+            // otherwise answer at once, without it.
+            auto backend = m_backend.lock();
+            auto remote = call->getRemoteParams();
+            auto current = call->getCurrentParams();
+            if (!backend || !backend->carriesVideo() || !remote || !remote->videoEnabled() ||
+                (current && current->videoEnabled()) || call->deferUpdate() != 0) {
+                return;
+            }
+        } else if (state == linphone::Call::State::IncomingReceived) {
             related = call->getReplacedCall();
         } else if (state == linphone::Call::State::OutgoingInit || state == linphone::Call::State::OutgoingProgress) {
             related = call->getTransfererCall();
@@ -853,7 +866,21 @@ int KXSipCallBackend::changeDialogMedia(qint64 dialogId, const SimulatedCallEndp
     }
     auto params = m_core->createCallParams(entry->call);
     params->enableVideo(withVideo);
+    if (std::exchange(entry->videoRequested, false)) {
+        // The answer to the far end's request to add video.
+        return entry->call->acceptUpdate(params) == 0 ? 0 : int(KXErrorInvalidState);
+    }
     return entry->call->update(params) == 0 ? 0 : int(KXErrorInvalidState);
+}
+
+void KXSipCallBackend::answerVideoRequestWithoutVideo(qint64 dialogId) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call || !std::exchange(entry->videoRequested, false)) {
+        return;
+    }
+    auto params = m_core->createCallParams(entry->call);
+    params->enableVideo(false);
+    entry->call->acceptUpdate(params);
 }
 
 int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoint*, const QString& target) {
@@ -1050,6 +1077,20 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
             }
         }
         break;
+    case State::UpdatedByRemote:
+        if (Dialog* entry = dialog(id); entry && !entry->videoRequested) {
+            entry->videoRequested = true;
+            std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+            QTimer::singleShot(VideoRequestMilliseconds, m_timer.get(), [weak, id] {
+                if (auto self = weak.lock()) {
+                    self->answerVideoRequestWithoutVideo(id);
+                }
+            });
+            if (ep) {
+                ep->dialogVideoAddRequested(id);
+            }
+        }
+        break;
     case State::PausedByRemote:
         if (Dialog* entry = dialog(id); entry && !entry->remotelyHeld) {
             entry->remotelyHeld = true;
@@ -1089,6 +1130,16 @@ KXSipCallBackend::VideoTap::~VideoTap() { KXSipVideo::closeTap(id); }
 
 void KXSipCallBackend::setVideoDefinition(const QString& name) {
     videoDefinition() = name.isEmpty() ? KXSipVideo::DefaultVideoDefinition : name;
+}
+
+std::optional<bool> KXSipCallBackend::dialogCarriesVideo(qint64 dialogId) const {
+    // The far end's answer says, before the streams start.
+    const Dialog* entry = dialog(dialogId);
+    auto answer = entry && entry->call ? entry->call->getRemoteParams() : nullptr;
+    if (!answer) {
+        return std::nullopt;
+    }
+    return m_carriesVideo && answer->videoEnabled();
 }
 
 bool KXSipCallBackend::feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KXVideoSource>& source) {

@@ -57,6 +57,7 @@ public:
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
+    std::optional<bool> dialogCarriesVideo(qint64 dialogId) const override;
     bool feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KXVideoSource>& source) override;
     std::shared_ptr<KXAudioDetails> audioDetails(qint64 dialogId) const override;
     std::shared_ptr<KXVideoDetails> videoDetails(qint64 dialogId, bool received) const override;
@@ -70,6 +71,9 @@ public:
     // Which of the agent's device names (in order) is the device the user chose: an equal
     // name first, then one that contains the other; -1 for none.
     static int matchingDevice(const QString& requested, const QStringList& names);
+
+    // The agent's media engine took the video sink: calls may carry video.
+    bool carriesVideo() const { return m_carriesVideo; }
 
     // The network changed (an interface came or went): the agent re-registers.
     void networkChanged();
@@ -101,6 +105,8 @@ private:
         bool incoming = false;
         bool answered = false;
         bool remotelyHeld = false;
+        // The far end asked to add video; its request waits for the user's answer.
+        bool videoRequested = false;
         // This side handed the call on; it ends once the far end took the transfer.
         bool transferring = false;
         // A hold (true) or resume (false) asked for while the opposite was under way.
@@ -125,6 +131,7 @@ private:
     // Calls play and record through the devices chosen in the device model.
     void useRequestedDevices();
     void sendNextDigit(qint64 dialogId);
+    void answerVideoRequestWithoutVideo(qint64 dialogId);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
     QString sipAddress(const QString& address) const;
@@ -148,6 +155,5 @@ private:
     bool m_registered = false;
     bool m_unregistering = false;
     bool m_usesFiles = false;
-    // The agent's media engine took the video sink: calls may carry video.
     bool m_carriesVideo = false;
 };

@@ -47,7 +47,11 @@ void KXVideoSource::setActive(bool active) {
     KXMediaThread::post([weak] {
         auto self = weak.lock();
         auto sink = self ? self->videoSink() : nullptr;
-        if (sink && !self->m_active) {
+        if (!sink) {
+            return;
+        }
+        std::lock_guard lock(self->m_engineMutex);
+        if (!self->m_active) {
             sink->handleVideoFrame(QVideoFrame());
         }
     });
@@ -66,6 +70,7 @@ void KXVideoSource::takeFramesFromEngine() {
 }
 
 void KXVideoSource::deliverEngineFrame(const QVideoFrame& frame) {
+    std::lock_guard lock(m_engineMutex);
     if (!m_active || !frame.isValid()) {
         return;
     }

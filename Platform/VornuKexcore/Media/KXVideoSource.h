@@ -54,6 +54,9 @@ private:
     QString m_label;
     std::atomic<bool> m_active{true};
     std::atomic<bool> m_fedByEngine{false};
+    // Held while an engine's picture is handed on, so that the blank of a stream that
+    // went quiet comes after the last one.
+    std::mutex m_engineMutex;
     quint64 m_frameNumber = 0;
     QSize m_size{640, 360};
     double m_framesPerSecond = DefaultFramesPerSecond;

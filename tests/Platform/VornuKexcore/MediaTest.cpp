@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
 #include "Platform/VornuKexcore/Media/KXMediaThread.h"
+#include "Platform/VornuKexcore/Media/KXSyntheticVideo.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 
@@ -18,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QVideoFrame>
 
 #include <atomic>
+#include <thread>
 
 class MediaTest : public TelephonyTest {
 protected:
@@ -31,6 +34,16 @@ protected:
         TelephonyTest::TearDown();
         qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
     }
+
+    // Alice in a video call with the test line, and its received channel's source.
+    struct VideoCall {
+        std::shared_ptr<TelephonyRecorder> recorder;
+        std::shared_ptr<KXUser> user;
+        std::shared_ptr<KXCall> call;
+        qint32 channel = -1;
+        std::shared_ptr<KXVideoSource> source;
+    };
+    VideoCall startVideoCall();
 };
 
 TEST_F(MediaTest, DeviceListsKeepTheirObjectsAndTellObserversOfPlugging) {
@@ -105,19 +118,30 @@ public:
 };
 } // namespace
 
-TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
-    auto recorder = std::make_shared<TelephonyRecorder>();
-    auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);
-    auto call = dial(user, QStringLiteral("5000"), recorder);
-    call->setVideoMode(KXVideoMode::SendReceive, nullptr);
-    call->start();
+MediaTest::VideoCall MediaTest::startVideoCall() {
+    VideoCall video;
+    video.recorder = std::make_shared<TelephonyRecorder>();
+    video.user = signIn(Alice, QStringLiteral("alice-secret"), video.recorder);
+    video.call = dial(video.user, QStringLiteral("5000"), video.recorder);
+    video.call->setVideoMode(KXVideoMode::SendReceive, nullptr);
+    video.call->start();
     advance(0.5);
     advance(2.0);
-    ASSERT_EQ(call->videoChannels().size(), 1);
-    const qint32 channel = call->videoChannels().first()->channelId();
+    EXPECT_EQ(video.call->videoChannels().size(), 1);
+    if (!video.call->videoChannels().isEmpty()) {
+        video.channel = video.call->videoChannels().first()->channelId();
+        video.source = KXMediaServicesInstance::sharedInstance()->videoInterface()->getRemoteVideoSource(video.channel);
+    }
+    return video;
+}
+
+TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
+    const VideoCall video = startVideoCall();
+    ASSERT_TRUE(video.source);
+    const auto& call = video.call;
+    const qint32 channel = video.channel;
+    const auto& source = video.source;
     auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
-    auto source = videoInterface->getRemoteVideoSource(channel);
-    ASSERT_TRUE(source);
     auto renderer = std::make_shared<KXVideoRendererOSX>();
     std::atomic<int> sizeReports{0};
     renderer->setVideoFrameSizeListener([&](int width, int height) {
@@ -147,4 +171,35 @@ TEST_F(MediaTest, AVideoCallDrawsTheFarEndsFramesAndReportsQuietChannels) {
     call->end();
     settle();
     EXPECT_FALSE(videoInterface->getRemoteVideoSource(channel));
+}
+
+TEST_F(MediaTest, ASourceFedByTheCallsEngineDrawsNothingItselfAndDropsPicturesWhileQuiet) {
+    const VideoCall video = startVideoCall();
+    ASSERT_TRUE(video.source);
+    const auto& call = video.call;
+    const qint32 channel = video.channel;
+    const auto& source = video.source;
+    auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
+    source->takeFramesFromEngine();
+    auto renderer = std::make_shared<KXVideoRendererOSX>();
+    source->setVideoSink(renderer);
+    advance(1.0);
+    KXMediaThread::drain();
+    EXPECT_EQ(renderer->frameCount(), 0u) << "the source drew pictures of its own";
+
+    // The engine hands its pictures on from a thread of its own.
+    auto fromEngine = [&] {
+        std::thread engine([&] { source->deliverEngineFrame(KXSyntheticVideo::frame(QStringLiteral("far end"), 1)); });
+        engine.join();
+    };
+    fromEngine();
+    EXPECT_EQ(renderer->frameCount(), 1u);
+    EXPECT_FALSE(renderer->currentImage().isNull());
+    videoInterface->setRemoteVideoActive(channel, false);
+    KXMediaThread::drain();
+    fromEngine();
+    EXPECT_EQ(renderer->frameCount(), 1u);
+    EXPECT_TRUE(renderer->currentImage().isNull()) << "a quiet stream keeps its last picture";
+    call->end();
+    settle();
 }

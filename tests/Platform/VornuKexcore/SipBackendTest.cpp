@@ -584,6 +584,44 @@ TEST_F(SipBackendTest, AVideoCallShowsTheFarEndsDecodedPicturesAndTheMeasuredSta
     KXSipCallBackend::setVideoDefinition(QString());
 }
 
+TEST_F(SipBackendTest, AVideoCallAnsweredAsAudioGainsVideoOnceTheFarEndTakesUpTheRequest) {
+    RUN_INSIDE_NAMESPACE();
+    KXSipCallBackend::setVideoDefinition(QStringLiteral("qcif"));
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    // Alice offers video; Bob answers with his voice only.
+    bob.recorder->incoming.reset();
+    auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
+    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+    auto bobCall = bob.recorder->incoming;
+    bobCall->accept();
+    ASSERT_TRUE(runUntil(
+        [&] { return aliceCall->state() == KXCallState::Established && bobCall->state() == KXCallState::Established; },
+        Patience));
+    TestSupport::processEvents();
+    EXPECT_TRUE(aliceCall->videoChannels().isEmpty()) << "a picture is awaited that never comes";
+    EXPECT_EQ(aliceCall->videoMode(), KXVideoMode::None);
+    EXPECT_TRUE(bobCall->videoChannels().isEmpty());
+    bob.recorder->take();
+
+    aliceCall->setVideoMode(KXVideoMode::SendReceive, nullptr);
+    // Bob's agent holds the request until he answers it.
+    ASSERT_TRUE(runUntil([&] { return bob.heard("videoAddRequest"); }, Patience));
+    bobCall->acceptVideo(KXVideoMode::SendReceive, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !bobCall->videoChannels().isEmpty(); }, Patience));
+    auto source = KXMediaServicesInstance::sharedInstance()->videoInterface()->getRemoteVideoSource(
+        bobCall->videoChannels().first()->channelId());
+    ASSERT_TRUE(source);
+    auto view = std::make_shared<KXVideoRendererOSX>();
+    source->setVideoSink(view);
+    ASSERT_TRUE(runUntil([&] { return view->frameCount() >= 2; }, Patience));
+    EXPECT_EQ(QSize(view->frameWidth(), view->frameHeight()), QSize(176, 144));
+
+    aliceCall->end();
+    ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    KXSipCallBackend::setVideoDefinition(QString());
+}
+
 TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     RUN_INSIDE_NAMESPACE();
     Party alice = signIn(QStringLiteral("alice"));
