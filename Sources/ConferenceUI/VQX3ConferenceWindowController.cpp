@@ -20,6 +20,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -871,8 +872,19 @@ void VQX3ConferenceWindowController::setReceivingSharingEnabled(bool enabled) {
     if (!m_collaboration) {
         return;
     }
-    auto showError = [](const std::optional<Error>& error) {
-        if (error) {
+    // The flag follows what the collaboration really does: a refused or failed request
+    // leaves it as the reception stands, so that a later request is not skipped.
+    std::weak_ptr<VQX3ConferenceWindowController> weak = weak_from_this();
+    auto showError = [weak](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!error || !self) {
+            return;
+        }
+        if (self->m_collaboration) {
+            self->m_receivingSharingEnabled = !self->m_collaboration->isReceivingSharingPaused();
+        }
+        // A refusal by the capability is logged by the collaboration; a failure is shown.
+        if (error->domain() != KXErrorDomain || error->code() != KXErrorCapabilityDenied) {
             VQX3AlertHandler::sharedInstance().handleError(*error);
         }
     };
