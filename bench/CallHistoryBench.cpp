@@ -35,7 +35,7 @@ QList<KXCallLogItemPtr> CallHistoryBenchEntries(int count,
     for (int i = 0; i < count; ++i) {
         auto item = std::make_shared<KXCallLogItem>();
         item->recordId = i + 1;
-        item->callLogActionType = 1 + int(random.bounded(4));
+        item->callLogActionType = static_cast<KXCallLogActionType>(1 + int(random.bounded(4)));
         item->remoteNumber = QString::number(5000 + random.bounded(40));
         item->lineAppearanceOwner = random.bounded(5) == 0 ? QStringLiteral("4200") : QString();
         item->startTime = first.addSecs(qint64(i) * spacing + random.bounded(600));
@@ -52,7 +52,7 @@ qsizetype CallHistoryBenchKeyEntries(const QList<KXCallLogItemPtr>& items) {
     QHash<QString, QList<KXCallLogItemPtr>> groups;
     for (const auto& item : items) {
         const QString key = item->lineAppearanceOwner + QChar(0x1f) + item->remoteNumber + QChar(0x1f) +
-                            QString::number(item->callLogActionType) + QChar(0x1f) +
+                            QString::number(static_cast<int>(item->callLogActionType)) + QChar(0x1f) +
                             QString::number(item->endTime.toLocalTime().date().toJulianDay());
         groups[key].append(item);
     }
@@ -169,7 +169,7 @@ struct CallHistoryBenchFile {
                 insert.addBindValue(item->remoteNumber);
                 insert.addBindValue(item->lineAppearanceOwner.isNull() ? QVariant()
                                                                        : QVariant(item->lineAppearanceOwner));
-                insert.addBindValue(item->callLogActionType);
+                insert.addBindValue(static_cast<int>(item->callLogActionType));
                 insert.addBindValue(item->startTime.toMSecsSinceEpoch());
                 insert.addBindValue(item->endTime.toMSecsSinceEpoch());
                 insert.addBindValue(item->totalDurationInSeconds);
@@ -220,7 +220,7 @@ QList<KXCallLogItemPtr> CallHistoryBenchBareRead(const QSqlDatabase& db) {
         item->recordId = query.value(0).toLongLong();
         item->remoteNumber = query.value(1).toString();
         item->lineAppearanceOwner = query.value(2).toString();
-        item->callLogActionType = query.value(3).toInt();
+        item->callLogActionType = static_cast<KXCallLogActionType>(query.value(3).toInt());
         item->startTime = QDateTime::fromMSecsSinceEpoch(query.value(4).toLongLong());
         item->endTime = QDateTime::fromMSecsSinceEpoch(query.value(5).toLongLong());
         item->totalDurationInSeconds = query.value(6).toDouble();

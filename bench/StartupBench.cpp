@@ -104,6 +104,12 @@ struct RunningProgram {
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+        // A runtime folder of its own: the program's one-instance lock and socket live there,
+        // and another instance on the machine would otherwise take this start's hand-over.
+        const QString runtime = home.filePath(QStringLiteral(".run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), desktop.display);
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), desktop.busAddress);

@@ -4,7 +4,7 @@ private desktop (the end-to-end suite's: Xvfb, a window manager, the accessibili
 bus, a fresh HOME), signed in by itself as the demo user alice, driven through its
 accessibility tree. Read from /proc/<pid>/smaps_rollup: resident and private memory
 with the first-start tutorial open, once it is closed, and signed in and idle after
-every tab was opened once; and whether the tutorial's pictures are still held.
+every tab was opened once; then the mappings that hold the most private memory.
 
 Usage: tests/run-isolated /usr/bin/python3 bench/full_ui_memory.py PROGRAM"""
 
@@ -20,6 +20,18 @@ from desktop import Desktop, StepFailed  # noqa: E402
 TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
 
 
+class MemoryDesktop(Desktop):
+    """The end-to-end desktop with a runtime folder of the program's own, where its
+    one-instance lock lives: another instance on the machine does not take its start."""
+
+    def environment(self):
+        env = super().environment()
+        runtime = os.path.join(self.home, ".run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env["XDG_RUNTIME_DIR"] = runtime
+        return env
+
+
 def memory(pid):
     figures = {"Rss": 0, "Private_Clean": 0, "Private_Dirty": 0}
     with open(f"/proc/{pid}/smaps_rollup", encoding="utf-8") as rollup:
@@ -30,13 +42,30 @@ def memory(pid):
     return figures["Rss"] / 1024.0, (figures["Private_Clean"] + figures["Private_Dirty"]) * 1024 / 1e6
 
 
+def holders(pid, count=14):
+    """The mappings that hold the most private memory, by name ([heap], an anonymous
+    mapping, a library's file), in kB."""
+    totals = {}
+    name = None
+    with open(f"/proc/{pid}/smaps", encoding="utf-8") as smaps:
+        for line in smaps:
+            parts = line.split()
+            if not parts:
+                continue
+            if not parts[0].endswith(":"):
+                name = os.path.basename(parts[5]) if len(parts) > 5 else "[anonymous]"
+            elif parts[0] in ("Private_Clean:", "Private_Dirty:"):
+                totals[name] = totals.get(name, 0) + int(parts[1])
+    return sorted(totals.items(), key=lambda item: -item[1])[:count]
+
+
 def settle(seconds=3):
     time.sleep(seconds)
 
 
 def main():
     program = sys.argv[1]
-    desktop = Desktop(program)
+    desktop = MemoryDesktop(program)
     rows = []
     try:
         desktop.start_display()
@@ -58,6 +87,7 @@ def main():
         d.press(d.wait_for("the Nexboard tab", role="push button", name="Nexboard"))
         settle(5)
         rows.append(("signed in and idle, every tab opened once", *memory(desktop.app.pid)))
+        largest = holders(desktop.app.pid)
     except StepFailed as failure:
         print(f"failed at {getattr(d, 'step', '?')}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
         return 1
@@ -66,6 +96,9 @@ def main():
     print(f"{'state':<45} {'RSS MiB':>8} {'private MB':>11}")
     for name, rss, private in rows:
         print(f"{name:<45} {rss:8.1f} {private:11.1f}")
+    print("\nprivate memory by mapping, signed in and idle (kB)")
+    for name, kilobytes in largest:
+        print(f"  {name:<43} {kilobytes:8d}")
     return 0
 
 

@@ -620,10 +620,13 @@ void VQX3AppDelegate::makeTrayIcon() {
         }
     });
     VQX3ApplicationHooks::addTovrelMenuToDockMenu(m_dockMenu.get());
+    // The icon is made even without a tray to show it in now: it keeps the unread count
+    // and shows as soon as a tray is there.
+    m_trayBaseIcon = qApp->style()->standardIcon(QStyle::SP_ComputerIcon);
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayBaseIcon);
+    m_trayIcon->setContextMenu(m_dockMenu.get());
+    m_trayIcon->setToolTip(VQX3UnreadBadge::toolTip(QCoreApplication::applicationName(), 0));
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_trayBaseIcon = qApp->style()->standardIcon(QStyle::SP_ComputerIcon);
-        m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayBaseIcon);
-        m_trayIcon->setContextMenu(m_dockMenu.get());
         m_trayIcon->show();
     }
 }

@@ -114,6 +114,8 @@ public:
 
     // The tray icon's menu, in place of the Dock menu.
     QMenu* applicationDockMenu() const;
+    // The tray icon: its tooltip tells the unread count.
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
 
 private:
     void installSigtermHandler();

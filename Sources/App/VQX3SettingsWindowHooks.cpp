@@ -6,9 +6,11 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
 
 namespace {
@@ -88,6 +90,20 @@ void VQX3SettingsWindowHooks::install() {
     fillSettingsHook(e.cloudEnabled, [] {
         auto delegate = settingsClientDelegate();
         return delegate && delegate->cloudManager() && delegate->cloudManager()->isEnabled();
+    });
+    // The service rows read where the call server, the cloud and the portal stand.
+    fillSettingsHook(e.connectionState, [] {
+        auto connections = settingsComponent<VQX3ConnectionManager>();
+        return connections ? connections->connectionState() : VQX3ConnectionState::None;
+    });
+    fillSettingsHook(e.cloudConnected, [] {
+        auto delegate = settingsClientDelegate();
+        return delegate && delegate->cloudManager() && delegate->cloudManager()->isConnected();
+    });
+    fillSettingsHook(e.unifiedPortalLastErrorCode, [] {
+        const auto portal = VQX3UnifiedPortalManager::current();
+        const auto error = portal ? portal->lastError() : std::nullopt;
+        return error ? static_cast<int>(error->code()) : 0;
     });
     fillSettingsHook(e.oAuthInUse, [] {
         auto delegate = settingsClientDelegate();

@@ -55,8 +55,10 @@ std::optional<int> handOverToRunningInstance(VQX3SingleInstance& instance, const
 } // namespace
 
 int main(int argc, char** argv) {
-    // The browser engine, loaded when a web page is first shown, shares its graphics context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL context is made at start (Qt::AA_ShareOpenGLContexts would make one, and
+    // with it load the machine's GL driver, tens of megabytes, for every start): the
+    // widgets draw without it, and the browser engine, loaded when a web page is first
+    // shown, composes its pages in software.
     VQX3Application app(argc, argv);
     const Bundle& bundle = Bundle::mainBundle();
     QApplication::setApplicationName(bundle.bundleName());

@@ -23,10 +23,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& title, qint64 type, void*,
-                                                                 QWidget* parent)
-    : VQX3DisclosureViewController(title, type, parent) {
-    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(type));
+VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
+                                                                 void*, QWidget* parent)
+    : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
+    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(featureType()));
     featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QVBoxLayout(contentView());

@@ -3,6 +3,7 @@
 #include "VQX3BLAItemViewController.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/CallFeatures/VQX3FeaturePanelSection.h"
 #include "Sources/Toolkit/VQX3SectionControllers.h"
 
 #include <QList>
@@ -24,7 +25,8 @@ class VQX3BLADisclosureViewController : public VQX3DisclosureViewController, pub
 public:
     inline static const QString ClassName = QStringLiteral("VQX3BLADisclosureViewController");
 
-    VQX3BLADisclosureViewController(const QString& title, qint64 type, void* delegate, QWidget* parent = nullptr);
+    VQX3BLADisclosureViewController(const QString& title, VQX3FeaturePanelSection section, void* delegate,
+                                    QWidget* parent = nullptr);
 
     QList<VQX3BLAItemViewController*> bridgedLineViewControllers() const;
     // 42 plus the rows' heights.

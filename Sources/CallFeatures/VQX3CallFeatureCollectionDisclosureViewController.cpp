@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 VQX3CallFeatureCollectionDisclosureViewController::VQX3CallFeatureCollectionDisclosureViewController(
-    const QString& title, qint64 type, QWidget* parent)
-    : VQX3CallFeatureDisclosureViewController(title, type, parent) {
+    const QString& title, VQX3FeaturePanelSection section, QWidget* parent)
+    : VQX3CallFeatureDisclosureViewController(title, section, parent) {
     updateFeatureItems();
 }
 
@@ -44,7 +44,7 @@ void VQX3CallFeatureCollectionDisclosureViewController::updateFeatureItems() {
     if (wanted && !m_thirdPartySection) {
         m_thirdPartySection = new VQX3CallFeatureDisclosureViewController(
             VQX3LocalizedString("VQX3FeaturesManagerFeaturesForOtherExtensionsTitle", "Features for Other Extensions"),
-            5, contentView());
+            VQX3FeaturePanelSection::OtherExtensions, contentView());
         m_thirdPartySection->setEnclosedViewController(this);
         m_thirdPartySection->setSeparatorLineHidden(true);
         m_thirdPartySection->setViewsLeadingOffset(24);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/CallFeatures/VQX3FeaturePanelSection.h"
+
 #include "VQX3CallFeatureDisclosureViewController.h"
 
 // The "Features" section: a row for each of the own features unpark, pickup, directed
@@ -9,7 +11,8 @@
 class VQX3CallFeatureCollectionDisclosureViewController : public VQX3CallFeatureDisclosureViewController {
     Q_OBJECT
 public:
-    VQX3CallFeatureCollectionDisclosureViewController(const QString& title, qint64 type, QWidget* parent = nullptr);
+    VQX3CallFeatureCollectionDisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
+                                                      QWidget* parent = nullptr);
     static const QList<qint64>& supportedFeatureTypes();
     void updateFeatureItems() override;
     double contentViewHeight() const override;

@@ -16,10 +16,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(const QString& title, qint64 type,
+VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(const QString& title,
+                                                                                 VQX3FeaturePanelSection section,
                                                                                  QWidget* parent)
-    : VQX3DisclosureViewController(title, type, parent) {
-    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(type));
+    : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
+    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(featureType()));
     // The panel's background is light in this theme: the title takes the dark ink.
     featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -35,7 +36,7 @@ VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController
             }
         });
     // The subclass fills its rows once it is complete; a plain section does it now.
-    if (type != 0) {
+    if (section != VQX3FeaturePanelSection::Features) {
         updateFeatureItems();
     }
 }
@@ -91,20 +92,20 @@ VQX3CallFeatureDisclosureViewController::currentItems() const {
     if (!manager) {
         return items;
     }
-    switch (featureType()) {
-    case 2:
+    switch (section()) {
+    case VQX3FeaturePanelSection::Autodials:
         for (const auto& autodial : manager->autodials()) {
             items.append({QStringLiteral("20:%1").arg(autodial->buttonLocation()),
                           VQX3CallFeatureItem::autodialCallFeatureItem(autodial)});
         }
         break;
-    case 3:
+    case VQX3FeaturePanelSection::BusyLines:
         for (const auto& indicator : manager->busyIndicators()) {
             items.append({QStringLiteral("19:%1").arg(indicator->buttonLocation()),
                           VQX3CallFeatureItem::busyIndicatorCallFeatureItem(indicator)});
         }
         break;
-    case 4:
+    case VQX3FeaturePanelSection::HuntGroups:
         for (const auto& group : manager->huntGroups()) {
             items.append({QStringLiteral("21:%1").arg(group->huntGroupNumber()),
                           VQX3CallFeatureItem::huntGroupsCallFeatureItem(group)});
@@ -117,7 +118,7 @@ VQX3CallFeatureDisclosureViewController::currentItems() const {
 }
 
 void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
-    if (featureType() == 5) {
+    if (section() == VQX3FeaturePanelSection::OtherExtensions) {
         // Matched by extension: an entry that stays keeps its menu.
         auto manager = VQX3CallFeatureItem::callFeatureManager();
         QStringList extensions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/CallFeatures/VQX3FeaturePanelSection.h"
 #include "Sources/Toolkit/VQX3SectionControllers.h"
 
 #include <QList>
@@ -14,19 +15,20 @@ class VQX3CallFeatureItem;
 class VQX3CallFeatureItemViewController;
 
 // A collapsible section of the feature panel whose rows are feature rows built from the
-// call-feature manager's lists: 2 autodials, 3 busy lines, 4 hunt groups, or, for 5, the
-// other extensions whose features the user manages, sorted by extension. When the
-// server's features change the rows are matched by key (button location, hunt-group
-// number, feature type): a row that stays keeps its widget, so an open sheet or a
-// running toggle keeps its row; only rows that came or went are added or removed.
+// call-feature manager's lists: autodials, busy lines, hunt groups, or the other extensions whose features the user
+// manages, sorted by extension. When the server's features change the rows are matched by key (button location,
+// hunt-group number, feature type): a row that stays keeps its widget, so an open sheet or a running toggle keeps its
+// row; only rows that came or went are added or removed.
 class VQX3CallFeatureDisclosureViewController : public VQX3DisclosureViewController {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeatureDisclosureViewController");
 
-    VQX3CallFeatureDisclosureViewController(const QString& title, qint64 type, QWidget* parent = nullptr);
+    VQX3CallFeatureDisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
+                                            QWidget* parent = nullptr);
     ~VQX3CallFeatureDisclosureViewController() override;
 
+    VQX3FeaturePanelSection section() const { return static_cast<VQX3FeaturePanelSection>(featureType()); }
     QList<VQX3CallFeatureItemViewController*> featureItemViewControllers() const;
     // 10 plus the rows' heights.
     double contentViewHeight() const override;

@@ -26,7 +26,13 @@
 
 namespace {
 // Sections of the panel, top to bottom.
-constexpr qint64 SectionOrder[] = {0, 1, 2, 3, 4};
+using Section = VQX3FeaturePanelSection;
+constexpr Section SectionOrder[] = {Section::Features, Section::BridgedLines, Section::Autodials, Section::BusyLines,
+                                    Section::HuntGroups};
+
+Section sectionOf(const VQX3DisclosureViewController& controller) {
+    return static_cast<Section>(controller.featureType());
+}
 
 VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget* parent) {
     auto* button = new VQX3HoverButton(parent);
@@ -106,7 +112,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     noNetwork->addWidget(m_noNetworkConnectionMessage);
     column->addWidget(m_noNetworkConnectionView, 1);
 
-    for (qint64 type : SectionOrder) {
+    for (Section type : SectionOrder) {
         if (sectionPresent(type)) {
             if (auto* section = makeSection(type)) {
                 m_featuresViewControllers << section;
@@ -144,8 +150,8 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
 }
 
-bool VQX3CallFeaturesManagerViewController::sectionPresent(qint64 type) const {
-    if (type == 1) {
+bool VQX3CallFeaturesManagerViewController::sectionPresent(VQX3FeaturePanelSection type) const {
+    if (type == Section::BridgedLines) {
         auto calls = VQX3Container::defaultContainer()
                          ? VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()
                          : nullptr;
@@ -156,42 +162,43 @@ bool VQX3CallFeaturesManagerViewController::sectionPresent(qint64 type) const {
         return false;
     }
     switch (type) {
-    case 0:
+    case Section::Features:
         return manager->isFeaturesCollectionAvailable();
-    case 2:
+    case Section::Autodials:
         return manager->callFeatureCapabilityAllowed(VQX3CallFeatureManager::Autodials);
-    case 3:
+    case Section::BusyLines:
         return manager->callFeatureCapabilityAllowed(VQX3CallFeatureManager::BusyIndicators);
-    case 4:
+    case Section::HuntGroups:
         return manager->callFeatureCapabilityAllowed(VQX3CallFeatureManager::HuntGroupBusyPosition);
     default:
         return false;
     }
 }
 
-VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::makeSection(qint64 type) {
+VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::makeSection(VQX3FeaturePanelSection type) {
     VQX3DisclosureViewController* section = nullptr;
     switch (type) {
-    case 0:
+    case Section::Features:
         // The key ends with one blank.
         section = new VQX3CallFeatureCollectionDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerFeaturesCollectionTitle ", "Features"), 0);
+            VQX3LocalizedString("VQX3FeaturesManagerFeaturesCollectionTitle ", "Features"), Section::Features);
         break;
-    case 1:
+    case Section::BridgedLines:
         section = new VQX3BLADisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerBridgedLinesTitle", "Bridged Lines"), 1, m_BLADelegate);
+            VQX3LocalizedString("VQX3FeaturesManagerBridgedLinesTitle", "Bridged Lines"), Section::BridgedLines,
+            m_BLADelegate);
         break;
-    case 2:
+    case Section::Autodials:
         section = new VQX3CallFeatureDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerAutodialsTitle", "Autodials"), 2);
+            VQX3LocalizedString("VQX3FeaturesManagerAutodialsTitle", "Autodials"), Section::Autodials);
         break;
-    case 3:
+    case Section::BusyLines:
         section = new VQX3CallFeatureDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerBusyIndicatorsTitle", "Busy Lines"), 3);
+            VQX3LocalizedString("VQX3FeaturesManagerBusyIndicatorsTitle", "Busy Lines"), Section::BusyLines);
         break;
-    case 4:
+    case Section::HuntGroups:
         section = new VQX3CallFeatureDisclosureViewController(
-            VQX3LocalizedString("VQX3FeaturesManagerHuntGroupBusyPositionTitle", "Hunt Groups"), 4);
+            VQX3LocalizedString("VQX3FeaturesManagerHuntGroupBusyPositionTitle", "Hunt Groups"), Section::HuntGroups);
         break;
     default:
         break;
@@ -209,9 +216,10 @@ QList<VQX3DisclosureViewController*> VQX3CallFeaturesManagerViewController::feat
     return sections;
 }
 
-VQX3DisclosureViewController* VQX3CallFeaturesManagerViewController::controllerForCallFeatureType(qint64 type) const {
+VQX3DisclosureViewController*
+VQX3CallFeaturesManagerViewController::controllerForCallFeatureType(VQX3FeaturePanelSection type) const {
     for (auto* section : featuresViewControllers()) {
-        if (section->featureType() == type) {
+        if (sectionOf(*section) == type) {
             return section;
         }
     }
@@ -228,7 +236,7 @@ void VQX3CallFeaturesManagerViewController::showSections(bool show) {
 }
 
 void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
-    for (qint64 type : SectionOrder) {
+    for (Section type : SectionOrder) {
         auto* existing = controllerForCallFeatureType(type);
         const bool present = sectionPresent(type);
         if (existing && !present) {
@@ -241,7 +249,7 @@ void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
                 // Sections stand in the fixed order whenever they come.
                 int index = 0;
                 for (auto* other : featuresViewControllers()) {
-                    if (other->featureType() < type) {
+                    if (sectionOf(*other) < type) {
                         ++index;
                     }
                 }
@@ -253,7 +261,7 @@ void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
     auto manager = VQX3CallFeatureItem::callFeatureManager();
     // Only a panel on screen closes itself: the close notification of a hidden
     // attached panel would open it.
-    if ((!manager || !manager->isAnyCallFeatureAvailable()) && !sectionPresent(1) && isVisible()) {
+    if ((!manager || !manager->isAnyCallFeatureAvailable()) && !sectionPresent(Section::BridgedLines) && isVisible()) {
         closeAction();
     }
 }
@@ -266,7 +274,7 @@ void VQX3CallFeaturesManagerViewController::managerDidBecomeAvailable() {
 void VQX3CallFeaturesManagerViewController::showBridgedLineAppearanceMenu() {
     ++m_bridgedLineMenuRequests;
     VQX3Log::debug("[%@] Expanding bridged line apperance section.. { Called from: %@ }", ClassName, ClassName);
-    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(controllerForCallFeatureType(1));
+    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(controllerForCallFeatureType(Section::BridgedLines));
     if (!lines) {
         VQX3Log::error(
             "[%@] Could not expand bridged line apperance section, because it is not present!. { Called from: %@ }",

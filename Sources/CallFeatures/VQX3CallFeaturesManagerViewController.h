@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/CallFeatures/VQX3FeaturePanelSection.h"
+
 #include "Platform/Foundation/Notifications.h"
 
 #include <QList>
@@ -50,7 +52,7 @@ public:
 
     // The sections now shown, top to bottom.
     QList<VQX3DisclosureViewController*> featuresViewControllers() const;
-    VQX3DisclosureViewController* controllerForCallFeatureType(qint64 type) const;
+    VQX3DisclosureViewController* controllerForCallFeatureType(VQX3FeaturePanelSection type) const;
     bool showsNoNetworkView() const;
     // Sections in step with what the service offers; closes the panel when nothing is left.
     void updateCallFeatures();
@@ -69,8 +71,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool sectionPresent(qint64 type) const;
-    VQX3DisclosureViewController* makeSection(qint64 type);
+    bool sectionPresent(VQX3FeaturePanelSection type) const;
+    VQX3DisclosureViewController* makeSection(VQX3FeaturePanelSection type);
     void showSections(bool show);
 
     bool m_attached = true;

@@ -17,18 +17,18 @@
 
 namespace {
 
-QString kindText(int type) {
+QString kindText(KXCallLogActionType type) {
     switch (type) {
-    case 1:
+    case KXCallLogActionType::Missed:
         return VQX3LocalizedString("VQX3CallDetailsView.missedCall", "Missed call");
-    case 2:
+    case KXCallLogActionType::Redirected:
         return VQX3LocalizedString("VQX3CallDetailsView.redirectedCall", "Redirected call");
-    case 3:
-    case 6:
+    case KXCallLogActionType::Incoming:
+    case KXCallLogActionType::IncomingOther:
         return VQX3LocalizedString("VQX3CallDetailsView.incomingCall", "Incoming call");
-    case 4:
+    case KXCallLogActionType::Outgoing:
         return VQX3LocalizedString("VQX3CallDetailsView.outgoingCall", "Outgoing call");
-    case 5:
+    case KXCallLogActionType::Transferred:
         return VQX3LocalizedString("VQX3CallDetailsView.transferredCall", "Transferred call");
     default:
         return QString();
@@ -153,8 +153,9 @@ void VQX3CallDetailsView::reloadData() {
         const QString when = member->startDate().isValid()
                                  ? VQX3NSDate::formattedDateTimeStringForCallLog(member->startDate())
                                  : QString();
-        const QString length = member->actionType() == 1 ? VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed")
-                                                         : member->durationDescription();
+        const QString length = member->actionType() == KXCallLogActionType::Missed
+                                   ? VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed")
+                                   : member->durationDescription();
         auto* line = new QLabel(QStringLiteral("%1    %2").arg(when, length), this);
         line->setObjectName(QStringLiteral("VQX3AutomationCallDetailsCallIdentifier"));
         m_callsLayout->addWidget(line);

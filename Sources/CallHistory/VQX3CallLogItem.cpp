@@ -271,33 +271,33 @@ QString VQX3CallLogItem::durationDescription() const {
     return durationDescriptionForSeconds(m_latestItem->totalDurationInSeconds);
 }
 
-QString VQX3CallLogItem::imageForCallLogItemType(int actionType) {
+QString VQX3CallLogItem::imageForCallLogItemType(KXCallLogActionType actionType) {
     switch (actionType) {
-    case 1:
-    case 2:
+    case KXCallLogActionType::Missed:
+    case KXCallLogActionType::Redirected:
         return QStringLiteral("main-history-missed");
-    case 3:
-    case 6:
+    case KXCallLogActionType::Incoming:
+    case KXCallLogActionType::IncomingOther:
         return QStringLiteral("main-history-incoming");
-    case 4:
+    case KXCallLogActionType::Outgoing:
         return QStringLiteral("main-history-outgoing");
     default:
         return QStringLiteral("");
     }
 }
 
-QString VQX3CallLogItem::automationIdForCallLogItemType(int actionType) {
+QString VQX3CallLogItem::automationIdForCallLogItemType(KXCallLogActionType actionType) {
     switch (actionType) {
-    case 1:
+    case KXCallLogActionType::Missed:
         return QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier");
-    case 2:
+    case KXCallLogActionType::Redirected:
         return QStringLiteral("VQX3AutomationCallLogsRedirectedRedialButtonIdentifier");
-    case 3:
-    case 6:
+    case KXCallLogActionType::Incoming:
+    case KXCallLogActionType::IncomingOther:
         return QStringLiteral("VQX3AutomationCallLogsIncomingRedialButtonIdentifier");
-    case 4:
+    case KXCallLogActionType::Outgoing:
         return QStringLiteral("VQX3AutomationCallLogsOutgoingRedialButtonIdentifier");
-    case 5:
+    case KXCallLogActionType::Transferred:
         return QStringLiteral("VQX3AutomationCallLogsTransferredRedialButtonIdentifier");
     default:
         return QStringLiteral("");

@@ -43,7 +43,7 @@ public:
 
     QString remoteNumber() const { return m_latestItem->remoteNumber; }
     QString lineAppearanceOwner() const { return m_latestItem->lineAppearanceOwner; }
-    int actionType() const { return m_latestItem->callLogActionType; }
+    KXCallLogActionType actionType() const { return m_latestItem->callLogActionType; }
     bool isCallerIdPrivate() const { return m_latestItem->isCallerPrivate; }
     QString conferenceId() const { return m_latestItem->conferenceId; }
     QString virtualRoomName() const { return m_latestItem->virtualRoomName; }
@@ -88,8 +88,8 @@ public:
     // --- Texts and images --------------------------------------------------------
     QString durationDescription() const;
     static QString durationDescriptionForSeconds(double seconds);
-    static QString imageForCallLogItemType(int actionType);
-    static QString automationIdForCallLogItemType(int actionType);
+    static QString imageForCallLogItemType(KXCallLogActionType actionType);
+    static QString automationIdForCallLogItemType(KXCallLogActionType actionType);
 
     // --- Lines, endpoints, permissions ------------------------------------------
     // The owner of the line differs from the signed-in user (compared by dialable

@@ -46,7 +46,7 @@ void VQX3CallLogItemInDetailView::configureWithCallLogArray(const QList<VQX3Call
         return;
     }
     const auto& member = members.at(index);
-    const bool missed = member->actionType() == 1;
+    const bool missed = member->actionType() == KXCallLogActionType::Missed;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText,
                      VQX3ColorExtension::colorForKeyPath(missed ? QStringLiteral("VQX3PresenceRed")

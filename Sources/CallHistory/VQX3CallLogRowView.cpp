@@ -298,9 +298,9 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     if (!item) {
         return;
     }
-    const int type = item->actionType();
-    const QColor textColor = VQX3ColorExtension::colorForKeyPath(type == 1 ? QStringLiteral("VQX3PresenceRed")
-                                                                           : QStringLiteral("VQX3BlueGray"));
+    const KXCallLogActionType type = item->actionType();
+    const QColor textColor = VQX3ColorExtension::colorForKeyPath(
+        type == KXCallLogActionType::Missed ? QStringLiteral("VQX3PresenceRed") : QStringLiteral("VQX3BlueGray"));
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
     const QFont medium = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
@@ -348,7 +348,7 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     m_redailButton->setButtonTitle(QString());
     m_redailButton->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
     m_redailButton->setHoverImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-h")));
-    if (type == 1) {
+    if (type == KXCallLogActionType::Missed) {
         m_duration->setText(VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed"));
     } else if (item->mergedCount() >= 2) {
         m_duration->clear();

@@ -394,7 +394,7 @@ void VQX3CallLogsListView::callWithCallLogItem(const VQX3CallLogItemPtr& item, b
         }
     } else if (m_callStarter) {
         // An outgoing call's number was dialled in this form already.
-        m_callStarter(item->remoteNumber(), video, item->actionType() != 4);
+        m_callStarter(item->remoteNumber(), video, item->actionType() != KXCallLogActionType::Outgoing);
     }
     VQX3Analytics::reportCallOrigination(RecentsListCallOrigination);
 }
@@ -431,7 +431,8 @@ std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callL
                 auto callLogContact = VQX3CallLogContact::create(group, contact);
                 dragged->append(callLogContact);
                 // The manager keeps what has been resolved so far.
-                if (auto manager = weakContacts.lock(); manager && manager->draggingState() == 1) {
+                if (auto manager = weakContacts.lock();
+                    manager && manager->draggingState() == VQX3ContactsDraggingState::CallHistory) {
                     manager->setDraggedContacts(*dragged);
                 }
                 if (handler) {
@@ -440,7 +441,7 @@ std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callL
             });
     }
     if (contacts) {
-        contacts->setDraggingState(1);
+        contacts->setDraggingState(VQX3ContactsDraggingState::CallHistory);
         contacts->setDraggedContacts(*dragged);
     }
     VQX3Log::debug("[%@] Dragging %lu contact(s)", ClassName, quint64(groups.size()));

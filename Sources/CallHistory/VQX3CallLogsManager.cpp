@@ -51,7 +51,7 @@ VQX3CallLogGrouping::VQX3CallLogGrouping(QList<VQX3CallLogItemPtr> groups) {
 }
 
 size_t qHash(const VQX3CallLogGrouping::Key& key, size_t seed) {
-    return qHashMulti(seed, key.owner, key.number, key.kind, key.day);
+    return qHashMulti(seed, key.owner, key.number, static_cast<int>(key.kind), key.day);
 }
 
 VQX3CallLogGrouping::Key VQX3CallLogGrouping::keyOf(const VQX3CallLogItem& group) {
@@ -208,15 +208,15 @@ void VQX3CallLogsManager::setCallLogOwnerFilter(qint64 filter) {
     postUpdate();
 }
 
-qint64 VQX3CallLogsManager::actionFilterBitForType(int actionType) {
+qint64 VQX3CallLogsManager::actionFilterBitForType(KXCallLogActionType actionType) {
     switch (actionType) {
-    case 1:
-    case 2:
+    case KXCallLogActionType::Missed:
+    case KXCallLogActionType::Redirected:
         return 1;
-    case 4:
+    case KXCallLogActionType::Outgoing:
         return 2;
-    case 3:
-    case 6:
+    case KXCallLogActionType::Incoming:
+    case KXCallLogActionType::IncomingOther:
         return 4;
     default:
         return 0;
@@ -372,7 +372,8 @@ void VQX3CallLogsManager::updateNewMissedCallLogsFromArray(const QList<KXCallLog
     }
     quint64 count = 0;
     for (const auto& item : items) {
-        if (item->callLogActionType == 1 && item->startTime.isValid() && item->startTime > m_referenceDate) {
+        if (item->callLogActionType == KXCallLogActionType::Missed && item->startTime.isValid() &&
+            item->startTime > m_referenceDate) {
             ++count;
         }
     }
@@ -380,8 +381,9 @@ void VQX3CallLogsManager::updateNewMissedCallLogsFromArray(const QList<KXCallLog
 }
 
 void VQX3CallLogsManager::incrementMissedCallLogsCountFromArray(const QList<KXCallLogItemPtr>& items) {
-    const auto added = std::count_if(items.begin(), items.end(),
-                                     [](const KXCallLogItemPtr& item) { return item->callLogActionType == 1; });
+    const auto added = std::count_if(items.begin(), items.end(), [](const KXCallLogItemPtr& item) {
+        return item->callLogActionType == KXCallLogActionType::Missed;
+    });
     setMissedCallLogs(m_missedCallLogs + quint64(added));
 }
 

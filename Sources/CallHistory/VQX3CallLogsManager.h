@@ -41,7 +41,7 @@ public:
     struct Key {
         QString owner;
         QString number;
-        int kind = 0;
+        KXCallLogActionType kind = KXCallLogActionType::None;
         qint64 day = 0;
         bool operator==(const Key& other) const = default;
     };
@@ -111,7 +111,7 @@ public:
     void callLogServiceDidChangeCapabilities(const std::shared_ptr<KXCallLogService>& service) override;
 
     // The filter bits a group's kind and owner answer to.
-    static qint64 actionFilterBitForType(int actionType);
+    static qint64 actionFilterBitForType(KXCallLogActionType actionType);
     bool isValidCallLogAction(const VQX3CallLogItem& item) const;
     bool isValidCallLogOwner(const VQX3CallLogItem& item) const;
 

@@ -152,8 +152,9 @@ void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogIt
     m_name->setAccessibleName(m_name->text());
     m_date->setText(item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
                                                 : QString());
-    const QColor textColor = VQX3ColorExtension::colorForKeyPath(
-        item->actionType() == 1 ? QStringLiteral("VQX3PresenceRed") : QStringLiteral("VQX3BlueGray"));
+    const QColor textColor = VQX3ColorExtension::colorForKeyPath(item->actionType() == KXCallLogActionType::Missed
+                                                                     ? QStringLiteral("VQX3PresenceRed")
+                                                                     : QStringLiteral("VQX3BlueGray"));
     for (QLabel* label : {m_name, m_date}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, textColor);
@@ -364,7 +365,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
         }
         return;
     }
-    const bool applyDialingRules = item->actionType() != 4;
+    const bool applyDialingRules = item->actionType() != KXCallLogActionType::Outgoing;
     QString number = item->remoteNumber();
     if (videoType != 0) {
         number = numberForVideoCallBack(

@@ -656,7 +656,7 @@ bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3
         return false;
     }
     auto contacts = contactsManager();
-    if (contacts && contacts->draggingState() == 2) {
+    if (contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup) {
         return false; // a whole group
     }
     if (contacts) {

@@ -5,8 +5,12 @@
 #include "VQX3MagnifyingScrollView.h"
 #include "VQX3SharingView.h"
 
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -17,6 +21,68 @@ VQX3CollaborationComponentViewController::VQX3CollaborationComponentViewControll
 VQX3CollaborationComponentViewController::~VQX3CollaborationComponentViewController() {
     if (m_inactiveTimer) {
         m_inactiveTimer->stopTimer();
+    }
+    // The slide views leave the sharing view before it goes.
+    m_sliderContent.reset();
+    m_sliderToolbar.reset();
+}
+
+void VQX3CollaborationComponentViewController::installSliderToolbar() {
+    auto collaboration = m_collaboration.lock();
+    auto* sharing = sharingView();
+    if (!collaboration || !sharing || m_sliderToolbar) {
+        return;
+    }
+    m_sliderToolbar = std::make_unique<VQX3SliderToolbarViewController>(collaboration->slider(), this);
+    auto* row = sharing->sliderToolbarContainerView();
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_sliderToolbar->view());
+    m_sliderToolbar->view()->setVisible(!m_sliderToolbarHidden);
+}
+
+VQX3SliderContentViewController* VQX3CollaborationComponentViewController::sliderContentViewController() {
+    if (!m_sliderContent) {
+        auto collaboration = m_collaboration.lock();
+        m_sliderContent =
+            std::make_unique<VQX3SliderContentViewController>(collaboration ? collaboration->slider() : nullptr, this);
+        if (auto* sharing = sharingView()) {
+            sharing->setSlideContentSubview(m_sliderContent->view());
+        }
+    }
+    return m_sliderContent.get();
+}
+
+void VQX3CollaborationComponentViewController::didSelectThumbnailWithSlideNumber(qint64 slideNumber) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("didSelectThumbnailWithSlideNumber:"), ClassName);
+    sliderContentViewController();
+    setContentMode(1);
+    sliderContentViewController()->showImageWithSlideNumber(slideNumber);
+}
+
+void VQX3CollaborationComponentViewController::didSelectLiveMode() {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("didSelectLiveMode"),
+                   ClassName);
+    setContentMode(0);
+    if (m_sliderToolbar) {
+        m_sliderToolbar->resetSliderSelection();
+    }
+}
+
+void VQX3CollaborationComponentViewController::sliderContentViewControllerDidStartFetchingImage() {
+    // Each newly chosen slide starts at 100 %.
+    m_zoomSettings[1] = VQX3CollaborationZoomSettings();
+    applyZoomSettings();
+}
+
+void VQX3CollaborationComponentViewController::sliderContentViewControllerDidLoadImage() {
+    // A slide larger than the view is fitted; a smaller one stays at 100 %.
+    if (fitToWindowFactor() < 1.0) {
+        setFittedToWindowSize(true);
+        fitToWindowSize();
+    } else {
+        applyZoomSettings();
     }
 }
 
@@ -150,6 +216,42 @@ void VQX3CollaborationComponentViewController::setContentMode(qint64 mode) {
         sharing->setContentMode(mode);
     }
     applyZoomSettings();
+}
+
+void VQX3CollaborationComponentViewController::toggleSliderToolbar() {
+    if (!m_sliderToolbarHidden) {
+        setContentMode(0);
+    }
+    setSliderToolbarHidden(!m_sliderToolbarHidden);
+}
+
+void VQX3CollaborationComponentViewController::setSliderToolbarHidden(bool hidden) {
+    if (hidden == m_sliderToolbarHidden) {
+        return;
+    }
+    VQX3Log::debug("[%@] Toggling slider toolbar to hidden '%hhd'.. { Called from: %@ }", ClassName, hidden, ClassName);
+    m_sliderToolbarHidden = hidden;
+    // Fitted content is sized for the room the row leaves it.
+    const bool fitted = fittedToWindowSize() && sharingView();
+    const double factor = fitted ? fitToWindowFactorWithDeltas(hidden ? SliderRowDelta : -SliderRowDelta, 0) : 1.0;
+    if (m_sliderToolbar) {
+        m_sliderToolbar->view()->setVisible(!hidden);
+    }
+    if (auto* sharing = sharingView()) {
+        sharing->setSliderToolbarViewHidden(hidden);
+    }
+    if (fitted) {
+        setZoomValue(factor);
+        setScrollViewMagnification(factor);
+    }
+    if (m_toolbarViewController) {
+        m_toolbarViewController->updateSliderButton();
+    }
+    if (hidden && m_sliderToolbar) {
+        // The next opening shows the newest slides with nothing selected.
+        m_sliderToolbar->resetSliderSelection();
+        m_sliderToolbar->scrollToLastThumbnail();
+    }
 }
 
 void VQX3CollaborationComponentViewController::setCanDetachComponent(bool canDetach) {

@@ -2,6 +2,8 @@
 
 #include "VQX3CollaborationToolbarViewController.h"
 #include "VQX3CollaborationZoomSettings.h"
+#include "VQX3SliderContentViewController.h"
+#include "VQX3SliderToolbarViewController.h"
 
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
 
@@ -11,6 +13,7 @@
 #include <memory>
 
 class VQX3CollaborationComponentViewController;
+class VQX3Collaboration;
 class VQX3SharingView;
 class VQX3Timer;
 
@@ -26,10 +29,14 @@ public:
 // component with a collaboration toolbar, the zoom settings of each content mode (0 live
 // content, 1 a slide) and the answers to the toolbar's requests.
 class VQX3CollaborationComponentViewController : public VQX3DetachableViewController,
-                                                 public VQX3CollaborationToolbarViewControllerDelegate {
+                                                 public VQX3CollaborationToolbarViewControllerDelegate,
+                                                 public VQX3SliderToolbarViewControllerDelegate,
+                                                 public VQX3SliderContentViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationComponentViewController");
+    // The room the slider row takes when it opens.
+    static constexpr double SliderRowDelta = 100;
 
     explicit VQX3CollaborationComponentViewController(
         std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {});
@@ -63,12 +70,30 @@ public:
     qint64 contentMode() const override { return m_contentMode; }
     virtual void setContentMode(qint64 mode);
 
+    // The slide slider row.
+    VQX3SliderToolbarViewController* sliderToolbarViewController() const { return m_sliderToolbar.get(); }
+    // Made on first use.
+    VQX3SliderContentViewController* sliderContentViewController();
+    void didSelectThumbnailWithSlideNumber(qint64 slideNumber) override;
+    void didSelectLiveMode() override;
+    void sliderContentViewControllerDidStartFetchingImage() override;
+    void sliderContentViewControllerDidLoadImage() override;
+    void toggleSliderToolbar() override;
+    bool sliderToolbarHidden() const override { return m_sliderToolbarHidden; }
+    void setSliderToolbarHidden(bool hidden);
+
+    std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration.lock(); }
+    void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) { m_collaboration = collaboration; }
+
     void setCanDetachComponent(bool canDetach);
     void setCanSwap(bool canSwap);
     // Shown once the view is on screen.
     virtual void viewDidAppear();
 
 protected:
+    // Puts the collaboration's slide slider into the view's slider row; subclasses call
+    // it once their view is set.
+    void installSliderToolbar();
     std::unique_ptr<VQX3Timer>& inactiveTimer() { return m_inactiveTimer; }
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate() const { return m_delegate; }
 
@@ -78,4 +103,8 @@ private:
     std::unique_ptr<VQX3Timer> m_inactiveTimer;
     QHash<qint64, VQX3CollaborationZoomSettings> m_zoomSettings{{0, {}}, {1, {}}};
     qint64 m_contentMode = 0;
+    std::weak_ptr<VQX3Collaboration> m_collaboration;
+    std::unique_ptr<VQX3SliderToolbarViewController> m_sliderToolbar;
+    std::unique_ptr<VQX3SliderContentViewController> m_sliderContent;
+    bool m_sliderToolbarHidden = true;
 };

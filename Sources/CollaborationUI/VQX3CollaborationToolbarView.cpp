@@ -51,6 +51,18 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_swapButton->setFixedSize(ButtonWidth, 28);
     m_swapButton->setEnabled(false);
 
+    m_sliderButton = new VQX3ToggleButton(this);
+    m_sliderButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSliderButtonIdentifier"));
+    m_sliderButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-off-n")));
+    m_sliderButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-off-h")));
+    m_sliderButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-on-n")));
+    m_sliderButton->setAlternateHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-on-h")));
+    m_sliderButton->setCustomToolTip(
+        VQX3LocalizedString("VQX3CollaborationToolbarView.sliderTooltip", "Content Slider"));
+    m_sliderButton->setFixedSize(ButtonWidth, 28);
+    m_sliderButton->setState(false);
+    m_sliderButton->hide();
+
     m_zoomingToolsView = new VQX3CollaborationZoomingToolsView(this);
     // Every collaboration view zooms within the same limits as its zoom steps.
     m_zoomingToolsView->setSliderRange(VQX3CollaborationZoomSettings::MinimumMagnification,
@@ -71,6 +83,29 @@ void VQX3CollaborationToolbarView::setDetached(bool detached) {
                  : VQX3LocalizedString("VQX3ContentSharing.detachButton.tooltip", "Open in a separate window"));
 }
 
+void VQX3CollaborationToolbarView::showSliderButton(bool show) {
+    if (show == m_showsSliderButton) {
+        return;
+    }
+    m_showsSliderButton = show;
+    if (m_mode == 1) {
+        layoutExtendedMode();
+    }
+}
+
+void VQX3CollaborationToolbarView::setCustomToolsView(QWidget* view) {
+    if (m_customToolsView && m_customToolsView != view) {
+        m_customToolsView->hide();
+    }
+    m_customToolsView = view;
+    if (view) {
+        view->setParent(this);
+    }
+    if (m_mode == 1) {
+        layoutExtendedMode();
+    }
+}
+
 void VQX3CollaborationToolbarView::layoutForMode(unsigned mode) {
     if (mode == m_mode) {
         return;
@@ -89,8 +124,11 @@ QHBoxLayout* VQX3CollaborationToolbarView::resetRow() {
     }
     for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_stopButton),
                            static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
-                           static_cast<QWidget*>(m_zoomingToolsView)}) {
+                           static_cast<QWidget*>(m_zoomingToolsView), static_cast<QWidget*>(m_sliderButton)}) {
         child->hide();
+    }
+    if (m_customToolsView) {
+        m_customToolsView->hide();
     }
     return m_row;
 }
@@ -114,12 +152,21 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
     row->addSpacing(ButtonMargin);
     row->addWidget(m_presenterField, 1);
     row->addWidget(m_stopButton);
+    if (m_showsSliderButton) {
+        row->addWidget(m_sliderButton);
+        m_sliderButton->show();
+    }
+    if (m_customToolsView) {
+        row->addWidget(m_customToolsView);
+        m_customToolsView->show();
+    }
     row->addWidget(m_zoomingToolsView);
-    for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_stopButton),
-                           static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
-                           static_cast<QWidget*>(m_zoomingToolsView)}) {
+    for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_detachButton),
+                           static_cast<QWidget*>(m_swapButton), static_cast<QWidget*>(m_zoomingToolsView)}) {
         child->show();
     }
+    // The stop button is there only for those who may stop the sharing.
+    m_stopButton->setVisible(m_stopButton->isEnabled());
 }
 
 void VQX3CollaborationToolbarView::paintEvent(QPaintEvent*) {

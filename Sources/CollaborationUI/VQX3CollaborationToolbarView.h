@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -34,6 +37,16 @@ public:
     VQX3ToggleButton* detachButton() const { return m_detachButton; }
     VQX3HoverButton* swapButton() const { return m_swapButton; }
     VQX3CollaborationZoomingToolsView* zoomingToolsView() const { return m_zoomingToolsView; }
+    VQX3ToggleButton* sliderButton() const { return m_sliderButton; }
+    // Whether the slider button has its place in the extended form.
+    bool showsSliderButton() const { return m_showsSliderButton; }
+    void showSliderButton(bool show);
+    // The remote-control button of the received sharing; absent elsewhere.
+    VQX3HoverButton* remoteControlButton() const { return m_remoteControlButton; }
+    void setRemoteControlButton(VQX3HoverButton* button) { m_remoteControlButton = button; }
+    // A subclass's own tools, shown before the zoom tools in the extended form.
+    QWidget* customToolsView() const { return m_customToolsView; }
+    void setCustomToolsView(QWidget* view);
 
 protected:
     virtual void layoutCompactMode();
@@ -51,4 +64,8 @@ private:
     VQX3ToggleButton* m_detachButton = nullptr;
     VQX3HoverButton* m_swapButton = nullptr;
     VQX3CollaborationZoomingToolsView* m_zoomingToolsView = nullptr;
+    VQX3ToggleButton* m_sliderButton = nullptr;
+    QPointer<VQX3HoverButton> m_remoteControlButton;
+    QPointer<QWidget> m_customToolsView;
+    bool m_showsSliderButton = false;
 };

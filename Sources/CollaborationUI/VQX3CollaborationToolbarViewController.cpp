@@ -7,6 +7,11 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/Collaboration/VQX3Slider.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAbstractButton>
@@ -70,6 +75,102 @@ void VQX3CollaborationToolbarViewController::wire() {
             call(&VQX3CollaborationToolbarViewControllerDelegate::swap));
     connect(m_view->stopSharingButton(), &QAbstractButton::clicked, this,
             call(&VQX3CollaborationToolbarViewControllerDelegate::stopSharing));
+    connect(m_view->sliderButton(), &QAbstractButton::clicked, this, [this] {
+        VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("toggleSliderToolbar:"),
+                       ClassName);
+        if (m_delegate) {
+            m_delegate->toggleSliderToolbar();
+        }
+        updateSliderButton();
+    });
+}
+
+void VQX3CollaborationToolbarViewController::setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    m_collaboration = collaboration;
+    observeCollaboration();
+    updateStopSharingButtonState();
+    updateSliderButton();
+}
+
+void VQX3CollaborationToolbarViewController::observeCollaboration() {
+    m_collaborationTokens.clear();
+    auto collaboration = m_collaboration.lock();
+    if (!collaboration) {
+        return;
+    }
+    auto& center = NotificationCenter::defaultCenter();
+    auto refresh = [this](const Notification&) { updateSliderButton(); };
+    // The call's notifications carry its id; the slider's carry the slider.
+    const QVariant call = QVariant::fromValue(qint64(collaboration->callId()));
+    const QVariant slider = QVariant::fromValue(static_cast<void*>(collaboration->slider().get()));
+    for (const QString& name : {VQX3CollaborationServiceDidChangeCapabilitiesNotification,
+                                VQX3RemoteControlDidStartNotification, VQX3RemoteControlDidEndNotification}) {
+        m_collaborationTokens.push_back(center.addObserver(name, refresh, nullptr, call));
+    }
+    for (const QString& name : {VQX3SliderDidAddSlides, VQX3SliderDidRemoveSlides}) {
+        m_collaborationTokens.push_back(center.addObserver(name, refresh, nullptr, slider));
+    }
+}
+
+bool VQX3CollaborationToolbarViewController::slidesUsable(bool capabilityAllowed, int slideCount,
+                                                          bool remoteControlActive, bool remoteControlLocal) {
+    return capabilityAllowed && slideCount > 0 && !(remoteControlActive && remoteControlLocal);
+}
+
+void VQX3CollaborationToolbarViewController::updateSliderButton() {
+    if (!m_view) {
+        return;
+    }
+    const bool on = m_delegate && !m_delegate->sliderToolbarHidden();
+    m_view->sliderButton()->setState(on);
+    auto collaboration = m_collaboration.lock();
+    const bool allowed = collaboration && KXCapability::isAllowed(collaboration->sliderCapability());
+    const int slides = collaboration ? int(collaboration->slider()->slideNumbers().size()) : 0;
+    auto sharing = collaboration ? collaboration->contentSharing() : nullptr;
+    const bool usable = slidesUsable(allowed, slides, sharing && sharing->isRemoteControlActive(),
+                                     sharing && sharing->isRemoteControlLocal());
+    // An open slider can always be closed.
+    m_view->sliderButton()->setEnabled(on || usable);
+    m_view->showSliderButton(on || allowed);
+}
+
+void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(qint64 state) {
+    VQX3HoverButton* button = m_view ? m_view->remoteControlButton() : nullptr;
+    if (!button) {
+        return;
+    }
+    m_remoteControlState = state;
+    button->setEnabled(!m_delegate || m_delegate->contentMode() != 1);
+    auto image = [](const char* name) { return VQX3ToolkitImages::imageNamed(QLatin1String(name)); };
+    if (state == 1 || state == 3) {
+        button->setNormalImage(image("remote_waiting_for_accept"));
+        button->setHoverImage(image("remote_waiting_for_accept"));
+    } else if (state == 2) {
+        button->setNormalImage(image("Remote_On"));
+        button->setHoverImage(image("remote_hover"));
+    } else {
+        button->setNormalImage(image("collaboration-grantCtrl-n"));
+        button->setHoverImage(image("collaboration-grantCtrl-h"));
+        button->setDisabledImage(image("collaboration-grantCtrl-d"));
+    }
+    QPointer<VQX3CollaborationToolbarViewController> guard(this);
+    auto message = [guard] {
+        if (!guard) {
+            return QString();
+        }
+        if (guard->m_delegate && guard->m_delegate->contentMode() == 1) {
+            return VQX3LocalizedString("VQX3CollaborationToolbarViewController.remoteControlSliderMode",
+                                       "Remote Control is disabled during slider mode");
+        }
+        if (guard->m_remoteControlState == 1 || guard->m_remoteControlState == 3) {
+            return VQX3LocalizedString("VQX3RemoteControlToolbarButtonPendingTooltip", "Your request is pending");
+        }
+        return VQX3LocalizedString("VQX3RemoteControlToolbarButtonTooltip",
+                                   "Request control of the computer that is sharing");
+    };
+    button->setCustomTooltipMessageBlock(message);
+    // What a screen reader reads follows the same message.
+    button->setCustomToolTip(message());
 }
 
 unsigned VQX3CollaborationToolbarViewController::mode() const { return m_view ? m_view->mode() : 1; }
@@ -102,7 +203,9 @@ void VQX3CollaborationToolbarViewController::updateStopSharingButtonState() {
     if (!m_view) {
         return;
     }
-    const bool allowed = mayStopSharing(m_localParticipant.get());
+    auto collaboration = m_collaboration.lock();
+    const bool allowed =
+        mayStopSharing(m_localParticipant.get()) || (collaboration && collaboration->isBFCPCollaboration());
     m_view->stopSharingButton()->setEnabled(allowed);
     m_view->stopSharingButton()->setVisible(allowed && m_view->showsStopSharingButton());
 }

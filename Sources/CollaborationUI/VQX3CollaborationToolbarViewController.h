@@ -11,6 +11,7 @@
 #include <vector>
 
 class KXActiveParticipant;
+class VQX3Collaboration;
 
 // What a collaboration component answers to its toolbar.
 class VQX3CollaborationToolbarViewControllerDelegate {
@@ -24,6 +25,9 @@ public:
     virtual void swap() = 0;
     virtual void stopSharing() = 0;
     virtual qint64 contentMode() const = 0;
+    virtual void initiateRemoteControl() {}
+    virtual void toggleSliderToolbar() {}
+    virtual bool sliderToolbarHidden() const { return true; }
 };
 
 // Drives a collaboration component's toolbar: names the presenter, offers stop sharing
@@ -48,11 +52,22 @@ public:
     void hide();
     void setPresenterName(const QString& name);
     void updateStopSharingButtonState();
-    // Whether the local participant may stop the sharing.
+    // The collaboration whose slides and remote control the slider button follows.
+    void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
+    std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration.lock(); }
+    void updateSliderButton();
+    // Whether slides may be shown now: the capability allows it, there is a slide and
+    // the local user does not control the presenter's computer.
+    static bool slidesUsable(bool capabilityAllowed, int slideCount, bool remoteControlActive, bool remoteControlLocal);
+    // Dresses the remote-control button for a remote-control state (0 none, 1 pending,
+    // 2 established, 3 ending).
+    void setupRemoteControlButtonWithState(qint64 state);
+    // Whether the local participant may stop the sharing. the local participant may stop the sharing.
     static bool mayStopSharing(const KXActiveParticipant* localParticipant);
 
 private:
     void wire();
+    void observeCollaboration();
 
     std::shared_ptr<KXActiveParticipant> m_localParticipant;
     QString m_presenterName;
@@ -60,4 +75,7 @@ private:
     VQX3CollaborationToolbarViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3CollaborationToolbarView> m_view;
     std::vector<ObserverToken> m_tokens;
+    std::vector<ObserverToken> m_collaborationTokens;
+    std::weak_ptr<VQX3Collaboration> m_collaboration;
+    qint64 m_remoteControlState = 0;
 };

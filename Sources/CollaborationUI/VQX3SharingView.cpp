@@ -30,8 +30,12 @@ void VQX3SharingView::setContentMode(qint64 mode) {
 }
 
 void VQX3SharingView::setSliderToolbarViewHidden(bool hidden) {
+    if (hidden == m_sliderHidden) {
+        return;
+    }
     m_sliderHidden = hidden;
     m_sliderContainer->setFixedHeight(hidden ? 0 : SliderRowHeight);
+    sliderRowDidChange();
 }
 
 QSizeF VQX3SharingView::contentSubviewSize() const {

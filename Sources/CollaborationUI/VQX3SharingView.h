@@ -39,6 +39,8 @@ protected:
     // Builds the column; subclasses call it after making their content.
     void setupSubviews();
     void resizeEvent(QResizeEvent* event) override;
+    // The slider row opened or closed.
+    virtual void sliderRowDidChange() {}
 
 private:
     QPointer<QWidget> m_toolbarView;

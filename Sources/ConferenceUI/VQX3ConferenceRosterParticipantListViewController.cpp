@@ -506,7 +506,8 @@ void Controller::showParticipantContextMenuForView(QWidget* view, const QPoint& 
 bool Controller::callAcceptsDropWithDraggingInfo(const QMimeData*) {
     auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     return m_callSession && m_callSession->dialNewParticipantCapabilityAllowed() &&
-           m_callSession->localUserModerator() && !(contacts && contacts->draggingState() == 2);
+           m_callSession->localUserModerator() &&
+           !(contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup);
 }
 
 bool Controller::performDragOperation(const QMimeData*) {

@@ -365,7 +365,7 @@ QVariantMap VQX3XSDConfigurationItem::dictionary() const {
     putName(map, "onClickActionType", name(clickActionNames(), m_onClickActionType));
     putFlag(map, "flipBoolValue", m_flipBoolValue);
     putName(map, "audioDeviceConfigurationType", name(audioNames, m_audioDeviceConfigurationType));
-    putName(map, "credentialsType", name(credentialNames, m_credentialsType));
+    putName(map, "credentialsType", name(credentialNames, static_cast<qint64>(m_credentialsType)));
     putText(map, "vqxlPasswordConfigItemPath", m_vqxlPasswordConfigItemPath);
     putText(map, "vqxlGlobalSsoConfigItemPath", m_vqxlGlobalSsoConfigItemPath);
     putText(map, "vqxlServiceSsoConfigItemPath", m_vqxlServiceSsoConfigItemPath);

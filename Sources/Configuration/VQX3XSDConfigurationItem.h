@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
@@ -204,7 +205,7 @@ public:
     void setFlipBoolValue(std::optional<bool> v) { m_flipBoolValue = v; }
     qint64 audioDeviceConfigurationType() const { return m_audioDeviceConfigurationType; }
     void setAudioDeviceConfigurationType(qint64 v) { m_audioDeviceConfigurationType = v; }
-    qint64 credentialsType() const { return m_credentialsType; }
+    VQX3XSDConfigurationCredentialsType credentialsType() const { return m_credentialsType; }
     QString vqxlPasswordConfigItemPath() const { return m_vqxlPasswordConfigItemPath; }
     QString vqxlGlobalSsoConfigItemPath() const { return m_vqxlGlobalSsoConfigItemPath; }
     QString vqxlServiceSsoConfigItemPath() const { return m_vqxlServiceSsoConfigItemPath; }
@@ -287,7 +288,7 @@ private:
     qint64 m_onClickActionType = ActionUnknown;
     std::optional<bool> m_flipBoolValue;
     qint64 m_audioDeviceConfigurationType = 0;
-    qint64 m_credentialsType = 0;
+    VQX3XSDConfigurationCredentialsType m_credentialsType = VQX3XSDConfigurationCredentialsType::Unknown;
     QString m_vqxlPasswordConfigItemPath;
     QString m_vqxlGlobalSsoConfigItemPath;
     QString m_vqxlServiceSsoConfigItemPath;

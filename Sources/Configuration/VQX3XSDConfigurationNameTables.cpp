@@ -55,8 +55,8 @@ int VQX3AudioDeviceTypeFromString(const QString& text) { return positionOf(audio
 
 QString stringFromVQX3XSDConfigurationCredentialsType(int type) { return nameAt(credentialsTypeNames(), type); }
 
-int VQX3XSDConfigurationCredentialsTypeFromString(const QString& text) {
-    return positionOf(credentialsTypeNames(), text);
+VQX3XSDConfigurationCredentialsType VQX3XSDConfigurationCredentialsTypeFromString(const QString& text) {
+    return static_cast<VQX3XSDConfigurationCredentialsType>(positionOf(credentialsTypeNames(), text));
 }
 
 QString serviceNameFromVQX3XSDConfigurationCredentialsTypeEnum(int type) {

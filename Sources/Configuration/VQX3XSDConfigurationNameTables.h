@@ -33,6 +33,7 @@ enum class VQX3MessagingProviderType { Qib = 0, Cloud = 1 };
 QString stringFromVQX3AudioDeviceType(int type);
 int VQX3AudioDeviceTypeFromString(const QString& text);
 QString stringFromVQX3XSDConfigurationCredentialsType(int type);
-int VQX3XSDConfigurationCredentialsTypeFromString(const QString& text);
+// Unknown for a name the table does not hold.
+VQX3XSDConfigurationCredentialsType VQX3XSDConfigurationCredentialsTypeFromString(const QString& text);
 // The credential mediator's service name for types 1 to 10; null (and an error log line) otherwise.
 QString serviceNameFromVQX3XSDConfigurationCredentialsTypeEnum(int type);

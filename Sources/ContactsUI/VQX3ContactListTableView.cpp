@@ -7,6 +7,7 @@
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -191,7 +192,18 @@ void VQX3ContactListTableView::dropEvent(QDropEvent* event) {
 }
 
 void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
-    VQX3RowListView::startDrag(supportedActions);
+    // The badge of the dragged contacts (avatar and name) follows the pointer.
+    const QModelIndexList indexes = selectedIndexes();
+    if (QMimeData* data = indexes.isEmpty() || !model() ? nullptr : model()->mimeData(indexes)) {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        const QImage badge = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
+        if (!badge.isNull()) {
+            drag->setPixmap(QPixmap::fromImage(badge));
+            drag->setHotSpot(QPoint(badge.height() / 2, badge.height() / 2));
+        }
+        drag->exec(supportedActions, Qt::CopyAction);
+    }
     // The drag has ended, dropped or not.
     if (m_provider) {
         m_provider->draggingSessionEnded();

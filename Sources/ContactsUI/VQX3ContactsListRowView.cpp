@@ -91,6 +91,12 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
             p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::AudioNumbers, button);
         }
     });
+    // The message button's right click lists the contact's conversations, only while enabled.
+    m_im->setRightAction([this](VQX3HoverButton* button) {
+        if (auto* p = provider(); p && button->isEnabled()) {
+            p->openConversationsListForContactAtRow(row(), button);
+        }
+    });
     m_video->setRightAction([this](VQX3HoverButton* button) {
         if (auto* p = provider(); p && button->isEnabled()) {
             p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::VideoNumbers, button);

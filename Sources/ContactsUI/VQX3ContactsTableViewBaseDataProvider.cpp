@@ -1,5 +1,7 @@
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
+#include "VQX3ContactContextMenuItemView.h"
+
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -11,9 +13,15 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3AttributedString.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3NSImageExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -21,6 +29,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QBuffer>
 #include <QMimeData>
 #include <QSize>
 #include <QWidget>
@@ -33,6 +42,22 @@ namespace {
 using Kind = VQX3ContactListRow::Kind;
 
 bool hasContact(Kind kind) { return kind == Kind::Contact || kind == Kind::GroupMember; }
+
+QByteArray pngData(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// What a drag of contacts carries besides their names: the badge that follows the
+// pointer (avatar and name) and the round avatar a drop target shows under it.
+void writeDragImages(QMimeData* data, const QImage& avatar, const VQX3AttributedString& name) {
+    const QImage round = VQX3NSImageExtension::roundImage(avatar, QSizeF(55, 55));
+    data->setData(VQX3StagingAreaDropImagePasteboardType, pngData(VQX3NSImageExtension::addOverlayToRoundImage(round)));
+    data->setData(VQX3DraggedContactsPasteboardType, pngData(VQX3Contact::contactImageWithAvatar(avatar, name)));
+}
 
 } // namespace
 
@@ -53,6 +78,21 @@ public:
     void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override {
         if (m_provider) {
             m_provider->contextMenuDidRequestMessageWithAddress(address, contact);
+        }
+    }
+
+private:
+    QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
+};
+
+// The conversations menu's flow controller holds its delegate weakly: the list scrolls
+// again once the menu has closed.
+class ConversationsMenuCloser : public VQX3MenuFlowControlerDelegate {
+public:
+    explicit ConversationsMenuCloser(VQX3ContactsTableViewBaseDataProvider* provider) : m_provider(provider) {}
+    void menuDidClose() override {
+        if (m_provider) {
+            emit m_provider->scrollingEnabledChanged(true);
         }
     }
 
@@ -89,7 +129,17 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
         }));
 }
 
-VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() = default;
+VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() {
+    if (m_conversationsMenuFlow) {
+        m_conversationsMenuFlow->setDelegate({});
+        if (m_conversationsMenuFlow->menuOpen()) {
+            m_conversationsMenuFlow->closeMenu();
+        }
+    }
+    if (m_conversationsMenuWindow) {
+        m_conversationsMenuWindow->release();
+    }
+}
 
 std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::contactsManager() const {
     return m_manager ? m_manager : VQX3ContactsUIComponents::component<VQX3ContactsManager>();
@@ -279,11 +329,13 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
             auto* data = new QMimeData;
             const QString name =
                 QStringLiteral("%1 (%2)").arg(entry->group->name()).arg(entry->group->numberOfMembers());
-            data->setData(VQX3DraggedContactsPasteboardType, name.toUtf8());
+            QImage avatar = VQX3ToolkitImages::imageNamed(QStringLiteral("default-group-avatar"));
+            writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar,
+                            VQX3AttributedString(name));
             data->setText(name);
             if (manager) {
                 manager->setDraggedContacts(entry->group->members());
-                manager->setDraggingState(2);
+                manager->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
             }
             return data;
         }
@@ -293,16 +345,21 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
         return nullptr;
     }
     auto* data = new QMimeData;
-    const QString name =
+    // One contact shows its name with the sort key in bold; more show how many they are.
+    const VQX3AttributedString name =
         contacts.size() == 1
-            ? contacts.first()->displayName()
-            : cocoaFormat(VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
-                          qulonglong(contacts.size()));
-    data->setData(VQX3DraggedContactsPasteboardType, name.toUtf8());
-    data->setText(name);
+            ? contacts.first()->attributedDisplayStringForSortOrder(
+                  manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName,
+                  manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst)
+            : VQX3AttributedString(cocoaFormat(
+                  VQX3LocalizedString("VQX3ContactsTableViewDataProvider.dragMultipleContacts", "%lu contacts"),
+                  qulonglong(contacts.size())));
+    const QImage avatar = contacts.first()->avatarImage();
+    writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar, name);
+    data->setText(name.string());
     VQX3Log::info("[%@] Dragging %lu contact(s).", ClassName, qulonglong(contacts.size()));
     if (manager) {
-        manager->setDraggingState(0);
+        manager->setDraggingState(VQX3ContactsDraggingState::Contacts);
         manager->setDraggedContacts(contacts);
     }
     return data;
@@ -421,6 +478,68 @@ void VQX3ContactsTableViewBaseDataProvider::closeContextMenu() {
     if (m_contextMenu && m_contextMenu->isMenuOpen()) {
         m_contextMenu->closeMenu();
     }
+    if (isConversationsMenuOpen()) {
+        m_conversationsMenuFlow->closeMenu();
+    }
+}
+
+bool VQX3ContactsTableViewBaseDataProvider::isConversationsMenuOpen() const {
+    return m_conversationsMenuFlow && m_conversationsMenuFlow->menuOpen();
+}
+
+void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow(int row, QWidget* anchor) {
+    const auto contact = contactAtRow(row);
+    if (!contact) {
+        return;
+    }
+    VQX3Log::info("[%@] Open conversations list for contact from row %ld.", ClassName, qint64(row));
+    closeContextMenu();
+    emit scrollingEnabledChanged(false);
+    auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
+    const auto messaging = connection ? connection->messagingManager() : nullptr;
+    if (!messaging) {
+        emit scrollingEnabledChanged(true);
+        return;
+    }
+    m_conversationSelection = VQX3ConversationMenuSelection::create();
+    m_conversationSelection->setContactIndex(row);
+    const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
+    const QPointer<QWidget> anchorGuard(anchor);
+    const std::weak_ptr<VQX3ConversationMenuSelection> selection = m_conversationSelection;
+    m_conversationSelection->setDelegate(
+        [guard, anchorGuard, selection](const auto&, const std::shared_ptr<VQX3MenuNode>& menu, qsizetype index) {
+            // Only the latest request's answer counts, and only while its row and anchor remain.
+            if (!guard || !menu || selection.lock() != guard->m_conversationSelection) {
+                return;
+            }
+            VQX3Log::debug("[%@] Did create conversations menu with contact index %ld.", ClassName, qint64(index));
+            guard->showConversationsMenu(menu, index, anchorGuard);
+        });
+    m_conversationSelection->configureWithMessagingManager(messaging, contact, true);
+}
+
+void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(const std::shared_ptr<VQX3MenuNode>& menu,
+                                                                  qsizetype row, QWidget* anchor) {
+    closeContextMenu();
+    if (!anchor || !rowAt(int(row)) || !anchor->isVisible()) {
+        emit scrollingEnabledChanged(true);
+        return;
+    }
+    VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();
+    if (!m_conversationsMenuFlow) {
+        m_conversationsMenuCloser = std::make_shared<ConversationsMenuCloser>(this);
+        m_conversationsMenuFlow = VQX3MenuFlowController::make(m_conversationsMenuCloser);
+        m_conversationsMenuFlow->setWidthOfView(200); // as wide as the contact menu
+    }
+    if (m_conversationsMenuWindow) {
+        m_conversationsMenuFlow->updateMenuWithRootNode(menu);
+    } else {
+        m_conversationsMenuWindow = new VQX3MenuWindow(m_conversationsMenuFlow, menu);
+        m_conversationsMenuWindow->setObjectName(QStringLiteral("VQX3ContactConversationsMenuWindow"));
+    }
+    m_conversationsMenuWindow->showRelativeToRect(QRectF(anchor->rect()), anchor);
+    m_conversationsMenuFlow->setMenuOpen(true);
+    emit scrollingEnabledChanged(false);
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor) {

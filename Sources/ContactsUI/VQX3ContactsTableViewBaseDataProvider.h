@@ -3,6 +3,7 @@
 #include "VQX3ContactListLayout.h"
 
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -16,6 +17,8 @@
 class ObserverToken;
 class QMimeData;
 class VQX3ContactsManager;
+class VQX3ConversationMenuSelection;
+class VQX3MenuNode;
 class VQX3ContactsTableViewBaseDataProvider;
 
 // The main window's side of a contact list: the contact details it is asked to show.
@@ -125,6 +128,11 @@ public:
     void openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor);
     void closeContextMenu();
     VQX3ContactContextMenuController* contextMenu() const { return m_contextMenu.get(); }
+    // The contact's conversations to continue and its addresses to start one at, next
+    // to `anchor` once messaging has answered (the message button's right click).
+    void openConversationsListForContactAtRow(int row, QWidget* anchor);
+    VQX3MenuWindow* conversationsMenuWindow() const { return m_conversationsMenuWindow; }
+    bool isConversationsMenuOpen() const;
     int contextMenuRow() const { return m_contextMenuRow; }
     // A call of the call stack dropped on a row: only from this process, exactly 8
     // bytes, of a call that exists and is no conference; asks before transferring.
@@ -168,6 +176,7 @@ private:
         bool favorite = false;
     };
     void startCall(int row, bool video);
+    void showConversationsMenu(const std::shared_ptr<VQX3MenuNode>& menu, qsizetype row, QWidget* anchor);
     void handlePresenceLoaded(const VQX3Contact* contact);
     static Cache cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder);
 
@@ -179,6 +188,10 @@ private:
     CallStarter m_callStarter;
     ConversationStarter m_conversationStarter;
     std::unique_ptr<VQX3ContactContextMenuController> m_contextMenu;
+    std::shared_ptr<VQX3ConversationMenuSelection> m_conversationSelection;
+    std::shared_ptr<VQX3MenuFlowController> m_conversationsMenuFlow;
+    std::shared_ptr<VQX3MenuFlowControlerDelegate> m_conversationsMenuCloser;
+    QPointer<VQX3MenuWindow> m_conversationsMenuWindow;
     int m_contextMenuRow = -1;
     std::shared_ptr<VQX3ContactContextMenuControllerCallDelegate> m_menuDelegate;
     std::unique_ptr<ObserverToken> m_presenceObserver;

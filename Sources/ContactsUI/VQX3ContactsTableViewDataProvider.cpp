@@ -133,7 +133,7 @@ void VQX3ContactsTableViewDataProvider::expandGroupAtRow(int row) {
     const auto* entry = rowAt(row);
     auto manager = contactsManager();
     if (!entry || entry->kind != VQX3ContactListRow::Kind::Group || !entry->group ||
-        (manager && manager->draggingState() == 2)) {
+        (manager && manager->draggingState() == VQX3ContactsDraggingState::ContactGroup)) {
         return;
     }
     entry->group->setExpanded(!entry->group->expanded());

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3NSURLExtension.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
@@ -35,6 +37,22 @@ QColor tutorialWithAlpha(QColor color, double alpha) {
 bool tutorialHighResolutionScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->devicePixelRatio() > 1.0;
+}
+
+// The drawing of the slide pictures into the cache folder, one at a time in the process;
+// those waiting for it are called on the main thread when it ends.
+struct TutorialSlideDrawing {
+    bool running = false;
+    QList<std::function<void()>> waiting;
+};
+
+TutorialSlideDrawing& tutorialSlideDrawing() {
+    static TutorialSlideDrawing drawing;
+    return drawing;
+}
+
+QString tutorialDrawnSlideFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/InApplicationTutorial");
 }
 
 // Case- and accent-blind containment of a key word in a file name.
@@ -131,12 +149,21 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     connect(m_nextSlideButton, &QAbstractButton::clicked, this, [this] { showNextSlide(); });
     connect(m_skipTutorialButton, &QAbstractButton::clicked, this, [this] { skipTutorial(); });
 
-    m_slidePresenter = std::make_unique<VQX3SlidePresenter>(
-        m_slideContainerView,
-        tutorialSlidesWithForegroundURLs(tutorialForegroundSlideURLs(), tutorialBackgroundSlideURLs()));
+    m_slidePresenter = std::make_unique<VQX3SlidePresenter>(m_slideContainerView, QList<VQX3Slide>());
     m_slidePresenter->setDelegate(this);
     setFocusPolicy(Qt::StrongFocus);
     updateControls();
+    whenSlidesReady([guard = QPointer<VQX3InApplicationTutorialWindowController>(this)] {
+        if (guard) {
+            guard->loadSlides();
+        }
+    });
+}
+
+void VQX3InApplicationTutorialWindowController::loadSlides() {
+    m_slidePresenter->setSlides(
+        tutorialSlidesWithForegroundURLs(tutorialForegroundSlideURLs(), tutorialBackgroundSlideURLs()));
+    slidePresenterDidPresentSlide(*m_slidePresenter);
 }
 
 VQX3InApplicationTutorialWindowController::~VQX3InApplicationTutorialWindowController() {
@@ -195,12 +222,38 @@ QString VQX3InApplicationTutorialWindowController::slideRootFolder() {
     if (!bundled.isEmpty() && QDir(bundled).exists(VQX3TutorialSlideArtist::ForegroundsFolder)) {
         return bundled;
     }
-    const QString drawn =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/InApplicationTutorial");
-    if (!VQX3TutorialSlideArtist::drawSlides(drawn)) {
-        VQX3Log::error("[%@] Cannot draw the tutorial slides into %@", ClassName, drawn);
+    return tutorialDrawnSlideFolder();
+}
+
+void VQX3InApplicationTutorialWindowController::whenSlidesReady(std::function<void()> ready) {
+    const QString root = slideRootFolder();
+    // Only the variant this screen shows is drawn.
+    const QList<double> scales{tutorialHighResolutionScreen() ? 2.0 : 1.0};
+    if (root != tutorialDrawnSlideFolder() || VQX3TutorialSlideArtist::hasSlides(root, scales)) {
+        ready();
+        return;
     }
-    return drawn;
+    TutorialSlideDrawing& drawing = tutorialSlideDrawing();
+    drawing.waiting.append(std::move(ready));
+    if (drawing.running) {
+        return;
+    }
+    drawing.running = true;
+    const auto palette = VQX3TutorialSlideArtist::Palette::fromTheme();
+    dispatchGlobal([root, palette, scales] {
+        const bool drawn = VQX3TutorialSlideArtist::drawSlides(root, palette, scales);
+        dispatchMain([root, drawn] {
+            if (!drawn) {
+                VQX3Log::error("[%@] Cannot draw the tutorial slides into %@", ClassName, root);
+            }
+            TutorialSlideDrawing& finished = tutorialSlideDrawing();
+            finished.running = false;
+            const auto waiting = std::exchange(finished.waiting, {});
+            for (const auto& call : waiting) {
+                call();
+            }
+        });
+    });
 }
 
 QStringList
@@ -265,7 +318,12 @@ VQX3InApplicationTutorialWindowController::tutorialSlidesWithForegroundURLs(cons
     return slides;
 }
 
-void VQX3InApplicationTutorialWindowController::resetTutorial() { m_slidePresenter->setCurrentSlideIndex(0); }
+void VQX3InApplicationTutorialWindowController::resetTutorial() {
+    // Slides still being drawn start at the first anyway.
+    if (m_slidePresenter->slideCount() > 0) {
+        m_slidePresenter->setCurrentSlideIndex(0);
+    }
+}
 
 void VQX3InApplicationTutorialWindowController::showPreviousSlide() { m_slidePresenter->presentPreviousSlide(); }
 
@@ -307,7 +365,8 @@ void VQX3InApplicationTutorialWindowController::slidePresenterDidPresentSlide(VQ
 
 void VQX3InApplicationTutorialWindowController::updateControls() {
     m_previousSlideButton->setEnabled(!showsFirstSlide());
-    m_counterLabel->setText(slideCounterValue());
+    // No count while the slides are still being drawn.
+    m_counterLabel->setText(m_slidePresenter->slideCount() > 0 ? slideCounterValue() : QString());
     m_counterLabel->setAccessibleName(m_counterLabel->text());
 }
 

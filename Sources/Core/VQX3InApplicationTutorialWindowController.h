@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -18,7 +19,7 @@ class VQX3HoverButton;
 //
 // Slides are PNG pairs from the bundle's "InApplicationTutorial-Foregrounds" and
 // "-Backgrounds" folders; a bundle without them gets pictures drawn once into the
-// cache folder.
+// cache folder, on a worker thread: the window opens at once and its slides follow.
 class VQX3InApplicationTutorialWindowController : public QWidget, public VQX3SlidePresenterDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3InApplicationTutorialWindowController");
@@ -59,6 +60,9 @@ public:
     // The folder that holds the two slide folders: the bundle's resources when they have
     // them, else the cache folder with the drawn pictures.
     static QString slideRootFolder();
+    // Calls `ready` on the main thread once the slide pictures are there: at once when
+    // they are, else when the drawing that this starts (or one already running) ends.
+    static void whenSlidesReady(std::function<void()> ready);
 
     VQX3SlidePresenter* slidePresenter() const { return m_slidePresenter.get(); }
     QWidget* slideContainerView() const { return m_slideContainerView; }
@@ -78,6 +82,7 @@ protected:
 private:
     void setupButton(VQX3HoverButton* button, const QString& title, const QColor& backgroundColor);
     void updateControls();
+    void loadSlides();
 
     QList<int> m_slidesToExclude;
     std::unique_ptr<VQX3SlidePresenter> m_slidePresenter;

@@ -34,6 +34,13 @@ VQX3SlidePresenter::VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> 
 
 VQX3SlidePresenter::~VQX3SlidePresenter() = default;
 
+void VQX3SlidePresenter::setSlides(QList<VQX3Slide> slides) {
+    releaseImages();
+    m_slides = std::move(slides);
+    m_currentSlideIndex = 0;
+    updateImage();
+}
+
 void VQX3SlidePresenter::setCurrentSlideIndex(qsizetype index) {
     VQX3Log::debug("[%@] setting slideIndex: %lu", ClassName, static_cast<qulonglong>(index));
     if (m_slides.isEmpty() || index < 0 || index >= m_slides.size()) {

@@ -41,6 +41,8 @@ public:
     const QList<VQX3Slide>& slides() const { return m_slides; }
     QLabel* imageView() const { return m_imageView; }
 
+    // Puts these slides in place of the ones shown, from the first.
+    void setSlides(QList<VQX3Slide> slides);
     // Jumps to the slide; an index outside the slides changes nothing and is logged.
     void setCurrentSlideIndex(qsizetype index);
     void presentNextSlide();

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 
 namespace {
 
@@ -36,19 +37,21 @@ QColor slideThemeColor(const char* key, const QColor& fallback) {
     return color.isValid() ? color : fallback;
 }
 
-QImage drawBackground(int index, double scale) {
+using VQX3TutorialSlideArtist::Palette;
+
+QImage drawBackground(int index, double scale, const Palette& palette) {
     QImage image(QSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight) * scale,
                  QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
-    const QColor top = slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
+    const QColor top = palette.ink;
     QLinearGradient gradient(0, 0, 0, VQX3TutorialSlideArtist::SlideHeight);
     gradient.setColorAt(0, top.lighter(125));
     gradient.setColorAt(1, top.darker(140));
     painter.fillRect(QRectF(0, 0, VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight), gradient);
     // Soft circles, placed differently on every slide.
-    const QColor accent = slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
+    const QColor accent = palette.accent;
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 4; ++i) {
         QColor circle = i % 2 == 0 ? accent : QColor(255, 255, 255);
@@ -62,7 +65,7 @@ QImage drawBackground(int index, double scale) {
     return image;
 }
 
-QImage drawForeground(int index, double scale) {
+QImage drawForeground(int index, double scale, const Palette& palette) {
     const VQX3TutorialSlideText& slide = TutorialSlides[index];
     QImage image(QSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight) * scale,
                  QImage::Format_ARGB32_Premultiplied);
@@ -71,9 +74,9 @@ QImage drawForeground(int index, double scale) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale, scale);
-    const QColor white = slideThemeColor("VQX3White", QColor(255, 255, 255));
-    const QColor accent = slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24));
-    const QColor ink = slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52));
+    const QColor& white = palette.white;
+    const QColor& accent = palette.accent;
+    const QColor& ink = palette.ink;
 
     // A window-like card with the slide's number as its emblem.
     const QRectF card(170, 60, 300, 170);
@@ -116,33 +119,67 @@ bool writeSlideIfMissing(const QString& path, const std::function<QImage()>& dra
     if (QFileInfo::exists(path)) {
         return true;
     }
-    return draw().save(path, "PNG");
+    // Written beside its name and moved there whole: a start cut off while drawing leaves
+    // no half picture that a later start would take as drawn.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !draw().save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// The file name of a slide's picture in a variant: "03-NxB.png", "03-NxB@2x.png".
+QString slideFileName(int index, double scale) {
+    return QStringLiteral("%1-%2%3")
+        .arg(index + 1, 2, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(TutorialSlides[index].keyWord),
+             scale > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
 }
 
 } // namespace
 
 namespace VQX3TutorialSlideArtist {
 
-bool drawSlides(const QString& rootFolder) {
+Palette Palette::fromTheme() {
+    return Palette{slideThemeColor("VQX3BlueGray", QColor(0x31, 0x41, 0x52)),
+                   slideThemeColor("VQX3MidOrange", QColor(0xf0, 0x8a, 0x24)),
+                   slideThemeColor("VQX3White", QColor(255, 255, 255))};
+}
+
+bool drawSlides(const QString& rootFolder) { return drawSlides(rootFolder, Palette::fromTheme(), {1.0, 2.0}); }
+
+bool drawSlides(const QString& rootFolder, const Palette& palette, const QList<double>& scales) {
     const QDir root(rootFolder);
     if (!root.mkpath(ForegroundsFolder) || !root.mkpath(BackgroundsFolder)) {
         return false;
     }
     bool written = true;
     for (int index = 0; index < int(std::size(TutorialSlides)); ++index) {
-        const QString base = QStringLiteral("%1-%2")
-                                 .arg(index + 1, 2, 10, QLatin1Char('0'))
-                                 .arg(QString::fromLatin1(TutorialSlides[index].keyWord));
-        for (const double scale : {1.0, 2.0}) {
-            const QString name = base + (scale > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+        for (const double scale : scales) {
+            const QString name = slideFileName(index, scale);
             written = writeSlideIfMissing(root.filePath(ForegroundsFolder + QLatin1Char('/') + name),
-                                          [&] { return drawForeground(index, scale); }) &&
+                                          [&] { return drawForeground(index, scale, palette); }) &&
                       writeSlideIfMissing(root.filePath(BackgroundsFolder + QLatin1Char('/') + name),
-                                          [&] { return drawBackground(index, scale); }) &&
+                                          [&] { return drawBackground(index, scale, palette); }) &&
                       written;
         }
     }
     return written;
+}
+
+bool hasSlides(const QString& rootFolder, const QList<double>& scales) {
+    const QDir root(rootFolder);
+    for (int index = 0; index < int(std::size(TutorialSlides)); ++index) {
+        for (const double scale : scales) {
+            const QString name = slideFileName(index, scale);
+            if (!QFileInfo::exists(root.filePath(ForegroundsFolder + QLatin1Char('/') + name)) ||
+                !QFileInfo::exists(root.filePath(BackgroundsFolder + QLatin1Char('/') + name))) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace VQX3TutorialSlideArtist

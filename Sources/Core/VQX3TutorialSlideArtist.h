@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QString>
 
 // Draws the tutorial's picture pairs (a background and a foreground per slide, each in
@@ -13,7 +15,22 @@ inline const QString BackgroundsFolder = QStringLiteral("InApplicationTutorial-B
 inline constexpr int SlideWidth = 640;
 inline constexpr int SlideHeight = 400;
 
-// Writes any picture that is missing; false when a folder or file cannot be written.
+// The theme's colours the pictures are drawn in, read on the main thread so that the
+// drawing itself may run on any thread.
+struct Palette {
+    QColor ink;
+    QColor accent;
+    QColor white;
+    static Palette fromTheme();
+};
+
+// Writes any picture that is missing, in both variants; false when a folder or file
+// cannot be written.
 bool drawSlides(const QString& rootFolder);
+// The same for the variants of the scales given (1 normal, 2 high resolution), in the
+// palette given; safe on a worker thread.
+bool drawSlides(const QString& rootFolder, const Palette& palette, const QList<double>& scales);
+// Whether every picture of the scales given is there already.
+bool hasSlides(const QString& rootFolder, const QList<double>& scales);
 
 } // namespace VQX3TutorialSlideArtist

@@ -23,7 +23,6 @@
 namespace {
 
 // The dragging state of call-history rows.
-constexpr qint64 CallHistoryDraggingState = 1;
 
 bool carriesContacts(const QMimeData* data) { return data && data->hasFormat(VQX3DraggedContactsPasteboardType); }
 
@@ -154,7 +153,7 @@ int VQX3StagingAreaViewController::draggingEntered() {
     const auto manager = contactsManager();
     const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
     // Call-history rows carry numbers, not contacts a group can hold.
-    if (isGroupState() && manager && manager->draggingState() == CallHistoryDraggingState) {
+    if (isGroupState() && manager && manager->draggingState() == VQX3ContactsDraggingState::CallHistory) {
         setDragDropOverlayHidden(true);
         return 0;
     }

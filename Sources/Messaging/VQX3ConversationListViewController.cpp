@@ -1,10 +1,15 @@
 #include "VQX3ConversationListViewController.h"
 
+#include "VQX3ConversationMenuSelection.h"
 #include "VQX3MessagingConversation.h"
+#include "VQX3MessagingParticipant.h"
 #include "VQX3QIBMessagingManager.h"
+#include "VQX3Tap2CallContextMenuController.h"
 #include "VQX3Tap2CallMainController.h"
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -298,17 +303,37 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
     };
     m_open = button(OpenButtonIdentifier, QStringLiteral("\u2709"),
                     VQX3LocalizedString("VQX3QIBOpenConversation", "Open the conversation"));
-    m_call = button(CallButtonIdentifier, QStringLiteral("\u260E"), VQX3LocalizedString("VQX3QIBCallButton", "Call"));
+    m_call = button(CallButtonIdentifier, QStringLiteral("\u260E"),
+                    VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"));
+    m_videoCall = button(VideoButtonIdentifier, QStringLiteral("\u25B6"),
+                         VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"));
     m_menuButton = button(MenuButtonIdentifier, QStringLiteral("\u22EF"),
                           VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     m_shortcuts->hide();
     connect(m_open, &QToolButton::clicked, this, [this] { activateRow(m_hoveredRow); });
-    connect(m_call, &QToolButton::clicked, this, [this] {
-        if (auto conversation = m_model->conversationAtRow(m_hoveredRow)) {
-            m_tap2Call->showVideoCallMenu(false, false, conversation, QRectF(m_call->rect()), m_call);
+    connect(m_call, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, false); });
+    connect(m_videoCall, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, true); });
+    connect(m_menuButton, &QToolButton::clicked, this, [this] { showConversationMenuForRow(m_hoveredRow); });
+    // Right clicks: on the call shortcuts the popover, on the open shortcut the people's
+    // menus, anywhere else on a row its conversation menu.
+    for (QToolButton* tool : {m_call.data(), m_videoCall.data(), m_open.data()}) {
+        tool->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    connect(m_call, &QWidget::customContextMenuRequested, this,
+            [this] { showRightClickCallMenuForRow(m_hoveredRow, false); });
+    connect(m_videoCall, &QWidget::customContextMenuRequested, this,
+            [this] { showRightClickCallMenuForRow(m_hoveredRow, true); });
+    connect(m_open, &QWidget::customContextMenuRequested, this,
+            [this] { showRightClickConversationMenuForRow(m_hoveredRow); });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        const QModelIndex index = m_table->indexAt(position);
+        if (index.isValid() && m_model->kindOfRow(index.row()) == VQX3ConversationListModel::RowKind::Conversation) {
+            raiseForRightClick();
+            showShortcutsForRow(index.row());
+            showConversationMenuForRow(index.row());
         }
     });
-    connect(m_menuButton, &QToolButton::clicked, this, [this] { showConversationMenuForRow(m_hoveredRow); });
     updateMessagingManager(manager);
 }
 
@@ -367,9 +392,7 @@ QMenu* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
                    QStringLiteral("showConversationMenuForConversation:inView:forRowView:"),
                    conversation->conversationId());
-    delete m_menu.data();
-    m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
+    replaceMenu(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
     m_menu->setAccessibleName(VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     const std::weak_ptr<VQX3MessagingConversation> weak = conversation;
     QAction* read = m_menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
@@ -394,8 +417,119 @@ QMenu* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
             chosen->leaveConversation();
         }
     });
+    popupMenuAtRow(row);
+    return m_menu;
+}
+
+QMenu* VQX3ConversationListViewController::replaceMenu(const QString& identifier) {
+    delete m_menu.data();
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(identifier);
+    return m_menu;
+}
+
+void VQX3ConversationListViewController::popupMenuAtRow(int row) {
     const QRect rect = m_table->visualRect(m_model->index(row));
     m_menu->popup(m_table->viewport()->mapToGlobal(rect.bottomRight()));
+}
+
+void VQX3ConversationListViewController::raiseForRightClick() {
+    if (QWidget* top = window()) {
+        top->raise();
+        top->activateWindow();
+    }
+}
+
+void VQX3ConversationListViewController::showLeftClickCallActionForRow(int row, bool video) {
+    const auto conversation = m_model->conversationAtRow(row);
+    if (!conversation) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   video ? QStringLiteral("showLeftClikVideoActionForConversation:inView:forRowView:")
+                         : QStringLiteral("showLeftClickAudioActionForConversation:inView:forRowView:"),
+                   conversation->conversationId());
+    if (conversation->isMultiParty()) {
+        showRightClickCallMenuForRow(row, video);
+        return;
+    }
+    const auto participant = conversation->p2pMessagingParticipant();
+    const QString number = participant ? participant->preferedPhoneEndpoindAddress() : QString();
+    if (number.isEmpty()) {
+        return;
+    }
+    if (video) {
+        VQX3Tap2CallContextMenuController::makeVideoCall(number);
+    } else {
+        VQX3Tap2CallContextMenuController::makeAudioCall(number);
+    }
+}
+
+void VQX3ConversationListViewController::showRightClickCallMenuForRow(int row, bool video) {
+    const auto conversation = m_model->conversationAtRow(row);
+    QToolButton* anchor = video ? m_videoCall : m_call;
+    if (!conversation || !anchor) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("callMenuForConversation:wtihVideo:inView:"));
+    raiseForRightClick();
+    m_tap2Call->showVideoCallMenu(video, false, conversation, QRectF(anchor->rect()), anchor);
+}
+
+QMenu* VQX3ConversationListViewController::showRightClickConversationMenuForRow(int row) {
+    const auto conversation = m_model->conversationAtRow(row);
+    if (!conversation || !m_manager) {
+        return nullptr;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
+                   QStringLiteral("showRightClickQIBConversationMenuForConversation:inView:forRowView:"),
+                   conversation->conversationId());
+    raiseForRightClick();
+    const std::weak_ptr<VQX3QIBMessagingManager> manager = m_manager;
+    if (conversation->isMultiParty()) {
+        replaceMenu(QStringLiteral("VQX3AutomationQibMultiPartyShortcutsMenuIdentifier"));
+        m_menu->setAccessibleName(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:"));
+        QAction* start =
+            m_menu->addAction(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:"));
+        start->setObjectName(StartNewConversationItemIdentifier);
+        connect(
+            start, &QAction::triggered, m_menu,
+            [manager, providerType = conversation->providerType(), addresses = conversation->participantAddresses()] {
+                if (auto current = manager.lock()) {
+                    current->createConversationForProviderType(unsigned(providerType), addresses, {}, QString(),
+                                                               QString(), QUrl());
+                }
+            });
+        popupMenuAtRow(row);
+        return m_menu;
+    }
+    const auto participant = conversation->p2pMessagingParticipant();
+    const auto contact = participant ? participant->contact() : nullptr;
+    if (!contact) {
+        return nullptr; // nobody known to offer a menu for
+    }
+    // The contact's messaging menu, without its conversations: new ones by address.
+    auto selection = VQX3ConversationMenuSelection::create();
+    selection->configureWithMessagingManager(m_manager, contact, true);
+    const auto tree = selection->createMenuNode({});
+    replaceMenu(QStringLiteral("VQX3AutomationQibContactShortcutsMenuIdentifier"));
+    m_menu->setAccessibleName(contact->displayName());
+    for (const auto& node : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
+        const QString title = node->title().isEmpty() ? node->description()
+                              : node->description().isEmpty()
+                                  ? node->title()
+                                  : QStringLiteral("%1  %2").arg(node->title(), node->description());
+        QAction* action = m_menu->addAction(title);
+        action->setObjectName(node->automationIdentifier());
+        action->setEnabled(node->enabled());
+        connect(action, &QAction::triggered, m_menu, [node] {
+            if (const auto handler = node->onClickHandler()) {
+                handler(node);
+            }
+        });
+    }
+    popupMenuAtRow(row);
     return m_menu;
 }
 
@@ -411,7 +545,9 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
         return;
     }
     const auto item = m_model->conversationAtRow(row);
-    m_call->setEnabled(item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty());
+    const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+    m_call->setEnabled(callable);
+    m_videoCall->setEnabled(callable);
     m_shortcuts->adjustSize();
     const QRect rect = m_table->visualRect(m_model->index(row));
     m_shortcuts->move(rect.right() - m_shortcuts->width() - 8,

@@ -61,8 +61,12 @@ public:
         QStringLiteral("VQX3AutomationQIBConversationHistoryOpenButtonIdentifier");
     inline static const QString CallButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationHistoryCallButtonIdentifier");
+    inline static const QString VideoButtonIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationHistoryVideoButtonIdentifier");
     inline static const QString MenuButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationHistoryMenuButtonIdentifier");
+    inline static const QString StartNewConversationItemIdentifier =
+        QStringLiteral("VQX3AutomationQibStartNewConversationMenuItemIdentifier");
     inline static const QString MarkAllAsReadItemIdentifier =
         QStringLiteral("VQX3AutomationQibShortcutsMarkAllAsReadeMenuItemIdentifier");
     inline static const QString LeaveItemIdentifier =
@@ -83,6 +87,17 @@ public:
     void activateRow(int row);
     // The conversation menu of a row ("Mark All as Read", "Leave Conversation").
     QMenu* showConversationMenuForRow(int row);
+    // The call shortcuts of a row: a one-to-one conversation calls its participant's
+    // preferred number at once (nothing without one); several people open the
+    // tap-to-call popover to choose whom.
+    void showLeftClickCallActionForRow(int row, bool video);
+    // A right click on a call shortcut: always the tap-to-call popover.
+    void showRightClickCallMenuForRow(int row, bool video);
+    // A right click on the open shortcut: for several people "Start a new
+    // conversation:" with all of them, else the participant's contact's messaging
+    // menu (none without a contact).
+    QMenu* showRightClickConversationMenuForRow(int row);
+    std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
     // The row the shortcuts stand over, or -1.
     int hoveredRow() const { return m_hoveredRow; }
     void showShortcutsForRow(int row);
@@ -91,6 +106,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A right click brings the window to the front first.
+    void raiseForRightClick();
+    QMenu* replaceMenu(const QString& identifier);
+    void popupMenuAtRow(int row);
     class Relay;
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<Relay> m_relay;
@@ -100,6 +119,7 @@ private:
     QPointer<QWidget> m_shortcuts;
     QPointer<QToolButton> m_open;
     QPointer<QToolButton> m_call;
+    QPointer<QToolButton> m_videoCall;
     QPointer<QToolButton> m_menuButton;
     QPointer<QMenu> m_menu;
     int m_hoveredRow = -1;

@@ -17,10 +17,15 @@
 #include "VQX3Tap2CallMainController.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QBoxLayout>
@@ -30,20 +35,29 @@
 #include <QListView>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 
 // The pane's root: takes drops of files and hands them to the controller.
+// A drag that started in this program has a source; one from outside has none.
 class VQX3ConversationViewController::DropArea : public QWidget {
 public:
-    std::function<bool(const QMimeData*)> entered;
+    std::function<bool(const QMimeData*, bool ownDrag)> entered;
     std::function<void()> left;
-    std::function<bool(const QMimeData*)> dropped;
+    std::function<bool(const QMimeData*, bool ownDrag)> dropped;
+    std::function<void()> resized;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (resized) {
+            resized();
+        }
+    }
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (entered && entered(event->mimeData())) {
+        if (entered && entered(event->mimeData(), event->source() != nullptr)) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         } else {
@@ -58,7 +72,7 @@ protected:
         event->accept();
     }
     void dropEvent(QDropEvent* event) override {
-        const bool taken = dropped && dropped(event->mimeData());
+        const bool taken = dropped && dropped(event->mimeData(), event->source() != nullptr);
         event->setDropAction(Qt::CopyAction);
         // The drag source hears whether the drop was taken.
         if (taken) {
@@ -115,6 +129,19 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
                                    self->m_tableScrollingEnabled = !notification.object.toBool();
                                }
                            }));
+    // The call buttons follow the call gates as they open and close.
+    const auto gateChanged = [weak](const Notification&) {
+        if (auto self = weak.lock()) {
+            self->updateDialButtonStates();
+        }
+    };
+    const void* observer = controller.get();
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
+                                                                     VQX3NotificationAudioCallCanBeStarted);
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
+                                                                     VQX3NotificationAudioConferenceCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(observer, gateChanged,
+                                                                     VQX3NotificationVideoCallCanBeStarted);
     controller->m_observers.push_back(
         center.addObserver(QStringLiteral("VQX3ConfigDidChange"), [weak](const Notification&) {
             if (auto self = weak.lock()) {
@@ -134,6 +161,8 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
     if (m_readMessagesTimer) {
         m_readMessagesTimer->stopTimer();
     }
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
     // The window owns the widget and may outlive the pane for a moment: the pane leaves
     // no delegate and no connection behind.
     if (m_conversation) {
@@ -152,6 +181,7 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
         area->entered = nullptr;
         area->left = nullptr;
         area->dropped = nullptr;
+        area->resized = nullptr;
     }
     if (m_input) {
         m_input->setReturnHandler({});
@@ -165,9 +195,10 @@ void VQX3ConversationViewController::build() {
     m_view = area;
     m_view->setObjectName(QStringLiteral("VQX3AutomationQIBConversationViewIdentifier"));
     m_view->setAcceptDrops(true);
-    area->entered = [this](const QMimeData* data) { return dragEnter(data); };
+    area->entered = [this](const QMimeData* data, bool ownDrag) { return dragEnter(data, ownDrag); };
     area->left = [this] { dragLeave(); };
-    area->dropped = [this](const QMimeData* data) { return drop(data); };
+    area->dropped = [this](const QMimeData* data, bool ownDrag) { return drop(data, ownDrag); };
+    area->resized = [this] { layoutDropOverlays(); };
     auto* layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -176,6 +207,7 @@ void VQX3ConversationViewController::build() {
     buildComposer(layout);
     m_animatedEmojiPopover = new VQX3AnimatedEmojisPopover(m_view);
     m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(m_view);
+    buildDropOverlays();
     updateDialButtonStates();
     updateButtonVisibility();
 }
@@ -389,16 +421,46 @@ void VQX3ConversationViewController::updateParticipantsTitle() {
 
 // --- Call buttons -------------------------------------------------------------------
 
+namespace {
+VQX3ConversationViewController::CallAvailabilitySource& callAvailabilitySource() {
+    static SharedSlot<VQX3ConversationViewController::CallAvailabilitySource> source;
+    return *source;
+}
+} // namespace
+
+void VQX3ConversationViewController::setCallAvailabilitySource(CallAvailabilitySource source) {
+    callAvailabilitySource() = std::move(source);
+}
+
+VQX3ConversationViewController::CallAvailability VQX3ConversationViewController::callAvailability() {
+    if (callAvailabilitySource()) {
+        return callAvailabilitySource()();
+    }
+    CallAvailability availability;
+    const auto container = VQX3Container::defaultContainer();
+    const auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    availability.callingAllowed = sessions && sessions->isCallingAllowed();
+    if (availability.callingAllowed) {
+        availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
+        availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
+    }
+    return availability;
+}
+
 void VQX3ConversationViewController::updateDialButtonStates() {
-    // Only people with a number can be called; the tooltip names the number of a
-    // one-to-one conversation.
+    // The buttons show only where calls may be made at all. Only people with a number
+    // can be called; the tooltip names the number of a one-to-one conversation.
+    const CallAvailability availability = callAvailability();
     const bool callable = m_conversation && !m_conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
                        : QString();
-    for (QPushButton* button : {m_call.data(), m_videoCall.data()}) {
+    const std::pair<QPushButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
+                                                     {m_videoCall.data(), availability.videoCallCanBeStarted}};
+    for (const auto& [button, canStart] : buttons) {
         if (button) {
-            button->setEnabled(callable);
+            button->setVisible(availability.callingAllowed);
+            button->setEnabled(availability.callingAllowed && callable && canStart);
             button->setToolTip(tooltip);
         }
     }
@@ -421,21 +483,57 @@ void VQX3ConversationViewController::callAction(bool video) {
 
 void VQX3ConversationViewController::displaySubjectView(bool show) {
     VQX3Log::info(QStringLiteral("[%@] Display subject view: %hhd"), ClassName, show);
-    m_subjectViewIsVisible = show;
+    if (!show && m_input && m_input->isVisible()) {
+        // The keyboard goes back to the message at once, not after the editor closed.
+        m_input->setFocus();
+    }
     m_subjectField->setEnabled(show);
     m_subjectClear->setVisible(!m_subjectField->text().isEmpty());
-    m_subjectContainer->setVisible(show);
+    const bool wasVisible = m_subjectViewIsVisible;
+    m_subjectViewIsVisible = show;
     QPalette palette = m_subjectContainer->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(show ? QStringLiteral("VQX3IceBlue")
                                                                                 : QStringLiteral("VQX3OffWhite")));
     m_subjectContainer->setPalette(palette);
-    if (show) {
-        m_subjectField->setFocus();
-        m_subjectField->end(false);
-    } else if (m_input && m_input->isVisible()) {
-        // The keyboard goes back to the message at once.
-        m_input->setFocus();
+    if (show == wasVisible && !m_subjectAnimation) {
+        m_subjectContainer->setVisible(show);
+        return;
     }
+    // The editor slides down from under the top bar, or back up.
+    const int openHeight = m_subjectContainer->sizeHint().height();
+    const int from = m_subjectContainer->isVisible() ? std::min(m_subjectContainer->height(), openHeight) : 0;
+    if (m_subjectAnimation) {
+        m_subjectAnimation->stop();
+        delete m_subjectAnimation.data();
+    }
+    m_subjectContainer->setMaximumHeight(from);
+    m_subjectContainer->show();
+    auto* animation = new QPropertyAnimation(m_subjectContainer, "maximumHeight", m_subjectContainer);
+    m_subjectAnimation = animation;
+    animation->setDuration(SubjectAnimationMilliseconds);
+    animation->setStartValue(from);
+    animation->setEndValue(show ? openHeight : 0);
+    QObject::connect(animation, &QPropertyAnimation::finished, m_subjectContainer, [weak = weak_from_this(), show] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->m_subjectContainer->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (show) {
+            self->m_subjectField->setFocus();
+            self->m_subjectField->end(false);
+        } else {
+            self->m_subjectContainer->hide();
+            if (self->m_input && self->m_input->isVisible()) {
+                self->m_input->setFocus();
+            }
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool VQX3ConversationViewController::subjectAnimationRunning() const {
+    return m_subjectAnimation && m_subjectAnimation->state() == QAbstractAnimation::Running;
 }
 
 void VQX3ConversationViewController::changeConversationSubject() {

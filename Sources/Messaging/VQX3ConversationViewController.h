@@ -20,10 +20,12 @@ class QMenu;
 class QMimeData;
 class QObject;
 class QProgressBar;
+class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class QWidget;
 class VQX3AddedParticipantsMenuController;
+class VQX3Contact;
 class VQX3MessageAttachmentController;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
@@ -108,9 +110,18 @@ public:
         QStringLiteral("VQX3AutomationQIBSearchPreviousButtonIdentifier");
     inline static const QString BannerIdentifier = QStringLiteral("VQX3AutomationQIBNewMessageBannerIdentifier");
     inline static const QString TypingIdentifier = QStringLiteral("VQX3AutomationQIBTypingLabelIdentifier");
+    inline static const QString TypingLineIdentifier = QStringLiteral("VQX3AutomationQIBTypingLineIdentifier");
+    inline static const QString TypingAvatarIdentifier = QStringLiteral("VQX3AutomationQIBTypingAvatarIdentifier");
+    inline static const QString ContactDropOverlayIdentifier =
+        QStringLiteral("VQX3AutomationQIBContactDropOverlayIdentifier");
+    inline static const QString FileDropOverlayIdentifier =
+        QStringLiteral("VQX3AutomationQIBFileDropOverlayIdentifier");
     inline static const QString DropWarningIdentifier = QStringLiteral("VQX3AutomationQIBDropWarningIdentifier");
     inline static const QString ProgressIdentifier = QStringLiteral("VQX3AutomationQIBMessagesProgressIdentifier");
     static constexpr int AttachmentThumbnailSize = 50;
+    static constexpr int TypingAvatarSize = 20;
+    // The subject editor slides open and shut in this time.
+    static constexpr int SubjectAnimationMilliseconds = 1000;
     static constexpr int MessageIconSize = 32;
     static constexpr double ReadTimerInterval = 3.0;
     static constexpr double ReloadThrottle = 0.5;
@@ -130,6 +141,18 @@ public:
     // the chosen path, or empty when the user gave up.
     using FileChooser = std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)>;
     static void setFileChooser(FileChooser chooser);
+
+    // What the call buttons follow: whether calls may be made at all (the buttons show
+    // only then) and whether an audio or a video call can start now. Read from the call
+    // engine unless replaced.
+    struct CallAvailability {
+        bool callingAllowed = false;
+        bool audioCallCanBeStarted = false;
+        bool videoCallCanBeStarted = false;
+    };
+    using CallAvailabilitySource = std::function<CallAvailability()>;
+    static void setCallAvailabilitySource(CallAvailabilitySource source);
+    static CallAvailability callAvailability();
 
     static std::shared_ptr<VQX3ConversationViewController> create();
     VQX3ConversationViewController();
@@ -162,6 +185,8 @@ public:
     // --- Top bar and subject ----------------------------------------------------------
     void displaySubjectView(bool show);
     bool subjectViewIsVisible() const { return m_subjectViewIsVisible; }
+    // The editor is sliding open or shut.
+    bool subjectAnimationRunning() const;
     void changeConversationSubject();
     void updateDialButtonStates();
     void callAction(bool video = false);
@@ -240,10 +265,26 @@ public:
     // reaches it (the alert is shown then).
     qint64 maxFileSizeForAttachmentPath(const QString& path) const;
     bool showMaxSizeAlertForFilePath(const QString& path, qint64 size = -1);
-    // The drop of files on the pane: the paths taken, or none when the drop is refused.
-    bool dragEnter(const QMimeData* data);
+    // The drop of files or contacts on the pane. Contacts count only from this program's
+    // own drags (ownDrag) and only while the conversation takes participants; their
+    // drop asks whether to add them. Files: the paths taken, or none when the drop is
+    // refused.
+    bool dragEnter(const QMimeData* data, bool ownDrag = false);
     void dragLeave();
-    bool drop(const QMimeData* data);
+    bool drop(const QMimeData* data, bool ownDrag = false);
+    QWidget* contactDropOverlay() const { return m_contactDropOverlay; }
+    QWidget* fileDropOverlay() const { return m_fileDropOverlay; }
+    // Asks whether to add the contacts (their display names joined) and adds them by the
+    // addresses on "Add".
+    void showAlerWithParticipants(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                  const QStringList& displayNames,
+                                  const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // Names those who cannot be added and, when others can, asks to add them anyway.
+    void showAlerWithParticipantsAddresses(const QStringList& addresses,
+                                           const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                           const QStringList& displayNames,
+                                           const QStringList& cannotBeAddedParticipantsNames,
+                                           const std::shared_ptr<VQX3MessagingConversation>& conversation);
     QStringList draggedFiles() const { return m_draggedFiles; }
     // The newest of the user's messages that failed to send, or none; the pane offers to
     // send it again or remove it.
@@ -292,6 +333,13 @@ private:
     void buildTable(QBoxLayout* layout);
     void buildComposer(QBoxLayout* layout);
     void buildAttachmentControls(QBoxLayout* composer, QBoxLayout* attachmentRow);
+    void buildDropOverlays();
+    void layoutDropOverlays();
+    void setFileDropOverlayShown(bool shown);
+    static bool isContactDrag(const QMimeData* data);
+    bool contactsDragEnter(bool ownDrag);
+    void contactsDragLeave();
+    bool dropContacts();
     void textDidChange();
     void updateParticipantsTitle();
     void setupComposingParticipants(const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants);
@@ -313,6 +361,7 @@ private:
     QPointer<QPushButton> m_videoCall;
     QPointer<QPushButton> m_menuButton;
     QPointer<QWidget> m_subjectContainer;
+    QPointer<QPropertyAnimation> m_subjectAnimation;
     QPointer<QLineEdit> m_subjectField;
     QPointer<QPushButton> m_subjectClear;
     QPointer<QPushButton> m_subjectDone;
@@ -324,6 +373,8 @@ private:
     VQX3QIBMessagesDataProvider* m_provider = nullptr;
     QPointer<QProgressBar> m_progress;
     QPointer<QPushButton> m_banner;
+    QPointer<QWidget> m_typingContainer;
+    QPointer<QLabel> m_typingAvatar;
     QPointer<QLabel> m_typing;
     QPointer<QWidget> m_bottomContainer;
     QPointer<QLabel> m_dropWarning;
@@ -365,6 +416,9 @@ private:
     QHash<QString, int> m_pendingMarkAsReadRequests;
     int m_readTicks = 0;
     QStringList m_draggedFiles;
+    QPointer<QWidget> m_contactDropOverlay;
+    QPointer<QWidget> m_fileDropOverlay;
+    bool m_contactDrag = false;
     bool m_dropAllowed = false;
     QString m_animatedEmojiToSend;
     int m_lastIndicatorPosition = 0;

@@ -541,7 +541,10 @@ void VQX3ConversationViewController::updateAttachmentButton() {
 
 // --- Drops -----------------------------------------------------------------------------------
 
-bool VQX3ConversationViewController::dragEnter(const QMimeData* data) {
+bool VQX3ConversationViewController::dragEnter(const QMimeData* data, bool ownDrag) {
+    if (isContactDrag(data)) {
+        return contactsDragEnter(ownDrag);
+    }
     if (!m_conversation || !data || !holdsLocalFiles(data)) {
         return false;
     }
@@ -564,13 +567,29 @@ bool VQX3ConversationViewController::dragEnter(const QMimeData* data) {
             : VQX3LocalizedString("VQX3FileCannotBeAddedAttachmentWaringTitle", "This file cannot be added"));
     m_dropWarning->setAccessibleName(m_dropWarning->text());
     m_dropWarning->setVisible(!one);
+    setFileDropOverlayShown(true);
     // The drag is taken whatever the warning says; the drop then attaches or not.
     return true;
 }
 
-void VQX3ConversationViewController::dragLeave() { m_dropWarning->hide(); }
+void VQX3ConversationViewController::dragLeave() {
+    if (m_contactDrag) {
+        contactsDragLeave();
+        return;
+    }
+    setFileDropOverlayShown(false);
+    m_dropWarning->hide();
+}
 
-bool VQX3ConversationViewController::drop(const QMimeData* data) {
+bool VQX3ConversationViewController::drop(const QMimeData* data, bool ownDrag) {
+    if (m_contactDrag || isContactDrag(data)) {
+        // Contacts from elsewhere were never taken.
+        if (!m_contactDrag && !contactsDragEnter(ownDrag)) {
+            return false;
+        }
+        return dropContacts();
+    }
+    setFileDropOverlayShown(false);
     if (!m_conversation) {
         return false;
     }

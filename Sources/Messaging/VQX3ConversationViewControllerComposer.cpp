@@ -79,12 +79,25 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     QObject::connect(m_resend, &QPushButton::clicked, m_view, [this] { resendFailedMessage(); });
     QObject::connect(m_removeFailed, &QPushButton::clicked, m_view, [this] { removeFailedMessage(); });
 
-    m_typing = new QLabel(m_view);
+    // The typing line: the picture of who types (the conversation's own for several),
+    // then who it is.
+    m_typingContainer = new QWidget(m_view);
+    m_typingContainer->setObjectName(TypingLineIdentifier);
+    auto* typingLayout = new QHBoxLayout(m_typingContainer);
+    typingLayout->setContentsMargins(10, 0, 10, 0);
+    typingLayout->setSpacing(6);
+    m_typingAvatar = new QLabel(m_typingContainer);
+    m_typingAvatar->setObjectName(TypingAvatarIdentifier);
+    m_typingAvatar->setFixedSize(TypingAvatarSize, TypingAvatarSize);
+    m_typingAvatar->setScaledContents(true);
+    typingLayout->addWidget(m_typingAvatar, 0, Qt::AlignVCenter);
+    m_typing = new QLabel(m_typingContainer);
     m_typing->setObjectName(TypingIdentifier);
     m_typing->setTextFormat(Qt::PlainText);
-    m_typing->setContentsMargins(10, 0, 10, 0);
     m_typing->hide();
-    layout->addWidget(m_typing);
+    typingLayout->addWidget(m_typing, 1);
+    m_typingContainer->hide();
+    layout->addWidget(m_typingContainer);
 
     m_bottomContainer = new QWidget(m_view);
     m_bottomContainer->setObjectName(QStringLiteral("VQX3AutomationQIBComposerIdentifier"));
@@ -397,8 +410,14 @@ void VQX3ConversationViewController::setupComposingParticipants(
     if (!m_conversation || !m_conversation->isTypingStatusAllowed() || participants.isEmpty()) {
         m_typing->hide();
         m_typing->clear();
+        m_typingAvatar->clear();
+        m_typingContainer->hide();
         return;
     }
+    const QImage avatar = participants.size() == 1 && !participants.first()->avatarImage().isNull()
+                              ? participants.first()->avatarImage()
+                              : m_conversation->defaultAvatarForConversation();
+    m_typingAvatar->setPixmap(avatar.isNull() ? QPixmap() : QPixmap::fromImage(avatar));
     auto name = [&](int index) { return participants.at(index)->participantDisplayName(); };
     QString text;
     if (participants.size() == 1) {
@@ -424,8 +443,9 @@ void VQX3ConversationViewController::setupComposingParticipants(
     }
     m_typing->setText(text);
     m_typing->setAccessibleName(text);
-    m_typing->setFixedHeight(participants.size() == 1 ? 24 : 36);
+    m_typingContainer->setFixedHeight(participants.size() == 1 ? 24 : 36);
     m_typing->show();
+    m_typingContainer->show();
 }
 
 // --- Emojis -----------------------------------------------------------------------------

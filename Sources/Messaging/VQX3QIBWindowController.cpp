@@ -7,6 +7,7 @@
 #include "VQX3QIBTabbedConversationRows.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +33,30 @@ public:
     explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window) : QWidget(parent, flags) {}
     std::function<bool()> shouldClose;
     std::function<void()> willClose;
+    std::function<void()> becameActive;
+
+protected:
+    // The window's first activation comes with its showing, which shows the newest
+    // message already; only coming back to it afterwards counts.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::ActivationChange) {
+            return;
+        }
+        if (!isActiveWindow()) {
+            m_leftWhileShown = isVisible();
+        } else if (m_leftWhileShown && becameActive) {
+            m_leftWhileShown = false;
+            becameActive();
+        }
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        m_leftWhileShown = false;
+    }
+
+private:
+    bool m_leftWhileShown = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -67,6 +93,7 @@ VQX3QIBWindowController::~VQX3QIBWindowController() {
         auto* window = static_cast<Window*>(m_window.data());
         window->shouldClose = nullptr;
         window->willClose = nullptr;
+        window->becameActive = nullptr;
         window->deleteLater();
     }
     if (m_recordingWindow) {
@@ -136,6 +163,25 @@ void VQX3QIBWindowController::build() {
             self->windowWillClose();
         }
     };
+    window->becameActive = [weak] {
+        if (auto self = weak.lock()) {
+            self->windowDidBecomeKey();
+        }
+    };
+    // A right click on a tab (or the menu key on the current one) offers that
+    // conversation's menu where it was asked for.
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_tabs, &QListWidget::customContextMenuRequested, window, [weak](const QPoint& position) {
+        auto self = weak.lock();
+        if (!self || !self->m_manager) {
+            return;
+        }
+        const int row = self->m_tabs->indexAt(position).row();
+        const auto opened = self->m_manager->openedConversationArray();
+        if (row >= 0 && row < opened.size()) {
+            self->didRightClickOnConversation(self->m_tabs->viewport()->mapToGlobal(position), opened.at(row));
+        }
+    });
     if (m_manager) {
         m_manager->setCoversationDelegate(weak_from_this());
     }
@@ -238,8 +284,36 @@ QMenu* VQX3QIBWindowController::replaceMenu(const QString& identifier, const QSt
     return menu;
 }
 
+void VQX3QIBWindowController::windowDidBecomeKey() {
+    // Coming back to the window shows the newest message.
+    m_conversationViewController->scrollToTheLastMessage();
+}
+
+void VQX3QIBWindowController::didRightClickOnConversation(
+    const QPoint& globalPoint, const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation || !m_window) {
+        return;
+    }
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("didRightClick:onConversation:"));
+    // The window comes to the front first, as for every right click.
+    m_window->raise();
+    m_window->activateWindow();
+    if (m_menu && m_menu->isVisible()) {
+        m_menu->close();
+    }
+    showConversationMenu(conversation, nullptr, globalPoint);
+}
+
 void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                        QWidget* relativeToView) {
+    showConversationMenu(conversation, relativeToView,
+                         relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height()))
+                                        : QCursor::pos());
+}
+
+void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                   QWidget* relativeToView, const QPoint& globalPoint) {
     if (!conversation || !m_window) {
         return;
     }
@@ -293,7 +367,7 @@ void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX
             chosen->leaveConversation();
         }
     });
-    menu->popup(relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height())) : QCursor::pos());
+    menu->popup(globalPoint);
 }
 
 VQX3ParticipantSelectionMenuViewController* VQX3QIBWindowController::participantSelectionMenu() const {
@@ -312,27 +386,42 @@ VQX3ParticipantSelectionMenuViewController* VQX3QIBWindowController::showAddPart
     panel->setWindowFlags(Qt::Popup);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->configureForConversation(conversation);
-    panel->setMenuDelegate([panel = QPointer(panel)](const QList<std::shared_ptr<VQX3Contact>>& contacts,
-                                                     const std::shared_ptr<VQX3MessagingConversation>& to) {
-        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
-                       QStringLiteral("addSelectedParticipants:toConversation:"));
-        QStringList addresses;
-        for (const auto& contact : contacts) {
-            addresses.append(contact->defaultMessagingAddress());
-        }
-        if (to && !addresses.isEmpty()) {
-            to->addParticipantsAddress(addresses, contacts);
-        }
-        if (panel) {
-            panel->close();
-        }
-    });
+    panel->setMenuDelegate(
+        [weak = weak_from_this(), panel = QPointer(panel)](const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                                           const std::shared_ptr<VQX3MessagingConversation>& to) {
+            if (panel) {
+                panel->close();
+            }
+            if (auto self = weak.lock()) {
+                self->addSelectedParticipants(contacts, to);
+            }
+        });
     const QPoint at =
         relativeToView ? relativeToView->mapToGlobal(QPoint(0, relativeToView->height())) : QCursor::pos();
     panel->move(at);
     panel->show();
     panel->searchParticipantField()->setFocus();
     return panel;
+}
+
+void VQX3QIBWindowController::addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    VQX3Log::debug(QStringLiteral("[%@] addSelectedParticipants:toConversation: numberOfParticipants: %ld "
+                                  "conversationID: %@"),
+                   ClassName, qint64(contacts.size()), conversation ? conversation->conversationId() : QString());
+    if (!conversation || contacts.isEmpty()) {
+        return;
+    }
+    const auto contactsManager = VQX3MessagingParticipant::contactsManager();
+    const unsigned order = contactsManager ? contactsManager->contactDisplayOrder() : 0;
+    QStringList addresses;
+    QStringList names;
+    for (const auto& contact : contacts) {
+        addresses.append(contact ? contact->defaultMessagingAddress() : QString());
+        names.append(contact ? contact->contactDisplayForCase(2, order) : QString());
+    }
+    // The pane asks before anybody is added.
+    m_conversationViewController->showAlerWithParticipants(addresses, contacts, names, conversation);
 }
 
 void VQX3QIBWindowController::showParticipantListMenuForConversation(

@@ -14,6 +14,7 @@
 
 class QListWidget;
 class QMenu;
+class QPoint;
 class VQX3ParticipantSelectionMenuViewController;
 class QWidget;
 class VQX3RowHoverCloseButton;
@@ -83,6 +84,17 @@ public:
     // The menu last shown by the pane's menu or participants button.
     QMenu* shownMenu() const;
 
+    // The messaging window became the active one: the pane shows the newest message.
+    void windowDidBecomeKey();
+    // A tab was right-clicked (or asked for its menu) at the global point: the window
+    // comes to the front and the conversation's menu opens there.
+    void didRightClickOnConversation(const QPoint& globalPoint,
+                                     const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    // The contacts checked in the add-participants panel: the pane asks whether to add
+    // them by their messaging addresses.
+    void addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,
+                                 const std::shared_ptr<VQX3MessagingConversation>& conversation);
+
     // VQX3ConversationViewControllerDelegate
     void willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                   QWidget* relativeToView) override;
@@ -121,6 +133,8 @@ private:
     // A new, empty menu of the window in place of the last one; none when the last one
     // was open (the click closed it).
     QMenu* replaceMenu(const QString& identifier, const QString& accessibleName);
+    void showConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation, QWidget* relativeToView,
+                              const QPoint& globalPoint);
 
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;

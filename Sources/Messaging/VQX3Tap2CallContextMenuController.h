@@ -56,8 +56,8 @@ public:
     // The menu tree: one node per number, the preferred one marked, a separator under
     // the last.
     std::shared_ptr<VQX3MenuNode> contactMenuNode();
-    void makeAudioCall(const QString& number);
-    void makeVideoCall(const QString& number);
+    static void makeAudioCall(const QString& number);
+    static void makeVideoCall(const QString& number);
     // The menu window: made with a new flow controller on first use; while it exists,
     // only its items are refreshed. The caller places and shows it.
     VQX3MenuWindow* menuWindow();

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Tovrel/RZTovrelTypes.h"
+#include "Platform/VornuKexcore/Conference/KXConferenceDrovik.h"
 
 VQX3RoomSystemInfoPtr VQX3RoomSystemInfo::withAddress(const QString& address) {
     return std::make_shared<VQX3RoomSystemInfo>(address, address, false);
@@ -9,6 +10,10 @@ VQX3RoomSystemInfoPtr VQX3RoomSystemInfo::withAddress(const QString& address) {
 
 VQX3RoomSystemInfoPtr VQX3RoomSystemInfo::withTovrelRoomSystemInfo(const RZConferenceRoomSystemInformation& info) {
     return std::make_shared<VQX3RoomSystemInfo>(info.deviceName(), info.address(), info.passcodeRequired());
+}
+
+VQX3RoomSystemInfoPtr VQX3RoomSystemInfo::withDrovikRoomSystemInfo(const KXConferenceRoomSystemInformation& info) {
+    return std::make_shared<VQX3RoomSystemInfo>(info.name(), info.address(), info.passcodeRequired());
 }
 
 QString VQX3RoomSystemInfo::description() const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class KXConferenceRoomSystemInformation;
 class RZConferenceRoomSystemInformation;
 
 // One room system: the name shown, the address connected to, and whether the
@@ -16,6 +17,7 @@ public:
     // An address typed by the user: named after itself, no PIN announced.
     static std::shared_ptr<VQX3RoomSystemInfo> withAddress(const QString& address);
     static std::shared_ptr<VQX3RoomSystemInfo> withTovrelRoomSystemInfo(const RZConferenceRoomSystemInformation& info);
+    static std::shared_ptr<VQX3RoomSystemInfo> withDrovikRoomSystemInfo(const KXConferenceRoomSystemInformation& info);
 
     QString name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }

@@ -1,5 +1,6 @@
 #include "VQX3RoomSystemSharingManager.h"
 
+#include "VQX3RoomSystemDrovikManager.h"
 #include "VQX3RoomSystemTovrelManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
@@ -25,6 +26,12 @@ VQX3RoomSystemSharingManager::~VQX3RoomSystemSharingManager() = default;
 std::shared_ptr<VQX3RoomSystemSharingManager>
 VQX3RoomSystemSharingManager::tovrelManagerWithDelegate(std::weak_ptr<VQX3RoomSystemSharingManagerDelegate> delegate) {
     return VQX3RoomSystemTovrelManager::create(std::make_shared<RZTovrel>(), std::move(delegate));
+}
+
+std::shared_ptr<VQX3RoomSystemSharingManager>
+VQX3RoomSystemSharingManager::drovikManagerWithDrovik(std::shared_ptr<KXConferenceDrovik> drovik,
+                                                      std::weak_ptr<VQX3RoomSystemSharingManagerDelegate> delegate) {
+    return VQX3RoomSystemDrovikManager::create(std::move(drovik), std::move(delegate));
 }
 
 Error VQX3RoomSystemSharingManager::operationCancelledByUserError() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class KXConferenceDrovik;
 class VQX3RoomSystemSharingManager;
 
 enum class VQX3RoomSystemConnectionStatus : int { Disconnected = 0, Connecting = 1, Connected = 2, Disconnecting = 3 };
@@ -54,6 +55,10 @@ public:
 
     static std::shared_ptr<VQX3RoomSystemSharingManager>
     tovrelManagerWithDelegate(std::weak_ptr<VQX3RoomSystemSharingManagerDelegate> delegate);
+    // A running conference's manager over its room-system link; none without a link.
+    static std::shared_ptr<VQX3RoomSystemSharingManager>
+    drovikManagerWithDrovik(std::shared_ptr<KXConferenceDrovik> drovik,
+                            std::weak_ptr<VQX3RoomSystemSharingManagerDelegate> delegate);
     static Error operationCancelledByUserError();
 
     std::shared_ptr<VQX3RoomSystemSharingManagerDelegate> delegate() const { return m_delegate.lock(); }

@@ -125,32 +125,33 @@ void VQX3CellWithCredentials::resizeEvent(QResizeEvent* event) {
     m_connectingPopupView->setGeometry(rect());
 }
 
-void VQX3CellWithCredentials::configureWithState(int state, int credentialsType, bool emptyPasswordAllowed,
-                                                 CompletionHandler handler) {
+void VQX3CellWithCredentials::configureWithState(VQX3CredentialState state,
+                                                 VQX3XSDConfigurationCredentialsType credentialsType,
+                                                 bool emptyPasswordAllowed, CompletionHandler handler) {
     m_credentialState = state;
     m_credentialsType = credentialsType;
     m_emptyPasswordAllowed = emptyPasswordAllowed;
     m_completionHandler = std::move(handler);
     displayConnectingPopup(false);
-    const bool oauth = credentialsType == OAuthType;
+    const bool oauth = credentialsType == VQX3XSDConfigurationCredentialsType::OAuth;
     switch (state) {
-    case 0:
+    case VQX3CredentialState::Connected:
         displayConnectedState(true);
         displayInvalidCredentialError(false);
         displaySignInButton(false);
         break;
-    case 2:
-    case 3:
+    case VQX3CredentialState::CredentialsRequired:
+    case VQX3CredentialState::Rejected:
         displayConnectedState(false);
         displayInvalidCredentialError(true);
         displaySignInButton(oauth);
         break;
-    case 4:
+    case VQX3CredentialState::ReadyToConnect:
         displayConnectedState(false);
         displayInvalidCredentialError(false);
         displaySignInButton(true);
         break;
-    default:
+    case VQX3CredentialState::Idle:
         displayConnectedState(oauth);
         displayInvalidCredentialError(false);
         displaySignInButton(false);
@@ -159,10 +160,10 @@ void VQX3CellWithCredentials::configureWithState(int state, int credentialsType,
 }
 
 void VQX3CellWithCredentials::displayConnectedState(bool connected) {
-    const bool oauth = m_credentialsType == OAuthType;
+    const bool oauth = m_credentialsType == VQX3XSDConfigurationCredentialsType::OAuth;
     if (connected) {
         m_loginLabelTextField->setText(VQX3LocalizedString("VQX3ConfigurationUtils.connectedAs", "Connected as"));
-    } else if (m_credentialsType == SipType) {
+    } else if (m_credentialsType == VQX3XSDConfigurationCredentialsType::Sip) {
         m_loginLabelTextField->setText(VQX3LocalizedString("VQX3ConfigurationUtils.extensionTitleKey", "Extension"));
     } else {
         m_loginLabelTextField->setText(VQX3LocalizedString("VQX3ConfigurationUtils.usernameTitleKey", "Username"));
@@ -175,10 +176,10 @@ void VQX3CellWithCredentials::displayConnectedState(bool connected) {
 
 void VQX3CellWithCredentials::displayInvalidCredentialError(bool show) {
     if (show) {
-        if (m_credentialsType == OAuthType) {
+        if (m_credentialsType == VQX3XSDConfigurationCredentialsType::OAuth) {
             m_errorMessage->setText(VQX3LocalizedString("VQX3ErrorNotificationView.CredentialsOAuthError",
                                                         "You have been Signed Out. Please Sign In again."));
-        } else if (m_credentialState == 2) {
+        } else if (m_credentialState == VQX3CredentialState::CredentialsRequired) {
             m_errorMessage->setText(
                 m_emptyPasswordAllowed
                     ? VQX3LocalizedString("VQX3ErrorNotificationView.UsernameRequiredError", "Username is required")
@@ -204,7 +205,7 @@ void VQX3CellWithCredentials::displayInvalidCredentialError(bool show) {
 
 void VQX3CellWithCredentials::displaySignInButton(bool show) {
     m_connectButton->setButtonTitle(
-        m_credentialsType == OAuthType
+        m_credentialsType == VQX3XSDConfigurationCredentialsType::OAuth
             ? VQX3LocalizedString("VQX3SignIn", "Sign in").toUpper()
             : VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnect", "CONNECT"));
     m_connectButton->setVisible(show);

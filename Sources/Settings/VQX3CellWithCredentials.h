@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
+#include "Sources/Settings/VQX3CredentialState.h"
 #include "VQX3TabKeyNavigatable.h"
 
 #include <QLabel>
@@ -17,19 +19,17 @@ class VQX3XSDConfigurationItem;
 
 // The row in which the user signs in to one service: title, user name and password,
 // the connect button, an error strip and a connecting overlay. What it shows follows the
-// credential state it is given: 0 connected, 1 idle, 2 credentials required, 3 rejected,
-// 4 ready to connect.
+// credential state it is given.
 class VQX3CellWithCredentials : public QWidget, public VQX3TabKeyNavigatable {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CellWithCredentials");
-    static constexpr int OAuthType = 10;
-    static constexpr int SipType = 1;
     using CompletionHandler = std::function<void(int result, const QString& user, const QString& password)>;
 
     explicit VQX3CellWithCredentials(QWidget* parent = nullptr);
 
-    void configureWithState(int state, int credentialsType, bool emptyPasswordAllowed, CompletionHandler handler);
+    void configureWithState(VQX3CredentialState state, VQX3XSDConfigurationCredentialsType credentialsType,
+                            bool emptyPasswordAllowed, CompletionHandler handler);
     void answerCredentialChallenge();
     void setEnabled(bool enabled);
     void displayConnectingPopup(bool show);
@@ -44,8 +44,8 @@ public:
     VQX3TabKeyNavigatable* nextKeyNavigatableObject() const override { return m_next; }
     void setNextKeyNavigatableObject(VQX3TabKeyNavigatable* next) override;
 
-    int credentialState() const { return m_credentialState; }
-    int credentialsType() const { return m_credentialsType; }
+    VQX3CredentialState credentialState() const { return m_credentialState; }
+    VQX3XSDConfigurationCredentialsType credentialsType() const { return m_credentialsType; }
     bool emptyPasswordAllowed() const { return m_emptyPasswordAllowed; }
     bool hasCompletionHandler() const { return static_cast<bool>(m_completionHandler); }
     QLabel* labelTextField() const { return m_labelTextField; }
@@ -89,8 +89,8 @@ private:
     QLabel* m_errorMessage = nullptr;
     VQX3HoverButton* m_connectButton = nullptr;
     std::weak_ptr<VQX3XSDConfigurationItem> m_delegate;
-    int m_credentialState = 1;
-    int m_credentialsType = 0;
+    VQX3CredentialState m_credentialState = VQX3CredentialState::Idle;
+    VQX3XSDConfigurationCredentialsType m_credentialsType = VQX3XSDConfigurationCredentialsType::Unknown;
     int m_errorBorderWidth = 0;
     CompletionHandler m_completionHandler;
     QTimer m_rotationTimer;

@@ -115,9 +115,9 @@ std::shared_ptr<VQXLXSDConfigurationData> VQX3ConfigurationRightSettingDataSourc
     return c && c->configurationManager() ? c->configurationManager()->configurationData() : nullptr;
 }
 
-int VQX3ConfigurationRightSettingDataSource::clientState() const {
+VQXLClientState VQX3ConfigurationRightSettingDataSource::clientState() const {
     auto c = client();
-    return c ? static_cast<int>(c->state()) : 0;
+    return c ? c->state() : VQXLClientState::Initial;
 }
 
 bool VQX3ConfigurationRightSettingDataSource::itemLocked(const VQX3XSDConfigurationItem& item) const {
@@ -389,12 +389,13 @@ int VQX3ConfigurationRightSettingDataSource::heightForRow(const Row& row) const 
             VQX3Log::debug("[%@] hiding service row since is disabled : %@", ClassName, item->titleKey());
             return 1;
         }
-        const int state = credentialsStateForConfigurationItem(*item);
-        const bool oauth = item->credentialsType() == 10;
-        if (state == 2 || state == 3 || state == 4) {
+        const VQX3CredentialState state = credentialsStateForConfigurationItem(*item);
+        const bool oauth = item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth;
+        if (state == VQX3CredentialState::CredentialsRequired || state == VQX3CredentialState::Rejected ||
+            state == VQX3CredentialState::ReadyToConnect) {
             return oauth ? 130 : 160;
         }
-        if (state == 0) {
+        if (state == VQX3CredentialState::Connected) {
             return 85;
         }
         return oauth ? 85 : 125;
@@ -514,8 +515,8 @@ void VQX3ConfigurationRightSettingDataSource::tableViewDidClickedRow(VQX3Configu
     switch (item->onClickActionType()) {
     case VQX3XSDConfigurationItem::ActionConfigureWithWebAddress:
     case VQX3XSDConfigurationItem::ActionConfigureWithEmail: {
-        const int state = clientState();
-        if (state != 0 && state != 4) {
+        const VQXLClientState state = clientState();
+        if (state != VQXLClientState::Initial && state != VQXLClientState::SignedIn) {
             return;
         }
         d->startClientReconfigurationWithMethod(
@@ -625,7 +626,8 @@ void VQX3ConfigurationRightSettingDataSource::didClickLogoutButton(QObject*) {
 }
 
 void VQX3ConfigurationRightSettingDataSource::didClickConnectButton(VQX3XSDConfigurationItem& item) {
-    if (item.credentialsType() == 1 && isConfigurationItemConfiguredWithSIPAndDisconnected(item)) {
+    if (item.credentialsType() == VQX3XSDConfigurationCredentialsType::Sip &&
+        isConfigurationItemConfiguredWithSIPAndDisconnected(item)) {
         if (auto d = m_delegate.lock()) {
             d->didClickConnectButton();
         }

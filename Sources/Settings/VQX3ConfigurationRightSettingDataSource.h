@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Settings/VQX3CredentialState.h"
 #include "VQX3CellWithClientIdentityCertificate.h"
 #include "VQX3ConfigurationMenuTableView.h"
 #include "VQX3SettingsCells.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+enum class VQXLClientState : int;
 
 class VQX3CellWithCredentials;
 class VQX3ConfigurationDevicesUpdater;
@@ -95,13 +98,14 @@ public:
 
     // --- Services
     bool credentialsDisabled(const VQX3XSDConfigurationItem& item) const;
-    int credentialsStateForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
+    VQX3CredentialState credentialsStateForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
     QString serviceNameForConfigurationItem(const VQX3XSDConfigurationItem& item, bool oAuthMode = false) const;
-    QString serviceNameForCredentialsType(qint64 type, bool oAuthMode) const;
+    QString serviceNameForCredentialsType(VQX3XSDConfigurationCredentialsType type, bool oAuthMode) const;
     std::shared_ptr<VQXLChallenge> challengeForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
     bool serviceLocallyEnabledForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
     bool serviceGloballyEnabledForConfigurationItem(const VQX3XSDConfigurationItem& item) const;
-    bool serviceEnabledForCredentialsType(qint64 type, const VQXLXSDConfigurationData* data) const;
+    bool serviceEnabledForCredentialsType(VQX3XSDConfigurationCredentialsType type,
+                                          const VQXLXSDConfigurationData* data) const;
     static bool serviceEnabledFromVQXLServiceConfigForConfigurationItem(const VQX3XSDConfigurationItem& item);
     bool configurationItemIsSigninServiceAndShouldBeHidden(const VQX3XSDConfigurationItem& item) const;
     bool someServiceEnabledIsUsingAuthorizationMode(int mode, const VQXLXSDConfigurationData* data) const;
@@ -161,7 +165,7 @@ private:
     std::shared_ptr<VQXLClient> client() const;
     std::shared_ptr<VQXLXSDConfigurationData> localData() const;
     std::shared_ptr<VQXLXSDConfigurationData> globalData() const;
-    int clientState() const;
+    VQXLClientState clientState() const;
     bool itemLocked(const VQX3XSDConfigurationItem& item) const;
     std::shared_ptr<VQX3ConfigSubitemsProvider> providerOf(const VQX3XSDConfigurationItem& item) const;
     void reloadTable();

@@ -202,8 +202,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
     const qint64 action = item->onClickActionType();
     if (action == VQX3XSDConfigurationItem::ActionConfigureWithWebAddress ||
         action == VQX3XSDConfigurationItem::ActionConfigureWithEmail) {
-        const int state = clientState();
-        enabled = state == 0 || state == 4;
+        const VQXLClientState state = clientState();
+        enabled = state == VQXLClientState::Initial || state == VQXLClientState::SignedIn;
     } else if (item->title() ==
                VQX3LocalizedString("VQX3ConfigurationUtils.audioVideoCategoryTitleKey", "Audio/Video")) {
         enabled = !VQX3SettingsEnvironment::current().isRecording();
@@ -503,16 +503,17 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
     }
     cell->setRowSeparatorVisibility(action == VQX3XSDConfigurationItem::ActionToggleConfigsVisibility &&
                                     item->isSectionExpanded());
-    const int state = clientState();
+    const VQXLClientState state = clientState();
     switch (action) {
     case VQX3XSDConfigurationItem::ActionCheckConfigurationUpdates:
         button->setEnabled(button->isEnabled() && checkConfigurationUpdatesButtonEnabled());
         break;
     case VQX3XSDConfigurationItem::ActionResetConfiguration:
-        button->setEnabled(button->isEnabled() && (state == 4 || state == 0));
+        button->setEnabled(button->isEnabled() &&
+                           (state == VQXLClientState::SignedIn || state == VQXLClientState::Initial));
         break;
     case VQX3XSDConfigurationItem::ActionLogout:
-        button->setEnabled(button->isEnabled() && state == 4);
+        button->setEnabled(button->isEnabled() && state == VQXLClientState::SignedIn);
         break;
     case VQX3XSDConfigurationItem::ActionCheckApplicationUpdates:
         button->setVisible(VQX3SettingsEnvironment::current().updatesFeedAvailable());
@@ -775,8 +776,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
         return nullptr;
     }
     auto* cell = new VQX3CellWithCredentials;
-    cell->setObjectName(item->credentialsType() == 10 ? QStringLiteral("VQX3CellWithOAuthCredentials")
-                                                      : QStringLiteral("VQX3CellWithCredentials"));
+    cell->setObjectName(item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth
+                            ? QStringLiteral("VQX3CellWithOAuthCredentials")
+                            : QStringLiteral("VQX3CellWithCredentials"));
     configureCredentialsCell(*cell, item);
     cell->setEnabled(!itemLocked(*item));
     item->setDelegate(shared_from_this());
@@ -789,7 +791,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     if (serviceNameForConfigurationItem(*item) == QLatin1String("VornuOAuthService")) {
         const QString name = VQX3SettingsEnvironment::current().userDisplayName();
         cell->loginTextField()->setText(name.isEmpty() ? VQX3SettingsEnvironment::current().userEmailAddress() : name);
-    } else if (item->credentialsType() == 9 || isConfigurationItemConfiguredWithPrukAndConnected(*item)) {
+    } else if (item->credentialsType() == VQX3XSDConfigurationCredentialsType::Pruk ||
+               isConfigurationItemConfiguredWithPrukAndConnected(*item)) {
         const auto cache = mediator ? mediator->credentialCacheForService(QStringLiteral("VornuPrukService")) : nullptr;
         cell->loginTextField()->setText(cache ? cache->account() : QString());
     } else {
@@ -834,7 +837,7 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
             };
         }
     }
-    if (item->credentialsType() == 10 && handler) {
+    if (item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth && handler) {
         std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
         QPointer<VQX3CellWithCredentials> guard = &cell;
         handler = [weak, guard, challenge, handler](int, const QString&, const QString&) {
@@ -855,6 +858,6 @@ void VQX3ConfigurationRightSettingDataSource::configureCredentialsCell(VQX3CellW
     }
     const bool allowEmpty =
         challenge && challenge->credentialCache() && challenge->credentialCache()->isEmptyPasswordAllowed();
-    cell.configureWithState(credentialsStateForConfigurationItem(*item), int(item->credentialsType()), allowEmpty,
+    cell.configureWithState(credentialsStateForConfigurationItem(*item), item->credentialsType(), allowEmpty,
                             std::move(handler));
 }

@@ -34,7 +34,8 @@ struct ServiceRow {
 };
 
 // By credentials type: the service name, its switch and its authorization mode.
-const ServiceRow* serviceRow(qint64 type) {
+const ServiceRow* serviceRow(VQX3XSDConfigurationCredentialsType credentialsType) {
+    const auto type = static_cast<int>(credentialsType);
     static const ServiceRow rows[] = {
         {nullptr, nullptr, nullptr},
         {"VornuSipService", "sipConfiguration.sipEnabled", "sipConfiguration.sipSso"},
@@ -58,7 +59,8 @@ QString stringValue(const std::shared_ptr<VQXLXSDConfigItem>& item) {
 
 } // namespace
 
-QString VQX3ConfigurationRightSettingDataSource::serviceNameForCredentialsType(qint64 type, bool oAuthMode) const {
+QString VQX3ConfigurationRightSettingDataSource::serviceNameForCredentialsType(VQX3XSDConfigurationCredentialsType type,
+                                                                               bool oAuthMode) const {
     const ServiceRow* row = serviceRow(type);
     if (!row || !row->service) {
         VQX3Log::error("[%@] No service name for credentials type %ld", ClassName, static_cast<long>(type));
@@ -96,11 +98,11 @@ VQX3ConfigurationRightSettingDataSource::challengeForConfigurationItem(const VQX
 }
 
 bool VQX3ConfigurationRightSettingDataSource::serviceEnabledForCredentialsType(
-    qint64 type, const VQXLXSDConfigurationData* data) const {
-    if (type == 0) {
+    VQX3XSDConfigurationCredentialsType type, const VQXLXSDConfigurationData* data) const {
+    if (type == VQX3XSDConfigurationCredentialsType::Unknown) {
         return false;
     }
-    if (type == 10) {
+    if (type == VQX3XSDConfigurationCredentialsType::OAuth) {
         return isUsingOAuth();
     }
     const ServiceRow* row = serviceRow(type);
@@ -147,7 +149,8 @@ bool VQX3ConfigurationRightSettingDataSource::someServiceEnabledIsUsingAuthoriza
     if (!data) {
         return false;
     }
-    for (qint64 type : {1, 2, 3, 6, 7, 8}) {
+    using Type = VQX3XSDConfigurationCredentialsType;
+    for (Type type : {Type::Sip, Type::Qib, Type::Ldap, Type::Vyr, Type::Ews, Type::UnifiedPortal}) {
         if (!serviceEnabledForCredentialsType(type, data)) {
             continue;
         }
@@ -203,34 +206,34 @@ bool VQX3ConfigurationRightSettingDataSource::isSIPConfigurationItemAndConfigure
     if (!data || data->valueForKeyPath(QStringLiteral("sipConfiguration.sipSso")).toLongLong() != 2) {
         return false;
     }
-    return item.credentialsType() == 1;
+    return item.credentialsType() == VQX3XSDConfigurationCredentialsType::Sip;
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndConnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
-           VQX3SettingsEnvironment::current().connectionState() == 3 &&
+           VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Connected &&
            (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.vqxlPasswordConfig()).isEmpty());
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithSIPAndDisconnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
-           VQX3SettingsEnvironment::current().connectionState() == 1 && !stringValue(item.vqxlConfig()).isEmpty() &&
-           !stringValue(item.vqxlPasswordConfig()).isEmpty();
+           VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Disconnected &&
+           !stringValue(item.vqxlConfig()).isEmpty() && !stringValue(item.vqxlPasswordConfig()).isEmpty();
 }
 
 bool VQX3ConfigurationRightSettingDataSource::isConfigurationItemConfiguredWithPrukAndDisconnected(
     const VQX3XSDConfigurationItem& item) const {
     return isSIPConfigurationItemAndConfiguredWithPruk(item) &&
-           VQX3SettingsEnvironment::current().connectionState() == 1 &&
+           VQX3SettingsEnvironment::current().connectionState() == VQX3ConnectionState::Disconnected &&
            (stringValue(item.vqxlConfig()).isEmpty() || stringValue(item.vqxlPasswordConfig()).isEmpty());
 }
 
-int VQX3ConfigurationRightSettingDataSource::credentialsStateForConfigurationItem(
+VQX3CredentialState VQX3ConfigurationRightSettingDataSource::credentialsStateForConfigurationItem(
     const VQX3XSDConfigurationItem& item) const {
-    if (!serviceGloballyEnabledForConfigurationItem(item) || clientState() != 4) {
-        return 1;
+    if (!serviceGloballyEnabledForConfigurationItem(item) || clientState() != VQXLClientState::SignedIn) {
+        return VQX3CredentialState::Idle;
     }
     const auto c = client();
     const auto mediator = c ? c->credentialMediator() : nullptr;
@@ -246,40 +249,41 @@ int VQX3ConfigurationRightSettingDataSource::credentialsStateForConfigurationIte
         const bool allowEmpty =
             challenge && challenge->credentialCache() && challenge->credentialCache()->isEmptyPasswordAllowed();
         if (localCredentialsValidForConfigurationItem(item, allowEmpty)) {
-            return item.credentialsChanged() ? 4 : 3;
+            return item.credentialsChanged() ? VQX3CredentialState::ReadyToConnect : VQX3CredentialState::Rejected;
         }
-        return 2;
+        return VQX3CredentialState::CredentialsRequired;
     }
     if (mediator && mediator->credentialChallengeStates().value(serviceNameForConfigurationItem(item, true)) == 2) {
-        return 0;
+        return VQX3CredentialState::Connected;
     }
     if (isConfigurationItemConfiguredWithPrukAndConnected(item)) {
-        return 0;
+        return VQX3CredentialState::Connected;
     }
     if (isConfigurationItemConfiguredWithSIPAndDisconnected(item)) {
-        return 4;
+        return VQX3CredentialState::ReadyToConnect;
     }
     if (isConfigurationItemConfiguredWithPrukAndDisconnected(item)) {
-        return 2;
+        return VQX3CredentialState::CredentialsRequired;
     }
-    return 1;
+    return VQX3CredentialState::Idle;
 }
 
 bool VQX3ConfigurationRightSettingDataSource::credentialsDisabled(const VQX3XSDConfigurationItem& item) const {
-    const qint64 type = item.credentialsType();
+    using Type = VQX3XSDConfigurationCredentialsType;
+    const Type type = item.credentialsType();
     switch (type) {
-    case 0:
+    case Type::Unknown:
         VQX3Log::error("[%@] Credential configuration item has incorrect credential type!. { Called from: %@ }",
                        ClassName, ClassName);
         return true;
-    case 1:
+    case Type::Sip:
         return false;
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
-    case 8: {
+    case Type::Qib:
+    case Type::Ldap:
+    case Type::AutoConfiguration:
+    case Type::Vyr:
+    case Type::Ews:
+    case Type::UnifiedPortal: {
         const auto global = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlGlobalSsoConfig());
         const bool ssoEnabled = global && global->value().toBool();
         const auto serviceSso = item.vqxlServiceSsoConfig();
@@ -302,13 +306,13 @@ bool VQX3ConfigurationRightSettingDataSource::credentialsDisabled(const VQX3XSDC
         }
         return (serviceOAuthEnabled && oauthEnabled) || !serviceEnabled;
     }
-    case 5: {
+    case Type::UnifiedLogin: {
         const auto own = std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(item.vqxlServiceSsoConfig());
         return (own && !own->value().toBool()) || !someServiceEnabledIsUsingAuthorizationMode(1, localData().get());
     }
-    case 9:
-        return credentialsStateForConfigurationItem(item) != 0;
-    case 10:
+    case Type::Pruk:
+        return credentialsStateForConfigurationItem(item) != VQX3CredentialState::Connected;
+    case Type::OAuth:
         return !isUsingOAuth() || !someServiceEnabledIsUsingAuthorizationMode(3, localData().get());
     default:
         return false;

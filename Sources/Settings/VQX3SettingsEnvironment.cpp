@@ -165,7 +165,7 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
             updates->checkForUpdates();
         }
     });
-    fill<decltype(e.connectionState)>(e.connectionState, [] { return 0; });
+    fill<decltype(e.connectionState)>(e.connectionState, [] { return VQX3ConnectionState::None; });
     fill<decltype(e.unifiedPortalLastErrorCode)>(e.unifiedPortalLastErrorCode, [] { return 0; });
     fill<decltype(e.cloudEnabled)>(e.cloudEnabled, [] { return false; });
     fill<decltype(e.cloudConnected)>(e.cloudConnected, [] { return false; });

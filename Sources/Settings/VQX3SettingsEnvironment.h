@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Core/VQX3ConnectionState.h"
 #include <QString>
 #include <QStringList>
 
@@ -87,7 +88,7 @@ struct VQX3SettingsEnvironment {
     std::function<void()> checkForApplicationUpdates;
 
     // Service state.
-    std::function<int()> connectionState;
+    std::function<VQX3ConnectionState()> connectionState;
     std::function<int()> unifiedPortalLastErrorCode;
     std::function<bool()> cloudEnabled;
     std::function<bool()> cloudConnected;

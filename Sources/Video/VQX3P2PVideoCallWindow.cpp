@@ -107,7 +107,7 @@ bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromT
         return false;
     }
     auto contacts = dropContactsManager();
-    if (contacts && contacts->draggingState() == 2) {
+    if (contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup) {
         return false;
     }
     if (!callableDraggedContacts().isEmpty()) {

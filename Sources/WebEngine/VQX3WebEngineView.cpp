@@ -3,6 +3,8 @@
 
 #include "Sources/Toolkit/VQX3WebView.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
@@ -105,4 +107,28 @@ private:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT VQX3WebView* lorimelCreateWebView(QWidget* parent) { return new VQX3WebEngineView(parent); }
+// Qt's global shared OpenGL context, which the engine composes its pages with. Qt makes
+// it at start when Qt::AA_ShareOpenGLContexts is set; the program does not set it (the
+// context would load the GL driver into every start), so the context is made here, the
+// first time a page is shown. Qt Gui exports these functions without a public header.
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+QOpenGLContext* qt_gl_global_share_context();
+
+namespace {
+
+void makeSharedGraphicsContext() {
+    if (qt_gl_global_share_context()) {
+        return;
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT VQX3WebView* lorimelCreateWebView(QWidget* parent) {
+    makeSharedGraphicsContext();
+    return new VQX3WebEngineView(parent);
+}

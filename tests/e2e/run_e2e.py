@@ -283,9 +283,10 @@ def sign_out(d):
 
 
 def nothing_loaded_before_use(d, desktop):
-    d.step = "the browser engine is not loaded by a sign-in without a web page"
+    d.step = "neither the browser engine nor the GL driver is loaded by a sign-in without a web page"
     with open(f"/proc/{desktop.app.pid}/maps", encoding="utf-8") as maps:
-        loaded = [line.split()[-1] for line in maps if "WebEngine" in line]
+        loaded = [line.split()[-1] for line in maps
+                  if "WebEngine" in line or "_dri.so" in line or "libLLVM" in line]
     if loaded:
         d.fail("the program mapped " + ", ".join(sorted(set(loaded))))
 

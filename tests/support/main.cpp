@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
         qputenv("LORIMEL_CALENDAR_REGISTRY_SERVICE", "");
     }
     testing::InitGoogleTest(&argc, argv);
-    // The browser engine, loaded when a page is first shown, shares its graphics context.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program: no shared OpenGL context; the browser engine composes in software.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LorimelTests"));
     testing::UnitTest::GetInstance()->listeners().Append(new PrivateHomeListener);

@@ -52,6 +52,19 @@ void SimulatedCollaborationServer::peerSendsFrameSize(qint64 callId, const QSize
     sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::PeerFrameSize, .frameSize = size});
 }
 
+void SimulatedCollaborationServer::peerSendsFrame(qint64 callId, const QImage& frame) {
+    sendEvent(callId,
+              {.kind = SimulatedSharingEvent::Kind::PeerFrameSize, .frameSize = frame.size(), .picture = frame});
+}
+
+void SimulatedCollaborationServer::peerPausesSharing(qint64 callId) {
+    sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::PeerPausedSharing});
+}
+
+void SimulatedCollaborationServer::peerResumesSharing(qint64 callId) {
+    sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::PeerResumedSharing});
+}
+
 void SimulatedCollaborationServer::peerEndsSharing(qint64 callId) {
     sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::PeerEndedSharing});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -52,6 +53,8 @@ struct SimulatedSharingEvent {
     quint32 keysym = 0;
     bool flag = false;
     QList<quint32> slideNumbers;
+    // A frame of the peer's sharing, as decoded (PeerFrameSize); null for a plain one.
+    QImage picture;
 };
 
 // What the far end received of the local user's sharing in one call.
@@ -122,6 +125,10 @@ public:
     void sendEvent(qint64 callId, const SimulatedSharingEvent& event);
     void peerStartsSharing(qint64 callId, const QString& participant);
     void peerSendsFrameSize(qint64 callId, const QSize& size);
+    // One decoded frame of the peer's sharing; its size is the frame size.
+    void peerSendsFrame(qint64 callId, const QImage& frame);
+    void peerPausesSharing(qint64 callId);
+    void peerResumesSharing(qint64 callId);
     void peerEndsSharing(qint64 callId);
     void peerRequestsRemoteControl(qint64 callId, const QString& participant);
     // The controller's pointer and keys, relative to the shared area.
@@ -145,6 +152,9 @@ public:
     // The clipboard texts the presenter's far end received from a controller's pastes.
     void receiveClipboard(qint64 callId, const QString& text) { m_clipboard[callId].append(text); }
     QStringList receivedClipboard(qint64 callId) const { return m_clipboard.value(callId); }
+    // The pointer and keys a local controller sent ("pointer:x,y,button,pressed", "key:sym,pressed").
+    void receiveControllerInput(qint64 callId, const QString& input) { m_controllerInput[callId].append(input); }
+    QStringList receivedControllerInput(qint64 callId) const { return m_controllerInput.value(callId); }
     // What the far end saw of the local user's remote-control answers ("grant:<name>", ...).
     void recordAnswer(qint64 callId, const QString& answer) { m_answers[callId].append(answer); }
     QStringList answers(qint64 callId) const { return m_answers.value(callId); }
@@ -160,5 +170,6 @@ private:
     mutable std::mutex m_framesLock;
     QHash<qint64, SimulatedReceivedFrames> m_frames;
     QHash<qint64, QStringList> m_clipboard;
+    QHash<qint64, QStringList> m_controllerInput;
     QHash<qint64, QStringList> m_answers;
 };

@@ -8,6 +8,17 @@
 #include <memory>
 #include <optional>
 
+// What kind of call an entry logs. Stored files may hold other values; they show as no kind.
+enum class KXCallLogActionType : int {
+    None = 0,
+    Missed = 1,
+    Redirected = 2,
+    Incoming = 3,
+    Outgoing = 4,
+    Transferred = 5,
+    IncomingOther = 6, // a second incoming kind, shown as incoming
+};
+
 // One party of a logged call.
 struct KXCallLogParticipant {
     // 1 a network address, 2 a user address, anything else neither.
@@ -23,7 +34,7 @@ public:
     qint64 recordId = 0;
     QString remoteNumber;
     QString lineAppearanceOwner;
-    int callLogActionType = 0;
+    KXCallLogActionType callLogActionType = KXCallLogActionType::None;
     QDateTime startTime;
     QDateTime endTime;
     double totalDurationInSeconds = 0;

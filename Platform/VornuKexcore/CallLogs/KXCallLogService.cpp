@@ -189,7 +189,7 @@ struct KXCallLogService::Store {
             item->recordId = query.value(0).toLongLong();
             item->remoteNumber = query.value(1).toString();
             item->lineAppearanceOwner = query.value(2).toString();
-            item->callLogActionType = query.value(3).toInt();
+            item->callLogActionType = static_cast<KXCallLogActionType>(query.value(3).toInt());
             item->startTime = dateFrom(query.value(4));
             item->endTime = dateFrom(query.value(5));
             item->totalDurationInSeconds = query.value(6).toDouble();
@@ -221,7 +221,7 @@ struct KXCallLogService::Store {
             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const QVariant& value :
              {QVariant(user), QVariant(item.remoteNumber), QVariant(item.lineAppearanceOwner),
-              QVariant(item.callLogActionType), dateValue(item.startTime), dateValue(item.endTime),
+              QVariant(static_cast<int>(item.callLogActionType)), dateValue(item.startTime), dateValue(item.endTime),
               QVariant(item.totalDurationInSeconds), QVariant(item.isCallerPrivate),
               QVariant(participantsText(item.remoteParticipants)),
               QVariant(participantsText(item.conferenceRemoteParticipants)), QVariant(item.isConference),
@@ -408,7 +408,9 @@ void KXCallLogService::logEndedCall(const KXCall& call, const QDateTime& endTime
     item.remoteNumber = call.remoteNumber();
     item.lineAppearanceOwner = call.lineAppearanceOwnerAddress();
     const bool answered = call.isAnswered();
-    item.callLogActionType = call.isIncoming() ? (answered ? 3 : 1) : 4;
+    item.callLogActionType = call.isIncoming()
+                                 ? (answered ? KXCallLogActionType::Incoming : KXCallLogActionType::Missed)
+                                 : KXCallLogActionType::Outgoing;
     item.startTime = startTime;
     item.endTime = endTime;
     item.totalDurationInSeconds = answered ? startTime.msecsTo(endTime) / 1000.0 : 0;

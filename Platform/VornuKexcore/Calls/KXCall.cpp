@@ -22,6 +22,7 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +49,8 @@ QChar digitCharacter(KXDTMFTone tone) {
     const int index = static_cast<int>(tone);
     return index >= 0 && index < digits.size() ? digits.at(index) : QChar();
 }
+
+bool carriesVideo(KXVideoMode mode) { return mode != KXVideoMode::None && mode != KXVideoMode::Disable; }
 
 } // namespace
 
@@ -274,7 +277,8 @@ void KXCall::startOnMainThread() {
         handleFailed(KXErrorInvalidParameter, 0);
         return;
     }
-    m_dialogId = m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress);
+    m_dialogId =
+        m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress, carriesVideo(m_videoMode));
 }
 
 void KXCall::accept(KXCompletionHandler completionHandler) {
@@ -284,7 +288,7 @@ void KXCall::accept(KXCompletionHandler completionHandler) {
         return;
     }
     const SimulatedCallEndpoint* self = service->endpoint().lock().get();
-    const int code = m_backend->answerDialog(m_dialogId, self);
+    const int code = m_backend->answerDialog(m_dialogId, self, carriesVideo(m_videoMode));
     if (code != 0) {
         complete(std::move(completionHandler), KXMakeError(code));
         return;
@@ -433,7 +437,8 @@ void KXCall::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandle
         return;
     }
     if (auto service = m_service.lock(); service && m_dialogId != 0) {
-        if (const int code = m_backend->changeDialogMedia(m_dialogId, service->endpoint().lock().get())) {
+        if (const int code =
+                m_backend->changeDialogMedia(m_dialogId, service->endpoint().lock().get(), carriesVideo(mode))) {
             complete(std::move(completionHandler), KXMakeError(code));
             return;
         }
@@ -604,7 +609,10 @@ void KXCall::readAudioDetailsWithCompletionHandler(AudioDetailsHandler completio
         return;
     }
     std::shared_ptr<KXAudioDetails> details;
-    if (isTalking()) {
+    if (isTalking() && m_backend) {
+        details = m_backend->audioDetails(m_dialogId);
+    }
+    if (isTalking() && !details) {
         details = std::make_shared<KXAudioDetails>();
         details->codec = QStringLiteral("OPUS");
         details->encryptionType = 1;
@@ -630,6 +638,11 @@ void KXCall::readVideoDetailsWithCompletionHandler(VideoDetailsHandler completio
     QList<std::shared_ptr<KXVideoDetails>> list;
     if (isTalking()) {
         for (const auto& channel : m_videoChannels) {
+            if (auto measured = m_backend ? m_backend->videoDetails(m_dialogId, channel->receivesVideo()) : nullptr) {
+                measured->channelId = static_cast<quint32>(channel->channelId());
+                list.append(measured);
+                continue;
+            }
             auto details = std::make_shared<KXVideoDetails>();
             details->channelId = static_cast<quint32>(channel->channelId());
             details->codec = QStringLiteral("H.264");
@@ -696,8 +709,12 @@ void KXCall::updateVideoChannels(KXVideoMode mode) {
             channel->setEnabled(direction != KXMediaDirection::Inactive);
             if (channel->receivesVideo()) {
                 const QString label = m_isConference ? m_conference->videoSourceLabel(i) : m_remoteDisplayName;
-                KXMediaServicesInstance::sharedInstance()->videoInterface()->registerRemoteChannel(
-                    channel->channelId(), label.isEmpty() ? m_remoteAddress : label);
+                auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
+                videoInterface->registerRemoteChannel(channel->channelId(), label.isEmpty() ? m_remoteAddress : label);
+                // A two-party call over a SIP server shows the pictures its media engine decodes.
+                if (auto source = videoInterface->getRemoteVideoSource(channel->channelId()); source && i == 0) {
+                    m_backend->feedRemoteVideo(m_dialogId, source);
+                }
             }
             m_videoChannels.append(channel);
         }

@@ -381,6 +381,21 @@ void KXContentSharing::sendClipboardEvent(const std::shared_ptr<KXClipboardEvent
     }
 }
 
+void KXContentSharing::sendControllerPointer(const QPoint& position, int button, bool pressed) {
+    if (m_localControls) {
+        collaborationServer().receiveControllerInput(
+            m_callId,
+            QStringLiteral("pointer:%1,%2,%3,%4").arg(position.x()).arg(position.y()).arg(button).arg(pressed ? 1 : 0));
+    }
+}
+
+void KXContentSharing::sendControllerKey(quint32 keysym, bool pressed) {
+    if (m_localControls) {
+        collaborationServer().receiveControllerInput(m_callId,
+                                                     QStringLiteral("key:%1,%2").arg(keysym).arg(pressed ? 1 : 0));
+    }
+}
+
 // --- The far end ----------------------------------------------------------------------------------
 
 void KXContentSharing::applyInput(const SimulatedSharingEvent& event) {
@@ -434,9 +449,13 @@ void KXContentSharing::handleEvent(const SimulatedSharingEvent& event) {
     case Kind::PeerFrameSize: {
         const QSizeF size = event.frameSize;
         if (m_listener) {
-            QImage frame(event.frameSize, QImage::Format_RGB32);
-            frame.fill(Qt::darkCyan);
-            m_listener->receiveFrame(frame);
+            if (!event.picture.isNull()) {
+                m_listener->receiveFrame(event.picture);
+            } else {
+                QImage frame(event.frameSize, QImage::Format_RGB32);
+                frame.fill(Qt::darkCyan);
+                m_listener->receiveFrame(frame);
+            }
         }
         notify([size](D& d, const S& s) { d.contentSharingDidReceiveSharingFrame(s, size); });
         break;
@@ -455,6 +474,10 @@ void KXContentSharing::handleEvent(const SimulatedSharingEvent& event) {
         break;
     case Kind::RemoteControlStarted:
         m_remoteController = participant;
+        // The presenter handing control to no one named hands it to the local viewer.
+        if (!m_presenting && !participant) {
+            m_localControls = true;
+        }
         notifyRemoteControl(
             [participant](R& d, const S& s) { d.contentSharingDidReceiveRemoteControlStart(s, participant); });
         break;

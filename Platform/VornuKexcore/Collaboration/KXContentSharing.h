@@ -95,6 +95,11 @@ public:
     void grantRemoteControlWithParticipant(const Participant& participant, KXCompletionHandler completionHandler);
     void denyRemoteControlWithParticipant(const Participant& participant, KXCompletionHandler completionHandler);
     void sendClipboardEvent(const std::shared_ptr<KXClipboardEvent>& event);
+    // The local controller's pointer and keys over the received picture; sent only
+    // while the local user holds control.
+    void sendControllerPointer(const QPoint& position, int button, bool pressed);
+    void sendControllerKey(quint32 keysym, bool pressed);
+    bool isLocalControlling() const { return m_localControls; }
     // Whether the local user's grant to a controller stands.
     bool isControlGranted() const { return m_controlGranted; }
     // Input of the controller that was not applied (no grant, paused, not presenting).

@@ -1,5 +1,7 @@
 #include "KXConference.h"
 
+#include "KXConferenceDrovik.h"
+
 #include "Platform/VornuKexcore/Conference/KXChat.h"
 
 #include "KXConferenceDelegate.h"
@@ -456,6 +458,13 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
         inConferenceChat()->receive(event);
         return;
     }
+}
+
+std::shared_ptr<KXConferenceDrovik> KXConference::drovik() const {
+    if (!m_drovik) {
+        m_drovik = KXConferenceDrovik::make();
+    }
+    return m_drovik;
 }
 
 std::shared_ptr<KXChat> KXConference::inConferenceChat() {

@@ -110,8 +110,8 @@ public:
     QDateTime meetingEndTime() const { return m_meetingEndTime; }
     bool isLocalUserModerator() const;
     std::shared_ptr<KXActiveParticipant> localParticipant() const;
-    // The room-system pairing of the meeting; absent here.
-    std::shared_ptr<KXConferenceDrovik> drovik() const { return nullptr; }
+    // The meeting's link to a room system, made on first use.
+    std::shared_ptr<KXConferenceDrovik> drovik() const;
     // The meeting's chat, made on first use.
     std::shared_ptr<KXChat> inConferenceChat();
 
@@ -217,4 +217,5 @@ private:
     bool m_entryExitTone = false;
     bool m_started = false;
     std::shared_ptr<KXChat> m_chat;
+    mutable std::shared_ptr<KXConferenceDrovik> m_drovik;
 };

@@ -9,6 +9,9 @@
 #include <memory>
 
 class KXUser;
+class KXVideoSource;
+struct KXAudioDetails;
+struct KXVideoDetails;
 class SimulatedCallEndpoint;
 struct KXUserConfiguration;
 
@@ -48,16 +51,17 @@ public:
     virtual bool isUnregistering() const { return false; }
 
     // The new dialog's id at once (0: it could not be placed); the rest comes as events.
+    // withVideo: the offer (or answer, or media change) carries video as well.
     virtual qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
-                             const QString& toAddress) = 0;
+                             const QString& toAddress, bool withVideo) = 0;
     // Each answers 0 when the request went out, else the code it fails with.
-    virtual int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) = 0;
+    virtual int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) = 0;
     virtual int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) = 0;
     virtual int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by) = 0;
     virtual int holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold) = 0;
     virtual int muteDialog(qint64 /*dialogId*/, const SimulatedCallEndpoint* /*by*/, bool /*mute*/) { return 0; }
     virtual int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit) = 0;
-    virtual int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by) = 0;
+    virtual int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) = 0;
     virtual int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) = 0;
     virtual int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) = 0;
 
@@ -68,6 +72,18 @@ public:
     // The packet loss the media of a dialog suffers: audio in percent, video out of 255.
     virtual int audioPacketLossPercent(qint64 /*dialogId*/) const { return 0; }
     virtual int videoPacketLossFraction(qint64 /*dialogId*/) const { return 0; }
+    // The far end's decoded pictures of the dialog go to the source; false when this
+    // server's media does not carry them (the source then draws its own).
+    virtual bool feedRemoteVideo(qint64 /*dialogId*/, const std::shared_ptr<KXVideoSource>& /*source*/) {
+        return false;
+    }
+    // The measured statistics of the dialog's streams; nothing where the server has
+    // none to measure.
+    virtual std::shared_ptr<KXAudioDetails> audioDetails(qint64 /*dialogId*/) const { return nullptr; }
+    // The video stream's, with the figures of the direction asked for.
+    virtual std::shared_ptr<KXVideoDetails> videoDetails(qint64 /*dialogId*/, bool /*received*/) const {
+        return nullptr;
+    }
 };
 
 // The backend a user talks to (for tests and the SDK's own objects).

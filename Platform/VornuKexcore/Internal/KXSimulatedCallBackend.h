@@ -19,10 +19,10 @@ public:
         return m_server->unregisterEndpoint(address, endpoint);
     }
     qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
-                     const QString& toAddress) override {
+                     const QString& toAddress, bool /*withVideo*/) override {
         return m_server->placeCall(fromAddress, from, toAddress);
     }
-    int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) override {
+    int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool /*withVideo*/) override {
         return m_server->answerDialog(dialogId, by);
     }
     int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) override {
@@ -37,7 +37,7 @@ public:
     int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit) override {
         return m_server->sendDigit(dialogId, by, digit);
     }
-    int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by) override {
+    int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool /*withVideo*/) override {
         return m_server->changeDialogMedia(dialogId, by);
     }
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override {

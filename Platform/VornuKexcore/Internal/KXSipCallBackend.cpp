@@ -3,6 +3,11 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+#include "KXSipVideo.h"
+
+#include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
+#include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
+#include "Platform/VornuKexcore/Media/KXVideoSource.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Media/KXAudioInterface.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
@@ -10,6 +15,7 @@
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 
 #include <linphone++/linphone.hh>
+#include <linphone/api/c-call-stats.h>
 
 #include <QDir>
 #include <QNetworkInformation>
@@ -178,6 +184,14 @@ linphone::Reason reasonForDenial(int protocolCode) {
     }
 }
 
+QString& videoDefinition() {
+    static QString name = KXSipVideo::DefaultVideoDefinition;
+    return name;
+}
+
+// Seconds as whole milliseconds.
+int milliseconds(float seconds) { return int(std::lround(double(seconds) * 1000.0)); }
+
 } // namespace
 
 // The agent's listener: it only hands each event on, later, to the backend on the
@@ -276,7 +290,7 @@ bool KXSipCallBackend::setUp() {
     factory->setConfigDir(folder);
     factory->setDownloadDir(folder);
     // The media library's plugins (a video renderer built on another Qt) stay unloaded:
-    // they would clash with this program's Qt, and video is not carried here.
+    // they would clash with this program's Qt; pictures go to the program's own sink.
     const QString plugins = m_folder->filePath(QStringLiteral("plugins"));
     QDir().mkpath(plugins);
     factory->setMspluginsDir(plugins.toStdString());
@@ -297,8 +311,7 @@ bool KXSipCallBackend::setUp() {
     m_listener = std::make_shared<KXSipCoreListener>(weak_from_this());
     m_core->addListener(m_listener);
     m_core->enableIpv6(false);
-    m_core->enableVideoCapture(false);
-    m_core->enableVideoDisplay(false);
+    m_carriesVideo = KXSipVideo::install(m_core, videoDefinition());
     m_core->setUseRfc2833ForDtmf(true);
     m_core->setUseInfoForDtmf(false);
     m_core->setAudioPort(RandomPort);
@@ -306,7 +319,7 @@ bool KXSipCallBackend::setUp() {
     m_core->setRing("");
     m_core->setRingback("");
     m_core->setMaxCalls(4);
-    // Video stays with the simulated deployment: calls are offered and answered as audio.
+    // Calls carry video only when the user asks for it, in the offer or the answer.
     auto videoPolicy = factory->createVideoActivationPolicy();
     videoPolicy->setAutomaticallyInitiate(false);
     videoPolicy->setAutomaticallyAccept(false);
@@ -440,6 +453,11 @@ qint64 KXSipCallBackend::addDialog(const std::shared_ptr<linphone::Call>& call, 
     Dialog entry;
     entry.call = call;
     entry.incoming = incoming;
+    if (call && m_carriesVideo) {
+        // The call's pictures are drawn through its own tap, before its video starts.
+        entry.videoTap = std::make_shared<const VideoTap>(KXSipVideo::openTap());
+        call->setNativeVideoWindowId(KXSipVideo::windowId(entry.videoTap->id));
+    }
     if (call) {
         if (auto remote = call->getRemoteAddress()) {
             entry.remoteAddress = plainAddress(QString::fromStdString(remote->asStringUriOnly()));
@@ -696,14 +714,14 @@ void KXSipCallBackend::endAllDialogs() {
 }
 
 qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<SimulatedCallEndpoint>& from,
-                                   const QString& toAddress) {
+                                   const QString& toAddress, bool withVideo) {
     m_endpoint = from;
     std::shared_ptr<linphone::Call> call;
     if (m_core && m_registered) {
         if (auto address = linphone::Factory::get()->createAddress(sipAddress(toAddress).toStdString())) {
             useRequestedDevices();
             auto params = m_core->createCallParams(nullptr);
-            params->enableVideo(false);
+            params->enableVideo(withVideo && m_carriesVideo);
             call = m_core->inviteAddressWithParams(address, params);
         }
     }
@@ -725,14 +743,14 @@ qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<Simulated
     return id;
 }
 
-int KXSipCallBackend::answerDialog(qint64 dialogId, const SimulatedCallEndpoint*) {
+int KXSipCallBackend::answerDialog(qint64 dialogId, const SimulatedCallEndpoint*, bool withVideo) {
     Dialog* entry = dialog(dialogId);
     if (!entry || !entry->call || !entry->incoming) {
         return KXErrorInvalidState;
     }
     useRequestedDevices();
     auto params = m_core->createCallParams(entry->call);
-    params->enableVideo(false);
+    params->enableVideo(withVideo && m_carriesVideo);
     if (entry->call->acceptWithParams(params) != 0) {
         return KXErrorMediaStartFailure;
     }
@@ -825,9 +843,17 @@ void KXSipCallBackend::sendNextDigit(qint64 dialogId) {
     });
 }
 
-int KXSipCallBackend::changeDialogMedia(qint64, const SimulatedCallEndpoint*) {
-    // Video stays with the simulated deployment.
-    return KXErrorNotSupported;
+int KXSipCallBackend::changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint*, bool withVideo) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return KXErrorInvalidState;
+    }
+    if (withVideo && !m_carriesVideo) {
+        return KXErrorNotSupported;
+    }
+    auto params = m_core->createCallParams(entry->call);
+    params->enableVideo(withVideo);
+    return entry->call->update(params) == 0 ? 0 : int(KXErrorInvalidState);
 }
 
 int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoint*, const QString& target) {
@@ -905,8 +931,13 @@ void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call
 
 void KXSipCallBackend::digitReceived(int digit) { m_receivedDigits += QChar(digit); }
 
-SimulatedIncomingCallDetails KXSipCallBackend::incomingCallDetails(qint64) const {
-    return SimulatedIncomingCallDetails();
+SimulatedIncomingCallDetails KXSipCallBackend::incomingCallDetails(qint64 dialogId) const {
+    SimulatedIncomingCallDetails details;
+    if (const Dialog* entry = dialog(dialogId); entry && entry->call && m_carriesVideo) {
+        auto remote = entry->call->getRemoteParams();
+        details.videoOffered = remote && remote->videoEnabled();
+    }
+    return details;
 }
 
 QString KXSipCallBackend::dialogCallee(qint64 dialogId) const {
@@ -1003,6 +1034,11 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         break;
     case State::StreamsRunning:
+        if (Dialog* entry = dialog(id); entry && entry->videoTap) {
+            // The agent hands an answered call's window to its display only once its
+            // video runs.
+            call->setNativeVideoWindowId(KXSipVideo::windowId(entry->videoTap->id));
+        }
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
             entry->pendingHold.reset();
             call->pause();
@@ -1045,4 +1081,99 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
     default:
         break;
     }
+}
+
+// --- Video and statistics --------------------------------------------------------------
+
+KXSipCallBackend::VideoTap::~VideoTap() { KXSipVideo::closeTap(id); }
+
+void KXSipCallBackend::setVideoDefinition(const QString& name) {
+    videoDefinition() = name.isEmpty() ? KXSipVideo::DefaultVideoDefinition : name;
+}
+
+bool KXSipCallBackend::feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KXVideoSource>& source) {
+    const Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->videoTap || !source) {
+        return false;
+    }
+    source->takeFramesFromEngine();
+    KXSipVideo::setTapSource(entry->videoTap->id, source);
+    return true;
+}
+
+quint64 KXSipCallBackend::receivedVideoFrames(qint64 dialogId) const {
+    const Dialog* entry = dialog(dialogId);
+    return entry && entry->videoTap ? KXSipVideo::tapFrames(entry->videoTap->id) : 0;
+}
+
+std::shared_ptr<KXAudioDetails> KXSipCallBackend::audioDetails(qint64 dialogId) const {
+    const Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return nullptr;
+    }
+    auto stats = entry->call->getAudioStats();
+    auto params = entry->call->getCurrentParams();
+    if (!stats || !params) {
+        return nullptr;
+    }
+    auto details = std::make_shared<KXAudioDetails>();
+    if (auto payload = params->getUsedAudioPayloadType()) {
+        details->codec = QString::fromStdString(payload->getMimeType()).toUpper();
+    }
+    details->encryptionType = params->getMediaEncryption() == linphone::MediaEncryption::None ? 0 : 1;
+    details->roundTripTimeMilliseconds = milliseconds(stats->getRoundTripDelay());
+    if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats->cPtr())) {
+        details->numberOfPacketsTransmitted = qint64(rtp->packet_sent);
+        details->numberOfPacketsReceived = qint64(rtp->packet_recv);
+        details->numberOfBytesTransmitted = qint64(rtp->sent);
+        details->numberOfBytesReceived = qint64(rtp->hw_recv);
+    }
+    // What this side measures of the incoming stream travels in its own reports; the
+    // far end's measurement comes in the reports it sends.
+    details->averageLocalJitterMilliseconds = milliseconds(stats->getSenderInterarrivalJitter());
+    details->averageRemoteJitterMilliseconds = milliseconds(stats->getReceiverInterarrivalJitter());
+    details->currentBufferSizeMilliseconds = int(std::lround(stats->getJitterBufferSizeMs()));
+    details->preferredBufferSizeMilliseconds = details->currentBufferSizeMilliseconds;
+    details->currentPacketLossRate = int(std::lround(stats->getLocalLossRate()));
+    // Loss fractions out of 256, as RTCP reports carry them.
+    details->localFractionLost = int(std::lround(stats->getLocalLossRate() * 256.0 / 100.0));
+    details->remoteFractionLost = int(std::lround(stats->getReceiverLossRate() * 256.0 / 100.0));
+    details->currentDiscardRate = int(std::lround(stats->getLocalLateRate()));
+    return details;
+}
+
+std::shared_ptr<KXVideoDetails> KXSipCallBackend::videoDetails(qint64 dialogId, bool received) const {
+    const Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->call) {
+        return nullptr;
+    }
+    auto params = entry->call->getCurrentParams();
+    auto stats = params && params->videoEnabled() ? entry->call->getVideoStats() : nullptr;
+    if (!stats) {
+        return nullptr;
+    }
+    auto statistics = std::make_shared<KXVideoStatistics>();
+    if (auto definition = received ? params->getReceivedVideoDefinition() : params->getSentVideoDefinition()) {
+        statistics->width = int(definition->getWidth());
+        statistics->height = int(definition->getHeight());
+    }
+    statistics->actualFrameRate = received ? params->getReceivedFramerate() : params->getSentFramerate();
+    statistics->actualBitrate =
+        int(std::lround(received ? stats->getDownloadBandwidth() : stats->getUploadBandwidth()));
+    statistics->targetBitrate = statistics->actualBitrate;
+    statistics->jitterBufferSizeMilliseconds = int(std::lround(stats->getJitterBufferSizeMs()));
+    if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats->cPtr()); rtp && received) {
+        statistics->packetLossTotal = int(std::max<int64_t>(rtp->cum_packet_loss, 0));
+    }
+    // Out of 255, as the video statistics count it.
+    const float loss = received ? stats->getLocalLossRate() : stats->getReceiverLossRate();
+    statistics->packetLossFraction = std::lround(loss * 255.0 / 100.0);
+    auto details = std::make_shared<KXVideoDetails>();
+    if (auto payload = params->getUsedVideoPayloadType()) {
+        details->codec = QString::fromStdString(payload->getMimeType()).toUpper();
+    }
+    details->roundTripTimeMilliseconds = milliseconds(stats->getRoundTripDelay());
+    details->encryptionType = params->getMediaEncryption() == linphone::MediaEncryption::None ? 0 : 1;
+    (received ? details->receiveStatistics : details->transmitStatistics) = statistics;
+    return details;
 }

@@ -23,8 +23,10 @@ class Event;
 
 // One user's SIP user agent against a real registrar and proxy: digest registration
 // over UDP, TCP or TLS (verified against the system's authorities and the
-// configuration's own), two-party audio calls with hold, mute, RFC 4733 digits, blind
-// and attended transfer, and the mailbox's message-summary subscription. The agent
+// configuration's own), two-party audio and video calls with hold, mute, RFC 4733
+// digits, blind and attended transfer, and the mailbox's message-summary subscription.
+// The far end's decoded pictures reach the call's video source on the agent's media
+// thread; the call statistics are the agent's measurements. The agent
 // runs on the main loop (iterated by a timer); every event it raises reaches the
 // user's endpoint later, on the main thread, never inside the request that caused it.
 class KXSipCallBackend : public KXCallBackend, public std::enable_shared_from_this<KXSipCallBackend> {
@@ -42,19 +44,28 @@ public:
     int unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint) override;
     bool isUnregistering() const override { return m_leavingAccount != nullptr; }
     qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
-                     const QString& toAddress) override;
-    int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) override;
+                     const QString& toAddress, bool withVideo) override;
+    int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) override;
     int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) override;
     int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by) override;
     int holdDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool hold) override;
     int muteDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool mute) override;
     int sendDigit(qint64 dialogId, const SimulatedCallEndpoint* by, QChar digit) override;
-    int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by) override;
+    int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) override;
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
+    bool feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KXVideoSource>& source) override;
+    std::shared_ptr<KXAudioDetails> audioDetails(qint64 dialogId) const override;
+    std::shared_ptr<KXVideoDetails> videoDetails(qint64 dialogId, bool received) const override;
+
+    // The size of the pictures agents started from now on send, by the agent's name
+    // for it ("vga", "qvga", ...); "vga" unless changed.
+    static void setVideoDefinition(const QString& name);
+    // The pictures of the far end that reached the dialog's video so far.
+    quint64 receivedVideoFrames(qint64 dialogId) const;
 
     // Which of the agent's device names (in order) is the device the user chose: an equal
     // name first, then one that contains the other; -1 for none.
@@ -76,8 +87,15 @@ public:
     void notifyReceived(const QString& event, const QByteArray& body);
 
 private:
+    // A call's place in the video sink, closed with the last copy of its dialog.
+    struct VideoTap {
+        explicit VideoTap(quintptr tap) : id(tap) {}
+        ~VideoTap();
+        quintptr id;
+    };
     struct Dialog {
         std::shared_ptr<linphone::Call> call;
+        std::shared_ptr<const VideoTap> videoTap;
         QString remoteAddress;
         QString remoteDisplayName;
         bool incoming = false;
@@ -130,4 +148,6 @@ private:
     bool m_registered = false;
     bool m_unregistering = false;
     bool m_usesFiles = false;
+    // The agent's media engine took the video sink: calls may carry video.
+    bool m_carriesVideo = false;
 };

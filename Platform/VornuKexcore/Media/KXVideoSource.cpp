@@ -60,8 +60,23 @@ void KXVideoSource::stop() {
     }
 }
 
+void KXVideoSource::takeFramesFromEngine() {
+    m_fedByEngine = true;
+    stop();
+}
+
+void KXVideoSource::deliverEngineFrame(const QVideoFrame& frame) {
+    if (!m_active || !frame.isValid()) {
+        return;
+    }
+    if (auto sink = videoSink()) {
+        sink->handleVideoFrame(frame);
+        ++m_delivered;
+    }
+}
+
 void KXVideoSource::run() {
-    const bool wanted = m_active && videoSink();
+    const bool wanted = m_active && !m_fedByEngine && videoSink();
     if (!wanted) {
         stop();
         return;

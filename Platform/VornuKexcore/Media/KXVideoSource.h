@@ -8,12 +8,15 @@
 #include <mutex>
 
 class KXVideoSink;
+class QVideoFrame;
 class ScheduledTimer;
 
 // The far end's picture on one received video channel. While the channel is active,
 // frames flow to the sink set here at the source's frame rate (timed by the current
 // Clock); each one is drawn and delivered on the media thread, never on the main
 // thread. A frame that would queue up behind too many undelivered ones is dropped.
+// A call whose media runs in a SIP user agent feeds the source with the pictures it
+// decodes instead, on the agent's own media thread.
 class KXVideoSource : public std::enable_shared_from_this<KXVideoSource> {
 public:
     static constexpr double DefaultFramesPerSecond = 15.0;
@@ -32,6 +35,12 @@ public:
     // The picture's size and rate (the simulation's control; 640 x 360 at 15 a second).
     void setFrameFormat(QSize size, double framesPerSecond);
     quint64 framesDelivered() const { return m_delivered; }
+    // The pictures come from the call's media engine from now on; none are drawn here.
+    void takeFramesFromEngine();
+    bool isFedByEngine() const { return m_fedByEngine; }
+    // A decoded picture of the far end (any thread but the main one); it reaches the
+    // sink while the channel is active.
+    void deliverEngineFrame(const QVideoFrame& frame);
     quint64 framesDropped() const { return m_dropped; }
 
 private:
@@ -44,6 +53,7 @@ private:
     qint32 m_channelId = -1;
     QString m_label;
     std::atomic<bool> m_active{true};
+    std::atomic<bool> m_fedByEngine{false};
     quint64 m_frameNumber = 0;
     QSize m_size{640, 360};
     double m_framesPerSecond = DefaultFramesPerSecond;

@@ -54,6 +54,13 @@ inline const QString VQX3MessagingServiceDidChangeRoutableDomainsNotification =
 class ContactGroup;
 class ObserverToken;
 
+// Where the contacts of the drag in progress come from.
+enum class VQX3ContactsDraggingState : int {
+    Contacts = 0, // from a contact list, and when nothing is dragged
+    CallHistory = 1,
+    ContactGroup = 2, // the members of a contact group
+};
+
 // The view that edits a contact learns how its save ended.
 class VQX3ContactsManagerSaveDelegate {
 public:
@@ -336,8 +343,8 @@ public:
     // list, also when nothing is dragged; 1 the call history; 2 a group with its members).
     QList<VQX3ContactPtr> draggedContacts() const { return m_draggedContacts; }
     void setDraggedContacts(const QList<VQX3ContactPtr>& contacts) { m_draggedContacts = contacts; }
-    qint64 draggingState() const { return m_draggingState; }
-    void setDraggingState(qint64 state) { m_draggingState = state; }
+    VQX3ContactsDraggingState draggingState() const { return m_draggingState; }
+    void setDraggingState(VQX3ContactsDraggingState state) { m_draggingState = state; }
     void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
     // Writes the new ranks of a drag in the Favorites list; the handler gets the number
     // of contacts written and the first error.
@@ -450,7 +457,7 @@ private:
     std::optional<Error> m_enterpriseSearchError;
     QList<VQX3ContactPtr> m_localResults;
     QList<VQX3ContactPtr> m_enterpriseResults;
-    qint64 m_draggingState = 0;
+    VQX3ContactsDraggingState m_draggingState = VQX3ContactsDraggingState::Contacts;
     std::vector<ObserverToken> m_observers;
     EditCompletion m_editLocalContactCompletion;
 

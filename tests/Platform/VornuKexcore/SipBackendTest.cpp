@@ -5,10 +5,18 @@
 #include "TelephonyFixture.h"
 
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
+#include "Platform/VornuKexcore/Internal/KXSipVideo.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
+#include "Platform/VornuKexcore/Media/KXVideoSource.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
@@ -20,6 +28,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QColor>
+#include <QImage>
+#include <QVideoFrame>
+#include <QSet>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
@@ -202,11 +215,14 @@ protected:
         return party;
     }
 
-    std::shared_ptr<KXCall> dial(const Party& from, const QString& address) {
+    std::shared_ptr<KXCall> dial(const Party& from, const QString& address, bool withVideo = false) {
         auto info = std::make_shared<KXCallCreationInfo>();
         info->setRemoteAddress(address);
         auto call = from.user->callService()->createCallWithInfo(info);
         call->setDelegate(from.recorder->callDelegate());
+        if (withVideo) {
+            call->setVideoMode(KXVideoMode::SendReceive, nullptr);
+        }
         call->start();
         return call;
     }
@@ -290,6 +306,49 @@ TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) 
         SCOPED_TRACE(c.requested.toStdString());
         EXPECT_EQ(KXSipCallBackend::matchingDevice(c.requested, names), c.expected);
     }
+}
+
+TEST(SipVideoPictureTest, DecodedPlanesBecomeRgbPicturesAndMalformedOnesNone) {
+    struct Case {
+        const char* name;
+        uchar y, u, v;
+        QRgb expected;
+    };
+    // ITU-R BT.601 in video range: 16-235 luma, chroma around 128.
+    const QList<Case> cases{
+        {"black", 16, 128, 128, qRgb(0, 0, 0)},
+        {"white", 235, 128, 128, qRgb(255, 255, 255)},
+        {"red", 81, 90, 240, qRgb(255, 0, 0)},
+        {"blue", 41, 240, 110, qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 3x2 picture: odd widths round the chroma planes up.
+        const uchar luma[8] = {c.y, c.y, c.y, 0, c.y, c.y, c.y, 0};
+        const uchar blue[2] = {c.u, c.u};
+        const uchar red[2] = {c.v, c.v};
+        const uchar* const planes[3] = {luma, blue, red};
+        const int strides[3] = {4, 2, 2};
+        QVideoFrame frame = KXSipVideo::frameFromPlanes(3, 2, planes, strides);
+        ASSERT_TRUE(frame.isValid());
+        const QImage image = frame.toImage();
+        ASSERT_EQ(image.size(), QSize(3, 2));
+        for (const QPoint at : {QPoint(0, 0), QPoint(2, 1)}) {
+            const QColor got = image.pixelColor(at);
+            const QColor want(c.expected);
+            EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                          std::abs(got.blue() - want.blue()),
+                      9)
+                << got.name().toStdString();
+        }
+    }
+    const uchar plane[4] = {};
+    const uchar* const planes[3] = {plane, plane, plane};
+    const uchar* const missing[3] = {plane, nullptr, plane};
+    const int strides[3] = {2, 1, 1};
+    EXPECT_FALSE(KXSipVideo::frameFromPlanes(0, 2, planes, strides).isValid());
+    EXPECT_FALSE(KXSipVideo::frameFromPlanes(2, 2, missing, strides).isValid());
+    EXPECT_FALSE(KXSipVideo::frameFromPlanes(4, 2, planes, strides).isValid()); // rows shorter than the picture
 }
 
 #define RUN_INSIDE_NAMESPACE()                                                                                         \
@@ -440,6 +499,89 @@ TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp
         }
     }
     EXPECT_TRUE(heard.contains(unknown)) << heard.join(',').toStdString();
+}
+
+// The colours of a picture, sampled on a grid.
+QSet<QRgb> sampledColours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return colours;
+}
+
+TEST_F(SipBackendTest, AVideoCallShowsTheFarEndsDecodedPicturesAndTheMeasuredStatistics) {
+    RUN_INSIDE_NAMESPACE();
+    // Small pictures, so that a loaded test machine still encodes every one.
+    KXSipCallBackend::setVideoDefinition(QStringLiteral("qvga"));
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    bob.recorder->incoming.reset();
+    auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
+    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+    auto bobCall = bob.recorder->incoming;
+    EXPECT_EQ(bobCall->incomingVideoStatus(), 2); // video offered
+    bobCall->acceptVideo(KXVideoMode::SendReceive, nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return aliceCall->state() == KXCallState::Established && bobCall->state() == KXCallState::Established &&
+                   !aliceCall->videoChannels().isEmpty() && !bobCall->videoChannels().isEmpty();
+        },
+        Patience));
+
+    // Bob's view of Alice draws what his agent decodes of her test pattern.
+    auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
+    auto source = videoInterface->getRemoteVideoSource(bobCall->videoChannels().first()->channelId());
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->isFedByEngine());
+    auto view = std::make_shared<KXVideoRendererOSX>();
+    source->setVideoSink(view);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runUntil([&] { return view->frameCount() >= 3; }, Patience))
+        << "frames at the tap: " << bob.backend()->receivedVideoFrames(1);
+    EXPECT_EQ(QSize(view->frameWidth(), view->frameHeight()), QSize(320, 240));
+    EXPECT_NE(view->frameThread(), QThread::currentThread());
+    const QImage first = view->currentImage();
+    EXPECT_GT(sampledColours(first).size(), 4) << "a uniform picture";
+    const quint64 seen = view->frameCount();
+    ASSERT_TRUE(runUntil([&] { return view->frameCount() >= seen + 3; }, Patience));
+    EXPECT_NE(view->currentImage(), first) << "the pattern does not move";
+    std::cout << "[ figures  ] " << view->frameCount() << " pictures of 320x240 drawn in " << clock.elapsed() << " ms; "
+              << source->framesDelivered() << " delivered" << std::endl;
+
+    // The statistics are the agent's own, after a few seconds of media.
+    std::shared_ptr<KXAudioDetails> audio;
+    QList<std::shared_ptr<KXVideoDetails>> video;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (clock.elapsed() < 3000) {
+                return false;
+            }
+            bobCall->readAudioDetailsWithCompletionHandler(
+                [&](const std::shared_ptr<KXAudioDetails>& details) { audio = details; });
+            bobCall->readVideoDetailsWithCompletionHandler(
+                [&](const QList<std::shared_ptr<KXVideoDetails>>& details) { video = details; });
+            TestSupport::processEvents();
+            return audio && audio->numberOfBytesReceived > 0 && !video.isEmpty() && video.first()->receiveStatistics &&
+                   video.first()->receiveStatistics->actualBitrate > 0;
+        },
+        Patience));
+    EXPECT_EQ(audio->codec, QStringLiteral("OPUS"));
+    EXPECT_GT(audio->numberOfPacketsReceived, 0);
+    EXPECT_GT(audio->numberOfPacketsTransmitted, 0);
+    EXPECT_GT(audio->currentBufferSizeMilliseconds, 0);
+    EXPECT_EQ(audio->currentPacketLossRate, 0);
+    const auto received = video.first()->receiveStatistics;
+    EXPECT_EQ(QSize(received->width, received->height), QSize(320, 240));
+    EXPECT_GT(received->actualFrameRate, 0.0);
+    EXPECT_EQ(video.first()->codec, QStringLiteral("VP8"));
+
+    aliceCall->end();
+    ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    KXSipCallBackend::setVideoDefinition(QString());
 }
 
 TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {

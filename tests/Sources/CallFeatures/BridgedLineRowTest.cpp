@@ -69,7 +69,8 @@ protected:
         owner.showContactDetails = [this](const QString& address) { details << address; };
         owner.ownDisplayName = [] { return QStringLiteral("Alice Archer"); };
 
-        section = std::make_unique<VQX3BLADisclosureViewController>(QStringLiteral("Bridged Lines"), 1, nullptr);
+        section = std::make_unique<VQX3BLADisclosureViewController>(QStringLiteral("Bridged Lines"),
+                                                                    VQX3FeaturePanelSection::BridgedLines, nullptr);
         section->resize(280, 300);
         section->show();
         section->toggleDisclosure();

@@ -42,26 +42,28 @@
 
 namespace {
 
-QList<qint64> sectionTypes(const VQX3CallFeaturesManagerViewController& panel) {
-    QList<qint64> types;
+using Section = VQX3FeaturePanelSection;
+
+QList<Section> sectionTypes(const VQX3CallFeaturesManagerViewController& panel) {
+    QList<Section> types;
     for (auto* section : panel.featuresViewControllers()) {
-        types << section->featureType();
+        types << static_cast<Section>(section->featureType());
     }
     return types;
 }
 
 // The sections in the order they stand on screen.
-QList<qint64> sectionTypesOnScreen(const VQX3CallFeaturesManagerViewController& panel) {
+QList<Section> sectionTypesOnScreen(const VQX3CallFeaturesManagerViewController& panel) {
     auto sections = panel.featuresViewControllers();
     std::sort(sections.begin(), sections.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
-    QList<qint64> types;
+    QList<Section> types;
     for (auto* section : sections) {
-        types << section->featureType();
+        types << static_cast<Section>(section->featureType());
     }
     return types;
 }
 
-VQX3CallFeatureDisclosureViewController* section(const VQX3CallFeaturesManagerViewController& panel, qint64 type) {
+VQX3CallFeatureDisclosureViewController* section(const VQX3CallFeaturesManagerViewController& panel, Section type) {
     return qobject_cast<VQX3CallFeatureDisclosureViewController*>(panel.controllerForCallFeatureType(type));
 }
 
@@ -109,25 +111,29 @@ TEST_F(FeaturePanelTest, SectionsStandInTheFixedOrderWhicheverComesFirst) {
                                  {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false}});
     settle();
     auto panel = makePanel();
-    EXPECT_EQ(sectionTypes(*panel), QList<qint64>{4});
+    EXPECT_EQ(sectionTypes(*panel), QList<Section>{Section::HuntGroups});
 
     features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
     provision({KXCallFeatureService::CallUnpark});
     settle();
-    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{0, 2, 4})) << "a section that comes later takes its own place";
-    EXPECT_EQ(sectionTypesOnScreen(*panel), (QList<qint64>{0, 2, 4}));
-    ASSERT_TRUE(section(*panel, 0));
-    EXPECT_EQ(section(*panel, 0)->featureItemViewControllers().size(), 1);
+    EXPECT_EQ(sectionTypes(*panel), (QList<Section>{Section::Features, Section::Autodials, Section::HuntGroups}))
+        << "a section that comes later takes its own place";
+    EXPECT_EQ(sectionTypesOnScreen(*panel),
+              (QList<Section>{Section::Features, Section::Autodials, Section::HuntGroups}));
+    ASSERT_TRUE(section(*panel, Section::Features));
+    EXPECT_EQ(section(*panel, Section::Features)->featureItemViewControllers().size(), 1);
     for (auto* open : panel->featuresViewControllers()) {
         open->toggleDisclosure();
     }
-    EXPECT_TRUE(TestSupport::runUntil(
-        [&] { return section(*panel, 2)->currentContentHeight() == section(*panel, 2)->contentViewHeight(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return section(*panel, Section::Autodials)->currentContentHeight() ==
+               section(*panel, Section::Autodials)->contentViewHeight();
+    }));
     grab(panel.get(), QStringLiteral("panel-sections"));
 
     features().setAutodials(Alice, {});
     settle();
-    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{0, 4}));
+    EXPECT_EQ(sectionTypes(*panel), (QList<Section>{Section::Features, Section::HuntGroups}));
 
     // The service going away shows the no-network message until it returns.
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeUnavailableNotification);
@@ -154,7 +160,7 @@ TEST_F(FeaturePanelTest, AHuntGroupToggleKeepsItsRowWhileAnotherFeatureChanges) 
                                   {2, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 8, false}});
     settle();
     auto panel = makePanel();
-    auto* groups = section(*panel, 4);
+    auto* groups = section(*panel, Section::HuntGroups);
     ASSERT_TRUE(groups);
     ASSERT_EQ(groups->featureItemViewControllers().size(), 2);
     QPointer<VQX3CallFeatureItemViewController> seven = groups->featureItemViewControllers().at(0);
@@ -178,7 +184,7 @@ TEST_F(FeaturePanelTest, AHuntGroupToggleKeepsItsRowWhileAnotherFeatureChanges) 
     EXPECT_TRUE(seven->stateProgressView()->isHidden());
     EXPECT_EQ(seven->featureItem()->stateImage(), QStringLiteral("checkbox-orange-on"));
     EXPECT_EQ(groups->featureItemViewControllers().at(0), seven.data());
-    EXPECT_EQ(sectionTypes(*panel), (QList<qint64>{2, 4}));
+    EXPECT_EQ(sectionTypes(*panel), (QList<Section>{Section::Autodials, Section::HuntGroups}));
 
     // A connection failure ends a toggle that waits for its answer.
     seven->featureItemSingleClickAction();
@@ -195,7 +201,7 @@ TEST_F(FeaturePanelTest, TheAudioButtonOfAnAutodialRowCallsItsNumber) {
         Alice, {{4, QStringLiteral("Reception"), QStringLiteral("bob"), false}, {5, QString(), QString(), false}});
     settle();
     auto panel = makePanel();
-    auto* autodials = section(*panel, 2);
+    auto* autodials = section(*panel, Section::Autodials);
     ASSERT_TRUE(autodials);
     ASSERT_EQ(autodials->featureItemViewControllers().size(), 2);
     auto* empty = autodials->featureItemViewControllers().at(1);
@@ -221,7 +227,7 @@ TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
     features().setAutodials(Alice, {{4, QStringLiteral("Reception"), QStringLiteral("100"), false}});
     settle();
     auto panel = makePanel();
-    auto* row = section(*panel, 2)->featureItemViewControllers().at(0);
+    auto* row = section(*panel, Section::Autodials)->featureItemViewControllers().at(0);
     row->featureItemDoubleClickAction();
     auto* sheet = openEditSheet();
     ASSERT_TRUE(sheet);
@@ -287,9 +293,10 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     ASSERT_EQ(calls->bridgedLineAppearanceGroups().size(), 2);
     auto panel = makePanel();
-    auto* lines = qobject_cast<VQX3BLADisclosureViewController*>(panel->controllerForCallFeatureType(1));
+    auto* lines =
+        qobject_cast<VQX3BLADisclosureViewController*>(panel->controllerForCallFeatureType(Section::BridgedLines));
     ASSERT_TRUE(lines);
-    EXPECT_EQ(sectionTypes(*panel).first(), 1);
+    EXPECT_EQ(sectionTypes(*panel).first(), Section::BridgedLines);
     ASSERT_EQ(lines->bridgedLineViewControllers().size(), 2);
     // Asked for the "Call as" choice while collapsed, the section opens first.
     panel->showBridgedLineAppearanceMenu();
@@ -340,7 +347,7 @@ TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
 TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
     provision({KXCallFeatureService::CallUnpark});
     auto panel = makePanel();
-    auto* row = section(*panel, 0)->featureItemViewControllers().first();
+    auto* row = section(*panel, Section::Features)->featureItemViewControllers().first();
     features().parkCall(QStringLiteral("2002"), QStringLiteral("dave@elsewhere.test"), QStringLiteral("Dave"));
     features().setRequestFailure(Alice, SimulatedCallFeatures::Request::Unpark, KXErrorRejected);
 
@@ -371,7 +378,8 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
                 {3, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
     settle();
     auto panel = makePanel();
-    auto* features0 = qobject_cast<VQX3CallFeatureCollectionDisclosureViewController*>(section(*panel, 0));
+    auto* features0 =
+        qobject_cast<VQX3CallFeatureCollectionDisclosureViewController*>(section(*panel, Section::Features));
     ASSERT_TRUE(features0);
     auto* others = features0->thirdPartySection();
     ASSERT_TRUE(others) << "the nested section is the last row";

@@ -128,7 +128,7 @@ protected:
         for (quint64 i = 0; i < manager->callLogsCount(); ++i) {
             const auto item = manager->callLogItemForRow(i);
             rows.append(QStringLiteral("%1 %2 %3")
-                            .arg(item->actionType())
+                            .arg(static_cast<int>(item->actionType()))
                             .arg(item->recipientDisplayNameForContact(nullptr), item->durationDescription()));
         }
         return rows;
@@ -199,7 +199,7 @@ TEST_F(CallHistoryOnServerTest, AJoinedMeetingIsLoggedAsAConferenceCall) {
     placeCall(QStringLiteral("7000"), 60);
     ASSERT_TRUE(historyHas(1));
     const auto meeting = manager->callLogItemForRow(0);
-    EXPECT_EQ(meeting->actionType(), 4);
+    EXPECT_EQ(meeting->actionType(), KXCallLogActionType::Outgoing);
     EXPECT_EQ(meeting->remoteNumber(), QStringLiteral("7000"));
 }
 

@@ -437,7 +437,7 @@ TEST_F(CallHistoryRowActionsTest, DraggedRowsCarryTheirImagesAndReachTheContacts
     loadHistory();
     VQX3CallLogsListView list(manager);
     std::unique_ptr<QMimeData> data(list.mimeDataForDraggedRows({2, 0, 1}));
-    EXPECT_EQ(contacts->draggingState(), 1) << "a drag out of the history";
+    EXPECT_EQ(contacts->draggingState(), VQX3ContactsDraggingState::CallHistory) << "a drag out of the history";
     ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->draggedContacts().size() == 3; }));
     ASSERT_TRUE(data->hasFormat(VQX3DraggedContactsPasteboardType));
     const QImage drop = QImage::fromData(data->data(VQX3StagingAreaDropImagePasteboardType));

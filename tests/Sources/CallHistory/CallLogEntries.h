@@ -14,7 +14,7 @@ inline KXCallLogItemPtr entry(qint64 id, int type, const QString& number, const 
                               QString owner = QString(), double duration = 60) {
     auto item = std::make_shared<KXCallLogItem>();
     item->recordId = id;
-    item->callLogActionType = type;
+    item->callLogActionType = static_cast<KXCallLogActionType>(type);
     item->remoteNumber = number;
     item->lineAppearanceOwner = std::move(owner);
     item->startTime = start;

@@ -127,8 +127,10 @@ TEST_F(CallLogItemTest, ImagesAndAutomationIdentifiersByKind) {
         {9, "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(VQX3CallLogItem::imageForCallLogItemType(c.type), QString::fromLatin1(c.image)) << c.type;
-        EXPECT_EQ(VQX3CallLogItem::automationIdForCallLogItemType(c.type), QString::fromLatin1(c.automation)) << c.type;
+        // The values as the history file stores them.
+        const auto type = static_cast<KXCallLogActionType>(c.type);
+        EXPECT_EQ(VQX3CallLogItem::imageForCallLogItemType(type), QString::fromLatin1(c.image)) << c.type;
+        EXPECT_EQ(VQX3CallLogItem::automationIdForCallLogItemType(type), QString::fromLatin1(c.automation)) << c.type;
     }
 }
 

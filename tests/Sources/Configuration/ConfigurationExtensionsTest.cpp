@@ -47,8 +47,10 @@ TEST(ConfigurationExtensionsTest, NameTables) {
     EXPECT_EQ(VQX3AudioDeviceTypeFromString(QStringLiteral("inputdevice")), 0);
     EXPECT_EQ(stringFromVQX3XSDConfigurationCredentialsType(10), QStringLiteral("OAuth"));
     EXPECT_TRUE(stringFromVQX3XSDConfigurationCredentialsType(-1).isNull());
-    EXPECT_EQ(VQX3XSDConfigurationCredentialsTypeFromString(QStringLiteral("UnifiedPortal")), 8);
-    EXPECT_EQ(VQX3XSDConfigurationCredentialsTypeFromString(QStringLiteral("Nothing")), 0);
+    EXPECT_EQ(VQX3XSDConfigurationCredentialsTypeFromString(QStringLiteral("UnifiedPortal")),
+              VQX3XSDConfigurationCredentialsType::UnifiedPortal);
+    EXPECT_EQ(VQX3XSDConfigurationCredentialsTypeFromString(QStringLiteral("Nothing")),
+              VQX3XSDConfigurationCredentialsType::Unknown);
     EXPECT_EQ(serviceNameFromVQX3XSDConfigurationCredentialsTypeEnum(1), QStringLiteral("VornuSipService"));
     EXPECT_EQ(serviceNameFromVQX3XSDConfigurationCredentialsTypeEnum(10), QStringLiteral("VornuOAuthService"));
 

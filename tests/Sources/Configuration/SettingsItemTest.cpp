@@ -88,7 +88,7 @@ TEST(SettingsItemTest, ReadsEveryElementAndGivesTheDictionaryBack) {
     EXPECT_EQ(item->minValue(), std::optional<double>(1.5));
     EXPECT_FALSE(item->maxValue());
     EXPECT_EQ(item->audioDeviceConfigurationType(), 0);
-    EXPECT_EQ(item->credentialsType(), 7);
+    EXPECT_EQ(item->credentialsType(), VQX3XSDConfigurationCredentialsType::Ews);
     EXPECT_EQ(item->filterRegularExpression(), QStringLiteral("^[0-9]*$"));
     EXPECT_TRUE(item->filename().isNull());
     ASSERT_EQ(item->selectionItems().size(), 2);

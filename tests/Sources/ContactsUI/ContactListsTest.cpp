@@ -243,8 +243,21 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
     std::unique_ptr<QMimeData> data(provider->mimeData({provider->index(1)}));
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->hasFormat(VQX3DraggedContactsPasteboardType));
+    // The badge that follows the pointer, and the round picture a drop target shows.
+    const QImage badge = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
+    EXPECT_FALSE(badge.isNull());
+    EXPECT_GT(badge.width(), badge.height()) << "the avatar followed by the name";
+    EXPECT_EQ(QImage::fromData(data->data(VQX3StagingAreaDropImagePasteboardType)).size(), QSize(55, 55));
+    EXPECT_EQ(
+        data->text(),
+        cy->attributedDisplayStringForSortOrder(manager->contactsSortOrder(), manager->contactDisplayOrder()).string());
+    std::unique_ptr<QMimeData> both(provider->mimeData({provider->index(0), provider->index(1)}));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->text(), QStringLiteral("2 contacts"));
+    EXPECT_EQ(manager->draggedContacts(), (QList<VQX3ContactPtr>{ada, cy}));
+    data.reset(provider->mimeData({provider->index(1)}));
     EXPECT_EQ(manager->draggedContacts(), QList<VQX3ContactPtr>{cy});
-    EXPECT_EQ(manager->draggingState(), 0);
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::Contacts);
     // Dropped onto Ada's row: above Ada, through the service.
     EXPECT_TRUE(provider->dropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
     ASSERT_TRUE(TestSupport::runUntil([&] { return names(*provider).value(0) == QStringLiteral("Cy"); }));

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     VQX3InApplicationTutorialWindowController tutorial({VQX3InApplicationTutorialWindowController::CloudCollaboration});
     tutorial.show();
     auto* presenter = tutorial.slidePresenter();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presenter->slideCount() > 0; }, 30000));
     ASSERT_EQ(presenter->slideCount(), 9) << "the cloud-collaboration slide is left out";
     for (const QString& path : tutorial.tutorialForegroundSlideURLs()) {
         EXPECT_FALSE(path.contains("glimra", Qt::CaseInsensitive)) << path.toStdString();
@@ -92,9 +94,37 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     UserDefaults::standardUserDefaults().removeObject(VQX3UserDefaultsUtil::InApplicationTutorialLastVersionKey);
     VQX3InApplicationTutorialWindowController again({});
     again.show();
-    EXPECT_EQ(again.slidePresenter()->slideCount(), 10);
+    EXPECT_EQ(again.slidePresenter()->slideCount(), 10) << "drawn already: the slides are there at once";
     again.close();
     EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+}
+
+TEST(TutorialTest, OnAFreshCacheTheWindowOpensAtOnceAndItsSlidesFollowOnceDrawn) {
+    QTemporaryDir cache;
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    {
+        TestSupport::LogCapture log;
+        VQX3InApplicationTutorialWindowController tutorial({});
+        tutorial.resetTutorial();
+        tutorial.show();
+        auto* presenter = tutorial.slidePresenter();
+        EXPECT_EQ(presenter->slideCount(), 0) << "the pictures are drawn on a worker, not while the window is made";
+        EXPECT_TRUE(tutorial.counterLabel()->text().isEmpty());
+        EXPECT_FALSE(log.contains("Invalid index", KXULogLevel::Warn));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return presenter->slideCount() > 0; }, 30000));
+        EXPECT_EQ(presenter->slideCount(), 10);
+        EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("1 of 10"));
+        EXPECT_FALSE(presenter->imageView()->pixmap().isNull());
+        // Only the variant this screen shows is drawn.
+        const QDir drawn(VQX3InApplicationTutorialWindowController::slideRootFolder() + "/" +
+                         VQX3TutorialSlideArtist::ForegroundsFolder);
+        EXPECT_EQ(drawn.entryList({"*.png"}, QDir::Files).size(), 10);
+        EXPECT_TRUE(drawn.entryList({"*@2x.png"}, QDir::Files).isEmpty());
+        VQX3InApplicationTutorialWindowController again({});
+        EXPECT_EQ(again.slidePresenter()->slideCount(), 10) << "drawn once, there at once";
+    }
+    qputenv("XDG_CACHE_HOME", savedCache);
 }
 
 TEST(TutorialTest, SlidesPairForegroundsWithBackgroundsAsFarAsBothGo) {

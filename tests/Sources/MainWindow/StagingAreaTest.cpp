@@ -137,7 +137,8 @@ protected:
     // Drags the contacts over the staging area and drops them, as a list's drag
     // does: true when the area took the drop.
     bool dragAndDrop(VQX3StagingAreaViewController* staging, const QList<VQX3ContactPtr>& dragged,
-                     qint64 draggingState = 0, const QString& format = VQX3DraggedContactsPasteboardType) {
+                     VQX3ContactsDraggingState draggingState = VQX3ContactsDraggingState::Contacts,
+                     const QString& format = VQX3DraggedContactsPasteboardType) {
         contacts->setDraggedContacts(dragged);
         contacts->setDraggingState(draggingState);
         QMimeData data;
@@ -465,7 +466,8 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     ASSERT_EQ(staging->stagedContacts().size(), 2);
     EXPECT_EQ(staging->stagedContacts().at(0)->contact(), contact);
     EXPECT_EQ(staging->stagedContacts().at(1)->contact(), nora);
-    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Olga"))}, 0, QStringLiteral("text/plain")))
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Olga"))}, VQX3ContactsDraggingState::Contacts,
+                             QStringLiteral("text/plain")))
         << "only the lists' contact drags are taken";
 
     // A call link dragged in from a browser joins them, with its number's kind; a link
@@ -498,7 +500,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     // While a group is made: no call-history rows, and no more people than a group holds.
     SimulatedDeployment::shared().store<SimulatedContactGroups>().setMaxMembers(3);
     controller->bottomBarViewController()->setState(1);
-    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))}, 1));
+    EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))}, VQX3ContactsDraggingState::CallHistory));
     EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul")), localContact(QStringLiteral("Quinn"))}));
     auto alert = stagingAlert();
     ASSERT_TRUE(alert);

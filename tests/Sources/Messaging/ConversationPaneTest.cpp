@@ -1,3 +1,4 @@
+#include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Messaging/VQX3MessagingFileStore.h"
@@ -8,7 +9,11 @@
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
 
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
@@ -16,6 +21,7 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
 #include "support/TestSupport.h"
@@ -24,18 +30,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -81,6 +91,17 @@ QString writeFile(const QString& name, const QByteArray& data) {
     return path;
 }
 
+// A contact with one e-mail address (none for an empty address).
+std::shared_ptr<VQX3Contact> contactWith(const QString& mail, const QString& firstName) {
+    KXContactData data;
+    data.contactId = QStringLiteral("pane-") + firstName;
+    data.firstName = firstName;
+    if (!mail.isEmpty()) {
+        data.emailAddresses.append({mail, KXContactEmailAddressType::Work, true});
+    }
+    return VQX3Contact::create(KXContact::create(data), false);
+}
+
 QString writePicture(const QString& name) {
     QImage image(120, 80, QImage::Format_RGB32);
     image.fill(QColor(40, 120, 200));
@@ -103,6 +124,7 @@ protected:
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
         Pane::setFileChooser([this](QWidget*, std::function<void(const QString&)> chosen) { chosen(nextChoice); });
+        Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, true}; });
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
@@ -114,6 +136,7 @@ protected:
         host.reset();
         TestSupport::processEvents();
         Pane::setFileChooser({});
+        Pane::setCallAvailabilitySource({});
         VQX3QIBMessagingManager::setWindowManagerSource({});
         VQX3QIBRecordingViewController::setDeviceProvider({});
         VQX3MessagingParticipant::setContactsManagerSource({});
@@ -392,6 +415,284 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     EXPECT_EQ(draft->status(), 0);
     EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
     VQX3MessagingConversation::setErrorPresenter({});
+}
+
+TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollowTheGates) {
+    server().setParticipantDetails(
+        gina, {QStringLiteral("Gina"), QStringLiteral("Gale"), {}, {{QStringLiteral("5100"), 1, true}}, {}});
+    openConversationWith({gina});
+    auto* audio = child<QPushButton>(Pane::CallButtonIdentifier);
+    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    struct Case {
+        Pane::CallAvailability availability;
+        bool shown;
+        bool audioEnabled;
+        bool videoEnabled;
+    } cases[] = {
+        {{false, true, true}, false, false, false},
+        {{true, true, false}, true, true, false},
+        {{true, false, true}, true, false, true},
+        {{true, true, true}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        Pane::setCallAvailabilitySource([c] { return c.availability; });
+        pane()->updateDialButtonStates();
+        EXPECT_EQ(audio->isVisible(), c.shown);
+        EXPECT_EQ(video->isVisible(), c.shown);
+        EXPECT_EQ(audio->isEnabled(), c.audioEnabled);
+        EXPECT_EQ(video->isEnabled(), c.videoEnabled);
+    }
+    // Allowed, but nobody with a number: shown and never enabled.
+    openConversationWith({hank});
+    EXPECT_TRUE(audio->isVisible());
+    EXPECT_FALSE(audio->isEnabled());
+    EXPECT_FALSE(video->isEnabled());
+}
+
+TEST_F(ConversationPaneTest, TheTypingLineShowsWhoTypesWithTheirPicture) {
+    QImage picture(24, 24, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server().setParticipantDetails(gina, {QStringLiteral("Gina"), QStringLiteral("Gale"), {}, {}, png});
+    auto conversation = openConversationWith({gina, hank});
+    auto* line = child<QWidget>(Pane::TypingLineIdentifier);
+    auto* avatar = child<QLabel>(Pane::TypingAvatarIdentifier);
+    auto* label = child<QLabel>(Pane::TypingIdentifier);
+    ASSERT_TRUE(line && avatar && label);
+    EXPECT_FALSE(line->isVisible());
+    if (!conversation->isTypingStatusAllowed()) {
+        GTEST_SKIP() << "the provider reports no typing";
+    }
+    server().setComposing(conversation->conversationId(), gina, true);
+    ASSERT_TRUE(runUntil([&] { return line->isVisible(); }));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(" is typing...")));
+    EXPECT_EQ(line->height(), 24);
+    ASSERT_TRUE(runUntil([&] {
+        return !avatar->pixmap().isNull() && avatar->pixmap().toImage().pixelColor(12, 12) == QColor(Qt::red);
+    }));
+    // Two people: the conversation's own picture and a taller line.
+    server().setComposing(conversation->conversationId(), hank, true);
+    ASSERT_TRUE(runUntil([&] { return label->text().contains(QStringLiteral(" are typing...")); }));
+    EXPECT_FALSE(avatar->pixmap().isNull());
+    EXPECT_NE(avatar->pixmap().toImage().pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_EQ(line->maximumHeight(), 36);
+    host->controller->window()->resize(760, 520);
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-typing.png"));
+    }
+    server().setComposing(conversation->conversationId(), gina, false);
+    server().setComposing(conversation->conversationId(), hank, false);
+    ASSERT_TRUE(runUntil([&] { return !line->isVisible(); }));
+}
+
+TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    VQX3MessagingParticipant::setContactsManagerSource([contacts] { return contacts; });
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = manager;
+    VQX3ContactUtils::setMessagingManagerSource([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+        auto current = weak.lock();
+        return current ? current->addressValidation() : nullptr;
+    });
+    auto conversation = openConversationWith({gina, hank});
+    ASSERT_TRUE(conversation->canAddParticipants());
+    const QString carolAddress = QStringLiteral("carol@demo.lorimel.test");
+    const auto carol = contactWith(carolAddress, QStringLiteral("Carol"));
+    const auto present = contactWith(gina, QStringLiteral("Gina"));
+    const auto nowhere = contactWith(QString(), QStringLiteral("Nemo"));
+    ASSERT_TRUE(runUntil([&] { return !carol->defaultMessagingAddress().isEmpty(); }));
+    QMimeData drag;
+    drag.setData(VQX3DraggedContactsPasteboardType, QByteArrayLiteral("3 contacts"));
+    auto* overlay = pane()->contactDropOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->accessibleName().isEmpty());
+
+    // Contacts from another program, or a whole group, are refused.
+    contacts->setDraggedContacts({carol});
+    EXPECT_FALSE(pane()->dragEnter(&drag, false));
+    EXPECT_FALSE(pane()->drop(&drag, false));
+    contacts->setDraggingState(2);
+    EXPECT_FALSE(pane()->dragEnter(&drag, true));
+    EXPECT_FALSE(overlay->isVisible());
+    contacts->setDraggingState(0);
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+
+    // Ours: the overlay over the pane while the drag stays, gone when it leaves.
+    ASSERT_TRUE(pane()->dragEnter(&drag, true));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), pane()->view()->rect());
+    host->controller->window()->resize(760, 520);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect());
+    ASSERT_TRUE(fade);
+    ASSERT_TRUE(runUntil([&] { return fade->opacity() == 1.0; }));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                                QStringLiteral("/conversation-contact-drop.png"));
+    }
+    pane()->dragLeave();
+    ASSERT_TRUE(runUntil([&] { return !overlay->isVisible(); }));
+
+    // One rejected for want of an address, one already there, one to add.
+    contacts->setDraggedContacts({nowhere, present, carol});
+    ASSERT_TRUE(pane()->dragEnter(&drag, true));
+    EXPECT_TRUE(pane()->drop(&drag, true));
+    auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(),
+              QStringLiteral("Nemo, Gina cannot be added. Add Carol to the conversation anyway?"));
+    ASSERT_EQ(alerts.first()->buttonModels().size(), 2);
+    EXPECT_EQ(alerts.first()->buttonModels().at(0).title, QStringLiteral("Add"));
+    alerts.first()->pressButton(0);
+    ASSERT_TRUE(runUntil(
+        [&] { return server().conversation(conversation->conversationId())->participants.contains(carolAddress); }));
+
+    // Everybody rejected: only the first sentence and Cancel, which adds nobody.
+    const auto before = server().conversation(conversation->conversationId())->participants;
+    contacts->setDraggedContacts({nowhere});
+    ASSERT_TRUE(pane()->dragEnter(&drag, true));
+    EXPECT_TRUE(pane()->drop(&drag, true));
+    alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(), QStringLiteral("Nemo cannot be added. "));
+    ASSERT_EQ(alerts.first()->buttonModels().size(), 1);
+    EXPECT_EQ(alerts.first()->buttonModels().at(0).title, QStringLiteral("Cancel"));
+    alerts.first()->pressButton(0);
+    TestSupport::processEvents(10);
+    EXPECT_EQ(server().conversation(conversation->conversationId())->participants, before);
+
+    // Only addable people: the plain question.
+    const auto dave = contactWith(QStringLiteral("dave@demo.lorimel.test"), QStringLiteral("Dave"));
+    ASSERT_TRUE(runUntil([&] { return !dave->defaultMessagingAddress().isEmpty(); }));
+    contacts->setDraggedContacts({dave});
+    ASSERT_TRUE(pane()->dragEnter(&drag, true));
+    EXPECT_TRUE(pane()->drop(&drag, true));
+    alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->title(), QStringLiteral("Add Dave to this conversation?"));
+    alerts.first()->pressButton(1);
+    TestSupport::processEvents(10);
+    EXPECT_FALSE(server()
+                     .conversation(conversation->conversationId())
+                     ->participants.contains(QStringLiteral("dave@demo.lorimel.test")));
+    VQX3ContactUtils::setMessagingManagerSource({});
+}
+
+TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNewestMessage) {
+    auto first = openConversationWith({gina});
+    QString id;
+    ASSERT_EQ(server().createConversation(hank, QStringList{alice}, {}, 0, &id), 0);
+    server().seedMessages(id, hank, 60, QStringLiteral("Line"));
+    ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
+    auto second = manager->conversationWithId(id);
+    ASSERT_TRUE(runUntil([&] { return second->downloaded(); }));
+    manager->openConversationWindowForConversation(second);
+    auto* tabs = host->controller->tabList();
+    const int row = int(manager->openedConversationArray().indexOf(first));
+    ASSERT_GE(row, 0);
+    const QRect rect = tabs->visualItemRect(tabs->item(row));
+    emit tabs->customContextMenuRequested(rect.center());
+    QMenu* menu = host->controller->shownMenu();
+    ASSERT_TRUE(menu);
+    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::MarkAllAsReadItemIdentifier);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->isEnabled(), first->hasUnreadMessages());
+    auto* leave = menu->findChild<QAction*>(VQX3QIBWindowController::LeaveItemIdentifier);
+    ASSERT_TRUE(leave);
+    EXPECT_EQ(leave->isEnabled(), first->canLeave());
+    menu->close();
+    EXPECT_EQ(host->controller->messagingConversation(), second) << "the menu selects nothing";
+
+    // A message that came while the user was in another window is read once they come
+    // back to this one: the list goes to the newest message.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(host->controller->window());
+    QApplication::setActiveWindow(&elsewhere);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, hank, QStringLiteral("While you were away"), {}, &ignored), 0);
+    ASSERT_TRUE(runUntil([&] { return second->hasUnreadMessages(); }));
+    QApplication::setActiveWindow(host->controller->window());
+    ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
+    EXPECT_TRUE(pane()->isAtBottom());
+}
+
+TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus) {
+    QStringList audioCalls;
+    QStringList videoCalls;
+    VQX3Tap2CallContextMenuController::setCallStarter({[&](const QString& number) { audioCalls.append(number); },
+                                                       [&](const QString& number) { videoCalls.append(number); }});
+    server().setParticipantDetails(gina, {QStringLiteral("Gina"),
+                                          QStringLiteral("Gale"),
+                                          {},
+                                          {{QStringLiteral("5100"), 1, true}, {QStringLiteral("5101"), 3, false}},
+                                          {}});
+    const auto direct = openConversationWith({gina});
+    const auto unreachable = openConversationWith({hank});
+    const auto group = openConversationWith({gina, hank});
+    VQX3ConversationListViewController list(manager);
+    list.resize(360, 420);
+    list.show();
+    auto rowOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            if (list.model()->conversationAtRow(row) == conversation) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    ASSERT_TRUE(runUntil([&] { return rowOf(direct) >= 0 && rowOf(unreachable) >= 0 && rowOf(group) >= 0; }));
+    using List = VQX3ConversationListViewController;
+    auto* audio = list.findChild<QToolButton*>(List::CallButtonIdentifier);
+    auto* video = list.findChild<QToolButton*>(List::VideoButtonIdentifier);
+    ASSERT_TRUE(audio && video);
+    EXPECT_FALSE(video->accessibleName().isEmpty());
+
+    // One to one: the preferred number at once, by audio or video.
+    list.showShortcutsForRow(rowOf(direct));
+    QTest::mouseClick(audio, Qt::LeftButton);
+    QTest::mouseClick(video, Qt::LeftButton);
+    EXPECT_EQ(audioCalls, QStringList{"5100"});
+    EXPECT_EQ(videoCalls, QStringList{"5100"});
+    // Nobody with a number: nothing.
+    list.showShortcutsForRow(rowOf(unreachable));
+    EXPECT_FALSE(audio->isEnabled());
+    list.showLeftClickCallActionForRow(rowOf(unreachable), false);
+    EXPECT_EQ(audioCalls.size(), 1);
+    // Several people: the popover to choose whom; a right click opens it too.
+    list.showShortcutsForRow(rowOf(group));
+    QTest::mouseClick(audio, Qt::LeftButton);
+    ASSERT_TRUE(list.tap2CallController()->tap2CallMenuController());
+    EXPECT_TRUE(list.tap2CallController()->isOpen());
+    list.tap2CallController()->closePopover();
+    list.showShortcutsForRow(rowOf(direct));
+    emit video->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(list.tap2CallController()->isMenuOpen());
+    list.tap2CallController()->closePopover();
+    EXPECT_EQ(audioCalls.size() + videoCalls.size(), 2) << "a right click never calls";
+
+    // A right click on a row: its conversation menu.
+    const QRect groupRect = list.tableView()->visualRect(list.model()->index(rowOf(group)));
+    emit list.tableView()->customContextMenuRequested(groupRect.center());
+    QMenu* menu = list.findChild<QMenu*>(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->findChild<QAction*>(List::LeaveItemIdentifier));
+    menu->close();
+    // On the open shortcut of several people: a new conversation with all of them.
+    QMenu* people = list.showRightClickConversationMenuForRow(rowOf(group));
+    ASSERT_TRUE(people);
+    auto* start = people->findChild<QAction*>(List::StartNewConversationItemIdentifier);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Start a new conversation:"));
+    const qsizetype before = server().conversationsOf(alice).size();
+    start->trigger();
+    ASSERT_TRUE(runUntil([&] { return server().conversationsOf(alice).size() == before + 1; }));
+    people->close();
+    // One to one without a known contact: no menu.
+    EXPECT_EQ(list.showRightClickConversationMenuForRow(rowOf(unreachable)), nullptr);
+    VQX3Tap2CallContextMenuController::setCallStarter({});
 }
 
 // Every picture the messaging code names is one of the application's own.

@@ -690,6 +690,10 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
     if (subject->isEnabled()) {
         subject->trigger();
         EXPECT_TRUE(pane()->subjectViewIsVisible());
+        // The editor slides open; then its field has the keyboard.
+        ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
+        EXPECT_TRUE(child<QLineEdit>(Pane::SubjectFieldIdentifier)->hasFocus() ||
+                    !host->controller->window()->isActiveWindow());
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Quarterly"));
         QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
         EXPECT_FALSE(pane()->subjectViewIsVisible());

@@ -1,12 +1,15 @@
 #include "support/TestSupport.h"
 
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Simulation/RoomSystems/SimulatedDrovikLink.h"
 #include "Platform/Simulation/RoomSystems/SimulatedRoomSystems.h"
+#include "Platform/VornuKexcore/Conference/KXConferenceDrovik.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/RoomSystems/VQX3RoomSystemDrovikManager.h"
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemTovrelManager.h"
 #include "Sources/RoomSystems/VQX3TovrelMenuController.h"
@@ -31,6 +34,8 @@ using TestSupport::processEvents;
 using TestSupport::runUntil;
 
 namespace {
+
+SimulatedDrovikLink& drovikLink() { return SimulatedDeployment::shared().store<SimulatedDrovikLink>(); }
 
 SimulatedRoomSystems& rooms() { return SimulatedDeployment::shared().store<SimulatedRoomSystems>(); }
 
@@ -272,4 +277,141 @@ TEST_F(RoomSystemListTest, TheListWindowLooksRight) {
         list->window()->grab().save(folder + QStringLiteral("/room-system-list.png"));
     }
     EXPECT_EQ(list->searchButton()->buttonTitle(), "Search for Endpoints");
+}
+
+TEST(DrovikRoomSystemRules, TheLinksStatusesMapOneToOneAndOthersReadAsDisconnected) {
+    using S = VQX3RoomSystemConnectionStatus;
+    const std::pair<int, S> cases[] = {{0, S::Disconnected},  {1, S::Connecting},   {2, S::Connected},
+                                       {3, S::Disconnecting}, {4, S::Disconnected}, {-1, S::Disconnected}};
+    for (const auto& [sdk, ours] : cases) {
+        EXPECT_EQ(VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(sdk), ours) << sdk;
+    }
+    EXPECT_EQ(VQX3RoomSystemSharingManager::drovikManagerWithDrovik(nullptr, {}), nullptr);
+}
+
+// The conference's room-system link in the same list window.
+struct DrovikRoomSystemListTest : ::testing::Test {
+    void SetUp() override {
+        resetSharedInstances();
+        drovikLink().addRoomSystem({QStringLiteral("Harbour Room"), QStringLiteral("10.20.0.31"), QString()});
+        drovikLink().addRoomSystem(
+            {QStringLiteral("Lighthouse Room"), QStringLiteral("10.20.0.32"), QStringLiteral("4711")});
+        link = KXConferenceDrovik::make();
+        list = VQX3RoomSystemListWindowController::roomSystemSharingWindowControllerWithManager(
+            VQX3RoomSystemSharingManager::drovikManagerWithDrovik(link, {}));
+        ASSERT_TRUE(list);
+        list->showWindow();
+        processEvents();
+        installVolume(QStringLiteral("40"));
+    }
+    void TearDown() override {
+        for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            alert->pressButton(1);
+        }
+        list->cleanUp();
+        list.reset();
+    }
+    std::shared_ptr<VQX3RoomSystemDrovikManager> manager() const {
+        return std::static_pointer_cast<VQX3RoomSystemDrovikManager>(list->roomSystemManager());
+    }
+    QStringList rows() const {
+        QStringList titles;
+        for (const auto& row : list->itemList()) {
+            titles << row.title();
+        }
+        return titles;
+    }
+    void search() {
+        press(list->searchButton());
+        ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 2; }));
+    }
+    void enterPin(const QString& pin) {
+        auto* prompt = pinPrompt();
+        ASSERT_TRUE(prompt);
+        QTest::keyClicks(prompt->textView(), pin);
+        prompt->okButton()->click();
+    }
+    std::shared_ptr<KXConferenceDrovik> link;
+    std::shared_ptr<VQX3RoomSystemListWindowController> list;
+};
+
+TEST_F(DrovikRoomSystemListTest, TheSearchListsEveryRoomSystemAndTheConferenceMovesOverWithOnePinPrompt) {
+    search();
+    EXPECT_EQ(rows(), QStringList({"Harbour Room", "Lighthouse Room"}));
+    EXPECT_TRUE(manager()->availabeRoomSystemInfoList().value(1)->passcodeRequired());
+
+    list->connectToRow(1);
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Connecting);
+    // Asked again while the link is busy: ignored, the room system being connected stays.
+    const auto current = manager()->currentRoomSystemInfo();
+    manager()->requestConnectToRoomSystemWithInfo(manager()->availabeRoomSystemInfoList().value(0));
+    EXPECT_EQ(manager()->currentRoomSystemInfo(), current);
+    enterPin(QStringLiteral("4711"));
+    ASSERT_TRUE(runUntil([&] { return list->connected(); }));
+    EXPECT_EQ(drovikLink().requests(), QStringList({"10.20.0.32/", "10.20.0.32/4711"}));
+    EXPECT_EQ(drovikLink().connectedAddress(), "10.20.0.32");
+
+    // Taking the conference back, the room system leaving the meeting too.
+    manager()->requestDisconnectIncludingRoomSystem(true);
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnecting);
+    ASSERT_TRUE(runUntil([&] { return !list->connected() && !manager()->currentRoomSystemInfo(); }));
+    EXPECT_EQ(drovikLink().requests().last(), "leave+room");
+    // A disconnect while disconnected is dropped.
+    manager()->requestDisconnectIncludingRoomSystem(false);
+    EXPECT_EQ(drovikLink().requests().last(), "leave+room");
+}
+
+TEST_F(DrovikRoomSystemListTest, WrongPinsCancelledPromptsAndInjectedFailuresAreShownOrNot) {
+    // A search that fails shows the SDK's text; a second request during a search is ignored.
+    drovikLink().failNext(SimulatedDrovikLink::Step::Discover, 1402);
+    press(list->searchButton());
+    manager()->requestRetrieveRoomSystems();
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(),
+              "There was a problem searching for end points. Please try again or enter a manual location.");
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    search();
+
+    // A wrong PIN is refused after its one prompt.
+    list->connectToRow(1);
+    enterPin(QStringLiteral("0000"));
+    alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnected);
+    EXPECT_EQ(drovikLink().requests().size(), 2);
+    ASSERT_TRUE(runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+
+    // A cancelled prompt ends the attempt without an alert.
+    list->connectToRow(1);
+    auto* prompt = pinPrompt();
+    ASSERT_TRUE(prompt);
+    prompt->cancelButton()->click();
+    ASSERT_TRUE(runUntil([&] { return !manager()->currentRoomSystemInfo(); }));
+    processEvents();
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+
+    // A refused connection and a refused disconnection are shown; the room system ends it.
+    drovikLink().failNext(SimulatedDrovikLink::Step::Connect, 5);
+    list->connectToRow(0);
+    alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntil([&] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    list->connectToRow(0);
+    ASSERT_TRUE(runUntil([&] { return list->connected(); }));
+    drovikLink().failNext(SimulatedDrovikLink::Step::Disconnect, 5);
+    list->showWindow();
+    list->disconnectIncludingRoomSystem(false);
+    alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    EXPECT_TRUE(list->connected());
+    drovikLink().endConnectionRemotely();
+    ASSERT_TRUE(runUntil([&] { return !list->connected(); }));
+    if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        list->window()->grab().save(folder + QStringLiteral("/drovik-room-system-list.png"));
+    }
 }

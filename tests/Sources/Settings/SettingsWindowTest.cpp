@@ -561,8 +561,8 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     const int row = rowWithTitleKey(QStringLiteral("phoneServiceCategoryTitleKey"));
     ASSERT_GE(row, 0);
     const auto item = right().configItemForRow(row);
-    ASSERT_EQ(item->credentialsType(), 1);
-    EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), 2);
+    ASSERT_EQ(item->credentialsType(), VQX3XSDConfigurationCredentialsType::Sip);
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), VQX3CredentialState::CredentialsRequired);
     EXPECT_EQ(right().heightForRow({item, nullptr}), 160);
     auto* cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
     ASSERT_TRUE(cell);
@@ -570,8 +570,8 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
 
     QTest::keyClicks(cell->loginTextField(), QStringLiteral("1001"));
     QTest::keyClicks(cell->passwordTextField(), QStringLiteral("pw"));
-    EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), 4);
-    EXPECT_EQ(cell->credentialState(), 4);
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*item), VQX3CredentialState::ReadyToConnect);
+    EXPECT_EQ(cell->credentialState(), VQX3CredentialState::ReadyToConnect);
     EXPECT_TRUE(cell->connectButton()->isVisibleTo(cell));
     cell->connectButton()->click();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
@@ -580,7 +580,8 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     // Asked again with the same credentials: rejected. Accepted: connected.
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidRequestCredentialNotification"));
     TestSupport::processEvents();
-    EXPECT_EQ(right().credentialsStateForConfigurationItem(*right().configItemForRow(row)), 3);
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*right().configItemForRow(row)),
+              VQX3CredentialState::Rejected);
     cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->errorMessage()->text(), QStringLiteral("Invalid username or password"));
@@ -590,14 +591,14 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     TestSupport::processEvents();
     cell = dynamic_cast<VQX3CellWithCredentials*>(table().viewAtRow(row));
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->credentialState(), 0);
+    EXPECT_EQ(cell->credentialState(), VQX3CredentialState::Connected);
     EXPECT_EQ(cell->loginLabelTextField()->text(), QStringLiteral("Connected as"));
     EXPECT_FALSE(cell->passwordContainerView()->isVisibleTo(cell));
     EXPECT_EQ(right().heightForRow({right().configItemForRow(row), nullptr}), 85);
 
     // Signed out, every row is idle.
     client->setState(VQXLClientState::Initial);
-    EXPECT_EQ(right().credentialsStateForConfigurationItem(*right().configItemForRow(row)), 1);
+    EXPECT_EQ(right().credentialsStateForConfigurationItem(*right().configItemForRow(row)), VQX3CredentialState::Idle);
 }
 
 namespace {

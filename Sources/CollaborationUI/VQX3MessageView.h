@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The banner over a collaboration's content: a title and a message, each only when
+// given, centred in white on a blue-grey ground.
+class VQX3MessageView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3MessageView");
+    static constexpr int Margin = 10;
+
+    VQX3MessageView(const QString& title, const QString& message, QWidget* parent = nullptr);
+
+    QLabel* titleTextField() const { return m_titleField; }
+    QLabel* messageTextField() const { return m_messageField; }
+    // Changes nothing when the banner was made without that text.
+    void setTitle(const QString& title);
+    void setMessage(const QString& message);
+    // 0 transparent to 1 opaque.
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_titleField = nullptr;
+    QLabel* m_messageField = nullptr;
+    double m_opacity = 1.0;
+};

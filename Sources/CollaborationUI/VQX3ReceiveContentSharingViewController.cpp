@@ -1,0 +1,272 @@
+#include "VQX3ReceiveContentSharingViewController.h"
+
+#include "VQX3CollaborationToolbarView.h"
+#include "VQX3CollaborationView.h"
+#include "VQX3InitialCollaborationView.h"
+#include "VQX3MagnifyingScrollView.h"
+#include "VQX3ReceiveSharingToolbarViewController.h"
+#include "VQX3RemoteControlBarView.h"
+#include "VQX3RemoteControlClipboardWindow.h"
+#include "VQX3ScreenSharingDocumentView.h"
+
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
+#include "Platform/VornuKexcore/Collaboration/KXScreenSharingView.h"
+#include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+// Hands every paste of the clipboard sheet to the presenter's computer.
+class VQX3ReceiveContentSharingViewController::PasteForwarder : public VQX3TextViewDelegate {
+public:
+    explicit PasteForwarder(VQX3ReceiveContentSharingViewController* owner) : m_owner(owner) {}
+    void textViewDidPasteString(VQX3TextView*, const QString& string) override {
+        if (!m_owner || string.isNull()) {
+            return;
+        }
+        if (auto sharing = m_owner->contentSharing(); sharing && sharing->contentSharingObject()) {
+            sharing->contentSharingObject()->sendClipboardEvent(std::make_shared<KXClipboardEvent>(string, true));
+        }
+    }
+
+private:
+    QPointer<VQX3ReceiveContentSharingViewController> m_owner;
+};
+
+namespace {
+// The picture of the sharing, as big as the shared area or 800 x 600 while unknown.
+std::unique_ptr<KXScreenSharingView> makeSharingView(const std::shared_ptr<VQX3ContentSharing>& sharing) {
+    QRectF frame = sharing ? QRectF(sharing->sharingFrame()) : QRectF();
+    VQX3Log::warn("[%@] Receive sharing - sharingFrame.width: %f sharingFrame.height: %f. { Called from: %@ }",
+                  VQX3ReceiveContentSharingViewController::ClassName, frame.width(), frame.height(),
+                  VQX3ReceiveContentSharingViewController::ClassName);
+    if (frame.isNull() || frame == QRectF()) {
+        VQX3Log::warn("[%@] Sharing frame is equl to NSZeroRect. { Called from: %@ }",
+                      VQX3ReceiveContentSharingViewController::ClassName,
+                      VQX3ReceiveContentSharingViewController::ClassName);
+        frame = QRectF(0, 0, 800, 600);
+        if (sharing) {
+            const QSizeF last = sharing->lastFrameSize();
+            if (std::abs(last.width() - 800) >= 0.00001 || std::abs(last.height() - 600) >= 0.00001) {
+                sharing->setLastFrameSize(QSizeF(800, 600));
+            }
+        }
+    }
+    auto view = std::make_unique<KXScreenSharingView>(QRectF(QPointF(0, 0), frame.size()));
+    if (sharing) {
+        view->setContentSharing(sharing->contentSharingObject());
+        view->setContentSharingDelegate(sharing->screenSharingListener());
+    }
+    return view;
+}
+} // namespace
+
+VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController(
+    std::shared_ptr<VQX3ContentSharing> contentSharing, const std::shared_ptr<VQX3Collaboration>& collaboration,
+    std::shared_ptr<KXActiveParticipant> localParticipant, const std::shared_ptr<KXParticipant>& presenter,
+    std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
+    : VQX3CollaborationComponentViewController(std::move(delegate)), m_contentSharing(std::move(contentSharing)) {
+    setCollaboration(collaboration);
+    const QString presenterName = presenter ? presenter->displayName() : QString();
+    auto toolbar =
+        std::make_unique<VQX3ReceiveSharingToolbarViewController>(std::move(localParticipant), QString(), this);
+    auto* toolbarView = toolbar->toolbarView();
+    setToolbarViewController(std::move(toolbar));
+    toolbarViewController()->setCollaboration(collaboration);
+
+    auto* document = new VQX3ScreenSharingDocumentView(makeSharingView(m_contentSharing));
+    auto* view = new VQX3CollaborationView(toolbarView, document);
+    setView(view);
+    installSliderToolbar();
+
+    if (!presenterName.isEmpty()) {
+        view->initializationCollaborationView()->participantName()->setText(presenterName);
+        toolbarViewController()->setPresenterName(presenterName);
+    } else {
+        VQX3Log::warn("[%@] Try to set empty presenter name", ClassName);
+    }
+
+    m_participantView = new VQX3RemoteControlParticipantView(view);
+    m_participantView->hide();
+    connect(m_participantView->closeButton(), &QPushButton::clicked, this,
+            &VQX3ReceiveContentSharingViewController::closeRemoteControlAction);
+    connect(m_participantView->pasteButton(), &QPushButton::clicked, this,
+            &VQX3ReceiveContentSharingViewController::pasteRemoteControlAction);
+    m_observerView = new VQX3RemoteControlObserverView(view);
+    m_observerView->hide();
+
+    // The zoom tools follow the scroll view's real magnification.
+    connect(view->contentScrollView(), &VQX3MagnifyingScrollView::magnificationChanged, this,
+            [this](double magnification) {
+                if (auto* controller = toolbarViewController(); controller && controller->toolbarView()) {
+                    VQX3CollaborationComponentViewController::setZoomValue(magnification);
+                    setLastZoomValue(magnification);
+                }
+            });
+    setRemoteControlButtonEnabledByCapability();
+    setFittedToWindowSize(true);
+    contentSharingDidChangeState();
+
+    connect(view, &VQX3SharingView::frameDidChange, this, [this] { fitToWindowSize(); });
+    connect(document, &VQX3ScreenSharingDocumentView::contentSizeChanged, this, [this] { fitToWindowSize(); });
+    if (m_contentSharing && m_contentSharing->contentSharingObject()) {
+        auto& center = NotificationCenter::defaultCenter();
+        const QVariant call = QVariant::fromValue(m_contentSharing->contentSharingObject()->callId());
+        auto changed = [this](const Notification&) { contentSharingDidChangeState(); };
+        auto redress = [this](const Notification&) { refreshRemoteControlButton(); };
+        m_tokens.push_back(center.addObserver(VQX3RemoteControlDidStartNotification, changed, nullptr, call));
+        m_tokens.push_back(center.addObserver(VQX3RemoteControlDidEndNotification, changed, nullptr, call));
+        m_tokens.push_back(
+            center.addObserver(VQX3ContentSharingDidFailRequestRemoteControlNotification, redress, nullptr, call));
+        m_tokens.push_back(
+            center.addObserver(VQX3ContentSharingDidRequestRemoteControlNotification, redress, nullptr, call));
+        m_tokens.push_back(center.addObserver(
+            VQX3ContentSharingDidChangeCapabilitiesNotification,
+            [this](const Notification&) { setRemoteControlButtonEnabledByCapability(); }, nullptr, call));
+    }
+}
+
+VQX3ReceiveContentSharingViewController::~VQX3ReceiveContentSharingViewController() {
+    m_tokens.clear();
+    if (m_clipboardWindow) {
+        delete m_clipboardWindow;
+    }
+    delete view();
+}
+
+VQX3CollaborationView* VQX3ReceiveContentSharingViewController::collaborationView() const {
+    return qobject_cast<VQX3CollaborationView*>(view());
+}
+
+QWidget* VQX3ReceiveContentSharingViewController::brandingView() const { return collaborationView(); }
+
+void VQX3ReceiveContentSharingViewController::didStartReceivingContentSharing() {
+    if (auto* view = collaborationView()) {
+        view->removeInitializationCollaborationView();
+    }
+    fitToWindowSize();
+}
+
+void VQX3ReceiveContentSharingViewController::updatePauseOverlayVisibility() {
+    auto* view = collaborationView();
+    if (!view) {
+        return;
+    }
+    const bool paused = m_contentSharing && m_contentSharing->isContentSharingPaused();
+    view->setPauseOverlayViewHidden(contentMode() == 1 || !paused);
+}
+
+void VQX3ReceiveContentSharingViewController::setZoomValue(double value) {
+    setLastZoomValue(value);
+    setScrollViewMagnification(value);
+}
+
+void VQX3ReceiveContentSharingViewController::fitToWindowSizeAndPreserve() {
+    setFittedToWindowSize(!fittedToWindowSize());
+    fitToWindowSize();
+}
+
+void VQX3ReceiveContentSharingViewController::stopSharing() {
+    if (m_contentSharing) {
+        m_contentSharing->endSharingWithCompletionHandler();
+    }
+}
+
+void VQX3ReceiveContentSharingViewController::initiateRemoteControl() {
+    if (m_contentSharing) {
+        m_contentSharing->initiateRemoteControl();
+    }
+}
+
+void VQX3ReceiveContentSharingViewController::detachComponent() {
+    // Unlike the other components, detaching keeps the toolbar's form.
+    if (isDetached()) {
+        attach();
+    } else {
+        detach();
+    }
+    if (auto* controller = toolbarViewController(); controller && controller->toolbarView()) {
+        controller->toolbarView()->setDetached(isDetached());
+    }
+}
+
+void VQX3ReceiveContentSharingViewController::setContentMode(qint64 mode) {
+    VQX3CollaborationComponentViewController::setContentMode(mode);
+    refreshRemoteControlButton();
+    updatePauseOverlayVisibility();
+}
+
+void VQX3ReceiveContentSharingViewController::refreshRemoteControlButton() {
+    if (auto* controller = toolbarViewController()) {
+        controller->setupRemoteControlButtonWithState(m_contentSharing ? qint64(m_contentSharing->remoteControlState())
+                                                                       : 0);
+    }
+}
+
+void VQX3ReceiveContentSharingViewController::setRemoteControlButtonEnabledByCapability() {
+    auto* controller = toolbarViewController();
+    if (controller && controller->toolbarView() && controller->toolbarView()->remoteControlButton()) {
+        controller->toolbarView()->remoteControlButton()->setEnabled(m_contentSharing &&
+                                                                     m_contentSharing->isRequestRemoteControlAllowed());
+    }
+}
+
+void VQX3ReceiveContentSharingViewController::contentSharingDidChangeState() {
+    auto* view = collaborationView();
+    if (!view) {
+        return;
+    }
+    const bool active = m_contentSharing && m_contentSharing->isRemoteControlActive();
+    if (active) {
+        QWidget* content = nullptr;
+        if (m_contentSharing->isRemoteControlLocal()) {
+            setContentMode(0);
+            setSliderToolbarHidden(true);
+            content = m_participantView;
+        } else {
+            m_observerView->setParticipantName(m_contentSharing->remoteControllerDisplayName());
+            content = m_observerView;
+        }
+        view->remoteControlBarView()->setContentView(content);
+        view->showRemoteControlBarView();
+    } else {
+        view->hideRemoteControlBarView();
+    }
+    refreshRemoteControlButton();
+    m_participantView->pasteButton()->setEnabled(active);
+    m_participantView->closeButton()->setEnabled(active);
+}
+
+void VQX3ReceiveContentSharingViewController::closeRemoteControlAction() {
+    if (m_contentSharing) {
+        m_contentSharing->endRemoteControl();
+    }
+}
+
+void VQX3ReceiveContentSharingViewController::pasteRemoteControlAction() {
+    if (m_clipboardWindow) {
+        m_clipboardWindow->raise();
+        return;
+    }
+    auto* view = collaborationView();
+    m_clipboardWindow = new VQX3RemoteControlClipboardWindow(view ? view->window() : nullptr);
+    m_clipboardWindow->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_pasteForwarder) {
+        m_pasteForwarder = std::make_shared<PasteForwarder>(this);
+    }
+    m_clipboardWindow->clipboardTextView()->setTextViewDelegate(m_pasteForwarder);
+    QPointer<VQX3ReceiveContentSharingViewController> guard(this);
+    connect(m_clipboardWindow, &QDialog::finished, this, [guard] {
+        if (guard) {
+            VQX3Log::debug("[%@] Clipboard window closed", ClassName);
+        }
+    });
+    m_clipboardWindow->open();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "VQX3CollaborationComponentViewController.h"
+
+#include "Sources/Toolkit/VQX3TextViews.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class KXActiveParticipant;
+class KXParticipant;
+class VQX3Collaboration;
+class VQX3CollaborationView;
+class VQX3ContentSharing;
+class VQX3RemoteControlClipboardWindow;
+class VQX3RemoteControlObserverView;
+class VQX3RemoteControlParticipantView;
+
+// What the conference window shows while another participant shares a screen or a
+// window: the received picture, zoomable, the presenter's name, the pause cover, and
+// remote control of the presenter's computer with its bar and the clipboard sheet.
+class VQX3ReceiveContentSharingViewController : public VQX3CollaborationComponentViewController {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ReceiveContentSharingViewController");
+
+    VQX3ReceiveContentSharingViewController(
+        std::shared_ptr<VQX3ContentSharing> contentSharing, const std::shared_ptr<VQX3Collaboration>& collaboration,
+        std::shared_ptr<KXActiveParticipant> localParticipant, const std::shared_ptr<KXParticipant>& presenter,
+        std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {});
+    ~VQX3ReceiveContentSharingViewController() override;
+
+    VQX3CollaborationView* collaborationView() const;
+    QWidget* brandingView() const override;
+    std::shared_ptr<VQX3ContentSharing> contentSharing() const { return m_contentSharing; }
+    VQX3RemoteControlParticipantView* remoteControlParticipantView() const { return m_participantView; }
+    VQX3RemoteControlObserverView* remoteControlObserverView() const { return m_observerView; }
+    VQX3RemoteControlClipboardWindow* clipboardWindow() const { return m_clipboardWindow; }
+
+    // The host's notices.
+    void didStartReceivingContentSharing();
+    void updatePauseOverlayVisibility();
+
+    void setZoomValue(double value) override;
+    void fitToWindowSizeAndPreserve() override;
+    void stopSharing() override;
+    void initiateRemoteControl() override;
+    void detachComponent() override;
+    void setContentMode(qint64 mode) override;
+
+    void closeRemoteControlAction();
+    void pasteRemoteControlAction();
+    void contentSharingDidChangeState();
+
+private:
+    class PasteForwarder;
+    void refreshRemoteControlButton();
+    void setRemoteControlButtonEnabledByCapability();
+
+    std::shared_ptr<VQX3ContentSharing> m_contentSharing;
+    QPointer<VQX3RemoteControlParticipantView> m_participantView;
+    QPointer<VQX3RemoteControlObserverView> m_observerView;
+    QPointer<VQX3RemoteControlClipboardWindow> m_clipboardWindow;
+    std::shared_ptr<PasteForwarder> m_pasteForwarder;
+    std::vector<ObserverToken> m_tokens;
+};

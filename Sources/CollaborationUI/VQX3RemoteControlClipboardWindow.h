@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+class VQX3TextView;
+
+// The sheet in which a controller pastes text for the presenter's computer; every
+// paste goes to the text view's delegate. "Cancel" ends it with code 0.
+class VQX3RemoteControlClipboardWindow : public QDialog {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3RemoteControlClipboardWindow");
+    explicit VQX3RemoteControlClipboardWindow(QWidget* parent = nullptr);
+    VQX3TextView* clipboardTextView() const { return m_textView; }
+
+private:
+    VQX3TextView* m_textView = nullptr;
+};

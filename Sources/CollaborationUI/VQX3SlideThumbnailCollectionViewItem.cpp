@@ -1,0 +1,156 @@
+#include "VQX3SlideThumbnailCollectionViewItem.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Collaboration/VQX3Slider.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
+
+#include <QPainter>
+#include <QPointer>
+
+VQX3SlideThumbnailCollectionViewItem::VQX3SlideThumbnailCollectionViewItem(
+    qint64 slideNumber, std::weak_ptr<VQX3Slider> slider, VQX3SlideThumbnailCollectionViewItemDelegate* delegate,
+    QWidget* parent)
+    : QAbstractButton(parent), m_slideNumber(slideNumber), m_slider(std::move(slider)), m_delegate(delegate) {
+    setObjectName(QStringLiteral("slideThumbnail-%1").arg(slideNumber));
+    setFixedSize(ItemSize);
+    setCheckable(false);
+    setAccessibleName(VQX3LocalizedString("VQX3SlideThumbnailCollectionViewItem.accessibilityName", "Slide %@")
+                          .replace(QStringLiteral("%@"), QString::number(slideNumber)));
+    if (auto held = m_slider.lock()) {
+        const QImage cached = held->cachedImageForSlideNumber(quint32(slideNumber), VQX3Slider::Thumbnail);
+        if (!cached.isNull()) {
+            m_image = cached;
+            m_thumbnailFetched = true;
+        }
+        QPointer<VQX3SlideThumbnailCollectionViewItem> guard(this);
+        m_evictionToken = NotificationCenter::defaultCenter().addObserver(
+            VQX3SliderWillRemoveCachedImage,
+            [guard](const Notification& notification) {
+                if (!guard || notification.userInfo.value(VQX3ImageTypeKey).toInt() != VQX3Slider::Thumbnail) {
+                    return;
+                }
+                const QImage dropped = notification.userInfo.value(VQX3RemovedImageKey).value<QImage>();
+                if (guard->m_thumbnailFetched && dropped.cacheKey() == guard->m_image.cacheKey()) {
+                    VQX3Log::debug("[%@] Thumbnail image will be removed from cache. Removing it from view. Slide "
+                                   "number '%lu'.. { Called from: %@ }",
+                                   ClassName, guard->m_slideNumber, ClassName);
+                    guard->m_thumbnailFetched = false;
+                    guard->showDefaultImage();
+                }
+            },
+            nullptr, QVariant::fromValue(static_cast<void*>(held.get())));
+    }
+    connect(this, &QAbstractButton::clicked, this, [this] { setSelected(true); });
+}
+
+VQX3SlideThumbnailCollectionViewItem::~VQX3SlideThumbnailCollectionViewItem() { cancelThumbnailFetching(); }
+
+void VQX3SlideThumbnailCollectionViewItem::setSelected(bool selected) {
+    m_selected = selected;
+    update();
+    if (selected && m_delegate) {
+        m_delegate->didSelectThumbnailForSlideNumber(m_slideNumber);
+    }
+}
+
+void VQX3SlideThumbnailCollectionViewItem::setHighlighted(bool highlighted) {
+    if (highlighted != m_selected) {
+        m_selected = highlighted;
+        update();
+    }
+}
+
+void VQX3SlideThumbnailCollectionViewItem::fetchThumbnail() {
+    if (m_request || m_thumbnailFetched) {
+        return;
+    }
+    auto slider = m_slider.lock();
+    if (!slider) {
+        return;
+    }
+    VQX3Log::debug("[%@] Fetching thumbnail for slide number '%lu'.. { Called from: %@ }", ClassName, m_slideNumber,
+                   ClassName);
+    QPointer<VQX3SlideThumbnailCollectionViewItem> guard(this);
+    auto request = slider->imageForSlideNumber(
+        quint32(m_slideNumber), VQX3Slider::Thumbnail, [guard](const QImage& image, const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            guard->m_request.reset();
+            if (!error) {
+                guard->m_thumbnailFetched = true;
+                guard->showImage(image);
+            } else if (error->domain() == QStringLiteral("KXErrorDomain") && error->code() == 1105) {
+                guard->showDefaultImage();
+            } else {
+                guard->showError();
+            }
+        });
+    // A cached picture has been shown already and leaves no request.
+    if (!m_thumbnailFetched) {
+        m_request = std::move(request);
+    }
+}
+
+void VQX3SlideThumbnailCollectionViewItem::cancelThumbnailFetching() {
+    if (!m_request) {
+        return;
+    }
+    VQX3Log::debug("[%@] Canceling fetching of thumbnail for slide number '%lu'.. { Called from: %@ }", ClassName,
+                   m_slideNumber, ClassName);
+    auto request = std::move(m_request);
+    m_request.reset();
+    request->cancel();
+}
+
+void VQX3SlideThumbnailCollectionViewItem::showImage(const QImage& image) {
+    m_image = image;
+    m_showsError = false;
+    update();
+}
+
+void VQX3SlideThumbnailCollectionViewItem::showError() {
+    m_image = QImage();
+    m_showsError = true;
+    update();
+}
+
+void VQX3SlideThumbnailCollectionViewItem::showDefaultImage() {
+    m_image = QImage();
+    m_showsError = false;
+    update();
+}
+
+void VQX3SlideThumbnailCollectionViewItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The border view, 4 points in from each side, and the black ground 2 points in from it.
+    const QRect border = rect().adjusted(4, 0, -4, 0);
+    if (m_selected) {
+        painter.fillRect(border, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    }
+    const QRect ground = border.adjusted(2, 2, -2, -2);
+    painter.fillRect(ground, Qt::black);
+    if (m_showsError) {
+        QFont font = painter.font();
+        font.setPixelSize(8);
+        painter.setFont(font);
+        painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        painter.drawText(
+            ground.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+            VQX3LocalizedString("VQX3SlideThumbnailCollectionViewItem.thumbnailError", "Unable to load preview."));
+        return;
+    }
+    const QImage shown =
+        m_image.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("slider-thumbnail-loading")) : m_image;
+    if (!shown.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = shown.size().scaled(ground.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(ground.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted), shown);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 1, Qt::DotLine));
+        painter.drawRect(border.adjusted(0, 0, -1, -1));
+    }
+}

@@ -1,0 +1,157 @@
+#include "VQX3SliderContentViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Collaboration/VQX3Slider.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+
+namespace {
+QString loadFailedText() {
+    return VQX3LocalizedString("kVQX3SliderContentViewController.imageError",
+                               "Unable to load slide.\nPlease try again later.");
+}
+} // namespace
+
+VQX3SliderContentView::VQX3SliderContentView(QWidget* parent) : VQX3MagnifiedDocumentView(parent) {
+    setObjectName(QStringLiteral("sliderContentView"));
+    m_spinner = new QProgressBar(this);
+    m_spinner->setObjectName(QStringLiteral("progressIndicator"));
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(120, 8);
+    m_spinner->setAccessibleName(VQX3LocalizedString("VQX3SliderContentViewController.loading", "Loading slide"));
+    m_spinner->hide();
+    m_message = new QLabel(loadFailedText(), this);
+    m_message->setObjectName(QStringLiteral("errorTextField"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QFont font = m_message->font();
+    font.setPointSizeF(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"))
+            .pointSizeF());
+    m_message->setFont(font);
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+    m_message->setPalette(palette);
+    m_message->hide();
+    setMagnification(1.0);
+}
+
+void VQX3SliderContentView::setImage(const QImage& image) {
+    m_image = image;
+    setMagnification(magnification());
+    setAccessibleName(image.isNull() ? QString() : VQX3LocalizedString("VQX3SliderContentView.name", "Slide"));
+}
+
+void VQX3SliderContentView::paintContent(QPainter& painter) {
+    if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), contentSize()), m_image);
+    }
+}
+
+void VQX3SliderContentView::resizeEvent(QResizeEvent* event) {
+    VQX3MagnifiedDocumentView::resizeEvent(event);
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    m_message->setGeometry(rect().adjusted(8, 8, -8, -8));
+}
+
+VQX3SliderContentViewController::VQX3SliderContentViewController(std::shared_ptr<VQX3Slider> slider,
+                                                                 VQX3SliderContentViewControllerDelegate* delegate)
+    : m_slider(slider), m_delegate(delegate), m_view(new VQX3SliderContentView) {}
+
+VQX3SliderContentViewController::~VQX3SliderContentViewController() {
+    if (m_imageRequest) {
+        std::exchange(m_imageRequest, nullptr)->cancel();
+    }
+    delete m_view;
+}
+
+void VQX3SliderContentViewController::showImageWithSlideNumber(qint64 slideNumber) {
+    if (slideNumber == m_slideNumber) {
+        VQX3Log::debug("[%@] Already showing content for slide number '%lu'.. { Called from: %@ }", ClassName,
+                       slideNumber, ClassName);
+        return;
+    }
+    VQX3Log::debug("[%@] Showing slide content image for slide number '%ld'.. { Called from: %@ }", ClassName,
+                   slideNumber, ClassName);
+    m_slideNumber = slideNumber;
+    if (m_imageRequest) {
+        std::exchange(m_imageRequest, nullptr)->cancel();
+    }
+    if (slideNumber == NotFound) {
+        showErrorMessage(
+            VQX3LocalizedString("kVQX3SliderContentViewController.noSlidesError", "No content is being shared."));
+    } else {
+        fetchImageWithSlideNumber(slideNumber);
+    }
+}
+
+void VQX3SliderContentViewController::fetchImageWithSlideNumber(qint64 slideNumber) {
+    auto slider = m_slider.lock();
+    if (!slider) {
+        showErrorMessage(loadFailedText());
+        return;
+    }
+    const QImage cached = slider->cachedImageForSlideNumber(quint32(slideNumber), VQX3Slider::Content);
+    if (!cached.isNull()) {
+        showImage(cached);
+        return;
+    }
+    if (m_delegate) {
+        m_delegate->sliderContentViewControllerDidStartFetchingImage();
+    }
+    showLoadingSpinner();
+    QPointer<VQX3SliderContentViewController> guard(this);
+    m_imageRequest = slider->imageForSlideNumber(
+        quint32(slideNumber), VQX3Slider::Content,
+        [guard, slideNumber](const QImage& image, const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            if (error) {
+                VQX3Log::error("[%@] Error fetching slide content image for slide number '%lu' error '%@'.. { Called "
+                               "from: %@ }",
+                               ClassName, slideNumber, error->description(), ClassName);
+                if (error->code() != 1105) {
+                    guard->m_imageRequest.reset();
+                    guard->showErrorMessage(loadFailedText());
+                }
+                return;
+            }
+            VQX3Log::debug("[%@] Fetching slide content image for slide number '%lu' success.. { Called from: %@ }",
+                           ClassName, slideNumber, ClassName);
+            guard->m_imageRequest.reset();
+            guard->showImage(image);
+        });
+}
+
+void VQX3SliderContentViewController::showLoadingSpinner() {
+    m_state = State::Loading;
+    m_view->setImage(QImage());
+    m_view->errorTextField()->hide();
+    m_view->progressIndicator()->show();
+}
+
+void VQX3SliderContentViewController::showImage(const QImage& image) {
+    m_state = State::Showing;
+    m_view->progressIndicator()->hide();
+    m_view->errorTextField()->hide();
+    m_view->setImage(image);
+    if (m_delegate) {
+        m_delegate->sliderContentViewControllerDidLoadImage();
+    }
+}
+
+void VQX3SliderContentViewController::showErrorMessage(const QString& message) {
+    m_state = State::Message;
+    m_view->progressIndicator()->hide();
+    m_view->setImage(QImage());
+    m_view->errorTextField()->setText(message);
+    m_view->errorTextField()->show();
+}

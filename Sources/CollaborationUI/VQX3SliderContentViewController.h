@@ -1,0 +1,80 @@
+#pragma once
+
+#include "VQX3MagnifyingScrollView.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <limits>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class VQX3Slider;
+class VQX3SliderImageRequest;
+
+class VQX3SliderContentViewControllerDelegate {
+public:
+    virtual ~VQX3SliderContentViewControllerDelegate() = default;
+    virtual void sliderContentViewControllerDidStartFetchingImage() = 0;
+    virtual void sliderContentViewControllerDidLoadImage() = 0;
+};
+
+// The document that shows one slide in a collaboration component's scroll view: the
+// slide's picture, a spinner while it loads, or a message.
+class VQX3SliderContentView : public VQX3MagnifiedDocumentView {
+    Q_OBJECT
+public:
+    static constexpr QSizeF EmptySize{640, 360};
+    explicit VQX3SliderContentView(QWidget* parent = nullptr);
+
+    QSizeF contentSize() const override { return m_image.isNull() ? EmptySize : QSizeF(m_image.size()); }
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image);
+    QProgressBar* progressIndicator() const { return m_spinner; }
+    QLabel* errorTextField() const { return m_message; }
+
+protected:
+    void paintContent(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage m_image;
+    QProgressBar* m_spinner = nullptr;
+    QLabel* m_message = nullptr;
+};
+
+// Shows the slide chosen in the slider: a cached picture at once, else a spinner until
+// the slider model brings it; "No content is being shared." for no slide and a
+// message when the picture cannot be had. Choosing another slide withdraws the fetch
+// in flight, whose cancellation shows nothing.
+class VQX3SliderContentViewController : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3SliderContentViewController");
+    static constexpr qint64 NotFound = std::numeric_limits<qint64>::max();
+    enum class State { Idle, Loading, Showing, Message };
+
+    VQX3SliderContentViewController(std::shared_ptr<VQX3Slider> slider,
+                                    VQX3SliderContentViewControllerDelegate* delegate);
+    ~VQX3SliderContentViewController() override;
+
+    VQX3SliderContentView* view() const { return m_view; }
+    qint64 slideNumber() const { return m_slideNumber; }
+    State state() const { return m_state; }
+    void showImageWithSlideNumber(qint64 slideNumber);
+
+private:
+    void fetchImageWithSlideNumber(qint64 slideNumber);
+    void showImage(const QImage& image);
+    void showLoadingSpinner();
+    void showErrorMessage(const QString& message);
+
+    std::weak_ptr<VQX3Slider> m_slider;
+    VQX3SliderContentViewControllerDelegate* m_delegate = nullptr;
+    QPointer<VQX3SliderContentView> m_view;
+    std::shared_ptr<VQX3SliderImageRequest> m_imageRequest;
+    qint64 m_slideNumber = 0;
+    State m_state = State::Idle;
+};

@@ -1,0 +1,232 @@
+// Contacts dropped on the conversation pane: only drags out of this program's own
+// contact lists count. While they are over the pane an overlay says what a drop does;
+// the drop asks whether to add them, naming those who cannot be added. The questions
+// of the add-participants panel go through here too.
+
+#include "VQX3ConversationViewController.h"
+
+#include "VQX3MessagingParticipant.h"
+
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPropertyAnimation>
+
+namespace {
+// What a drag is dragging while a contact group is dragged.
+constexpr qint64 ContactGroupDraggingState = 2;
+constexpr int OverlayFadeMilliseconds = 200;
+// The display form of the names in the questions of a drop.
+constexpr int DropDisplayCase = 1;
+
+// A tint with a dashed border over the whole pane and a line in its middle; the pointer
+// passes through it to the pane below.
+class DropOverlay : public QWidget {
+public:
+    DropOverlay(QWidget* parent, const QString& identifier, const QString& text) : QWidget(parent) {
+        setObjectName(identifier);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(text);
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
+        label->setPalette(palette);
+        layout->addWidget(label);
+        m_opacity = new QGraphicsOpacityEffect(this);
+        m_opacity->setOpacity(0.0);
+        setGraphicsEffect(m_opacity);
+        hide();
+    }
+
+    // Fades in, or out and then hides.
+    void fade(bool in) {
+        if (m_shown == in) {
+            return;
+        }
+        m_shown = in;
+        if (m_fade) {
+            m_fade->stop();
+            delete m_fade.data();
+        }
+        if (in) {
+            setGeometry(parentWidget()->rect());
+            show();
+            raise();
+        }
+        auto* fade = new QPropertyAnimation(m_opacity, "opacity", this);
+        m_fade = fade;
+        fade->setDuration(OverlayFadeMilliseconds);
+        fade->setStartValue(m_opacity->opacity());
+        fade->setEndValue(in ? 1.0 : 0.0);
+        if (!in) {
+            connect(fade, &QPropertyAnimation::finished, this, &QWidget::hide);
+        }
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor tint = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+        const QPen pen(tint, 2, Qt::DashLine);
+        tint.setAlphaF(0.12);
+        painter.fillRect(rect(), tint);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+
+private:
+    QGraphicsOpacityEffect* m_opacity = nullptr;
+    QPointer<QPropertyAnimation> m_fade;
+    bool m_shown = false;
+};
+
+void fadeOverlay(QWidget* overlay, bool in) {
+    if (auto* drop = static_cast<DropOverlay*>(overlay)) {
+        drop->fade(in);
+    }
+}
+} // namespace
+
+void VQX3ConversationViewController::buildDropOverlays() {
+    m_contactDropOverlay = new DropOverlay(
+        m_view, ContactDropOverlayIdentifier,
+        VQX3LocalizedString("VQX3QIBDropContactsOverlay", "Drop to add the contacts to this conversation"));
+    m_fileDropOverlay = new DropOverlay(m_view, FileDropOverlayIdentifier,
+                                        VQX3LocalizedString("VQX3QIBDropFileOverlay", "Drop to attach the file"));
+}
+
+void VQX3ConversationViewController::layoutDropOverlays() {
+    for (QWidget* overlay : {m_contactDropOverlay.data(), m_fileDropOverlay.data()}) {
+        if (overlay) {
+            overlay->setGeometry(m_view->rect());
+        }
+    }
+}
+
+void VQX3ConversationViewController::setFileDropOverlayShown(bool shown) { fadeOverlay(m_fileDropOverlay, shown); }
+
+bool VQX3ConversationViewController::isContactDrag(const QMimeData* data) {
+    return data && data->hasFormat(VQX3DraggedContactsPasteboardType);
+}
+
+bool VQX3ConversationViewController::contactsDragEnter(bool ownDrag) {
+    const auto contacts = VQX3MessagingParticipant::contactsManager();
+    // A contact group is not added as a whole; a drag from another program names
+    // nobody this program knows.
+    const bool group = contacts && contacts->draggingState() == ContactGroupDraggingState;
+    const bool allowed = ownDrag && !group && m_conversation && m_conversation->canAddParticipants();
+    m_contactDrag = allowed;
+    fadeOverlay(m_contactDropOverlay, allowed);
+    return allowed;
+}
+
+void VQX3ConversationViewController::contactsDragLeave() {
+    m_contactDrag = false;
+    fadeOverlay(m_contactDropOverlay, false);
+}
+
+bool VQX3ConversationViewController::dropContacts() {
+    contactsDragLeave();
+    const auto contacts = VQX3MessagingParticipant::contactsManager();
+    const auto dragged = contacts ? contacts->draggedContacts() : QList<std::shared_ptr<VQX3Contact>>();
+    if (!m_conversation || dragged.isEmpty()) {
+        return false;
+    }
+    const unsigned order = contacts->contactDisplayOrder();
+    QStringList addresses;
+    QList<std::shared_ptr<VQX3Contact>> addable;
+    QStringList names;
+    QStringList rejected;
+    for (const auto& contact : dragged) {
+        if (!contact) {
+            continue;
+        }
+        const QString address = contact->defaultMessagingAddress();
+        if (address.isEmpty() || m_conversation->containsActiveParticipantEqualToContact(contact)) {
+            rejected.append(contact->contactDisplayForCase(DropDisplayCase, order));
+        } else if (!addresses.contains(address)) {
+            addresses.append(address);
+            addable.append(contact);
+            names.append(contact->contactDisplayForCase(DropDisplayCase, order));
+        }
+    }
+    if (!rejected.isEmpty()) {
+        showAlerWithParticipantsAddresses(addresses, addable, names, rejected, m_conversation);
+        return true;
+    }
+    if (addresses.isEmpty()) {
+        return false;
+    }
+    showAlerWithParticipants(addresses, addable, names, m_conversation);
+    return true;
+}
+
+void VQX3ConversationViewController::showAlerWithParticipants(
+    const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts, const QStringList& displayNames,
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    const QString title =
+        cocoaFormat(VQX3LocalizedString("VQX3AddParticipantsDescription", "Add %@ to this conversation?"),
+                    displayNames.join(QStringLiteral(", ")));
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, QString(),
+        QStringList{VQX3LocalizedString("VQX3AddParticipantTitleButton", "Add"),
+                    VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+        VQX3ConversationWindowIdentifier, QString(), [conversation, addresses, contacts](qint64 index) {
+            if (index == 0) {
+                conversation->addParticipantsAddress(addresses, contacts);
+            }
+        });
+}
+
+void VQX3ConversationViewController::showAlerWithParticipantsAddresses(
+    const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts, const QStringList& displayNames,
+    const QStringList& cannotBeAddedParticipantsNames, const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation) {
+        return;
+    }
+    QString message = cocoaFormat(VQX3LocalizedString("VQX3QIBParticipantCannotBeAddedTitle", "%@ cannot be added. "),
+                                  cannotBeAddedParticipantsNames.join(QStringLiteral(", ")));
+    QStringList buttons{VQX3LocalizedString("VQX3Common.cancel", "Cancel")};
+    const bool someAddable = !cannotBeAddedParticipantsNames.isEmpty() && !displayNames.isEmpty();
+    if (someAddable) {
+        message += cocoaFormat(
+            VQX3LocalizedString("VQX3QIBAddParticipantsAnywayAlertTitle", "Add %@ to the conversation anyway?"),
+            displayNames.join(QStringLiteral(", ")));
+        buttons.prepend(VQX3LocalizedString("VQX3AddParticipantTitleButton", "Add"));
+    }
+    VQX3Log::info(QStringLiteral("[%@] %lu dropped contacts cannot be added"), ClassName,
+                  qulonglong(cannotBeAddedParticipantsNames.size()));
+    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        message, VQX3AlertImageType::Caution, buttons, VQX3ConversationWindowIdentifier,
+        [conversation, addresses, contacts, someAddable](qint64 index) {
+            // With nobody to add the only button is Cancel, whatever its index.
+            if (someAddable && index == 0 && !addresses.isEmpty()) {
+                conversation->addParticipantsAddress(addresses, contacts);
+            }
+        });
+}

@@ -1,0 +1,365 @@
+#include "fixtures/Collaboration/CollaborationFixture.h"
+
+#include "Platform/VornuKexcore/Collaboration/KXScreenSharingView.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
+#include "Sources/CollaborationUI/VQX3CollaborationView.h"
+#include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
+#include "Sources/CollaborationUI/VQX3InitialCollaborationView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
+#include "Sources/CollaborationUI/VQX3ScreenSharingDocumentView.h"
+#include "Sources/CollaborationUI/VQX3SlideThumbnailCollectionViewItem.h"
+#include "Sources/CollaborationUI/VQX3SliderContentViewController.h"
+#include "Sources/CollaborationUI/VQX3SliderToolbarViewController.h"
+#include "Sources/Collaboration/VQX3Slider.h"
+#include "Sources/Core/VQX3Timer.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TextViews.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using TestSupport::runUntil;
+
+namespace {
+
+void pressAccessibly(QAbstractButton* control) {
+    ASSERT_TRUE(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+// Saves a look at the window when LORIMEL_GRAB_DIR names a folder.
+void grabForLook(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
+    if (!folder.isEmpty()) {
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+// Left half red, right half blue: where each lands shows the picture is the peer's.
+QImage twoColourFrame(const QSize& size) {
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        std::fill(line, line + size.width() / 2, qRgb(255, 0, 0));
+    }
+    return frame;
+}
+
+} // namespace
+
+class ReceivedSharingTest : public CollaborationTest {
+protected:
+    void SetUp() override {
+        CollaborationTest::SetUp();
+        session = placeAnsweredCall();
+        ASSERT_TRUE(session);
+        callId = session->callId();
+        collaboration = openCollaboration(callId);
+        ASSERT_TRUE(collaboration);
+        far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Carol")});
+        far().peerStartsSharing(callId, QStringLiteral("Bob"));
+        ASSERT_TRUE(runUntil([&] { return collaboration->contentSharing()->isReceivingContent(); }));
+        auto sharing = collaboration->contentSharing();
+        component = std::make_unique<VQX3ReceiveContentSharingViewController>(sharing, collaboration, nullptr,
+                                                                              sharing->currentPresenter());
+        window.resize(900, 640);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(component->view());
+        window.show();
+        TestSupport::processEvents();
+    }
+    void TearDown() override {
+        component.reset();
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        if (session) {
+            session->endCall();
+        }
+        CollaborationTest::TearDown();
+    }
+    VQX3CollaborationView* view() const { return component->collaborationView(); }
+    QString percentage() const {
+        return component->toolbarViewController()
+            ->toolbarView()
+            ->zoomingToolsView()
+            ->zoomSliderValueTextField()
+            ->text();
+    }
+
+    std::shared_ptr<VQX3CallSession> session;
+    qint64 callId = 0;
+    std::shared_ptr<VQX3Collaboration> collaboration;
+    std::unique_ptr<VQX3ReceiveContentSharingViewController> component;
+    QWidget window;
+};
+
+TEST_F(ReceivedSharingTest, ThePeersFramesArePaintedFittedPausedAndResumed) {
+    // Until the first picture the cover names the presenter over the whole view.
+    auto* cover = view()->initializationCollaborationView();
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->participantName()->text(), QStringLiteral("Bob"));
+    EXPECT_EQ(cover->geometry(), view()->rect());
+    // A sharing of unknown area is drawn 800 x 600 meanwhile.
+    EXPECT_EQ(view()->sharingView()->contentSize(), QSizeF(800, 600));
+    EXPECT_EQ(collaboration->contentSharing()->lastFrameSize(), QSizeF(800, 600));
+
+    far().peerSendsFrame(callId, twoColourFrame(QSize(640, 360)));
+    ASSERT_TRUE(runUntil([&] { return view()->sharingView()->screenSharingView()->framesReceived() > 0; }));
+    component->didStartReceivingContentSharing();
+    TestSupport::processEvents();
+    EXPECT_FALSE(view()->initializationCollaborationView());
+    // The view takes the frame's size and the component fits it: 900 / 640 wide.
+    EXPECT_EQ(view()->sharingView()->contentSize(), QSizeF(640, 360));
+    EXPECT_NEAR(view()->contentScrollView()->magnification(), 900.0 / 640.0, 0.001);
+    EXPECT_EQ(percentage(), QStringLiteral("140%"));
+    // The frame painted is the decoded one itself, not a copy.
+    EXPECT_EQ(view()->sharingView()->screenSharingView()->currentFrame().cacheKey(),
+              collaboration->contentSharing()->screenSharingListener()->latestFrame().cacheKey());
+
+    const QImage shot = window.grab().toImage();
+    grabForLook(&window, QStringLiteral("received-sharing"));
+    const QRect scroll(view()->contentScrollView()->mapTo(&window, QPoint()), view()->contentScrollView()->size());
+    EXPECT_EQ(QColor(shot.pixel(scroll.center().x() - 100, scroll.center().y())), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(scroll.center().x() + 100, scroll.center().y())), QColor(Qt::blue));
+
+    // The fit button is a switch: off keeps the zoom through a resize, on fits again.
+    auto* fit = component->toolbarViewController()->toolbarView()->zoomingToolsView()->fitToWindowSizeButton();
+    pressAccessibly(fit);
+    EXPECT_FALSE(component->fittedToWindowSize());
+    window.resize(700, 640);
+    TestSupport::processEvents();
+    EXPECT_NEAR(view()->contentScrollView()->magnification(), 900.0 / 640.0, 0.001);
+    pressAccessibly(fit);
+    EXPECT_NEAR(view()->contentScrollView()->magnification(), 700.0 / 640.0, 0.001);
+
+    // A pause covers the content and leaves the toolbar uncovered; a resume lifts it.
+    far().peerPausesSharing(callId);
+    ASSERT_TRUE(runUntil([&] { return collaboration->contentSharing()->isContentSharingPaused(); }));
+    component->updatePauseOverlayVisibility();
+    ASSERT_TRUE(view()->pauseOverlayView());
+    EXPECT_TRUE(view()->pauseOverlayView()->isVisible());
+    EXPECT_EQ(view()->pauseOverlayView()->y(), VQX3CollaborationToolbarView::ToolbarHeight);
+    EXPECT_EQ(view()->pauseOverlayView()->findChild<QLabel*>(QStringLiteral("pauseLabel"))->text(),
+              QStringLiteral("DESKTOP SHARING WAS PAUSED BY THE PRESENTER"));
+    grabForLook(&window, QStringLiteral("received-sharing-paused"));
+    far().peerResumesSharing(callId);
+    ASSERT_TRUE(runUntil([&] { return !collaboration->contentSharing()->isContentSharingPaused(); }));
+    component->updatePauseOverlayVisibility();
+    EXPECT_TRUE(view()->pauseOverlayViewHidden());
+    EXPECT_FALSE(view()->pauseOverlayView());
+}
+
+TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
+    auto* toolbar = component->toolbarViewController()->toolbarView();
+    auto* button = toolbar->remoteControlButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    // A viewer who is no lecturer, moderator or presenter has no stop button.
+    EXPECT_FALSE(toolbar->stopSharingButton()->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Request control of the computer that is sharing"));
+    EXPECT_FALSE(view()->remoteControlBarShown());
+    far().peerSendsFrame(callId, twoColourFrame(QSize(640, 360)));
+    ASSERT_TRUE(runUntil([&] { return view()->sharingView()->screenSharingView()->framesReceived() > 0; }));
+    component->didStartReceivingContentSharing();
+
+    // The button asks the user first; yes sends the request and the button waits.
+    pressAccessibly(button);
+    auto alert = openAlertWithMessage(
+        QStringLiteral("Do you want to ask Bob for permission to share control of their computer mouse and keyboard"));
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntil([&] { return far().answers(callId).contains(QStringLiteral("request")); }));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Your request is pending"));
+
+    // The presenter hands control to the local viewer: the bar slides out below the toolbar.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::RemoteControlStarted});
+    ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
+    auto* bar = view()->remoteControlBarView();
+    EXPECT_EQ(bar->contentView(), component->remoteControlParticipantView());
+    EXPECT_EQ(bar->y(), toolbar->y() + toolbar->height());
+    EXPECT_EQ(VQX3CollaborationView::remoteControlBarFrame(QRect(0, 0, 900, 40), QSize(200, 25), -25),
+              QRect(350, 15, 200, 25));
+    grabForLook(&window, QStringLiteral("received-sharing-control"));
+
+    // Pointer input over the picture reaches the presenter.
+    QTest::mouseClick(view()->sharingView(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_FALSE(far().receivedControllerInput(callId).isEmpty());
+
+    // Each paste into the clipboard sheet sends one clipboard event.
+    pressAccessibly(component->remoteControlParticipantView()->pasteButton());
+    ASSERT_TRUE(runUntil([&] { return component->clipboardWindow() && component->clipboardWindow()->isVisible(); }));
+    QMimeData pasted;
+    pasted.setText(QStringLiteral("hello"));
+    component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
+    component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
+    EXPECT_EQ(far().receivedClipboard(callId), (QStringList{QStringLiteral("hello"), QStringLiteral("hello")}));
+    pressAccessibly(component->clipboardWindow()->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+    ASSERT_TRUE(runUntil([&] { return !component->clipboardWindow(); }));
+
+    // Ending control from the bar hides it.
+    pressAccessibly(component->remoteControlParticipantView()->closeButton());
+    ASSERT_TRUE(runUntil([&] { return !view()->remoteControlBarShown(); }));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Request control of the computer that is sharing"));
+
+    // Another participant in control: the observers' bar names them.
+    far().sendEvent(
+        callId, {.kind = SimulatedSharingEvent::Kind::RemoteControlStarted, .participant = QStringLiteral("Carol")});
+    ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
+    EXPECT_EQ(bar->contentView(), component->remoteControlObserverView());
+    EXPECT_EQ(component->remoteControlObserverView()->label()->text(), QStringLiteral("Carol has Control"));
+}
+
+TEST_F(ReceivedSharingTest, ARefusedRequestReturnsTheButtonAndShowsTheRefusal) {
+    auto* button = component->toolbarViewController()->toolbarView()->remoteControlButton();
+    far().failNext(SimulatedCollaborationOperation::RequestRemoteControl, 5);
+    pressAccessibly(button);
+    auto alert = openAlertWithMessage(
+        QStringLiteral("Do you want to ask Bob for permission to share control of their computer mouse and keyboard"));
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntil([&] {
+        return collaboration->contentSharing()->remoteControlState() == VQX3ContentSharing::RemoteControlState::None &&
+               VQX3AlertHandler::sharedInstance().openAlerts().size() == 1 &&
+               VQX3AlertHandler::sharedInstance().openAlerts().first() != alert;
+    }));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Request control of the computer that is sharing"));
+    EXPECT_FALSE(view()->remoteControlBarShown());
+}
+
+TEST(SliderRules, VisibilityCounterAndPageTargets) {
+    using C = VQX3SliderToolbarViewController;
+    // Completely or partly inside [100, 348].
+    EXPECT_TRUE(C::thumbnailVisible(100, 224, 100, 348, true));
+    EXPECT_FALSE(C::thumbnailVisible(90, 214, 100, 348, true));
+    EXPECT_TRUE(C::thumbnailVisible(90, 214, 100, 348, false));
+    EXPECT_TRUE(C::thumbnailVisible(348, 472, 100, 348, false));
+    EXPECT_FALSE(C::thumbnailVisible(349, 473, 100, 348, false));
+    EXPECT_EQ(C::counterText(C::NotFound, {1, 2, 3, 4, 5}), "5");
+    EXPECT_EQ(C::counterText(2, {3, 5, 7, 9, 11}), "7/5");
+    EXPECT_EQ(C::counterText(0, {}), "0");
+    EXPECT_EQ(C::previousPageTarget(100, 248), 0);
+    EXPECT_EQ(C::previousPageTarget(600, 248), 352);
+    EXPECT_EQ(C::nextPageTarget(0, 248, 1240), 248);
+    EXPECT_EQ(C::nextPageTarget(900, 248, 1240), 992);
+}
+
+TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnailsAreFetched) {
+    far().peerSendsFrame(callId, twoColourFrame(QSize(640, 360)));
+    ASSERT_TRUE(runUntil([&] { return view()->sharingView()->screenSharingView()->framesReceived() > 0; }));
+    component->didStartReceivingContentSharing();
+    auto slider = collaboration->slider();
+    QList<quint32> numbers;
+    for (quint32 n = 1; n <= 12; ++n) {
+        numbers.append(n);
+    }
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = numbers});
+    ASSERT_TRUE(runUntil([&] { return slider->slideNumbers().size() == 12; }));
+    auto* strip = component->sliderToolbarViewController();
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 12; }));
+
+    // The slider button opens the row between the toolbar and the content.
+    auto* sliderButton = component->toolbarViewController()->toolbarView()->sliderButton();
+    ASSERT_TRUE(sliderButton->isVisible());
+    EXPECT_TRUE(sliderButton->isEnabled());
+    EXPECT_EQ(sliderButton->accessibleName(), QStringLiteral("Content Slider"));
+    pressAccessibly(sliderButton);
+    EXPECT_FALSE(component->sliderToolbarHidden());
+    TestSupport::processEvents();
+    EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 100);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
+    EXPECT_FALSE(strip->liveButton()->isEnabled());
+
+    // One fetch pass: the visible thumbnails only, the newest in view.
+    strip->scrollToLastThumbnailAnimated(false);
+    strip->thumbnailFetchTimer()->fire();
+    ASSERT_TRUE(runUntil([&] { return strip->itemAt(11)->thumbnailFetched(); }));
+    EXPECT_FALSE(strip->itemAt(0)->thumbnailFetched());
+    EXPECT_FALSE(strip->itemAt(0)->isFetching());
+    int fetched = 0;
+    for (int i = 0; i < 12; ++i) {
+        fetched += strip->itemAt(i)->thumbnailFetched() ? 1 : 0;
+    }
+    EXPECT_LT(fetched, 12);
+
+    // Previous from the live content picks the slide before the newest.
+    pressAccessibly(strip->previousSlideButton());
+    EXPECT_EQ(component->contentMode(), 1);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "11/12");
+    EXPECT_TRUE(strip->liveButton()->isEnabled());
+    auto* viewer = component->sliderContentViewController();
+    EXPECT_EQ(viewer->slideNumber(), 11);
+    ASSERT_TRUE(runUntil([&] { return viewer->state() == VQX3SliderContentViewController::State::Showing; }));
+    EXPECT_EQ(view()->contentScrollView()->documentView(), viewer->view());
+    grabForLook(&window, QStringLiteral("received-sharing-slide"));
+    // The next slide is the newest; no slide after it.
+    pressAccessibly(strip->nextSlideButton());
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "12/12");
+    EXPECT_FALSE(strip->nextSlideButton()->isEnabled());
+    // Remote control is off while a slide is shown.
+    EXPECT_FALSE(component->toolbarViewController()->toolbarView()->remoteControlButton()->isEnabled());
+
+    // A slide that cannot be had says so; choosing it again does not fetch again.
+    far().failNext(SimulatedCollaborationOperation::FetchSlide, 3);
+    strip->itemAt(4)->click();
+    ASSERT_TRUE(runUntil([&] { return viewer->state() == VQX3SliderContentViewController::State::Message; }));
+    EXPECT_EQ(viewer->view()->errorTextField()->text(), "Unable to load slide.\nPlease try again later.");
+    viewer->showImageWithSlideNumber(5);
+    EXPECT_EQ(viewer->state(), VQX3SliderContentViewController::State::Message);
+    // No slide at all.
+    viewer->showImageWithSlideNumber(VQX3SliderContentViewController::NotFound);
+    EXPECT_EQ(viewer->view()->errorTextField()->text(), "No content is being shared.");
+
+    // Live returns to the shared screen with nothing selected.
+    pressAccessibly(strip->liveButton());
+    EXPECT_EQ(component->contentMode(), 0);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
+    EXPECT_EQ(view()->contentScrollView()->documentView(), view()->sharingView());
+
+    // Closing the row keeps the live content.
+    pressAccessibly(sliderButton);
+    EXPECT_TRUE(component->sliderToolbarHidden());
+    EXPECT_FALSE(strip->view()->isVisible());
+}
+
+TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShownSlideMovesTheSelection) {
+    auto* strip = component->sliderToolbarViewController();
+    const int before = strip->stripUpdates();
+    for (quint32 n = 1; n <= 10; ++n) {
+        far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {n}});
+    }
+    ASSERT_TRUE(runUntil([&] { return collaboration->slider()->slideNumbers().size() == 10; }));
+    EXPECT_EQ(strip->stripUpdates() - before, 1);
+    EXPECT_EQ(strip->thumbnailSlideNumbers().size(), 1);
+    ASSERT_TRUE(strip->pendingThumbnailSlideNumbersTimer());
+    strip->pendingThumbnailSlideNumbersTimer()->fire();
+    EXPECT_EQ(strip->stripUpdates() - before, 2);
+    EXPECT_EQ(strip->thumbnailSlideNumbers().size(), 10);
+
+    component->setSliderToolbarHidden(false);
+    strip->itemAt(9)->click();
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "10/10");
+    // The shown (last) slide goes: the selection moves to the new last one.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesRemoved, .slideNumbers = {10}});
+    ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 9; }));
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "9/9");
+    EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 9);
+}
