@@ -27,7 +27,6 @@
 
 namespace {
 // What a drag is dragging while a contact group is dragged.
-constexpr qint64 ContactGroupDraggingState = 2;
 constexpr int OverlayFadeMilliseconds = 200;
 // The display form of the names in the questions of a drop.
 constexpr int DropDisplayCase = 1;
@@ -135,7 +134,7 @@ bool VQX3ConversationViewController::contactsDragEnter(bool ownDrag) {
     const auto contacts = VQX3MessagingParticipant::contactsManager();
     // A contact group is not added as a whole; a drag from another program names
     // nobody this program knows.
-    const bool group = contacts && contacts->draggingState() == ContactGroupDraggingState;
+    const bool group = contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup;
     const bool allowed = ownDrag && !group && m_conversation && m_conversation->canAddParticipants();
     m_contactDrag = allowed;
     fadeOverlay(m_contactDropOverlay, allowed);
