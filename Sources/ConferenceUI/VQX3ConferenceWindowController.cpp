@@ -20,6 +20,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -28,6 +29,9 @@
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3SharingView.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -662,9 +666,7 @@ void VQX3ConferenceWindowController::swapComponents() {
                           ClassName, m_collaboration ? m_collaboration->description() : QString());
             content->setContentMode(0);
         }
-        if (content->sharingView()) {
-            content->sharingView()->setSliderToolbarViewHidden(true);
-        }
+        content->setSliderToolbarHidden(true);
     }
     VQX3DetachableViewController* right = m_rightPanelController;
     VQX3DetachableViewController* roster = m_leftPanel->contentComponentViewController();
@@ -695,7 +697,7 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
         if (m_window->rightPanel()->width() > 0) {
             m_preferredDetachedWindowSize = QSizeF(m_window->rightPanel()->size());
         }
-        auto* received = m_receiveSharing.component.get();
+        auto* received = m_receiveSharingViewController.get();
         if (received && m_leftPanel->contentComponentViewController() != received) {
             received->fitToWindowSize();
         } else if (m_whiteboardViewController) {
@@ -871,8 +873,19 @@ void VQX3ConferenceWindowController::setReceivingSharingEnabled(bool enabled) {
     if (!m_collaboration) {
         return;
     }
-    auto showError = [](const std::optional<Error>& error) {
-        if (error) {
+    // The flag follows what the collaboration really does: a refused or failed request
+    // leaves it as the reception stands, so that a later request is not skipped.
+    std::weak_ptr<VQX3ConferenceWindowController> weak = weak_from_this();
+    auto showError = [weak](const std::optional<Error>& error) {
+        auto self = weak.lock();
+        if (!error || !self) {
+            return;
+        }
+        if (self->m_collaboration) {
+            self->m_receivingSharingEnabled = !self->m_collaboration->isReceivingSharingPaused();
+        }
+        // A refusal by the capability is logged by the collaboration; a failure is shown.
+        if (error->domain() != KXErrorDomain || error->code() != KXErrorCapabilityDenied) {
             VQX3AlertHandler::sharedInstance().handleError(*error);
         }
     };
@@ -949,31 +962,28 @@ void VQX3ConferenceWindowController::didInitialRecivingContentSharing(
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
                   QStringLiteral("didInitialRecivingContentSharing:presenter:"),
                   m_collaboration ? m_collaboration->description() : QString());
-    const auto& make = VQX3ConferenceContentComponents::shared().receiveContentSharing;
     auto session = m_callSession.lock();
-    if (!make || !session) {
-        VQX3Log::warn("[%@] No received sharing component for call %ld", ClassName, m_callId);
+    if (!session || !contentSharing) {
         return;
     }
-    if (m_receiveSharing.component) {
-        dropContentComponent(m_receiveSharing.component.get());
+    if (m_receiveSharingViewController) {
+        dropContentComponent(m_receiveSharingViewController.get());
     }
-    m_receiveSharing =
-        make(contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
-    if (m_receiveSharing.component) {
-        placeContentComponent(m_receiveSharing.component.get());
-    }
+    m_receiveSharingViewController = std::make_shared<VQX3ReceiveContentSharingViewController>(
+        contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
+    m_receiveSharingViewController->setObjectName(VQX3ReceiveContentSharingViewController::ClassName);
+    placeContentComponent(m_receiveSharingViewController.get());
 }
 
 void VQX3ConferenceWindowController::didStartReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
-    if (m_receiveSharing.didShowFirstFrame) {
-        m_receiveSharing.didShowFirstFrame();
+    if (m_receiveSharingViewController) {
+        m_receiveSharingViewController->didStartReceivingContentSharing();
     }
 }
 
 void VQX3ConferenceWindowController::didChangeReceivedFrame() {
     // Refitted on the next turn: the frame's new size is known by then.
-    std::weak_ptr<VQX3CollaborationComponentViewController> weak = m_receiveSharing.component;
+    std::weak_ptr<VQX3ReceiveContentSharingViewController> weak = m_receiveSharingViewController;
     QTimer::singleShot(0, this, [weak] {
         if (auto component = weak.lock()) {
             component->fitToWindowSize();
@@ -982,14 +992,14 @@ void VQX3ConferenceWindowController::didChangeReceivedFrame() {
 }
 
 void VQX3ConferenceWindowController::didPauseReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
-    if (m_receiveSharing.updatePauseOverlayVisibility) {
-        m_receiveSharing.updatePauseOverlayVisibility();
+    if (m_receiveSharingViewController) {
+        m_receiveSharingViewController->updatePauseOverlayVisibility();
     }
 }
 
 void VQX3ConferenceWindowController::didResumeReceivingContentSharing(const std::shared_ptr<VQX3ContentSharing>&) {
-    if (m_receiveSharing.updatePauseOverlayVisibility) {
-        m_receiveSharing.updatePauseOverlayVisibility();
+    if (m_receiveSharingViewController) {
+        m_receiveSharingViewController->updatePauseOverlayVisibility();
     }
 }
 
@@ -997,8 +1007,8 @@ void VQX3ConferenceWindowController::didEndReceivingContentSharing(const std::sh
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
                   QStringLiteral("didEndReceivingContentSharing:"),
                   m_collaboration ? m_collaboration->description() : QString());
-    auto ended = std::exchange(m_receiveSharing, {});
-    dropContentComponent(ended.component.get());
+    auto ended = std::move(m_receiveSharingViewController);
+    dropContentComponent(ended.get());
     showRemainingContentComponent();
 }
 
@@ -1015,13 +1025,13 @@ void VQX3ConferenceWindowController::didStartReceivingLibrarySharing(
         VQX3Log::warn("[%@] No received library sharing component for call %ld", ClassName, m_callId);
         return;
     }
-    if (m_receiveLibrarySharing.component) {
-        dropContentComponent(m_receiveLibrarySharing.component.get());
+    if (m_receiveLibrarySharingViewController) {
+        dropContentComponent(m_receiveLibrarySharingViewController.get());
     }
-    m_receiveLibrarySharing =
+    m_receiveLibrarySharingViewController =
         make(librarySharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
-    if (m_receiveLibrarySharing.component) {
-        placeContentComponent(m_receiveLibrarySharing.component.get());
+    if (m_receiveLibrarySharingViewController) {
+        placeContentComponent(m_receiveLibrarySharingViewController.get());
     }
 }
 
@@ -1029,8 +1039,8 @@ void VQX3ConferenceWindowController::didEndReceivingLibrarySharing(const std::sh
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
                   QStringLiteral("didEndReceivingLibrarySharing:"),
                   m_collaboration ? m_collaboration->description() : QString());
-    auto ended = std::exchange(m_receiveLibrarySharing, {});
-    dropContentComponent(ended.component.get());
+    auto ended = std::move(m_receiveLibrarySharingViewController);
+    dropContentComponent(ended.get());
     showRemainingContentComponent();
 }
 
@@ -1088,8 +1098,10 @@ void VQX3ConferenceWindowController::showRemainingContentComponent() {
     if (m_collaborationViewController) {
         return;
     }
-    for (auto* remaining : {m_receiveSharing.component.get(), m_receiveLibrarySharing.component.get(),
-                            static_cast<VQX3CollaborationComponentViewController*>(m_whiteboardViewController.get())}) {
+    for (auto* remaining :
+         {static_cast<VQX3CollaborationComponentViewController*>(m_receiveSharingViewController.get()),
+          m_receiveLibrarySharingViewController.get(),
+          static_cast<VQX3CollaborationComponentViewController*>(m_whiteboardViewController.get())}) {
         if (remaining) {
             placeContentComponent(remaining);
             return;

@@ -25,6 +25,7 @@ class VQX3ConferenceStartModerationDialogWindow;
 class VQX3ConferenceStartRecordingDialogWindow;
 class VQX3ConferenceWindowLeftPanelViewController;
 class VQX3VideoComponentViewController;
+class VQX3ReceiveContentSharingViewController;
 class VQX3WhiteboardViewController;
 
 // The window of one conference call (or of a two-party call whose received content
@@ -125,11 +126,11 @@ public:
     std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
     // Keeps it, becomes its UI delegate and its whiteboard's, hands it to the toolbar.
     void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
-    VQX3CollaborationComponentViewController* receiveSharingViewController() const {
-        return m_receiveSharing.component.get();
+    VQX3ReceiveContentSharingViewController* receiveSharingViewController() const {
+        return m_receiveSharingViewController.get();
     }
     VQX3CollaborationComponentViewController* receiveLibrarySharingViewController() const {
-        return m_receiveLibrarySharing.component.get();
+        return m_receiveLibrarySharingViewController.get();
     }
     VQX3WhiteboardViewController* whiteboardViewController() const { return m_whiteboardViewController.get(); }
     bool isReceivingSharingEnabled() const { return m_receivingSharingEnabled; }
@@ -216,8 +217,8 @@ private:
     std::vector<ObserverToken> m_tokens;
     bool m_videoQualityReduced = false;
     std::shared_ptr<VQX3Collaboration> m_collaboration;
-    VQX3ConferenceContentComponent m_receiveSharing;
-    VQX3ConferenceContentComponent m_receiveLibrarySharing;
+    std::shared_ptr<VQX3ReceiveContentSharingViewController> m_receiveSharingViewController;
+    std::shared_ptr<VQX3CollaborationComponentViewController> m_receiveLibrarySharingViewController;
     std::shared_ptr<VQX3WhiteboardViewController> m_whiteboardViewController;
     bool m_receivingSharingEnabled = true;
     QPointer<QWidget> m_applicationPicker;

@@ -53,7 +53,10 @@ std::shared_ptr<KXCapability> KXCollaboration::contentSharingCapability() const 
 }
 
 std::shared_ptr<KXCapability> KXCollaboration::receivingSharingControlCapability() const {
-    return KXCapability::when(m_contentSharing->currentPresenter() != nullptr, KXCapabilityDenialReason::InvalidState);
+    // Receiving is paused or resumed while something is received; a pause that outlived
+    // its sharing can still be lifted, so that the next sharing does not start paused.
+    return KXCapability::when(m_contentSharing->currentPresenter() != nullptr || m_receivingPaused,
+                              KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXCollaboration::whiteboardCapability() const {

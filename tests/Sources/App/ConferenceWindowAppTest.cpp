@@ -20,6 +20,9 @@
 #include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
@@ -133,6 +136,18 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     }
     controller->collaboration()->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }, 5000));
+
+    // Another participant's sharing takes the content area while it lasts.
+    auto& collaborationServer = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    collaborationServer.peerStartsSharing(call->callId(), QStringLiteral("Avery Quinn"));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            return controller->receiveSharingViewController() &&
+                   controller->rightPanelController() == controller->receiveSharingViewController();
+        },
+        5000));
+    collaborationServer.peerEndsSharing(call->callId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveSharingViewController() == nullptr; }, 5000));
 
     // The call menu's dial-in entry opens the call's dial-in window.
     auto tree = VQX3CallMenuManager::sharedInstance()->conferenceCallMenuForCallSession(call);

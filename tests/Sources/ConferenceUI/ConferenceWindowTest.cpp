@@ -27,6 +27,12 @@
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
+#include "Sources/CollaborationUI/VQX3CollaborationView.h"
+#include "Sources/CollaborationUI/VQX3InitialCollaborationView.h"
+#include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
@@ -870,4 +876,63 @@ TEST_F(ConferenceCollaborationTest, WhereTheDeploymentOnlyReceivesSharingNobodyG
     EXPECT_TRUE(share->isHidden());
     controller->updateCollaborationOptionsButtonState();
     EXPECT_FALSE(share->isEnabled()) << "not even for a moderator";
+}
+
+TEST_F(ConferenceCollaborationTest, APeersSharingFillsTheContentAreaAndSlidesPauseReceivingIt) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    window->resize(300 + 800, 610);
+    settle();
+    auto collaboration = openCollaboration();
+    ASSERT_TRUE(collaboration);
+    const qint64 callId = session->callId();
+
+    // Avery shares: the received sharing takes the content area, the video the roster slot.
+    far().peerStartsSharing(callId, QStringLiteral("Avery Stone"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveSharingViewController() != nullptr; }));
+    auto* received = controller->receiveSharingViewController();
+    EXPECT_EQ(controller->rightPanelController(), received);
+    EXPECT_EQ(panel->contentComponentViewController(), video);
+    EXPECT_EQ(received->view()->width(), 800);
+    // Her picture: left half red, right half blue.
+    QImage frame(QSize(640, 360), QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    for (int y = 0; y < frame.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        std::fill(line, line + frame.width() / 2, qRgb(255, 0, 0));
+    }
+    far().peerSendsFrame(callId, frame);
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return received->collaborationView()->initializationCollaborationView() == nullptr;
+    })) << "the first frame takes the place of the presenter's cover";
+    settle();
+    const QImage shot = window->grab().toImage();
+    grab(window, QStringLiteral("conference-window-shared-content"));
+    auto* content = received->collaborationView()->contentScrollView();
+    const QRect area(content->mapTo(window, QPoint()), content->size());
+    EXPECT_EQ(QColor(shot.pixel(area.center().x() - 100, area.center().y())), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(area.center().x() + 100, area.center().y())), QColor(Qt::blue));
+
+    // The slide strip pauses receiving, the live content resumes it.
+    received->setContentMode(1);
+    EXPECT_FALSE(controller->isReceivingSharingEnabled());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return collaboration->isReceivingSharingPaused(); }));
+    received->setContentMode(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !collaboration->isReceivingSharingPaused(); }));
+    EXPECT_TRUE(controller->isReceivingSharingEnabled());
+
+    // Ended while slides paused it: receiving resumes, so the next sharing starts live,
+    // and the video has the content area again.
+    received->setContentMode(1);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return collaboration->isReceivingSharingPaused(); }));
+    far().peerEndsSharing(callId);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveSharingViewController() == nullptr; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !collaboration->isReceivingSharingPaused(); }));
+    EXPECT_TRUE(controller->isReceivingSharingEnabled());
+    EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_FALSE(panel->contentComponentViewController());
 }
