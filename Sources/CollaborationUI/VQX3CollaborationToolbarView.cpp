@@ -106,6 +106,16 @@ void VQX3CollaborationToolbarView::setCustomToolsView(QWidget* view) {
     }
 }
 
+void VQX3CollaborationToolbarView::suppressItem(QWidget* item) {
+    if (item && !m_suppressed.contains(item)) {
+        m_suppressed.append(item);
+        item->hide();
+        if (m_mode == 1) {
+            layoutExtendedMode();
+        }
+    }
+}
+
 void VQX3CollaborationToolbarView::layoutForMode(unsigned mode) {
     if (mode == m_mode) {
         return;
@@ -141,7 +151,7 @@ void VQX3CollaborationToolbarView::layoutCompactMode() {
     row->addWidget(m_zoomingToolsView);
     for (QWidget* child : {static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
                            static_cast<QWidget*>(m_zoomingToolsView)}) {
-        child->show();
+        child->setVisible(!isSuppressed(child));
     }
 }
 
@@ -150,7 +160,11 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
     row->addWidget(m_detachButton);
     row->addWidget(m_swapButton);
     row->addSpacing(ButtonMargin);
-    row->addWidget(m_presenterField, 1);
+    if (isSuppressed(m_presenterField)) {
+        row->addStretch(1);
+    } else {
+        row->addWidget(m_presenterField, 1);
+    }
     row->addWidget(m_stopButton);
     if (m_showsSliderButton) {
         row->addWidget(m_sliderButton);
@@ -163,10 +177,10 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
     row->addWidget(m_zoomingToolsView);
     for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_detachButton),
                            static_cast<QWidget*>(m_swapButton), static_cast<QWidget*>(m_zoomingToolsView)}) {
-        child->show();
+        child->setVisible(!isSuppressed(child));
     }
     // The stop button is there only for those who may stop the sharing.
-    m_stopButton->setVisible(m_stopButton->isEnabled());
+    m_stopButton->setVisible(m_stopButton->isEnabled() && !isSuppressed(m_stopButton));
 }
 
 void VQX3CollaborationToolbarView::paintEvent(QPaintEvent*) {

@@ -47,6 +47,10 @@ public:
     // A subclass's own tools, shown before the zoom tools in the extended form.
     QWidget* customToolsView() const { return m_customToolsView; }
     void setCustomToolsView(QWidget* view);
+    // Leaves an item out of every layout (the library viewer has no presenter text,
+    // stop button or zoom tools).
+    void suppressItem(QWidget* item);
+    bool isSuppressed(const QWidget* item) const { return m_suppressed.contains(item); }
 
 protected:
     virtual void layoutCompactMode();
@@ -68,4 +72,5 @@ private:
     QPointer<VQX3HoverButton> m_remoteControlButton;
     QPointer<QWidget> m_customToolsView;
     bool m_showsSliderButton = false;
+    QList<const QWidget*> m_suppressed;
 };

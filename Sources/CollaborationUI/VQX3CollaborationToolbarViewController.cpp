@@ -207,7 +207,8 @@ void VQX3CollaborationToolbarViewController::updateStopSharingButtonState() {
     const bool allowed =
         mayStopSharing(m_localParticipant.get()) || (collaboration && collaboration->isBFCPCollaboration());
     m_view->stopSharingButton()->setEnabled(allowed);
-    m_view->stopSharingButton()->setVisible(allowed && m_view->showsStopSharingButton());
+    m_view->stopSharingButton()->setVisible(allowed && m_view->showsStopSharingButton() &&
+                                            !m_view->isSuppressed(m_view->stopSharingButton()));
 }
 
 void VQX3CollaborationToolbarViewController::setPresenterName(const QString& name) {

@@ -6,6 +6,9 @@
 #include "Sources/CollaborationUI/VQX3CollaborationView.h"
 #include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
 #include "Sources/CollaborationUI/VQX3InitialCollaborationView.h"
+#include "Sources/CollaborationUI/VQX3LibrarySharingNotSupportedView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingViewController.h"
 #include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
@@ -362,4 +365,56 @@ TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShow
     ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 9; }));
     EXPECT_EQ(strip->slideCounterLabel()->text(), "9/9");
     EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 9);
+}
+
+TEST(LibrarySharingNotice, TheNameIsBoldAtItsFirstOccurrenceOnlyAndTheTextIsEscaped) {
+    using V = VQX3LibrarySharingNotSupportedView;
+    EXPECT_EQ(V::messageMarkup(QStringLiteral("%@ is sharing\nhere"), QStringLiteral("Dana")),
+              QStringLiteral("<b>Dana</b> is sharing<br>here"));
+    EXPECT_EQ(V::messageMarkup(QStringLiteral("%@ asks %@"), QStringLiteral("Dana")),
+              QStringLiteral("<b>Dana</b> asks Dana"));
+    EXPECT_EQ(V::messageMarkup(QStringLiteral("%@ shares"), QStringLiteral("<i>Eve</i>")),
+              QStringLiteral("<b>&lt;i&gt;Eve&lt;/i&gt;</b> shares"));
+}
+
+TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAndTheSlider) {
+    auto presenter = std::make_shared<KXParticipant>(QStringLiteral("p9"), QStringLiteral("Dana"), QString(), false);
+    auto library = std::make_unique<VQX3ReceiveLibrarySharingViewController>(collaboration->librarySharing(),
+                                                                             collaboration, nullptr, presenter);
+    QWidget host;
+    host.resize(900, 640);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(library->view());
+    host.show();
+    TestSupport::processEvents();
+
+    auto* panel = library->librarySharingView()->textOverlayView();
+    EXPECT_EQ(panel->messageFirstLine()->accessibleName(),
+              QStringLiteral("Dana is sharing a library document\nthat can't be viewed in your version of the app."));
+    EXPECT_TRUE(panel->messageFirstLine()->text().startsWith(QStringLiteral("<b>Dana</b>")));
+    EXPECT_EQ(
+        panel->messageSecondLine()->accessibleName(),
+        QStringLiteral("You could ask Dana to use one \nof the other sharing options so that you can view it too."));
+    auto* toolbar = library->toolbarViewController()->toolbarView();
+    EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
+    EXPECT_FALSE(toolbar->stopSharingButton()->isVisible());
+    EXPECT_FALSE(toolbar->zoomingToolsView()->isVisible());
+    EXPECT_TRUE(toolbar->detachButton()->isVisible());
+    EXPECT_EQ(panel->y(), VQX3CollaborationToolbarView::ToolbarHeight);
+    grabForLook(&host, QStringLiteral("library-sharing"));
+
+    // The slider opens between the toolbar and the notice, which stays in view.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {1, 2}});
+    ASSERT_TRUE(runUntil([&] { return library->sliderToolbarViewController()->thumbnailSlideNumbers().size() == 2; }));
+    pressAccessibly(toolbar->sliderButton());
+    TestSupport::processEvents();
+    EXPECT_EQ(panel->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    EXPECT_TRUE(panel->isVisible());
+    // Still no presenter text after the toolbar laid itself out again.
+    EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
+
+    // Without a name the notice speaks of the current presenter.
+    VQX3LibrarySharingNotSupportedView anonymous{QString()};
+    EXPECT_TRUE(anonymous.messageFirstLine()->accessibleName().startsWith(QStringLiteral("Current Presenter is")));
 }
