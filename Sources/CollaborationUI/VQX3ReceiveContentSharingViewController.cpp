@@ -102,15 +102,8 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     m_observerView = new VQX3RemoteControlObserverView(view);
     m_observerView->hide();
 
-    // The zoom tools follow the scroll view's real magnification.
-    connect(view->contentScrollView(), &VQX3MagnifyingScrollView::magnificationChanged, this,
-            [this](double magnification) {
-                if (auto* controller = toolbarViewController(); controller && controller->toolbarView()) {
-                    VQX3CollaborationComponentViewController::setZoomValue(magnification);
-                    setLastZoomValue(magnification);
-                }
-            });
     setRemoteControlButtonEnabledByCapability();
+    setZoomsContentScrollView(true);
     setFittedToWindowSize(true);
     contentSharingDidChangeState();
 
@@ -161,16 +154,6 @@ void VQX3ReceiveContentSharingViewController::updatePauseOverlayVisibility() {
     }
     const bool paused = m_contentSharing && m_contentSharing->isContentSharingPaused();
     view->setPauseOverlayViewHidden(contentMode() == 1 || !paused);
-}
-
-void VQX3ReceiveContentSharingViewController::setZoomValue(double value) {
-    setLastZoomValue(value);
-    setScrollViewMagnification(value);
-}
-
-void VQX3ReceiveContentSharingViewController::fitToWindowSizeAndPreserve() {
-    setFittedToWindowSize(!fittedToWindowSize());
-    fitToWindowSize();
 }
 
 void VQX3ReceiveContentSharingViewController::stopSharing() {

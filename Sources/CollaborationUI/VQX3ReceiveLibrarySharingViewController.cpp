@@ -20,6 +20,7 @@ VQX3ReceiveLibrarySharingViewController::VQX3ReceiveLibrarySharingViewController
     auto* view = new VQX3ReceiveLibrarySharingView(toolbarView, presenterName);
     setView(view);
     installSliderToolbar();
+    setZoomsContentScrollView(true);
     setFittedToWindowSize(true);
     connect(view, &VQX3SharingView::frameDidChange, this, [this] { fitToWindowSize(); });
 }
@@ -31,13 +32,3 @@ VQX3ReceiveLibrarySharingView* VQX3ReceiveLibrarySharingViewController::libraryS
 }
 
 QWidget* VQX3ReceiveLibrarySharingViewController::brandingView() const { return librarySharingView(); }
-
-void VQX3ReceiveLibrarySharingViewController::setZoomValue(double value) {
-    setLastZoomValue(value);
-    setScrollViewMagnification(value);
-}
-
-void VQX3ReceiveLibrarySharingViewController::fitToWindowSizeAndPreserve() {
-    setFittedToWindowSize(!fittedToWindowSize());
-    fitToWindowSize();
-}

@@ -28,9 +28,6 @@ public:
     VQX3ReceiveLibrarySharingView* librarySharingView() const;
     QWidget* brandingView() const override;
 
-    void setZoomValue(double value) override;
-    void fitToWindowSizeAndPreserve() override;
-
 private:
     std::shared_ptr<VQX3LibrarySharing> m_librarySharing;
 };

@@ -7,6 +7,7 @@
 #include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
 #include "Sources/CollaborationUI/VQX3InitialCollaborationView.h"
 #include "Sources/CollaborationUI/VQX3LibrarySharingNotSupportedView.h"
+#include "Sources/CollaborationUI/VQX3MessageView.h"
 #include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingView.h"
 #include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingViewController.h"
 #include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
@@ -417,4 +418,21 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
     // Without a name the notice speaks of the current presenter.
     VQX3LibrarySharingNotSupportedView anonymous{QString()};
     EXPECT_TRUE(anonymous.messageFirstLine()->accessibleName().startsWith(QStringLiteral("Current Presenter is")));
+}
+
+TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeavesTheToolbarFree) {
+    component->didStartReceivingContentSharing();
+    // Another call's collaboration going away changes nothing here.
+    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeUnavailableNotification,
+                                             QVariant::fromValue(qint64(callId + 1000)));
+    EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
+
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});
+    auto* banner = component->serviceUnavailableMessageView();
+    ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->messageTextField()->text(), QStringLiteral("Network Problem. Reconnecting\u2026"));
+    EXPECT_EQ(banner->geometry(), QRect(0, VQX3CollaborationToolbarView::ToolbarHeight, view()->width(), 40));
+    grabForLook(&window, QStringLiteral("received-sharing-network-banner"));
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true});
+    ASSERT_TRUE(runUntil([&] { return !banner->isVisible(); }));
 }
