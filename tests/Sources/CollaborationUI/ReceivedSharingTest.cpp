@@ -436,3 +436,17 @@ TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeaves
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true});
     ASSERT_TRUE(runUntil([&] { return !banner->isVisible(); }));
 }
+
+TEST_F(CollaborationTest, AnUnnamedPresenterInABfcpCallIsNamedAfterTheCallsFarEnd) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto collaboration = openCollaboration(session->callId(), 1);
+    ASSERT_TRUE(collaboration);
+    far().peerStartsSharing(session->callId(), QString());
+    ASSERT_TRUE(runUntil([&] { return session->isP2PCallBFCPSharingActive(); }));
+    ASSERT_FALSE(session->remoteDisplayName().isEmpty());
+    VQX3ReceiveContentSharingViewController component(collaboration->contentSharing(), collaboration, nullptr, nullptr);
+    EXPECT_EQ(component.collaborationView()->initializationCollaborationView()->participantName()->text(),
+              session->remoteDisplayName());
+    session->endCall();
+}
