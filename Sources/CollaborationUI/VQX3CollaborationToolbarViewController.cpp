@@ -132,6 +132,7 @@ void VQX3CollaborationToolbarViewController::updateSliderButton() {
     // An open slider can always be closed.
     m_view->sliderButton()->setEnabled(on || usable);
     m_view->showSliderButton(on || allowed);
+    m_view->setSliderChevronShown(on);
 }
 
 void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(qint64 state) {

@@ -15,6 +15,7 @@
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3ScreenSharingDocumentView.h"
 #include "Sources/CollaborationUI/VQX3SlideThumbnailCollectionViewItem.h"
+#include "Sources/CollaborationUI/VQX3SliderChevronView.h"
 #include "Sources/CollaborationUI/VQX3SliderContentViewController.h"
 #include "Sources/CollaborationUI/VQX3SliderToolbarViewController.h"
 #include "Sources/Collaboration/VQX3Slider.h"
@@ -263,6 +264,11 @@ TEST(SliderRules, VisibilityCounterAndPageTargets) {
     EXPECT_EQ(C::previousPageTarget(600, 248), 352);
     EXPECT_EQ(C::nextPageTarget(0, 248, 1240), 248);
     EXPECT_EQ(C::nextPageTarget(900, 248, 1240), 992);
+    // The chevron stands on the bottom edge with its apex at the top (top-left origin).
+    EXPECT_EQ(VQX3SliderChevronView::triangleForRect(QRectF(0, 0, 12, 6)),
+              QPolygonF({QPointF(0, 6), QPointF(12, 6), QPointF(6, 0)}));
+    EXPECT_EQ(VQX3SliderChevronView::triangleForRect(QRectF(10, 20, 4, 2)),
+              QPolygonF({QPointF(10, 22), QPointF(14, 22), QPointF(12, 20)}));
 }
 
 TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnailsAreFetched) {
@@ -289,6 +295,9 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     EXPECT_FALSE(component->sliderToolbarHidden());
     TestSupport::processEvents();
     EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 100);
+    auto* chevron = component->toolbarViewController()->toolbarView()->sliderChevron();
+    EXPECT_TRUE(chevron->isVisible());
+    EXPECT_EQ(chevron->geometry().bottom(), VQX3CollaborationToolbarView::ToolbarHeight - 1);
     EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
     EXPECT_FALSE(strip->liveButton()->isEnabled());
 
@@ -342,6 +351,7 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     pressAccessibly(sliderButton);
     EXPECT_TRUE(component->sliderToolbarHidden());
     EXPECT_FALSE(strip->view()->isVisible());
+    EXPECT_FALSE(chevron->isVisible());
 }
 
 TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShownSlideMovesTheSelection) {
