@@ -1,5 +1,6 @@
 #include "SimulatedDeployment.h"
 
+#include "RoomSystems/SimulatedDrovikLink.h"
 #include "RoomSystems/SimulatedRoomSystems.h"
 
 #include "Directory/SimulatedDirectory.h"
@@ -83,6 +84,12 @@ void SimulatedDeployment::addDemoParties() {
             // Two meeting rooms near the desktop for the Tovrel menu.
             if (store<SimulatedRoomSystems>().roomSystems().isEmpty()) {
                 store<SimulatedRoomSystems>().addDemoRoomSystems();
+            }
+            // The same rooms answer a conference's room-system link.
+            if (store<SimulatedDrovikLink>().roomSystems().isEmpty()) {
+                for (const auto& room : store<SimulatedRoomSystems>().roomSystems()) {
+                    store<SimulatedDrovikLink>().addRoomSystem(room);
+                }
             }
             store<SimulatedPresenceServer>().startDemoActivity(
                 user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},

@@ -3,8 +3,10 @@
 #include "VQX3CollaborationToolbarView.h"
 #include "VQX3CollaborationZoomingToolsView.h"
 #include "VQX3MagnifyingScrollView.h"
+#include "VQX3MessageView.h"
 #include "VQX3SharingView.h"
 
+#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Core/VQX3Timer.h"
@@ -25,6 +27,73 @@ VQX3CollaborationComponentViewController::~VQX3CollaborationComponentViewControl
     // The slide views leave the sharing view before it goes.
     m_sliderContent.reset();
     m_sliderToolbar.reset();
+}
+
+void VQX3CollaborationComponentViewController::setZoomsContentScrollView(bool zooms) {
+    m_zoomsContentScrollView = zooms;
+    auto* sharing = sharingView();
+    if (!zooms || !sharing) {
+        return;
+    }
+    // The zoom tools follow the scroll view's real magnification, by whatever route it changes.
+    connect(sharing->contentScrollView(), &VQX3MagnifyingScrollView::magnificationChanged, this,
+            [this](double magnification) {
+                setLastZoomValue(magnification);
+                if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
+                    m_toolbarViewController->toolbarView()->zoomingToolsView()->setZoomValue(magnification);
+                }
+            });
+}
+
+void VQX3CollaborationComponentViewController::setCollaboration(
+    const std::shared_ptr<VQX3Collaboration>& collaboration) {
+    m_collaboration = collaboration;
+    m_serviceTokens.clear();
+    if (!collaboration) {
+        return;
+    }
+    // Only this call's collaboration counts.
+    const QVariant call = QVariant::fromValue(qint64(collaboration->callId()));
+    auto& center = NotificationCenter::defaultCenter();
+    m_serviceTokens.push_back(center.addObserver(
+        VQX3CollaborationServiceDidBecomeUnavailableNotification,
+        [this](const Notification&) { serviceUnavailableMessageView()->setOpacity(1.0); }, nullptr, call));
+    m_serviceTokens.push_back(center.addObserver(
+        VQX3CollaborationServiceDidBecomeAvailableNotification,
+        [this](const Notification&) {
+            if (m_serviceUnavailableMessageView) {
+                m_serviceUnavailableMessageView->setOpacity(0.0);
+            }
+        },
+        nullptr, call));
+}
+
+VQX3MessageView* VQX3CollaborationComponentViewController::serviceUnavailableMessageView() {
+    if (!m_serviceUnavailableMessageView) {
+        m_serviceUnavailableMessageView = new VQX3MessageView(
+            QString(),
+            VQX3LocalizedString("VQX3CollaborationUnavailableError.Message", "Network Problem. Reconnecting\u2026"),
+            sharingView());
+        m_serviceUnavailableMessageView->setOpacity(0.0);
+        if (auto* sharing = sharingView()) {
+            connect(sharing, &VQX3SharingView::frameDidChange, m_serviceUnavailableMessageView,
+                    [this] { placeServiceUnavailableMessageView(); });
+        }
+    }
+    placeServiceUnavailableMessageView();
+    return m_serviceUnavailableMessageView;
+}
+
+void VQX3CollaborationComponentViewController::placeServiceUnavailableMessageView() {
+    auto* sharing = sharingView();
+    if (!m_serviceUnavailableMessageView || !sharing) {
+        return;
+    }
+    // Across the top of the content, below the toolbar and the slider row.
+    const int top = sharing->toolbarView() ? sharing->toolbarView()->height() : 0;
+    const int row = sharing->sliderToolbarViewHidden() ? 0 : VQX3SharingView::SliderRowHeight;
+    m_serviceUnavailableMessageView->setGeometry(0, top + row, sharing->width(), 40);
+    m_serviceUnavailableMessageView->raise();
 }
 
 void VQX3CollaborationComponentViewController::installSliderToolbar() {
@@ -116,6 +185,10 @@ void VQX3CollaborationComponentViewController::setLastZoomValue(double value) {
 
 void VQX3CollaborationComponentViewController::setZoomValue(double value) {
     setLastZoomValue(value);
+    if (m_zoomsContentScrollView) {
+        setScrollViewMagnification(value);
+        return;
+    }
     if (m_toolbarViewController && m_toolbarViewController->toolbarView()) {
         m_toolbarViewController->toolbarView()->zoomingToolsView()->setZoomValue(value);
     }
@@ -179,7 +252,14 @@ void VQX3CollaborationComponentViewController::setCustomZoomValue(double value) 
     setZoomValue(value);
 }
 
-void VQX3CollaborationComponentViewController::fitToWindowSizeAndPreserve() { setFittedToWindowSize(true); }
+void VQX3CollaborationComponentViewController::fitToWindowSizeAndPreserve() {
+    if (!m_zoomsContentScrollView) {
+        setFittedToWindowSize(true);
+        return;
+    }
+    setFittedToWindowSize(!fittedToWindowSize());
+    fitToWindowSize();
+}
 
 void VQX3CollaborationComponentViewController::detachComponent() {
     if (isDetached()) {
@@ -247,6 +327,7 @@ void VQX3CollaborationComponentViewController::setSliderToolbarHidden(bool hidde
     if (m_toolbarViewController) {
         m_toolbarViewController->updateSliderButton();
     }
+    placeServiceUnavailableMessageView();
     if (hidden && m_sliderToolbar) {
         // The next opening shows the newest slides with nothing selected.
         m_sliderToolbar->resetSliderSelection();

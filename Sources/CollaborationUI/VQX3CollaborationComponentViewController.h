@@ -11,9 +11,11 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class VQX3CollaborationComponentViewController;
 class VQX3Collaboration;
+class VQX3MessageView;
 class VQX3SharingView;
 class VQX3Timer;
 
@@ -83,7 +85,10 @@ public:
     void setSliderToolbarHidden(bool hidden);
 
     std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration.lock(); }
-    void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration) { m_collaboration = collaboration; }
+    // Also follows whether the collaboration's service is available.
+    void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
+    // The "Network Problem. Reconnecting…" banner over the content; made on first use.
+    VQX3MessageView* serviceUnavailableMessageView();
 
     void setCanDetachComponent(bool canDetach);
     void setCanSwap(bool canSwap);
@@ -91,6 +96,10 @@ public:
     virtual void viewDidAppear();
 
 protected:
+    // The received sharing and the library viewer zoom their scroll view itself (its
+    // magnification then shows in the zoom tools), and their fit button is a switch.
+    // Subclasses turn it on once their view is set.
+    void setZoomsContentScrollView(bool zooms);
     // Puts the collaboration's slide slider into the view's slider row; subclasses call
     // it once their view is set.
     void installSliderToolbar();
@@ -106,5 +115,9 @@ private:
     std::weak_ptr<VQX3Collaboration> m_collaboration;
     std::unique_ptr<VQX3SliderToolbarViewController> m_sliderToolbar;
     std::unique_ptr<VQX3SliderContentViewController> m_sliderContent;
+    QPointer<VQX3MessageView> m_serviceUnavailableMessageView;
+    std::vector<ObserverToken> m_serviceTokens;
+    void placeServiceUnavailableMessageView();
     bool m_sliderToolbarHidden = true;
+    bool m_zoomsContentScrollView = false;
 };

@@ -2,6 +2,7 @@
 
 #include "VQX3CollaborationZoomSettings.h"
 #include "VQX3CollaborationZoomingToolsView.h"
+#include "VQX3SliderChevronView.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -62,6 +63,8 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_sliderButton->setFixedSize(ButtonWidth, 28);
     m_sliderButton->setState(false);
     m_sliderButton->hide();
+    m_sliderChevron = new VQX3SliderChevronView(this);
+    m_sliderChevron->hide();
 
     m_zoomingToolsView = new VQX3CollaborationZoomingToolsView(this);
     // Every collaboration view zooms within the same limits as its zoom steps.
@@ -81,6 +84,24 @@ void VQX3CollaborationToolbarView::setDetached(bool detached) {
     m_detachButton->setCustomToolTip(
         detached ? VQX3LocalizedString("VQX3ContentSharing.attachButton.tooltip", "Collapse to conference window")
                  : VQX3LocalizedString("VQX3ContentSharing.detachButton.tooltip", "Open in a separate window"));
+}
+
+void VQX3CollaborationToolbarView::setSliderChevronShown(bool shown) {
+    m_sliderChevronShown = shown;
+    m_sliderChevron->setVisible(shown && m_sliderButton->isVisible());
+    if (m_sliderChevron->isVisible()) {
+        // On the bar's bottom edge, centred under the button.
+        layout()->activate();
+        const QRect button = m_sliderButton->geometry();
+        m_sliderChevron->move(button.center().x() - m_sliderChevron->width() / 2 + 1,
+                              height() - m_sliderChevron->height());
+        m_sliderChevron->raise();
+    }
+}
+
+void VQX3CollaborationToolbarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setSliderChevronShown(m_sliderChevronShown);
 }
 
 void VQX3CollaborationToolbarView::showSliderButton(bool show) {
@@ -103,6 +124,16 @@ void VQX3CollaborationToolbarView::setCustomToolsView(QWidget* view) {
     }
     if (m_mode == 1) {
         layoutExtendedMode();
+    }
+}
+
+void VQX3CollaborationToolbarView::suppressItem(QWidget* item) {
+    if (item && !m_suppressed.contains(item)) {
+        m_suppressed.append(item);
+        item->hide();
+        if (m_mode == 1) {
+            layoutExtendedMode();
+        }
     }
 }
 
@@ -141,7 +172,7 @@ void VQX3CollaborationToolbarView::layoutCompactMode() {
     row->addWidget(m_zoomingToolsView);
     for (QWidget* child : {static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
                            static_cast<QWidget*>(m_zoomingToolsView)}) {
-        child->show();
+        child->setVisible(!isSuppressed(child));
     }
 }
 
@@ -150,7 +181,11 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
     row->addWidget(m_detachButton);
     row->addWidget(m_swapButton);
     row->addSpacing(ButtonMargin);
-    row->addWidget(m_presenterField, 1);
+    if (isSuppressed(m_presenterField)) {
+        row->addStretch(1);
+    } else {
+        row->addWidget(m_presenterField, 1);
+    }
     row->addWidget(m_stopButton);
     if (m_showsSliderButton) {
         row->addWidget(m_sliderButton);
@@ -163,10 +198,10 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
     row->addWidget(m_zoomingToolsView);
     for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_detachButton),
                            static_cast<QWidget*>(m_swapButton), static_cast<QWidget*>(m_zoomingToolsView)}) {
-        child->show();
+        child->setVisible(!isSuppressed(child));
     }
     // The stop button is there only for those who may stop the sharing.
-    m_stopButton->setVisible(m_stopButton->isEnabled());
+    m_stopButton->setVisible(m_stopButton->isEnabled() && !isSuppressed(m_stopButton));
 }
 
 void VQX3CollaborationToolbarView::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class VQX3CollaborationZoomingToolsView;
 class VQX3HoverButton;
+class VQX3SliderChevronView;
 class VQX3ToggleButton;
 
 // The 40-point bar across the top of a collaboration view: who is sharing, stop
@@ -38,6 +39,9 @@ public:
     VQX3HoverButton* swapButton() const { return m_swapButton; }
     VQX3CollaborationZoomingToolsView* zoomingToolsView() const { return m_zoomingToolsView; }
     VQX3ToggleButton* sliderButton() const { return m_sliderButton; }
+    // Shown under the slider button while the strip is open.
+    VQX3SliderChevronView* sliderChevron() const { return m_sliderChevron; }
+    void setSliderChevronShown(bool shown);
     // Whether the slider button has its place in the extended form.
     bool showsSliderButton() const { return m_showsSliderButton; }
     void showSliderButton(bool show);
@@ -47,6 +51,10 @@ public:
     // A subclass's own tools, shown before the zoom tools in the extended form.
     QWidget* customToolsView() const { return m_customToolsView; }
     void setCustomToolsView(QWidget* view);
+    // Leaves an item out of every layout (the library viewer has no presenter text,
+    // stop button or zoom tools).
+    void suppressItem(QWidget* item);
+    bool isSuppressed(const QWidget* item) const { return m_suppressed.contains(item); }
 
 protected:
     virtual void layoutCompactMode();
@@ -54,6 +62,7 @@ protected:
     // Empties the bar's row, ready for a layout.
     QHBoxLayout* resetRow();
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     unsigned m_mode = 1;
@@ -65,7 +74,10 @@ private:
     VQX3HoverButton* m_swapButton = nullptr;
     VQX3CollaborationZoomingToolsView* m_zoomingToolsView = nullptr;
     VQX3ToggleButton* m_sliderButton = nullptr;
+    VQX3SliderChevronView* m_sliderChevron = nullptr;
+    bool m_sliderChevronShown = false;
     QPointer<VQX3HoverButton> m_remoteControlButton;
     QPointer<QWidget> m_customToolsView;
     bool m_showsSliderButton = false;
+    QList<const QWidget*> m_suppressed;
 };

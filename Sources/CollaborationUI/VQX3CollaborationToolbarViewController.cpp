@@ -132,6 +132,7 @@ void VQX3CollaborationToolbarViewController::updateSliderButton() {
     // An open slider can always be closed.
     m_view->sliderButton()->setEnabled(on || usable);
     m_view->showSliderButton(on || allowed);
+    m_view->setSliderChevronShown(on);
 }
 
 void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(qint64 state) {
@@ -207,7 +208,8 @@ void VQX3CollaborationToolbarViewController::updateStopSharingButtonState() {
     const bool allowed =
         mayStopSharing(m_localParticipant.get()) || (collaboration && collaboration->isBFCPCollaboration());
     m_view->stopSharingButton()->setEnabled(allowed);
-    m_view->stopSharingButton()->setVisible(allowed && m_view->showsStopSharingButton());
+    m_view->stopSharingButton()->setVisible(allowed && m_view->showsStopSharingButton() &&
+                                            !m_view->isSuppressed(m_view->stopSharingButton()));
 }
 
 void VQX3CollaborationToolbarViewController::setPresenterName(const QString& name) {

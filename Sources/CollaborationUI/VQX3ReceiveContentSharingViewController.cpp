@@ -14,7 +14,10 @@
 #include "Platform/VornuKexcore/Collaboration/KXScreenSharingView.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
@@ -74,7 +77,15 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
     : VQX3CollaborationComponentViewController(std::move(delegate)), m_contentSharing(std::move(contentSharing)) {
     setCollaboration(collaboration);
-    const QString presenterName = presenter ? presenter->displayName() : QString();
+    QString presenterName = presenter ? presenter->displayName() : QString();
+    if (presenterName.isEmpty()) {
+        // A two-party call sharing over BFCP names its far end.
+        auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+        auto active = calls ? calls->findActiveCall() : nullptr;
+        if (active && active->isP2PCallBFCPSharingActive()) {
+            presenterName = active->remoteDisplayName();
+        }
+    }
     auto toolbar =
         std::make_unique<VQX3ReceiveSharingToolbarViewController>(std::move(localParticipant), QString(), this);
     auto* toolbarView = toolbar->toolbarView();
@@ -102,15 +113,8 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     m_observerView = new VQX3RemoteControlObserverView(view);
     m_observerView->hide();
 
-    // The zoom tools follow the scroll view's real magnification.
-    connect(view->contentScrollView(), &VQX3MagnifyingScrollView::magnificationChanged, this,
-            [this](double magnification) {
-                if (auto* controller = toolbarViewController(); controller && controller->toolbarView()) {
-                    VQX3CollaborationComponentViewController::setZoomValue(magnification);
-                    setLastZoomValue(magnification);
-                }
-            });
     setRemoteControlButtonEnabledByCapability();
+    setZoomsContentScrollView(true);
     setFittedToWindowSize(true);
     contentSharingDidChangeState();
 
@@ -161,16 +165,6 @@ void VQX3ReceiveContentSharingViewController::updatePauseOverlayVisibility() {
     }
     const bool paused = m_contentSharing && m_contentSharing->isContentSharingPaused();
     view->setPauseOverlayViewHidden(contentMode() == 1 || !paused);
-}
-
-void VQX3ReceiveContentSharingViewController::setZoomValue(double value) {
-    setLastZoomValue(value);
-    setScrollViewMagnification(value);
-}
-
-void VQX3ReceiveContentSharingViewController::fitToWindowSizeAndPreserve() {
-    setFittedToWindowSize(!fittedToWindowSize());
-    fitToWindowSize();
 }
 
 void VQX3ReceiveContentSharingViewController::stopSharing() {

@@ -43,8 +43,6 @@ public:
     void didStartReceivingContentSharing();
     void updatePauseOverlayVisibility();
 
-    void setZoomValue(double value) override;
-    void fitToWindowSizeAndPreserve() override;
     void stopSharing() override;
     void initiateRemoteControl() override;
     void detachComponent() override;

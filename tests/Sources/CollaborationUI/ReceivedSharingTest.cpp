@@ -6,11 +6,16 @@
 #include "Sources/CollaborationUI/VQX3CollaborationView.h"
 #include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
 #include "Sources/CollaborationUI/VQX3InitialCollaborationView.h"
+#include "Sources/CollaborationUI/VQX3LibrarySharingNotSupportedView.h"
+#include "Sources/CollaborationUI/VQX3MessageView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingView.h"
+#include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingViewController.h"
 #include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3ScreenSharingDocumentView.h"
 #include "Sources/CollaborationUI/VQX3SlideThumbnailCollectionViewItem.h"
+#include "Sources/CollaborationUI/VQX3SliderChevronView.h"
 #include "Sources/CollaborationUI/VQX3SliderContentViewController.h"
 #include "Sources/CollaborationUI/VQX3SliderToolbarViewController.h"
 #include "Sources/Collaboration/VQX3Slider.h"
@@ -259,6 +264,11 @@ TEST(SliderRules, VisibilityCounterAndPageTargets) {
     EXPECT_EQ(C::previousPageTarget(600, 248), 352);
     EXPECT_EQ(C::nextPageTarget(0, 248, 1240), 248);
     EXPECT_EQ(C::nextPageTarget(900, 248, 1240), 992);
+    // The chevron stands on the bottom edge with its apex at the top (top-left origin).
+    EXPECT_EQ(VQX3SliderChevronView::triangleForRect(QRectF(0, 0, 12, 6)),
+              QPolygonF({QPointF(0, 6), QPointF(12, 6), QPointF(6, 0)}));
+    EXPECT_EQ(VQX3SliderChevronView::triangleForRect(QRectF(10, 20, 4, 2)),
+              QPolygonF({QPointF(10, 22), QPointF(14, 22), QPointF(12, 20)}));
 }
 
 TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnailsAreFetched) {
@@ -285,6 +295,9 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     EXPECT_FALSE(component->sliderToolbarHidden());
     TestSupport::processEvents();
     EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 100);
+    auto* chevron = component->toolbarViewController()->toolbarView()->sliderChevron();
+    EXPECT_TRUE(chevron->isVisible());
+    EXPECT_EQ(chevron->geometry().bottom(), VQX3CollaborationToolbarView::ToolbarHeight - 1);
     EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
     EXPECT_FALSE(strip->liveButton()->isEnabled());
 
@@ -338,6 +351,7 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     pressAccessibly(sliderButton);
     EXPECT_TRUE(component->sliderToolbarHidden());
     EXPECT_FALSE(strip->view()->isVisible());
+    EXPECT_FALSE(chevron->isVisible());
 }
 
 TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShownSlideMovesTheSelection) {
@@ -362,4 +376,87 @@ TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShow
     ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 9; }));
     EXPECT_EQ(strip->slideCounterLabel()->text(), "9/9");
     EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 9);
+}
+
+TEST(LibrarySharingNotice, TheNameIsBoldAtItsFirstOccurrenceOnlyAndTheTextIsEscaped) {
+    using V = VQX3LibrarySharingNotSupportedView;
+    EXPECT_EQ(V::messageMarkup(QStringLiteral("%@ is sharing\nhere"), QStringLiteral("Dana")),
+              QStringLiteral("<b>Dana</b> is sharing<br>here"));
+    EXPECT_EQ(V::messageMarkup(QStringLiteral("%@ asks %@"), QStringLiteral("Dana")),
+              QStringLiteral("<b>Dana</b> asks Dana"));
+    EXPECT_EQ(V::messageMarkup(QStringLiteral("%@ shares"), QStringLiteral("<i>Eve</i>")),
+              QStringLiteral("<b>&lt;i&gt;Eve&lt;/i&gt;</b> shares"));
+}
+
+TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAndTheSlider) {
+    auto presenter = std::make_shared<KXParticipant>(QStringLiteral("p9"), QStringLiteral("Dana"), QString(), false);
+    auto library = std::make_unique<VQX3ReceiveLibrarySharingViewController>(collaboration->librarySharing(),
+                                                                             collaboration, nullptr, presenter);
+    QWidget host;
+    host.resize(900, 640);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(library->view());
+    host.show();
+    TestSupport::processEvents();
+
+    auto* panel = library->librarySharingView()->textOverlayView();
+    EXPECT_EQ(panel->messageFirstLine()->accessibleName(),
+              QStringLiteral("Dana is sharing a library document\nthat can't be viewed in your version of the app."));
+    EXPECT_TRUE(panel->messageFirstLine()->text().startsWith(QStringLiteral("<b>Dana</b>")));
+    EXPECT_EQ(
+        panel->messageSecondLine()->accessibleName(),
+        QStringLiteral("You could ask Dana to use one \nof the other sharing options so that you can view it too."));
+    auto* toolbar = library->toolbarViewController()->toolbarView();
+    EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
+    EXPECT_FALSE(toolbar->stopSharingButton()->isVisible());
+    EXPECT_FALSE(toolbar->zoomingToolsView()->isVisible());
+    EXPECT_TRUE(toolbar->detachButton()->isVisible());
+    EXPECT_EQ(panel->y(), VQX3CollaborationToolbarView::ToolbarHeight);
+    grabForLook(&host, QStringLiteral("library-sharing"));
+
+    // The slider opens between the toolbar and the notice, which stays in view.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {1, 2}});
+    ASSERT_TRUE(runUntil([&] { return library->sliderToolbarViewController()->thumbnailSlideNumbers().size() == 2; }));
+    pressAccessibly(toolbar->sliderButton());
+    TestSupport::processEvents();
+    EXPECT_EQ(panel->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    EXPECT_TRUE(panel->isVisible());
+    // Still no presenter text after the toolbar laid itself out again.
+    EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
+
+    // Without a name the notice speaks of the current presenter.
+    VQX3LibrarySharingNotSupportedView anonymous{QString()};
+    EXPECT_TRUE(anonymous.messageFirstLine()->accessibleName().startsWith(QStringLiteral("Current Presenter is")));
+}
+
+TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeavesTheToolbarFree) {
+    component->didStartReceivingContentSharing();
+    // Another call's collaboration going away changes nothing here.
+    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeUnavailableNotification,
+                                             QVariant::fromValue(qint64(callId + 1000)));
+    EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
+
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});
+    auto* banner = component->serviceUnavailableMessageView();
+    ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->messageTextField()->text(), QStringLiteral("Network Problem. Reconnecting\u2026"));
+    EXPECT_EQ(banner->geometry(), QRect(0, VQX3CollaborationToolbarView::ToolbarHeight, view()->width(), 40));
+    grabForLook(&window, QStringLiteral("received-sharing-network-banner"));
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true});
+    ASSERT_TRUE(runUntil([&] { return !banner->isVisible(); }));
+}
+
+TEST_F(CollaborationTest, AnUnnamedPresenterInABfcpCallIsNamedAfterTheCallsFarEnd) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto collaboration = openCollaboration(session->callId(), 1);
+    ASSERT_TRUE(collaboration);
+    far().peerStartsSharing(session->callId(), QString());
+    ASSERT_TRUE(runUntil([&] { return session->isP2PCallBFCPSharingActive(); }));
+    ASSERT_FALSE(session->remoteDisplayName().isEmpty());
+    VQX3ReceiveContentSharingViewController component(collaboration->contentSharing(), collaboration, nullptr, nullptr);
+    EXPECT_EQ(component.collaborationView()->initializationCollaborationView()->participantName()->text(),
+              session->remoteDisplayName());
+    session->endCall();
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "VQX3SharingView.h"
+
+class VQX3LibrarySharingNotSupportedView;
+class VQX3ScreenSharingDocumentView;
+
+// The view of a received library sharing: the toolbar without the presenter text, the
+// stop button and the zoom tools, the slider row, and below them the panel saying the
+// document cannot be viewed here.
+class VQX3ReceiveLibrarySharingView : public VQX3SharingView {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3ReceiveLibrarySharingView");
+
+    VQX3ReceiveLibrarySharingView(QWidget* toolbarView, const QString& presenterName, QWidget* parent = nullptr);
+
+    VQX3MagnifiedDocumentView* sharingModeContentSubview() const override;
+    VQX3ScreenSharingDocumentView* sharingView() const { return m_sharingView; }
+    VQX3LibrarySharingNotSupportedView* textOverlayView() const { return m_textOverlayView; }
+
+private:
+    VQX3ScreenSharingDocumentView* m_sharingView = nullptr;
+    VQX3LibrarySharingNotSupportedView* m_textOverlayView = nullptr;
+};
