@@ -177,9 +177,9 @@ void VQX3MessagingConversation::appendRows(std::vector<std::shared_ptr<KXMessage
             rows.push_back(message);
         }
         switch (message->type()) {
-        case 6:
+        case KXMessageType::Hidden:
             break;
-        case 4:
+        case KXMessageType::SubjectChanged:
             if (!message->subject().isEmpty()) {
                 rows.push_back(message);
             }
@@ -336,7 +336,7 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
         if (!message) {
             continue;
         }
-        if (changeType == KXDataSetChangeType::Added && message->type() != 6) {
+        if (changeType == KXDataSetChangeType::Added && message->type() != KXMessageType::Hidden) {
             batch.append(message);
         }
         if (!message->isFromMe()) {
@@ -346,13 +346,15 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
     auto self = shared_from_this();
     if (!batch.isEmpty()) {
         const auto first = batch.first();
-        if (first->status() == 4) {
+        if (first->status() == KXMessageStatus::Completed) {
             if (auto content = manager()) {
                 content->didUpdateLastReceivedMessageDate(first->receivedDate());
             }
         }
         bool historical = false;
-        if (!(batch.size() == 1 && (first->status() == 0 || first->status() == 1)) && !m_messages.empty()) {
+        if (!(batch.size() == 1 &&
+              (first->status() == KXMessageStatus::Draft || first->status() == KXMessageStatus::Sending)) &&
+            !m_messages.empty()) {
             historical = m_messages.front()->receivedDate() > first->receivedDate();
         }
         addMessagesFromArray(batch, historical);
@@ -402,7 +404,7 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
 
 std::shared_ptr<KXMessage> VQX3MessagingConversation::messageToSend() {
     const bool canCreate = m_conversation && m_conversation->createMessageCapability()->allowed();
-    if (canCreate && (!m_messageToSend || m_messageToSend->status() != 0)) {
+    if (canCreate && (!m_messageToSend || m_messageToSend->status() != KXMessageStatus::Draft)) {
         m_messageToSend = m_conversation->createMessage();
         m_attachment.reset();
         m_thumbnail.reset();
@@ -498,7 +500,7 @@ void VQX3MessagingConversation::finishSend(const std::shared_ptr<KXMessage>& sen
                    sent->messageId(), error ? error->description() : QStringLiteral("(null)"), conversationId());
     // The message just sent decides the outcome: an error or a failed status is a
     // failure, whatever the next draft says.
-    const bool succeeded = !error && sent->status() == 4;
+    const bool succeeded = !error && sent->status() == KXMessageStatus::Completed;
     if (succeeded) {
         if (auto content = manager()) {
             content->didUpdateLastReceivedMessageDate(sent->receivedDate());
@@ -527,7 +529,8 @@ void VQX3MessagingConversation::removeMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("removeMessage"));
     m_lastBodyToSet.clear();
     auto draft = m_messageToSend;
-    if (!m_conversation || !draft || draft->status() != 0 || m_sending || !draft->removeCapability()->allowed()) {
+    if (!m_conversation || !draft || draft->status() != KXMessageStatus::Draft || m_sending ||
+        !draft->removeCapability()->allowed()) {
         return;
     }
     m_conversation->removeMessage(draft, [weak = weak_from_this(), draft](const std::optional<Error>& error) {

@@ -259,7 +259,7 @@ public:
     void sendDraftErrorMessage(const std::shared_ptr<KXMessage>& message);
     // The held draft while it is still being composed (not yet sent or failed).
     bool isComposedDraft(const std::shared_ptr<KXMessage>& message) const {
-        return message && message == m_messageToSend && message->status() == 0;
+        return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
     }
     bool sending() const { return m_sending; }
 

@@ -539,7 +539,7 @@ void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessag
     const QDateTime lastActivity = lastActivityDate();
     m_newMessagesDuringDND = ownPresenceIsDoNotDisturb();
     const bool show = shouldShowNotification(conversation);
-    if (conversation && message && message->fromParticipant() && show && message->type() == 0) {
+    if (conversation && message && message->fromParticipant() && show && message->type() == KXMessageType::Text) {
         const int refresh = messagingRefreshSource() ? messagingRefreshSource()() : 0;
         if (refresh != 0 || message->receivedDate() == lastActivity) {
             setupNotificationWithMessage(message, conversation);

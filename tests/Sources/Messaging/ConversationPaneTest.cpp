@@ -412,7 +412,7 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     conversation->sendDraftErrorMessage(draft);
     TestSupport::processEvents();
     EXPECT_EQ(conversation->messageToSend(), draft);
-    EXPECT_EQ(draft->status(), 0);
+    EXPECT_EQ(draft->status(), KXMessageStatus::Draft);
     EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
     VQX3MessagingConversation::setErrorPresenter({});
 }
