@@ -128,7 +128,7 @@ protected:
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     void TearDown() override {
@@ -715,11 +715,14 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
 // --- Conversation-history list ------------------------------------------------------------
 
 TEST(ConversationHistoryPlaceholders, FollowTheManagersState) {
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(0, true), QStringLiteral("Loading Messages..."));
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(1, true),
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(0), true),
+              QStringLiteral("Loading Messages..."));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(1), true),
               QStringLiteral("Your recent messages will appear here"));
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(2, true), QStringLiteral("Messages are not available"));
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(1, false), QStringLiteral("Messages are not available"));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(2), true),
+              QStringLiteral("Messages are not available"));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(1), false),
+              QStringLiteral("Messages are not available"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(0), QString());
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(100), QStringLiteral("99+"));

@@ -67,7 +67,7 @@ protected:
         window = std::make_shared<WindowRecorder>();
         manager->setCoversationDelegate(window);
         manager->setSearchDelegate(window);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     static SimulatedMessagingServer& server() {
@@ -331,7 +331,7 @@ TEST_F(MessagingManagerTest, ProviderTypesAndLimits) {
 
     server().setProviderAvailable(0, false);
     server().setProviderAvailable(1, false);
-    EXPECT_EQ(manager->state(), 2u);
+    EXPECT_EQ(manager->state(), VQX3MessagingManagerState::Unavailable);
     EXPECT_TRUE(manager->prioritizedAvailableProviderTypes().isEmpty());
     server().setProviderAvailable(1, true);
     EXPECT_EQ(manager->prioritizedAvailableProviderTypes(), QList<unsigned>{1u});
