@@ -358,7 +358,7 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
             historical = m_messages.front()->receivedDate() > first->receivedDate();
         }
         addMessagesFromArray(batch, historical);
-        if (providerType() == 0 && !historical && !first->isFromMe()) {
+        if (isProviderType(VQX3MessagingProviderType::MultimediaMessaging) && !historical && !first->isFromMe()) {
             m_hasNewUnreadedMessage = true;
             if (auto content = manager()) {
                 content->didReciveNewMessage(first, self);
@@ -383,7 +383,8 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
                                                                     const QList<std::shared_ptr<KXMessage>>& added) {
     // The cloud service reports its new messages here; the messaging server through
     // the data set.
-    if (providerType() != 0 && !added.isEmpty() && !added.last()->isFromMe()) {
+    if (!isProviderType(VQX3MessagingProviderType::MultimediaMessaging) && !added.isEmpty() &&
+        !added.last()->isFromMe()) {
         const auto message = added.last();
         m_hasNewUnreadedMessage = true;
         if (auto content = manager()) {
@@ -577,7 +578,7 @@ void VQX3MessagingConversation::leaveConversationWithCompletion(
     }
     if (isDraft()) {
         // A draft the server does not hold is given up here.
-        if (providerType() != 1) {
+        if (!isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
             if (auto content = manager()) {
                 // The caller hears whether the removal really happened.
                 content->removeEmptyConversation(m_conversation, std::move(completion));

@@ -168,9 +168,10 @@ QImage VQX3MessagingConversation::defaultAvatarForConversation() const {
 
 void VQX3MessagingConversation::updateConversationTypeImage() {
     auto content = manager();
-    m_conversationTypeImageName = content && content->configuredProvidersCount() >= 2 && providerType() == 1
-                                      ? QStringLiteral("nexboard_messaging_pruk_badge")
-                                      : QString();
+    m_conversationTypeImageName =
+        content && content->configuredProvidersCount() >= 2 && isProviderType(VQX3MessagingProviderType::CloudMessaging)
+            ? QStringLiteral("nexboard_messaging_pruk_badge")
+            : QString();
 }
 
 QImage VQX3MessagingConversation::conversationTypeImage() const {

@@ -230,7 +230,7 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
         phones.append({phone.primary, phone.type, phone.value});
     }
     participant->setDetails(details.firstName, details.lastName, details.displayName, phones,
-                            !details.picture.isEmpty(), m_providerType);
+                            !details.picture.isEmpty(), KXMessagingProviderType(m_providerType));
     return participant;
 }
 

@@ -30,6 +30,10 @@ struct KXMessagingParticipantPhoneNumber {
     QString value;
 };
 
+// The services that carry messages: the messaging server of the user's own deployment
+// and the cloud messaging service. The numbers are the service's.
+enum class KXMessagingProviderType : int { MultimediaMessaging = 0, CloudMessaging = 1 };
+
 // One person of a conversation, with the names, numbers and picture the server gives.
 class KXMessagingParticipant : public std::enable_shared_from_this<KXMessagingParticipant> {
 public:
@@ -45,15 +49,16 @@ public:
     QString lastName() const { return m_lastName; }
     QString displayName() const { return m_displayName; }
     bool hasPicture() const { return m_hasPicture; }
-    // The provider type the participant comes from (1 the cloud service).
-    int sourceType() const { return m_sourceType; }
+    // The service the participant comes from.
+    KXMessagingProviderType sourceType() const { return m_sourceType; }
     QList<KXMessagingParticipantPhoneNumber> phoneNumbers() const { return m_phoneNumbers; }
     // Fetches the participant's picture from the server; the handler runs later.
     void retrievePictureWithCompletionHandler(PictureHandler handler);
 
     // --- The service's side ---
     void setDetails(const QString& firstName, const QString& lastName, const QString& displayName,
-                    const QList<KXMessagingParticipantPhoneNumber>& phoneNumbers, bool hasPicture, int sourceType) {
+                    const QList<KXMessagingParticipantPhoneNumber>& phoneNumbers, bool hasPicture,
+                    KXMessagingProviderType sourceType) {
         m_firstName = firstName;
         m_lastName = lastName;
         m_displayName = displayName;
@@ -70,7 +75,7 @@ private:
     QString m_displayName;
     QList<KXMessagingParticipantPhoneNumber> m_phoneNumbers;
     bool m_hasPicture = false;
-    int m_sourceType = 0;
+    KXMessagingProviderType m_sourceType = KXMessagingProviderType::MultimediaMessaging;
 };
 
 // What a message is: words (and files) of a participant, or an event of the

@@ -794,7 +794,7 @@ TEST(SystemRowTexts, SayWhoJoinedLeftSetTheSubjectOrClosedTheConversation) {
     const QString at = VQX3NSDate::formattedDateStringForDate(when);
     auto named = [](const QString& address, const QString& name) {
         auto participant = std::make_shared<KXMessagingParticipant>(address, false);
-        participant->setDetails({}, {}, name, {}, false, 0);
+        participant->setDetails({}, {}, name, {}, false, KXMessagingProviderType::MultimediaMessaging);
         return participant;
     };
     const auto lena = named(QStringLiteral("lena@view.lorimel.test"), QStringLiteral("Lena Berg"));
