@@ -31,10 +31,10 @@ std::vector<std::shared_ptr<KXMessage>> tableMessages() {
     std::vector<std::shared_ptr<KXMessage>> all;
     all.reserve(tableMessageCount);
     for (int i = tableMessageCount - 1; i >= 0; --i) {
-        all.push_back(std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(),
-                                                  QStringLiteral("msg-%1").arg(i), 0, 4,
-                                                  QStringLiteral("%1: ").arg(i) + words.repeated(1 + i % 7),
-                                                  i % 3 ? bob : alice, start.addSecs(qint64(i) * 90)));
+        all.push_back(std::make_shared<KXMessage>(
+            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("msg-%1").arg(i), KXMessageType::Text,
+            KXMessageStatus::Completed, QStringLiteral("%1: ").arg(i) + words.repeated(1 + i % 7), i % 3 ? bob : alice,
+            start.addSecs(qint64(i) * 90)));
     }
     return all;
 }

@@ -31,8 +31,9 @@ std::vector<QList<std::shared_ptr<KXMessage>>> benchBatches() {
     all.reserve(benchMessageCount);
     for (int i = 0; i < benchMessageCount; ++i) {
         all.push_back(std::make_shared<KXMessage>(
-            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("msg-%1").arg(i), 0, 4,
-            QStringLiteral("Message number %1").arg(i), i % 3 ? bob : alice, start.addSecs(i)));
+            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("msg-%1").arg(i), KXMessageType::Text,
+            KXMessageStatus::Completed, QStringLiteral("Message number %1").arg(i), i % 3 ? bob : alice,
+            start.addSecs(i)));
     }
     std::vector<QList<std::shared_ptr<KXMessage>>> batches;
     for (int i = 0; i < benchMessageCount; i += benchBatchSize) {

@@ -105,11 +105,11 @@ public:
 
 // --- Model ---------------------------------------------------------------------------------
 
-QString VQX3ConversationListModel::placeholderText(int state, bool available) {
-    if (!available || state == 2) {
+QString VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState state, bool available) {
+    if (!available || state == VQX3MessagingManagerState::Unavailable) {
         return VQX3LocalizedString("VQX3NexboardMessagingErrorPlaceholder", "Messages are not available");
     }
-    if (state == 1) {
+    if (state == VQX3MessagingManagerState::Loaded) {
         return VQX3LocalizedString("VQX3NexboardMessagingPlaceholder", "Your recent messages will appear here");
     }
     return VQX3LocalizedString("VQX3NexboardMessagingLoadingPlaceholder", "Loading Messages...");
@@ -196,7 +196,8 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
     case Qt::AccessibleTextRole:
         switch (kind) {
         case RowKind::Placeholder:
-            return placeholderText(m_manager ? m_manager->state() : 0, m_manager && m_manager->isMessagingAvailable());
+            return placeholderText(m_manager ? m_manager->state() : VQX3MessagingManagerState::Loading,
+                                   m_manager && m_manager->isMessagingAvailable());
         case RowKind::Error:
             return VQX3LocalizedString("VQX3QIBErrorDescriptionRow", "There is a problem with messaging service");
         case RowKind::NoResult:

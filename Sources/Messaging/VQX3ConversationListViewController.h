@@ -12,6 +12,7 @@ class QMenu;
 class QToolButton;
 class VQX3MessagingConversation;
 class VQX3QIBMessagingManager;
+enum class VQX3MessagingManagerState : unsigned;
 class VQX3Tap2CallMainController;
 
 // The rows of the Messages list: a placeholder while nothing can be listed (its text
@@ -36,7 +37,7 @@ public:
     // message (a blank before it without results).
     static QString searchMessageForMessage(const QString& message, qsizetype results);
     // The placeholder's text for the manager's state and availability.
-    static QString placeholderText(int state, bool available);
+    static QString placeholderText(VQX3MessagingManagerState state, bool available);
     int rowHeight() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -592,7 +592,7 @@ QString VQX3ConversationViewController::rowTextForMessage(const KXMessage& messa
         }
     }
     QString row = sender.isEmpty() ? content : QStringLiteral("%1: %2").arg(sender, content);
-    if (message.status() == 3) {
+    if (message.status() == KXMessageStatus::Failed) {
         row += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
     }
     return row;

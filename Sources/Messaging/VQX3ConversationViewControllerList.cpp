@@ -354,7 +354,9 @@ void VQX3ConversationViewController::scrollViewDidScroll() {
             reloadDataIfNeeded();
         }
     }
-    if ((m_conversation->hasUnreadMessages() || m_conversation->providerType() != 0) && isAtBottom()) {
+    if ((m_conversation->hasUnreadMessages() ||
+         !m_conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging)) &&
+        isAtBottom()) {
         setNewMessageBannerViewHidden(true);
     }
     const auto [first, count] = visibleRows();
@@ -467,7 +469,7 @@ void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didUpdateMessages:"));
     if (conversation && conversation == m_conversation) {
         scrollToTheLastMessage();
-        if (m_conversation->providerType() == 1) {
+        if (m_conversation->isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
             m_conversation->markAllContentAsRead();
         }
     }
@@ -548,7 +550,7 @@ void VQX3ConversationViewController::didChangeUnreadMessageCount() {
             m_pendingMarkAsReadRequests.remove(message->messageId());
         }
     }
-    if (m_conversation->providerType() == 0) {
+    if (m_conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging)) {
         VQX3Log::debug(QStringLiteral("[%@] QIBConversation: New unread message count: %li. hasUnreadMessages: %hhd."),
                        ClassName, qint64(m_conversation->unreadMessageCount()), m_conversation->hasUnreadMessages());
         setNewMessageBannerViewHidden(!m_conversation->hasUnreadMessages());
@@ -563,7 +565,7 @@ void VQX3ConversationViewController::setNewMessageBannerViewHidden(bool hidden) 
 }
 
 void VQX3ConversationViewController::didReceiveNewPrukMessage() {
-    if (m_conversation && m_conversation->providerType() != 0) {
+    if (m_conversation && !m_conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging)) {
         setNewMessageBannerViewHidden(false);
     }
 }

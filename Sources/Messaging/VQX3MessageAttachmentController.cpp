@@ -103,7 +103,7 @@ QString VQX3MessageAttachmentController::fileSizeAndNameText() const {
 
 void VQX3MessageAttachmentController::refreshBubble() {
     // A message that could not be sent shows the Retry and Delete pair.
-    const bool sendFailed = m_message && m_message->status() == 3 /* failed */;
+    const bool sendFailed = m_message && m_message->status() == KXMessageStatus::Failed;
     m_bubble.updateAttachmentStatus(sendFailed ? int(VQX3AttachmentBubbleView::SendingFailed) : status());
     if (m_downloadFailed) {
         m_bubble.downloadingFailedAttachmentStatusViewSetup();

@@ -177,9 +177,9 @@ void VQX3MessagingConversation::appendRows(std::vector<std::shared_ptr<KXMessage
             rows.push_back(message);
         }
         switch (message->type()) {
-        case 6:
+        case KXMessageType::Hidden:
             break;
-        case 4:
+        case KXMessageType::SubjectChanged:
             if (!message->subject().isEmpty()) {
                 rows.push_back(message);
             }
@@ -336,7 +336,7 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
         if (!message) {
             continue;
         }
-        if (changeType == KXDataSetChangeType::Added && message->type() != 6) {
+        if (changeType == KXDataSetChangeType::Added && message->type() != KXMessageType::Hidden) {
             batch.append(message);
         }
         if (!message->isFromMe()) {
@@ -346,17 +346,19 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
     auto self = shared_from_this();
     if (!batch.isEmpty()) {
         const auto first = batch.first();
-        if (first->status() == 4) {
+        if (first->status() == KXMessageStatus::Completed) {
             if (auto content = manager()) {
                 content->didUpdateLastReceivedMessageDate(first->receivedDate());
             }
         }
         bool historical = false;
-        if (!(batch.size() == 1 && (first->status() == 0 || first->status() == 1)) && !m_messages.empty()) {
+        if (!(batch.size() == 1 &&
+              (first->status() == KXMessageStatus::Draft || first->status() == KXMessageStatus::Sending)) &&
+            !m_messages.empty()) {
             historical = m_messages.front()->receivedDate() > first->receivedDate();
         }
         addMessagesFromArray(batch, historical);
-        if (providerType() == 0 && !historical && !first->isFromMe()) {
+        if (isProviderType(VQX3MessagingProviderType::MultimediaMessaging) && !historical && !first->isFromMe()) {
             m_hasNewUnreadedMessage = true;
             if (auto content = manager()) {
                 content->didReciveNewMessage(first, self);
@@ -381,7 +383,8 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
                                                                     const QList<std::shared_ptr<KXMessage>>& added) {
     // The cloud service reports its new messages here; the messaging server through
     // the data set.
-    if (providerType() != 0 && !added.isEmpty() && !added.last()->isFromMe()) {
+    if (!isProviderType(VQX3MessagingProviderType::MultimediaMessaging) && !added.isEmpty() &&
+        !added.last()->isFromMe()) {
         const auto message = added.last();
         m_hasNewUnreadedMessage = true;
         if (auto content = manager()) {
@@ -402,7 +405,7 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
 
 std::shared_ptr<KXMessage> VQX3MessagingConversation::messageToSend() {
     const bool canCreate = m_conversation && m_conversation->createMessageCapability()->allowed();
-    if (canCreate && (!m_messageToSend || m_messageToSend->status() != 0)) {
+    if (canCreate && (!m_messageToSend || m_messageToSend->status() != KXMessageStatus::Draft)) {
         m_messageToSend = m_conversation->createMessage();
         m_attachment.reset();
         m_thumbnail.reset();
@@ -498,7 +501,7 @@ void VQX3MessagingConversation::finishSend(const std::shared_ptr<KXMessage>& sen
                    sent->messageId(), error ? error->description() : QStringLiteral("(null)"), conversationId());
     // The message just sent decides the outcome: an error or a failed status is a
     // failure, whatever the next draft says.
-    const bool succeeded = !error && sent->status() == 4;
+    const bool succeeded = !error && sent->status() == KXMessageStatus::Completed;
     if (succeeded) {
         if (auto content = manager()) {
             content->didUpdateLastReceivedMessageDate(sent->receivedDate());
@@ -527,7 +530,8 @@ void VQX3MessagingConversation::removeMessage() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("removeMessage"));
     m_lastBodyToSet.clear();
     auto draft = m_messageToSend;
-    if (!m_conversation || !draft || draft->status() != 0 || m_sending || !draft->removeCapability()->allowed()) {
+    if (!m_conversation || !draft || draft->status() != KXMessageStatus::Draft || m_sending ||
+        !draft->removeCapability()->allowed()) {
         return;
     }
     m_conversation->removeMessage(draft, [weak = weak_from_this(), draft](const std::optional<Error>& error) {
@@ -574,7 +578,7 @@ void VQX3MessagingConversation::leaveConversationWithCompletion(
     }
     if (isDraft()) {
         // A draft the server does not hold is given up here.
-        if (providerType() != 1) {
+        if (!isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
             if (auto content = manager()) {
                 // The caller hears whether the removal really happened.
                 content->removeEmptyConversation(m_conversation, std::move(completion));

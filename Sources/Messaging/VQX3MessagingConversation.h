@@ -66,6 +66,10 @@ public:
     virtual unsigned configuredProvidersCount() const = 0;
 };
 
+// The services a conversation may be carried by, by the application's numbers: the
+// deployment's messaging server first, then the cloud messaging service.
+enum class VQX3MessagingProviderType : unsigned { MultimediaMessaging = 0, CloudMessaging = 1 };
+
 // The application's conversation around one SDK conversation: its loaded messages
 // (newest first, without duplicates), paging by 15, the draft and its sending, read
 // marking and leaving. Everything runs on the main thread; completions hold the
@@ -93,7 +97,9 @@ public:
 
     std::shared_ptr<KXMessagingConversation> conversation() const { return m_conversation; }
     QString conversationId() const { return m_conversation ? m_conversation->conversationId() : QString(); }
+    // The service that carries the conversation, by the application's numbers.
     unsigned providerType() const;
+    bool isProviderType(VQX3MessagingProviderType type) const { return providerType() == unsigned(type); }
     bool isDraft() const;
     bool searchActive() const { return m_searchActive; }
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
@@ -148,7 +154,7 @@ public:
     void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
     // A draft of the messaging server may be given up; the cloud's may not.
-    bool canLeaveDraft() const { return providerType() != 1; }
+    bool canLeaveDraft() const { return !isProviderType(VQX3MessagingProviderType::CloudMessaging); }
     bool canLeave() const;
 
     void setMessagingDelegate(std::weak_ptr<VQX3MessagingConversationDelegate> delegate) {
@@ -259,7 +265,7 @@ public:
     void sendDraftErrorMessage(const std::shared_ptr<KXMessage>& message);
     // The held draft while it is still being composed (not yet sent or failed).
     bool isComposedDraft(const std::shared_ptr<KXMessage>& message) const {
-        return message && message == m_messageToSend && message->status() == 0;
+        return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
     }
     bool sending() const { return m_sending; }
 

@@ -172,7 +172,7 @@ void VQX3MessagingConversation::addParticipantsWithAddresses(const QStringList& 
             completion(added, error);
         }
     };
-    if (providerType() == 1 && !contacts.isEmpty()) {
+    if (isProviderType(VQX3MessagingProviderType::CloudMessaging) && !contacts.isEmpty()) {
         recursivelyAddParticipantsWithMutableRemainingContacts(contacts, {}, std::nullopt, std::move(wrapped));
         return;
     }

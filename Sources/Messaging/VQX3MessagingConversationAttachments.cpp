@@ -102,7 +102,7 @@ void VQX3MessagingConversation::removeAttachmentFromDraft() {
     m_thumbnail.reset();
     m_attachmentPath.clear();
     m_capturedAttachment = false;
-    if (!draft || draft->status() != 0 || m_sending) {
+    if (!draft || draft->status() != KXMessageStatus::Draft || m_sending) {
         return;
     }
     m_messageToSend.reset();

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kStatusCompleted = 4;
 
 enum class Step { Take, Pass, Stop };
 
@@ -34,10 +33,10 @@ std::vector<std::shared_ptr<KXMessage>> newerMessages(const Messages& messages, 
 std::vector<std::shared_ptr<KXMessage>>
 VQX3MessagingConversation::listOfMessagesForCoalesceMessage(const std::shared_ptr<KXMessage>& message) const {
     return newerMessages(m_messages, indexOfLoadedMessage(message), [&](const std::shared_ptr<KXMessage>& newer) {
-        if (newer->type() != 0 || newer->hasAttachment()) {
+        if (newer->type() != KXMessageType::Text || newer->hasAttachment()) {
             return Step::Pass;
         }
-        if (messageIsAnimoji(newer->body()) || newer->status() != kStatusCompleted || !newer->isCoalesced()) {
+        if (messageIsAnimoji(newer->body()) || newer->status() != KXMessageStatus::Completed || !newer->isCoalesced()) {
             return Step::Stop;
         }
         return newer->isFromMe() != message->isFromMe() ? Step::Pass : Step::Take;
@@ -85,7 +84,7 @@ QString VQX3MessagingConversation::bodyForCoalesceMessage(const std::shared_ptr<
 std::vector<std::shared_ptr<KXMessage>>
 VQX3MessagingConversation::unreadCoalescedMessagesSinceMessage(const std::shared_ptr<KXMessage>& message) const {
     return newerMessages(m_messages, indexOfLoadedMessage(message), [&](const std::shared_ptr<KXMessage>& newer) {
-        if (!newer->isCoalesced() || newer->status() != kStatusCompleted) {
+        if (!newer->isCoalesced() || newer->status() != KXMessageStatus::Completed) {
             return Step::Stop;
         }
         if (newer->isFromMe() != message->isFromMe()) {

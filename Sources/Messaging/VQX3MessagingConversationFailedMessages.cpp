@@ -34,10 +34,10 @@ void VQX3MessagingConversation::sendDraftErrorMessage(const std::shared_ptr<KXMe
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] send draft message error %@"), ClassName, error->description());
             presentError(*error);
-        } else if (message->status() != 4) {
+        } else if (message->status() != KXMessageStatus::Completed) {
             // No error, but the message did not go: not a success.
             VQX3Log::error(QStringLiteral("[%@] send draft message error %@"), ClassName,
-                           QStringLiteral("status %1").arg(message->status()));
+                           QStringLiteral("status %1").arg(int(message->status())));
         }
         // The message's row changes either way.
         if (auto delegate = self->view()) {

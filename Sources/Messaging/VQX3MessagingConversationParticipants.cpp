@@ -168,9 +168,10 @@ QImage VQX3MessagingConversation::defaultAvatarForConversation() const {
 
 void VQX3MessagingConversation::updateConversationTypeImage() {
     auto content = manager();
-    m_conversationTypeImageName = content && content->configuredProvidersCount() >= 2 && providerType() == 1
-                                      ? QStringLiteral("nexboard_messaging_pruk_badge")
-                                      : QString();
+    m_conversationTypeImageName =
+        content && content->configuredProvidersCount() >= 2 && isProviderType(VQX3MessagingProviderType::CloudMessaging)
+            ? QStringLiteral("nexboard_messaging_pruk_badge")
+            : QString();
 }
 
 QImage VQX3MessagingConversation::conversationTypeImage() const {
@@ -215,20 +216,20 @@ void VQX3MessagingConversation::updateLastMessage() {
     }
     const auto& message = m_messages.front();
     switch (message->type()) {
-    case 0:
+    case KXMessageType::Text:
         setLastMessageString(message->body());
         break;
-    case 1:
+    case KXMessageType::ParticipantsAdded:
         updateLastMessageForAddedParticipant(message);
         break;
-    case 2:
+    case KXMessageType::ParticipantsLeft:
         updateLastMessageWithLeftMessage(message);
         break;
-    case 4:
+    case KXMessageType::SubjectChanged:
         updateLastMessageWithSubjectChangedMessage(message);
         break;
-    case 5:
-        setLastMessageString(message->reasonType() == 2
+    case KXMessageType::ConversationClosed:
+        setLastMessageString(message->reasonType() == KXMessageReasonType::Automatic
                                  ? VQX3LocalizedString("VQX3QIBClosedDueToInactivityConversationMessage",
                                                        "Conversation has been automatically closed due to inactivity.")
                                  : VQX3LocalizedString("VQX3QIBClosedConversationMessage",
@@ -240,7 +241,7 @@ void VQX3MessagingConversation::updateLastMessage() {
 }
 
 void VQX3MessagingConversation::updateLastMessageWithSubjectChangedMessage(const std::shared_ptr<KXMessage>& message) {
-    if (message->type() != 4) {
+    if (message->type() != KXMessageType::SubjectChanged) {
         return;
     }
     const QString subjectPart =
@@ -255,10 +256,10 @@ void VQX3MessagingConversation::updateLastMessageWithSubjectChangedMessage(const
 }
 
 void VQX3MessagingConversation::updateLastMessageWithLeftMessage(const std::shared_ptr<KXMessage>& message) {
-    if (message->type() != 2 || message->removedParticipants().isEmpty()) {
+    if (message->type() != KXMessageType::ParticipantsLeft || message->removedParticipants().isEmpty()) {
         return;
     }
-    const QString format = message->reasonType() == 2
+    const QString format = message->reasonType() == KXMessageReasonType::Automatic
                                ? VQX3LocalizedString("VQX3LeftThisConversationAutomaticallyTitle",
                                                      "%@ is currently unable to participate in the conversation")
                                : VQX3LocalizedString("VQX3LeftThisConversationTitle", "%@ left this conversation");

@@ -69,7 +69,7 @@ void VQX3MessagingLinkHandler::confirmed(const VQX3MessagingURLData& link) {
         VQX3Log::warn(QStringLiteral("[%@] Messaging is not available: the link is dropped"), ClassName);
         return;
     }
-    if (manager->isMessagingAvailable() && manager->state() != 1) {
+    if (manager->isMessagingAvailable() && manager->state() != VQX3MessagingManagerState::Loaded) {
         // The conversation list is still loading: an existing conversation would not
         // be found yet. The link waits for the list (the latest link wins).
         m_waitingLink = link;
@@ -78,7 +78,8 @@ void VQX3MessagingLinkHandler::confirmed(const VQX3MessagingURLData& link) {
             VQX3QIBMessagingManager::DidUpdateConversationsListNotification, [weak](const Notification&) {
                 auto self = weak.lock();
                 auto current = self && self->m_managers ? self->m_managers() : nullptr;
-                if (!self || !current || current->state() != 1 || !self->m_waitingLink) {
+                if (!self || !current || current->state() != VQX3MessagingManagerState::Loaded ||
+                    !self->m_waitingLink) {
                     return;
                 }
                 const auto waiting = *std::exchange(self->m_waitingLink, std::nullopt);

@@ -157,7 +157,8 @@ void VQX3MessagingParticipant::updateAvtarImage() {
 
 void VQX3MessagingParticipant::providerAvailabilityChanged(const Notification& notification) {
     const unsigned providerType = notification.userInfo.value(kParticipantServiceProviderKey).toUInt();
-    if (!m_cloudAvatarRetrived && providerType == 1 && m_participant && m_participant->sourceType() == 1) {
+    if (!m_cloudAvatarRetrived && providerType == unsigned(VQX3MessagingProviderType::CloudMessaging) &&
+        m_participant && m_participant->sourceType() == KXMessagingProviderType::CloudMessaging) {
         updateAvtarImage();
     }
 }

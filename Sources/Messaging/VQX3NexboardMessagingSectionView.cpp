@@ -72,11 +72,11 @@ VQX3NexboardMessagingSectionView::VQX3NexboardMessagingSectionView(ManagerSource
 
 VQX3NexboardMessagingSectionView::~VQX3NexboardMessagingSectionView() = default;
 
-QString VQX3NexboardMessagingSectionView::placeholderText(unsigned state) {
+QString VQX3NexboardMessagingSectionView::placeholderText(VQX3MessagingManagerState state) {
     switch (state) {
-    case 1:
+    case VQX3MessagingManagerState::Loaded:
         return VQX3LocalizedString("VQX3NexboardMessagingPlaceholder", "Your recent messages will appear here");
-    case 2:
+    case VQX3MessagingManagerState::Unavailable:
         return VQX3LocalizedString("VQX3NexboardMessagingErrorPlaceholder", "Messages are not available");
     default:
         return VQX3LocalizedString("VQX3NexboardMessagingLoadingPlaceholder", "Loading Messages...");
@@ -118,7 +118,7 @@ void VQX3NexboardMessagingSectionView::sectionDataDidUpdate() {
         }
         m_rows.clear();
         const auto manager = messagingManager();
-        const QString text = placeholderText(manager ? manager->state() : 0);
+        const QString text = placeholderText(manager ? manager->state() : VQX3MessagingManagerState::Loading);
         if (!m_placeholder) {
             m_placeholder = new VQX3PlaceholderView(text, this);
             m_placeholder->setObjectName(PlaceholderIdentifier);

@@ -17,6 +17,7 @@ class VQX3MessagingConversation;
 class VQX3NexboardConversationRowView;
 class VQX3PlaceholderView;
 class VQX3QIBMessagingManager;
+enum class VQX3MessagingManagerState : unsigned;
 
 // The dashboard's messaging section: a header, then the user's three most recent
 // conversations (newest first, drafts never) or one placeholder that says why there
@@ -44,7 +45,7 @@ public:
 
     // The placeholder's text for the manager's state: 1 ready, 2 not available, any
     // other still loading.
-    static QString placeholderText(unsigned state);
+    static QString placeholderText(VQX3MessagingManagerState state);
 
     // Reads the conversations again and lays the rows out.
     void updateWithSectionModel();

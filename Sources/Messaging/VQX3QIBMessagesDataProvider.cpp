@@ -20,7 +20,6 @@
 #include <limits>
 
 namespace {
-constexpr int kFailedStatus = 3;
 
 // The conversation's rows, newest first: messages that were not sent are not among
 // the retrieved ones and come first.
@@ -85,7 +84,7 @@ qreal VQX3MessageTextMeasurer::heightForMessageSize(const QSizeF& size, const QS
 VQX3MessageRowKind VQX3QIBMessagesDataProvider::rowKindForMessage(const VQX3MessagingConversation& conversation,
                                                                   const KXMessage& message) {
     switch (message.type()) {
-    case 0: {
+    case KXMessageType::Text: {
         const bool own = message.isFromMe();
         if (message.hasAttachment()) {
             return own ? VQX3MessageRowKind::OutgoingAttachment : VQX3MessageRowKind::IncomingAttachment;
@@ -95,14 +94,14 @@ VQX3MessageRowKind VQX3QIBMessagesDataProvider::rowKindForMessage(const VQX3Mess
         }
         return own ? VQX3MessageRowKind::OutgoingMessage : VQX3MessageRowKind::IncomingMessage;
     }
-    case 1:
-    case 2:
+    case KXMessageType::ParticipantsAdded:
+    case KXMessageType::ParticipantsLeft:
         return VQX3MessageRowKind::Participants;
-    case 4:
+    case KXMessageType::SubjectChanged:
         return VQX3MessageRowKind::Subject;
-    case 5:
+    case KXMessageType::ConversationClosed:
         return VQX3MessageRowKind::Closed;
-    default:
+    case KXMessageType::Hidden:
         return VQX3MessageRowKind::None;
     }
 }
@@ -155,7 +154,7 @@ int VQX3QIBMessagesDataProvider::rowHeight(VQX3MessageRowKind kind, qreal textHe
 bool VQX3QIBMessagesDataProvider::shouldHideTimeLabel(VQX3MessageRowKind kind, const KXMessage& message,
                                                       const std::shared_ptr<KXMessage>& preceding,
                                                       bool precedingIsAnimoji) {
-    if (!isMessageKind(kind) || !preceding || preceding->type() != 0) {
+    if (!isMessageKind(kind) || !preceding || preceding->type() != KXMessageType::Text) {
         return false;
     }
     const QDateTime received = message.receivedDate();
@@ -479,7 +478,7 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         if (!file.isEmpty()) {
             text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("[%1]").arg(file);
         }
-        if (message->status() == kFailedStatus) {
+        if (message->status() == KXMessageStatus::Failed) {
             text += QStringLiteral(" (%1)").arg(VQX3LocalizedString("VQX3QIBMessageNotSent", "not sent"));
         }
         const QString sender = senderOfRow(tableRow);
@@ -503,7 +502,7 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         return names.isEmpty() ? QString() : names.first();
     }
     case FailedRole:
-        return message->status() == kFailedStatus;
+        return message->status() == KXMessageStatus::Failed;
     case AttachmentStatusRole:
     case AttachmentActionRole: {
         int status = -1;

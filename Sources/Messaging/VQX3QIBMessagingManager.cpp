@@ -116,7 +116,8 @@ void VQX3QIBMessagingManager::setUp() {
         return;
     }
     m_service->setDelegate(weak_from_this());
-    m_state = m_service->serviceAvailable() ? 0 : 2;
+    m_state =
+        m_service->serviceAvailable() ? VQX3MessagingManagerState::Loading : VQX3MessagingManagerState::Unavailable;
     observeUserNotifications();
     observeContactsLoading();
     m_conversationWatcher = std::make_shared<ConversationWatcher>(weak_from_this());
@@ -154,7 +155,9 @@ void VQX3QIBMessagingManager::cleanUp() {
     }
 }
 
-unsigned VQX3QIBMessagingManager::state() const { return isMessagingAvailable() ? m_state : 2; }
+VQX3MessagingManagerState VQX3QIBMessagingManager::state() const {
+    return isMessagingAvailable() ? m_state : VQX3MessagingManagerState::Unavailable;
+}
 
 // --- Providers -----------------------------------------------------------------
 
@@ -275,7 +278,9 @@ VQX3QIBMessagingManager::conversationsForAddresses(const QStringList& addresses,
 
 void VQX3QIBMessagingManager::conversationsChanged(int changeType,
                                                    const QList<std::shared_ptr<KXMessagingConversation>>& items) {
-    m_state = m_conversationWatcher && m_conversationWatcher->watcher()->completed() ? 1 : 2;
+    m_state = m_conversationWatcher && m_conversationWatcher->watcher()->completed()
+                  ? VQX3MessagingManagerState::Loaded
+                  : VQX3MessagingManagerState::Unavailable;
     if (changeType == 0) {
         didAddConversations(items);
     } else if (changeType == 2 || changeType == 3) {
@@ -539,7 +544,7 @@ void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessag
     const QDateTime lastActivity = lastActivityDate();
     m_newMessagesDuringDND = ownPresenceIsDoNotDisturb();
     const bool show = shouldShowNotification(conversation);
-    if (conversation && message && message->fromParticipant() && show && message->type() == 0) {
+    if (conversation && message && message->fromParticipant() && show && message->type() == KXMessageType::Text) {
         const int refresh = messagingRefreshSource() ? messagingRefreshSource()() : 0;
         if (refresh != 0 || message->receivedDate() == lastActivity) {
             setupNotificationWithMessage(message, conversation);
@@ -551,7 +556,7 @@ void VQX3QIBMessagingManager::didReciveNewMessage(const std::shared_ptr<KXMessag
 // --- Service callbacks --------------------------------------------------------------
 
 void VQX3QIBMessagingManager::messagingServiceAvailable(const Service&) {
-    m_state = 0;
+    m_state = VQX3MessagingManagerState::Loading;
     if (m_service && m_conversationWatcher) {
         m_service->retrieveActiveConversationsWithWatcher(m_conversationWatcher->watcher());
     }

@@ -52,6 +52,10 @@ public:
 // registry of conversations by identifier, the providers and their limits, starting
 // and opening conversations, unread counts, message search and read marking. It is
 // the service's only delegate; everything runs on the main thread.
+// Where the manager stands: available with its first retrieval under way, with its
+// conversation list loaded, or not available.
+enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unavailable = 2 };
+
 class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessagingManager>,
                                 public KXMessagingServiceDelegate,
                                 public VQX3MessagingConversationContentDelegate,
@@ -95,8 +99,7 @@ public:
     static void setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate);
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
-    // 0 available, retrieval under way; 1 the conversation list is loaded; 2 not available.
-    unsigned state() const;
+    VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
     static QList<unsigned> allProviderTypesSortedByPriority() { return {0u, 1u}; }
@@ -413,7 +416,7 @@ private:
     static bool ownPresenceIsDoNotDisturb();
 
     std::shared_ptr<KXMessagingService> m_service;
-    unsigned m_state = 2;
+    VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
     QSet<unsigned> m_enabledTypes{0u, 1u};
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
     QList<std::shared_ptr<VQX3MessagingConversation>> m_opened; // newest first

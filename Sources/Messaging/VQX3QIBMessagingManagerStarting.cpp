@@ -521,7 +521,8 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
         openConversationWindowForConversation(conversation);
         return;
     }
-    if (!added.isEmpty() && (conversation->providerType() == 1 || added.size() >= 2)) {
+    if (!added.isEmpty() &&
+        (conversation->isProviderType(VQX3MessagingProviderType::CloudMessaging) || added.size() >= 2)) {
         startConversation(conversation, contacts, subject);
         return;
     }

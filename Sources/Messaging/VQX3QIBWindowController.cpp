@@ -499,7 +499,7 @@ void VQX3QIBWindowController::didOpenedConversationWindowForConversation(
     reloadTabs();
     updateUIForConverastion(conversation);
     updateLastEntryTimeStampForConversation(conversation);
-    if (conversation && conversation->providerType() == 1) {
+    if (conversation && conversation->isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
         conversation->markAllContentAsRead();
     }
 }

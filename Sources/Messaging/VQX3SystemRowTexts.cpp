@@ -10,9 +10,6 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 
 namespace {
-constexpr int kAddedType = 1;
-constexpr int kLeftType = 2;
-constexpr int kAutomaticReason = 2;
 
 QString fill(QString format, const QString& value) {
     const qsizetype at = format.indexOf(QStringLiteral("%@"));
@@ -47,21 +44,21 @@ VQX3SystemRowTexts::JoinedLeft VQX3SystemRowTexts::joinedLeftTexts(const VQX3Mes
                                                                    const KXMessage& message) {
     JoinedLeft texts;
     const QString time = VQX3NSDate::formattedDateStringForDate(message.receivedDate());
-    if (message.type() == kLeftType) {
+    if (message.type() == KXMessageType::ParticipantsLeft) {
         auto gone = message.fromParticipant();
         if (!gone && !message.removedParticipants().isEmpty()) {
             gone = message.removedParticipants().first();
         }
         const QString name = nameForParticipant(conversation, gone);
         texts.description =
-            message.reasonType() == kAutomaticReason
+            message.reasonType() == KXMessageReasonType::Automatic
                 ? fill(VQX3LocalizedString("VQX3LeftThisConversationAutomaticallyTitle",
                                            "%@ is currently unable to participate in the conversation"),
                        name)
                 : fill(VQX3LocalizedString("VQX3LeftThisConversationTitle", "%@ left this conversation"), name);
         return texts;
     }
-    if (message.type() != kAddedType) {
+    if (message.type() != KXMessageType::ParticipantsAdded) {
         return texts;
     }
     // Without added participants the row has nothing to say; it is cleared rather than
@@ -104,7 +101,7 @@ QString VQX3SystemRowTexts::subjectText(const KXMessage& message) {
 }
 
 QString VQX3SystemRowTexts::closedText(const KXMessage& message) {
-    return message.reasonType() == kAutomaticReason
+    return message.reasonType() == KXMessageReasonType::Automatic
                ? VQX3LocalizedString("VQX3QIBClosedDueToInactivityConversationMessage",
                                      "Conversation has been automatically closed due to inactivity.")
                : VQX3LocalizedString("VQX3QIBClosedConversationMessage",

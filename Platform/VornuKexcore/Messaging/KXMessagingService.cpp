@@ -27,38 +27,38 @@ std::optional<Error> errorFor(int code) {
     return KXMakeError(code);
 }
 
-constexpr int kStatusDraft = 0;
-constexpr int kStatusFailed = 3;
-constexpr int kStatusCompleted = 4;
+// A conversation the server does not hold yet, and one it does.
+constexpr int kConversationDraft = 0;
 constexpr int kConversationStarted = 5;
 constexpr int kPageSize = 15;
 } // namespace
 
 // --- KXMessage -----------------------------------------------------------------
 
-KXMessage::KXMessage(std::weak_ptr<KXMessagingConversation> conversation, QString messageId, int type, int status,
-                     QString body, std::shared_ptr<KXMessagingParticipant> from, QDateTime received)
+KXMessage::KXMessage(std::weak_ptr<KXMessagingConversation> conversation, QString messageId, KXMessageType type,
+                     KXMessageStatus status, QString body, std::shared_ptr<KXMessagingParticipant> from,
+                     QDateTime received)
     : m_conversation(std::move(conversation)), m_messageId(std::move(messageId)), m_type(type), m_status(status),
       m_body(std::move(body)), m_from(std::move(from)), m_received(std::move(received)) {
     m_read = isFromMe();
 }
 
 std::shared_ptr<KXCapability> KXMessage::updateBodyCapability() const {
-    return KXCapability::when(m_status == kStatusDraft && !m_sending, KXCapabilityDenialReason::InvalidState);
+    return KXCapability::when(m_status == KXMessageStatus::Draft && !m_sending, KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXMessage::sendCapability() const {
-    return KXCapability::when((m_status == kStatusDraft || m_status == kStatusFailed) && !m_sending,
+    return KXCapability::when((m_status == KXMessageStatus::Draft || m_status == KXMessageStatus::Failed) && !m_sending,
                               KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXMessage::removeCapability() const {
-    return KXCapability::when(m_status == kStatusDraft || m_status == kStatusFailed,
+    return KXCapability::when(m_status == KXMessageStatus::Draft || m_status == KXMessageStatus::Failed,
                               KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXMessage::markAsReadCapability() const {
-    return KXCapability::when(m_status == kStatusCompleted && !isFromMe() && !m_read,
+    return KXCapability::when(m_status == KXMessageStatus::Completed && !isFromMe() && !m_read,
                               KXCapabilityDenialReason::InvalidState);
 }
 
@@ -76,7 +76,7 @@ QStringList KXMessage::attachmentNames() const {
 }
 
 std::shared_ptr<KXCapability> KXMessage::createAttachmentCapability() const {
-    return KXCapability::when(m_status == kStatusDraft && !m_sending, KXCapabilityDenialReason::InvalidState);
+    return KXCapability::when(m_status == KXMessageStatus::Draft && !m_sending, KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXMessagingAttachment> KXMessage::createAttachment() {
@@ -85,7 +85,7 @@ std::shared_ptr<KXMessagingAttachment> KXMessage::createAttachment() {
     }
     auto attachment = std::make_shared<KXMessagingAttachment>([weak = weak_from_this()] {
         auto self = weak.lock();
-        return self && self->m_status == kStatusDraft && !self->m_sending;
+        return self && self->m_status == KXMessageStatus::Draft && !self->m_sending;
     });
     m_attachments.append(attachment);
     return attachment;
@@ -128,7 +128,7 @@ void KXMessage::sendWithCompletionHandler(KXMessagingCompletion completion) {
     });
 }
 
-void KXMessage::serverUpdate(const QString& messageId, int status, const QDateTime& received) {
+void KXMessage::serverUpdate(const QString& messageId, KXMessageStatus status, const QDateTime& received) {
     if (!messageId.isEmpty()) {
         m_messageId = messageId;
     }
@@ -169,7 +169,7 @@ bool KXMessagingConversation::hasUnreadMessagesSinceLastAccess() const {
 QList<std::shared_ptr<KXMessage>> KXMessagingConversation::failedMessages() const {
     QList<std::shared_ptr<KXMessage>> failed;
     for (const auto& message : m_messages) {
-        if (message->isFromMe() && message->status() == kStatusFailed) {
+        if (message->isFromMe() && message->status() == KXMessageStatus::Failed) {
             failed.append(message);
         }
     }
@@ -193,17 +193,17 @@ std::shared_ptr<KXCapability> KXMessagingConversation::markAllContentAsReadCapab
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::addParticipantsCapability() const {
-    return KXCapability::when(m_status == kStatusDraft || (m_status == kConversationStarted && !m_closed),
+    return KXCapability::when(m_status == kConversationDraft || (m_status == kConversationStarted && !m_closed),
                               KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::updateSubjectCapability() const {
-    return KXCapability::when(m_status == kStatusDraft || (m_status == kConversationStarted && !m_closed),
+    return KXCapability::when(m_status == kConversationDraft || (m_status == kConversationStarted && !m_closed),
                               KXCapabilityDenialReason::InvalidState);
 }
 
 std::shared_ptr<KXCapability> KXMessagingConversation::startCapability() const {
-    return KXCapability::when(m_status == kStatusDraft && !m_draftAddresses.isEmpty(),
+    return KXCapability::when(m_status == kConversationDraft && !m_draftAddresses.isEmpty(),
                               KXCapabilityDenialReason::InvalidState);
 }
 
@@ -230,7 +230,7 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
         phones.append({phone.primary, phone.type, phone.value});
     }
     participant->setDetails(details.firstName, details.lastName, details.displayName, phones,
-                            !details.picture.isEmpty(), m_providerType);
+                            !details.picture.isEmpty(), KXMessagingProviderType(m_providerType));
     return participant;
 }
 
@@ -248,15 +248,16 @@ namespace {
 std::shared_ptr<KXMessage>
 messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const SimulatedMessage& stored,
                   const std::function<std::shared_ptr<KXMessagingParticipant>(const QString&)>& participantFor) {
-    auto message = std::make_shared<KXMessage>(owner, stored.messageId, stored.type, kStatusCompleted, stored.body,
-                                               participantFor(stored.from), stored.received);
+    auto message =
+        std::make_shared<KXMessage>(owner, stored.messageId, KXMessageType(stored.type), KXMessageStatus::Completed,
+                                    stored.body, participantFor(stored.from), stored.received);
     message->setAttachmentNames(stored.attachmentNames);
     message->setCoalesced(stored.coalesced);
     QList<std::shared_ptr<KXMessagingParticipant>> participants;
     for (const auto& address : stored.participants) {
         participants.append(participantFor(address));
     }
-    message->setEventDetails(stored.subject, participants, stored.reasonType);
+    message->setEventDetails(stored.subject, participants, KXMessageReasonType(stored.reasonType));
     QList<std::shared_ptr<KXMessagingAttachment>> attachments;
     for (const auto& attachment : stored.attachments) {
         attachments.append(KXMessagingAttachment::received(attachment.name, attachment.mimeType, attachment.isThumbnail,
@@ -464,8 +465,9 @@ KXMessagingConversation::messagesAfterMessage(const std::shared_ptr<KXMessage>& 
 std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
     auto service = m_service.lock();
     auto from = participantFor(service ? service->selfAddress() : QString());
-    return std::make_shared<KXMessage>(weak_from_this(), QStringLiteral("draft-%1").arg(m_nextDraft++), 0, kStatusDraft,
-                                       QString(), from, QDateTime::currentDateTimeUtc());
+    return std::make_shared<KXMessage>(weak_from_this(), QStringLiteral("draft-%1").arg(m_nextDraft++),
+                                       KXMessageType::Text, KXMessageStatus::Draft, QString(), from,
+                                       QDateTime::currentDateTimeUtc());
 }
 
 void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
@@ -524,12 +526,12 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         auto self = weak.lock();
         auto service = self ? self->service() : nullptr;
         if (!service) {
-            message->serverUpdate({}, kStatusFailed, {});
+            message->serverUpdate({}, KXMessageStatus::Failed, {});
             completion(KXMakeError(KXErrorNotRegistered));
             return;
         }
         int code = 0;
-        if (self->m_status == kStatusDraft) {
+        if (self->m_status == kConversationDraft) {
             self->createOnServer(service, &code);
         }
         QString messageId;
@@ -540,7 +542,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         // A message that failed stays among the conversation's messages (once) until it
         // is sent again or removed; only a sent one joins the retrieved data sets.
         if (code != 0) {
-            message->serverUpdate({}, kStatusFailed, {});
+            message->serverUpdate({}, KXMessageStatus::Failed, {});
             if (!self->m_messages.contains(message)) {
                 self->m_messages.append(message);
             }
@@ -549,7 +551,7 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         }
         self->reportTyping(false);
         auto stored = server().message(self->m_conversationId, messageId);
-        message->serverUpdate(messageId, kStatusCompleted, stored ? stored->received : QDateTime());
+        message->serverUpdate(messageId, KXMessageStatus::Completed, stored ? stored->received : QDateTime());
         message->setCoalesced(stored && stored->coalesced);
         self->m_messages.removeAll(message);
         self->m_messages.append(message);
@@ -584,7 +586,7 @@ void KXMessagingConversation::setSubject(const QString& subject, KXMessagingComp
         });
         return;
     }
-    if (m_status == kStatusDraft) {
+    if (m_status == kConversationDraft) {
         m_subject = subject;
         dispatchMain([completion = std::move(completion)] {
             if (completion) {
@@ -614,7 +616,7 @@ void KXMessagingConversation::addParticipantAddresses(const QStringList& address
         });
         return;
     }
-    if (m_status == kStatusDraft) {
+    if (m_status == kConversationDraft) {
         const auto before = m_participants;
         addParticipants(addresses, [weak = weak_from_this(), before,
                                     completion = std::move(completion)](const std::optional<Error>& error) {
@@ -1117,7 +1119,7 @@ void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessag
 
 std::shared_ptr<KXCapability>
 KXMessagingService::removeConversationCapability(const std::shared_ptr<KXMessagingConversation>& conversation) const {
-    return KXCapability::when(conversation && conversation->status() == kStatusDraft,
+    return KXCapability::when(conversation && conversation->status() == kConversationDraft,
                               KXCapabilityDenialReason::InvalidState);
 }
 

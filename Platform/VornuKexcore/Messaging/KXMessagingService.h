@@ -30,6 +30,10 @@ struct KXMessagingParticipantPhoneNumber {
     QString value;
 };
 
+// The services that carry messages: the messaging server of the user's own deployment
+// and the cloud messaging service. The numbers are the service's.
+enum class KXMessagingProviderType : int { MultimediaMessaging = 0, CloudMessaging = 1 };
+
 // One person of a conversation, with the names, numbers and picture the server gives.
 class KXMessagingParticipant : public std::enable_shared_from_this<KXMessagingParticipant> {
 public:
@@ -45,15 +49,16 @@ public:
     QString lastName() const { return m_lastName; }
     QString displayName() const { return m_displayName; }
     bool hasPicture() const { return m_hasPicture; }
-    // The provider type the participant comes from (1 the cloud service).
-    int sourceType() const { return m_sourceType; }
+    // The service the participant comes from.
+    KXMessagingProviderType sourceType() const { return m_sourceType; }
     QList<KXMessagingParticipantPhoneNumber> phoneNumbers() const { return m_phoneNumbers; }
     // Fetches the participant's picture from the server; the handler runs later.
     void retrievePictureWithCompletionHandler(PictureHandler handler);
 
     // --- The service's side ---
     void setDetails(const QString& firstName, const QString& lastName, const QString& displayName,
-                    const QList<KXMessagingParticipantPhoneNumber>& phoneNumbers, bool hasPicture, int sourceType) {
+                    const QList<KXMessagingParticipantPhoneNumber>& phoneNumbers, bool hasPicture,
+                    KXMessagingProviderType sourceType) {
         m_firstName = firstName;
         m_lastName = lastName;
         m_displayName = displayName;
@@ -70,19 +75,39 @@ private:
     QString m_displayName;
     QList<KXMessagingParticipantPhoneNumber> m_phoneNumbers;
     bool m_hasPicture = false;
-    int m_sourceType = 0;
+    KXMessagingProviderType m_sourceType = KXMessagingProviderType::MultimediaMessaging;
 };
 
-// One message: a draft (status 0) made by its conversation, or one the server holds
-// (status 4 completed; 3 a send that failed).
+// What a message is: words (and files) of a participant, or an event of the
+// conversation. The numbers are the service's.
+enum class KXMessageType : int {
+    Text = 0,
+    ParticipantsAdded = 1,
+    ParticipantsLeft = 2,
+    SubjectChanged = 4,
+    ConversationClosed = 5,
+    // A kind the service keeps for itself; never shown.
+    Hidden = 6,
+};
+
+// Where a message stands: a draft of the user's, one on its way, one the server holds,
+// or one whose sending failed.
+enum class KXMessageStatus : int { Draft = 0, Sending = 1, Failed = 3, Completed = 4 };
+
+// Why an event happened: asked for, or by the service itself (a conversation closed for
+// inactivity, a participant unable to take part).
+enum class KXMessageReasonType : int { None = 0, Automatic = 2 };
+
+// One message: a draft made by its conversation, or one the server holds (completed,
+// or a send that failed).
 class KXMessage : public std::enable_shared_from_this<KXMessage> {
 public:
-    KXMessage(std::weak_ptr<KXMessagingConversation> conversation, QString messageId, int type, int status,
-              QString body, std::shared_ptr<KXMessagingParticipant> from, QDateTime received);
+    KXMessage(std::weak_ptr<KXMessagingConversation> conversation, QString messageId, KXMessageType type,
+              KXMessageStatus status, QString body, std::shared_ptr<KXMessagingParticipant> from, QDateTime received);
 
     QString messageId() const { return m_messageId; }
-    int type() const { return m_type; }
-    int status() const { return m_status; }
+    KXMessageType type() const { return m_type; }
+    KXMessageStatus status() const { return m_status; }
     QString body() const { return m_body; }
     std::shared_ptr<KXMessagingParticipant> fromParticipant() const { return m_from; }
     bool isFromMe() const { return m_from && m_from->isLocalUser(); }
@@ -102,17 +127,19 @@ public:
     std::shared_ptr<KXCapability> createAttachmentCapability() const;
     // A new attachment of the draft; nothing when the capability refuses.
     std::shared_ptr<KXMessagingAttachment> createAttachment();
-    // Type 4: the subject set; types 1 and 2: those added or gone; 2 an automatic reason.
+    // A subject change: the subject set; participants added or gone: who.
     QString subject() const { return m_subject; }
     QList<std::shared_ptr<KXMessagingParticipant>> addedParticipants() const {
-        return m_type == 1 ? m_participants : QList<std::shared_ptr<KXMessagingParticipant>>();
+        return m_type == KXMessageType::ParticipantsAdded ? m_participants
+                                                          : QList<std::shared_ptr<KXMessagingParticipant>>();
     }
     QList<std::shared_ptr<KXMessagingParticipant>> removedParticipants() const {
-        return m_type == 2 ? m_participants : QList<std::shared_ptr<KXMessagingParticipant>>();
+        return m_type == KXMessageType::ParticipantsLeft ? m_participants
+                                                         : QList<std::shared_ptr<KXMessagingParticipant>>();
     }
-    int reasonType() const { return m_reasonType; }
+    KXMessageReasonType reasonType() const { return m_reasonType; }
     void setEventDetails(const QString& subject, const QList<std::shared_ptr<KXMessagingParticipant>>& participants,
-                         int reasonType) {
+                         KXMessageReasonType reasonType) {
         m_subject = subject;
         m_participants = participants;
         m_reasonType = reasonType;
@@ -126,20 +153,20 @@ public:
 
     void setBodyAndReportTyping(const QString& body, KXMessagingCompletion completion);
     // Sends the draft (or a failed message again); the completion runs later on the
-    // main thread. On success the message takes the server's identifier and date and
-    // status 4; on failure status 3.
+    // main thread. On success the message takes the server's identifier and date and is
+    // completed; on failure it is failed.
     void sendWithCompletionHandler(KXMessagingCompletion completion);
 
     // --- The service's side ---
-    void serverUpdate(const QString& messageId, int status, const QDateTime& received);
+    void serverUpdate(const QString& messageId, KXMessageStatus status, const QDateTime& received);
     void setRead(bool read) { m_read = read; }
     void setCoalesced(bool coalesced) { m_coalesced = coalesced; }
 
 private:
     std::weak_ptr<KXMessagingConversation> m_conversation;
     QString m_messageId;
-    int m_type = 0;
-    int m_status = 0;
+    KXMessageType m_type = KXMessageType::Text;
+    KXMessageStatus m_status = KXMessageStatus::Draft;
     QString m_body;
     std::shared_ptr<KXMessagingParticipant> m_from;
     QDateTime m_received;
@@ -147,7 +174,7 @@ private:
     QList<std::shared_ptr<KXMessagingAttachment>> m_attachments;
     QString m_subject;
     QList<std::shared_ptr<KXMessagingParticipant>> m_participants;
-    int m_reasonType = 0;
+    KXMessageReasonType m_reasonType = KXMessageReasonType::None;
     bool m_read = false;
     bool m_coalesced = false;
     bool m_sending = false;

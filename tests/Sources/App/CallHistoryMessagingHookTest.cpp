@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(client && client->configurationManager() && client->configurationManager()->configurationData());
         client->configurationManager()->configurationData()->setValueForKeyPath(
             QStringLiteral("qibConfiguration.esmEnabled"), true);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
     void TearDown() override { TestSupport::processEvents(); }
 

@@ -53,7 +53,8 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
     QSystemTrayIcon* tray = app->trayIcon();
     ASSERT_TRUE(tray);
     const QString application = QCoreApplication::applicationName();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == 1; }, 10000)) << "messaging is ready";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == VQX3MessagingManagerState::Loaded; }, 10000))
+        << "messaging is ready";
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, 0); }, 10000))
         << "nothing unread at the start: " << tray->toolTip().toStdString();

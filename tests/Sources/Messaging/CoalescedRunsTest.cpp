@@ -38,7 +38,7 @@ TEST(CoalescedRunsTest, QuickMessagesOfOneSenderShowAsOneRowHeadedByTheOldest) {
     auto service = std::make_shared<KXMessagingService>(runUser);
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service);
-    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     // No demo answer in between: the test posts every message itself.
     runServer().setAutoReply(runPeer, false);
     QString id;

@@ -81,7 +81,7 @@ TEST_F(ConversationActionsTest, ASubjectChangeBecomesTheNameAndARefusalIsShown) 
     ASSERT_TRUE(runUntil([&] { return !view->subjects.isEmpty(); }));
     EXPECT_EQ(view->subjects, QStringList{QStringLiteral("Plans")});
     ASSERT_TRUE(runUntil([&] { return !conversation->messagesArray().empty(); }));
-    EXPECT_EQ(conversation->messagesArray().front()->type(), 4);
+    EXPECT_EQ(conversation->messagesArray().front()->type(), KXMessageType::SubjectChanged);
     EXPECT_EQ(conversation->messagesArray().front()->subject(), QStringLiteral("Plans"));
     EXPECT_TRUE(shownErrors.isEmpty());
 

@@ -233,7 +233,7 @@ TEST_F(ConversationCreationTest, ANewManagerTellsItsInitialDelegateOfChangedConv
     manager = VQX3QIBMessagingManager::create(service);
     VQX3QIBMessagingManager::setInitialDelegate({});
     manager->setCoversationDelegate(window);
-    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     const int before = mainWindowDelegate->updates;
     manager->startMessagingForProviderType(0, {bob}, {});
     ASSERT_TRUE(runUntil([&] { return window->opened.size() == 1; }));

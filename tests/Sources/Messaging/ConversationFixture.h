@@ -48,7 +48,7 @@ protected:
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     void TearDown() override {

@@ -128,7 +128,7 @@ protected:
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     void TearDown() override {
@@ -412,7 +412,7 @@ TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
     conversation->sendDraftErrorMessage(draft);
     TestSupport::processEvents();
     EXPECT_EQ(conversation->messageToSend(), draft);
-    EXPECT_EQ(draft->status(), 0);
+    EXPECT_EQ(draft->status(), KXMessageStatus::Draft);
     EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
     VQX3MessagingConversation::setErrorPresenter({});
 }

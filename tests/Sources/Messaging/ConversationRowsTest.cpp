@@ -28,7 +28,7 @@ TEST(ConversationRowsTest, AnimatedEmojisStandAloneAndTheTableKeepsItsRowsForThe
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service);
-    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 0, &id), 0);
     rowsServer().seedMessages(id, rowsPeer, 3, QStringLiteral("Message"));
@@ -92,7 +92,7 @@ TEST(ConversationRowsTest, ChangedCountsAndANewerEntryReachTheViewAndTheManager)
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service);
-    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 0, &id), 0);
     ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
@@ -118,7 +118,7 @@ TEST(ConversationRowsTest, ACloudMessageFromSomeoneElseIsAnnouncedOnceToTheView)
     auto service = std::make_shared<KXMessagingService>(rowsUser);
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service);
-    ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     QString id;
     ASSERT_EQ(rowsServer().createConversation(rowsPeer, {rowsUser}, {}, 1, &id), 0);
     ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(id) != nullptr; }));

@@ -128,7 +128,7 @@ protected:
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     void TearDown() override {
@@ -234,8 +234,9 @@ TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
     std::vector<std::shared_ptr<KXMessage>> all; // newest first
     for (int i = 40; i > 0; --i) {
         auto message = std::make_shared<KXMessage>(
-            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("m%1").arg(i), 0, 4,
-            i % 9 == 0 ? QStringLiteral("(smile)") : QStringLiteral("text %1").arg(i), bob, start.addSecs(i * 10));
+            std::weak_ptr<KXMessagingConversation>(), QStringLiteral("m%1").arg(i), KXMessageType::Text,
+            KXMessageStatus::Completed, i % 9 == 0 ? QStringLiteral("(smile)") : QStringLiteral("text %1").arg(i), bob,
+            start.addSecs(i * 10));
         // Runs of three, each opened by a message that does not continue another.
         message->setCoalesced(i % 3 != 0);
         all.push_back(message);
@@ -714,11 +715,14 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
 // --- Conversation-history list ------------------------------------------------------------
 
 TEST(ConversationHistoryPlaceholders, FollowTheManagersState) {
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(0, true), QStringLiteral("Loading Messages..."));
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(1, true),
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(0), true),
+              QStringLiteral("Loading Messages..."));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(1), true),
               QStringLiteral("Your recent messages will appear here"));
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(2, true), QStringLiteral("Messages are not available"));
-    EXPECT_EQ(VQX3ConversationListModel::placeholderText(1, false), QStringLiteral("Messages are not available"));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(2), true),
+              QStringLiteral("Messages are not available"));
+    EXPECT_EQ(VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState(1), false),
+              QStringLiteral("Messages are not available"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(0), QString());
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(100), QStringLiteral("99+"));
@@ -790,17 +794,19 @@ TEST(SystemRowTexts, SayWhoJoinedLeftSetTheSubjectOrClosedTheConversation) {
     const QString at = VQX3NSDate::formattedDateStringForDate(when);
     auto named = [](const QString& address, const QString& name) {
         auto participant = std::make_shared<KXMessagingParticipant>(address, false);
-        participant->setDetails({}, {}, name, {}, false, 0);
+        participant->setDetails({}, {}, name, {}, false, KXMessagingProviderType::MultimediaMessaging);
         return participant;
     };
     const auto lena = named(QStringLiteral("lena@view.lorimel.test"), QStringLiteral("Lena Berg"));
     const auto nameless = named(QStringLiteral("otto@view.lorimel.test"), QString());
     const auto me = std::make_shared<KXMessagingParticipant>(alice, true);
-    auto event = [&](int type, const std::shared_ptr<KXMessagingParticipant>& from,
-                     QList<std::shared_ptr<KXMessagingParticipant>> participants, int reason,
+    using Type = KXMessageType;
+    using Reason = KXMessageReasonType;
+    auto event = [&](Type type, const std::shared_ptr<KXMessagingParticipant>& from,
+                     QList<std::shared_ptr<KXMessagingParticipant>> participants, Reason reason,
                      const QString& subject = QString()) {
         auto message = std::make_shared<KXMessage>(std::weak_ptr<KXMessagingConversation>(), QStringLiteral("e"), type,
-                                                   4, QString(), from, when);
+                                                   KXMessageStatus::Completed, QString(), from, when);
         message->setEventDetails(subject, participants, reason);
         return message;
     };
@@ -809,17 +815,19 @@ TEST(SystemRowTexts, SayWhoJoinedLeftSetTheSubjectOrClosedTheConversation) {
         QString description;
         QString hover;
     } cases[] = {
-        {event(1, lena, {lena}, 0), QStringLiteral("Lena Berg joined conversation at ") + at, QString()},
+        {event(Type::ParticipantsAdded, lena, {lena}, Reason::None),
+         QStringLiteral("Lena Berg joined conversation at ") + at, QString()},
         // No name anywhere: the address stands for it.
-        {event(1, lena, {nameless}, 0), QStringLiteral("otto@view.lorimel.test joined conversation at ") + at,
-         QString()},
-        {event(1, lena, {lena, nameless, lena}, 0), QString(),
+        {event(Type::ParticipantsAdded, lena, {nameless}, Reason::None),
+         QStringLiteral("otto@view.lorimel.test joined conversation at ") + at, QString()},
+        {event(Type::ParticipantsAdded, lena, {lena, nameless, lena}, Reason::None), QString(),
          QStringLiteral("Lena Berg and 2 other joined conversation at ") + at},
         // Nothing added: the row is cleared, not left with older words.
-        {event(1, lena, {}, 0), QString(), QString()},
-        {event(2, lena, {lena}, 0), QStringLiteral("Lena Berg left this conversation"), QString()},
-        {event(2, lena, {lena}, 2), QStringLiteral("Lena Berg is currently unable to participate in the conversation"),
+        {event(Type::ParticipantsAdded, lena, {}, Reason::None), QString(), QString()},
+        {event(Type::ParticipantsLeft, lena, {lena}, Reason::None), QStringLiteral("Lena Berg left this conversation"),
          QString()},
+        {event(Type::ParticipantsLeft, lena, {lena}, Reason::Automatic),
+         QStringLiteral("Lena Berg is currently unable to participate in the conversation"), QString()},
     };
     for (const auto& c : cases) {
         const auto texts = VQX3SystemRowTexts::joinedLeftTexts(nullptr, *c.message);
@@ -829,14 +837,14 @@ TEST(SystemRowTexts, SayWhoJoinedLeftSetTheSubjectOrClosedTheConversation) {
     }
     EXPECT_EQ(VQX3SystemRowTexts::addedParticipantsTitle(3), QStringLiteral("Added(3)"));
 
-    const auto mine = event(4, me, {}, 0, QStringLiteral("Harbour"));
-    const auto theirs = event(4, lena, {}, 0, QStringLiteral("Quay"));
+    const auto mine = event(Type::SubjectChanged, me, {}, Reason::None, QStringLiteral("Harbour"));
+    const auto theirs = event(Type::SubjectChanged, lena, {}, Reason::None, QStringLiteral("Quay"));
     EXPECT_EQ(VQX3SystemRowTexts::subjectAuthorText(nullptr, *mine), QStringLiteral("You set the subject to:"));
     EXPECT_EQ(VQX3SystemRowTexts::subjectAuthorText(nullptr, *theirs), QStringLiteral("Lena Berg set the subject to:"));
     EXPECT_EQ(VQX3SystemRowTexts::subjectText(*theirs), QStringLiteral("\"Quay\""));
-    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(5, lena, {}, 2)),
+    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(Type::ConversationClosed, lena, {}, Reason::Automatic)),
               QStringLiteral("Conversation has been automatically closed due to inactivity."));
-    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(5, lena, {}, 1)),
+    EXPECT_EQ(VQX3SystemRowTexts::closedText(*event(Type::ConversationClosed, lena, {}, Reason(1))),
               QStringLiteral("Conversation has been closed by administrator!"));
 
     const QString previous = QStringLiteral("VQX3NavyBlue");

@@ -16,10 +16,11 @@ using Section = VQX3NexboardMessagingSectionView;
 using Row = VQX3NexboardConversationRowView;
 
 TEST(DashboardMessagingSection, PlaceholdersAndUnreadLooksFollowTheStateAndTheProvider) {
-    EXPECT_EQ(Section::placeholderText(0), QStringLiteral("Loading Messages..."));
-    EXPECT_EQ(Section::placeholderText(1), QStringLiteral("Your recent messages will appear here"));
-    EXPECT_EQ(Section::placeholderText(2), QStringLiteral("Messages are not available"));
-    EXPECT_EQ(Section::placeholderText(7), QStringLiteral("Loading Messages..."));
+    EXPECT_EQ(Section::placeholderText(VQX3MessagingManagerState(0)), QStringLiteral("Loading Messages..."));
+    EXPECT_EQ(Section::placeholderText(VQX3MessagingManagerState(1)),
+              QStringLiteral("Your recent messages will appear here"));
+    EXPECT_EQ(Section::placeholderText(VQX3MessagingManagerState(2)), QStringLiteral("Messages are not available"));
+    EXPECT_EQ(Section::placeholderText(VQX3MessagingManagerState(7)), QStringLiteral("Loading Messages..."));
     // Nobody signed in: no manager, still loading.
     Section nobody([] { return std::shared_ptr<VQX3QIBMessagingManager>(); });
     ASSERT_TRUE(nobody.placeholderView());

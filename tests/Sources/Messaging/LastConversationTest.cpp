@@ -41,7 +41,7 @@ protected:
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
         // The contact's default messaging address follows the same user's providers.
         VQX3ContactUtils::setMessagingManagerSource(

@@ -89,7 +89,7 @@ protected:
         service = std::make_shared<KXMessagingService>(QStringLiteral("alice@demo.lorimel.test"));
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         handler = VQX3MessagingLinkHandler::create(
             [this] { return manager; },
             [this](const VQX3MessagingURLData& link, std::function<void(bool)> answer) {
@@ -257,7 +257,7 @@ TEST(MessagingLinkHandlerWaitTest, ALinkConfirmedWhileTheListLoadsOpensTheExisti
     auto service = std::make_shared<KXMessagingService>(alice);
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service);
-    ASSERT_NE(manager->state(), 1u);
+    ASSERT_NE(manager->state(), VQX3MessagingManagerState::Loaded);
     auto handler = VQX3MessagingLinkHandler::create(
         [&] { return manager; }, [](const VQX3MessagingURLData&, std::function<void(bool)> answer) { answer(true); });
     ASSERT_TRUE(handler->handleURL(QUrl(QStringLiteral("vornu:message?BOB@demo.lorimel.test"))));

@@ -67,7 +67,7 @@ protected:
         window = std::make_shared<WindowRecorder>();
         manager->setCoversationDelegate(window);
         manager->setSearchDelegate(window);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     static SimulatedMessagingServer& server() {
@@ -141,7 +141,7 @@ TEST_F(MessagingManagerTest, StartsADraftWithBobSendsAndHearsTheReply) {
     EXPECT_EQ(manager->unreadConversationBadge(), QStringLiteral("1"));
 
     // The next draft is a new message.
-    EXPECT_EQ(conversation->messageToSend()->status(), 0);
+    EXPECT_EQ(conversation->messageToSend()->status(), KXMessageStatus::Draft);
     EXPECT_NE(conversation->messageToSend()->messageId(), conversation->messagesArray().back()->messageId());
 }
 
@@ -160,7 +160,7 @@ TEST_F(MessagingManagerTest, ARefusedSendIsReportedAndOpensNoCallback) {
     auto draft = conversation->messageToSend();
     conversation->sendMessage();
     ASSERT_TRUE(runUntil([&] { return view->finished == 1; }));
-    EXPECT_EQ(draft->status(), 3);
+    EXPECT_EQ(draft->status(), KXMessageStatus::Failed);
     EXPECT_EQ(view->updates, 0);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(server().conversation(conversation->conversationId())->messages.isEmpty());
@@ -168,7 +168,7 @@ TEST_F(MessagingManagerTest, ARefusedSendIsReportedAndOpensNoCallback) {
     // Sent for real once the server takes it: the callback opens once.
     server().setFailure(SimulatedMessagingOperation::Send, 0);
     conversation->retrySendMessage(draft);
-    ASSERT_TRUE(runUntil([&] { return draft->status() == 4; }));
+    ASSERT_TRUE(runUntil([&] { return draft->status() == KXMessageStatus::Completed; }));
     conversation->setMessageBody(QStringLiteral("Accepted"));
     processEventsUntilBody(conversation, QStringLiteral("Accepted"));
     conversation->sendMessage();
@@ -331,7 +331,7 @@ TEST_F(MessagingManagerTest, ProviderTypesAndLimits) {
 
     server().setProviderAvailable(0, false);
     server().setProviderAvailable(1, false);
-    EXPECT_EQ(manager->state(), 2u);
+    EXPECT_EQ(manager->state(), VQX3MessagingManagerState::Unavailable);
     EXPECT_TRUE(manager->prioritizedAvailableProviderTypes().isEmpty());
     server().setProviderAvailable(1, true);
     EXPECT_EQ(manager->prioritizedAvailableProviderTypes(), QList<unsigned>{1u});

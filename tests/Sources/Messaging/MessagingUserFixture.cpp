@@ -22,7 +22,7 @@ Messaging start(const QString& address, bool* isRunning) {
     messaging.service->start();
     messaging.manager = VQX3QIBMessagingManager::create(messaging.service);
     const auto manager = messaging.manager;
-    const bool running = TestSupport::runUntil([&] { return manager->state() == 1; });
+    const bool running = TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; });
     if (isRunning) {
         *isRunning = running;
     }

@@ -20,7 +20,7 @@ std::shared_ptr<KXMessagingParticipant>
 participantNamed(const QString& first, const QString& last, const QString& display,
                  const QString& address = QStringLiteral("x@demo.lorimel.test")) {
     auto participant = std::make_shared<KXMessagingParticipant>(address, false);
-    participant->setDetails(first, last, display, {}, false, 0);
+    participant->setDetails(first, last, display, {}, false, KXMessagingProviderType::MultimediaMessaging);
     return participant;
 }
 

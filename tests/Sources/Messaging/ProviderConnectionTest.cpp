@@ -32,7 +32,7 @@ protected:
         service = std::make_shared<KXMessagingService>(providerTestUser);
         service->start();
         manager = VQX3QIBMessagingManager::create(service);
-        ASSERT_TRUE(runUntil([&] { return manager->state() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
     void TearDown() override {
         VQX3QIBMessagingManager::setCloudAccountSource({});

@@ -224,7 +224,7 @@ TEST_F(Tap2CallListTest, AConversationListsItsRemoteParticipantsWithTheirOwnNumb
     auto service = std::make_shared<KXMessagingService>(alice);
     service->start();
     auto manager = VQX3QIBMessagingManager::create(service);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     auto conversationOf = [&](const QString& creator, const QStringList& others) {
         QString id;
         EXPECT_EQ(messaging.createConversation(creator, QStringList{alice} + others, {}, 0, &id), 0);
