@@ -274,7 +274,10 @@ void KXCall::startOnMainThread() {
         handleFailed(KXErrorInvalidParameter, 0);
         return;
     }
-    m_dialogId = m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress);
+    m_dialogId = m_conferencePasscode.isEmpty()
+                     ? m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress)
+                     : m_backend->placeMeetMeCall(service->localAddress(), service->endpoint(), m_remoteAddress,
+                                                  m_conferencePasscode);
 }
 
 void KXCall::accept(KXCompletionHandler completionHandler) {

@@ -50,6 +50,12 @@ public:
     // The new dialog's id at once (0: it could not be placed); the rest comes as events.
     virtual qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
                              const QString& toAddress) = 0;
+    // A meet-me call that carries its conference passcode; a backend without the means
+    // places an ordinary call and the bridge asks for the passcode.
+    virtual qint64 placeMeetMeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                                   const QString& toAddress, const QString& /*passcode*/) {
+        return placeCall(fromAddress, from, toAddress);
+    }
     // Each answers 0 when the request went out, else the code it fails with.
     virtual int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by) = 0;
     virtual int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) = 0;
