@@ -60,27 +60,7 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         // The engine finds the portal through the connection manager of the container.
-        class Assembly : public VQX3Assembly {
-        public:
-            explicit Assembly(std::shared_ptr<VQX3CallSessionManager> calls) : m_calls(std::move(calls)) {}
-            QString assemblyName() const override { return QStringLiteral("MeetingJoinAssembly"); }
-            QList<VQX3Definition> definitions() const override {
-                auto calls = m_calls;
-                return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"),
-                                                                     VQX3Scope::LazySingleton),
-                        VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                        VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                          VQX3Scope::LazySingleton,
-                                                                          [calls](VQX3Resolution&) { return calls; }),
-                        VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                         VQX3Scope::LazySingleton)};
-            }
-
-        private:
-            std::shared_ptr<VQX3CallSessionManager> m_calls;
-        };
-        VQX3Container::containerWithAssemblies({std::make_shared<Assembly>(manager)})->makeDefault();
-        VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(portal);
+        useMeetingJoinContainer(portal);
         auto& windows = VQX3CallWindowServices::shared();
         windows.showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
             ++pinWindows;

@@ -45,28 +45,7 @@ class PortalLinkOneTimePinTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        class Assembly : public VQX3Assembly {
-        public:
-            explicit Assembly(std::shared_ptr<VQX3CallSessionManager> calls) : m_calls(std::move(calls)) {}
-            QString assemblyName() const override { return QStringLiteral("PortalLinkAssembly"); }
-            QList<VQX3Definition> definitions() const override {
-                auto calls = m_calls;
-                return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"),
-                                                                     VQX3Scope::LazySingleton),
-                        VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                        VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                          VQX3Scope::LazySingleton,
-                                                                          [calls](VQX3Resolution&) { return calls; }),
-                        VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                         VQX3Scope::LazySingleton)};
-            }
-
-        private:
-            std::shared_ptr<VQX3CallSessionManager> m_calls;
-        };
-        VQX3Container::containerWithAssemblies({std::make_shared<Assembly>(manager)})->makeDefault();
-        VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(
-            std::make_shared<OwnRoomsPortal>());
+        useMeetingJoinContainer(std::make_shared<OwnRoomsPortal>());
         VQX3VerdakMeetingInfoFactory::setSipAvailableTest([] { return true; });
         VQX3CallWindowServices::shared().showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
             pinRequests.append(std::move(done));
