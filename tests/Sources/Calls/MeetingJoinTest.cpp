@@ -329,4 +329,27 @@ TEST_F(MeetingJoinTest, AMeetingWithoutANameOfItsOwnIsJoinedUnderTheUsersDisplay
     VQX3VerdakMeetingInfo::setDisplayNameProvider({});
 }
 
+TEST_F(MeetingJoinTest, AnAdHocConferenceRefusedWith321KeepsItsMarkAndAsksForAPinThe320OneDoesNot) {
+    auto room = server->addConference(QStringLiteral("7500"), QStringLiteral("Ad-hoc"));
+    room->setOneTimePinOwner(Alice);
+    holdPinWindows = true;
+
+    // 321: this client's ad-hoc conference, although no own room of the portal.
+    manager->setHasStartedConference(true);
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7500"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 1; }));
+    EXPECT_TRUE(manager->hasStartedConference());
+    EXPECT_TRUE(manager->conferenceRequiredOTP()) << "its participants are added once it runs";
+    pinRequests[0](QString(), true);
+    EXPECT_FALSE(manager->hasStartedConference()) << "cancelled";
+
+    // 320 clears the mark first: not this client's conference, so no PIN to choose.
+    room->setOneTimePinOwner(QStringLiteral("carol@lorimel.test"));
+    manager->setHasStartedConference(true);
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7500"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return denials == 1; }));
+    EXPECT_EQ(pinRequests.size(), 1);
+    EXPECT_FALSE(manager->hasStartedConference());
+}
+
 } // namespace
