@@ -60,7 +60,10 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -555,6 +558,13 @@ void VQX3ApplicationHooks::install() {
     VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
         auto manager = currentMessagingManager();
         return manager ? manager->addressValidation() : nullptr;
+    });
+    // A portal meeting without a name of its own is joined under the user's display name.
+    VQX3VerdakMeetingInfo::setDisplayNameProvider([] {
+        auto contacts = component<VQX3ContactsManager>();
+        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+        auto details = provider ? provider->userDetails() : nullptr;
+        return details ? details->displayName() : QString();
     });
     // The connection manager makes the call-feature manager at the first sign-in.
     VQX3CallFeatureManager::installInConnectionManager();

@@ -259,9 +259,28 @@ public:
                                                                JoinCompletion completionHandler);
     void joinMeetingViaHttpWithInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
                                     JoinCompletion completionHandler);
-    // Without an info: the last number dialled into a conference that asked for one.
+    // Without an info: the meeting of the last portal link joined through SIP, else the
+    // last number dialled into a conference that asked for one.
     void joinMeetingWithOneTimePin(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
                                    JoinCompletion completionHandler);
+    // The meeting a portal link joined through SIP would join with a one-time PIN, kept
+    // until the next link's join or a one-time PIN join uses it (the meetings subsystem
+    // builds it from the link's data); null clears it.
+    std::shared_ptr<VQX3VerdakMeetingInfo> originatingPortalMeetingInfo() const {
+        return m_originatingPortalMeetingInfo;
+    }
+    void setOriginatingPortalMeetingInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info) {
+        m_originatingPortalMeetingInfo = info;
+    }
+    // A call failed with 320 or 321: the user chooses a one-time PIN and the meeting is
+    // joined again with it when the room or this client's ad-hoc conference wants one;
+    // otherwise the user hears that the meeting has not started and may redial. The
+    // failed call ends either way.
+    void didReceiveOneTimePinRequiredError(const Error& error, const std::shared_ptr<KXCall>& call);
+    // A conference of the user's own portal that offers sign-in is signed in to with the
+    // portal user token; a failure goes to the log only.
+    void autoSignInToConference(const std::shared_ptr<VQX3CallSession>& session,
+                                const std::shared_ptr<KXConference>& conference);
 
     // --- Operations by call id --------------------------------------------------------
     void acceptAudioCallWithId(qint64 callId);
@@ -484,6 +503,7 @@ private:
     QString m_originatingNumber;
     bool m_hasStartedConference = false;
     bool m_conferenceRequiredOTP = false;
+    std::shared_ptr<VQX3VerdakMeetingInfo> m_originatingPortalMeetingInfo;
     bool m_startedConferenceHasVideo = false;
     QStringList m_conferenceParticipantNumbers;
     QHash<qint64, int> m_streamingStatusToCallIdMap;

@@ -93,6 +93,7 @@ void VQX3CallSessionManager::conferenceCapabilitiesDidChange(const KXConferenceD
         m_hasStartedConference = false;
     }
     if (session) {
+        autoSignInToConference(session, conference);
         session->initializeVideoLayout();
     }
     post(VQX3ConferenceDidUpdateCapabilitiesNotification, callId);

@@ -284,7 +284,7 @@ void VQX3CallSessionManager::callDidFailWithError(const KXCallDelegate::Call& ca
     userInfo.insert(VQX3CallFailedCallIdKey, callId);
     NotificationCenter::defaultCenter().post(VQX3NotificationCallDidFailWithReason,
                                              QVariant::fromValue(static_cast<void*>(this)), userInfo);
-    if (error.code() != 321) {
+    if (error.code() != KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess) {
         m_hasStartedConference = false;
     }
     if (call->isIncoming() || call->isAnswered()) {
@@ -350,11 +350,9 @@ void VQX3CallSessionManager::handleOutgoingFailure(const std::shared_ptr<KXCall>
         audio.stop(VQX3AudioHelper::Reorder);
         VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, {});
         break;
-    case 320:
-    case 321:
-        // The one-time PIN path belongs to the meeting joins; the failed call ends.
-        VQX3Analytics::reportCallDidFail(error);
-        endCallWithId(callId);
+    case KXErrorOneTimePINRequiredForVirtualRoomAccess:
+    case KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess:
+        didReceiveOneTimePinRequiredError(error, call);
         break;
     case 312:
         audio.start(VQX3AudioHelper::Reorder);

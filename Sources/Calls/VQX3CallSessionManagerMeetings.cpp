@@ -10,6 +10,8 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalTypes.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -20,6 +22,8 @@
 #include "Sources/Calls/VQX3UnifiedPortalURL.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 namespace {
 
@@ -192,9 +196,100 @@ void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQ
         });
 }
 
+void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& error,
+                                                               const std::shared_ptr<KXCall>& call) {
+    VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
+                   QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"),
+                   QStringLiteral("call:didFailWithError:"));
+    const qint64 callId = call->callId();
+    const auto session = callSessionWithID(callId);
+    const auto portal = portalJoinService();
+    const bool roomWantsPin = portal && portal->isOneTimePinRequiredForVirtualRoomWithRoomNumber(call->remoteNumber());
+    // The meeting to join again: the one the portal link kept for this meeting, else the
+    // failed call's own, else its address.
+    std::shared_ptr<VQX3VerdakMeetingInfo> info;
+    if (m_originatingPortalMeetingInfo && m_originatingPortalMeetingInfo->ID() == call->remoteNumber()) {
+        info = std::exchange(m_originatingPortalMeetingInfo, nullptr);
+    } else if (session) {
+        info = session->verdakMeetingInfo();
+    }
+    if (!info) {
+        info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(call->remoteAddress(), call->remoteNumber(),
+                                                                        QString());
+    }
+    std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+    if (roomWantsPin || m_hasStartedConference) {
+        if (m_hasStartedConference) {
+            m_conferenceRequiredOTP = true;
+            VQX3Log::debug("[%@] OTP required for adhoc conference", ClassName);
+            if (m_startedConferenceHasVideo) {
+                info->setVideoType(2);
+            }
+        }
+        joinMeetingWithOneTimePin(info, [](const std::optional<Error>& failure) {
+            if (failure) {
+                VQX3AlertHandler::sharedInstance().handleError(*failure);
+            }
+        });
+    } else {
+        VQX3Analytics::reportCallDidFail(error);
+        if (const auto& denial = VQX3CallWindowServices::shared().showOneTimePinConferenceDenial) {
+            denial([weak, info](qint64 button) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (button != 0) {
+                    VQX3Log::info("[%@] Conference one time pin redial cancelled. { Called from: %@ }", ClassName,
+                                  QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"));
+                    return;
+                }
+                self->joinMeetingWithInfo(info, [](const std::optional<Error>& failure) {
+                    if (failure) {
+                        VQX3AlertHandler::sharedInstance().handleError(*failure);
+                    } else {
+                        VQX3Log::info("[%@] Conference one time pin redial started. { Called from: %@ }", ClassName,
+                                      QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"));
+                    }
+                });
+            });
+        }
+    }
+    endCallWithId(callId);
+}
+
+void VQX3CallSessionManager::autoSignInToConference(const std::shared_ptr<VQX3CallSession>& session,
+                                                    const std::shared_ptr<KXConference>& conference) {
+    const auto portal = portalJoinService();
+    const auto info = session ? session->verdakMeetingInfo() : nullptr;
+    if (!conference || !info || !portal || !KXCapability::isAllowed(conference->signInCapability()) ||
+        !portal->isConnected()) {
+        return;
+    }
+    const QUrl configured = VQX3UnifiedPortal::validUnifiedPortalURL(portal->configuredPortalURL());
+    if (configured.isEmpty() || configured != VQX3UnifiedPortal::validUnifiedPortalURL(info->portalURL())) {
+        return;
+    }
+    VQX3Log::info("[%@] Sign in capability is available for session associated with user's configured unified "
+                  "portal. Auto sign in with portal user token.. { Called from: %@ }",
+                  ClassName, QStringLiteral("autoSignInToConference:conference:"));
+    conference->signInWithPortalUserToken(portal->resourcesPortalUserToken(), [](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error("[%@] Failed to sign in to the conference: %@. { Called from: %@ }", ClassName,
+                           error->localizedDescription(), QStringLiteral("autoSignInToConference:conference:"));
+            return;
+        }
+        VQX3Log::info("[%@] Successfully signed in to the conference. { Called from: %@ }", ClassName,
+                      QStringLiteral("autoSignInToConference:conference:"));
+    });
+}
+
 void VQX3CallSessionManager::joinMeetingWithOneTimePin(const std::shared_ptr<VQX3VerdakMeetingInfo>& given,
                                                        JoinCompletion completionHandler) {
     auto info = given;
+    if (!info && m_originatingPortalMeetingInfo) {
+        info = std::exchange(m_originatingPortalMeetingInfo, nullptr);
+    }
     if (!info && !m_originatingNumber.isEmpty()) {
         info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(m_originatingNumber, m_originatingNumber,
                                                                         QString());

@@ -1,5 +1,6 @@
 #include "VQX3VerdakMeetingInfo.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
@@ -46,9 +47,27 @@ VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(const QUrl& portalURL, con
                                                    presentationOnlyMode, callbackNumber);
 }
 
+namespace {
+
+std::function<QString()>& verdakDisplayNameProvider() {
+    static SharedSlot<std::function<QString()>> provider;
+    return *provider;
+}
+
+} // namespace
+
+void VQX3VerdakMeetingInfo::setDisplayNameProvider(std::function<QString()> provider) {
+    verdakDisplayNameProvider() = std::move(provider);
+}
+
 QString VQX3VerdakMeetingInfo::userName() const {
     if (!m_userName.isEmpty()) {
         return m_userName;
+    }
+    if (const auto& provider = verdakDisplayNameProvider()) {
+        if (const QString displayName = provider(); !displayName.isEmpty()) {
+            return displayName;
+        }
     }
     const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     const auto mediator = client ? client->credentialMediator() : nullptr;

@@ -25,8 +25,12 @@ public:
     // The stored address, or the meeting id without one.
     QString remoteAddress() const { return m_remoteAddress.isEmpty() ? m_ID : m_remoteAddress; }
     void setRemoteAddress(const QString& address) { m_remoteAddress = address; }
-    // The stored name, or else the account of the portal's credentials.
+    // The stored name, else the signed-in user's display name, else the account of the
+    // portal's credentials.
     QString userName() const;
+    // Where the signed-in user's display name comes from (the contacts layer installs it
+    // at start-up); none: no display name.
+    static void setDisplayNameProvider(std::function<QString()> provider);
     void setUserName(const QString& name) { m_userName = name; }
     // SIP meetings always; portal user-agent meetings only while neither other-phone
     // mode nor desk-phone shared control is on.

@@ -3,10 +3,13 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 std::shared_ptr<VQX3YqConferenceCreationHandler>
 VQX3YqConferenceCreationHandler::initWithCallSession(const std::shared_ptr<VQX3CallSession>& callSession) {
@@ -60,7 +63,33 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
     if (session->callIsActive()) {
         manager->holdCallWithId(session->callId());
     }
-    auto consultation = manager->startCallWithNumber(number, std::nullopt, nullptr);
+    std::shared_ptr<VQX3CallSession> consultation;
+    if (session->isBLACall()) {
+        // A call on someone else's line adds the participant on a free appearance of that line.
+        VQX3Log::debug("[%@] Find free line appearance for BLA call - %@. { Called from: %@ }", ClassName,
+                       session->description(), QStringLiteral("createOutgoingCallWithNumber:"));
+        const QString owner = session->lineAppearanceOwnerAddress();
+        const qint64 lineId = manager->nextAvailableLineIDForLineOwner(owner);
+        if (lineId == VQX3CallSessionManager::NoFreeLineId) {
+            VQX3Log::error("[%@] No line appearance available for call - %@. { Called from: %@ }", ClassName,
+                           session->description(), QStringLiteral("createOutgoingCallWithNumber:"));
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                VQX3LocalizedString("VQX3ErrorNoAvailableLineApearance", "No line appearance available for call"),
+                VQX3MainWindowIdentifier);
+            cleanUp();
+            return;
+        }
+        auto info = std::make_shared<KXCallCreationInfo>(lineId, VQX3NSString::extractNumberFromAddress(owner));
+        info->setRemoteAddress(number);
+        VQX3Log::debug("[%@] Starting new BLA call for merge. { Called from: %@ }", ClassName,
+                       QStringLiteral("createOutgoingCallWithNumber:"));
+        consultation = manager->startCallWithCallCreationInfo(info);
+    } else {
+        VQX3Log::debug("[%@] Starting new call for merge. { Called from: %@ }", ClassName,
+                       QStringLiteral("createOutgoingCallWithNumber:"));
+        consultation = manager->startCallWithNumber(number, std::nullopt, nullptr);
+    }
     if (!consultation) {
         VQX3Log::error("[%@] The consultation call could not be started", ClassName);
         cleanUp();

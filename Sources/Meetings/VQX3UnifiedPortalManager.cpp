@@ -7,9 +7,13 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLVerdakDesktopServerURLConverter.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/User/KXChallenge.h"
+#include "Platform/VornuKexcore/User/KXCredential.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3UnifiedPortalURL.h"
@@ -24,6 +28,27 @@
 #include <QImage>
 
 namespace {
+
+// Puts downloaded branding on the call's session (the images; the session holds no
+// other files) and tells the conference window.
+VQX3PortalBrandingDataRetriever::Completion brandingSetter(const std::shared_ptr<VQX3CallSession>& callSession) {
+    std::weak_ptr<VQX3CallSession> weak = callSession;
+    return [weak](const std::optional<QVariantMap>& data, const std::optional<Error>&) {
+        const auto session = weak.lock();
+        if (!data || !session) {
+            return;
+        }
+        QHash<QString, QImage> images;
+        for (auto it = data->begin(); it != data->end(); ++it) {
+            if (it.value().metaType() == QMetaType::fromType<QImage>()) {
+                images.insert(it.key(), it.value().value<QImage>());
+            }
+        }
+        session->setBrandingData(images);
+        NotificationCenter::defaultCenter().post(VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification,
+                                                 session->callId());
+    };
+}
 
 QUrl portalBase(const QUrl& url) { return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment); }
 
@@ -273,23 +298,51 @@ void VQX3UnifiedPortalManager::retrievePortalBrandingDataWithUrl(const QUrl& url
                 return;
             }
             const auto library = self->client();
-            VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
-                branding, BrandingTimeout, library ? library->downloadService() : nullptr, {},
-                [callSession](const std::optional<QVariantMap>& data, const std::optional<Error>&) {
-                    if (!data || !callSession) {
-                        return;
-                    }
-                    QHash<QString, QImage> images;
-                    for (auto it = data->begin(); it != data->end(); ++it) {
-                        if (it.value().canConvert<QImage>() && it.value().metaType() == QMetaType::fromType<QImage>()) {
-                            images.insert(it.key(), it.value().value<QImage>());
-                        }
-                    }
-                    callSession->setBrandingData(images);
-                    NotificationCenter::defaultCenter().post(
-                        VQX3UnifiedPortalManagerDidDownloadBrandingDataNotification, callSession->callId());
-                });
+            VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(branding, BrandingTimeout,
+                                                                         library ? library->downloadService() : nullptr,
+                                                                         {}, brandingSetter(callSession));
         });
+}
+
+void VQX3UnifiedPortalManager::retrieveLinkBrandingDataWithUrl(const QUrl& url,
+                                                               const std::shared_ptr<VQX3CallSession>& callSession) {
+    if (url.isEmpty() || !callSession) {
+        return;
+    }
+    const auto library = client();
+    VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
+        url, LinkBrandingTimeout, library ? library->downloadService() : nullptr, storedCredentialsHandler(),
+        brandingSetter(callSession));
+}
+
+VQX3PortalBrandingDataRetrieverCredentialProvider::AuthenticationHandler
+VQX3UnifiedPortalManager::storedCredentialsHandler() const {
+    const QString ownHost = configuredPortalURL().host().toLower();
+    std::weak_ptr<const VQX3UnifiedPortalManager> weak = weak_from_this();
+    return [weak, ownHost](const std::shared_ptr<KXChallenge>& challenge,
+                           VQX3PortalBrandingDataRetrieverCredentialProvider::CredentialHandler completion) {
+        VQX3Log::debug("[%@] Authentication handler did receive challenge: %@ completion handler: %p. { Called from: "
+                       "%@ }",
+                       ClassName, challenge ? challenge->host() : QString(), static_cast<const void*>(&completion),
+                       QStringLiteral("retrieveLinkBrandingDataWithUrl:callSession:"));
+        const auto self = weak.lock();
+        const auto library = self ? self->client() : nullptr;
+        const auto mediator = library ? library->credentialMediator() : nullptr;
+        const auto cache =
+            mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal) : nullptr;
+        const bool ownPortal = challenge && !ownHost.isEmpty() && challenge->host().toLower() == ownHost;
+        if (ownPortal && challenge->failureCount() == 0 && cache && !cache->account().isEmpty() &&
+            !cache->password().isEmpty()) {
+            VQX3Log::debug("[%@] Authenticating with username: %@ and password: %@. { Called from: %@ }", ClassName,
+                           cache->account(), QStringLiteral("*****"),
+                           QStringLiteral("retrieveLinkBrandingDataWithUrl:callSession:"));
+            completion(std::make_shared<KXCredential>(cache->account(), cache->password()));
+            return;
+        }
+        VQX3Log::warn("[%@] Canceling challenge!. { Called from: %@ }", ClassName,
+                      QStringLiteral("retrieveLinkBrandingDataWithUrl:callSession:"));
+        completion(nullptr);
+    };
 }
 
 void VQX3UnifiedPortalManager::sendClientInfo(const VQX3PortalURLData& data) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3PortalBrandingDataRetrieverCredentialProvider.h"
+
 #include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
 
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalService.h"
@@ -40,6 +42,7 @@ public:
     static constexpr qint64 PortalUnavailableErrorType = 105;
     static constexpr double CachedURLsExpiry = 86400;
     static constexpr double BrandingTimeout = 30.0;
+    static constexpr double LinkBrandingTimeout = 3.0;
     using ResourcesCompletion = KXUnifiedPortalService::ResourcesCompletion;
     using ValidationCompletion = std::function<void(bool allowed, const std::optional<Error>& error)>;
 
@@ -68,6 +71,12 @@ public:
     void requestValidateURL(const QUrl& url, const QString& conferenceId, ValidationCompletion completionHandler);
     void retrieveResourcesForURL(const QUrl& url, const QString& conferenceId,
                                  ResourcesCompletion completionHandler = {});
+    // The branding archive a portal link names, put on the call's session when it
+    // arrives within the link's time-out. Its server's challenge is answered from the
+    // stored portal credentials once, and only when it is the own portal's host: a link
+    // from anywhere cannot collect the user's portal password.
+    void retrieveLinkBrandingDataWithUrl(const QUrl& url, const std::shared_ptr<VQX3CallSession>& callSession);
+    VQX3PortalBrandingDataRetrieverCredentialProvider::AuthenticationHandler storedCredentialsHandler() const;
     // Sends the published client information for the link's session. Only to the own
     // portal or a conference host of the provisioned SIP dial list: a link from anywhere
     // cannot make the client describe itself to a host of its choosing.

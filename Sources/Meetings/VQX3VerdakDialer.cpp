@@ -142,6 +142,7 @@ qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& give
     if (!calls) {
         return 0;
     }
+    calls->setOriginatingPortalMeetingInfo(nullptr);
     if (sip) {
         auto info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(data.meetingID, data.meetingID,
                                                                              data.meetingPasscode);
@@ -149,6 +150,21 @@ qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& give
         info->setUserName(data.userName);
         info->setVideoType(videoType);
         const auto session = calls->joinMeetingViaSipWithInfo(info, verdakFinisher({}));
+        if (session) {
+            // Kept for the PIN prompt a room may answer with: the owner's own room is
+            // joined without the link's PIN, anyone else's with it as the one-time PIN.
+            const bool own =
+                !data.meetingID.isEmpty() && VQX3MeetingsSettings::current().conferenceVirtualRoom == data.meetingID;
+            const QString dialString = data.bridgeNumber.isEmpty() ? data.meetingID : data.bridgeNumber;
+            const VQX3VerdakMeetingInfoFactory factory(data.portalURL, data.meetingID, data.meetingPasscode, dialString,
+                                                       videoType);
+            calls->setOriginatingPortalMeetingInfo(factory.bestSuitableMeetingInfoWithUserName(
+                data.userName, data.presentationOnly, QString(), false, own));
+            // The link's own branding, when it names one, reaches the call as it arrives.
+            if (const auto portal = VQX3UnifiedPortalManager::current(); portal && !data.ACBrandingURL.isEmpty()) {
+                portal->retrieveLinkBrandingDataWithUrl(data.ACBrandingURL, session);
+            }
+        }
         return session ? session->callId() : 0;
     }
     const auto info = httpuaVerdakMeetingInfoFrom(data);

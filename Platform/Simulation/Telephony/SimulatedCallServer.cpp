@@ -67,6 +67,8 @@ struct SimulatedCallServer::Dialog {
     bool passcodeChecked = false;
     bool admitted = false;
     int passcodeAttempts = 0;
+    // The passcode the caller sent with the call.
+    QString sentPasscode;
     bool isOpen() const { return state != DialogState::Failed && state != DialogState::Ended; }
 };
 
@@ -800,7 +802,7 @@ int SimulatedCallServer::unregisterEndpoint(const QString& address, const Simula
 }
 
 qint64 SimulatedCallServer::placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
-                                      const QString& toAddress) {
+                                      const QString& toAddress, const QString& passcode) {
     Dialog& dialog = newDialog();
     dialog.callerAddress = normalizedAddress(fromAddress);
     dialog.callerDisplayName = displayNameForAccount(fromAddress);
@@ -808,6 +810,7 @@ qint64 SimulatedCallServer::placeCall(const QString& fromAddress, const std::wea
     dialog.caller = from;
     dialog.callerIsClient = true;
     dialog.deskPhone = sharedControl(fromAddress);
+    dialog.sentPasscode = passcode;
     const qint64 id = dialog.id;
     later(id, 0, [this](Dialog& d) { route(d.id); });
     return id;
@@ -845,6 +848,9 @@ void SimulatedCallServer::route(qint64 dialogId) {
         d->entryBridge = bridge;
         // Without a moderator passcode everybody who dials in moderates.
         d->enterAsModerator = bridge->moderatorPasscode().isEmpty();
+        if (bridge->requiresOneTimePin() && !enterOneTimePinRoom(*d)) {
+            return;
+        }
         const SimulatedConferenceEntryStep step = nextEntryStep(*d);
         if (step == SimulatedConferenceEntryStep::None) {
             enterBridge(*d);
@@ -1366,6 +1372,37 @@ void SimulatedCallServer::dialOut(const QString& bridgeNumber, const QString& ad
     later(id, 0, [this](Dialog& f) {
         fail(f.id, SimulatedTelephonyCode::UserNotFound, SimulatedTelephonyCode::ProtocolNotFound);
     });
+}
+
+bool SimulatedCallServer::enterOneTimePinRoom(Dialog& d) {
+    const auto& bridge = d.entryBridge;
+    const bool owner = userPart(normalizedAddress(bridge->oneTimePinOwner())) == userPart(d.callerAddress);
+    if (owner) {
+        if (bridge->oneTimePin().isEmpty()) {
+            // The room's standing passcodes are no one-time PIN.
+            const QString& sent = d.sentPasscode;
+            if (sent.isEmpty() || sent == bridge->passcode() || sent == bridge->moderatorPasscode()) {
+                fail(d.id, SimulatedTelephonyCode::OneTimePinRequiredForOwnerVirtualRoomAccess, 0);
+                return false;
+            }
+            if (const int refused = bridge->oneTimePinFailure()) {
+                fail(d.id, refused, 0);
+                return false;
+            }
+            bridge->setOneTimePin(d.sentPasscode);
+        }
+        // The owner starts and moderates the meeting; the PIN is for the others.
+        d.enterAsModerator = true;
+        d.passcodeChecked = true;
+        return true;
+    }
+    if (bridge->oneTimePin().isEmpty()) {
+        // Nobody gets in before the owner has chosen the meeting's PIN.
+        fail(d.id, SimulatedTelephonyCode::OneTimePinRequiredForVirtualRoomAccess, 0);
+        return false;
+    }
+    d.enterAsModerator = false;
+    return true;
 }
 
 SimulatedConferenceEntryStep SimulatedCallServer::nextEntryStep(const Dialog& d) const {

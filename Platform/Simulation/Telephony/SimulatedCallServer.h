@@ -230,8 +230,10 @@ public:
     // 0, or the code of a failed unregistration (the registration stays).
     int unregisterEndpoint(const QString& address, const SimulatedCallEndpoint* endpoint);
     // Answers the new dialog id at once; routing happens later.
+    // A passcode sent with the call sets the one-time PIN of a virtual room its owner
+    // calls; other bridges ask for their passcode whatever the call carries.
     qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
-                     const QString& toAddress);
+                     const QString& toAddress, const QString& passcode = QString());
     int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by);
     int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode);
     int hangUpDialog(qint64 dialogId, const SimulatedCallEndpoint* by);
@@ -305,6 +307,8 @@ private:
 
     void ringOtherPhone(Dialog& dialog, const Account& account);
     SimulatedConferenceEntryStep nextEntryStep(const Dialog& dialog) const;
+    // A call into a virtual room with one-time PINs: false when it failed on the way.
+    bool enterOneTimePinRoom(Dialog& dialog);
     void promptEntry(Dialog& dialog, SimulatedConferenceEntryStep step);
     void advanceEntry(Dialog& dialog);
     void enterBridge(Dialog& dialog);

@@ -81,6 +81,10 @@ bool SimulatedConferenceBridge::removeParticipant(const QString& participantId) 
         publish(talkers);
     }
     publishParticipant(SimulatedConferenceEvent::Type::ParticipantLeft, m_participants.takeAt(index));
+    if (m_participants.isEmpty()) {
+        // The meeting is over: the next one needs a PIN of its own.
+        m_oneTimePin.clear();
+    }
     return true;
 }
 
@@ -321,11 +325,20 @@ void SimulatedConferenceBridge::setWaitingToStart(bool waiting) {
     }
 }
 
+int SimulatedConferenceBridge::signInWithPortalUserToken(const QString& token) {
+    if (m_portalSignInFailure != 0) {
+        return m_portalSignInFailure;
+    }
+    m_portalSignIns.append(token);
+    return 0;
+}
+
 void SimulatedConferenceBridge::end() {
     if (m_ended) {
         return;
     }
     m_ended = true;
+    m_oneTimePin.clear();
     SimulatedConferenceEvent event;
     event.type = SimulatedConferenceEvent::Type::Ended;
     publish(event);

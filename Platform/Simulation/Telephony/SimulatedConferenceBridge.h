@@ -71,9 +71,24 @@ public:
     bool isVideoAllowed() const { return m_videoAllowed; }
     void setVideoAllowed(bool allowed) { m_videoAllowed = allowed; }
     void setVideoLayout(int layout);
-    // A passcode the dialling client must send before it is let in; empty for none.
-    QString passcode() const { return m_passcode; }
+    // A passcode the dialling client must send before it is let in; empty for none. While
+    // a one-time PIN is in force, that PIN.
+    QString passcode() const { return m_oneTimePin.isEmpty() ? m_passcode : m_oneTimePin; }
     void setPasscode(const QString& passcode) { m_passcode = passcode; }
+    // A virtual room that starts only once its owner has chosen a one-time PIN for the
+    // meeting: until then the owner's calls without a PIN fail with 321 and everybody
+    // else's with 320; the owner's call that sends one sets it, and the others enter it
+    // as the passcode (the room's standing passcodes set none). The PIN lasts until the
+    // meeting ends. Empty owner: no such room.
+    QString oneTimePinOwner() const { return m_oneTimePinOwner; }
+    void setOneTimePinOwner(const QString& ownerAddress) { m_oneTimePinOwner = ownerAddress; }
+    bool requiresOneTimePin() const { return !m_oneTimePinOwner.isEmpty(); }
+    QString oneTimePin() const { return m_oneTimePin; }
+    void setOneTimePin(const QString& pin) { m_oneTimePin = pin; }
+    // Failure injection: the owner's call that sends a PIN fails with the code (and sets
+    // nothing) until it is cleared (0).
+    int oneTimePinFailure() const { return m_oneTimePinFailure; }
+    void setOneTimePinFailure(int code) { m_oneTimePinFailure = code; }
     QString moderatorPasscode() const { return m_moderatorPasscode; }
     void setModeratorPasscode(const QString& passcode) { m_moderatorPasscode = passcode; }
     // Failure injection: a participant's request to become moderator fails with the code
@@ -153,6 +168,16 @@ public:
     int cameraControlFailure() const { return m_cameraControlFailure; }
     void setCameraControlFailure(int code) { m_cameraControlFailure = code; }
 
+    // A portal's conference lets participants sign in with their portal user token (off
+    // unless told); every token that signed in, oldest first.
+    bool offersPortalSignIn() const { return m_offersPortalSignIn; }
+    void setOffersPortalSignIn(bool offers) { m_offersPortalSignIn = offers; }
+    QStringList portalSignIns() const { return m_portalSignIns; }
+    // Answers 0 and records the token, or the injected failure code (nothing recorded).
+    int signInWithPortalUserToken(const QString& token);
+    int portalSignInFailure() const { return m_portalSignInFailure; }
+    void setPortalSignInFailure(int code) { m_portalSignInFailure = code; }
+
     // Failure injection: removing a participant (drop, cancel of a dial-out) fails with
     // the code until cleared.
     int removalFailure() const { return m_removalFailure; }
@@ -191,6 +216,9 @@ private:
     QList<ChatMessage> m_chatMessages;
     QString m_passcode;
     QString m_moderatorPasscode;
+    QString m_oneTimePinOwner;
+    QString m_oneTimePin;
+    int m_oneTimePinFailure = 0;
     bool m_entryExitTone = false;
     bool m_continuation = false;
     int m_streamingStatus = 0;
@@ -204,5 +232,8 @@ private:
     QStringList m_cameraControlRequests;
     int m_cameraControlFailure = 0;
     int m_removalFailure = 0;
+    bool m_offersPortalSignIn = false;
+    QStringList m_portalSignIns;
+    int m_portalSignInFailure = 0;
     std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
 };

@@ -277,8 +277,11 @@ void KXCall::startOnMainThread() {
         handleFailed(KXErrorInvalidParameter, 0);
         return;
     }
-    m_dialogId =
-        m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress, carriesVideo(m_videoMode));
+    m_dialogId = m_conferencePasscode.isEmpty()
+                     ? m_backend->placeCall(service->localAddress(), service->endpoint(), m_remoteAddress,
+                                            carriesVideo(m_videoMode))
+                     : m_backend->placeMeetMeCall(service->localAddress(), service->endpoint(), m_remoteAddress,
+                                                  m_conferencePasscode, carriesVideo(m_videoMode));
 }
 
 void KXCall::accept(KXCompletionHandler completionHandler) {

@@ -173,6 +173,8 @@ private:
     QString m_remoteAddress;
     QString m_remoteDisplayName;
     QString m_subject;
+    // A meet-me call's passcode, sent with the call (a one-time PIN the call sets, for instance).
+    QString m_conferencePasscode;
     QString m_lineAppearanceOwner;
     qint64 m_lineAppearanceId = -1;
     KXCallAlertType m_alertType = KXCallAlertType::Normal;

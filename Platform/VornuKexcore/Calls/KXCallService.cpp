@@ -55,6 +55,7 @@ std::shared_ptr<KXCall> KXCallService::createCallWithInfo(const std::shared_ptr<
         call->m_lineAppearanceOwner = info->lineAppearanceOwner();
         call->m_presentationOnly = info->presentationOnlyMode();
         call->m_subject = info->subject();
+        call->m_conferencePasscode = info->conferencePasscode();
     }
     if (call->m_lineAppearanceOwner.isEmpty()) {
         call->m_lineAppearanceOwner = localAddress();

@@ -744,7 +744,8 @@ std::shared_ptr<KXCapability> KXConference::requestToBecomeModeratorCapability()
     return KXCapability::when(isActive() && !isLocalUserModerator(), Denial::InvalidState);
 }
 std::shared_ptr<KXCapability> KXConference::signInCapability() const {
-    return KXCapability::denied(Denial::NotSupported);
+    // Once per conference: a participant that signed in is signed in.
+    return KXCapability::when(m_bridge && m_bridge->offersPortalSignIn() && !m_signedInToPortal, Denial::NotSupported);
 }
 std::shared_ptr<KXCapability> KXConference::raiseHandCapability() const {
     auto local = localParticipant();
@@ -1130,8 +1131,14 @@ void KXConference::retrieveDialInInformationWithCompletionHander(DialInHandler c
     dispatchMain([completionHandler, text] { completionHandler(text, std::nullopt); });
 }
 
-void KXConference::signInWithPortalUserToken(const QString&, KXCompletionHandler completionHandler) {
-    complete(std::move(completionHandler), KXErrorNotSupported);
+void KXConference::signInWithPortalUserToken(const QString& token, KXCompletionHandler completionHandler) {
+    if (!KXCapability::isAllowed(signInCapability()) || token.isEmpty()) {
+        complete(std::move(completionHandler), KXErrorCapabilityDenied);
+        return;
+    }
+    const int code = m_bridge->signInWithPortalUserToken(token);
+    m_signedInToPortal = code == 0;
+    complete(std::move(completionHandler), code);
 }
 
 void KXConference::raiseHandWithCompletionHandler(KXCompletionHandler completionHandler) {

@@ -198,6 +198,7 @@ private:
     std::weak_ptr<KXCall> m_call;
     std::shared_ptr<SimulatedCallServer> m_server;
     std::shared_ptr<SimulatedConferenceBridge> m_bridge;
+    bool m_signedInToPortal = false;
     std::shared_ptr<SimulatedConferenceBridge> m_entryBridge; // on the way in
     bool m_waitingToStart = false;
     std::shared_ptr<KXConferenceBridgeListener> m_listener;

@@ -55,6 +55,12 @@ public:
     // withVideo: the offer (or answer, or media change) carries video as well.
     virtual qint64 placeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
                              const QString& toAddress, bool withVideo) = 0;
+    // A meet-me call that carries its conference passcode; a backend without the means
+    // places an ordinary call and the bridge asks for the passcode.
+    virtual qint64 placeMeetMeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                                   const QString& toAddress, const QString& /*passcode*/, bool withVideo) {
+        return placeCall(fromAddress, from, toAddress, withVideo);
+    }
     // Each answers 0 when the request went out, else the code it fails with.
     virtual int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) = 0;
     virtual int rejectDialog(qint64 dialogId, const SimulatedCallEndpoint* by, int code, int protocolCode) = 0;

@@ -22,6 +22,10 @@ public:
                      const QString& toAddress, bool /*withVideo*/) override {
         return m_server->placeCall(fromAddress, from, toAddress);
     }
+    qint64 placeMeetMeCall(const QString& fromAddress, const std::weak_ptr<SimulatedCallEndpoint>& from,
+                           const QString& toAddress, const QString& passcode, bool /*withVideo*/) override {
+        return m_server->placeCall(fromAddress, from, toAddress, passcode);
+    }
     int answerDialog(qint64 dialogId, const SimulatedCallEndpoint* by, bool /*withVideo*/) override {
         return m_server->answerDialog(dialogId, by);
     }

@@ -1,6 +1,7 @@
 #include "KXDownloadService.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/Portal/SimulatedPortalServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/User/KXChallenge.h"
@@ -12,6 +13,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -117,27 +120,95 @@ void simulatedDownload(const std::shared_ptr<KXPortalDownload>& download,
     });
 }
 
-void networkDownload(const std::shared_ptr<KXPortalDownload>& download, const QUrl& url, const QString& folder) {
+QList<QSslCertificate>& additionalCertificates() {
+    static SharedSlot<QList<QSslCertificate>> certificates;
+    return *certificates;
+}
+
+// The realm of a Basic challenge; none for any other scheme.
+std::optional<QString> basicRealm(const QByteArray& header) {
+    const QString text = QString::fromLatin1(header).trimmed();
+    if (!text.startsWith(QLatin1String("Basic"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    static const QRegularExpression realm(QStringLiteral("realm=\"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto match = realm.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void networkDownload(const std::shared_ptr<KXPortalDownload>& download,
+                     const std::shared_ptr<KXDownloadServiceConfiguration>& configuration, const QUrl& url,
+                     const QString& folder, const std::shared_ptr<KXChallenge>& answered = nullptr,
+                     const std::shared_ptr<KXCredential>& credential = nullptr) {
     static QNetworkAccessManager* network = new QNetworkAccessManager();
     QNetworkRequest request(url);
     request.setTransferTimeout(KXDownloadService::TransferTimeoutMilliseconds);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(additionalCertificates());
+    request.setSslConfiguration(tls);
+    if (credential) {
+        // The credential goes to this server only: no redirect takes it elsewhere.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        request.setRawHeader(
+            "Authorization",
+            "Basic " + (credential->username() + QLatin1Char(':') + credential->password()).toUtf8().toBase64());
+    }
     download->m_reply = network->get(request);
     QNetworkReply* reply = download->m_reply;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [download, reply, url, folder] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
         reply->deleteLater();
         if (!download->isRunning()) {
             return;
         }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const auto provider = configuration ? configuration->credentialProvider() : nullptr;
+        if (status == KXDownloadService::UnauthorizedCode) {
+            const auto realm = basicRealm(reply->rawHeader("WWW-Authenticate"));
+            if (!provider || !realm) {
+                download->finish(QString(), downloadError(KXDownloadService::UnauthorizedCode, reply->errorString()));
+                return;
+            }
+            // Asked again after a refused answer, with the count of refusals so far.
+            auto challenge =
+                std::make_shared<KXChallenge>(url.host(), *realm, answered ? answered->failureCount() + 1 : 0,
+                                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+            std::weak_ptr<KXCredentialProvider> weakProvider = provider;
+            provider->credentialProviderDidReceiveChallenge(
+                challenge, [=](const std::shared_ptr<KXCredential>& answer) {
+                    dispatchMain([=] {
+                        if (!download->isRunning()) {
+                            return;
+                        }
+                        if (!answer) {
+                            if (const auto current = weakProvider.lock()) {
+                                current->credentialProviderDidReceiveChallengeCancelled(challenge);
+                            }
+                            download->finish(QString(), downloadError(KXDownloadService::UnauthorizedCode,
+                                                                      QStringLiteral("Unauthorized")));
+                            return;
+                        }
+                        networkDownload(download, configuration, url, folder, challenge, answer);
+                    });
+                });
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError) {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             download->finish(QString(), downloadError(status > 0 ? status : int(reply->error()), reply->errorString()));
             return;
+        }
+        if (answered && provider) {
+            provider->credentialProviderDidReceiveCredentialAccepted(answered);
         }
         store(download, url, folder, reply->readAll());
     });
 }
 
 } // namespace
+
+void KXDownloadService::setAdditionalCaCertificates(const QList<QSslCertificate>& certificates) {
+    additionalCertificates() = certificates;
+}
 
 std::shared_ptr<KXDownloadHandle> KXDownloadService::downloadFileFromUrlWithConfiguration(
     const std::shared_ptr<KXDownloadServiceConfiguration>& configuration, const QUrl& sourceURL,
@@ -158,7 +229,7 @@ std::shared_ptr<KXDownloadHandle> KXDownloadService::downloadFileFromUrlWithConf
         if (downloadPortals().portal(sourceURL.host())) {
             simulatedDownload(download, configuration, sourceURL, destinationDirectory);
         } else {
-            networkDownload(download, sourceURL, destinationDirectory);
+            networkDownload(download, configuration, sourceURL, destinationDirectory);
         }
     });
     return download;

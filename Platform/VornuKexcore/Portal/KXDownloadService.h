@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Error.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -31,9 +33,10 @@ public:
 
 // Fetches files over https into a folder. A file of a simulated portal is served by
 // the simulated deployment, asking the configuration's provider for a credential when
-// the file is protected; any other address is fetched from the network, without
-// credentials. The completion comes once, later, on the main thread, with the
-// downloaded file's path or an error.
+// the file is protected; any other address is fetched from the network, where a Basic
+// challenge of the server goes to the provider (its failure count rising with each
+// refused answer) and its credential to that server only. The completion comes once,
+// later, on the main thread, with the downloaded file's path or an error.
 class KXDownloadService : public std::enable_shared_from_this<KXDownloadService> {
 public:
     using Completion = std::function<void(const QString& filePath, const std::optional<Error>& error)>;
@@ -46,6 +49,8 @@ public:
     static constexpr int TransferTimeoutMilliseconds = 30000;
 
     static std::shared_ptr<KXDownloadService> create() { return std::make_shared<KXDownloadService>(); }
+    // Certificate authorities trusted beside the system's for network downloads.
+    static void setAdditionalCaCertificates(const QList<QSslCertificate>& certificates);
 
     std::shared_ptr<KXDownloadHandle>
     downloadFileFromUrlWithConfiguration(const std::shared_ptr<KXDownloadServiceConfiguration>& configuration,

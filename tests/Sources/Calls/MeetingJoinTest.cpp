@@ -1,5 +1,6 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalTypes.h"
@@ -13,6 +14,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
+#include "support/TestSupport.h"
+
 namespace {
 
 // The portal as the call engine sees it: join requests wait until the test answers them.
@@ -21,7 +24,9 @@ public:
     bool isConnected() const override { return true; }
     QUrl configuredPortalURL() const override { return QUrl(QStringLiteral("https://own.portal.test")); }
     QString resourcesPortalUserToken() const override { return QStringLiteral("user-token"); }
-    bool isOneTimePinRequiredForVirtualRoomWithRoomNumber(const QString&) const override { return false; }
+    bool isOneTimePinRequiredForVirtualRoomWithRoomNumber(const QString& roomNumber) const override {
+        return ownRooms.contains(roomNumber);
+    }
     void retrievePortalMeetingInfoForUserMeetingInfo(const std::shared_ptr<VQX3VerdakMeetingInfo>& info,
                                                      MeetingInfoCompletion completion) override {
         oneTimePins << info->oneTimePin();
@@ -44,6 +49,8 @@ public:
         }
     }
     MeetingInfoCompletion pending;
+    // The user's own virtual rooms, which want a one-time PIN.
+    QStringList ownRooms;
     QStringList oneTimePins;
     QStringList branding;
 };
@@ -53,30 +60,14 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         // The engine finds the portal through the connection manager of the container.
-        class Assembly : public VQX3Assembly {
-        public:
-            explicit Assembly(std::shared_ptr<VQX3CallSessionManager> calls) : m_calls(std::move(calls)) {}
-            QString assemblyName() const override { return QStringLiteral("MeetingJoinAssembly"); }
-            QList<VQX3Definition> definitions() const override {
-                auto calls = m_calls;
-                return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"),
-                                                                     VQX3Scope::LazySingleton),
-                        VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                        VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                          VQX3Scope::LazySingleton,
-                                                                          [calls](VQX3Resolution&) { return calls; }),
-                        VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                         VQX3Scope::LazySingleton)};
-            }
-
-        private:
-            std::shared_ptr<VQX3CallSessionManager> m_calls;
-        };
-        VQX3Container::containerWithAssemblies({std::make_shared<Assembly>(manager)})->makeDefault();
-        VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()->setUnifiedPortalManager(portal);
+        useMeetingJoinContainer(portal);
         auto& windows = VQX3CallWindowServices::shared();
         windows.showOneTimePinWindow = [this](std::function<void(const QString&, bool)> done) {
             ++pinWindows;
+            if (holdPinWindows) {
+                pinRequests.append(std::move(done));
+                return;
+            }
             done(typedPin, typedPin.isEmpty());
         };
         windows.showOneTimePinConferenceDenial = [this](std::function<void(qint64)> handler) {
@@ -112,6 +103,9 @@ protected:
 
     std::shared_ptr<FakePortal> portal = std::make_shared<FakePortal>();
     QString typedPin;
+    // Held PIN windows wait for the test to answer each.
+    bool holdPinWindows = false;
+    QList<std::function<void(const QString&, bool)>> pinRequests;
     qint64 denialButton = 1;
     int pinWindows = 0;
     int denials = 0;
@@ -206,6 +200,156 @@ TEST_F(MeetingJoinTest, ASipMeetingIsCalledAtItsAddressAndKeepsItsInfo) {
 
     const auto nothing = join(nullptr);
     ASSERT_TRUE(nothing->error) << "no meeting info is a failure, never a call without an address";
+}
+
+TEST_F(MeetingJoinTest, AnOwnRoomStartsWithTheOneTimePinItsOwnerChoseAndEachPinReachesItsOwnCall) {
+    auto first = server->addConference(QStringLiteral("7100"), QStringLiteral("Alice's Meeting Room"));
+    auto second = server->addConference(QStringLiteral("7101"), QStringLiteral("Alice's Team Room"));
+    for (const auto& room : {first, second}) {
+        room->setOneTimePinOwner(Alice);
+    }
+    portal->ownRooms = QStringList{QStringLiteral("7100"), QStringLiteral("7101")};
+    holdPinWindows = true;
+
+    // Both rooms refuse a call without a PIN (321); each failed call asks for one.
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7100"), std::nullopt, nullptr));
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7101"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 2; }));
+    settle();
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty()) << "the refused calls ended";
+
+    // Answered out of order: each PIN still goes to the room whose call asked for it.
+    pinRequests[1](QStringLiteral("2222"), false);
+    pinRequests[0](QStringLiteral("1111"), false);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return first->participants().size() == 1 && second->participants().size() == 1; }));
+    EXPECT_EQ(first->oneTimePin(), QStringLiteral("1111"));
+    EXPECT_EQ(second->oneTimePin(), QStringLiteral("2222"));
+    EXPECT_TRUE(first->participants().first().moderator) << "the owner moderates";
+    for (const auto& session : manager->sortedCallSessions()) {
+        ASSERT_TRUE(session->verdakMeetingInfo());
+        EXPECT_EQ(session->callState(), KXCallState::Established);
+    }
+    manager->endAllCalls();
+    settle();
+    EXPECT_TRUE(first->oneTimePin().isEmpty()) << "the next meeting needs a PIN of its own";
+
+    // A PIN the room refuses asks again; a cancelled window calls nothing.
+    first->setOneTimePinFailure(321);
+    pinRequests.clear();
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7100"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 1; }));
+    pinRequests[0](QStringLiteral("3333"), false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 2; }));
+    EXPECT_TRUE(first->oneTimePin().isEmpty());
+    first->setOneTimePinFailure(0);
+    pinRequests[1](QString(), true);
+    settle();
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    EXPECT_TRUE(first->participants().isEmpty());
+}
+
+TEST_F(MeetingJoinTest, SomeoneElsesRoomThatHasNotStartedOffersARedialThatGetsInOnceItHas) {
+    auto room = server->addConference(QStringLiteral("7300"), QStringLiteral("Carol's Meeting Room"));
+    room->setOneTimePinOwner(QStringLiteral("carol@lorimel.test"));
+    QList<std::function<void(qint64)>> questions;
+    VQX3CallWindowServices::shared().showOneTimePinConferenceDenial = [&](std::function<void(qint64)> handler) {
+        questions.append(std::move(handler));
+    };
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7300"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return questions.size() == 1; }));
+    EXPECT_EQ(pinWindows, 0) << "not the user's room: no PIN to choose";
+    settle();
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty()) << "the refused call ended";
+
+    // REDIAL while the room still waits: told again; Cancel then ends it.
+    questions[0](0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return questions.size() == 2; }));
+    questions[1](1);
+    settle();
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty());
+    EXPECT_EQ(questions.size(), 2);
+
+    // Once Carol has started it with her PIN, the call gets in as far as the passcode prompt.
+    room->setOneTimePin(QStringLiteral("9999"));
+    EXPECT_EQ(room->passcode(), QStringLiteral("9999"));
+    auto session = manager->startCallWithNumber(QStringLiteral("7300"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(room->participants().isEmpty()) << "waiting for the PIN";
+}
+
+TEST_F(MeetingJoinTest, AConferenceOfTheOwnPortalIsSignedInToWithThePortalUserToken) {
+    auto room = server->addConference(QStringLiteral("7400"), QStringLiteral("Planning"));
+    room->setOffersPortalSignIn(true);
+    const auto joinFrom = [&](const QString& portalURL) {
+        auto info = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(QStringLiteral("7400"),
+                                                                             QStringLiteral("7400"), QString());
+        info->setPortalURL(QUrl(portalURL));
+        EXPECT_FALSE(join(info)->error);
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            const auto sessions = manager->sortedCallSessions();
+            return sessions.size() == 1 && sessions.first()->isConference();
+        }));
+        settle();
+    };
+
+    // Another portal's meeting: no sign-in.
+    joinFrom(QStringLiteral("https://other.portal.test"));
+    EXPECT_TRUE(room->portalSignIns().isEmpty());
+    manager->endAllCalls();
+    settle();
+
+    // The own portal's: signed in with the user's token.
+    joinFrom(QStringLiteral("https://own.portal.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !room->portalSignIns().isEmpty(); }));
+    EXPECT_EQ(room->portalSignIns().first(), QStringLiteral("user-token"));
+    manager->endAllCalls();
+    settle();
+
+    // Refused by the bridge: the call goes on.
+    room->setPortalSignInFailure(KXErrorCapabilityDenied);
+    joinFrom(QStringLiteral("https://own.portal.test"));
+    EXPECT_EQ(room->portalSignIns().size(), 1);
+    ASSERT_EQ(manager->sortedCallSessions().size(), 1);
+    EXPECT_EQ(manager->sortedCallSessions().first()->callState(), KXCallState::Established);
+}
+
+TEST_F(MeetingJoinTest, AMeetingWithoutANameOfItsOwnIsJoinedUnderTheUsersDisplayName) {
+    QString displayName;
+    VQX3VerdakMeetingInfo::setDisplayNameProvider([&] { return displayName; });
+    auto named = portalMeeting();
+    auto unnamed = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
+        QUrl(QStringLiteral("https://portal.test")), AnswersNumber, QString(), QString(), false, QString());
+    EXPECT_TRUE(unnamed->userName().isEmpty()) << "no display name and no portal account";
+    displayName = QStringLiteral("Alice Adams");
+    EXPECT_EQ(named->userName(), QStringLiteral("Alice")) << "a name of its own comes first";
+    EXPECT_EQ(unnamed->userName(), QStringLiteral("Alice Adams"));
+    VQX3VerdakMeetingInfo::setDisplayNameProvider({});
+}
+
+TEST_F(MeetingJoinTest, AnAdHocConferenceRefusedWith321KeepsItsMarkAndAsksForAPinThe320OneDoesNot) {
+    auto room = server->addConference(QStringLiteral("7500"), QStringLiteral("Ad-hoc"));
+    room->setOneTimePinOwner(Alice);
+    holdPinWindows = true;
+
+    // 321: this client's ad-hoc conference, although no own room of the portal.
+    manager->setHasStartedConference(true);
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7500"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 1; }));
+    EXPECT_TRUE(manager->hasStartedConference());
+    EXPECT_TRUE(manager->conferenceRequiredOTP()) << "its participants are added once it runs";
+    pinRequests[0](QString(), true);
+    EXPECT_FALSE(manager->hasStartedConference()) << "cancelled";
+
+    // 320 clears the mark first: not this client's conference, so no PIN to choose.
+    room->setOneTimePinOwner(QStringLiteral("carol@lorimel.test"));
+    manager->setHasStartedConference(true);
+    ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7500"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return denials == 1; }));
+    EXPECT_EQ(pinRequests.size(), 1);
+    EXPECT_FALSE(manager->hasStartedConference());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3LineAppearanceGroup.h"
+#include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3YqConferenceCreationHandler.h"
@@ -193,4 +195,64 @@ TEST_F(AdHocMergeTest, ANameIsSearchedAfterAPauseAndOnlyAContactWithANumberCanBe
     ASSERT_EQ(table->count(), 2);
     EXPECT_EQ(table->item(0)->text(), QStringLiteral("Contacts"));
     EXPECT_FALSE(table->item(1)->text().isEmpty());
+}
+
+TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfThatLineOrIsNotPlaced) {
+    const QString owner = QStringLiteral("carol@lorimel.test");
+    const QString single = QStringLiteral("dave@lorimel.test");
+    server->addAccount(owner, QStringLiteral("carol-secret"), QStringLiteral("Carol Clark"));
+    server->addAccount(single, QStringLiteral("dave-secret"), QStringLiteral("Dave Dunn"));
+    server->shareBridgedLine(Alice, owner, 2);
+    server->shareBridgedLine(Alice, single, 1);
+    configuration.insert(QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("alice"));
+    preferences()->setAutoRevertToDefaultLineAppearance(false);
+    const auto onLineOf = [&](const QString& lineOwner) -> std::shared_ptr<VQX3CallSession> {
+        for (const auto& group : manager->bridgedLineAppearanceGroups()) {
+            if (VQX3CallSessionManager::normalizedOwnerNumber(group->lineOwnerAddress()) ==
+                VQX3CallSessionManager::normalizedOwnerNumber(lineOwner)) {
+                manager->setActiveLineAppearanceGroup(group);
+            }
+        }
+        auto call = manager->startCallWithNumber(AnswersNumber, std::nullopt, nullptr);
+        if (!call || !waitUntilStarted(call)) {
+            return nullptr;
+        }
+        advance(0.5);
+        advance(2.0);
+        EXPECT_EQ(call->callState(), KXCallState::Established);
+        return call;
+    };
+
+    // Two appearances: the consultation call goes out on the second, with Carol's number.
+    auto first = onLineOf(owner);
+    ASSERT_TRUE(first && first->isBLACall());
+    EXPECT_EQ(first->lineAppearanceId(), 1);
+    first->addYqParticipantWithContactNumber(QStringLiteral("1002"));
+    auto consultation = first->conferenceCreationHandler()->consultationSession();
+    ASSERT_TRUE(consultation);
+    EXPECT_EQ(consultation->lineAppearanceId(), 2);
+    EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(consultation->lineAppearanceOwnerAddress()),
+              VQX3CallSessionManager::normalizedOwnerNumber(owner));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+    bobEvents->incoming->accept();
+    auto merge = alertTitled(QStringLiteral("Complete Merge"));
+    ASSERT_TRUE(merge);
+    merge->pressButton(1);
+    manager->endAllCalls();
+    settle();
+
+    // One appearance, taken by the call itself: the user is told and nothing is dialled.
+    bobEvents->incoming.reset();
+    auto only = onLineOf(single);
+    ASSERT_TRUE(only && only->isBLACall());
+    const qsizetype calls = manager->sortedCallSessions().size();
+    only->addYqParticipantWithContactNumber(QStringLiteral("1002"));
+    auto refusal = alertTitled(QStringLiteral("Unexpected error"));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->message(), QStringLiteral("No line appearance available for call"));
+    EXPECT_FALSE(only->conferenceCreationHandler()->consultationSession());
+    EXPECT_FALSE(only->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_EQ(manager->sortedCallSessions().size(), calls);
+    settle();
+    EXPECT_FALSE(bobEvents->incoming) << "nobody was called";
 }

@@ -7,12 +7,27 @@
 #include "Platform/VornuKexcore/Portal/KXDownloadService.h"
 #include "Platform/VornuKexcore/User/KXChallenge.h"
 #include "Platform/VornuKexcore/User/KXCredential.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VornuKexcore/Portal/KXUnifiedPortalService.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "support/TestSupport.h"
+
+#include "MeetingsTestSettings.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +75,98 @@ QString writeZip(const QString& path, const QList<ZipEntry>& entries) {
     EXPECT_EQ(zip_close(archive), 0);
     return path;
 }
+
+bool openssl(const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(30000) && process.exitCode() == 0;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A loopback HTTPS server with a certificate of a test CA: it serves one archive to a
+// request with the right Basic credentials and challenges every other one.
+class BrandingServer {
+public:
+    BrandingServer(const QString& folder, QByteArray archive, const QString& account, const QString& password)
+        : m_archive(std::move(archive)), m_expected((account + QLatin1Char(':') + password).toUtf8().toBase64()) {
+        ready = openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+                         "-days", "2", "-subj", "/CN=Lorimel Branding CA"},
+                        folder) &&
+                openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+                         "/CN=localhost"},
+                        folder);
+        QFile extensions(QDir(folder).filePath(QStringLiteral("san.ext")));
+        ready =
+            ready && extensions.open(QIODevice::WriteOnly) && extensions.write("subjectAltName=DNS:localhost\n") > 0;
+        extensions.close();
+        ready = ready && openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                                  "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "san.ext"},
+                                 folder);
+        ca = QSslCertificate(readFile(QDir(folder).filePath(QStringLiteral("ca.pem"))));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(
+            QSslCertificate(readFile(QDir(folder).filePath(QStringLiteral("server.pem")))));
+        configuration.setPrivateKey(QSslKey(readFile(QDir(folder).filePath(QStringLiteral("server.key"))), QSsl::Rsa));
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection())) {
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        ready = ready && m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("https://localhost:%1/branding.zip").arg(m_server.serverPort())); }
+    bool ready = false;
+    QSslCertificate ca;
+    int requests = 0;
+    // Every Authorization header that reached the server.
+    QList<QByteArray> authorizations;
+
+private:
+    void answer(QSslSocket* socket) {
+        m_buffers[socket] += socket->readAll();
+        const QByteArray request = m_buffers[socket];
+        if (!request.contains("\r\n\r\n")) {
+            return;
+        }
+        m_buffers.remove(socket);
+        ++requests;
+        for (const QByteArray& line : request.split('\n')) {
+            if (line.toLower().startsWith("authorization:")) {
+                authorizations << line.mid(14).trimmed();
+            }
+        }
+        const bool authorized = authorizations.size() > 0 && authorizations.last() == "Basic " + m_expected &&
+                                request.toLower().contains("authorization:");
+        QByteArray response = authorized ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n")
+                                         : QByteArray("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic "
+                                                      "realm=\"branding\"\r\n");
+        const QByteArray body = authorized ? m_archive : QByteArray();
+        response += "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        socket->write(response);
+        socket->disconnectFromHost();
+    }
+
+    QSslServer m_server;
+    QByteArray m_archive;
+    QByteArray m_expected;
+    QHash<QSslSocket*, QByteArray> m_buffers;
+};
+
+class PortalClientAssembly : public VQX3Assembly {
+public:
+    QString assemblyName() const override { return QStringLiteral("PortalClientAssembly"); }
+    QList<VQX3Definition> definitions() const override {
+        return {VQX3Definition::withClass<VQXLClient>(
+            QStringLiteral("client"), VQX3Scope::LazySingleton,
+            [](VQX3Resolution&) { return std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>()); })};
+    }
+};
 
 } // namespace
 
@@ -231,5 +338,74 @@ TEST(PortalBrandingTest, AProtectedArchiveIsOpenedByTheHandlersCredentialOnly) {
     ASSERT_TRUE(late->error);
     EXPECT_EQ(late->error->code(), VQX3PortalBrandingDataRetriever::TimedOutErrno);
     EXPECT_EQ(late->calls, 1);
+    resetSharedInstances();
+}
+
+TEST(PortalBrandingTest, ANetworkServersChallengeIsAnsweredOnceAndALinksOnlyForTheOwnPortal) {
+    QTemporaryDir work;
+    const QString archive = writeZip(work.filePath(QStringLiteral("b.zip")), {{QStringLiteral("a.txt"), "A"}});
+    BrandingServer server(work.path(), readFile(archive), QStringLiteral("alice@demo.lorimel.test"),
+                          QStringLiteral("alice-demo"));
+    ASSERT_TRUE(server.ready);
+    KXDownloadService::setAdditionalCaCertificates({server.ca});
+    const auto service = KXDownloadService::create();
+    struct Answer {
+        int calls = 0;
+        std::optional<QVariantMap> data;
+        std::optional<Error> error;
+    };
+    const auto fetch = [&](VQX3PortalBrandingDataRetriever::AuthenticationHandler handler) {
+        auto answer = std::make_shared<Answer>();
+        VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(server.url(), 15.0, service, std::move(handler),
+                                                                     [answer](const auto& data, const auto& error) {
+                                                                         ++answer->calls;
+                                                                         answer->data = data;
+                                                                         answer->error = error;
+                                                                     });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return answer->calls > 0; }, 15000));
+        TestSupport::processEvents();
+        return answer;
+    };
+
+    // A wrong answer is challenged again with the failure counted; giving up refuses.
+    QList<std::pair<QString, int>> challenges;
+    const auto wrong = fetch([&](const std::shared_ptr<KXChallenge>& challenge, auto completion) {
+        challenges << std::make_pair(challenge->realm(), challenge->failureCount());
+        completion(challenge->failureCount() == 0
+                       ? std::make_shared<KXCredential>(QStringLiteral("alice@demo.lorimel.test"), QStringLiteral("x"))
+                       : nullptr);
+    });
+    ASSERT_TRUE(wrong->error);
+    EXPECT_EQ(wrong->error->code(), KXDownloadService::UnauthorizedCode);
+    EXPECT_EQ(challenges,
+              (QList<std::pair<QString, int>>{{QStringLiteral("branding"), 0}, {QStringLiteral("branding"), 1}}));
+
+    // A link's branding: the stored portal credentials open the own portal's archive.
+    VQX3Container::containerWithAssemblies({std::make_shared<PortalClientAssembly>()})->makeDefault();
+    auto cache =
+        VQX3Container::defaultContainer()->component<VQXLClient>()->credentialMediator()->credentialCacheForService(
+            VQXLCredentialServiceNames::UnifiedPortal);
+    cache->setAccount(QStringLiteral("alice@demo.lorimel.test"));
+    cache->setPassword(QStringLiteral("alice-demo"));
+    auto settings = MeetingsSettingsScope::defaults();
+    settings.conferencePortalUri = QStringLiteral("https://localhost:%1").arg(server.url().port());
+    std::optional<MeetingsSettingsScope> own(std::in_place, settings);
+    auto manager = VQX3UnifiedPortalManager::create(KXUnifiedPortalService::create());
+    const auto opened = fetch(manager->storedCredentialsHandler());
+    ASSERT_TRUE(opened->data) << (opened->error ? opened->error->description().toStdString() : std::string());
+    EXPECT_EQ(opened->data->value(QStringLiteral("a.txt")).toByteArray(), QByteArray("A"));
+
+    // Any other host never hears the password.
+    own.reset();
+    settings.conferencePortalUri = QStringLiteral("https://meet.demo.lorimel.test");
+    MeetingsSettingsScope elsewhere(settings);
+    const int heard = server.authorizations.size();
+    const auto foreign = fetch(manager->storedCredentialsHandler());
+    ASSERT_TRUE(foreign->error);
+    EXPECT_EQ(foreign->error->code(), KXDownloadService::UnauthorizedCode);
+    EXPECT_EQ(server.authorizations.size(), heard);
+    manager.reset();
+    KXDownloadService::setAdditionalCaCertificates({});
+    VQX3Container::resetDefaultContainer();
     resetSharedInstances();
 }
