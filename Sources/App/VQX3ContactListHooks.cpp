@@ -5,6 +5,7 @@
 
 #include "Sources/CallHistory/VQX3CallLogItem.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/ContactsUI/VQX3ContactContextMenuItemView.h"
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -127,6 +128,9 @@ void attachUnifiedSearch(QWidget* dialBar) {
 } // namespace
 
 void VQX3ContactListHooks::install() {
+    // Contact menus anywhere (lists, history, messaging) draw their number and
+    // conversation rows with the contact menu's row.
+    VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();
     // The dial bar made by the call controls gets the unified search.
     if (auto dialBar = VQX3MainWindowHosts::viewFactory(QStringLiteral("VQX3DialBarViewController"))) {
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [dialBar](QWidget* parent) {

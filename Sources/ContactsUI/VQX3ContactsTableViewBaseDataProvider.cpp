@@ -151,6 +151,7 @@ VQX3ContactsTableViewBaseDataProvider::Cache
 VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder) {
     Cache cache;
     if (row.contact) {
+        cache.contact = QVariant::fromValue(row.contact);
         // The name as the list shows it: first and last name in the user's order, else
         // the fallbacks (display name, e-mail, number).
         cache.display = row.contact->contactDisplayForCase(0, displayOrder);
@@ -238,7 +239,7 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
     case KindRole:
         return int(row.kind);
     case ContactRole:
-        return row.contact ? QVariant::fromValue(row.contact) : QVariant();
+        return cache.contact;
     case GroupRole:
         return row.group ? QVariant::fromValue(row.group) : QVariant();
     case NoteRole:

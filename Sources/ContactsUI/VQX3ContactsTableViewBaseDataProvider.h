@@ -170,6 +170,9 @@ protected:
 
 private:
     struct Cache {
+        // The contact as the rows hand it out, made once: a scroll copies this value, not
+        // the contact's own shared pointer, whose counts lie all over the heap.
+        QVariant contact;
         QString display;
         QString note;
         int presence = 1;

@@ -182,6 +182,12 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(VQX3QIBMessagingManager::DidChangeCapabilitiesNotification,
                                              [this](const Notification&) { updateImButtonState(); }));
+    // A message search runs: the spinner shows exactly while the messaging manager searches.
+    m_observers.push_back(center.addObserver(
+        VQX3QIBMessagingManager::SearchConversationStartedDidChangeNotification, [this](const Notification& n) {
+            setSearchConversationStarted(
+                n.userInfo.value(VQX3QIBMessagingManager::SearchConversationStartedKey).toBool());
+        }));
     m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification,
                                              [this](const Notification&) { updateEnhancedSearchButtonVisibility(); }));
     m_isMessagingConfigured = actions().messagingConfigured && actions().messagingConfigured();

@@ -1,9 +1,14 @@
 #include "VQX3ContactDetailsEndpointsViewController.h"
 
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QCheckBox>
@@ -13,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,7 +169,120 @@ void VQX3ContactDetailsEndpointsViewController::rebuild() {
             }
         }
     }
+    addGroupsSection();
     column->addStretch(1);
+}
+
+// --- Groups ------------------------------------------------------------------------------
+
+QString VQX3ContactDetailsEndpointsViewController::contactGroupsTitle(qsizetype count) {
+    return cocoaFormat(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderContactGroups", "Groups(%lu)"),
+                       qulonglong(count));
+}
+
+void VQX3ContactDetailsEndpointsViewController::showContactGroupsSection(std::weak_ptr<VQX3ContactsManager> manager) {
+    m_groupsManager = std::move(manager);
+    m_showContactGroupsSection = true;
+    refreshContactGroupsInfo();
+    rebuild();
+}
+
+void VQX3ContactDetailsEndpointsViewController::refreshContactGroupsInfo() {
+    m_contactGroups.clear();
+    m_contactGroupsToAdd.clear();
+    const auto manager = m_groupsManager.lock();
+    if (!manager || !m_contact || inEditMode()) {
+        return;
+    }
+    for (const auto& group : manager->sortedContactGroups()) {
+        if (!group) {
+            continue;
+        }
+        if (group->containsContact(m_contact)) {
+            if (group->canDeleteContact()) {
+                m_contactGroups.append(group);
+            }
+        } else if (group->canAddContact()) {
+            m_contactGroupsToAdd.append(group);
+        }
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::refreshContactGroups() {
+    refreshContactGroupsInfo();
+    if (!m_refreshGroupsTimer) {
+        m_refreshGroupsTimer = new QTimer(this);
+        m_refreshGroupsTimer->setSingleShot(true);
+        m_refreshGroupsTimer->setInterval(100);
+        connect(m_refreshGroupsTimer, &QTimer::timeout, this, [this] { rebuild(); });
+    }
+    m_refreshGroupsTimer->start();
+}
+
+void VQX3ContactDetailsEndpointsViewController::addGroupsSection() {
+    // Not in the form, nor for a contact only of the local address book.
+    if (!m_showContactGroupsSection || inEditMode() || !m_contact || m_contact->isLocalContact()) {
+        return;
+    }
+    auto* column = static_cast<QVBoxLayout*>(m_content->layout());
+    auto* title = header(contactGroupsTitle(m_contactGroups.size()), m_content);
+    title->setObjectName(QStringLiteral("VQX3ContactDetailsGroupsHeader"));
+    column->addWidget(title);
+    for (int row = 0; row < m_contactGroups.size(); ++row) {
+        const auto& group = m_contactGroups.at(row);
+        auto* line = new QHBoxLayout;
+        auto* name = new QLabel(group->name(), m_content);
+        name->setObjectName(QStringLiteral("VQX3ContactDetailsGroupRow%1").arg(row));
+        name->setTextFormat(Qt::PlainText);
+        line->addWidget(name, 1);
+        const QString tooltip =
+            VQX3LocalizedString("VQX3ContactGroup.RemoveContact.Tooltip", "Remove the contact from this group.");
+        auto* remove = actionButton(QStringLiteral("\u2212"), name->objectName() + QStringLiteral("Remove"), m_content);
+        remove->setToolTip(tooltip);
+        remove->setAccessibleName(tooltip + QLatin1Char(' ') + group->name());
+        const std::weak_ptr<ContactGroup> weak = group;
+        connect(remove, &QPushButton::clicked, this, [this, weak] {
+            if (const auto chosen = weak.lock()) {
+                removeContactFromGroup(chosen);
+            }
+        });
+        line->addWidget(remove);
+        column->addLayout(line);
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::removeContactFromGroup(const std::shared_ptr<ContactGroup>& group) {
+    if (!group || !m_contact) {
+        return;
+    }
+    const QString title = cocoaFormat(VQX3LocalizedString("VQX3ContactGroup.RemoveContact.Title", "Remove %@ from %@?"),
+                                      m_contact->displayName(), group->name());
+    const QString message = VQX3LocalizedString("VQX3ContactGroup.Remove.Message",
+                                                "This will not remove\nthe contact from\nyour Lorimel Contacts");
+    const QStringList buttons{VQX3LocalizedString("VQX3Contacts.details.remove", "Remove contact").toUpper(),
+                              VQX3LocalizedString("VQX3Common.cancel", "Cancel").toUpper()};
+    const std::weak_ptr<ContactGroup> weakGroup = group;
+    const std::weak_ptr<VQX3Contact> weakContact = m_contact;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        title, message, buttons, VQX3MainWindowIdentifier, QString(),
+        VQX3AlertHandler::ButtonHandler([weakGroup, weakContact](qint64 index) {
+            const auto chosen = weakGroup.lock();
+            const auto contact = weakContact.lock();
+            if (index != 0 || !chosen || !contact) {
+                return;
+            }
+            // The section follows the group's change notification, not this answer.
+            chosen->deleteContact(contact, [](const std::optional<Error>& error) {
+                if (error) {
+                    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                        VQX3LocalizedString("VQX3ErrorGroupRemoveContactsNotSupported",
+                                            "The contact could not be removed at this time."),
+                        VQX3AlertImageType::Error,
+                        QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+                        VQX3MainWindowIdentifier, VQX3AlertHandler::ButtonHandler([](qint64) {}));
+                }
+            });
+        }));
 }
 
 void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {

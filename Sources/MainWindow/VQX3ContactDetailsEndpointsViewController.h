@@ -7,8 +7,11 @@
 
 #include <memory>
 
+class ContactGroup;
 class QLineEdit;
+class QTimer;
 class QVBoxLayout;
+class VQX3ContactsManager;
 
 // The embedding screen of the endpoint sections (the contact details pane, the call
 // details screen): the actions of the view mode's rows and the edit form's changes.
@@ -56,11 +59,28 @@ public:
     // The supported type names of a list, as the type menu offers them.
     void setSupportedTypeNames(VQX3ContactEndpoint::Type type, const QStringList& names);
 
+    // --- Groups (view mode; not for a contact of the local address book only) ---
+    // Shows the server-side groups that hold the contact, each with a button that takes
+    // the contact out after asking.
+    void showContactGroupsSection(std::weak_ptr<VQX3ContactsManager> manager);
+    // The groups that hold the contact and let members go; those that do not hold it
+    // and take members.
+    QList<std::shared_ptr<ContactGroup>> contactGroups() const { return m_contactGroups; }
+    QList<std::shared_ptr<ContactGroup>> contactGroupsToAdd() const { return m_contactGroupsToAdd; }
+    // The groups changed: the lists at once, the section 0.1 s later (calls in between
+    // lead to one refresh).
+    void refreshContactGroups();
+    static QString contactGroupsTitle(qsizetype count);
+    // A group row's button: asks, then takes the contact out of the group.
+    void removeContactFromGroup(const std::shared_ptr<ContactGroup>& group);
+
 private:
     void rebuild();
     void addSection(VQX3ContactEndpoint::Type type);
     void updateRequiredHints();
     void changed();
+    void refreshContactGroupsInfo();
+    void addGroupsSection();
 
     VQX3ContactDetailsEndpoints m_endpoints;
     VQX3ContactPtr m_contact;
@@ -72,5 +92,10 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_content = nullptr;
     QList<QPointer<QLineEdit>> m_requiredFields;
+    std::weak_ptr<VQX3ContactsManager> m_groupsManager;
+    bool m_showContactGroupsSection = false;
+    QList<std::shared_ptr<ContactGroup>> m_contactGroups;
+    QList<std::shared_ptr<ContactGroup>> m_contactGroupsToAdd;
+    QTimer* m_refreshGroupsTimer = nullptr;
     QPointer<QWidget> m_notesField;
 };

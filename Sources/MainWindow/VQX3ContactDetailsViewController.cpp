@@ -144,6 +144,7 @@ VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3Con
     initializeObjects();
     auto* endpoints = new VQX3ContactDetailsEndpointsViewController(contact, m_relay);
     endpoints->setMessagingEnabled(messagingEnabled());
+    endpoints->showContactGroupsSection(m_manager);
     embedEndpoints(endpoints);
     setupAvatarContent();
     setupTextContent();
@@ -609,11 +610,17 @@ void VQX3ContactDetailsViewController::observeNotifications() {
                 guard->updateAddToGroupButton();
             }
         }));
-    m_observers.push_back(centre.addObserver(ContactGroupManager::DidChangeNotification, [guard](const Notification&) {
-        if (guard) {
-            guard->updateAddToGroupButton();
-        }
-    }));
+    for (const QString& name :
+         {ContactGroupManager::DidChangeNotification, ContactGroup::MembersDidChangeNotification}) {
+        m_observers.push_back(centre.addObserver(name, [guard](const Notification&) {
+            if (guard) {
+                guard->updateAddToGroupButton();
+                if (guard->m_endpointsViewController) {
+                    guard->m_endpointsViewController->refreshContactGroups();
+                }
+            }
+        }));
+    }
     if (m_contact && !m_editMode) {
         m_observers.push_back(centre.addObserver(VQX3Contact::PresenceLoadedNotification, [guard](const Notification&) {
             if (guard && guard->m_contact) {

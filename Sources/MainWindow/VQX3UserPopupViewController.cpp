@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,61 +24,212 @@
 namespace {
 
 constexpr int AutomaticState = 0;
+constexpr int PopupWidth = 270;
+constexpr int HeaderHeight = 118;
+constexpr int AvatarSize = 74;
+constexpr int Margin = 14;
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QColor themeColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+QFont helvetica(int pixelSize) {
+    QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QLabel* textLine(QWidget* parent, const QString& identifier, int pixelSize, const char* colorKey) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(identifier);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(helvetica(pixelSize));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    colours.setColor(QPalette::WindowText, themeColor(colorKey));
     label->setPalette(colours);
     return label;
 }
 
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(helvetica(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"))
+            .pixelSize()));
+    label->setContentsMargins(8, 18, 0, 5);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, themeColor("VQX3BlueGray"));
+    label->setPalette(colours);
+    return label;
+}
+
+// The header: the avatar stretched over the popup's width, faded, behind the round
+// avatar, the two name lines and the number.
+class UserPopupHeader : public QWidget {
+public:
+    explicit UserPopupHeader(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("VQX3UserPopupHeader"));
+        setFixedHeight(HeaderHeight);
+    }
+    void setAvatar(const QImage& avatar) {
+        m_round = VQX3NSImageExtension::roundImage(avatar, QSizeF(AvatarSize, AvatarSize));
+        // Filling the width and height, cropped at the centre.
+        m_background =
+            avatar.scaled(PopupWidth, HeaderHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        update();
+    }
+    QRect avatarRect() const { return QRect(Margin, (height() - AvatarSize) / 2, AvatarSize, AvatarSize); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(0.25);
+        painter.drawImage(QPoint((width() - m_background.width()) / 2, (height() - m_background.height()) / 2),
+                          m_background);
+        painter.setOpacity(1.0);
+        painter.drawImage(avatarRect(), m_round);
+    }
+
+private:
+    QImage m_round;
+    QImage m_background;
+};
+
+// The framed background of the note: a plain frame, and a stronger one while editing.
+class NoteFrame : public QWidget {
+public:
+    explicit NoteFrame(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("VQX3UserPopupNoteBackground"));
+        setFixedHeight(44);
+    }
+    void setActive(bool active) {
+        m_active = active;
+        update();
+    }
+    bool isActive() const { return m_active; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal pen = m_active ? 2 : 1;
+        painter.setPen(QPen(themeColor(m_active ? "VQX3MidBlue" : "VQX3LightGray"), pen));
+        painter.setBrush(themeColor("VQX3White"));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), 4, 4);
+    }
+
+private:
+    bool m_active = false;
+};
+
 } // namespace
+
+// The note field takes the active look while it is edited.
+class VQX3UserPopupNoteFocus : public QObject {
+public:
+    VQX3UserPopupNoteFocus(QLineEdit* field, NoteFrame* frame) : QObject(field), m_field(field), m_frame(frame) {
+        field->installEventFilter(this);
+        setActive(false);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            setActive(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            setActive(false);
+        }
+        return false;
+    }
+    void setActive(bool active) {
+        m_frame->setActive(active);
+        QPalette colours = m_field->palette();
+        colours.setColor(QPalette::Text, themeColor(active ? "VQX3Black" : "VQX3MidBlue"));
+        colours.setColor(QPalette::PlaceholderText, themeColor("VQX3MidBlue"));
+        m_field->setPalette(colours);
+    }
+
+private:
+    QLineEdit* m_field;
+    NoteFrame* m_frame;
+};
 
 VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3PresenceManager> presenceManager,
                                                          Actions actions, QWidget* parent)
     : QWidget(parent, Qt::Popup), m_presenceManager(std::move(presenceManager)), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("VQX3UserPopupWindow"));
     setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
+    setFixedWidth(PopupWidth);
     setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(QStringLiteral("#F1F3F5")));
+    setPalette(background);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
-    auto* top = new QHBoxLayout;
-    m_avatar = new QLabel(this);
-    m_avatar->setFixedSize(48, 48);
-    m_avatar->setScaledContents(true);
-    top->addWidget(m_avatar);
-    auto* names = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: the faded picture, the round one, the name on two lines and the number.
+    auto* header = new UserPopupHeader(this);
+    m_header = header;
+    auto* texts = new QVBoxLayout(header);
+    texts->setContentsMargins(Margin + AvatarSize + Margin, (HeaderHeight - AvatarSize) / 2, Margin,
+                              (HeaderHeight - AvatarSize) / 2 + 5);
+    texts->setSpacing(0);
+    m_nameUpper =
+        textLine(header, QStringLiteral("VQX3AutomationDashboardDisplayNameUpperPartIdentifier"), 21, "VQX3BlueGray");
+    m_nameLower =
+        textLine(header, QStringLiteral("VQX3AutomationDashboardDisplayNameLowerPartIdentifier"), 21, "VQX3BlueGray");
+    m_number = textLine(header, QStringLiteral("VQX3AutomationDashboardEndpointNumberIdentifier"), 13, "VQX3MidBlue");
+    texts->addWidget(m_nameUpper);
+    texts->addWidget(m_nameLower);
+    texts->addStretch(1);
+    texts->addWidget(m_number);
+    column->addWidget(header);
+    // The accessible summary of the header, read by the dashboard's tests as before.
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("VQX3AutomationUserPopupNameIdentifier"));
-    m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
-                                                   QStringLiteral("VQX3DefaultLargeFontSize")));
-    m_number = caption(QString(), this);
-    m_number->setObjectName(QStringLiteral("VQX3AutomationUserPopupNumberIdentifier"));
-    names->addWidget(m_name);
-    names->addWidget(m_number);
-    top->addLayout(names, 1);
-    column->addLayout(top);
+    m_name->hide();
     setAvatarImage(QImage());
 
-    column->addWidget(caption(VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence"), this));
-    m_presenceButton = new QToolButton(this);
-    m_presenceButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupPresenceButton"));
-    m_presenceButton->setPopupMode(QToolButton::InstantPopup);
-    m_presenceButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_presenceButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(m_presenceButton);
-    m_noteField = new QLineEdit(this);
+    // The note, in its frame, its middle on the header's lower edge.
+    auto* noteFrame = new NoteFrame(this);
+    auto* noteRow = new QHBoxLayout(noteFrame);
+    noteRow->setContentsMargins(10, 0, 10, 0);
+    m_noteField = new QLineEdit(noteFrame);
     m_noteField->setObjectName(QStringLiteral("VQX3AutomationUserPopupNoteField"));
-    const QString notePlaceholder = VQX3LocalizedString("VQX3UserPopupWindow.note.placeholder", "What's happening?");
+    m_noteField->setFrame(false);
+    m_noteField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_noteField->setFont(helvetica(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"))
+            .pixelSize()));
+    QPalette clear = m_noteField->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_noteField->setPalette(clear);
+    const QString notePlaceholder = VQX3LocalizedString("VQX3UserPopupWindow.note.placeholder", "What are you up to?");
     m_noteField->setPlaceholderText(notePlaceholder);
     m_noteField->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.note.accessibleName", "Presence note"));
     connect(m_noteField, &QLineEdit::returnPressed, this, [this] {
         presenceNoteDidChange();
         hide();
     });
-    column->addWidget(m_noteField);
+    noteRow->addWidget(m_noteField);
+    new VQX3UserPopupNoteFocus(m_noteField, noteFrame);
+    auto* noteArea = new QHBoxLayout;
+    noteArea->setContentsMargins(Margin, 0, Margin, 0);
+    noteArea->addWidget(noteFrame);
+    column->addSpacing(-22);
+    column->addLayout(noteArea);
 
+    // The option rows: presence and the incoming call features.
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(Margin, 0, Margin, 0);
+    options->setSpacing(0);
+    options->addWidget(caption(VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence"), this));
+    m_presenceButton = new QToolButton(this);
+    m_presenceButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupPresenceButton"));
+    m_presenceButton->setPopupMode(QToolButton::InstantPopup);
+    m_presenceButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_presenceButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    options->addWidget(m_presenceButton);
     m_callFeaturesButton =
         new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.callFeatures", "Incoming Call Features"), this);
     m_callFeaturesButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupCallFeaturesButton"));
@@ -89,10 +241,19 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
             m_actions.showCallFeaturesMenu(m_callFeaturesButton);
         }
     });
-    column->addWidget(m_callFeaturesButton);
-    m_signOutButton = new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.signOut", "Sign Out"), this);
+    options->addSpacing(5);
+    options->addWidget(m_callFeaturesButton);
+    column->addLayout(options);
+
+    // Sign-out, centred in its own 60-point area.
+    m_signOutButton = new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.button.logout", "SIGN OUT"), this);
     m_signOutButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupSignOutButton"));
-    m_signOutButton->setAccessibleName(m_signOutButton->text());
+    m_signOutButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.signOut", "Sign Out"));
+    m_signOutButton->setFlat(true);
+    m_signOutButton->setFont(helvetica(15));
+    QPalette signOutColours = m_signOutButton->palette();
+    signOutColours.setColor(QPalette::ButtonText, themeColor("VQX3MidBlue"));
+    m_signOutButton->setPalette(signOutColours);
     connect(m_signOutButton, &QPushButton::clicked, this, [this] {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("logoutButtonClicked"));
         hide();
@@ -100,7 +261,10 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
             m_actions.signOut();
         }
     });
-    column->addWidget(m_signOutButton);
+    auto* signOutArea = new QHBoxLayout;
+    signOutArea->setContentsMargins(0, 14, 0, 17);
+    signOutArea->addWidget(m_signOutButton, 0, Qt::AlignHCenter);
+    column->addLayout(signOutArea);
 
     const QPointer<VQX3UserPopupViewController> guard(this);
     auto& centre = NotificationCenter::defaultCenter();
@@ -124,19 +288,26 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
 }
 
 void VQX3UserPopupViewController::setUserFirstName(const QString& firstName, const QString& lastName) {
+    m_nameUpper->setText(firstName);
+    m_nameLower->setText(lastName);
     m_name->setText(QStringList{firstName, lastName}.join(QLatin1Char(' ')).trimmed());
     m_name->setAccessibleName(m_name->text());
+    m_header->setAccessibleName(m_name->text());
 }
 
 void VQX3UserPopupViewController::setUserNumber(const QString& number) {
+    // An empty number empties the line and keeps the tooltip it had.
     m_number->setText(number);
-    m_number->setAccessibleName(number);
+    if (!number.isEmpty()) {
+        m_number->setToolTip(number);
+        m_number->setAccessibleName(number);
+    }
 }
 
 void VQX3UserPopupViewController::setAvatarImage(const QImage& image) {
     const QImage shown = image.isNull() ? VQX3Contact::defaultAvatarImage() : image;
     if (!shown.isNull()) {
-        m_avatar->setPixmap(QPixmap::fromImage(VQX3NSImageExtension::roundImage(shown, QSizeF(48, 48))));
+        static_cast<UserPopupHeader*>(m_header)->setAvatar(shown);
     }
 }
 

@@ -41,6 +41,9 @@ public:
     // The states offered, in menu order.
     QList<int> presenceStates() const;
     QToolButton* presenceButton() const { return m_presenceButton; }
+    QLabel* nameUpperPartTextField() const { return m_nameUpper; }
+    QLabel* nameLowerPartTextField() const { return m_nameLower; }
+    QLabel* numberTextField() const { return m_number; }
     QLineEdit* noteField() const { return m_noteField; }
     QPushButton* signOutButton() const { return m_signOutButton; }
     QPushButton* callFeaturesButton() const { return m_callFeaturesButton; }
@@ -61,8 +64,10 @@ private:
 
     std::weak_ptr<VQX3PresenceManager> m_presenceManager;
     Actions m_actions;
-    QLabel* m_avatar = nullptr;
+    QWidget* m_header = nullptr;
     QLabel* m_name = nullptr;
+    QLabel* m_nameUpper = nullptr;
+    QLabel* m_nameLower = nullptr;
     QLabel* m_number = nullptr;
     QToolButton* m_presenceButton = nullptr;
     QLineEdit* m_noteField = nullptr;

@@ -809,6 +809,15 @@ void VQX3QIBMessagingManager::presenceStatusDidChange(const KXPresencePtr& prese
 
 // --- Search ---------------------------------------------------------------------
 
+void VQX3QIBMessagingManager::setSearchConversationStarted(bool started) {
+    if (m_searchStarted == started) {
+        return;
+    }
+    m_searchStarted = started;
+    NotificationCenter::defaultCenter().post(SearchConversationStartedDidChangeNotification, QVariant(),
+                                             {{SearchConversationStartedKey, started}});
+}
+
 void VQX3QIBMessagingManager::clearSearchResultAndData() {
     m_searched.clear();
     if (m_searchWatcher) {
@@ -821,11 +830,11 @@ void VQX3QIBMessagingManager::clearSearchResultAndData() {
 }
 
 void VQX3QIBMessagingManager::searchPhrase(const QString& phrase) {
-    m_searchStarted = true;
+    setSearchConversationStarted(true);
     clearSearchResultAndData();
     if (!searchConversationAllowedForAnyProvider() || !m_service) {
         // Nothing can search: back to idle, and the list says why it stays empty.
-        m_searchStarted = false;
+        setSearchConversationStarted(false);
         m_searchFinished = false;
         VQX3Log::warn(QStringLiteral("[%@] %@"), ClassName, SearchUnavailableText);
         if (auto delegate = m_searchDelegate.lock()) {
@@ -864,7 +873,7 @@ void VQX3QIBMessagingManager::dataRetrievalWatcherDidComplete(const std::shared_
             }
         }
     }
-    m_searchStarted = false;
+    setSearchConversationStarted(false);
     m_searchFinished = true;
     if (auto delegate = m_searchDelegate.lock()) {
         delegate->didUpdateConversation();
@@ -877,12 +886,12 @@ void VQX3QIBMessagingManager::dataRetrievalWatcherDidFailWithError(const std::sh
         return;
     }
     VQX3Log::warn(QStringLiteral("[%@] Message search failed: %@"), ClassName, error.description());
-    m_searchStarted = false;
+    setSearchConversationStarted(false);
     m_searchFinished = false;
 }
 
 void VQX3QIBMessagingManager::cancelSearch() {
-    m_searchStarted = false;
+    setSearchConversationStarted(false);
     m_searchFinished = false;
     const auto opened = m_opened;
     for (const auto& conversation : opened) {

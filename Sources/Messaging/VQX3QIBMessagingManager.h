@@ -73,6 +73,10 @@ public:
     inline static const QString ServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
     inline static const QString UnreadCountDidChangeNotification =
         QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");
+    // Posted when searchConversationStarted changes; the user info holds the new value.
+    inline static const QString SearchConversationStartedDidChangeNotification =
+        QStringLiteral("VQX3QIBMessagingManagerSearchConversationStartedDidChange");
+    inline static const QString SearchConversationStartedKey = QStringLiteral("searchConversationStarted");
     inline static const QString SearchUnavailableText =
         QStringLiteral("Message search is not available for any messaging provider.");
     // The per-user defaults key of the last messaging activity is this followed by the
@@ -345,6 +349,7 @@ public:
     QList<std::shared_ptr<VQX3MessagingConversation>> searchedConversations() const { return m_searched; }
     QStringList searchHistoryPhrases() const { return m_searchHistory; }
     bool searchConversationStarted() const { return m_searchStarted; }
+    void setSearchConversationStarted(bool started);
     bool finishedLoadingSearchResults() const { return m_searchFinished; }
 
     // --- Delegates ----------------------------------------------------------------

@@ -131,7 +131,7 @@ TEST_F(DashboardSectionsAppTest, TheUserPopupOpensFromThePresenceButtonAndSignsO
     auto* popup = strip->userPopup();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(TestSupport::runUntil([&] { return popup->isVisible(); }));
-    auto* number = popup->findChild<QLabel*>(QStringLiteral("VQX3AutomationUserPopupNumberIdentifier"));
+    auto* number = popup->findChild<QLabel*>(QStringLiteral("VQX3AutomationDashboardEndpointNumberIdentifier"));
     ASSERT_TRUE(number);
     EXPECT_FALSE(number->text().isEmpty());
     EXPECT_TRUE(popup->callFeaturesButton()->isVisibleTo(popup));

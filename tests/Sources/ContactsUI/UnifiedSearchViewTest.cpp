@@ -7,9 +7,11 @@
 #include "Sources/ContactsUI/VQX3ContactsTableViewDataProvider.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchView.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 
@@ -281,6 +283,36 @@ TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCl
     EXPECT_TRUE(host->heard.contains(QStringLiteral("cancel")));
     ASSERT_TRUE(TestSupport::runUntil([&] { return !view->searchLocationFieldContainer()->isVisible(); }, 2000));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search or dial"));
+}
+
+// The spinner of a message search shows while the messaging server searches and goes
+// when its answer is in, a failed one included.
+TEST_F(UnifiedSearchControllerTest, TheSpinnerShowsWhileTheMessagingManagerSearches) {
+    make();
+    auto service = std::make_shared<KXMessagingService>(QStringLiteral("alice@demo.lorimel.test"));
+    service->start();
+    auto messaging = VQX3QIBMessagingManager::create(service);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == 1; }));
+    search->setMessageSearch({[messaging](const QString& phrase) { messaging->searchPhrase(phrase); },
+                              [messaging] { messaging->clearSearchResultAndData(); },
+                              [messaging] { messaging->cancelSearch(); }});
+    search->setQibMessagesSearchActive(true);
+    QProgressBar* spinner = search->searchView()->progressIndicator();
+    EXPECT_FALSE(spinner->isVisibleTo(&bar));
+    // Typed into the field: the messaging server searches it, and the spinner goes with its answer.
+    QTest::keyClicks(field, QStringLiteral("plan"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->searchHistoryPhrases().value(0) == "plan"; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->finishedLoadingSearchResults(); }));
+    EXPECT_FALSE(spinner->isVisibleTo(&bar));
+    // While the server has not answered, it spins.
+    messaging->searchPhrase(QStringLiteral("again"));
+    EXPECT_TRUE(spinner->isVisibleTo(&bar));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->finishedLoadingSearchResults(); }));
+    EXPECT_FALSE(spinner->isVisibleTo(&bar));
+    messaging->searchPhrase(QStringLiteral("once more"));
+    EXPECT_TRUE(spinner->isVisibleTo(&bar));
+    messaging->cancelSearch();
+    EXPECT_FALSE(spinner->isVisibleTo(&bar));
 }
 
 } // namespace unified_search

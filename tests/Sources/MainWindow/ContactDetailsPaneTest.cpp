@@ -8,7 +8,10 @@
 #include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "support/TestSupport.h"
+#include "Sources/Contacts/ContactsTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -394,3 +397,68 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
 }
 
 } // namespace contact_details_pane
+
+namespace contact_details_groups {
+
+// The server-side groups that hold a contact: counted in the section's title, one row
+// each, refreshed once for several changes, and left after the user confirms.
+class ContactDetailsGroupsTest : public ContactsTestSupport::LoadedManagerWithWindowTest {};
+
+TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeavesOneAfterAsking) {
+    loadWithWindowFor(QStringLiteral("alice@demo.lorimel.test"), QStringLiteral("groups.sqlite"));
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    auto createGroup = [&](const QString& name) {
+        bool done = false;
+        manager->contactGroupManager().createGroupWithName(name, {bob->kxContact()}, [&](const auto&, const auto& e) {
+            EXPECT_FALSE(e);
+            done = true;
+        });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
+    };
+    createGroup(QStringLiteral("Team"));
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return !manager->contactGroupManager().groupsWithContact(bob).isEmpty(); }));
+
+    VQX3ContactDetailsViewController pane(bob, manager);
+    pane.resize(380, 600);
+    pane.show();
+    auto* endpoints = pane.endpointsViewController();
+    ASSERT_TRUE(endpoints);
+    auto title = [&] {
+        auto* header = endpoints->findChild<QLabel*>(QStringLiteral("VQX3ContactDetailsGroupsHeader"));
+        return header && header->isVisibleTo(endpoints) ? header->text() : QString();
+    };
+    EXPECT_EQ(title(), QStringLiteral("Groups(1)"));
+    auto* row = endpoints->findChild<QLabel*>(QStringLiteral("VQX3ContactDetailsGroupRow0"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), QStringLiteral("Team"));
+
+    // A second group: the lists at once, the section after the pause.
+    createGroup(QStringLiteral("Crew"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return endpoints->contactGroups().size() == 2; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("Groups(2)"); }));
+    contact_details_pane::grab(&pane, QStringLiteral("contact-details-groups"));
+
+    // Leaving "Crew" asks first; Cancel keeps it, the first button takes the contact out.
+    auto* remove = endpoints->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsGroupRow0Remove"));
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove the contact from this group."));
+    const QString first = endpoints->contactGroups().at(0)->name();
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    remove->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
+    auto alert = alerts.openAlerts().value(0);
+    EXPECT_EQ(alert->title(), QStringLiteral("Remove %1 from %2?").arg(bob->displayName(), first));
+    alert->pressButton(1);
+    TestSupport::processEvents();
+    EXPECT_EQ(endpoints->contactGroups().size(), 2);
+    remove = endpoints->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsGroupRow0Remove"));
+    ASSERT_TRUE(remove);
+    remove->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
+    alerts.openAlerts().value(0)->pressButton(0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("Groups(1)"); }, 5000));
+}
+
+} // namespace contact_details_groups

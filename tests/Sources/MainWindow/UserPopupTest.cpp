@@ -61,8 +61,22 @@ TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhen
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return manager->currentPresence() && manager->currentPresence()->manualState() == 4; }));
 
+    // The header: the name on its two lines, the number cut at its end with the whole in its tooltip.
+    EXPECT_EQ(popup.nameUpperPartTextField()->text(), QStringLiteral("Alice"));
+    EXPECT_EQ(popup.nameLowerPartTextField()->text(), QStringLiteral("Adams"));
+    EXPECT_EQ(popup.numberTextField()->toolTip(), QStringLiteral("1001"));
+    popup.setUserNumber(QString());
+    EXPECT_TRUE(popup.numberTextField()->text().isEmpty());
+    EXPECT_EQ(popup.numberTextField()->toolTip(), QStringLiteral("1001")) << "an empty number keeps the tooltip";
+    popup.setUserNumber(QStringLiteral("1001"));
+    EXPECT_EQ(popup.width(), 270);
+
     popup.popupAt(QPoint(20, 20));
     TestSupport::processEvents();
+    // The faded picture spans the header and the round one sits on it: the header is
+    // not one flat colour.
+    const QImage header = popup.grab(QRect(0, 0, 270, 118)).toImage();
+    EXPECT_NE(header.pixelColor(5, 5), header.pixelColor(14 + 37, 59));
     const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
     if (!folder.isEmpty()) {
         popup.grab().save(QDir(folder).filePath(QStringLiteral("user-popup.png")));
