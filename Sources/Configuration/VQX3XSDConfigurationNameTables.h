@@ -27,7 +27,8 @@ enum class VQX3XSDConfigurationCredentialsType {
     OAuth = 10,
 };
 
-// The shared messaging provider type.
+// The services a conversation may be carried by, by the application's numbers: the
+// deployment's messaging server first, then the cloud messaging service.
 enum class VQX3MessagingProviderType { Qib = 0, Cloud = 1 };
 
 QString stringFromVQX3AudioDeviceType(int type);

@@ -114,7 +114,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ConversationMenuSelection::createMenuNode(
             auto node = VQX3MenuNode::make(values);
             node->arguments().insert(
                 MessagingActionsKey,
-                QVariantList{conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging) ? 0u : 1u});
+                QVariantList{conversation->isProviderType(VQX3MessagingProviderType::Qib) ? 0u : 1u});
             node->arguments().insert(AvailableProvidersKey, qlonglong(providers));
             children.append(node);
         }

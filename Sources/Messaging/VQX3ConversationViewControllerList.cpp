@@ -355,7 +355,7 @@ void VQX3ConversationViewController::scrollViewDidScroll() {
         }
     }
     if ((m_conversation->hasUnreadMessages() ||
-         !m_conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging)) &&
+         !m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) &&
         isAtBottom()) {
         setNewMessageBannerViewHidden(true);
     }
@@ -469,7 +469,7 @@ void VQX3ConversationViewController::didUpdateMessages(const std::shared_ptr<VQX
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("didUpdateMessages:"));
     if (conversation && conversation == m_conversation) {
         scrollToTheLastMessage();
-        if (m_conversation->isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
+        if (m_conversation->isProviderType(VQX3MessagingProviderType::Cloud)) {
             m_conversation->markAllContentAsRead();
         }
     }
@@ -550,7 +550,7 @@ void VQX3ConversationViewController::didChangeUnreadMessageCount() {
             m_pendingMarkAsReadRequests.remove(message->messageId());
         }
     }
-    if (m_conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging)) {
+    if (m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) {
         VQX3Log::debug(QStringLiteral("[%@] QIBConversation: New unread message count: %li. hasUnreadMessages: %hhd."),
                        ClassName, qint64(m_conversation->unreadMessageCount()), m_conversation->hasUnreadMessages());
         setNewMessageBannerViewHidden(!m_conversation->hasUnreadMessages());
@@ -565,7 +565,7 @@ void VQX3ConversationViewController::setNewMessageBannerViewHidden(bool hidden) 
 }
 
 void VQX3ConversationViewController::didReceiveNewPrukMessage() {
-    if (m_conversation && !m_conversation->isProviderType(VQX3MessagingProviderType::MultimediaMessaging)) {
+    if (m_conversation && !m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) {
         setNewMessageBannerViewHidden(false);
     }
 }

@@ -358,7 +358,7 @@ void VQX3MessagingConversation::dataSetDidChange(const std::shared_ptr<KXMessage
             historical = m_messages.front()->receivedDate() > first->receivedDate();
         }
         addMessagesFromArray(batch, historical);
-        if (isProviderType(VQX3MessagingProviderType::MultimediaMessaging) && !historical && !first->isFromMe()) {
+        if (isProviderType(VQX3MessagingProviderType::Qib) && !historical && !first->isFromMe()) {
             m_hasNewUnreadedMessage = true;
             if (auto content = manager()) {
                 content->didReciveNewMessage(first, self);
@@ -383,7 +383,7 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
                                                                     const QList<std::shared_ptr<KXMessage>>& added) {
     // The cloud service reports its new messages here; the messaging server through
     // the data set.
-    if (!isProviderType(VQX3MessagingProviderType::MultimediaMessaging) && !added.isEmpty() &&
+    if (!isProviderType(VQX3MessagingProviderType::Qib) && !added.isEmpty() &&
         !added.last()->isFromMe()) {
         const auto message = added.last();
         m_hasNewUnreadedMessage = true;
@@ -578,7 +578,7 @@ void VQX3MessagingConversation::leaveConversationWithCompletion(
     }
     if (isDraft()) {
         // A draft the server does not hold is given up here.
-        if (!isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
+        if (!isProviderType(VQX3MessagingProviderType::Cloud)) {
             if (auto content = manager()) {
                 // The caller hears whether the removal really happened.
                 content->removeEmptyConversation(m_conversation, std::move(completion));

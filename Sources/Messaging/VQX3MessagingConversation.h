@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -65,10 +66,6 @@ public:
                                          KXMessagingCompletion completion = {}) = 0;
     virtual unsigned configuredProvidersCount() const = 0;
 };
-
-// The services a conversation may be carried by, by the application's numbers: the
-// deployment's messaging server first, then the cloud messaging service.
-enum class VQX3MessagingProviderType : unsigned { MultimediaMessaging = 0, CloudMessaging = 1 };
 
 // The application's conversation around one SDK conversation: its loaded messages
 // (newest first, without duplicates), paging by 15, the draft and its sending, read
@@ -154,7 +151,7 @@ public:
     void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
     // A draft of the messaging server may be given up; the cloud's may not.
-    bool canLeaveDraft() const { return !isProviderType(VQX3MessagingProviderType::CloudMessaging); }
+    bool canLeaveDraft() const { return !isProviderType(VQX3MessagingProviderType::Cloud); }
     bool canLeave() const;
 
     void setMessagingDelegate(std::weak_ptr<VQX3MessagingConversationDelegate> delegate) {

@@ -172,7 +172,7 @@ void VQX3MessagingConversation::addParticipantsWithAddresses(const QStringList& 
             completion(added, error);
         }
     };
-    if (isProviderType(VQX3MessagingProviderType::CloudMessaging) && !contacts.isEmpty()) {
+    if (isProviderType(VQX3MessagingProviderType::Cloud) && !contacts.isEmpty()) {
         recursivelyAddParticipantsWithMutableRemainingContacts(contacts, {}, std::nullopt, std::move(wrapped));
         return;
     }

@@ -169,7 +169,7 @@ QImage VQX3MessagingConversation::defaultAvatarForConversation() const {
 void VQX3MessagingConversation::updateConversationTypeImage() {
     auto content = manager();
     m_conversationTypeImageName =
-        content && content->configuredProvidersCount() >= 2 && isProviderType(VQX3MessagingProviderType::CloudMessaging)
+        content && content->configuredProvidersCount() >= 2 && isProviderType(VQX3MessagingProviderType::Cloud)
             ? QStringLiteral("nexboard_messaging_pruk_badge")
             : QString();
 }

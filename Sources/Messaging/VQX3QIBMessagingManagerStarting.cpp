@@ -522,7 +522,7 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
         return;
     }
     if (!added.isEmpty() &&
-        (conversation->isProviderType(VQX3MessagingProviderType::CloudMessaging) || added.size() >= 2)) {
+        (conversation->isProviderType(VQX3MessagingProviderType::Cloud) || added.size() >= 2)) {
         startConversation(conversation, contacts, subject);
         return;
     }

@@ -499,7 +499,7 @@ void VQX3QIBWindowController::didOpenedConversationWindowForConversation(
     reloadTabs();
     updateUIForConverastion(conversation);
     updateLastEntryTimeStampForConversation(conversation);
-    if (conversation && conversation->isProviderType(VQX3MessagingProviderType::CloudMessaging)) {
+    if (conversation && conversation->isProviderType(VQX3MessagingProviderType::Cloud)) {
         conversation->markAllContentAsRead();
     }
 }

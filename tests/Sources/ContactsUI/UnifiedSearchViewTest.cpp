@@ -292,7 +292,7 @@ TEST_F(UnifiedSearchControllerTest, TheSpinnerShowsWhileTheMessagingManagerSearc
     auto service = std::make_shared<KXMessagingService>(QStringLiteral("alice@demo.lorimel.test"));
     service->start();
     auto messaging = VQX3QIBMessagingManager::create(service);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == VQX3MessagingManagerState::Loaded; }));
     search->setMessageSearch({[messaging](const QString& phrase) { messaging->searchPhrase(phrase); },
                               [messaging] { messaging->clearSearchResultAndData(); },
                               [messaging] { messaging->cancelSearch(); }});
