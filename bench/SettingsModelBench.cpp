@@ -47,7 +47,7 @@ void prepareEnvironment() {
     e.certificates = [] { return QList<QSslCertificate>(); };
     e.cloudAccountExists = [] { return false; };
     e.presenceACLPolicy = [] { return 2; };
-    e.layoutPath = [](int) { return largestLayout(); };
+    e.layoutPath = [](VQXLApplicationMode) { return largestLayout(); };
 }
 
 } // namespace
@@ -86,7 +86,7 @@ BENCHMARK(BM_SettingsLayoutItemTree)->Unit(benchmark::kMicrosecond);
 static void BM_SettingsModelBuild(benchmark::State& state) {
     prepareEnvironment();
     for (auto _ : state) {
-        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(2);
+        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
         benchmark::DoNotOptimize(model.get());
     }
 }
