@@ -47,7 +47,7 @@ void prepareEnvironment() {
     e.certificates = [] { return QList<QSslCertificate>(); };
     e.cloudAccountExists = [] { return false; };
     e.presenceACLPolicy = [] { return 2; };
-    e.layoutPath = [](int) { return largestLayout(); };
+    e.layoutPath = [](VQXLApplicationMode) { return largestLayout(); };
 }
 
 } // namespace

@@ -20,18 +20,6 @@ from desktop import Desktop, StepFailed  # noqa: E402
 TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
 
 
-class MemoryDesktop(Desktop):
-    """The end-to-end desktop with a runtime folder of the program's own, where its
-    one-instance lock lives: another instance on the machine does not take its start."""
-
-    def environment(self):
-        env = super().environment()
-        runtime = os.path.join(self.home, ".run")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env["XDG_RUNTIME_DIR"] = runtime
-        return env
-
-
 def memory(pid):
     figures = {"Rss": 0, "Private_Clean": 0, "Private_Dirty": 0}
     with open(f"/proc/{pid}/smaps_rollup", encoding="utf-8") as rollup:
@@ -65,7 +53,7 @@ def settle(seconds=3):
 
 def main():
     program = sys.argv[1]
-    desktop = MemoryDesktop(program)
+    desktop = Desktop(program)
     rows = []
     try:
         desktop.start_display()

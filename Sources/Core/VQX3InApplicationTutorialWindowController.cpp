@@ -8,6 +8,7 @@
 #include "Sources/Core/VQX3NSURLExtension.h"
 #include "Sources/Core/VQX3TutorialSlideArtist.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -385,4 +386,6 @@ void VQX3InApplicationTutorialWindowController::keyPressEvent(QKeyEvent* event) 
 void VQX3InApplicationTutorialWindowController::closeEvent(QCloseEvent* event) {
     markTutorialAsCompleted();
     QWidget::closeEvent(event);
+    // Its pictures are dropped as it hides; their pages go back to the system.
+    VQX3HeapRelease::releaseSoon();
 }

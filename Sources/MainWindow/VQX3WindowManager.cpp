@@ -5,6 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
+#include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
@@ -239,6 +240,8 @@ void VQX3WindowManager::showMainWindow() {
         m_mainWindowShown = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
+        // What the start read and built once and freed goes back to the system.
+        VQX3HeapRelease::releaseSoon(5.0);
     });
     // Listed at once, while it is still hidden.
     listMainWindowInWindowMenu();

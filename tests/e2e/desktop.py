@@ -79,6 +79,12 @@ class Desktop:
         })
         if os.getuid() == 0:
             env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu")
+        # The program's one-instance lock and socket live in the runtime folder: one of
+        # its own, or an instance that another run on the machine started takes this
+        # start's hand-over and the start ends at once.
+        runtime = os.path.join(self.home, ".run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env["XDG_RUNTIME_DIR"] = runtime
         return env
 
     def start_program(self, *arguments):

@@ -20,6 +20,7 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
+#include <cstring>
 #include <QColor>
 #include <QLocale>
 #include <QPainter>
@@ -931,68 +932,90 @@ QString VQX3Contact::dialableNumber(const QString& address) {
     return length > 0 ? QString(buffer, length) : QString();
 }
 
-qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]) {
-    // The parser's rule in one pass: formatting characters do not count, the first run
-    // that starts with an ASCII digit or "*" and goes on with digits, "*", "#" or ",". An
-    // address with a line break anywhere, or a run too long for the buffer, is left to
-    // the parser (-1).
-    const QChar* p = address.constData();
-    const QChar* const end = p + address.size();
-    qsizetype length = 0;
-    bool started = false;
-    bool ended = false;
-    bool hasDigit = false;
+namespace {
+
+bool isDialableLineBreak(char16_t u) { return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029; }
+
+bool isDialableDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+
+// Whether the text holds a line break ("\n", "\r", U+0085, U+2028 or U+2029), four
+// characters at a time: four ASCII characters none of which is below U+000E hold none.
+bool hasDialableLineBreak(QStringView text) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    constexpr quint64 highBits = 0x8000800080008000ull;
+    constexpr quint64 nonAscii = 0xff80ff80ff80ff80ull;
+    constexpr quint64 belowFourteen = 0x000e000e000e000eull;
+    for (; end - p >= 4; p += 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        // With every character ASCII, one below U+000E borrows into its high bit.
+        if ((word & nonAscii) == 0 && ((word - belowFourteen) & ~word & highBits) == 0) {
+            continue;
+        }
+        if (isDialableLineBreak(p[0]) || isDialableLineBreak(p[1]) || isDialableLineBreak(p[2]) ||
+            isDialableLineBreak(p[3])) {
+            return true;
+        }
+    }
     for (; p != end; ++p) {
-        const char16_t u = p->unicode();
-        if (u >= 0x80) {
-            const auto category = p->category();
-            if (category == QChar::Separator_Line || category == QChar::Separator_Paragraph || u == 0x85) {
+        if (isDialableLineBreak(*p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]) {
+    // The parser's rule: formatting characters do not count, the first run that starts
+    // with an ASCII digit or "*" and goes on with digits, "*", "#" or ",". An address with
+    // a line break anywhere, or a run too long for the buffer, is left to the parser (-1).
+    // Called for every number looked up, so the usual case (a run of digits in plain
+    // ASCII) takes the short loops.
+    if (hasDialableLineBreak(address)) {
+        return -1;
+    }
+    const char16_t* p = address.utf16();
+    const char16_t* const end = p + address.size();
+    while (p != end && !isDialableDigit(*p) && *p != u'*') {
+        ++p;
+    }
+    qsizetype length = 0;
+    bool hasDigit = false;
+    while (p != end) {
+        const char16_t* const digits = p;
+        while (p != end && isDialableDigit(*p)) {
+            ++p;
+        }
+        if (p != digits) {
+            if (length + (p - digits) > dialableBufferSize) {
                 return -1;
             }
-            // Only ASCII digits dial, as in the parser's expressions.
-            if (category != QChar::Separator_Space && started) {
-                ended = true;
+            std::memcpy(static_cast<void*>(buffer + length), digits, size_t(p - digits) * sizeof(QChar));
+            length += p - digits;
+            hasDigit = true;
+            if (p == end) {
+                break;
             }
-            continue;
         }
-        if (u == u'\n' || u == u'\r') {
-            return -1;
-        }
-        if (ended) {
-            if (hasDigit) {
-                break; // only a line break can change the answer now
-            }
-            hasDigit = u >= u'0' && u <= u'9';
-            continue;
-        }
-        if (u == u' ' || u == u'\t' || u == u'-' || u == u'(' || u == u')') {
-            continue;
-        }
-        const bool digit = u >= u'0' && u <= u'9';
-        hasDigit = hasDigit || digit;
-        const bool starts = digit || u == u'*';
-        if (starts || (started && (u == u'#' || u == u','))) {
+        const char16_t u = *p;
+        if (u == u'*' || u == u'#' || u == u',') {
             if (length == dialableBufferSize) {
                 return -1;
             }
-            started = true;
-            buffer[length++] = *p;
-        } else if (started) {
-            ended = true;
+            buffer[length++] = QChar(u);
+        } else if (!(u == u' ' || u == u'\t' || u == u'-' || u == u'(' || u == u')') &&
+                   (u < 0x80 || QChar::category(char32_t(u)) != QChar::Separator_Space)) {
+            break; // the run ends; only ASCII digits dial, as in the parser's expressions
         }
+        ++p;
     }
-    for (; p != end; ++p) {
-        const char16_t u = p->unicode();
-        if (u == u'\n' || u == u'\r') {
-            return -1;
-        }
-        if (u >= 0x80) {
-            const auto category = p->category();
-            if (category == QChar::Separator_Line || category == QChar::Separator_Paragraph || u == 0x85) {
-                return -1;
-            }
-        }
+    // A run of "*" alone has no digit: nothing to dial, unless a digit follows somewhere,
+    // as the parser finds.
+    for (; !hasDigit && p != end; ++p) {
+        hasDigit = isDialableDigit(*p);
     }
-    // A run of "*" alone has no digit: nothing to dial, as the parser finds.
     return hasDigit ? length : 0;
 }

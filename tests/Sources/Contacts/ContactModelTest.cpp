@@ -154,6 +154,13 @@ TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
         QStringLiteral("ext. \u0661\u0662\u0663"),
         QStringLiteral("1 2\u20283"),
         QString(80, QLatin1Char('7')),
+        // Line breaks late in the text, in a word of four and in the last characters.
+        QStringLiteral("sip:1002@demo.lorimel.test\r"),
+        QStringLiteral("sip:+1555\u0085300@demo.lorimel.test"),
+        QStringLiteral("1002@host\u2029x"),
+        QStringLiteral("**\u3000x 5"),
+        QString(64, QLatin1Char('7')),
+        QString(63, QLatin1Char('7')) + QStringLiteral("##"),
     };
     for (const auto& address : addresses) {
         EXPECT_EQ(VQX3Contact::dialableNumber(address),

@@ -113,6 +113,8 @@ TEST(WindowManagerTutorialTest, EachShowingStartsAtTheFirstSlideAndAClosedTutori
     auto* tutorial = manager.tutorialWindow();
     ASSERT_TRUE(tutorial);
     EXPECT_TRUE(tutorial->isVisible());
+    // On a fresh cache the slides follow once drawn.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return tutorial->slidePresenter()->slideCount() > 0; }, 30000));
     EXPECT_EQ(tutorial->slidePresenter()->slideCount(), 9) << "no cloud-collaboration slide without cloud accounts";
     tutorial->showNextSlide();
     manager.showInApplicationTutorial(false);

@@ -1,0 +1,15 @@
+#pragma once
+
+// The C library keeps memory that the program has freed for later allocations, and a
+// start frees much (configuration, layouts, pictures drawn once): handing its free pages
+// back after a start or once a large window is closed lowers the resident memory of a
+// program that then idles for hours.
+namespace VQX3HeapRelease {
+
+// Returns the free pages now (on the calling thread; a few milliseconds).
+void releaseNow();
+// Returns them on the main thread once the interval has passed; requests made meanwhile
+// are one release.
+void releaseSoon(double seconds = 3.0);
+
+} // namespace VQX3HeapRelease
