@@ -30,6 +30,7 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
 #include "Sources/CollaborationUI/VQX3ReceiveContentSharingViewController.h"
+#include "Sources/CollaborationUI/VQX3ReceiveLibrarySharingViewController.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3SharingView.h"
@@ -1019,20 +1020,24 @@ void VQX3ConferenceWindowController::didStartReceivingLibrarySharing(
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName,
                   QStringLiteral("didStartReceivingLibrarySharing:presenter:"),
                   m_collaboration ? m_collaboration->description() : QString());
-    const auto& make = VQX3ConferenceContentComponents::shared().receiveLibrarySharing;
     auto session = m_callSession.lock();
-    if (!make || !session) {
-        VQX3Log::warn("[%@] No received library sharing component for call %ld", ClassName, m_callId);
+    if (!session) {
         return;
     }
     if (m_receiveLibrarySharingViewController) {
+        // Every slide the presenter shares tells the window again: the same sharing keeps
+        // its component (and the user's zoom).
+        auto* current =
+            qobject_cast<VQX3ReceiveLibrarySharingViewController*>(m_receiveLibrarySharingViewController.get());
+        if (current && current->librarySharing() == librarySharing) {
+            return;
+        }
         dropContentComponent(m_receiveLibrarySharingViewController.get());
     }
-    m_receiveLibrarySharingViewController =
-        make(librarySharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
-    if (m_receiveLibrarySharingViewController) {
-        placeContentComponent(m_receiveLibrarySharingViewController.get());
-    }
+    m_receiveLibrarySharingViewController = std::make_shared<VQX3ReceiveLibrarySharingViewController>(
+        librarySharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
+    m_receiveLibrarySharingViewController->setObjectName(VQX3ReceiveLibrarySharingViewController::ClassName);
+    placeContentComponent(m_receiveLibrarySharingViewController.get());
 }
 
 void VQX3ConferenceWindowController::didEndReceivingLibrarySharing(const std::shared_ptr<VQX3LibrarySharing>&) {

@@ -4,7 +4,6 @@
 #include "Sources/Collaboration/VQX3CollaborationUiDelegate.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
 #include "Sources/CollaborationUI/VQX3CollaborationComponentViewController.h"
-#include "Sources/ConferenceUI/VQX3ConferenceContentComponents.h"
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Windows/VQX3ConferenceWindowControlling.h"

@@ -354,8 +354,7 @@ void VQX3ConversationViewController::scrollViewDidScroll() {
             reloadDataIfNeeded();
         }
     }
-    if ((m_conversation->hasUnreadMessages() ||
-         !m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) &&
+    if ((m_conversation->hasUnreadMessages() || !m_conversation->isProviderType(VQX3MessagingProviderType::Qib)) &&
         isAtBottom()) {
         setNewMessageBannerViewHidden(true);
     }

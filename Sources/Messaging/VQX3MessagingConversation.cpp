@@ -383,8 +383,7 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
                                                                     const QList<std::shared_ptr<KXMessage>>& added) {
     // The cloud service reports its new messages here; the messaging server through
     // the data set.
-    if (!isProviderType(VQX3MessagingProviderType::Qib) && !added.isEmpty() &&
-        !added.last()->isFromMe()) {
+    if (!isProviderType(VQX3MessagingProviderType::Qib) && !added.isEmpty() && !added.last()->isFromMe()) {
         const auto message = added.last();
         m_hasNewUnreadedMessage = true;
         if (auto content = manager()) {

@@ -157,8 +157,8 @@ void VQX3MessagingParticipant::updateAvtarImage() {
 
 void VQX3MessagingParticipant::providerAvailabilityChanged(const Notification& notification) {
     const unsigned providerType = notification.userInfo.value(kParticipantServiceProviderKey).toUInt();
-    if (!m_cloudAvatarRetrived && providerType == unsigned(VQX3MessagingProviderType::Cloud) &&
-        m_participant && m_participant->sourceType() == KXMessagingProviderType::CloudMessaging) {
+    if (!m_cloudAvatarRetrived && providerType == unsigned(VQX3MessagingProviderType::Cloud) && m_participant &&
+        m_participant->sourceType() == KXMessagingProviderType::CloudMessaging) {
         updateAvtarImage();
     }
 }

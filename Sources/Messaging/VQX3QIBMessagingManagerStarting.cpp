@@ -521,8 +521,7 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
         openConversationWindowForConversation(conversation);
         return;
     }
-    if (!added.isEmpty() &&
-        (conversation->isProviderType(VQX3MessagingProviderType::Cloud) || added.size() >= 2)) {
+    if (!added.isEmpty() && (conversation->isProviderType(VQX3MessagingProviderType::Cloud) || added.size() >= 2)) {
         startConversation(conversation, contacts, subject);
         return;
     }

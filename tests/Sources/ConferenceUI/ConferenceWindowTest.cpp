@@ -878,6 +878,30 @@ TEST_F(ConferenceCollaborationTest, WhereTheDeploymentOnlyReceivesSharingNobodyG
     EXPECT_FALSE(share->isEnabled()) << "not even for a moderator";
 }
 
+TEST_F(ConferenceCollaborationTest, ASharedLibraryTakesTheContentAreaUntilItEnds) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
+    auto* video = controller->videoComponentViewController();
+    ASSERT_TRUE(openCollaboration());
+    const qint64 callId = session->callId();
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::LibrarySlideShared,
+                             .participant = QStringLiteral("Avery Stone"),
+                             .slideNumbers = {1}});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveLibrarySharingViewController() != nullptr; }));
+    auto* library = controller->receiveLibrarySharingViewController();
+    EXPECT_EQ(controller->rightPanelController(), library);
+    // The next slide keeps the component.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::LibrarySlideShared,
+                             .participant = QStringLiteral("Avery Stone"),
+                             .slideNumbers = {2}});
+    settle();
+    EXPECT_EQ(controller->receiveLibrarySharingViewController(), library);
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::LibrarySharingEnded});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveLibrarySharingViewController() == nullptr; }));
+    EXPECT_EQ(controller->rightPanelController(), video);
+}
+
 TEST_F(ConferenceCollaborationTest, APeersSharingFillsTheContentAreaAndSlidesPauseReceivingIt) {
     auto controller = join();
     ASSERT_TRUE(controller);
