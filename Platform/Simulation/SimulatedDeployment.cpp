@@ -1,5 +1,10 @@
 #include "SimulatedDeployment.h"
 
+#include "SimulatedDemoHistory.h"
+
+#include "CallLog/SimulatedCallLogServer.h"
+#include "Messaging/SimulatedMessagingServer.h"
+
 #include "RoomSystems/SimulatedRoomSystems.h"
 
 #include "Directory/SimulatedDirectory.h"
@@ -12,6 +17,8 @@
 #include "Telephony/SimulatedCallFeatures.h"
 #include "Telephony/SimulatedCallServer.h"
 #include "Telephony/SimulatedTelephonyDemo.h"
+
+#include "Platform/Foundation/Clock.h"
 
 #include <QCoreApplication>
 
@@ -88,6 +95,9 @@ void SimulatedDeployment::addDemoParties() {
                 user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},
                        {QStringLiteral("carol@") + account.domain, QStringLiteral("Carol Castillo")},
                        {QStringLiteral("dmitri@") + account.domain, QStringLiteral("Dmitri Dvorak")}});
+            // The calls and conversations of the user's earlier days.
+            SimulatedDemoHistory::addCalls(store<SimulatedCallLogServer>(), user, Clock::current().now());
+            SimulatedDemoHistory::addConversations(store<SimulatedMessagingServer>(), user, account.domain);
             // Those colleagues are in the user's contact list, Bob among the favourites.
             auto& directory = store<SimulatedDirectory>();
             if (directory.personalContacts(user).isEmpty()) {
