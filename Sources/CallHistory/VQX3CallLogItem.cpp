@@ -286,6 +286,24 @@ QString VQX3CallLogItem::imageForCallLogItemType(int actionType) {
     }
 }
 
+QString VQX3CallLogItem::descriptionForCallLogItemType(int actionType) {
+    switch (actionType) {
+    case 1:
+        return VQX3LocalizedString("VQX3CallDetailsView.missedCall", "Missed call");
+    case 2:
+        return VQX3LocalizedString("VQX3CallDetailsView.redirectedCall", "Redirected call");
+    case 3:
+    case 6:
+        return VQX3LocalizedString("VQX3CallDetailsView.incomingCall", "Incoming call");
+    case 4:
+        return VQX3LocalizedString("VQX3CallDetailsView.outgoingCall", "Outgoing call");
+    case 5:
+        return VQX3LocalizedString("VQX3CallDetailsView.transferredCall", "Transferred call");
+    default:
+        return QString();
+    }
+}
+
 QString VQX3CallLogItem::automationIdForCallLogItemType(int actionType) {
     switch (actionType) {
     case 1:

@@ -90,6 +90,8 @@ public:
     static QString durationDescriptionForSeconds(double seconds);
     static QString imageForCallLogItemType(int actionType);
     static QString automationIdForCallLogItemType(int actionType);
+    // The kind of call as it is read: "Missed call", "Incoming call", ...; empty for none.
+    static QString descriptionForCallLogItemType(int actionType);
 
     // --- Lines, endpoints, permissions ------------------------------------------
     // The owner of the line differs from the signed-in user (compared by dialable

@@ -346,6 +346,8 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     const QString image = VQX3CallLogItem::imageForCallLogItemType(type);
     // The call kind's picture, white while hovered.
     m_redailButton->setButtonTitle(QString());
+    // The picture says the kind of call; a screen reader says it in words.
+    m_redailButton->setAccessibleName(VQX3CallLogItem::descriptionForCallLogItemType(type));
     m_redailButton->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
     m_redailButton->setHoverImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-h")));
     if (type == 1) {
