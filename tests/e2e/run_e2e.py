@@ -13,6 +13,7 @@ unlocked keyring). Each step waits for what a person would see, with a time limi
 and fails naming the step, with the window's accessible tree and the program's log."""
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -349,6 +350,23 @@ def quit_signed_out(d, desktop):
         d.fail(f"the program ended with status {status}")
 
 
+def no_empty_screens(d, desktop):
+    """The program says in its log each screen it had to stand in for with an empty one."""
+    d.step = "no screen on the road was an empty stand-in"
+    found = set()
+    for folder, _, files in os.walk(desktop.home):
+        for name in files:
+            if not (name.endswith(".log") or ".log." in name):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as log:
+                for line in log:
+                    match = re.search(r"No screen of (\S+): an empty one stands in", line)
+                    if match:
+                        found.add(match.group(1))
+    if found:
+        d.fail("empty screens stood in for " + ", ".join(sorted(found)))
+
+
 def main():
     program = sys.argv[1]
     desktop = Desktop(program)
@@ -382,6 +400,7 @@ def main():
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)
+        no_empty_screens(d, desktop)
         print("end-to-end road passed")
         return 0
     except StepFailed as failure:
