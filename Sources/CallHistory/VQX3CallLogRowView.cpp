@@ -80,9 +80,10 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
             m_delegate->showConversationListForContact(m_contact, m_row);
         }
     });
+    // Read as it is seen: it opens the entry's details.
     m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
                                   QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
-                                  VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+                                  VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
     m_addFavoriteButton =
         makeButton(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"),
                    QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier"),

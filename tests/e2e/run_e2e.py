@@ -84,7 +84,7 @@ def earlier_days(d):
     d.step = "the details of Carol's missed call"
     carol = deepest_with(d, history, "filler", "Carol Castillo")
     d.wait_for("'Missed' on Carol's row", role="label", name="Missed", within=carol)
-    d.press(d.wait_for("the row's details button", role="push button", name="More options...", within=carol))
+    d.press(d.wait_for("the row's details button", role="push button", name="Details", within=carol))
     back = d.wait_for("the details toolbar's back button", role="push button", name="Back to history", seconds=10)
     d.wait_for("Carol's number in the details", role="label", name="1003", seconds=10)
     d.wait_for("the removal button of the details", role="push button", name="Remove from call history")
