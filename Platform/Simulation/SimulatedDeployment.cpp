@@ -1,6 +1,11 @@
 #include "SimulatedDeployment.h"
 
 #include "RoomSystems/SimulatedDrovikLink.h"
+#include "SimulatedDemoHistory.h"
+
+#include "CallLog/SimulatedCallLogServer.h"
+#include "Messaging/SimulatedMessagingServer.h"
+
 #include "RoomSystems/SimulatedRoomSystems.h"
 
 #include "Directory/SimulatedDirectory.h"
@@ -13,6 +18,8 @@
 #include "Telephony/SimulatedCallFeatures.h"
 #include "Telephony/SimulatedCallServer.h"
 #include "Telephony/SimulatedTelephonyDemo.h"
+
+#include "Platform/Foundation/Clock.h"
 
 #include <QCoreApplication>
 
@@ -95,6 +102,9 @@ void SimulatedDeployment::addDemoParties() {
                 user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},
                        {QStringLiteral("carol@") + account.domain, QStringLiteral("Carol Castillo")},
                        {QStringLiteral("dmitri@") + account.domain, QStringLiteral("Dmitri Dvorak")}});
+            // The calls and conversations of the user's earlier days.
+            SimulatedDemoHistory::addCalls(store<SimulatedCallLogServer>(), user, Clock::current().now());
+            SimulatedDemoHistory::addConversations(store<SimulatedMessagingServer>(), user, account.domain);
             // Those colleagues are in the user's contact list, Bob among the favourites.
             auto& directory = store<SimulatedDirectory>();
             if (directory.personalContacts(user).isEmpty()) {

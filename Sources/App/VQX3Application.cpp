@@ -3,6 +3,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include <QEvent>
 
@@ -35,6 +36,8 @@ VQX3Application::VQX3Application(int& argc, char** argv)
     : QApplication(argc, argv), m_delegate(std::make_shared<VQX3AppDelegate>()) {
     VQX3AppDelegate::setInstance(m_delegate);
     setQuitOnLastWindowClosed(false);
+    // Before any window: screen readers get the toolkit's interfaces from the first one.
+    VQX3Accessibility::installButtonActions();
 }
 
 VQX3Application::~VQX3Application() {

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsToolbarViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
@@ -57,6 +58,24 @@ public:
         }
     }
 };
+
+// The main window's side of the details toolbar: it lives as long as the toolbar.
+class CallLogDetailsToolbarDelegate : public QObject, public VQX3CallLogDetailsToolbarDelegate {
+public:
+    using QObject::QObject;
+    void closeCallLogDetails() override {
+        if (auto main = currentMainWindow()) {
+            main->closeCallLogDetails();
+        }
+    }
+};
+
+QWidget* makeCallLogDetailsToolbar(QWidget* parent) {
+    auto* delegate = new CallLogDetailsToolbarDelegate;
+    auto* toolbar = new VQX3CallLogDetailsToolbarViewController(delegate, parent);
+    delegate->setParent(toolbar);
+    return toolbar;
+}
 
 QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
     const auto item = openedCallLogs().value(key).lock();
@@ -191,6 +210,7 @@ QString VQX3ContentNavigationHooks::keyForCallLogItem(const VQX3CallLogItemPtr& 
 
 void VQX3ContentNavigationHooks::install() {
     VQX3MainWindowHosts::setItemViewFactory(VQX3CallLogDetailsViewController::ClassName, makeCallLogDetails);
+    VQX3MainWindowHosts::setViewFactory(VQX3CallLogDetailsToolbarViewController::ClassName, makeCallLogDetailsToolbar);
     VQX3CallLogsListViewController::setDetailsOpener(openCallLogDetailsInMainWindow);
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,

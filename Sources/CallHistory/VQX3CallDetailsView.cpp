@@ -15,28 +15,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString kindText(KXCallLogActionType type) {
-    switch (type) {
-    case KXCallLogActionType::Missed:
-        return VQX3LocalizedString("VQX3CallDetailsView.missedCall", "Missed call");
-    case KXCallLogActionType::Redirected:
-        return VQX3LocalizedString("VQX3CallDetailsView.redirectedCall", "Redirected call");
-    case KXCallLogActionType::Incoming:
-    case KXCallLogActionType::IncomingOther:
-        return VQX3LocalizedString("VQX3CallDetailsView.incomingCall", "Incoming call");
-    case KXCallLogActionType::Outgoing:
-        return VQX3LocalizedString("VQX3CallDetailsView.outgoingCall", "Outgoing call");
-    case KXCallLogActionType::Transferred:
-        return VQX3LocalizedString("VQX3CallDetailsView.transferredCall", "Transferred call");
-    default:
-        return QString();
-    }
-}
-
-} // namespace
-
 VQX3CallDetailsView::VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
                                          QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
@@ -134,7 +112,7 @@ void VQX3CallDetailsView::reloadData() {
     }
     m_name->setText(m_item->recipientDisplayNameForContact(nullptr));
     m_name->setAccessibleName(m_name->text());
-    m_kind->setText(kindText(m_item->actionType()));
+    m_kind->setText(VQX3CallLogItem::descriptionForCallLogItemType(m_item->actionType()));
     const bool portal = m_item->isVerdakConferenceAvailable() && !m_item->conferenceId().isEmpty();
     m_line->setVisible(m_item->hasBridgedLine());
     m_line->setText(m_item->lineAppearanceOwner());

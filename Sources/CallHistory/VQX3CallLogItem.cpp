@@ -286,6 +286,24 @@ QString VQX3CallLogItem::imageForCallLogItemType(KXCallLogActionType actionType)
     }
 }
 
+QString VQX3CallLogItem::descriptionForCallLogItemType(KXCallLogActionType actionType) {
+    switch (actionType) {
+    case KXCallLogActionType::Missed:
+        return VQX3LocalizedString("VQX3CallDetailsView.missedCall", "Missed call");
+    case KXCallLogActionType::Redirected:
+        return VQX3LocalizedString("VQX3CallDetailsView.redirectedCall", "Redirected call");
+    case KXCallLogActionType::Incoming:
+    case KXCallLogActionType::IncomingOther:
+        return VQX3LocalizedString("VQX3CallDetailsView.incomingCall", "Incoming call");
+    case KXCallLogActionType::Outgoing:
+        return VQX3LocalizedString("VQX3CallDetailsView.outgoingCall", "Outgoing call");
+    case KXCallLogActionType::Transferred:
+        return VQX3LocalizedString("VQX3CallDetailsView.transferredCall", "Transferred call");
+    default:
+        return QString();
+    }
+}
+
 QString VQX3CallLogItem::automationIdForCallLogItemType(KXCallLogActionType actionType) {
     switch (actionType) {
     case KXCallLogActionType::Missed:

@@ -90,6 +90,8 @@ public:
     static QString durationDescriptionForSeconds(double seconds);
     static QString imageForCallLogItemType(KXCallLogActionType actionType);
     static QString automationIdForCallLogItemType(KXCallLogActionType actionType);
+    // The kind of call as it is read: "Missed call", "Incoming call", ...; empty for none.
+    static QString descriptionForCallLogItemType(KXCallLogActionType actionType);
 
     // --- Lines, endpoints, permissions ------------------------------------------
     // The owner of the line differs from the signed-in user (compared by dialable

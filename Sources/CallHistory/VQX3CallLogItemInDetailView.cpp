@@ -58,6 +58,8 @@ void VQX3CallLogItemInDetailView::configureWithCallLogArray(const QList<VQX3Call
     }
     const QString image = VQX3CallLogItem::imageForCallLogItemType(member->actionType());
     m_callTypeButton->setNormalImage(VQX3CallHistoryImages::imageNamed(cocoaFormat(QStringLiteral("%@-n"), image)));
+    // The picture says the kind of call; a screen reader says it in words.
+    m_callTypeButton->setAccessibleName(VQX3CallLogItem::descriptionForCallLogItemType(member->actionType()));
     m_durationLabel->setText(missed ? VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed")
                                     : member->durationDescription());
 }

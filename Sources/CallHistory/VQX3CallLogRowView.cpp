@@ -80,9 +80,10 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
             m_delegate->showConversationListForContact(m_contact, m_row);
         }
     });
+    // Read as it is seen: it opens the entry's details.
     m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
                                   QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
-                                  VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+                                  VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
     m_addFavoriteButton =
         makeButton(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"),
                    QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier"),
@@ -346,6 +347,8 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     const QString image = VQX3CallLogItem::imageForCallLogItemType(type);
     // The call kind's picture, white while hovered.
     m_redailButton->setButtonTitle(QString());
+    // The picture says the kind of call; a screen reader says it in words.
+    m_redailButton->setAccessibleName(VQX3CallLogItem::descriptionForCallLogItemType(type));
     m_redailButton->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
     m_redailButton->setHoverImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-h")));
     if (type == KXCallLogActionType::Missed) {

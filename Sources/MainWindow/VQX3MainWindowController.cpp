@@ -464,6 +464,14 @@ void VQX3MainWindowController::switchToCallLogDetails(const QString& callLog) {
         navigation->setRootViewController(m_callLogsListViewController);
         navigation->pushViewController(m_callLogDetailsViewController);
     }
+    // The history's details toolbar, with its way back to the list, stands in for the
+    // navigation's bar; without one from the history the navigation's bar stays.
+    if (VQX3MainWindowHosts::hasViewFactory(QStringLiteral("VQX3CallLogDetailsToolbarViewController"))) {
+        m_clientMainViewController->setContentToolbarView(
+            m_callLogDetailsToolbarViewController,
+            std::max(34, m_callLogDetailsToolbarViewController->sizeHint().height()));
+        m_callLogDetailsToolbarViewController->show();
+    }
     setCurrentContent(m_callLogDetailsViewController, m_callLogDetailsToolbarViewController);
     m_currentlyOpenedCallLog = callLog;
 }
@@ -565,6 +573,11 @@ void VQX3MainWindowController::didRemoveCallLogItem() {
     } else if (qobject_cast<VQX3NexboardViewController*>(m_currentContentViewController.data())) {
         switchToNexboard();
     }
+}
+
+void VQX3MainWindowController::closeCallLogDetails() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("closeCallLogDetails"));
+    showCallLogList();
 }
 
 void VQX3MainWindowController::showCallLogList() {

@@ -154,6 +154,8 @@ public:
     void openNexboardSettingsWindow();
     void detailsForCallLog(const QString& callLog) { switchToCallLogDetails(callLog); }
     void didRemoveCallLogItem();
+    // The details toolbar's back button: from an entry's details back to the history list.
+    void closeCallLogDetails();
     void showCallLogList();
     void updateCallLogBadge();
     void navigationControllerDidNavigateBackToController(VQX3NavigationController&, QWidget* controller) override;

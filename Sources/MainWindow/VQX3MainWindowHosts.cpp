@@ -1,5 +1,7 @@
 #include "VQX3MainWindowHosts.h"
 
+#include "Platform/KXU/VQX3Log.h"
+
 #include "Sources/Toolkit/VQX3EmptyStateView.h"
 
 #include <QDesktopServices>
@@ -62,6 +64,8 @@ QWidget* makeView(const QString& className, QWidget* parent) {
         view = (*it)(parent);
     }
     if (!view) {
+        // Said, so that a screen left without its subsystem is found on the road.
+        VQX3Log::warn("[%@] No screen of %@: an empty one stands in", QStringLiteral("VQX3MainWindowHosts"), className);
         view = new VQX3EmptyStateView(QString(), QString(), parent);
     }
     if (view->objectName().isEmpty()) {

@@ -3,9 +3,11 @@
 #include "VQX3Switch.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -96,15 +98,53 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// A plain container as screen readers see it, as Qt makes it, except that a child asked
-// for by a number past the last one is none: a screen reader that counted the children
-// before one went away asks for it.
-class VQX3AccessibleContainer : public QAccessibleWidget {
+// A scroll area as screen readers see it: its viewport, then the scroll bars and the
+// corner widget while they are shown, as Qt's own interface has it, except that every
+// child is asked for by a checked number. Qt's reads past the end of its list when a
+// reader asks for a child past the last one, as a reader does that counted the children
+// while a scroll bar was shown and asks after it went.
+class VQX3AccessibleScrollArea : public QAccessibleWidget {
 public:
-    explicit VQX3AccessibleContainer(QWidget* widget) : QAccessibleWidget(widget) {}
+    explicit VQX3AccessibleScrollArea(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
 
+    QAbstractScrollArea* area() const { return static_cast<QAbstractScrollArea*>(widget()); }
+
+    QWidgetList shownChildren() const {
+        QWidgetList children;
+        if (QWidget* viewport = area()->viewport()) {
+            children.append(viewport);
+        }
+        for (QScrollBar* bar : {area()->horizontalScrollBar(), area()->verticalScrollBar()}) {
+            if (bar && bar->isVisible() && bar->parentWidget()) {
+                children.append(bar->parentWidget());
+            }
+        }
+        if (QWidget* corner = area()->cornerWidget(); corner && corner->isVisible()) {
+            children.append(corner);
+        }
+        return children;
+    }
+
+    int childCount() const override { return int(shownChildren().size()); }
     QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < childCount() ? QAccessibleWidget::child(index) : nullptr;
+        const QWidgetList children = shownChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (!area()->isVisible()) {
+            return nullptr;
+        }
+        const QPoint point = area()->mapFromGlobal(QPoint(x, y));
+        for (QWidget* child : shownChildren()) {
+            if (child->geometry().contains(point)) {
+                return QAccessible::queryAccessibleInterface(child);
+            }
+        }
+        return nullptr;
     }
 };
 
@@ -112,8 +152,12 @@ QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* ob
     if (!object || !object->isWidgetType()) {
         return nullptr;
     }
-    if (className == QLatin1String("QWidget")) {
-        return new VQX3AccessibleContainer(static_cast<QWidget*>(object));
+    // Asked only for what Qt has no more particular interface for (its lists, tables
+    // and text views have their own).
+    if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea")) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(object)) {
+            return new VQX3AccessibleScrollArea(area);
+        }
     }
     if (className == QLatin1String("VQX3HoverButton")) {
         if (auto* button = qobject_cast<QAbstractButton*>(object)) {

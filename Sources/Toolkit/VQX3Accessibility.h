@@ -20,7 +20,9 @@ void nameAfterToolTip(QWidget* control);
 // Screen readers press the toolkit's buttons (VQX3HoverButton and those made from it)
 // as a click does: their press action, and for an on/off button its toggle action, click
 // the button, so what a click starts (a screen switch, a group that keeps one button on)
-// happens too. Runs once; the buttons install it as they are made.
+// happens too. It also gives scroll areas an interface that answers a child asked for
+// past the last one with none. Runs once; the application installs it at its start,
+// the buttons as they are made.
 void installButtonActions();
 
 } // namespace VQX3Accessibility

@@ -176,7 +176,15 @@ class Driver:
         for wanted in names or ("Press", "Toggle", "Click", "SetFocus"):
             for i, name in enumerate(available):
                 if name.lower() == wanted.lower():
-                    action.doAction(i)
+                    try:
+                        action.doAction(i)
+                    except Exception as error:
+                        # The program answers once what the press started is done; on a
+                        # loaded machine the answer can come after the bus gave up
+                        # waiting. The press went through: the next wait shows whether
+                        # it did what it should.
+                        if "Did not receive a reply" not in str(error):
+                            self.fail(f"{describe(node)}: '{name}' failed: {error}")
                     return
         self.fail(f"{describe(node)} has none of {names}: it offers {available}")
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
-its tabs, a call from the dial bar held, resumed and ended from the call stack, a
-colleague's call answered from the incoming-call panel, Carol found through the
-search and her details opened, one of today's meetings joined from the calendar, a
+its tabs, the demo's earlier conversations and calls with a call's details, a call
+from the dial bar held, resumed and ended from the call stack, a colleague's call
+answered from the incoming-call panel, Carol found through the search and her
+details opened, one of today's meetings joined from the calendar, a
 setting changed, and quitting; then a second start that signs in by itself, still has
 the setting, signs out and quits by closing the signed-out window.
 
@@ -12,6 +13,7 @@ unlocked keyring). Each step waits for what a person would see, with a time limi
 and fails naming the step, with the window's accessible tree and the program's log."""
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +55,43 @@ def main_window(d):
             return checked == [tab]
 
         d.wait_until(f"the {tab} tab to be the one checked tab", only_this_checked, 10)
+
+
+def deepest_with(d, within, role, label):
+    """The innermost control of the role below within that holds a label of that name
+    (a row of a list whose rows are plain panels)."""
+    found = [node for node in d.find_all(role=role, within=within)
+             if d.find_all(role="label", name=label, within=node)]
+    if not found:
+        d.fail(f"no {role} holds '{label}'")
+    return found[-1]
+
+
+def earlier_days(d):
+    d.step = "the demo's earlier conversations"
+    d.press(d.wait_for("the Conversation list tab", role="push button", name="Conversation list"))
+    conversations = d.wait_for("the conversation list", role="list", name="Messages", seconds=10)
+    for subject, text in (("Carol Castillo", "release notes"), ("Bob Brennan", "planning meeting"),
+                          ("Customer visit", "meeting room")):
+        d.wait_for(f"the conversation '{subject}'", role="list item", contains=subject, within=conversations,
+                   seconds=20)
+        d.wait_for(f"the last message of '{subject}'", role="list item", contains=text, within=conversations)
+    d.step = "the demo's earlier calls in the history"
+    d.press(d.wait_for("the History list tab", role="push button", name="History list"))
+    history = d.wait_for("the call history", name="Call history", seconds=10)
+    for person in ("Carol Castillo", "Bob Brennan", "Dmitri Dvorak", "Weekly Planning"):
+        d.wait_for(f"{person} in the history", role="label", name=person, within=history, seconds=20)
+    d.step = "the details of Carol's missed call"
+    carol = deepest_with(d, history, "filler", "Carol Castillo")
+    d.wait_for("'Missed' on Carol's row", role="label", name="Missed", within=carol)
+    d.press(d.wait_for("the row's details button", role="push button", name="Details", within=carol))
+    back = d.wait_for("the details toolbar's back button", role="push button", name="Back to history", seconds=10)
+    d.wait_for("Carol's number in the details", role="label", name="1003", seconds=10)
+    d.wait_for("the removal button of the details", role="push button", name="Remove from call history")
+    d.step = "back to the history list"
+    d.press(back)
+    d.wait_until("the details to close", lambda: not d.find_all(role="push button", name="Back to history"), 10)
+    d.wait_for("the call history again", name="Call history", seconds=10)
 
 
 def call_from_the_dial_bar(d):
@@ -312,6 +351,23 @@ def quit_signed_out(d, desktop):
         d.fail(f"the program ended with status {status}")
 
 
+def no_empty_screens(d, desktop):
+    """The program says in its log each screen it had to stand in for with an empty one."""
+    d.step = "no screen on the road was an empty stand-in"
+    found = set()
+    for folder, _, files in os.walk(desktop.home):
+        for name in files:
+            if not (name.endswith(".log") or ".log." in name):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as log:
+                for line in log:
+                    match = re.search(r"No screen of (\S+): an empty one stands in", line)
+                    if match:
+                        found.add(match.group(1))
+    if found:
+        d.fail("empty screens stood in for " + ", ".join(sorted(found)))
+
+
 def main():
     program = sys.argv[1]
     desktop = Desktop(program)
@@ -325,6 +381,7 @@ def main():
         sign_in(d)
         main_window(d)
         nothing_loaded_before_use(d, desktop)
+        earlier_days(d)
         call_from_the_dial_bar(d)
         answer_a_colleagues_call(d)
         answer_from_the_incoming_call_panel(d)
@@ -344,6 +401,7 @@ def main():
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)
+        no_empty_screens(d, desktop)
         print("end-to-end road passed")
         return 0
     except StepFailed as failure:

@@ -1,5 +1,20 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// One call the server's history holds from before the client logged any.
+struct SimulatedCallLogEntry {
+    QString remoteNumber;
+    QString displayName;
+    int actionType = 4; // 1 missed, 3 answered, 4 outgoing
+    QDateTime startTime;
+    double durationInSeconds = 0;
+    bool isConference = false;
+};
+
 // The call server's side of the call history: what tests set to make the SDK's
 // call-log service fail. A fresh one for every reset of the shared instances.
 class SimulatedCallLogServer {
@@ -26,7 +41,18 @@ public:
     void setRetentionDays(int days) { m_retentionDays = days; }
     int retentionDays() const { return m_retentionDays; }
 
+    // The calls the server already holds for a user (by address): a call history of that
+    // user that has never held any starts with them, once; what the user then removes
+    // stays removed.
+    void setInitialHistory(const QString& userAddress, const QList<SimulatedCallLogEntry>& entries) {
+        m_initialHistories.insert(userAddress.toLower(), entries);
+    }
+    QList<SimulatedCallLogEntry> initialHistory(const QString& userAddress) const {
+        return m_initialHistories.value(userAddress.toLower());
+    }
+
 private:
+    QHash<QString, QList<SimulatedCallLogEntry>> m_initialHistories;
     int m_nextLoadStatus = 0;
     bool m_removalAllowed = true;
     bool m_removalFails = false;

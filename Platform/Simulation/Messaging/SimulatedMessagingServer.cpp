@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kNotInConversation = 17; // refused: the sender is not a participant
 constexpr int kNoSuchConversation = 200;
@@ -462,6 +464,40 @@ void SimulatedMessagingServer::setFailure(SimulatedMessagingOperation operation,
     } else {
         m_failures.insert(int(operation), errorCode);
     }
+}
+
+QString SimulatedMessagingServer::addEarlierConversation(const QStringList& participants, const QString& subject,
+                                                         int providerType, const QList<EarlierMessage>& messages) {
+    const QStringList members = lowered(participants);
+    const bool fromMembers = std::all_of(messages.begin(), messages.end(), [&](const EarlierMessage& message) {
+        return members.contains(message.from.trimmed().toLower());
+    });
+    if (members.size() < 2 || !fromMembers) {
+        return {};
+    }
+    SimulatedConversation conversation;
+    conversation.conversationId = nextId(QStringLiteral("conv"));
+    conversation.providerType = providerType;
+    conversation.subject = subject;
+    conversation.participants = members;
+    conversation.allParticipants = members;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const EarlierMessage& earlier : messages) {
+        SimulatedMessage message;
+        message.messageId = nextId(QStringLiteral("msg"));
+        message.conversationId = conversation.conversationId;
+        message.from = earlier.from.trimmed().toLower();
+        message.body = earlier.body;
+        message.received = now.addSecs(-earlier.secondsAgo);
+        message.readBy.insert(message.from);
+        for (const QString& reader : lowered(earlier.readBy)) {
+            message.readBy.insert(reader);
+        }
+        appendMessage(conversation, message);
+    }
+    m_conversations.insert(conversation.conversationId, conversation);
+    m_order.append(conversation.conversationId);
+    return conversation.conversationId;
 }
 
 void SimulatedMessagingServer::seedMessages(const QString& conversationId, const QString& from, int count,

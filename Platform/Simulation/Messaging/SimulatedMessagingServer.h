@@ -203,6 +203,19 @@ public:
             m_refusedParticipants.insert(address.toLower(), errorCode);
         }
     }
+    // A conversation held from before anyone connected: its participants, subject and
+    // text messages, oldest first, each from a participant, received that many seconds
+    // ago and read by its sender and those it names. Tells no listener; answers the new
+    // conversation's identifier, or an empty one when a message's sender is not a
+    // participant or fewer than two take part.
+    struct EarlierMessage {
+        QString from;
+        QString body;
+        qint64 secondsAgo = 0;
+        QStringList readBy;
+    };
+    QString addEarlierConversation(const QStringList& participants, const QString& subject, int providerType,
+                                   const QList<EarlierMessage>& messages);
     // Seeds a conversation with count text messages of the sender, one a second,
     // ending at now; tells no listener.
     void seedMessages(const QString& conversationId, const QString& from, int count, const QString& prefix);

@@ -124,8 +124,44 @@ struct KXCallLogService::Store {
             db.close();
             return false;
         }
+        // The users whose history has taken the server's earlier calls.
+        if (!create.exec(
+                QStringLiteral("CREATE TABLE IF NOT EXISTS initialHistories (userAddress TEXT PRIMARY KEY)"))) {
+            VQX3Log::error("[%@] Cannot prepare the call history: %@", QStringLiteral("KXCallLogService"),
+                           create.lastError().text());
+            db.close();
+            return false;
+        }
         opened = true;
         return true;
+    }
+
+    // Writes the server's earlier calls of the user into a history that never held any
+    // of the user's calls, once: after that the history is the user's own.
+    void takeInitialHistory(QSqlDatabase& db, const QString& user, const QList<KXCallLogItem>& initial) {
+        if (initial.isEmpty() || !db.transaction()) {
+            return;
+        }
+        QSqlQuery mark(db);
+        mark.prepare(QStringLiteral("INSERT OR IGNORE INTO initialHistories (userAddress) VALUES (?)"));
+        mark.addBindValue(user);
+        QSqlQuery any(db);
+        any.setForwardOnly(true);
+        any.prepare(QStringLiteral("SELECT 1 FROM callLogs WHERE userAddress = ? LIMIT 1"));
+        any.addBindValue(user);
+        if (!mark.exec() || mark.numRowsAffected() != 1 || !any.exec() || any.next()) {
+            any.finish();
+            db.commit();
+            return;
+        }
+        any.finish();
+        for (const KXCallLogItem& item : initial) {
+            if (!insert(user, item)) {
+                db.rollback();
+                return;
+            }
+        }
+        db.commit();
     }
 
     // Entries not written yet, oldest first, each with the object the delegate holds.
@@ -150,11 +186,13 @@ struct KXCallLogService::Store {
         return written;
     }
 
-    std::optional<QList<KXCallLogItemPtr>> loadAll(const QString& user, int retentionDays, const QDateTime& now) {
+    std::optional<QList<KXCallLogItemPtr>> loadAll(const QString& user, int retentionDays, const QDateTime& now,
+                                                   const QList<KXCallLogItem>& initial = {}) {
         QSqlDatabase db;
         if (!open(db)) {
             return std::nullopt;
         }
+        takeInitialHistory(db, user, initial);
         if (retentionDays > 0) {
             // Calls older than the kept days go; the file is written only when there are.
             const qint64 cutoff = now.addDays(-retentionDays).toMSecsSinceEpoch();
@@ -318,11 +356,23 @@ void KXCallLogService::load() {
     const int status = server().takeNextLoadStatus();
     const int retention = server().retentionDays();
     const QDateTime now = Clock::current().now();
+    QList<KXCallLogItem> initial;
+    for (const SimulatedCallLogEntry& entry : server().initialHistory(m_userAddress)) {
+        KXCallLogItem item;
+        item.remoteNumber = entry.remoteNumber;
+        item.callLogActionType = static_cast<KXCallLogActionType>(entry.actionType);
+        item.startTime = entry.startTime;
+        item.endTime = entry.startTime.addMSecs(qint64(entry.durationInSeconds * 1000));
+        item.totalDurationInSeconds = entry.durationInSeconds;
+        item.isConference = entry.isConference;
+        item.remoteParticipants.append({1, entry.displayName, entry.remoteNumber});
+        initial.append(item);
+    }
     std::weak_ptr<KXCallLogService> weak = weak_from_this();
     auto store = m_store;
     const QString user = m_userAddress;
     m_pool->start([=] {
-        auto items = status == 0 ? store->loadAll(user, retention, now) : std::nullopt;
+        auto items = status == 0 ? store->loadAll(user, retention, now, initial) : std::nullopt;
         const int reported = status != 0 ? status : (items ? 0 : 1);
         dispatchMain([weak, items = items.value_or(QList<KXCallLogItemPtr>()), reported] {
             auto self = weak.lock();

@@ -10,6 +10,7 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ContentNavigationHooks.h"
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsToolbarViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
 #include "Sources/CallHistory/VQX3CallLogRowView.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
@@ -133,7 +134,12 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     auto* navigation = controller->contentNavigationController();
     ASSERT_TRUE(navigation);
     EXPECT_EQ(navigation->viewControllerStack().size(), 2) << "the list below the details";
-    EXPECT_EQ(navigation->titleTextField()->text(), QStringLiteral("Call Details"));
+    auto* toolbar = qobject_cast<VQX3CallLogDetailsToolbarViewController*>(
+        controller->clientMainViewController()->contentToolbarView());
+    ASSERT_TRUE(toolbar) << "the details toolbar stands above the details";
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_FALSE(navigation->isVisible());
+    EXPECT_EQ(toolbar->backButton()->accessibleName(), QStringLiteral("Back to history"));
     EXPECT_EQ(controller->currentlyOpenedCallLog(),
               VQX3ContentNavigationHooks::keyForCallLogItem(history->callLogItemForRow(0)));
     EXPECT_EQ(static_cast<VQX3CallLogsListViewController*>(controller->callLogsListViewController())->currentDetails(),
@@ -149,10 +155,13 @@ TEST_F(CallHistoryMainWindowTest, AnEntrysDetailsOpenOverTheHistoryListOfTheMain
     ASSERT_TRUE(again);
     EXPECT_EQ(again->logItem(), history->callLogItemForRow(0));
 
-    // Back leaves the details for the list.
-    QTest::mouseClick(navigation->backButton(), Qt::LeftButton);
+    // The toolbar's back button leaves the details for the list.
+    EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), toolbar);
+    QTest::mouseClick(toolbar->backButton(), Qt::LeftButton);
     EXPECT_EQ(controller->currentContentViewController(), controller->callLogsListViewController());
     EXPECT_TRUE(controller->currentlyOpenedCallLog().isEmpty());
+    EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
+    EXPECT_FALSE(toolbar->isVisible());
 
     // Opened again, the entry leaving the history closes its details.
     QTest::mouseClick(listView()->rows().first()->moreInfoButton(), Qt::LeftButton);

@@ -173,8 +173,10 @@ TEST(CallDetailsViews, AGroupedCallRowShowsMissedInRedAndOtherCallsWithTheirDura
     EXPECT_EQ(textColour(row.dateLabel()), theme("VQX3PresenceRed"));
     EXPECT_EQ(textColour(row.durationLabel()), theme("VQX3PresenceRed"));
     EXPECT_FALSE(row.callTypeButton()->normalImage().isNull());
+    EXPECT_EQ(row.callTypeButton()->accessibleName(), QStringLiteral("Missed call"));
     row.configureWithCallLogArray(members, 1);
     EXPECT_EQ(row.durationLabel()->text(), members.at(1)->durationDescription());
+    EXPECT_EQ(row.callTypeButton()->accessibleName(), QStringLiteral("Outgoing call"));
     EXPECT_EQ(textColour(row.dateLabel()), theme("VQX3BlueGray"));
     // An index outside the list keeps what the row shows.
     row.configureWithCallLogArray(members, 2);

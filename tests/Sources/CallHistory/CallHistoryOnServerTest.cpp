@@ -194,6 +194,36 @@ TEST_F(CallHistoryOnServerTest, RemovingAnEntryRemovesExactlyItsCalls) {
     EXPECT_EQ(shown(), QStringList({QStringLiteral("4 Test Line 00:11")}));
 }
 
+TEST_F(CallHistoryOnServerTest, TheServersEarlierCallsStartANewHistoryOnceAndStayGoneOnceRemoved) {
+    const QDateTime now = clock->now();
+    SimulatedDeployment::shared().store<SimulatedCallLogServer>().setInitialHistory(
+        Alice, {{QStringLiteral("1002"), QStringLiteral("Bob Brennan"), 4, now.addSecs(-7200), 252},
+                {QStringLiteral("1003"), QStringLiteral("Carol Castillo"), 1, now.addSecs(-600), 0}});
+    const QStringList earlier{QStringLiteral("1 Carol Castillo 00:00"), QStringLiteral("4 Bob Brennan 04:12")};
+    handOver();
+    EXPECT_EQ(shown(), earlier);
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    startUser();
+    EXPECT_EQ(shown(), earlier) << "taken once, not again at the next start";
+
+    manager->removeAllCallLogs();
+    ASSERT_TRUE(historyHas(0));
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    startUser();
+    EXPECT_TRUE(shown().isEmpty()) << "removed calls do not come back";
+}
+
+TEST_F(CallHistoryOnServerTest, AHistoryWithCallsOfItsOwnTakesNoEarlierCalls) {
+    missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
+    ASSERT_TRUE(historyHas(1));
+    SimulatedDeployment::shared().store<SimulatedCallLogServer>().setInitialHistory(
+        Alice, {{QStringLiteral("1002"), QStringLiteral("Bob Brennan"), 4, clock->now().addSecs(-7200), 252}});
+    handOver();
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("1 Dave Diaz 00:00")});
+}
+
 TEST_F(CallHistoryOnServerTest, AJoinedMeetingIsLoggedAsAConferenceCall) {
     server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly sync"));
     placeCall(QStringLiteral("7000"), 60);

@@ -163,6 +163,8 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     EXPECT_EQ(carolRow->durationLabel()->text(), QStringLiteral("Missed"));
     EXPECT_EQ(carolRow->redailButton()->objectName(),
               QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier"));
+    EXPECT_EQ(carolRow->redailButton()->accessibleName(), QStringLiteral("Missed call")) << "its picture in words";
+    EXPECT_EQ(carolRow->moreInfoButton()->accessibleName(), QStringLiteral("Details")) << "read as it is seen";
     EXPECT_EQ(daveRow->durationLabel()->text(), QStringLiteral("02:05"));
     EXPECT_EQ(daveRow->bridgedLineOwnerLabel()->text(), QStringLiteral("4200"));
 

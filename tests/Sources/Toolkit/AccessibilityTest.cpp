@@ -20,8 +20,14 @@
 #include "Sources/Toolkit/VQX3TextFields.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QGraphicsView>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <functional>
@@ -308,4 +314,66 @@ TEST_F(ControlsFixture, AChildAskedForPastTheLastOneOfAContainerIsNone) {
     EXPECT_EQ(spoken->child(0)->object(), first);
     EXPECT_FALSE(spoken->child(1));
     EXPECT_FALSE(spoken->child(-1));
+}
+
+// A reader that counted a scroll area's children while its scroll bars were shown asks
+// for them after they went: it gets none (Qt's own interface read past its list). Every
+// kind of scroll area without an interface of its own is covered, and the children keep
+// their numbers both ways.
+TEST_F(ControlsFixture, AScrollAreaAnswersAChildPastItsLastOneWithNone) {
+    VQX3Accessibility::installButtonActions();
+    QStandardItemModel model(3, 3);
+    const std::vector<std::pair<const char*, std::function<QAbstractScrollArea*()>>> kinds = {
+        {"scroll area",
+         [&] {
+             auto* area = new QScrollArea(&window);
+             auto* content = new QWidget;
+             content->setMinimumSize(2000, 2000);
+             area->setWidget(content);
+             return area;
+         }},
+        {"graphics view",
+         [&] {
+             auto* view = new QGraphicsView(&window);
+             view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+             view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+             return view;
+         }},
+        {"header",
+         [&] {
+             auto* header = new QHeaderView(Qt::Horizontal, &window);
+             header->setModel(&model);
+             header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+             return header;
+         }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        QAbstractScrollArea* area = make();
+        area->setGeometry(0, 0, 200, 150);
+        area->show();
+        QApplication::processEvents();
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(area);
+        ASSERT_TRUE(spoken);
+        EXPECT_EQ(spoken->role(), QAccessible::Client);
+        const int shown = spoken->childCount();
+        ASSERT_GE(shown, 2) << "the viewport and a scroll bar";
+        EXPECT_EQ(spoken->child(0)->object(), area->viewport());
+        for (int i = 0; i < shown; ++i) {
+            EXPECT_EQ(spoken->indexOfChild(spoken->child(i)), i);
+            EXPECT_EQ(spoken->child(i)->parent(), spoken);
+        }
+
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QApplication::processEvents();
+        EXPECT_EQ(spoken->childCount(), 1);
+        for (const int asked : {-1, 1, shown - 1, shown, shown + 5}) {
+            EXPECT_FALSE(spoken->child(asked)) << asked;
+        }
+        EXPECT_EQ(
+            spoken->indexOfChild(QAccessible::queryAccessibleInterface(area->horizontalScrollBar()->parentWidget())),
+            -1);
+        delete area;
+    }
 }
