@@ -55,9 +55,15 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
     const QString application = QCoreApplication::applicationName();
     ASSERT_TRUE(TestSupport::runUntil([&] { return messaging->state() == VQX3MessagingManagerState::Loaded; }, 10000))
         << "messaging is ready";
-    ASSERT_TRUE(
-        TestSupport::runUntil([&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, 0); }, 10000))
-        << "nothing unread at the start: " << tray->toolTip().toStdString();
+    // The demo history leaves one conversation unread (Carol's question).
+    const int unreadAtStart = 1;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            return messaging->numberOfConversationsWithUnreadContent() == unreadAtStart &&
+                   tray->toolTip() == VQX3UnreadBadge::toolTip(application, unreadAtStart);
+        },
+        10000))
+        << "the tray counts what is unread at the start: " << tray->toolTip().toStdString();
 
     // The conversation with Bob in the messaging window; the message typed and sent with
     // Return.
@@ -96,8 +102,8 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
 
     ASSERT_TRUE(TestSupport::runUntil([&] { return listShows(messages, QStringLiteral("Re: Lunch at noon?")); }, 10000))
         << "Bob's answer shows in the conversation";
-    EXPECT_TRUE(
-        TestSupport::runUntil([&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, 1); }, 10000))
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, unreadAtStart + 1); }, 10000))
         << "the tray counts the unread conversation: " << tray->toolTip().toStdString();
     if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         conversationWindow->grab().save(QDir(folder).filePath(QStringLiteral("messaging-window-answered.png")));
@@ -105,8 +111,8 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
 
     // Back in the messaging window the answer is read and the count goes.
     QApplication::setActiveWindow(conversationWindow);
-    EXPECT_TRUE(
-        TestSupport::runUntil([&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, 0); }, 10000))
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, unreadAtStart); }, 10000))
         << "the count follows the reading: " << tray->toolTip().toStdString();
     DemoClientLaunch::endSignedInRun(app);
 }
