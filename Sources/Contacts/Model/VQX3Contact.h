@@ -32,7 +32,10 @@ public:
     explicit VQX3DialableKey(QStringView number);
     bool isEmpty() const { return m_code == 0 && m_text.isEmpty(); }
     QString toString() const;
-    bool operator==(const VQX3DialableKey& other) const { return m_code == other.m_code && m_text == other.m_text; }
+    // A packed key has no text, so equal codes settle it without a string comparison.
+    bool operator==(const VQX3DialableKey& other) const {
+        return m_code != 0 ? m_code == other.m_code : other.m_code == 0 && m_text == other.m_text;
+    }
     friend size_t qHash(const VQX3DialableKey& key, size_t seed = 0) noexcept {
         return key.m_code != 0 ? qHash(key.m_code, seed) : qHash(key.m_text, seed);
     }
