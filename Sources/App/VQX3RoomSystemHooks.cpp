@@ -1,8 +1,10 @@
 #include "VQX3ApplicationHooks.h"
 
 #include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
+#include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
 #include "Sources/RoomSystems/VQX3TovrelMenuController.h"
 
 #include <QAction>
@@ -35,9 +37,32 @@ VQX3TovrelMenuController* makeMenu() {
     return state.menus.back().get();
 }
 
+// A conference's manager over its room-system link, made with no delegate: the
+// conference window's list window becomes it.
+VQX3CallSession::RoomSystemSharing roomSystemSharingForDrovik(const std::shared_ptr<KXConferenceDrovik>& drovik) {
+    auto manager = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
+    if (!manager) {
+        return {};
+    }
+    std::weak_ptr<VQX3RoomSystemSharingManager> weak = manager;
+    return {.manager = manager,
+            .connectionStatus =
+                [weak] {
+                    const auto strong = weak.lock();
+                    return strong ? int(strong->connectionStatus()) : 0;
+                },
+            .requestDisconnectIncludingRoomSystem =
+                [weak](bool includingRoomSystem) {
+                    if (const auto strong = weak.lock()) {
+                        strong->requestDisconnectIncludingRoomSystem(includingRoomSystem);
+                    }
+                }};
+}
+
 } // namespace
 
 void VQX3ApplicationHooks::installRoomSystems() {
+    VQX3CallSession::setRoomSystemSharingManagerFactory(roomSystemSharingForDrovik);
     auto& services = VQX3MainWindowHosts::services();
     if (services.fillTovrelMenu) {
         return;

@@ -30,6 +30,7 @@ class KXCall;
 class KXCallDelegate;
 class KXCapability;
 class KXConference;
+class KXConferenceDrovik;
 class KXPendingParticipant;
 class KXConferenceDelegate;
 class KXMediaServicesInstance;
@@ -386,6 +387,20 @@ public:
         bool isSharingActive = false;
     };
     static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
+    CollaborationState collaborationState() const;
+    // A conference's room-system manager, which the room-system layer above this one
+    // makes over the conference's room-system link: the manager itself (for the screens
+    // that show it), its connection status (2: connected) and its disconnection.
+    struct RoomSystemSharing {
+        std::shared_ptr<void> manager;
+        std::function<int()> connectionStatus;
+        std::function<void(bool includingRoomSystem)> requestDisconnectIncludingRoomSystem;
+    };
+    using RoomSystemSharingFactory = std::function<RoomSystemSharing(const std::shared_ptr<KXConferenceDrovik>&)>;
+    static void setRoomSystemSharingManagerFactory(RoomSystemSharingFactory factory);
+    // Made on first use; none for a call that is no conference, without a link or
+    // without a factory.
+    const RoomSystemSharing* roomSystemSharingManager();
     // The user's call features (extending to cellular, exclusion, automatic callback,
     // park), as the call-feature manager above this layer answers them; without
     // answers every feature reads as not allowed and off.
@@ -591,6 +606,7 @@ private:
     quint64 m_conferenceActiveParticipantsCount = 0;
     quint64 m_conferencePendingParticipantsCount = 0;
     std::shared_ptr<KXConference> m_conference;
+    std::optional<RoomSystemSharing> m_roomSystemSharing;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
     VQX3TimeCounter m_timeCounter;

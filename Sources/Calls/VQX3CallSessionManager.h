@@ -288,6 +288,9 @@ public:
     void ignoreOrEndCallWithId(qint64 callId, std::function<void(bool)> completion = {});
     void ignoreOrEndCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts,
                                std::function<void(bool)> completion);
+    // A conference with a connected room system first asks whether the room system
+    // leaves too (the completion hears false for Cancel); any other call ends at once.
+    void endCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts, std::function<void(bool)> completion);
     void endCallWithId(qint64 callId);
     void ignoreCallWithId(qint64 callId);
     void holdCallWithId(qint64 callId);

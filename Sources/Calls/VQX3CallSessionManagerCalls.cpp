@@ -330,16 +330,14 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
     if (conference && session->localUserModerator() && conference->isPinRequiredToBecomeModerator()) {
         std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
         VQX3AlertHandler::sharedInstance().showEndCallWithOptionsWithPreferredWindowIdentifier(
-            preferredWindowIDForAlerts, [weak, callId, conference, completion](qint64 index) {
+            preferredWindowIDForAlerts,
+            [weak, callId, conference, preferredWindowIDForAlerts, completion](qint64 index) {
                 auto self = weak.lock();
                 if (!self) {
                     return;
                 }
                 if (index == 0) {
-                    self->endCallWithId(callId);
-                    if (completion) {
-                        completion(true);
-                    }
+                    self->endCallWithID(callId, preferredWindowIDForAlerts, completion);
                 } else if (index == 1) {
                     conference->endConferenceWithCompletionHandler([completion](const std::optional<Error>& error) {
                         if (error) {
@@ -359,10 +357,46 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
             });
         return;
     }
-    endCallWithId(callId);
-    if (completion) {
-        completion(true);
+    endCallWithID(callId, preferredWindowIDForAlerts, std::move(completion));
+}
+
+void VQX3CallSessionManager::endCallWithID(qint64 callId, const QString& preferredWindowIDForAlerts,
+                                           std::function<void(bool)> completion) {
+    auto session = callSessionWithID(callId);
+    const auto* roomSystem = session && session->isConference() ? session->roomSystemSharingManager() : nullptr;
+    if (!roomSystem || roomSystem->connectionStatus() != 2) {
+        endCallWithId(callId);
+        if (completion) {
+            completion(true);
+        }
+        return;
     }
+    std::weak_ptr<void> weakManager = roomSystem->manager;
+    std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+    auto disconnect = roomSystem->requestDisconnectIncludingRoomSystem;
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3EndCallWithDrovikDisconnectTitle", "Disconnect"),
+        QStringList{VQX3LocalizedString("VQX3EndCallWithDrovikDisconnectDesktopButtonTitle", "Disconnect Desktop"),
+                    VQX3LocalizedString("VQX3EndCallWithDrovikDisconnectDesktopAndEndpointButtonTitle",
+                                        "Disconnect Desktop & Endpoint"),
+                    VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper()},
+        preferredWindowIDForAlerts, QString(),
+        VQX3AlertHandler::ButtonHandler([weak, weakManager, disconnect, callId, completion](qint64 index) {
+            if (weakManager.expired()) {
+                return;
+            }
+            if (index == 0 || index == 1) {
+                disconnect(index == 1);
+                if (auto self = weak.lock()) {
+                    self->endCallWithId(callId);
+                }
+                if (completion) {
+                    completion(true);
+                }
+            } else if (completion) {
+                completion(false);
+            }
+        }));
 }
 
 void VQX3CallSessionManager::markEndRequested(const std::shared_ptr<VQX3CallSession>& session) {

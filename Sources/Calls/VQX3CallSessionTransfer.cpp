@@ -5,6 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXConferenceDrovik.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -337,6 +338,40 @@ std::function<VQX3CallSession::CollaborationState(qint64)>& collaborationStatePr
 
 void VQX3CallSession::setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider) {
     collaborationStateProvider() = std::move(provider);
+}
+
+namespace {
+VQX3CallSession::RoomSystemSharingFactory& roomSystemSharingFactory() {
+    static SharedSlot<VQX3CallSession::RoomSystemSharingFactory> factory;
+    return *factory;
+}
+} // namespace
+
+void VQX3CallSession::setRoomSystemSharingManagerFactory(RoomSystemSharingFactory factory) {
+    roomSystemSharingFactory() = std::move(factory);
+}
+
+const VQX3CallSession::RoomSystemSharing* VQX3CallSession::roomSystemSharingManager() {
+    if (m_roomSystemSharing && m_roomSystemSharing->manager) {
+        return &*m_roomSystemSharing;
+    }
+    const auto& factory = roomSystemSharingFactory();
+    const auto conference = isConference() && m_call ? m_call->conference() : nullptr;
+    const auto drovik = conference ? conference->drovik() : nullptr;
+    if (!factory || !drovik) {
+        return nullptr;
+    }
+    RoomSystemSharing made = factory(drovik);
+    if (!made.manager || !made.connectionStatus || !made.requestDisconnectIncludingRoomSystem) {
+        return nullptr;
+    }
+    m_roomSystemSharing = std::move(made);
+    return &*m_roomSystemSharing;
+}
+
+VQX3CallSession::CollaborationState VQX3CallSession::collaborationState() const {
+    const auto& provider = collaborationStateProvider();
+    return provider ? provider(m_callId) : CollaborationState();
 }
 
 bool VQX3CallSession::canStartBFCPSharingInP2PCall() const {

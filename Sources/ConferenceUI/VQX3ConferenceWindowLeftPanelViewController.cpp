@@ -15,7 +15,12 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/RoomSystems/VQX3RoomSystemControlsViewController.h"
+#include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
+#include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -50,6 +55,7 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     m_toolbar = std::make_unique<VQX3ConferenceRosterToolbarViewController>(callSession);
     m_toolbar->setRosterDelegate(this);
     layout->addWidget(m_toolbar->view());
+    setUpRoomSystemControls(callSession, layout);
 
     m_contentContainer = new QWidget(view);
     m_contentContainer->setObjectName(QStringLiteral("VQX3ConferenceWindowRosterSlot"));
@@ -95,7 +101,99 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     view->installEventFilter(this);
 }
 
+// The panel answers its room-system controls while it exists.
+class VQX3ConferenceWindowLeftPanelViewController::RoomSystemControlsDelegate
+    : public VQX3RoomSystemControlsViewControllerDelegate {
+public:
+    explicit RoomSystemControlsDelegate(VQX3ConferenceWindowLeftPanelViewController* panel) : m_panel(panel) {}
+    bool answersPermissionToConnect() const override { return true; }
+    bool roomSystemControlsViewControllerShouldAskPermissionToConnect(VQX3RoomSystemControlsViewController*) override {
+        return m_panel && m_panel->roomSystemControlsShouldAskPermissionToConnect();
+    }
+    bool answersStopConnection() const override { return true; }
+    void roomSystemControlsViewControllerDidRequestStopConnectionWithCompletion(
+        VQX3RoomSystemControlsViewController*, std::function<void(int)> completion) override {
+        if (m_panel) {
+            m_panel->roomSystemControlsDidRequestStopConnectionWithCompletion(std::move(completion));
+        }
+    }
+
+private:
+    QPointer<VQX3ConferenceWindowLeftPanelViewController> m_panel;
+};
+
+void VQX3ConferenceWindowLeftPanelViewController::setUpRoomSystemControls(
+    const std::shared_ptr<VQX3CallSession>& callSession, QVBoxLayout* layout) {
+    const auto* roomSystem = callSession ? callSession->roomSystemSharingManager() : nullptr;
+    if (!roomSystem) {
+        return;
+    }
+    auto list = VQX3RoomSystemListWindowController::roomSystemSharingWindowControllerWithManager(
+        std::static_pointer_cast<VQX3RoomSystemSharingManager>(roomSystem->manager));
+    if (!list) {
+        return;
+    }
+    list->setConnectionPermissionAlertTitle(VQX3LocalizedString(
+        "VQX3StartDrovikTitle", "Presentation will be dropped from the client once Drovik is active"));
+    m_roomSystemControlsDelegate = std::make_shared<RoomSystemControlsDelegate>(this);
+    m_roomSystemControls =
+        VQX3RoomSystemControlsViewController::controlsWithRoomSystemController(list, m_roomSystemControlsDelegate);
+    m_roomSystemControls->setControlTitle(VQX3LocalizedString("VQX3DrovikTitle", "Drovik"));
+    m_roomSystemControls->setControlDescription(
+        VQX3LocalizedString("VQX3DrovikDescription", "Your Call will go on hold during Drovik Pairing. Connecting to a "
+                                                     "endpoint will transfer Audio + video to the endpoint"));
+    m_roomSystemControls->setSearchForEndpointsTitle(
+        VQX3LocalizedString("VQX3DrovikControlButtonSearchTitle", "Search"));
+    m_roomSystemControls->setStopSahringTitle(VQX3LocalizedString("VQX3DrovikControlButtonStopTitle", "Stop Drovik"));
+    m_roomSystemControls->setViewExpanded(true);
+    m_roomSystemControls->updateUI();
+    QWidget* controls = m_roomSystemControls->view();
+    controls->setAutoFillBackground(true);
+    QPalette palette = controls->palette();
+    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
+    controls->setPalette(palette);
+    layout->addWidget(controls);
+}
+
+bool VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsShouldAskPermissionToConnect() {
+    VQX3Log::info("[%@] Called method: %@", ClassName,
+                  QStringLiteral("roomSystemControlsViewControllerShouldAskPermissionToConnect:"));
+    const auto session = m_callSession.lock();
+    const VQX3CallSession::CollaborationState state =
+        session ? session->collaborationState() : VQX3CallSession::CollaborationState();
+    VQX3Log::info("Sharing uses BFCP: %d. Sharing is active: %d", int(state.isBFCPCollaboration),
+                  int(state.isSharingActive));
+    return state.exists && state.isBFCPCollaboration && state.isSharingActive;
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsDidRequestStopConnectionWithCompletion(
+    std::function<void(int option)> completion) {
+    VQX3Log::info("[%@] Called method: %@", ClassName,
+                  QStringLiteral("roomSystemControlsViewController:didRequestStopConnectionWithCompletion:"));
+    QPointer<VQX3ConferenceWindowLeftPanelViewController> weak(this);
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3StopDrovikTitle", "Stop Drovik"),
+        QStringList{
+            VQX3LocalizedString("VQX3DrovikDisconnectEndpointButtonTitle", "Disconnect Endpoint from the meeting"),
+            VQX3LocalizedString("VQX3DrovikKeepEndpointButtonTitle", "Keep Endpoint in the meeting"),
+            VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper()},
+        VQX3ConferenceWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak, completion](qint64 index) {
+            if (!weak || !completion) {
+                return;
+            }
+            completion(index == 0 ? 2 : index == 1 ? 1 : 0);
+        }));
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::callDidEnd() {
+    if (m_roomSystemControls) {
+        m_roomSystemControls->cancelRoomSystemsRetrieval();
+        m_roomSystemControls->closeRoomSystemWindow();
+    }
+}
+
 VQX3ConferenceWindowLeftPanelViewController::~VQX3ConferenceWindowLeftPanelViewController() {
+    callDidEnd();
     if (m_view) {
         m_view->removeEventFilter(this);
     }

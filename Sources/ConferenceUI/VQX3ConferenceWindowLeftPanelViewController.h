@@ -19,6 +19,7 @@ class VQX3CallSession;
 class VQX3ConferenceChatToolbarView;
 class VQX3Timer;
 class VQX3DetachableViewController;
+class VQX3RoomSystemControlsViewController;
 
 // The roster side of a conference window, top to bottom: the call controls, the
 // roster slot (one component of the window, collapsed while empty), the participant
@@ -73,6 +74,14 @@ public:
     VQX3ConferenceRosterVideoCallingFlyout* videoCallingFlyout() const { return m_flyout; }
     bool isFlyoutVisible() const;
     void viewDidAppear();
+    // The conference's room-system controls; none without a room-system manager.
+    VQX3RoomSystemControlsViewController* roomSystemControlsViewController() const {
+        return m_roomSystemControls.get();
+    }
+    bool roomSystemControlsShouldAskPermissionToConnect();
+    void roomSystemControlsDidRequestStopConnectionWithCompletion(std::function<void(int option)> completion);
+    // When the call ends: the search stops and the room-system window closes.
+    void callDidEnd();
     bool closePopovers();
     void restorePopovers();
     void muteAudioStatusDidChange(bool byRemote) override;
@@ -84,6 +93,8 @@ private:
     void splitterMoved();
     void setVideoDetachedFromRoster(bool detached);
     void closeFlyout();
+    void setUpRoomSystemControls(const std::shared_ptr<VQX3CallSession>& callSession, QVBoxLayout* layout);
+    class RoomSystemControlsDelegate;
 
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<QWidget> m_view;
@@ -104,4 +115,6 @@ private:
     std::optional<int> m_flyoutLastModeShowing;
     bool m_flyoutByDefaultShowed = false;
     std::unique_ptr<VQX3Timer> m_flyoutTimerToAvoidUnmuteByServer;
+    std::shared_ptr<RoomSystemControlsDelegate> m_roomSystemControlsDelegate;
+    std::shared_ptr<VQX3RoomSystemControlsViewController> m_roomSystemControls;
 };

@@ -10,6 +10,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include "support/TestSupport.h"
 
@@ -175,4 +176,63 @@ TEST_F(ConferenceModerationTest, PinningSendsOnlyAMoveAndShowsTheServersRefusal)
     session->setSelectedConferenceParticipants(session->conference()->participants());
     session->pinVideoWithDestinationPoint({0.5, 0.5});
     EXPECT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("Participant video pin success")); }));
+}
+
+// Ending a conference whose room system is connected asks whether the room system
+// leaves too; Cancel keeps the call, either disconnection ends it.
+TEST_F(ConferenceModerationTest, EndingWithAConnectedRoomSystemAsksHowToDisconnectIt) {
+    struct Case {
+        int status;
+        int button;
+        QStringList disconnects;
+        bool ends;
+        bool answer;
+    };
+    const QList<Case> cases = {
+        {2, 2, {}, false, false},
+        {2, 1, {"true"}, true, true},
+        {2, 0, {"false"}, true, true},
+        {1, -1, {}, true, true},
+    };
+    session->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Ended; }));
+    QStringList disconnects;
+    const auto handle = std::make_shared<int>(0);
+    for (const Case& c : cases) {
+        disconnects.clear();
+        VQX3CallSession::setRoomSystemSharingManagerFactory([&](const std::shared_ptr<KXConferenceDrovik>&) {
+            return VQX3CallSession::RoomSystemSharing{
+                .manager = handle,
+                .connectionStatus = [&c] { return c.status; },
+                .requestDisconnectIncludingRoomSystem =
+                    [&disconnects](bool including) { disconnects << (including ? "true" : "false"); }};
+        });
+        auto call = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+        ASSERT_TRUE(call);
+        ASSERT_TRUE(waitUntilStarted(call));
+        ASSERT_TRUE(
+            TestSupport::runUntil([&] { return call->callState() == KXCallState::Established && call->conference(); }));
+        std::optional<bool> answer;
+        this->manager->endCallWithID(call->callId(), VQX3MainWindowIdentifier, [&](bool ended) { answer = ended; });
+        if (c.button >= 0) {
+            const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first()->message(), "Disconnect");
+            QStringList titles;
+            for (const auto& model : alerts.first()->buttonModels()) {
+                titles << model.title;
+            }
+            EXPECT_EQ(titles, QStringList({"Disconnect Desktop", "Disconnect Desktop & Endpoint", "CANCEL"}));
+            alerts.first()->pressButton(c.button);
+        }
+        EXPECT_EQ(answer, std::optional<bool>(c.answer)) << c.button;
+        EXPECT_EQ(disconnects, c.disconnects) << c.button;
+        EXPECT_EQ(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }, 1500), c.ends)
+            << c.button;
+        if (!c.ends) {
+            call->endCall();
+            ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Ended; }));
+        }
+    }
+    VQX3CallSession::setRoomSystemSharingManagerFactory({});
 }

@@ -20,6 +20,11 @@
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/RoomSystems/VQX3RoomSystemControlsViewController.h"
+#include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Video/VQX3TileLayoutView.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -959,4 +964,52 @@ TEST_F(ConferenceCollaborationTest, APeersSharingFillsTheContentAreaAndSlidesPau
     EXPECT_TRUE(controller->isReceivingSharingEnabled());
     EXPECT_EQ(controller->rightPanelController(), video);
     EXPECT_FALSE(panel->contentComponentViewController());
+}
+
+// The conference's room-system manager, made on first use, sits in the left panel as
+// its controls; the panel asks how to stop and maps the answer.
+TEST_F(ConferenceWindowTest, TheLeftPanelShowsTheRoomSystemControlsAndAsksHowToStop) {
+    VQX3CallSession::setRoomSystemSharingManagerFactory([](const std::shared_ptr<KXConferenceDrovik>& drovik) {
+        auto made = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
+        std::weak_ptr<VQX3RoomSystemSharingManager> weak = made;
+        return VQX3CallSession::RoomSystemSharing{
+            .manager = made,
+            .connectionStatus = [weak] { return weak.lock() ? int(weak.lock()->connectionStatus()) : 0; },
+            .requestDisconnectIncludingRoomSystem =
+                [weak](bool including) {
+                    if (auto strong = weak.lock()) {
+                        strong->requestDisconnectIncludingRoomSystem(including);
+                    }
+                }};
+    });
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* panel = controller->leftPanelController();
+    auto* controls = panel->roomSystemControlsViewController();
+    ASSERT_TRUE(controls);
+    EXPECT_EQ(session->roomSystemSharingManager()->manager, controls->roomSystemController()->roomSystemManager());
+    EXPECT_TRUE(controls->view()->isVisibleTo(controller->window()));
+    EXPECT_EQ(controls->titleLabel()->text(), "Drovik");
+    EXPECT_EQ(controls->roomSystemSahringControlButton()->accessibleName(), "Search");
+    // No BFCP sharing runs, so connecting needs no confirmation.
+    EXPECT_FALSE(panel->roomSystemControlsShouldAskPermissionToConnect());
+    grab(controller->window(), QStringLiteral("conference-room-system-controls"));
+
+    for (const auto& [button, option] : QList<std::pair<int, int>>{{0, 2}, {1, 1}, {2, 0}}) {
+        std::optional<int> answer;
+        panel->roomSystemControlsDidRequestStopConnectionWithCompletion([&](int chosen) { answer = chosen; });
+        const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->message(), "Stop Drovik");
+        QStringList titles;
+        for (const auto& model : alerts.first()->buttonModels()) {
+            titles << model.title;
+        }
+        EXPECT_EQ(titles,
+                  QStringList({"Disconnect Endpoint from the meeting", "Keep Endpoint in the meeting", "CANCEL"}));
+        alerts.first()->pressButton(button);
+        EXPECT_EQ(answer, std::optional<int>(option)) << button;
+        ASSERT_TRUE(TestSupport::runUntil([] { return VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
+    }
+    VQX3CallSession::setRoomSystemSharingManagerFactory({});
 }

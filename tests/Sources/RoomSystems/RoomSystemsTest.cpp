@@ -9,6 +9,7 @@
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/RoomSystems/VQX3RoomSystemControlsViewController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemDrovikManager.h"
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemTovrelManager.h"
@@ -414,4 +415,79 @@ TEST_F(DrovikRoomSystemListTest, WrongPinsCancelledPromptsAndInjectedFailuresAre
     if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         list->window()->grab().save(folder + QStringLiteral("/drovik-room-system-list.png"));
     }
+}
+
+namespace {
+// Answers the controls' stop question with a fixed option.
+struct StopAnswer : VQX3RoomSystemControlsViewControllerDelegate {
+    int option = 0;
+    int asked = 0;
+    bool answersStopConnection() const override { return true; }
+    void roomSystemControlsViewControllerDidRequestStopConnectionWithCompletion(
+        VQX3RoomSystemControlsViewController*, std::function<void(int)> completion) override {
+        ++asked;
+        completion(option);
+    }
+};
+} // namespace
+
+// The conference's controls: one button that searches while nothing is connected and
+// stops the connection while a room system is; the stop answer decides whether the
+// room system leaves the meeting too, and without a delegate it does.
+TEST_F(DrovikRoomSystemListTest, TheControlsSearchConnectAndStopAsTheirOwnerAnswers) {
+    struct Case {
+        std::optional<int> option;
+        QString lastRequest;
+        bool stillConnected;
+    };
+    const QList<Case> cases = {
+        {std::nullopt, "leave+room", false}, {0, "10.20.0.31/", true}, {1, "leave", false}, {2, "leave+room", false}};
+    list->window()->hide();
+    for (const Case& c : cases) {
+        auto answer = std::make_shared<StopAnswer>();
+        answer->option = c.option.value_or(0);
+        auto controls = VQX3RoomSystemControlsViewController::controlsWithRoomSystemController(
+            list, c.option ? std::weak_ptr<VQX3RoomSystemControlsViewControllerDelegate>(answer)
+                           : std::weak_ptr<VQX3RoomSystemControlsViewControllerDelegate>());
+        ASSERT_TRUE(controls);
+        controls->setControlTitle(QStringLiteral("Drovik"));
+        controls->setSearchForEndpointsTitle(QStringLiteral("Search"));
+        controls->setStopSahringTitle(QStringLiteral("Stop Drovik"));
+        controls->setViewExpanded(true);
+        controls->view()->show();
+        auto* button = controls->roomSystemSahringControlButton();
+        EXPECT_EQ(button->accessibleName(), "Search");
+        EXPECT_FALSE(controls->roomSystemListWindowControllerShouldAskPermissionToConnect(list.get()));
+
+        press(button);
+        EXPECT_TRUE(list->window()->isVisible());
+        EXPECT_EQ(list->window()->windowTitle(), "Drovik");
+        ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 2; }));
+        list->connectToRow(0);
+        ASSERT_TRUE(runUntil([&] { return list->connected(); }));
+        controls->updateUI();
+        EXPECT_EQ(button->accessibleName(), "Stop Drovik");
+        EXPECT_TRUE(button->isEnabled());
+        if (c.option == 1 && qEnvironmentVariable("LORIMEL_GRAB_DIR") != QString()) {
+            controls->view()->resize(300, 140);
+            controls->view()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                          QStringLiteral("/room-system-controls.png"));
+        }
+
+        press(button);
+        EXPECT_EQ(answer->asked, c.option ? 1 : 0);
+        if (!c.stillConnected) {
+            ASSERT_TRUE(runUntil([&] { return !list->connected(); }));
+        }
+        EXPECT_EQ(list->connected(), c.stillConnected);
+        EXPECT_EQ(drovikLink().requests().last(), c.lastRequest);
+        if (c.stillConnected) {
+            list->disconnectIncludingRoomSystem(true);
+            ASSERT_TRUE(runUntil([&] { return !list->connected(); }));
+        }
+        ASSERT_TRUE(runUntil([&] { return !list->activityInProgress(); }));
+        controls->closeRoomSystemWindow();
+        EXPECT_FALSE(list->window()->isVisible());
+    }
+    EXPECT_EQ(VQX3RoomSystemControlsViewController::controlsWithRoomSystemController(nullptr, {}), nullptr);
 }
