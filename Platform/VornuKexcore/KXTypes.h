@@ -127,6 +127,8 @@ enum class KXTransferStatus : int {
 };
 
 enum class KXConferenceRecordingStatus : int { NotRecording = 0, Recording = 1, Paused = 2 };
+enum class KXConferenceStreamingStatus : int { NotStreamed = 0, Starting = 1, Streamed = 2 };
+enum class KXConferenceEncryptionStatus : int { Encrypted = 3 };
 
 enum class KXActiveParticipantConnectionStatus : int { Connected = 2, Connecting = 5 };
 

@@ -400,7 +400,8 @@ public:
     void conferenceDidChangeSupportedVideoLayouts(const KXConferenceDelegate::Conference& conference,
                                                   const QList<int>& layouts) override;
     void conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference, int status) override;
-    void conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
+                                            KXConferenceStreamingStatus status) override;
     void conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference,
                                       bool moderatorPasscode) override;
     void conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) override;
@@ -435,7 +436,9 @@ public:
                                                           qint64 capability, const QString& title,
                                                           const QString& message);
     // The last streaming status each conference call reported (0 before any).
-    int streamingStatusForCallId(qint64 callId) const { return m_streamingStatusToCallIdMap.value(callId, 0); }
+    KXConferenceStreamingStatus streamingStatusForCallId(qint64 callId) const {
+        return m_streamingStatusToCallIdMap.value(callId, KXConferenceStreamingStatus::NotStreamed);
+    }
     void conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
                                          KXConferenceDelegate::ChangeType type,
                                          const KXConferenceDelegate::Participants& participants) override;
@@ -509,7 +512,7 @@ private:
     std::shared_ptr<VQX3VerdakMeetingInfo> m_originatingPortalMeetingInfo;
     bool m_startedConferenceHasVideo = false;
     QStringList m_conferenceParticipantNumbers;
-    QHash<qint64, int> m_streamingStatusToCallIdMap;
+    QHash<qint64, KXConferenceStreamingStatus> m_streamingStatusToCallIdMap;
     QStringList m_lastDialoutConferenceNumbers;
     QStringList m_lastDialoutYQConferenceNumbers;
     bool m_systemSleepLocked = false;

@@ -19,7 +19,6 @@ namespace {
 // The conference's encryption status that means encrypted.
 constexpr int VQX3CallSessionManagerEncryptedStatus = 3;
 // The conference's streaming status while it is streamed.
-constexpr int VQX3CallSessionManagerStreamingStatus = 2;
 // Queued participants of a one-time-PIN conference are dialled a moment after it started.
 constexpr double VQX3CallSessionManagerQueuedParticipantsDelay = 1.0;
 
@@ -307,13 +306,13 @@ void VQX3CallSessionManager::conferencePendingParticipantsDidChange(
 }
 
 void VQX3CallSessionManager::conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
-                                                                int status) {
+                                                                KXConferenceStreamingStatus status) {
     conferenceEventsLogCalled("conference:didChangeStreamingStatus:");
     auto session = callSessionForConference(conference);
     const qint64 callId = session ? session->callId() : 0;
-    const int previous = m_streamingStatusToCallIdMap.value(callId, 0);
+    const auto previous = m_streamingStatusToCallIdMap.value(callId, KXConferenceStreamingStatus::NotStreamed);
     if (status != previous &&
-        (status == VQX3CallSessionManagerStreamingStatus || previous == VQX3CallSessionManagerStreamingStatus)) {
+        (status == KXConferenceStreamingStatus::Streamed || previous == KXConferenceStreamingStatus::Streamed)) {
         VQX3Log::debug("[%@] Streaming status has changed from %ld to %ld, need to show notification. { Called from: "
                        "%@ }",
                        ClassName, qint64(previous), qint64(status), ClassName);

@@ -467,8 +467,9 @@ void VQX3CallSessionManager::callDidChangeConferenceStatus(const KXCallDelegate:
             session->setConferenceNumber(0);
         }
         if (!m_streamingStatusToCallIdMap.contains(call->callId())) {
-            m_streamingStatusToCallIdMap.insert(call->callId(),
-                                                session->conference() ? session->conference()->streamingStatus() : 0);
+            m_streamingStatusToCallIdMap.insert(call->callId(), session->conference()
+                                                                    ? session->conference()->streamingStatus()
+                                                                    : KXConferenceStreamingStatus::NotStreamed);
         }
     }
     post(VQX3CallDidChangeConferenceStatus, call->callId());

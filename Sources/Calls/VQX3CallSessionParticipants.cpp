@@ -465,7 +465,7 @@ bool VQX3CallSession::isConferenceEntryToneActive() const {
 bool VQX3CallSession::isConferenceLocked() const { return currentConferenceState(m_call, &KXConference::isLocked); }
 bool VQX3CallSession::isConferenceStreamed() const {
     auto conference = m_call ? m_call->conference() : nullptr;
-    return conference && conference->streamingStatus() == 2;
+    return conference && conference->streamingStatus() == KXConferenceStreamingStatus::Streamed;
 }
 
 // --- Call features and the remote contact -----------------------------------------------------

@@ -85,7 +85,7 @@ quint64 VQX3Collaboration::collaborationId() const {
 }
 
 bool VQX3Collaboration::isBFCPCollaboration() const {
-    return m_collaboration && m_collaboration->collaborationRenderType() == 1;
+    return m_collaboration && m_collaboration->collaborationRenderType() == KXCollaborationRenderType::BFCP;
 }
 
 // --- Capabilities -----------------------------------------------------------------------------

@@ -126,14 +126,14 @@ void VQX3CollaborationComponentViewController::didSelectThumbnailWithSlideNumber
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    QStringLiteral("didSelectThumbnailWithSlideNumber:"), ClassName);
     sliderContentViewController();
-    setContentMode(1);
+    setContentMode(VQX3CollaborationContentMode::Slide);
     sliderContentViewController()->showImageWithSlideNumber(slideNumber);
 }
 
 void VQX3CollaborationComponentViewController::didSelectLiveMode() {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("didSelectLiveMode"),
                    ClassName);
-    setContentMode(0);
+    setContentMode(VQX3CollaborationContentMode::Live);
     if (m_sliderToolbar) {
         m_sliderToolbar->resetSliderSelection();
     }
@@ -141,7 +141,7 @@ void VQX3CollaborationComponentViewController::didSelectLiveMode() {
 
 void VQX3CollaborationComponentViewController::sliderContentViewControllerDidStartFetchingImage() {
     // Each newly chosen slide starts at 100 %.
-    m_zoomSettings[1] = VQX3CollaborationZoomSettings();
+    m_zoomSettings[VQX3CollaborationContentMode::Slide] = VQX3CollaborationZoomSettings();
     applyZoomSettings();
 }
 
@@ -265,8 +265,8 @@ void VQX3CollaborationComponentViewController::detachComponent() {
     if (isDetached()) {
         attach();
     } else {
-        if (m_toolbarViewController && m_toolbarViewController->mode() == 0) {
-            m_toolbarViewController->setMode(1);
+        if (m_toolbarViewController && m_toolbarViewController->mode() == VQX3CollaborationToolbarMode::Compact) {
+            m_toolbarViewController->setMode(VQX3CollaborationToolbarMode::Extended);
         }
         detach();
     }
@@ -284,7 +284,7 @@ void VQX3CollaborationComponentViewController::swap() {
     }
 }
 
-void VQX3CollaborationComponentViewController::setContentMode(qint64 mode) {
+void VQX3CollaborationComponentViewController::setContentMode(VQX3CollaborationContentMode mode) {
     if (mode == m_contentMode) {
         return;
     }
@@ -300,7 +300,7 @@ void VQX3CollaborationComponentViewController::setContentMode(qint64 mode) {
 
 void VQX3CollaborationComponentViewController::toggleSliderToolbar() {
     if (!m_sliderToolbarHidden) {
-        setContentMode(0);
+        setContentMode(VQX3CollaborationContentMode::Live);
     }
     setSliderToolbarHidden(!m_sliderToolbarHidden);
 }

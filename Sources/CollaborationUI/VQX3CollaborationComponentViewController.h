@@ -24,7 +24,7 @@ class VQX3CollaborationComponentViewControllerDelegate {
 public:
     virtual ~VQX3CollaborationComponentViewControllerDelegate() = default;
     virtual void collaborationComponentViewControllerDidChangeContentMode(VQX3CollaborationComponentViewController*,
-                                                                          qint64 contentMode) = 0;
+                                                                          VQX3CollaborationContentMode contentMode) = 0;
 };
 
 // What the received sharing, the library viewer and the whiteboard share: a detachable
@@ -59,7 +59,7 @@ public:
     void setLastZoomValue(double value);
     void applyZoomSettings();
     void setScrollViewMagnification(double magnification);
-    VQX3CollaborationZoomSettings& zoomSettings(qint64 mode) { return m_zoomSettings[mode]; }
+    VQX3CollaborationZoomSettings& zoomSettings(VQX3CollaborationContentMode mode) { return m_zoomSettings[mode]; }
 
     // The toolbar's requests.
     void zoomIn() override;
@@ -69,8 +69,8 @@ public:
     void detachComponent() override;
     void swap() override;
     void stopSharing() override {}
-    qint64 contentMode() const override { return m_contentMode; }
-    virtual void setContentMode(qint64 mode);
+    VQX3CollaborationContentMode contentMode() const override { return m_contentMode; }
+    virtual void setContentMode(VQX3CollaborationContentMode mode);
 
     // The slide slider row.
     VQX3SliderToolbarViewController* sliderToolbarViewController() const { return m_sliderToolbar.get(); }
@@ -110,8 +110,9 @@ private:
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> m_delegate;
     std::unique_ptr<VQX3CollaborationToolbarViewController> m_toolbarViewController;
     std::unique_ptr<VQX3Timer> m_inactiveTimer;
-    QHash<qint64, VQX3CollaborationZoomSettings> m_zoomSettings{{0, {}}, {1, {}}};
-    qint64 m_contentMode = 0;
+    QHash<VQX3CollaborationContentMode, VQX3CollaborationZoomSettings> m_zoomSettings{
+        {VQX3CollaborationContentMode::Live, {}}, {VQX3CollaborationContentMode::Slide, {}}};
+    VQX3CollaborationContentMode m_contentMode = VQX3CollaborationContentMode::Live;
     std::weak_ptr<VQX3Collaboration> m_collaboration;
     std::unique_ptr<VQX3SliderToolbarViewController> m_sliderToolbar;
     std::unique_ptr<VQX3SliderContentViewController> m_sliderContent;

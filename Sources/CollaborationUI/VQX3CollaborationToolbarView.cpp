@@ -74,8 +74,8 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_row->setContentsMargins(ButtonMargin, 0, ButtonMargin, 0);
     m_row->setSpacing(ButtonMargin);
     setDetached(false);
-    m_mode = 0;
-    layoutForMode(1);
+    m_mode = VQX3CollaborationToolbarMode::Compact;
+    layoutForMode(VQX3CollaborationToolbarMode::Extended);
 }
 
 void VQX3CollaborationToolbarView::setDetached(bool detached) {
@@ -109,7 +109,7 @@ void VQX3CollaborationToolbarView::showSliderButton(bool show) {
         return;
     }
     m_showsSliderButton = show;
-    if (m_mode == 1) {
+    if (m_mode == VQX3CollaborationToolbarMode::Extended) {
         layoutExtendedMode();
     }
 }
@@ -122,7 +122,7 @@ void VQX3CollaborationToolbarView::setCustomToolsView(QWidget* view) {
     if (view) {
         view->setParent(this);
     }
-    if (m_mode == 1) {
+    if (m_mode == VQX3CollaborationToolbarMode::Extended) {
         layoutExtendedMode();
     }
 }
@@ -131,18 +131,18 @@ void VQX3CollaborationToolbarView::suppressItem(QWidget* item) {
     if (item && !m_suppressed.contains(item)) {
         m_suppressed.append(item);
         item->hide();
-        if (m_mode == 1) {
+        if (m_mode == VQX3CollaborationToolbarMode::Extended) {
             layoutExtendedMode();
         }
     }
 }
 
-void VQX3CollaborationToolbarView::layoutForMode(unsigned mode) {
+void VQX3CollaborationToolbarView::layoutForMode(VQX3CollaborationToolbarMode mode) {
     if (mode == m_mode) {
         return;
     }
     m_mode = mode;
-    if (mode == 0) {
+    if (mode == VQX3CollaborationToolbarMode::Compact) {
         layoutCompactMode();
     } else {
         layoutExtendedMode();

@@ -12,9 +12,12 @@ class VQX3HoverButton;
 class VQX3SliderChevronView;
 class VQX3ToggleButton;
 
+// How much of the toolbar shows: the compact row (in the roster) or the extended one.
+enum class VQX3CollaborationToolbarMode : unsigned { Compact = 0, Extended = 1 };
+
 // The 40-point bar across the top of a collaboration view: who is sharing, stop
-// sharing, the zoom tools, detach or attach, and swap. Mode 0 is the compact form of
-// the conference window's small left panel, 1 the extended form.
+// sharing, the zoom tools, detach or attach, and swap. The compact form fits the
+// conference window's small left panel.
 class VQX3CollaborationToolbarView : public QWidget {
     Q_OBJECT
 public:
@@ -25,10 +28,10 @@ public:
 
     explicit VQX3CollaborationToolbarView(QWidget* parent = nullptr);
 
-    unsigned mode() const { return m_mode; }
-    void layoutForMode(unsigned mode);
+    VQX3CollaborationToolbarMode mode() const { return m_mode; }
+    void layoutForMode(VQX3CollaborationToolbarMode mode);
     // Whether the layout of the current mode holds the stop button.
-    virtual bool showsStopSharingButton() const { return m_mode == 1; }
+    virtual bool showsStopSharingButton() const { return m_mode == VQX3CollaborationToolbarMode::Extended; }
     bool isDetached() const { return m_detached; }
     // Changes the detach button's look and tooltip.
     void setDetached(bool detached);
@@ -65,7 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    unsigned m_mode = 1;
+    VQX3CollaborationToolbarMode m_mode = VQX3CollaborationToolbarMode::Extended;
     bool m_detached = false;
     QHBoxLayout* m_row = nullptr;
     QLabel* m_presenterField = nullptr;

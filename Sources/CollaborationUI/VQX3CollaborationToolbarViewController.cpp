@@ -141,7 +141,7 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(q
         return;
     }
     m_remoteControlState = state;
-    button->setEnabled(!m_delegate || m_delegate->contentMode() != 1);
+    button->setEnabled(!m_delegate || m_delegate->contentMode() != VQX3CollaborationContentMode::Slide);
     auto image = [](const char* name) { return VQX3ToolkitImages::imageNamed(QLatin1String(name)); };
     if (state == 1 || state == 3) {
         button->setNormalImage(image("remote_waiting_for_accept"));
@@ -159,7 +159,7 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(q
         if (!guard) {
             return QString();
         }
-        if (guard->m_delegate && guard->m_delegate->contentMode() == 1) {
+        if (guard->m_delegate && guard->m_delegate->contentMode() == VQX3CollaborationContentMode::Slide) {
             return VQX3LocalizedString("VQX3CollaborationToolbarViewController.remoteControlSliderMode",
                                        "Remote Control is disabled during slider mode");
         }
@@ -174,9 +174,11 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(q
     button->setCustomToolTip(message());
 }
 
-unsigned VQX3CollaborationToolbarViewController::mode() const { return m_view ? m_view->mode() : 1; }
+VQX3CollaborationToolbarMode VQX3CollaborationToolbarViewController::mode() const {
+    return m_view ? m_view->mode() : VQX3CollaborationToolbarMode::Extended;
+}
 
-void VQX3CollaborationToolbarViewController::setMode(unsigned mode) {
+void VQX3CollaborationToolbarViewController::setMode(VQX3CollaborationToolbarMode mode) {
     if (m_view) {
         m_view->layoutForMode(mode);
         updateStopSharingButtonState();

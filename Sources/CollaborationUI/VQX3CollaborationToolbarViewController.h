@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CollaborationContentMode.h"
 #include "VQX3CollaborationToolbarView.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -24,7 +25,7 @@ public:
     virtual void detachComponent() = 0;
     virtual void swap() = 0;
     virtual void stopSharing() = 0;
-    virtual qint64 contentMode() const = 0;
+    virtual VQX3CollaborationContentMode contentMode() const = 0;
     virtual void initiateRemoteControl() {}
     virtual void toggleSliderToolbar() {}
     virtual bool sliderToolbarHidden() const { return true; }
@@ -46,8 +47,8 @@ public:
     VQX3CollaborationToolbarView* toolbarView() const { return m_view; }
     // Replaces the view (a subclass's own form) and wires its buttons.
     void setToolbarView(VQX3CollaborationToolbarView* view);
-    unsigned mode() const;
-    void setMode(unsigned mode);
+    VQX3CollaborationToolbarMode mode() const;
+    void setMode(VQX3CollaborationToolbarMode mode);
     void show();
     void hide();
     void setPresenterName(const QString& name);

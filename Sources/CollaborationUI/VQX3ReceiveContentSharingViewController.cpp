@@ -164,7 +164,7 @@ void VQX3ReceiveContentSharingViewController::updatePauseOverlayVisibility() {
         return;
     }
     const bool paused = m_contentSharing && m_contentSharing->isContentSharingPaused();
-    view->setPauseOverlayViewHidden(contentMode() == 1 || !paused);
+    view->setPauseOverlayViewHidden(contentMode() == VQX3CollaborationContentMode::Slide || !paused);
 }
 
 void VQX3ReceiveContentSharingViewController::stopSharing() {
@@ -191,7 +191,7 @@ void VQX3ReceiveContentSharingViewController::detachComponent() {
     }
 }
 
-void VQX3ReceiveContentSharingViewController::setContentMode(qint64 mode) {
+void VQX3ReceiveContentSharingViewController::setContentMode(VQX3CollaborationContentMode mode) {
     VQX3CollaborationComponentViewController::setContentMode(mode);
     refreshRemoteControlButton();
     updatePauseOverlayVisibility();
@@ -221,7 +221,7 @@ void VQX3ReceiveContentSharingViewController::contentSharingDidChangeState() {
     if (active) {
         QWidget* content = nullptr;
         if (m_contentSharing->isRemoteControlLocal()) {
-            setContentMode(0);
+            setContentMode(VQX3CollaborationContentMode::Live);
             setSliderToolbarHidden(true);
             content = m_participantView;
         } else {

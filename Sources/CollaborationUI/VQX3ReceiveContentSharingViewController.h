@@ -46,7 +46,7 @@ public:
     void stopSharing() override;
     void initiateRemoteControl() override;
     void detachComponent() override;
-    void setContentMode(qint64 mode) override;
+    void setContentMode(VQX3CollaborationContentMode mode) override;
 
     void closeRemoteControlAction();
     void pasteRemoteControlAction();

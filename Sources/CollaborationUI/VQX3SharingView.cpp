@@ -24,9 +24,10 @@ void VQX3SharingView::setupSubviews() {
     m_contentScrollView->setDocumentView(sharingModeContentSubview());
 }
 
-void VQX3SharingView::setContentMode(qint64 mode) {
+void VQX3SharingView::setContentMode(VQX3CollaborationContentMode mode) {
     m_contentMode = mode;
-    m_contentScrollView->setDocumentView(mode == 1 && m_slideView ? m_slideView.data() : sharingModeContentSubview());
+    m_contentScrollView->setDocumentView(
+        mode == VQX3CollaborationContentMode::Slide && m_slideView ? m_slideView.data() : sharingModeContentSubview());
 }
 
 void VQX3SharingView::setSliderToolbarViewHidden(bool hidden) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3CollaborationContentMode.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -25,8 +27,8 @@ public:
     virtual VQX3MagnifiedDocumentView* sharingModeContentSubview() const { return nullptr; }
     // The document shown in slide mode.
     void setSlideContentSubview(VQX3MagnifiedDocumentView* view) { m_slideView = view; }
-    qint64 contentMode() const { return m_contentMode; }
-    void setContentMode(qint64 mode);
+    VQX3CollaborationContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(VQX3CollaborationContentMode mode);
     bool sliderToolbarViewHidden() const { return m_sliderHidden; }
     void setSliderToolbarViewHidden(bool hidden);
     // The unmagnified size of the document shown now.
@@ -47,6 +49,6 @@ private:
     QWidget* m_sliderContainer = nullptr;
     VQX3MagnifyingScrollView* m_contentScrollView = nullptr;
     QPointer<VQX3MagnifiedDocumentView> m_slideView;
-    qint64 m_contentMode = 0;
+    VQX3CollaborationContentMode m_contentMode = VQX3CollaborationContentMode::Live;
     bool m_sliderHidden = true;
 };

@@ -240,13 +240,13 @@ bool VQX3SliderToolbarViewController::lastThumbnailVisible() const {
 }
 
 bool VQX3SliderToolbarViewController::shouldAutoScrollToNewLastThumbnail() const {
-    return (!m_delegate || m_delegate->contentMode() != 1) && lastThumbnailVisible();
+    return (!m_delegate || m_delegate->contentMode() != VQX3CollaborationContentMode::Slide) && lastThumbnailVisible();
 }
 
 void VQX3SliderToolbarViewController::updateControls() {
     m_counter->setText(counterText(m_selectedIndex, m_numbers));
     m_counter->setAccessibleName(m_counter->text());
-    const bool slideMode = m_delegate && m_delegate->contentMode() == 1;
+    const bool slideMode = m_delegate && m_delegate->contentMode() == VQX3CollaborationContentMode::Slide;
     m_live->setEnabled(slideMode);
     const qint64 count = m_numbers.size();
     if (count == 0) {
@@ -335,7 +335,7 @@ void VQX3SliderToolbarViewController::resetSliderSelection() {
 }
 
 void VQX3SliderToolbarViewController::restoreItemSelection() {
-    if (!m_delegate || m_delegate->contentMode() != 1) {
+    if (!m_delegate || m_delegate->contentMode() != VQX3CollaborationContentMode::Slide) {
         return;
     }
     if (m_numbers.isEmpty()) {

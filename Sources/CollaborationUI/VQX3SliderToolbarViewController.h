@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3CollaborationContentMode.h"
 #include "VQX3SlideThumbnailCollectionViewItem.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -24,7 +25,7 @@ public:
     virtual void didSelectThumbnailWithSlideNumber(qint64 slideNumber) = 0;
     virtual void didSelectLiveMode() = 0;
     virtual bool sliderToolbarHidden() const = 0;
-    virtual qint64 contentMode() const = 0;
+    virtual VQX3CollaborationContentMode contentMode() const = 0;
 };
 
 // The 100-point slider row of a collaboration component: a strip of slide thumbnails,

@@ -141,7 +141,7 @@ void VQX3WhiteboardViewController::showToolbars() {
     if (!isDetached() && m_rosterToggleButton) {
         m_rosterToggleButton->setVisible(true);
     }
-    if (contentMode() != 1 && m_toolsView && !m_compact && m_compactSet) {
+    if (contentMode() != VQX3CollaborationContentMode::Slide && m_toolsView && !m_compact && m_compactSet) {
         m_toolsView->show();
     }
 }
@@ -158,14 +158,14 @@ void VQX3WhiteboardViewController::hideToolbars() {
     }
 }
 
-void VQX3WhiteboardViewController::setContentMode(qint64 mode) {
+void VQX3WhiteboardViewController::setContentMode(VQX3CollaborationContentMode mode) {
     VQX3CollaborationComponentViewController::setContentMode(mode);
     if (!m_toolsView) {
         return;
     }
-    if (mode == 1) {
+    if (mode == VQX3CollaborationContentMode::Slide) {
         m_toolsView->hide();
-    } else if (mode == 0 && !m_compact && m_compactSet) {
+    } else if (mode == VQX3CollaborationContentMode::Live && !m_compact && m_compactSet) {
         m_toolsView->show();
     }
 }

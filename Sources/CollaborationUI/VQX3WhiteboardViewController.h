@@ -91,7 +91,7 @@ public:
     void fitToWindowSize() override;
     void fitToWindowSizeAndPreserve() override;
     void stopSharing() override;
-    void setContentMode(qint64 mode) override;
+    void setContentMode(VQX3CollaborationContentMode mode) override;
     void viewDidAppear() override;
     // A pointer movement over the component.
     void mouseMoved();

@@ -273,20 +273,22 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithActiveParticipant
 
     if (participant->isAudioMutedByServer()) {
         const bool liftable = allowed(participant->unmuteParticipantAudioCapability());
-        m_audioButton->setButtonState(liftable ? 2 : 1);
+        m_audioButton->setButtonState(liftable ? VQX3ParticipantActionButtonState::RestrictedLiftable
+                                               : VQX3ParticipantActionButtonState::Restricted);
         m_audioButton->setClickable(liftable);
     } else {
-        m_audioButton->setButtonState(0);
+        m_audioButton->setButtonState(VQX3ParticipantActionButtonState::NotRestricted);
         m_audioButton->setClickable(allowed(participant->muteParticipantAudioCapability()));
     }
     if (participant->isVideoBlockedByServer() ||
         (participant->isLocalUser() &&
          participant->videoStatus() == KXParticipantMediaStatus::ParticipantMediaReceiveOnly)) {
         const bool liftable = allowed(participant->unblockParticipantVideoCapability());
-        m_videoButton->setButtonState(liftable ? 2 : 1);
+        m_videoButton->setButtonState(liftable ? VQX3ParticipantActionButtonState::RestrictedLiftable
+                                               : VQX3ParticipantActionButtonState::Restricted);
         m_videoButton->setClickable(liftable);
     } else {
-        m_videoButton->setButtonState(0);
+        m_videoButton->setButtonState(VQX3ParticipantActionButtonState::NotRestricted);
         m_videoButton->setClickable(allowed(participant->blockParticipantVideoCapability()));
     }
     applyButtonConstraints(m_hovered);
@@ -367,7 +369,8 @@ void VQX3ConferenceRosterParticipantListItemView::applyButtonConstraints(bool ho
         setSlot(m_moreButton, SlotWidth);
         setSlot(m_noAudioIndicatorImageView, 0);
     } else {
-        const bool unrestricted = m_audioButton->buttonState() == 0 && m_videoButton->buttonState() == 0;
+        const bool unrestricted = m_audioButton->buttonState() == VQX3ParticipantActionButtonState::NotRestricted &&
+                                  m_videoButton->buttonState() == VQX3ParticipantActionButtonState::NotRestricted;
         setSlot(m_audioButton, unrestricted ? 0 : SlotWidth);
         setSlot(m_videoButton, unrestricted ? 0 : SlotWidth);
         setSlot(m_moreButton, 0);

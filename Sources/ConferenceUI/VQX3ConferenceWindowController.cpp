@@ -661,11 +661,11 @@ void VQX3ConferenceWindowController::attachComponentViewController(VQX3Detachabl
 
 void VQX3ConferenceWindowController::swapComponents() {
     if (auto* content = qobject_cast<VQX3CollaborationComponentViewController*>(m_collaborationViewController.data())) {
-        if (content->contentMode() == 1) {
+        if (content->contentMode() == VQX3CollaborationContentMode::Slide) {
             VQX3Log::info("[%@] Swapping collaboration views while in slider mode. Switching back to sharing mode.. { "
                           "Called from: %@ }",
                           ClassName, m_collaboration ? m_collaboration->description() : QString());
-            content->setContentMode(0);
+            content->setContentMode(VQX3CollaborationContentMode::Live);
         }
         content->setSliderToolbarHidden(true);
     }
@@ -907,9 +907,9 @@ void VQX3ConferenceWindowController::setReceivingSharingEnabled(bool enabled) {
 }
 
 void VQX3ConferenceWindowController::collaborationComponentViewControllerDidChangeContentMode(
-    VQX3CollaborationComponentViewController* component, qint64 contentMode) {
+    VQX3CollaborationComponentViewController* component, VQX3CollaborationContentMode contentMode) {
     if (component && component == m_collaborationViewController) {
-        setReceivingSharingEnabled(contentMode != 1);
+        setReceivingSharingEnabled(contentMode != VQX3CollaborationContentMode::Slide);
     }
 }
 
@@ -949,7 +949,7 @@ void VQX3ConferenceWindowController::updateCollaborationMode() {
     }
     const bool inRoster = m_leftPanel->contentComponentViewController() == content;
     if (auto* toolbar = content->toolbarViewController()) {
-        toolbar->setMode(inRoster ? 0 : 1);
+        toolbar->setMode(inRoster ? VQX3CollaborationToolbarMode::Compact : VQX3CollaborationToolbarMode::Extended);
     }
     if (content == m_whiteboardViewController.get()) {
         m_whiteboardViewController->setCompact(inRoster);

@@ -162,7 +162,7 @@ public:
                                    const QString& participant) override;
     void didFinishSharingWhiteboard(const std::shared_ptr<KXWhiteboard>& whiteboard) override;
     void collaborationComponentViewControllerDidChangeContentMode(VQX3CollaborationComponentViewController* component,
-                                                                  qint64 contentMode) override;
+                                                                  VQX3CollaborationContentMode contentMode) override;
 
     // Detaching and swapping.
     void attachComponentViewController(VQX3DetachableViewController* component, bool inFullscreenMode) override;

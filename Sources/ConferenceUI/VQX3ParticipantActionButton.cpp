@@ -18,17 +18,17 @@ void VQX3ParticipantActionButton::setImages(const QImage& disabledImage, const Q
     setButtonState(m_buttonState);
 }
 
-void VQX3ParticipantActionButton::setButtonState(quint64 state) {
+void VQX3ParticipantActionButton::setButtonState(VQX3ParticipantActionButtonState state) {
     m_buttonState = state;
     switch (state) {
-    case 0:
+    case VQX3ParticipantActionButtonState::NotRestricted:
         m_currentHoverImage = m_hoverOnImage;
         break;
-    case 1:
+    case VQX3ParticipantActionButtonState::Restricted:
         m_currentImage = m_disabledImage;
         m_currentHoverImage = m_hoverDisabledImage;
         break;
-    case 2:
+    case VQX3ParticipantActionButtonState::RestrictedLiftable:
         m_currentImage = m_disabledByImage;
         m_currentHoverImage = m_hoverDisabledImage;
         break;
@@ -47,7 +47,7 @@ void VQX3ParticipantActionButton::applyMode() {
     if (m_buttonMode == 1) {
         m_shown = m_currentHoverImage;
     } else {
-        m_shown = m_buttonState == 0 ? QImage() : m_currentImage;
+        m_shown = m_buttonState == VQX3ParticipantActionButtonState::NotRestricted ? QImage() : m_currentImage;
     }
     updateGeometry();
     update();

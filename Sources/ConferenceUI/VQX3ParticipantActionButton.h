@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QImage>
 
-// A roster row's audio or video control: one of four images, chosen by its state (0
-// not restricted, 1 restricted and not liftable by the local user, 2 restricted and
-// liftable) and its mode (0 pointer away from the row, 1 over it). While not
+// Whether a participant's medium is restricted, and whether the local user may lift it.
+enum class VQX3ParticipantActionButtonState : quint64 { NotRestricted = 0, Restricted = 1, RestrictedLiftable = 2 };
+
+// A roster row's audio or video control: one of four images, chosen by its state and its
+// mode (0 pointer away from the row, 1 over it). While not
 // clickable it swallows presses, so its action never fires.
 class VQX3ParticipantActionButton : public QAbstractButton {
     Q_OBJECT
@@ -16,8 +18,8 @@ public:
     void setClickable(bool clickable) { m_clickable = clickable; }
     quint64 buttonMode() const { return m_buttonMode; }
     void setButtonMode(quint64 mode);
-    quint64 buttonState() const { return m_buttonState; }
-    void setButtonState(quint64 state);
+    VQX3ParticipantActionButtonState buttonState() const { return m_buttonState; }
+    void setButtonState(VQX3ParticipantActionButtonState state);
     void setImages(const QImage& disabledImage, const QImage& disabledByImage, const QImage& hoverOnImage,
                    const QImage& hoverDisabledImage);
     // What the button shows now; null for nothing.
@@ -34,7 +36,7 @@ private:
     void applyMode();
     bool m_clickable = true;
     quint64 m_buttonMode = 0;
-    quint64 m_buttonState = 1;
+    VQX3ParticipantActionButtonState m_buttonState = VQX3ParticipantActionButtonState::Restricted;
     QImage m_disabledImage, m_disabledByImage, m_hoverOnImage, m_hoverDisabledImage;
     QImage m_currentImage, m_currentHoverImage, m_shown;
 };

@@ -438,7 +438,7 @@ bool VQX3ErrorCenterViewController::shouldDisplayErrorNotification(const VQX3Err
     if (!notification) {
         return false;
     }
-    if (notification->type() == 107) {
+    if (notification->type() == VQX3ErrorNotificationTypes::CloudCredentialsMissing) {
         // A cloud request is listed only for a discovered cloud account, and once the
         // stored password was refused.
         const auto& accountExists = defaultServices().cloudAccountExists;
@@ -813,6 +813,6 @@ void VQX3ErrorCenterViewController::fixCredentialsToCheckForConfigurationUpdates
 
 bool VQX3ErrorCenterViewController::isSIPConfiguredWithPrukAndDisconnectedWithNotification(
     const VQX3ErrorNotificationPtr& notification) const {
-    return notification && notification->type() == 0 && m_services.sipConfiguredWithPrukAndDisconnected &&
-           m_services.sipConfiguredWithPrukAndDisconnected();
+    return notification && notification->type() == VQX3ErrorNotificationTypes::SIPConnectionLimited &&
+           m_services.sipConfiguredWithPrukAndDisconnected && m_services.sipConfiguredWithPrukAndDisconnected();
 }

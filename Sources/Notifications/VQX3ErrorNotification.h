@@ -11,6 +11,51 @@
 
 using VQX3ErrorNotificationType = qint64;
 
+// The numbered problems of the error center; an entry's type stays a signed 64-bit
+// number (certificate entries fill the ranges 24 to 27 and 28 to 67), these name the rest.
+namespace VQX3ErrorNotificationTypes {
+enum : VQX3ErrorNotificationType {
+    SIPConnectionLimited = 0,
+    UnifiedLoginCredentials = 1,
+    AutoConfigurationCredentialsRejected = 2,
+    SIPCredentialsRejected = 3,
+    QIBCredentialsRejected = 4,
+    VyrCredentialsRejected = 5,
+    LDAPCredentialsRejected = 6,
+    SharedControlDeskPhoneLoggedOff = 7,
+    SharedControlDeskPhoneUnavailable = 8,
+    SharedControlConnectionLost = 9,
+    SharedControlNoDeskPhone = 10,
+    ReloginIsRequiredToApplyConfigurationUpdate = 11,
+    CredentialsAreRequiredToCheckForConfigurationUpdate = 12,
+    ContactServiceUnavailable = 13,
+    LocalContactsLimited = 14,
+    EnterpriseContactsLimited = 15,
+    EwsCredentialsRejected = 16,
+    EwsConfigurationError = 17,
+    EwsClientError = 19,
+    EwsServerError = 20,
+    ExchangeVersionUnsupported = 21,
+    NoInternetConnection = 22,
+    ClientCertificateExpiresSoon = 23,
+    PortalCredentialsMissing = 68,
+    AutoConfigurationCredentialsMissing = 69,
+    SIPCredentialsMissing = 70,
+    QIBCredentialsMissing = 71,
+    VyrCredentialsMissing = 72,
+    LDAPCredentialsMissing = 73,
+    EwsCredentialsMissing = 74,
+    PortalCredentialsRejected = 104,
+    MeetingServicesUnavailable = 105,
+    CallHistoryUpdateFailed = 106,
+    CloudCredentialsMissing = 107,
+    CloudServiceProblem = 108,
+    QIBConnectionProblem = 109,
+    OAuthSignInRequired = 111,
+    OAuthServiceProblem = 112,
+};
+}
+
 inline const QString VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey =
     QStringLiteral("VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey");
 inline const QString VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey =

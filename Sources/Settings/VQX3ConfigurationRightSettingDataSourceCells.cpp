@@ -537,8 +537,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const ItemPtr& item) {
     auto* cell = new VQX3CellWithAudioDevice;
-    cell->setObjectName(item->audioDeviceConfigurationType() == 2 ? QStringLiteral("VQX3MutedAudioDeviceCellIdentifier")
-                                                                  : QStringLiteral("VQX3AudioDeviceCellIdentifier"));
+    cell->setObjectName(item->audioDeviceConfigurationType() == qint64(VQX3AudioDeviceType::OutputDevice)
+                            ? QStringLiteral("VQX3MutedAudioDeviceCellIdentifier")
+                            : QStringLiteral("VQX3AudioDeviceCellIdentifier"));
     cell->customComboBox()->setObjectName(QStringLiteral("VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier"));
     cell->customComboBox()->setPlaceholderText(
         VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));

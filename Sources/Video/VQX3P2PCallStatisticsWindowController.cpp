@@ -165,7 +165,7 @@ bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
 bool VQX3P2PCallStatisticsWindowController::isEncryptionEnabled() const {
     auto session = m_callSession.lock();
     auto conference = session ? session->conference() : nullptr;
-    return conference && conference->encryptionStatus() == 3;
+    return conference && conference->encryptionStatus() == KXConferenceEncryptionStatus::Encrypted;
 }
 
 void VQX3P2PCallStatisticsWindowController::showStatistics() {

@@ -32,6 +32,9 @@ public:
     virtual void collaborationDidInitialize(const Collaboration&) {}
 };
 
+// How a collaboration carries its content; BFCP is content sharing inside a two-party call.
+enum class KXCollaborationRenderType : int { Standard = 0, BFCP = 1 };
+
 // The collaboration of one call: content sharing, whiteboard, library sharing and
 // slides, and whether the call's received sharing is paused. Answers later, on the
 // main thread.
@@ -49,8 +52,7 @@ public:
 
     qint64 callId() const { return m_callId; }
     qint64 collaborationId() const { return m_collaborationId; }
-    // 1: the content goes over BFCP inside a two-party call.
-    int collaborationRenderType() const { return m_renderType; }
+    KXCollaborationRenderType collaborationRenderType() const { return KXCollaborationRenderType(m_renderType); }
     std::shared_ptr<KXContentSharing> contentSharing() const { return m_contentSharing; }
     std::shared_ptr<KXWhiteboard> whiteboard() const { return m_whiteboard; }
     std::shared_ptr<KXLibrarySharing> librarySharing() const { return m_librarySharing; }

@@ -26,7 +26,7 @@ public:
         if (!collaboration) {
             return;
         }
-        if (collaboration->collaborationRenderType() == 1) {
+        if (collaboration->collaborationRenderType() == KXCollaborationRenderType::BFCP) {
             if (event.kind == SimulatedSharingEvent::Kind::PeerStartedSharing) {
                 service->presentationChannel(callId, true);
             } else if (event.kind == SimulatedSharingEvent::Kind::PeerEndedSharing) {

@@ -437,7 +437,7 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
         return;
     }
     case EventType::StreamingChanged: {
-        const int status = event.value;
+        const auto status = KXConferenceStreamingStatus(event.value);
         notify([status](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
             d.conferenceDidChangeStreamingStatus(c, status);
         });
@@ -554,12 +554,20 @@ void KXConference::applyTalkers(const QStringList& talkerIds) {
 bool KXConference::isAdHoc() const { return m_bridge && m_bridge->isAdHoc(); }
 QString KXConference::subject() const { return m_bridge ? m_bridge->subject() : QString(); }
 bool KXConference::isLectureModeActive() const { return m_bridge && m_bridge->isLectureModeActive(); }
-bool KXConference::isRecordingActive() const { return m_bridge && m_bridge->recordingStatus() != 0; }
-bool KXConference::isRecordingPaused() const { return m_bridge && m_bridge->recordingStatus() == 2; }
+bool KXConference::isRecordingActive() const {
+    return m_bridge &&
+           KXConferenceRecordingStatus(m_bridge->recordingStatus()) != KXConferenceRecordingStatus::NotRecording;
+}
+bool KXConference::isRecordingPaused() const {
+    return m_bridge && KXConferenceRecordingStatus(m_bridge->recordingStatus()) == KXConferenceRecordingStatus::Paused;
+}
 QString KXConference::recordingDescription() const { return m_bridge ? m_bridge->recordingDescription() : QString(); }
 bool KXConference::isLocked() const { return m_bridge && m_bridge->isLocked(); }
 bool KXConference::isVideoAllowed() const { return !m_bridge || m_bridge->isVideoAllowed(); }
-int KXConference::streamingStatus() const { return m_bridge ? m_bridge->streamingStatus() : 0; }
+KXConferenceStreamingStatus KXConference::streamingStatus() const {
+    return m_bridge ? KXConferenceStreamingStatus(m_bridge->streamingStatus())
+                    : KXConferenceStreamingStatus::NotStreamed;
+}
 bool KXConference::isPinRequiredToBecomeModerator() const {
     return m_bridge && !m_bridge->moderatorPasscode().isEmpty();
 }

@@ -94,9 +94,8 @@ public:
     bool isContinuationActive() const { return m_continuation; }
     bool isEntryExitToneActive() const { return m_entryExitTone; }
     bool isLocked() const;
-    int encryptionStatus() const { return 3; } // encrypted
-    // 0 not streamed, 1 starting, 2 streamed.
-    int streamingStatus() const;
+    KXConferenceEncryptionStatus encryptionStatus() const { return KXConferenceEncryptionStatus::Encrypted; }
+    KXConferenceStreamingStatus streamingStatus() const;
     // The call reached a meeting that waits for its moderator.
     bool isWaitingToStart() const { return m_waitingToStart; }
     bool isPinRequiredToBecomeModerator() const;

@@ -55,7 +55,7 @@ public:
     virtual void conferenceDidChangeVideoLayout(const Conference&, KXVideoLayout) {}
     virtual void conferenceDidChangeSupportedVideoLayouts(const Conference&, const QList<int>&) {}
     virtual void conferenceDidChangeEncryptionStatus(const Conference&, int) {}
-    virtual void conferenceDidChangeStreamingStatus(const Conference&, int) {}
+    virtual void conferenceDidChangeStreamingStatus(const Conference&, KXConferenceStreamingStatus) {}
     virtual void conferenceDidChangeMeetingEndTime(const Conference&, const QDateTime&) {}
     virtual void conferenceDidRequirePasscode(const Conference&, bool /*moderatorPasscode*/) {}
     virtual void conferenceDidChangeExternalAdmissionStatus(const Conference&, bool) {}

@@ -313,7 +313,7 @@ TEST_F(ConferenceEntryTest, AModeratorUnmutesAllAndSwitchesToneAndContinuationWh
     settle();
     EXPECT_TRUE(conference->isEntryExitToneActive());
     EXPECT_TRUE(conference->isContinuationActive());
-    EXPECT_EQ(conference->streamingStatus(), 2);
+    EXPECT_EQ(conference->streamingStatus(), KXConferenceStreamingStatus::Streamed);
     const QStringList events = recorder->take();
     for (const QString& expected :
          {QStringLiteral("tone:1"), QStringLiteral("continuation:1"), QStringLiteral("streaming:2")}) {

@@ -100,8 +100,8 @@ public:
     void conferenceDidChangeContinuationStatus(const Conference&, bool on) override {
         record(QStringLiteral("continuation:%1").arg(on));
     }
-    void conferenceDidChangeStreamingStatus(const Conference&, int status) override {
-        record(QStringLiteral("streaming:%1").arg(status));
+    void conferenceDidChangeStreamingStatus(const Conference&, KXConferenceStreamingStatus status) override {
+        record(QStringLiteral("streaming:%1").arg(int(status)));
     }
     void conferenceDidChangeRecordingStatus(const Conference&, KXConferenceRecordingStatus status) override {
         record(QStringLiteral("recording:%1").arg(int(status)));

@@ -150,8 +150,8 @@ TEST_F(ConferenceEntryTest, StreamingIsPostedOnlyWhenItStartsOrStops) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.status);
         bridge->setStreamingStatus(step.status);
-        ASSERT_TRUE(
-            TestSupport::runUntil([&] { return manager->streamingStatusForCallId(session->callId()) == step.status; }));
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return int(manager->streamingStatusForCallId(session->callId())) == step.status; }));
         EXPECT_EQ(streamingFlags, step.flags);
         posted.clear();
         streamingFlags.clear();

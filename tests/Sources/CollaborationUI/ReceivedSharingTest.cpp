@@ -315,7 +315,7 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
 
     // Previous from the live content picks the slide before the newest.
     pressAccessibly(strip->previousSlideButton());
-    EXPECT_EQ(component->contentMode(), 1);
+    EXPECT_EQ(component->contentMode(), VQX3CollaborationContentMode::Slide);
     EXPECT_EQ(strip->slideCounterLabel()->text(), "11/12");
     EXPECT_TRUE(strip->liveButton()->isEnabled());
     auto* viewer = component->sliderContentViewController();
@@ -343,7 +343,7 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
 
     // Live returns to the shared screen with nothing selected.
     pressAccessibly(strip->liveButton());
-    EXPECT_EQ(component->contentMode(), 0);
+    EXPECT_EQ(component->contentMode(), VQX3CollaborationContentMode::Live);
     EXPECT_EQ(strip->slideCounterLabel()->text(), "12");
     EXPECT_EQ(view()->contentScrollView()->documentView(), view()->sharingView());
 

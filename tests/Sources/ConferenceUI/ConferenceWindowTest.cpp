@@ -947,16 +947,16 @@ TEST_F(ConferenceCollaborationTest, APeersSharingFillsTheContentAreaAndSlidesPau
     EXPECT_EQ(QColor(shot.pixel(area.center().x() + 100, area.center().y())), QColor(Qt::blue));
 
     // The slide strip pauses receiving, the live content resumes it.
-    received->setContentMode(1);
+    received->setContentMode(VQX3CollaborationContentMode::Slide);
     EXPECT_FALSE(controller->isReceivingSharingEnabled());
     ASSERT_TRUE(TestSupport::runUntil([&] { return collaboration->isReceivingSharingPaused(); }));
-    received->setContentMode(0);
+    received->setContentMode(VQX3CollaborationContentMode::Live);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !collaboration->isReceivingSharingPaused(); }));
     EXPECT_TRUE(controller->isReceivingSharingEnabled());
 
     // Ended while slides paused it: receiving resumes, so the next sharing starts live,
     // and the video has the content area again.
-    received->setContentMode(1);
+    received->setContentMode(VQX3CollaborationContentMode::Slide);
     ASSERT_TRUE(TestSupport::runUntil([&] { return collaboration->isReceivingSharingPaused(); }));
     far().peerEndsSharing(callId);
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveSharingViewController() == nullptr; }));

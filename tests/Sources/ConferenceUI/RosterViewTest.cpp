@@ -146,9 +146,10 @@ TEST_F(RosterViewTest, RowsShowRestrictionsRolesAndTheirButtonsAct) {
     });
     auto* averyCell = cellNamed("Avery");
     ASSERT_TRUE(averyCell);
-    EXPECT_EQ(averyCell->audioButton()->buttonState(), 2u) << "muted by the server, and the moderator may lift it";
+    EXPECT_EQ(averyCell->audioButton()->buttonState(), VQX3ParticipantActionButtonState::RestrictedLiftable)
+        << "muted by the server, and the moderator may lift it";
     EXPECT_TRUE(averyCell->audioButton()->clickable());
-    EXPECT_EQ(averyCell->videoButton()->buttonState(), 0u);
+    EXPECT_EQ(averyCell->videoButton()->buttonState(), VQX3ParticipantActionButtonState::NotRestricted);
     EXPECT_EQ(averyCell->slotWidths(), QList<int>({28, 28, 28, 0}))
         << "one restriction keeps both media columns; the more button only under the pointer";
     EXPECT_EQ(cellNamed("Blake")->roleImageName(), QStringLiteral("ParticipantRowRoleRaisedHand.normal"));
@@ -159,7 +160,7 @@ TEST_F(RosterViewTest, RowsShowRestrictionsRolesAndTheirButtonsAct) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return !participant(avery)->isAudioMutedByServer(); }));
     settle();
     ASSERT_TRUE(cellNamed("Avery"));
-    EXPECT_EQ(cellNamed("Avery")->audioButton()->buttonState(), 0u);
+    EXPECT_EQ(cellNamed("Avery")->audioButton()->buttonState(), VQX3ParticipantActionButtonState::NotRestricted);
 
     // Hovering shows every control; the video button blocks the camera.
     cellNamed("Avery")->setHovered(true);
