@@ -608,7 +608,7 @@ void VQX3AppDelegate::logProxySettings() {
 void VQX3AppDelegate::makeTrayIcon() {
     m_dockMenu = std::make_unique<QMenu>();
     QAction* quit = m_dockMenu->addAction(QStringLiteral("Quit"));
-    quit->setObjectName(QStringLiteral("VQX3DockMenuQuit"));
+    quit->setObjectName(VQX3AutomationDockMenuQuitIdentifier);
     std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
     QObject::connect(quit, &QAction::triggered, m_dockMenu.get(), [weak] {
         if (auto self = weak.lock()) {

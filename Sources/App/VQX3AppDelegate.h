@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationDockMenuQuitIdentifier = QStringLiteral("VQX3AutomationDockMenuQuitIdentifier");
+
 class ObserverToken;
 class LauncherEntry;
 class VQX3StorageNotices;

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationMainMenuActiveCallItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuActiveCallItemIdentifier");
+
 class QMenu;
 class QString;
 class VQX3QIBMessagingManager;

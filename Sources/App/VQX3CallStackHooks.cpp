@@ -122,7 +122,7 @@ void VQX3ApplicationHooks::installCallStack() {
         callMenu->addSeparator();
         // The active call's menu, refreshed from its capabilities each time it opens.
         QMenu* active = callMenu->addMenu(VQX3LocalizedString("VQX3MainMenuActiveCallItemTitle", "Active Call"));
-        active->menuAction()->setObjectName(QStringLiteral("VQX3MainMenuActiveCallItem"));
+        active->menuAction()->setObjectName(VQX3AutomationMainMenuActiveCallItemIdentifier);
         QObject::connect(callMenu, &QMenu::aboutToShow, active, [active] {
             active->clear();
             auto sessions = VQX3CallSessionManager::current();

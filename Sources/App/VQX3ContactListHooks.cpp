@@ -19,6 +19,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
 
 // The dial bar's field becomes the unified search over contacts and messages.
 void attachUnifiedSearch(QWidget* dialBar) {
-    auto* field =
-        dialBar ? dialBar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField")) : nullptr;
+    auto* field = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr;
     if (!field || dialBar->findChild<VQX3UnifiedSearchViewController*>()) {
         return; // none, or already searching
     }

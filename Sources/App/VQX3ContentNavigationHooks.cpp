@@ -112,7 +112,7 @@ bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
 class NexboardHistorySection : public QWidget {
 public:
     explicit NexboardHistorySection(QWidget* parent) : QWidget(parent) {
-        setObjectName(VQX3NexboardCallLogsSectionDataProvider::ClassName);
+        setObjectName(VQX3AutomationNexboardHistorySectionIdentifier);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
         m_column->setSpacing(0);

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// The dashboard's History section.
+inline const QString VQX3AutomationNexboardHistorySectionIdentifier =
+    QStringLiteral("VQX3AutomationNexboardHistorySectionIdentifier");
+
 // How screens of the layers below and above the main window open the main window's own
 // content: a history entry's details over the history list (from the list, its contact
 // menus and the history tab), and a contact's details from a bridged line's row.

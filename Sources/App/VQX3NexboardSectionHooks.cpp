@@ -57,7 +57,7 @@ QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3Nexboard
 QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64)> scopeChanged,
                                 std::function<void()> showCalendarDetails, QWidget* parent) {
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("VQX3AutomationNexboardCalendarScopeRow"));
+    row->setObjectName(VQX3AutomationNexboardCalendarScopeRowIdentifier);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(28, 4, 8, 4);
     column->addWidget(
@@ -72,8 +72,8 @@ QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std:
     for (const auto& [value, title] : choices) {
         auto* button = new QPushButton(title, row);
         button->setObjectName(value == VQX3NexboardSectionModel::CalendarScopeAuto
-                                  ? QStringLiteral("VQX3AutomationNexboardCalendarScopeAuto")
-                                  : QStringLiteral("VQX3AutomationNexboardCalendarScopeFullDay"));
+                                  ? VQX3AutomationNexboardCalendarScopeAutoIdentifier
+                                  : VQX3AutomationNexboardCalendarScopeFullDayIdentifier);
         button->setAccessibleName(title);
         button->setCheckable(true);
         button->setChecked(value == scope);
@@ -89,7 +89,7 @@ QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std:
     segments->addStretch(1);
     column->addLayout(segments);
     auto* details = new QPushButton(VQX3LocalizedString("VQX3NexboardCalendarsToShow", "Calendars to show"), row);
-    details->setObjectName(QStringLiteral("VQX3AutomationNexboardCalendarsToShow"));
+    details->setObjectName(VQX3AutomationNexboardCalendarsToShowIdentifier);
     details->setAccessibleName(details->text());
     details->setFlat(true);
     QObject::connect(details, &QPushButton::clicked, row, [showCalendarDetails = std::move(showCalendarDetails)] {

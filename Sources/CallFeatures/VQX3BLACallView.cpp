@@ -33,7 +33,7 @@ QString VQX3BLAHeldCallStateValueTransformer::transformedValue(const QString& va
 VQX3BLACallView::VQX3BLACallView(std::shared_ptr<VQX3CallSession> session, VQX3BLACallViewDelegate* delegate,
                                  QWidget* parent)
     : QWidget(parent), m_session(session), m_delegate(delegate), m_callId(session ? session->callId() : 0) {
-    setObjectName(QStringLiteral("VQX3AutomationBLACallView"));
+    setObjectName(VQX3AutomationBLACallViewIdentifier);
     setFixedHeight(RowHeight);
     auto* row = new QHBoxLayout(this);
     // Leading margin under the row's presence picture, then margin 3 and big margin 5.
@@ -42,16 +42,16 @@ VQX3BLACallView::VQX3BLACallView(std::shared_ptr<VQX3CallSession> session, VQX3B
     QFont small = font();
     small.setPixelSize(11);
     m_stateImageView = new VQX3ImageView(this);
-    m_stateImageView->setObjectName(QStringLiteral("VQX3AutomationBLACallImageIdentifier"));
+    m_stateImageView->setObjectName(VQX3AutomationBLACallImageIdentifier);
     m_stateImageView->setFixedSize(20, 20);
     row->addWidget(m_stateImageView);
     row->addSpacing(2);
     m_titleTextField = new VQX3TextLabel(QString(), this);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationBLACallTitleTextFieldIdentifier"));
+    m_titleTextField->setObjectName(VQX3AutomationBLACallTitleTextFieldIdentifier);
     m_titleTextField->setFont(small);
     row->addWidget(m_titleTextField, 1);
     m_detailsTextField = new VQX3TextLabel(QString(), this);
-    m_detailsTextField->setObjectName(QStringLiteral("VQX3AutomationBLACallDetailsTextFieldIdentifier"));
+    m_detailsTextField->setObjectName(VQX3AutomationBLACallDetailsTextFieldIdentifier);
     m_detailsTextField->setFont(small);
     m_detailsTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_detailsTextField);
@@ -63,9 +63,9 @@ VQX3BLACallView::VQX3BLACallView(std::shared_ptr<VQX3CallSession> session, VQX3B
         row->addWidget(button);
         return button;
     };
-    m_secondaryButton = makeButton(QStringLiteral("VQX3AutomationBLACallSecondaryActionButtonIdentifier"));
+    m_secondaryButton = makeButton(VQX3AutomationBLACallSecondaryActionButtonIdentifier);
     row->setSpacing(3);
-    m_primaryButton = makeButton(QStringLiteral("VQX3AutomationBLACallPrimaryActionButtonIdentifier"));
+    m_primaryButton = makeButton(VQX3AutomationBLACallPrimaryActionButtonIdentifier);
     connect(m_primaryButton, &QAbstractButton::clicked, this, [this] { performPrimaryAction(); });
     connect(m_secondaryButton, &QAbstractButton::clicked, this, [this] { performSecondaryAction(); });
     updateLayout();

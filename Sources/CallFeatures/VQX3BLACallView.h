@@ -7,6 +7,17 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationBLACallDetailsTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationBLACallDetailsTextFieldIdentifier");
+inline const QString VQX3AutomationBLACallImageIdentifier = QStringLiteral("VQX3AutomationBLACallImageIdentifier");
+inline const QString VQX3AutomationBLACallTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationBLACallTitleTextFieldIdentifier");
+inline const QString VQX3AutomationBLACallViewIdentifier = QStringLiteral("VQX3AutomationBLACallViewIdentifier");
+inline const QString VQX3AutomationBLACallPrimaryActionButtonIdentifier =
+    QStringLiteral("VQX3AutomationBLACallPrimaryActionButtonIdentifier");
+inline const QString VQX3AutomationBLACallSecondaryActionButtonIdentifier =
+    QStringLiteral("VQX3AutomationBLACallSecondaryActionButtonIdentifier");
+
 class VQX3CallSession;
 class VQX3HoverButton;
 class VQX3ImageView;

@@ -26,7 +26,7 @@
 VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
                                                                  void*, QWidget* parent)
     : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
-    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(featureType()));
+    setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));
     featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QVBoxLayout(contentView());
@@ -43,7 +43,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     label->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     callAsRow->addWidget(label);
     m_popupButton = new VQX3HoverButton(callAs);
-    m_popupButton->setObjectName(QStringLiteral("VQX3AutomationBLACallAsButton"));
+    m_popupButton->setObjectName(VQX3AutomationBLACallAsButtonIdentifier);
     m_popupButton->setAccessibleName(VQX3LocalizedString("VQX3FeaturesManagerCallAs", "Call as..."));
     m_popupButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     m_popupButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
@@ -55,7 +55,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     m_stack->addStretch(1);
     column->addLayout(m_stack, 1);
     m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("VQX3AutomationBLACallAsMenu"));
+    m_menu->setObjectName(VQX3AutomationBLACallAsMenuIdentifier);
     m_menu->installEventFilter(this);
     connect(m_popupButton, &QAbstractButton::clicked, this, [this] { openLineAppearancePopup(); });
     setupBridgedLineAppearanceItemViews();
@@ -175,7 +175,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     const QString ownName = owners.ownDisplayName ? owners.ownDisplayName() : QString();
     auto* own = m_menu->addAction(cocoaFormat(VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)"),
                                               ownName.isNull() ? QString("") : ownName));
-    own->setObjectName(QStringLiteral("VQX3BLAOwnLineItem"));
+    own->setObjectName(VQX3AutomationBLAOwnLineItemIdentifier);
     own->setCheckable(true);
     connect(own, &QAction::triggered, this, [] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("selectLineAppearance:"));
@@ -196,7 +196,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         const QString name =
             owners.hasContact && owners.displayName && owners.hasContact(owner) ? owners.displayName(owner) : QString();
         auto* item = m_menu->addAction(!name.isEmpty() ? name : owner);
-        item->setObjectName(QStringLiteral("VQX3BLALineItem"));
+        item->setObjectName(VQX3AutomationBLALineItemIdentifier);
         item->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")))));
         item->setCheckable(true);
         item->setData(group->lineOwnerAddress());
@@ -215,7 +215,7 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_menu->addSeparator();
     m_autoRevertMenuItem =
         m_menu->addAction(VQX3LocalizedString("VQX3BLAAutoRevertToMe", "Auto-revert back to \"Me\" after one call"));
-    m_autoRevertMenuItem->setObjectName(QStringLiteral("VQX3BLAAutoRevertItem"));
+    m_autoRevertMenuItem->setObjectName(VQX3AutomationBLAAutoRevertItemIdentifier);
     m_autoRevertMenuItem->setCheckable(true);
     connect(m_autoRevertMenuItem, &QAction::triggered, this, [this] {
         auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();

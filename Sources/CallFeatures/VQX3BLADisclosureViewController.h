@@ -11,6 +11,14 @@
 
 #include <vector>
 
+inline const QString VQX3AutomationBLAAutoRevertItemIdentifier =
+    QStringLiteral("VQX3AutomationBLAAutoRevertItemIdentifier");
+inline const QString VQX3AutomationBLACallAsButtonIdentifier =
+    QStringLiteral("VQX3AutomationBLACallAsButtonIdentifier");
+inline const QString VQX3AutomationBLACallAsMenuIdentifier = QStringLiteral("VQX3AutomationBLACallAsMenuIdentifier");
+inline const QString VQX3AutomationBLALineItemIdentifier = QStringLiteral("VQX3AutomationBLALineItemIdentifier");
+inline const QString VQX3AutomationBLAOwnLineItemIdentifier = QStringLiteral("VQX3AutomationBLAOwnLineItemIdentifier");
+
 class QAction;
 class QMenu;
 class QVBoxLayout;

@@ -41,14 +41,14 @@ std::shared_ptr<VQX3CallSessionManager> blaCallSessionManager() {
 VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineAppearanceGroup> group,
                                                      VQX3BLAItemViewControllerDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_group(std::move(group)), m_delegate(delegate) {
-    setObjectName(QStringLiteral("VQX3AutomationBLARow"));
+    setObjectName(VQX3AutomationBLARowIdentifier);
     setAccessibleName(m_group->lineOwnerAddress());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     m_headerView = new QWidget(this);
-    m_headerView->setObjectName(QStringLiteral("VQX3AutomationBLARowHeader"));
+    m_headerView->setObjectName(VQX3AutomationBLARowHeaderIdentifier);
     m_headerView->setFixedHeight(HeaderHeight);
     m_headerView->setAttribute(Qt::WA_Hover);
     m_headerView->installEventFilter(this);
@@ -58,26 +58,26 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     QFont small = font();
     small.setPixelSize(11);
     m_presenceImageView = new VQX3ImageView(m_headerView);
-    m_presenceImageView->setObjectName(QStringLiteral("VQX3AutomationBLARowPresence"));
+    m_presenceImageView->setObjectName(VQX3AutomationBLARowPresenceIdentifier);
     m_presenceImageView->setFixedSize(14, 14);
     row->addWidget(m_presenceImageView);
     m_nameTitleField = new VQX3TextLabel(QString(), m_headerView);
-    m_nameTitleField->setObjectName(QStringLiteral("VQX3AutomationBLARowName"));
+    m_nameTitleField->setObjectName(VQX3AutomationBLARowNameIdentifier);
     m_nameTitleField->setFont(small);
     row->addWidget(m_nameTitleField, 1);
     m_callCountTextField = new VQX3TextLabel(QString(), m_headerView);
-    m_callCountTextField->setObjectName(QStringLiteral("VQX3AutomationBLARowCallCount"));
+    m_callCountTextField->setObjectName(VQX3AutomationBLARowCallCountIdentifier);
     m_callCountTextField->setFont(small);
     row->addWidget(m_callCountTextField);
 
     m_optionsContainerView = new QWidget(m_headerView);
-    m_optionsContainerView->setObjectName(QStringLiteral("VQX3AutomationBLARowOptions"));
+    m_optionsContainerView->setObjectName(VQX3AutomationBLARowOptionsIdentifier);
     m_optionsContainerView->setFixedWidth(0);
     auto* options = new QHBoxLayout(m_optionsContainerView);
     options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(0);
     m_startConversationButton = new VQX3HoverButton(m_optionsContainerView);
-    m_startConversationButton->setObjectName(QStringLiteral("VQX3AutomationBLARowStartConversationButton"));
+    m_startConversationButton->setObjectName(VQX3AutomationBLARowStartConversationButtonIdentifier);
     m_startConversationButton->setAccessibleName(VQX3LocalizedString("VQX3BLAStartConversation", "Start Conversation"));
     m_startConversationButton->setNormalImage(blaRowPicture(QStringLiteral("bla-start-conversation-n")));
     m_startConversationButton->setHoverImage(blaRowPicture(QStringLiteral("bla-start-conversation-h")));
@@ -85,7 +85,7 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     options->addWidget(m_startConversationButton);
     options->addSpacing(BLAOptionButtonGap);
     m_moreOptionsButton = new VQX3HoverButton(m_optionsContainerView);
-    m_moreOptionsButton->setObjectName(QStringLiteral("VQX3AutomationBLARowMoreOptionsButton"));
+    m_moreOptionsButton->setObjectName(VQX3AutomationBLARowMoreOptionsButtonIdentifier);
     m_moreOptionsButton->setAccessibleName(VQX3LocalizedString("VQX3BLAMoreOptions", "More Options"));
     m_moreOptionsButton->setNormalImage(blaRowPicture(QStringLiteral("bla-more-actions-n")));
     m_moreOptionsButton->setHoverImage(blaRowPicture(QStringLiteral("bla-more-actions-h")));
@@ -94,7 +94,7 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     row->addWidget(m_optionsContainerView);
 
     m_toggleButton = new VQX3ToggleButton(m_headerView);
-    m_toggleButton->setObjectName(QStringLiteral("VQX3AutomationBLARowToggleButton"));
+    m_toggleButton->setObjectName(VQX3AutomationBLARowToggleButtonIdentifier);
     m_toggleButton->setAccessibleName(VQX3LocalizedString("VQX3BLAShowCalls", "Show Calls"));
     m_toggleButton->setNormalImage(blaRowPicture(QStringLiteral("features-manager-disclosure-closed-n")));
     m_toggleButton->setAlternateNormalImage(blaRowPicture(QStringLiteral("features-manager-disclosure-opened-n")));
@@ -113,7 +113,7 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     m_callsSeparatorView->setPalette(line);
     column->addWidget(m_callsSeparatorView);
     m_callsView = new QWidget(this);
-    m_callsView->setObjectName(QStringLiteral("VQX3AutomationBLARowCalls"));
+    m_callsView->setObjectName(VQX3AutomationBLARowCallsIdentifier);
     m_callsLayout = new QVBoxLayout(m_callsView);
     m_callsLayout->setContentsMargins(0, 0, 0, 0);
     m_callsLayout->setSpacing(0);
@@ -314,11 +314,11 @@ void VQX3BLAItemViewController::showMoreOptions() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("showMoreOptions:"));
     delete m_moreOptionsMenu;
     m_moreOptionsMenu = new QMenu(this);
-    m_moreOptionsMenu->setObjectName(QStringLiteral("VQX3AutomationBLARowMoreOptionsMenu"));
+    m_moreOptionsMenu->setObjectName(VQX3AutomationBLARowMoreOptionsMenuIdentifier);
     QAction* details =
         m_moreOptionsMenu->addAction(blaRowIcon(QStringLiteral("bla-contact-details-n")),
                                      VQX3LocalizedString("VQX3BLAContactDetails", "View Contact Details"));
-    details->setObjectName(QStringLiteral("VQX3BLAContactDetailsItem"));
+    details->setObjectName(VQX3AutomationBLAContactDetailsItemIdentifier);
     // Enabled with a contact and a place that shows its details.
     details->setEnabled(m_hasContact && VQX3BLAOwnerServices::shared().showContactDetails);
     connect(details, &QAction::triggered, this, [this] {
@@ -334,10 +334,10 @@ void VQX3BLAItemViewController::showMoreOptions() {
 void VQX3BLAItemViewController::showCallAsMenu() {
     delete m_callAsMenu;
     m_callAsMenu = new QMenu(this);
-    m_callAsMenu->setObjectName(QStringLiteral("VQX3AutomationBLARowCallAsMenu"));
+    m_callAsMenu->setObjectName(VQX3AutomationBLARowCallAsMenuIdentifier);
     QAction* once = m_callAsMenu->addAction(blaRowIcon(QStringLiteral("bla-call-n")),
                                             VQX3LocalizedString("VQX3BLACallAsOnce", "Call as... (One-time only)"));
-    once->setObjectName(QStringLiteral("VQX3BLACallAsOnceItem"));
+    once->setObjectName(VQX3AutomationBLACallAsOnceItemIdentifier);
     connect(once, &QAction::triggered, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callAsOnce"));
         if (m_delegate) {

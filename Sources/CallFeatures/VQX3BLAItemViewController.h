@@ -11,6 +11,29 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationBLACallAsOnceItemIdentifier =
+    QStringLiteral("VQX3AutomationBLACallAsOnceItemIdentifier");
+inline const QString VQX3AutomationBLAContactDetailsItemIdentifier =
+    QStringLiteral("VQX3AutomationBLAContactDetailsItemIdentifier");
+inline const QString VQX3AutomationBLARowCallAsMenuIdentifier =
+    QStringLiteral("VQX3AutomationBLARowCallAsMenuIdentifier");
+inline const QString VQX3AutomationBLARowCallCountIdentifier =
+    QStringLiteral("VQX3AutomationBLARowCallCountIdentifier");
+inline const QString VQX3AutomationBLARowCallsIdentifier = QStringLiteral("VQX3AutomationBLARowCallsIdentifier");
+inline const QString VQX3AutomationBLARowHeaderIdentifier = QStringLiteral("VQX3AutomationBLARowHeaderIdentifier");
+inline const QString VQX3AutomationBLARowIdentifier = QStringLiteral("VQX3AutomationBLARowIdentifier");
+inline const QString VQX3AutomationBLARowMoreOptionsButtonIdentifier =
+    QStringLiteral("VQX3AutomationBLARowMoreOptionsButtonIdentifier");
+inline const QString VQX3AutomationBLARowMoreOptionsMenuIdentifier =
+    QStringLiteral("VQX3AutomationBLARowMoreOptionsMenuIdentifier");
+inline const QString VQX3AutomationBLARowNameIdentifier = QStringLiteral("VQX3AutomationBLARowNameIdentifier");
+inline const QString VQX3AutomationBLARowOptionsIdentifier = QStringLiteral("VQX3AutomationBLARowOptionsIdentifier");
+inline const QString VQX3AutomationBLARowPresenceIdentifier = QStringLiteral("VQX3AutomationBLARowPresenceIdentifier");
+inline const QString VQX3AutomationBLARowStartConversationButtonIdentifier =
+    QStringLiteral("VQX3AutomationBLARowStartConversationButtonIdentifier");
+inline const QString VQX3AutomationBLARowToggleButtonIdentifier =
+    QStringLiteral("VQX3AutomationBLARowToggleButtonIdentifier");
+
 class QMenu;
 class QVBoxLayout;
 class VQX3CallSession;

@@ -20,7 +20,7 @@ VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController
                                                                                  VQX3FeaturePanelSection section,
                                                                                  QWidget* parent)
     : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent) {
-    setObjectName(QStringLiteral("VQX3AutomationFeatureSection_%1").arg(featureType()));
+    setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));
     // The panel's background is light in this theme: the title takes the dark ink.
     featureTitleTextField()->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

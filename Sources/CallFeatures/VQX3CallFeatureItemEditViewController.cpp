@@ -21,7 +21,7 @@ public:
     ExtensionRequestSheet(const QString& title, const QString& description, QWidget* host,
                           std::function<void(const QString&)> onApply)
         : VQX3CallFeatureSheet(title, host), m_onApply(std::move(onApply)) {
-        m_extension = addEditor(description, QStringLiteral("VQX3AutomationFeatureSheetExtensionField"), QString());
+        m_extension = addEditor(description, VQX3AutomationFeatureSheetExtensionFieldIdentifier, QString());
         connect(m_extension, &QLineEdit::textChanged, this,
                 [this] { okButton()->setEnabled(!m_extension->text().trimmed().isEmpty()); });
     }
@@ -52,9 +52,9 @@ VQX3CallFeatureItemEditViewController::VQX3CallFeatureItemEditViewController(std
       m_item(std::move(item)), m_onApply(std::move(onApply)) {
     m_title = sheetTitleTextField()->text();
     m_label = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetLabel", "Label"),
-                        QStringLiteral("VQX3AutomationFeatureSheetLabelField"), m_item->title());
+                        VQX3AutomationFeatureSheetLabelFieldIdentifier, m_item->title());
     m_number = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetNumber", "Number"),
-                         QStringLiteral("VQX3AutomationFeatureSheetNumberField"), m_item->numberString());
+                         VQX3AutomationFeatureSheetNumberFieldIdentifier, m_item->numberString());
     if (!m_item->isNumberStringEditable()) {
         // The number is the server's: the label editor stands alone.
         m_number->setReadOnly(true);

@@ -4,6 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <QString>
+
+inline const QString VQX3AutomationFeatureSheetExtensionFieldIdentifier =
+    QStringLiteral("VQX3AutomationFeatureSheetExtensionFieldIdentifier");
+inline const QString VQX3AutomationFeatureSheetLabelFieldIdentifier =
+    QStringLiteral("VQX3AutomationFeatureSheetLabelFieldIdentifier");
+inline const QString VQX3AutomationFeatureSheetNumberFieldIdentifier =
+    QStringLiteral("VQX3AutomationFeatureSheetNumberFieldIdentifier");
 
 class QLineEdit;
 class VQX3CallFeatureItem;

@@ -86,7 +86,7 @@ private:
 VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallFeatureItem> item,
                                                                      QWidget* parent)
     : QWidget(parent), m_featureItem(std::move(item)), m_relay(std::make_shared<Relay>(this)) {
-    setObjectName(QStringLiteral("VQX3AutomationFeatureRow_%1").arg(m_featureItem->featureType()));
+    setObjectName(VQX3AutomationFeatureRowIdentifier + QString::number(m_featureItem->featureType()));
     setFixedHeight(RowHeight);
     setMouseTracking(true);
     auto* row = new QHBoxLayout(this);
@@ -96,10 +96,10 @@ VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared
     m_statusImageView->setFixedSize(14, 14);
     row->addWidget(m_statusImageView);
     m_titleTextField = new VQX3TextLabel(QString(), this);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationFeatureRowTitle"));
+    m_titleTextField->setObjectName(VQX3AutomationFeatureRowTitleIdentifier);
     row->addWidget(m_titleTextField, 1);
     m_stateProgressView = new QProgressBar(this);
-    m_stateProgressView->setObjectName(QStringLiteral("VQX3AutomationFeatureRowSpinner"));
+    m_stateProgressView->setObjectName(VQX3AutomationFeatureRowSpinnerIdentifier);
     m_stateProgressView->setRange(0, 0);
     m_stateProgressView->setTextVisible(false);
     m_stateProgressView->setFixedSize(40, 6);
@@ -113,7 +113,7 @@ VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared
     auto* stateRow = new QHBoxLayout(m_stateTitleView);
     stateRow->setContentsMargins(0, 0, 0, 0);
     m_stateTitleTextField = new VQX3TextLabel(QString(), m_stateTitleView);
-    m_stateTitleTextField->setObjectName(QStringLiteral("VQX3AutomationFeatureRowState"));
+    m_stateTitleTextField->setObjectName(VQX3AutomationFeatureRowStateIdentifier);
     m_stateTitleTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stateRow->addWidget(m_stateTitleTextField);
     m_rightContentView->addWidget(m_stateTitleView);
@@ -121,15 +121,15 @@ VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared
     auto* actions = new QHBoxLayout(m_callActionsView);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(4);
-    m_audioCallButton = rowButton(QStringLiteral("VQX3AutomationFeatureRowAudioCallButton"),
+    m_audioCallButton = rowButton(VQX3AutomationFeatureRowAudioCallButtonIdentifier,
                                   VQX3LocalizedString("VQX3FeaturesManager.audioCall", "Call"),
                                   QStringLiteral("features-manager-audiocall"), m_callActionsView);
-    m_videoCallButton = rowButton(QStringLiteral("VQX3AutomationFeatureRowVideoCallButton"),
+    m_videoCallButton = rowButton(VQX3AutomationFeatureRowVideoCallButtonIdentifier,
                                   VQX3LocalizedString("VQX3FeaturesManager.videoCall", "Video"),
                                   QStringLiteral("features-manager-videocall"), m_callActionsView);
-    m_editFeatureButton = rowButton(QStringLiteral("VQX3AutomationFeatureRowEditButton"),
-                                    VQX3LocalizedString("VQX3FeaturesManager.edit", "Edit"),
-                                    QStringLiteral("features-manager-editfeature"), m_callActionsView);
+    m_editFeatureButton =
+        rowButton(VQX3AutomationFeatureRowEditButtonIdentifier, VQX3LocalizedString("VQX3FeaturesManager.edit", "Edit"),
+                  QStringLiteral("features-manager-editfeature"), m_callActionsView);
     actions->addWidget(m_audioCallButton);
     actions->addWidget(m_videoCallButton);
     actions->addWidget(m_editFeatureButton);
@@ -137,7 +137,7 @@ VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared
     m_callPickupView = new QWidget(m_rightContentView);
     auto* pickupRow = new QHBoxLayout(m_callPickupView);
     pickupRow->setContentsMargins(0, 0, 0, 0);
-    m_callPickupButton = rowButton(QStringLiteral("VQX3AutomationFeatureRowPickupButton"),
+    m_callPickupButton = rowButton(VQX3AutomationFeatureRowPickupButtonIdentifier,
                                    VQX3LocalizedString("VQX3FeaturesManager.pickup", "Pick Up"),
                                    QStringLiteral("features-manager-call-pickup"), m_callPickupView);
     pickupRow->addWidget(m_callPickupButton);

@@ -10,6 +10,22 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationFeatureRowSpinnerIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowSpinnerIdentifier");
+inline const QString VQX3AutomationFeatureRowStateIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowStateIdentifier");
+inline const QString VQX3AutomationFeatureRowTitleIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowTitleIdentifier");
+inline const QString VQX3AutomationFeatureRowAudioCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowAudioCallButtonIdentifier");
+inline const QString VQX3AutomationFeatureRowEditButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowEditButtonIdentifier");
+inline const QString VQX3AutomationFeatureRowPickupButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowPickupButtonIdentifier");
+inline const QString VQX3AutomationFeatureRowVideoCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeatureRowVideoCallButtonIdentifier");
+inline const QString VQX3AutomationFeatureRowIdentifier = QStringLiteral("VQX3AutomationFeatureRowIdentifier");
+
 class QLabel;
 class QProgressBar;
 class QStackedWidget;

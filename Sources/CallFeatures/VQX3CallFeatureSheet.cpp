@@ -53,7 +53,7 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     column->setContentsMargins(14, 12, 14, 8);
     column->setSpacing(8);
     m_sheetTitle = new VQX3TextLabel(title, this);
-    m_sheetTitle->setObjectName(QStringLiteral("VQX3AutomationFeatureSheetTitle"));
+    m_sheetTitle->setObjectName(VQX3AutomationFeatureSheetTitleIdentifier);
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(13);
@@ -73,9 +73,9 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     column->addWidget(line);
     auto* buttons = new QHBoxLayout;
     m_cancelButton = sheetButton(capitalised(VQX3LocalizedString("VQX3Common.cancel", "Cancel")),
-                                 QStringLiteral("VQX3AutomationFeatureSheetCancelButton"), this);
+                                 VQX3AutomationFeatureSheetCancelButtonIdentifier, this);
     m_okButton = sheetButton(capitalised(VQX3LocalizedString("VQX3Common.OK", "OK")),
-                             QStringLiteral("VQX3AutomationFeatureSheetOKButton"), this);
+                             VQX3AutomationFeatureSheetOKButtonIdentifier, this);
     m_okButton->setEnabled(false);
     buttons->addStretch(1);
     buttons->addWidget(m_cancelButton);

@@ -3,6 +3,13 @@
 #include <QDialog>
 #include <QString>
 
+inline const QString VQX3AutomationFeatureSheetTitleIdentifier =
+    QStringLiteral("VQX3AutomationFeatureSheetTitleIdentifier");
+inline const QString VQX3AutomationFeatureSheetCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeatureSheetCancelButtonIdentifier");
+inline const QString VQX3AutomationFeatureSheetOKButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeatureSheetOKButtonIdentifier");
+
 class QLineEdit;
 class QVBoxLayout;
 class VQX3HoverButton;

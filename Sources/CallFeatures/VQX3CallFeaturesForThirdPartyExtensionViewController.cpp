@@ -42,7 +42,7 @@ private:
 VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPartyExtensionViewController(
     std::shared_ptr<VQX3IncomingCallFeatureSet> set, QWidget* parent)
     : QWidget(parent), m_featureItem(std::move(set)), m_relay(std::make_shared<Relay>(this)) {
-    setObjectName(QStringLiteral("VQX3AutomationOtherExtensionRow"));
+    setObjectName(VQX3AutomationOtherExtensionRowIdentifier);
     setAccessibleName(m_featureItem->extension());
     setFixedHeight(RowHeight);
     m_menuController = VQX3CallFeaturesMenuController::create(VQX3CallFeatureItem::callFeatureManager(),
@@ -56,7 +56,7 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
     m_extensionTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     row->addWidget(m_extensionTextField, 1);
     m_popupButton = new VQX3HoverButton(this);
-    m_popupButton->setObjectName(QStringLiteral("VQX3AutomationOtherExtensionFeaturesButton"));
+    m_popupButton->setObjectName(VQX3AutomationOtherExtensionFeaturesButtonIdentifier);
     const QString title = VQX3LocalizedString("VQX3FeaturesManagerOtherExtensionFeatures", "Features");
     m_popupButton->setButtonTitle(title + QStringLiteral(" \u25be"));
     m_popupButton->setAccessibleName(title);

@@ -5,6 +5,11 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationOtherExtensionFeaturesButtonIdentifier =
+    QStringLiteral("VQX3AutomationOtherExtensionFeaturesButtonIdentifier");
+inline const QString VQX3AutomationOtherExtensionRowIdentifier =
+    QStringLiteral("VQX3AutomationOtherExtensionRowIdentifier");
+
 class VQX3CallFeaturesMenuController;
 class VQX3HoverButton;
 class VQX3IncomingCallFeatureSet;

@@ -49,7 +49,7 @@ VQX3HoverButton* headerButton(const QString& title, const QString& name, QWidget
 
 VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(void* BLADelegate, QWidget* parent)
     : QWidget(parent), m_BLADelegate(BLADelegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallFeaturesManagerViewIdentifier);
     setMinimumWidth(m_viewWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -60,23 +60,22 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
     auto* title = new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerViewTitle", "Feature Manager"), header);
-    title->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerTitle"));
+    title->setObjectName(VQX3AutomationFeaturesManagerTitleIdentifier);
     QFont titleFont = title->font();
     titleFont.setPixelSize(12);
     title->setFont(titleFont);
     title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     row->addWidget(title, 1);
     m_attachButton = headerButton(VQX3LocalizedString("VQX3CallFeaturesManager.detach", "Detach"),
-                                  QStringLiteral("VQX3AutomationFeaturesManagerAttachButton"), header);
-    m_closeButton =
-        headerButton(QStringLiteral("X"), QStringLiteral("VQX3AutomationFeaturesManagerCloseButton"), header);
+                                  VQX3AutomationFeaturesManagerAttachButtonIdentifier, header);
+    m_closeButton = headerButton(QStringLiteral("X"), VQX3AutomationFeaturesManagerCloseButtonIdentifier, header);
     m_closeButton->setAccessibleName(VQX3LocalizedString("VQX3CallFeaturesManager.close", "Close"));
     row->addWidget(m_attachButton);
     row->addWidget(m_closeButton);
     column->addWidget(header);
 
     m_featuresScrollView = new QScrollArea(this);
-    m_featuresScrollView->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerSections"));
+    m_featuresScrollView->setObjectName(VQX3AutomationFeaturesManagerSectionsIdentifier);
     m_featuresScrollView->setFrameShape(QFrame::NoFrame);
     m_featuresScrollView->setWidgetResizable(true);
     m_featuresScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,7 +90,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     column->addWidget(m_featuresScrollView, 1);
 
     m_noNetworkConnectionView = new QWidget(this);
-    m_noNetworkConnectionView->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerNoNetworkView"));
+    m_noNetworkConnectionView->setObjectName(VQX3AutomationFeaturesManagerNoNetworkViewIdentifier);
     auto* noNetwork = new QVBoxLayout(m_noNetworkConnectionView);
     m_noNetworkConnectionMessage = new QLabel(m_noNetworkConnectionView);
     m_noNetworkConnectionMessage->setTextFormat(Qt::RichText);
@@ -101,7 +100,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
                  VQX3LocalizedString("VQX3NetworkUnavailableDescription",
                                      "Please check your network connection and try again.")
                      .toHtmlEscaped()));
-    m_noNetworkConnectionMessage->setObjectName(QStringLiteral("VQX3AutomationFeaturesManagerNoNetworkMessage"));
+    m_noNetworkConnectionMessage->setObjectName(VQX3AutomationFeaturesManagerNoNetworkMessageIdentifier);
     m_noNetworkConnectionMessage->setAlignment(Qt::AlignCenter);
     m_noNetworkConnectionMessage->setWordWrap(true);
     {

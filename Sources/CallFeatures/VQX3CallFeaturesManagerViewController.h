@@ -12,6 +12,21 @@
 
 #include <vector>
 
+inline const QString VQX3AutomationFeaturesManagerNoNetworkMessageIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerNoNetworkMessageIdentifier");
+inline const QString VQX3AutomationFeaturesManagerNoNetworkViewIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerNoNetworkViewIdentifier");
+inline const QString VQX3AutomationFeaturesManagerSectionsIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerSectionsIdentifier");
+inline const QString VQX3AutomationFeaturesManagerTitleIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerTitleIdentifier");
+inline const QString VQX3AutomationFeaturesManagerAttachButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerAttachButtonIdentifier");
+inline const QString VQX3AutomationFeaturesManagerCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerCloseButtonIdentifier");
+inline const QString VQX3AutomationCallFeaturesManagerViewIdentifier =
+    QStringLiteral("VQX3AutomationCallFeaturesManagerViewIdentifier");
+
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;

@@ -97,7 +97,7 @@ void VQX3CallFeaturesMenuController::subscribe() {
 QMenu* VQX3CallFeaturesMenuController::optionsMenu() {
     if (!m_menu) {
         m_menu = std::make_unique<QMenu>();
-        m_menu->setObjectName(QStringLiteral("VQX3IncomingCallFeaturesMenu"));
+        m_menu->setObjectName(VQX3AutomationIncomingCallFeaturesMenuIdentifier);
         m_menu->setTitle(QString());
         std::weak_ptr<VQX3CallFeaturesMenuController> weak = weak_from_this();
         QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [weak] {

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationIncomingCallFeaturesMenuIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallFeaturesMenuIdentifier");
+
 class QAction;
 class QMenu;
 class VQX3CallFeatureManager;

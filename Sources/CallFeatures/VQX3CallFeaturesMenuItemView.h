@@ -6,6 +6,17 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationCallFeaturesMenuItemViewCheckmarkImageViewIdentifier =
+    QStringLiteral("VQX3AutomationCallFeaturesMenuItemViewCheckmarkImageViewIdentifier");
+inline const QString VQX3AutomationCallFeaturesMenuItemViewDestinationTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallFeaturesMenuItemViewDestinationTextFieldIdentifier");
+inline const QString VQX3AutomationCallFeaturesMenuItemViewHoverBgViewIdentifier =
+    QStringLiteral("VQX3AutomationCallFeaturesMenuItemViewHoverBgViewIdentifier");
+inline const QString VQX3AutomationCallFeaturesMenuItemViewIconImageViewIdentifier =
+    QStringLiteral("VQX3AutomationCallFeaturesMenuItemViewIconImageViewIdentifier");
+inline const QString VQX3AutomationCallFeaturesMenuItemViewTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallFeaturesMenuItemViewTitleTextFieldIdentifier");
+
 class QAction;
 class QLabel;
 class QVBoxLayout;

@@ -27,9 +27,9 @@ VQX3EditLabelViewController::VQX3EditLabelViewController(const std::shared_ptr<V
     m_sheetTitle = sheetTitleTextField()->text();
     const QString caption =
         orDefault(delegate->titleLabelText(), VQX3LocalizedString("VQX3FeaturesManagerEditSheetLabel", "Label"));
-    m_label = addEditor(caption, QStringLiteral("VQX3AutomationEditLabelSheetLabelField"), delegate->title());
+    m_label = addEditor(caption, VQX3AutomationEditLabelSheetLabelFieldIdentifier, delegate->title());
     m_number = addEditor(VQX3LocalizedString("VQX3FeaturesManagerEditSheetNumber", "Number"),
-                         QStringLiteral("VQX3AutomationEditLabelSheetNumberField"), delegate->subtitle());
+                         VQX3AutomationEditLabelSheetNumberFieldIdentifier, delegate->subtitle());
     if (!delegate->isSubtitleEditable()) {
         m_number->setReadOnly(true);
         m_number->hide();

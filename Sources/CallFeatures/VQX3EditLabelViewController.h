@@ -9,6 +9,11 @@
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationEditLabelSheetLabelFieldIdentifier =
+    QStringLiteral("VQX3AutomationEditLabelSheetLabelFieldIdentifier");
+inline const QString VQX3AutomationEditLabelSheetNumberFieldIdentifier =
+    QStringLiteral("VQX3AutomationEditLabelSheetNumberFieldIdentifier");
+
 class QLineEdit;
 
 // The sheet's own identifier: alerts raised while it is up find it and not the main

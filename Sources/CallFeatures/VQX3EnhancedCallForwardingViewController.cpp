@@ -65,12 +65,12 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
             field->setPlaceholderText(placeholder);
             field->setAccessibleName(placeholder);
         }
-        row.internalCheckBox->setObjectName(QStringLiteral("VQX3AutomationEnhancedForwardingInternal%1").arg(type));
-        row.externalCheckBox->setObjectName(QStringLiteral("VQX3AutomationEnhancedForwardingExternal%1").arg(type));
-        row.internalField->setObjectName(
-            QStringLiteral("VQX3AutomationEnhancedForwardingInternalDestination%1").arg(type));
-        row.externalField->setObjectName(
-            QStringLiteral("VQX3AutomationEnhancedForwardingExternalDestination%1").arg(type));
+        row.internalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingInternalIdentifier + QString::number(type));
+        row.externalCheckBox->setObjectName(VQX3AutomationEnhancedForwardingExternalIdentifier + QString::number(type));
+        row.internalField->setObjectName(VQX3AutomationEnhancedForwardingInternalDestinationIdentifier +
+                                         QString::number(type));
+        row.externalField->setObjectName(VQX3AutomationEnhancedForwardingExternalDestinationIdentifier +
+                                         QString::number(type));
         grid->addWidget(row.internalCheckBox, 0, 0);
         grid->addWidget(row.internalField, 0, 1);
         grid->addWidget(row.externalCheckBox, 1, 0);
@@ -85,9 +85,9 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
     }
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
-    cancel->setObjectName(QStringLiteral("VQX3AutomationEnhancedForwardingCancelButton"));
+    cancel->setObjectName(VQX3AutomationEnhancedForwardingCancelButtonIdentifier);
     m_okButton = new QPushButton(VQX3LocalizedString("VQX3Common.OK", "OK"), this);
-    m_okButton->setObjectName(QStringLiteral("VQX3AutomationEnhancedForwardingOKButton"));
+    m_okButton->setObjectName(VQX3AutomationEnhancedForwardingOKButtonIdentifier);
     buttons->addWidget(cancel);
     buttons->addWidget(m_okButton);
     column->addLayout(buttons);

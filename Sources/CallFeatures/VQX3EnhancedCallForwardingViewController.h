@@ -9,6 +9,19 @@
 
 #include <array>
 
+inline const QString VQX3AutomationEnhancedForwardingCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationEnhancedForwardingCancelButtonIdentifier");
+inline const QString VQX3AutomationEnhancedForwardingOKButtonIdentifier =
+    QStringLiteral("VQX3AutomationEnhancedForwardingOKButtonIdentifier");
+inline const QString VQX3AutomationEnhancedForwardingInternalIdentifier =
+    QStringLiteral("VQX3AutomationEnhancedForwardingInternalIdentifier");
+inline const QString VQX3AutomationEnhancedForwardingExternalIdentifier =
+    QStringLiteral("VQX3AutomationEnhancedForwardingExternalIdentifier");
+inline const QString VQX3AutomationEnhancedForwardingInternalDestinationIdentifier =
+    QStringLiteral("VQX3AutomationEnhancedForwardingInternalDestinationIdentifier");
+inline const QString VQX3AutomationEnhancedForwardingExternalDestinationIdentifier =
+    QStringLiteral("VQX3AutomationEnhancedForwardingExternalDestinationIdentifier");
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;

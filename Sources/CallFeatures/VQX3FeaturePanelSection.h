@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+inline const QString VQX3AutomationFeatureSectionIdentifier = QStringLiteral("VQX3AutomationFeatureSectionIdentifier");
+
 // The sections of the feature panel, in the order they stand. A section's disclosure
 // controller carries its value as its feature type, by which the panel finds it.
 enum class VQX3FeaturePanelSection : qint64 {

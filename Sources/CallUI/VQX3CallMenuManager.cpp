@@ -350,7 +350,7 @@ VQX3CallMenuManager::holdResumeCallWithCallSession(const std::shared_ptr<VQX3Cal
     return node({.title = held ? VQX3LocalizedString("VQX3VideoWindow.message.unholdCall", "Resume call")
                                : VQX3LocalizedString("VQX3VideoWindow.message.holdCall", "Hold call"),
                  .identifier = VQX3HoldFeatureIdentifier,
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuHoldResume"),
+                 .automationIdentifier = VQX3AutomationCallMenuHoldResumeIdentifier,
                  .type = IconRow,
                  .enabled = held ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed(),
                  .drawSeparator = true,
@@ -377,7 +377,7 @@ VQX3CallMenuManager::transferCallMenuWithCallSession(const std::shared_ptr<VQX3C
         node({.title = VQX3LocalizedString("VQX3CallMenu.title.transferCall", "Transfer Call"),
               .description = VQX3LocalizedString("VQX3CallMenu.description.transferCall", "Call Menu Transfer Call"),
               .identifier = VQX3TransferCallFeatureIdentifier,
-              .automationIdentifier = QStringLiteral("VQX3CallMenuTransferCall"),
+              .automationIdentifier = VQX3AutomationCallMenuTransferCallIdentifier,
               .type = OnOffRow});
     entry->setChildren(initializeTransferControls(session));
     return entry;
@@ -397,7 +397,7 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
             children << node(
                 {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.transferCallTitle", "To %@"),
                                other->remoteDisplayName()),
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuTransferTo%1").arg(other->callId()),
+                 .automationIdentifier = VQX3AutomationCallMenuTransferToIdentifierFormat.arg(other->callId()),
                  .onClickHandler = [weakCall, weakOther](const NodePtr& clicked) {
                      auto call = weakCall.lock();
                      auto target = weakOther.lock();
@@ -426,7 +426,7 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
         {.title = VQX3LocalizedString("VQX3CallMenu.title.toANumber", "To a number"),
          .description = VQX3LocalizedString("VQX3CallMenu.description.toANumber", "Call Menu Transfer To Extension"),
          .identifier = VQX3TransferToExtensionCallFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3CallMenuTransferToNumber"),
+         .automationIdentifier = VQX3AutomationCallMenuTransferToNumberIdentifier,
          .enabled = session->callCanBeTransferedToExtension(),
          .onClickHandler = [weakCall](const NodePtr&) {
              auto call = weakCall.lock();
@@ -446,7 +446,7 @@ VQX3CallMenuManager::handOffToCellularMenuWithCallSession(const std::shared_ptr<
         {.title = VQX3LocalizedString("VQX3CallMenu.title.extendCall", "Extend Call"),
          .description = VQX3LocalizedString("VQX3CallMenu.description.extendCall", "Call Menu Handoff to Cellular"),
          .identifier = VQX3ExtendCallFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3CallMenuExtendCall"),
+         .automationIdentifier = VQX3AutomationCallMenuExtendCallIdentifier,
          .type = OnOffRow,
          .enabled = features && features->isExtendActiveCallAllowed(),
          .representedFeatureEnabled = features && features->isExtendActiveCallRequestPending(),
@@ -484,7 +484,7 @@ VQX3CallMenuManager::exclusionMenuWithCallSession(const std::shared_ptr<VQX3Call
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.exclusion", "Exclusion"),
                  .description = VQX3LocalizedString("VQX3CallMenu.description.exclusion", "Toggle exclusion"),
                  .identifier = VQX3ExclusionFeatureIdentifier,
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuExclusion"),
+                 .automationIdentifier = VQX3AutomationCallMenuExclusionIdentifier,
                  .type = OnOffRow,
                  .enabled = features && features->isExclusionAllowed(),
                  .representedFeatureEnabled = features && features->isExclusionEnabled(),
@@ -518,7 +518,7 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                  .description =
                      VQX3LocalizedString("VQX3CallMenu.description.addSomeoneToCall", "Call Menu Dial New Participant"),
                  .identifier = VQX3DialNewParticipantFeatureIdentifier,
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuAddSomeone"),
+                 .automationIdentifier = VQX3AutomationCallMenuAddSomeoneIdentifier,
                  .type = OnOffRow,
                  .enabled = enabled,
                  .onClickHandler = [weakCall](const NodePtr&) {
@@ -556,7 +556,7 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
                  .description = VQX3LocalizedString("VQX3CallMenu.description.startSharing", "Call Menu Start Sharing"),
                  .identifier = VQX3AddCollaborationFeatureIdentifier,
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuStartSharing"),
+                 .automationIdentifier = VQX3AutomationCallMenuStartSharingIdentifier,
                  .type = OnOffRow,
                  .enabled = enabled,
                  .onClickHandler = [weakCall](const NodePtr&) {
@@ -580,7 +580,7 @@ VQX3CallMenuManager::mergeCallMenuWithCallSession(const std::shared_ptr<VQX3Call
     auto entry = node({.title = VQX3LocalizedString("VQX3VideoWindow.message.mergeCall", "Merge call"),
                        .description = VQX3LocalizedString("VQX3CallMenu.description.mergeCall", "Call Menu Merge Call"),
                        .identifier = VQX3MergeFeatureIdentifier,
-                       .automationIdentifier = QStringLiteral("VQX3CallMenuMergeCall"),
+                       .automationIdentifier = VQX3AutomationCallMenuMergeCallIdentifier,
                        .type = OnOffRow,
                        .enabled = !candidates.isEmpty() && networkReachable()});
     if (!candidates.isEmpty()) {
@@ -605,7 +605,7 @@ VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_pt
         children << node(
             {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.mergeCallTitle", "with %@"),
                            other->remoteDisplayName()),
-             .automationIdentifier = QStringLiteral("VQX3CallMenuMergeWith%1").arg(other->callId()),
+             .automationIdentifier = VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(other->callId()),
              .onClickHandler = [weakCall, weakOther](const NodePtr& clicked) {
                  auto call = weakCall.lock();
                  auto joining = weakOther.lock();
@@ -640,7 +640,7 @@ VQX3CallMenuManager::autoCallbackMenuNode(const std::shared_ptr<VQX3CallSession>
          .description =
              VQX3LocalizedString("VQX3CallMenu.description.automaticCallback", "Call menu automatic callback"),
          .identifier = VQX3AutomaticCallbackFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3CallMenuAutomaticCallback"),
+         .automationIdentifier = VQX3AutomationCallMenuAutomaticCallbackIdentifier,
          .type = OnOffRow,
          .enabled = features && features->isAutomaticCallbackAllowed(),
          .representedFeatureEnabled = features && features->isAutomaticCallbackEnabled(),
@@ -676,7 +676,7 @@ VQX3CallMenuManager::parkCallWithCallSession(const std::shared_ptr<VQX3CallSessi
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.parkCall", "Park Call"),
                  .description = VQX3LocalizedString("VQX3CallMenu.description.parkCall", "Call Menu Park Call"),
                  .identifier = VQX3CallParkFeatureIdentifier,
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuParkCall"),
+                 .automationIdentifier = VQX3AutomationCallMenuParkCallIdentifier,
                  .type = OnOffRow,
                  .enabled = session->callParkCapabilityAllowed(),
                  .drawSeparator = true,
@@ -724,7 +724,7 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::callStatisticsMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 type) {
     const qint64 callId = session->callId();
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.callStatistics", "Call Statistics"),
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuCallStatistics"),
+                 .automationIdentifier = VQX3AutomationCallMenuCallStatisticsIdentifier,
                  .type = type,
                  .drawSeparator = type == PlainRow,
                  .onClickHandler = [callId](const NodePtr&) {
@@ -741,7 +741,7 @@ VQX3CallMenuManager::endCallWithCallSession(const std::shared_ptr<VQX3CallSessio
     const QString icon = QStringLiteral("roster-media-drop-call-n");
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.endCall", "End Call"),
                  .description = VQX3LocalizedString("VQX3CallMenu.description.endCall", "Call Menu End Call"),
-                 .automationIdentifier = QStringLiteral("VQX3CallMenuEndCall"),
+                 .automationIdentifier = VQX3AutomationCallMenuEndCallIdentifier,
                  .activeIconName = icon,
                  .disabledIconName = icon,
                  .highlightedIconName = icon,
@@ -761,7 +761,7 @@ VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQ
     auto entry = node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.moderatorControls", "Moderator Controls"),
                        .description = VQX3LocalizedString("VQX3ConferenceMenu.description.meetingControls",
                                                           "Conference Menu Meeting Controls"),
-                       .automationIdentifier = QStringLiteral("VQX3ConferenceMenuModeratorControls"),
+                       .automationIdentifier = VQX3AutomationConferenceMenuModeratorControlsIdentifier,
                        .type = OnOffRow,
                        .drawSeparator = true});
     entry->setChildren(initializeModeratorControls(session));
@@ -817,57 +817,58 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
         }
     };
     const bool endAllowed = conference && KXCapability::isAllowed(conference->endConferenceCapability());
-    return node(
-        {.title = VQX3LocalizedString(key, title),
-         .description = VQX3LocalizedString(descriptionKey, description),
-         .identifier = identifier,
-         .automationIdentifier = QStringLiteral("VQX3ConferenceMenu%1").arg(QString(title).remove(QLatin1Char(' '))),
-         .activeIconName = QStringLiteral("dd_%1_normal").arg(icon),
-         .disabledIconName = QStringLiteral("dd_%1_disabled").arg(icon),
-         .highlightedIconName = QStringLiteral("dd_%1_hover").arg(icon),
-         .type = CapabilityRow,
-         .enabled = conference && KXCapability::isAllowed(capability(*conference)),
-         .representedFeatureEnabled = conference && state(*conference),
-         .drawSeparator = which == 3 && endAllowed,
-         .onClickHandler = [weakConference, state, which](const NodePtr& clicked) {
-             auto conference = weakConference.lock();
-             if (!conference) {
-                 return;
-             }
-             const bool wanted = !state(*conference);
-             std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
-             auto done = [weakConference, weakEntry, state, which](const std::optional<Error>& error) {
-                 static const char* const failures[] = {
-                     "[%@] Set lecture mode active error: %@", "[%@] Set entry exit tone active error: %@",
-                     "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
-                 if (error) {
-                     VQX3Log::error(QString::fromLatin1(failures[which]), ClassName, error->localizedDescription());
-                     VQX3AlertHandler::sharedInstance().handleError(*error);
-                 } else if (which == 0) {
-                     VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
-                 } else if (which == 2) {
-                     VQX3Log::debug("[%@] Update continuation status success.", ClassName);
-                 }
-                 auto conference = weakConference.lock();
-                 if (auto entry = weakEntry.lock(); entry && conference) {
-                     entry->setRepresentedFeatureEnabled(state(*conference));
-                 }
-             };
-             switch (which) {
-             case 0:
-                 conference->setLectureModeActive(wanted, done);
-                 break;
-             case 1:
-                 conference->setEntryExitToneActive(wanted, done);
-                 break;
-             case 2:
-                 conference->setContinuationActive(wanted, done);
-                 break;
-             default:
-                 conference->setLocked(wanted, done);
-                 break;
-             }
-         }});
+    return node({.title = VQX3LocalizedString(key, title),
+                 .description = VQX3LocalizedString(descriptionKey, description),
+                 .identifier = identifier,
+                 .automationIdentifier =
+                     VQX3AutomationConferenceMenuIdentifierFormat.arg(QString(title).remove(QLatin1Char(' '))),
+                 .activeIconName = QStringLiteral("dd_%1_normal").arg(icon),
+                 .disabledIconName = QStringLiteral("dd_%1_disabled").arg(icon),
+                 .highlightedIconName = QStringLiteral("dd_%1_hover").arg(icon),
+                 .type = CapabilityRow,
+                 .enabled = conference && KXCapability::isAllowed(capability(*conference)),
+                 .representedFeatureEnabled = conference && state(*conference),
+                 .drawSeparator = which == 3 && endAllowed,
+                 .onClickHandler = [weakConference, state, which](const NodePtr& clicked) {
+                     auto conference = weakConference.lock();
+                     if (!conference) {
+                         return;
+                     }
+                     const bool wanted = !state(*conference);
+                     std::weak_ptr<VQX3MenuNode> weakEntry = clicked;
+                     auto done = [weakConference, weakEntry, state, which](const std::optional<Error>& error) {
+                         static const char* const failures[] = {
+                             "[%@] Set lecture mode active error: %@", "[%@] Set entry exit tone active error: %@",
+                             "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
+                         if (error) {
+                             VQX3Log::error(QString::fromLatin1(failures[which]), ClassName,
+                                            error->localizedDescription());
+                             VQX3AlertHandler::sharedInstance().handleError(*error);
+                         } else if (which == 0) {
+                             VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
+                         } else if (which == 2) {
+                             VQX3Log::debug("[%@] Update continuation status success.", ClassName);
+                         }
+                         auto conference = weakConference.lock();
+                         if (auto entry = weakEntry.lock(); entry && conference) {
+                             entry->setRepresentedFeatureEnabled(state(*conference));
+                         }
+                     };
+                     switch (which) {
+                     case 0:
+                         conference->setLectureModeActive(wanted, done);
+                         break;
+                     case 1:
+                         conference->setEntryExitToneActive(wanted, done);
+                         break;
+                     case 2:
+                         conference->setContinuationActive(wanted, done);
+                         break;
+                     default:
+                         conference->setLocked(wanted, done);
+                         break;
+                     }
+                 }});
 }
 
 QList<VQX3CallMenuManager::NodePtr>
@@ -883,7 +884,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .description =
              VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone", "Conference Menu Mute Everyone"),
          .identifier = VQX3MuteEveryoneFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuMuteEveryone"),
+         .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
          .enabled = allowed(&KXConference::muteAllParticipantsCapability),
          .onClickHandler = [session](const NodePtr&) { session->conferenceModeratorMuteAllParticipants(); }});
     children << node(
@@ -891,7 +892,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .description =
              VQX3LocalizedString("VQX3ConferenceMenu.description.unmuteEveryone", "Conference Menu Unmute Everyone"),
          .identifier = VQX3UnmuteEveryoneFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuUnmuteEveryone"),
+         .automationIdentifier = VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier,
          .enabled = allowed(&KXConference::unmuteAllParticipantsCapability),
          .drawSeparator = true,
          .onClickHandler = [weakConference](const NodePtr&) {
@@ -920,7 +921,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.recording", "Recording"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.recording", "Conference Menu Recording"),
          .identifier = VQX3RecordingFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuRecording"),
+         .automationIdentifier = VQX3AutomationConferenceMenuRecordingIdentifier,
          .type = RecordingRow,
          .enabled = recordingEnabled,
          .representedFeatureEnabled = recording,
@@ -947,7 +948,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.endMeetingForEveryone",
                                             "Conference Menu End Meeting For Everyone"),
          .identifier = VQX3TerminateConferenceFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuEndMeetingForEveryone"),
+         .automationIdentifier = VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier,
          .enabled = allowed(&KXConference::endConferenceCapability),
          .onClickHandler = [session, weakConference](const NodePtr&) {
              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
@@ -983,7 +984,7 @@ VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_pt
          .description = VQX3LocalizedString("VQX3ConferenceMenu.dropLastParticipant.description",
                                             "Conference Menu Drop Last Participant"),
          .identifier = VQX3DropLastParticipantFeatureIdentifier,
-         .automationIdentifier = QStringLiteral("VQX3ConferenceMenuDropLastParticipant"),
+         .automationIdentifier = VQX3AutomationConferenceMenuDropLastParticipantIdentifier,
          .type = OnOffRow,
          .enabled = session->dropLastYQParticipantCapabilityAllowed(),
          .onClickHandler = [session, weakSelf](const NodePtr&) {
@@ -1008,7 +1009,7 @@ VQX3CallMenuManager::extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3C
                        .description = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingDescritpion",
                                                           "Conference menu extend meeting"),
                        .identifier = VQX3ExtendMeetingFeatureIdentifier,
-                       .automationIdentifier = QStringLiteral("VQX3ConferenceMenuExtendMeeting"),
+                       .automationIdentifier = VQX3AutomationConferenceMenuExtendMeetingIdentifier,
                        .type = OnOffRow,
                        .enabled = session->extendMeetingCapablityAllowed()});
     QList<NodePtr> minutes;
@@ -1017,7 +1018,7 @@ VQX3CallMenuManager::extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3C
         minutes << node(
             {.title = VQX3LocalizedString("VQX3ConferenceMenuExtendMeetingItemMinutesWithNumberTitle", "%@ minutes")
                           .replace(QStringLiteral("%@"), QString::number(value)),
-             .automationIdentifier = QStringLiteral("VQX3ConferenceMenuExtendMeeting%1").arg(value),
+             .automationIdentifier = VQX3AutomationConferenceMenuExtendMeetingIdentifierFormat.arg(value),
              .type = OnOffRow,
              .onClickHandler = [session, self, value](const NodePtr&) { session->extendMeetingWithMinutes(value); }});
     }
@@ -1046,7 +1047,7 @@ VQX3CallMenuManager::cameraControlMenuNodeWithCallSession(const std::shared_ptr<
     auto conference = session->conference();
     auto entry = node({.title = VQX3LocalizedString("VQX3CameraControlTitle", "Control Camera"),
                        .identifier = VQX3CameraControlIdentifier,
-                       .automationIdentifier = QStringLiteral("VQX3ConferenceMenuControlCamera"),
+                       .automationIdentifier = VQX3AutomationConferenceMenuControlCameraIdentifier,
                        .type = OnOffRow,
                        .enabled = conference && session->conferenceActiveParticipantsCount() > 0,
                        .drawSeparator = true});
@@ -1059,7 +1060,7 @@ VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSes
     const qint64 callId = session->callId();
     return node({.title = VQX3LocalizedString("VQX3DialInMenuItemTitle", "Dial-in information"),
                  .identifier = VQX3DialInInformationIdentifier,
-                 .automationIdentifier = QStringLiteral("VQX3ConferenceMenuDialIn"),
+                 .automationIdentifier = VQX3AutomationConferenceMenuDialInIdentifier,
                  .type = itemType,
                  .enabled = session->isDialInformationRetrievalAllowed(),
                  .onClickHandler = [callId](const NodePtr&) {
@@ -1075,7 +1076,7 @@ VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX
     auto conference = session->conference();
     return node({.title = VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"),
                  .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionBecomeModerator", "Become moderator"),
-                 .automationIdentifier = QStringLiteral("VQX3ConferenceMenuBecomeModerator"),
+                 .automationIdentifier = VQX3AutomationConferenceMenuBecomeModeratorIdentifier,
                  .enabled = conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability()),
                  .onClickHandler = [session](const NodePtr&) {
                      auto conference = session->conference();
@@ -1093,7 +1094,7 @@ VQX3CallMenuManager::leaveMettingNodeForCallSession(const std::shared_ptr<VQX3Ca
     WeakSession weakCall = session;
     return node({.title = VQX3LocalizedString("VQX3CallMenuLeaveMeeting", "Leave meeting"),
                  .description = VQX3LocalizedString("VQX3ConferenceMenuDescriptionLeaveMeeting", "Leave meeting"),
-                 .automationIdentifier = QStringLiteral("VQX3ConferenceMenuLeaveMeeting"),
+                 .automationIdentifier = VQX3AutomationConferenceMenuLeaveMeetingIdentifier,
                  .drawSeparator = true,
                  .onClickHandler = [weakCall](const NodePtr&) {
                      if (auto call = weakCall.lock(); call && call->call()) {
@@ -1170,6 +1171,6 @@ void VQX3CallMenuManager::showTreeNextToWidget(const NodePtr& tree, QWidget* anc
     }
     flow = VQX3MenuFlowController::make();
     shown = new VQX3MenuWindow(flow, tree);
-    shown->setObjectName(QStringLiteral("VQX3VideoWindowCallMenuWindow"));
+    shown->setObjectName(VQX3AutomationVideoWindowCallMenuWindowIdentifier);
     shown->showRelativeToRect(QRectF(anchor->rect()), anchor);
 }

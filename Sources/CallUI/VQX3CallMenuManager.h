@@ -10,6 +10,66 @@
 #include <memory>
 #include <vector>
 
+// The automation identifiers of the call menus' entries (a format's %1 is the entry's call,
+// minutes or title).
+inline const QString VQX3AutomationCallMenuAddSomeoneIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuAddSomeoneIdentifier");
+inline const QString VQX3AutomationCallMenuAutomaticCallbackIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuAutomaticCallbackIdentifier");
+inline const QString VQX3AutomationCallMenuCallStatisticsIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuCallStatisticsIdentifier");
+inline const QString VQX3AutomationCallMenuEndCallIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuEndCallIdentifier");
+inline const QString VQX3AutomationCallMenuExclusionIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuExclusionIdentifier");
+inline const QString VQX3AutomationCallMenuExtendCallIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuExtendCallIdentifier");
+inline const QString VQX3AutomationCallMenuHoldResumeIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuHoldResumeIdentifier");
+inline const QString VQX3AutomationCallMenuMergeCallIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuMergeCallIdentifier");
+inline const QString VQX3AutomationCallMenuMergeWithIdentifierFormat =
+    QStringLiteral("VQX3AutomationCallMenuMergeWith%1Identifier");
+inline const QString VQX3AutomationCallMenuParkCallIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuParkCallIdentifier");
+inline const QString VQX3AutomationCallMenuStartSharingIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuStartSharingIdentifier");
+inline const QString VQX3AutomationCallMenuTransferCallIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuTransferCallIdentifier");
+inline const QString VQX3AutomationCallMenuTransferToIdentifierFormat =
+    QStringLiteral("VQX3AutomationCallMenuTransferTo%1Identifier");
+inline const QString VQX3AutomationCallMenuTransferToNumberIdentifier =
+    QStringLiteral("VQX3AutomationCallMenuTransferToNumberIdentifier");
+inline const QString VQX3AutomationConferenceMenuBecomeModeratorIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuBecomeModeratorIdentifier");
+inline const QString VQX3AutomationConferenceMenuControlCameraIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuControlCameraIdentifier");
+inline const QString VQX3AutomationConferenceMenuDialInIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuDialInIdentifier");
+inline const QString VQX3AutomationConferenceMenuDropLastParticipantIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuDropLastParticipantIdentifier");
+inline const QString VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuEndMeetingForEveryoneIdentifier");
+inline const QString VQX3AutomationConferenceMenuExtendMeetingIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuExtendMeetingIdentifier");
+inline const QString VQX3AutomationConferenceMenuExtendMeetingIdentifierFormat =
+    QStringLiteral("VQX3AutomationConferenceMenuExtendMeeting%1Identifier");
+inline const QString VQX3AutomationConferenceMenuIdentifierFormat =
+    QStringLiteral("VQX3AutomationConferenceMenu%1Identifier");
+inline const QString VQX3AutomationConferenceMenuLeaveMeetingIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuLeaveMeetingIdentifier");
+inline const QString VQX3AutomationConferenceMenuModeratorControlsIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuModeratorControlsIdentifier");
+inline const QString VQX3AutomationConferenceMenuMuteEveryoneIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuMuteEveryoneIdentifier");
+inline const QString VQX3AutomationConferenceMenuRecordingIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuRecordingIdentifier");
+inline const QString VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuUnmuteEveryoneIdentifier");
+
+inline const QString VQX3AutomationVideoWindowCallMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationVideoWindowCallMenuWindowIdentifier");
+
 class KXActiveParticipant;
 class VQX3CallFeatureManager;
 class VQX3CallSession;

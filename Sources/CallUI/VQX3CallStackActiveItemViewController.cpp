@@ -56,7 +56,7 @@ void textColor(QWidget* widget, const QString& key) {
 template <class Button>
 Button* control(QWidget* parent, const QString& name, const QString& image, bool alternate) {
     auto* button = new Button(parent);
-    button->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.") + name);
+    button->setObjectName(name);
     button->setNormalImage(picture(image + QStringLiteral("-n")));
     button->setHoverImage(picture(image + QStringLiteral("-h")));
     if constexpr (std::is_same_v<Button, VQX3ToggleButton>) {
@@ -72,7 +72,7 @@ Button* control(QWidget* parent, const QString& name, const QString& image, bool
 
 QLabel* badge(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.") + name);
+    label->setObjectName(name);
     label->setFixedHeight(20);
     label->setScaledContents(true);
     return label;
@@ -87,7 +87,7 @@ bool otherPhoneActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(
 VQX3CallStackActiveItemView::VQX3CallStackActiveItemView(VQX3CallStackActiveItemViewController* delegate,
                                                          QWidget* parent)
     : VQX3CallStackDragAndDropItemView(parent), m_delegateGuard(delegate), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallStackActiveItemViewIdentifier);
     setDragDelegate(delegate);
 }
 
@@ -138,13 +138,12 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new QWidget(root);
-    m_header->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.lineAppearanceHeaderView"));
+    m_header->setObjectName(VQX3AutomationCallStackActiveItemLineAppearanceHeaderViewIdentifier);
     fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(3, 0, 3, 0);
     m_headerTitle = new QLabel(m_header);
-    m_headerTitle->setObjectName(
-        QStringLiteral("VQX3CallStackActiveItemViewController.lineAppearanceHeaderTitleTextField"));
+    m_headerTitle->setObjectName(VQX3AutomationCallStackActiveItemLineAppearanceHeaderTitleTextFieldIdentifier);
     headerRow->addStretch(1);
     headerRow->addWidget(m_headerTitle);
     headerRow->addStretch(1);
@@ -163,11 +162,11 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     topRow->setContentsMargins(6, 6, 8, 2);
     topRow->setSpacing(6);
     m_avatar = new QLabel(top);
-    m_avatar->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.avatarImageView"));
+    m_avatar->setObjectName(VQX3AutomationCallStackActiveItemAvatarImageViewIdentifier);
     m_avatar->setFixedSize(40, 40);
     m_avatar->setScaledContents(true);
     m_participants = new QLabel(m_avatar);
-    m_participants->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.participantsCountTextField"));
+    m_participants->setObjectName(VQX3AutomationCallStackActiveItemParticipantsCountTextFieldIdentifier);
     m_participants->setAlignment(Qt::AlignCenter);
     m_participants->setGeometry(0, 0, 40, 40);
     textColor(m_participants, QStringLiteral("VQX3DarkGray"));
@@ -176,7 +175,7 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
     m_title = new QLabel(top);
-    m_title->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.callTitleTextField"));
+    m_title->setObjectName(VQX3AutomationCallStackActiveItemCallTitleTextFieldIdentifier);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
@@ -186,18 +185,18 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(4);
     m_timer = new QLabel(top);
-    m_timer->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.callTimerTextField"));
+    m_timer->setObjectName(VQX3AutomationCallStackActiveItemCallTimerTextFieldIdentifier);
     m_timer->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.accessibility", "Call Time"));
     textColor(m_timer, QStringLiteral("VQX3BlueGray"));
     statusRow->addWidget(m_timer);
-    m_muteMode = badge(top, QStringLiteral("muteModeIndicatorView"));
+    m_muteMode = badge(top, VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier);
     m_muteMode->setFixedWidth(20);
-    m_recording = badge(top, QStringLiteral("recordingIndicator"));
-    m_streamed = badge(top, QStringLiteral("streamedConferenceIndicator"));
-    m_lecture = badge(top, QStringLiteral("lectureModeModeratorIndicator"));
+    m_recording = badge(top, VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier);
+    m_streamed = badge(top, VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier);
+    m_lecture = badge(top, VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier);
     m_lecture->setPixmap(pixmap(QStringLiteral("callappearance-lecturemodemoderatorindicator"), 20));
-    m_httpua = badge(top, QStringLiteral("httpuaIndicatorImageView"));
+    m_httpua = badge(top, VQX3AutomationCallStackActiveItemHttpuaIndicatorImageViewIdentifier);
     m_httpua->setFixedWidth(20);
     m_httpua->setPixmap(pixmap(QStringLiteral("login-info"), 20));
     for (QLabel* shown : {m_muteMode, m_recording, m_streamed, m_lecture, m_httpua}) {
@@ -206,13 +205,13 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     statusRow->addStretch(1);
     texts->addLayout(statusRow);
     m_speakerLine = new QWidget(top);
-    m_speakerLine->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.activeSpeakerContentView"));
+    m_speakerLine->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerContentViewIdentifier);
     auto* speakerRow = new QHBoxLayout(m_speakerLine);
     speakerRow->setContentsMargins(0, 0, 0, 0);
     auto* speakerIcon = new QLabel(m_speakerLine);
     speakerIcon->setPixmap(pixmap(QStringLiteral("call-appearance-active-speaker-indicator"), 12));
     m_speakerLabel = new QLabel(m_speakerLine);
-    m_speakerLabel->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.activeSpeakerLabel"));
+    m_speakerLabel->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerLabelIdentifier);
     textColor(m_speakerLabel, QStringLiteral("VQX3CallStackActiveSpeakerTextColor"));
     speakerRow->addWidget(speakerIcon);
     speakerRow->addWidget(m_speakerLabel, 1);
@@ -222,26 +221,26 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     column->addWidget(top, 1);
 
     auto* bottom = new QWidget(root);
-    bottom->setObjectName(QStringLiteral("VQX3CallStackActiveItemViewController.bottomView"));
+    bottom->setObjectName(VQX3AutomationCallStackActiveItemBottomViewIdentifier);
     fillBackground(bottom, QStringLiteral("VQX3CallStackActiveItemBottomViewColor"));
     auto* controls = new QHBoxLayout(bottom);
     controls->setContentsMargins(8, 4, 8, 4);
     controls->setSpacing(10);
-    m_mute = control<VQX3ToggleButton>(bottom, QStringLiteral("muteButton"),
+    m_mute = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemMuteButtonIdentifier,
                                        QStringLiteral("call-appearance-mute-call-large"), true);
     m_mute->setAccessibleName(VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility",
                                                   "Call Stack Mute Large Call"));
-    m_video =
-        control<VQX3ToggleButton>(bottom, QStringLiteral("videoButton"), QStringLiteral("call-appearance-video"), true);
+    m_video = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemVideoButtonIdentifier,
+                                        QStringLiteral("call-appearance-video"), true);
     m_video->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Call Stack Video"));
-    m_pause = control<VQX3ToggleButton>(bottom, QStringLiteral("pauseButton"),
+    m_pause = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemPauseButtonIdentifier,
                                         QStringLiteral("call-appearance-pause-call"), true);
-    m_drop = control<VQX3HoverButton>(bottom, QStringLiteral("dropCallButton"),
+    m_drop = control<VQX3HoverButton>(bottom, VQX3AutomationCallStackActiveItemDropCallButtonIdentifier,
                                       QStringLiteral("roster-media-drop-call"), false);
-    m_dialpad = control<VQX3HoverButton>(bottom, QStringLiteral("dialpadButton"),
+    m_dialpad = control<VQX3HoverButton>(bottom, VQX3AutomationCallStackActiveItemDialpadButtonIdentifier,
                                          QStringLiteral("call-appearance-dialpad"), false);
-    m_menu = control<VQX3HoverButton>(bottom, QStringLiteral("midCallMenuButton"),
+    m_menu = control<VQX3HoverButton>(bottom, VQX3AutomationCallStackActiveItemMidCallMenuButtonIdentifier,
                                       QStringLiteral("call-appearance-midcall-menu"), false);
     for (QWidget* button : std::initializer_list<QWidget*>{m_mute, m_video, m_pause}) {
         controls->addWidget(button);

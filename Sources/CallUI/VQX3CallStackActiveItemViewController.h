@@ -6,6 +6,49 @@
 
 #include <QPointer>
 
+inline const QString VQX3AutomationCallStackActiveItemViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemActiveSpeakerContentViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemActiveSpeakerContentViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemActiveSpeakerLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemActiveSpeakerLabelIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemAvatarImageViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemAvatarImageViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemBottomViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemBottomViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemCallTimerTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemCallTimerTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemCallTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemCallTitleTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemDialpadButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemDialpadButtonIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemDropCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemDropCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemHttpuaIndicatorImageViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemHttpuaIndicatorImageViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemLineAppearanceHeaderTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemLineAppearanceHeaderTitleTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemLineAppearanceHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemLineAppearanceHeaderViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemMidCallMenuButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemMidCallMenuButtonIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemMuteButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemMuteButtonIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemParticipantsCountTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemParticipantsCountTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemPauseButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemPauseButtonIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier");
+inline const QString VQX3AutomationCallStackActiveItemVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackActiveItemVideoButtonIdentifier");
+
 class QLabel;
 class VQX3HoverButton;
 class VQX3ToggleButton;

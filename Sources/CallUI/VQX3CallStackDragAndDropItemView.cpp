@@ -13,7 +13,7 @@
 VQX3CallStackDragAndDropItemView::VQX3CallStackDragAndDropItemView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     m_overlay = new QWidget(this);
-    m_overlay->setObjectName(QStringLiteral("VQX3CallStackDropOverlay"));
+    m_overlay->setObjectName(VQX3AutomationCallStackDropOverlayIdentifier);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay->setAutoFillBackground(true);
     QPalette dim = m_overlay->palette();

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+inline const QString VQX3AutomationCallStackDropOverlayIdentifier =
+    QStringLiteral("VQX3AutomationCallStackDropOverlayIdentifier");
+
 class QMimeData;
 
 // What a drag over a call row carries: its data, and whether it started in this

@@ -17,7 +17,7 @@ template <class Button>
 Button* makeButton(QWidget* parent, const QString& name, const QString& accessibilityKey, const QString& label,
                    const QString& image) {
     auto* button = new Button(parent);
-    button->setObjectName(QStringLiteral("VQX3CallStackItemSubView.") + name);
+    button->setObjectName(name);
     button->setAccessibleName(VQX3LocalizedString(accessibilityKey, label));
     button->setNormalImage(picture(image + QStringLiteral("-n")));
     button->setHoverImage(picture(image + QStringLiteral("-h")));
@@ -39,7 +39,7 @@ VQX3ToggleButton* makeToggle(QWidget* parent, const QString& name, const QString
 
 QLabel* makeLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("VQX3CallStackItemSubView.") + name);
+    label->setObjectName(name);
     label->hide();
     return label;
 }
@@ -67,10 +67,10 @@ QString variantLabel(VQX3CallStackRules::Content content) {
 
 VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* parent)
     : QWidget(parent), m_content(content) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallStackItemSubViewIdentifier);
     setAccessibleName(variantLabel(content));
     m_displayName = new QLabel(this);
-    m_displayName->setObjectName(QStringLiteral("VQX3CallStackItemSubView.displayNameTextField"));
+    m_displayName->setObjectName(VQX3AutomationCallStackItemSubViewDisplayNameTextFieldIdentifier);
     m_displayName->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name"));
     QFont bold = m_displayName->font();
@@ -84,39 +84,41 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     m_displayName->setMinimumWidth(20);
     m_displayName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    m_answer = makeButton<VQX3HoverButton>(this, QStringLiteral("answerCallButton"),
+    m_answer = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
                                            QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
                                            QStringLiteral("Call Stck Answer Call"),
                                            QStringLiteral("call-appearance-answer-audio"));
     m_answerVideo = makeButton<VQX3HoverButton>(
-        this, QStringLiteral("answerVideoCallButton"),
+        this, VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier,
         QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
         QStringLiteral("Call Stack Answer Video Call"), QStringLiteral("roster-media-answerVideo-call"));
-    m_join = makeButton<VQX3HoverButton>(
-        this, QStringLiteral("joinCallButton"), QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
-        QStringLiteral("Call Stack Join Call"), QStringLiteral("call-appearance-join-call"));
-    m_drop = makeButton<VQX3HoverButton>(
-        this, QStringLiteral("dropCallButton"), QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
-        QStringLiteral("Call Stack Drop Call"), QStringLiteral("roster-media-drop-call"));
-    m_mute = makeToggle(this, QStringLiteral("muteCallButton"),
+    m_join = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier,
+                                         QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
+                                         QStringLiteral("Call Stack Join Call"),
+                                         QStringLiteral("call-appearance-join-call"));
+    m_drop =
+        makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
+                                    QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
+                                    QStringLiteral("Call Stack Drop Call"), QStringLiteral("roster-media-drop-call"));
+    m_mute = makeToggle(this, VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier,
                         QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
                         QStringLiteral("Call Stack Mute Call"), QStringLiteral("roster-media-mute-call-small"), true);
     m_menu =
-        makeToggle(this, QStringLiteral("midCallMenuButton"),
+        makeToggle(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
                    QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
                    QStringLiteral("Call Stack Mid Call Menu"), QStringLiteral("call-appearance-midcall-menu"), false);
-    m_pause = makeToggle(this, QStringLiteral("pauseCallButton"),
+    m_pause = makeToggle(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
                          QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
                          QStringLiteral("Call Stack Pause Call"), QStringLiteral("call-appearance-pause-call"), true);
-    m_tip = makeLabel(this, QStringLiteral("tipLabel"));
+    m_tip = makeLabel(this, VQX3AutomationCallStackItemSubViewTipLabelIdentifier);
     m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Call Stack Tip"));
     QPalette tip = m_tip->palette();
     tip.setColor(QPalette::WindowText,
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultTextFieldTextColor")));
     m_tip->setPalette(tip);
-    m_recording = makeLabel(this, QStringLiteral("recordingStatusIndicator"));
+    m_recording = makeLabel(this, VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier);
     m_recording->setPixmap(QPixmap::fromImage(picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
-    m_answerMode = makeLabel(this, QStringLiteral("answerModeIndicator"));
+    m_answerMode = makeLabel(this, VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier);
     m_answerMode->setFixedSize(20, 20);
     m_answerMode->setScaledContents(true);
 
@@ -124,14 +126,14 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     case Content::Outgoing:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
         // Says why a call that is not answered stays (a busy far end), once there is a reason.
-        m_timer = makeLabel(this, QStringLiteral("timerTextField"));
+        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
         break;
     case Content::Incoming:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
         m_drop->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
         break;
     case Content::OnHold: {
-        m_timer = makeLabel(this, QStringLiteral("timerTextField"));
+        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
         QPalette blue = m_timer->palette();
         blue.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
         m_timer->setPalette(blue);
@@ -143,11 +145,11 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
         m_displayName->setMaximumWidth(150);
         break;
     case Content::Transferring: {
-        m_transferLabel = makeLabel(this, QStringLiteral("transferringLabel"));
+        m_transferLabel = makeLabel(this, VQX3AutomationCallStackItemSubViewTransferringLabelIdentifier);
         m_transferLabel->setText(
             VQX3LocalizedString("VQX3CallStackItemTransferringSubview.transferringLabel", "TRANSFERRING"));
         m_transferLabel->setPalette(white);
-        m_dots = makeLabel(this, QStringLiteral("transferAnimation"));
+        m_dots = makeLabel(this, VQX3AutomationCallStackItemSubViewTransferAnimationIdentifier);
         m_dots->setFixedSize(24, 6);
         m_animation = new QTimer(this);
         m_animation->setInterval(125); // four frames there and back in half a second each way

@@ -5,6 +5,37 @@
 #include <QString>
 #include <QWidget>
 
+inline const QString VQX3AutomationCallStackItemSubViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewDisplayNameTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewDisplayNameTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewTipLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewTipLabelIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewTransferAnimationIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewTransferAnimationIdentifier");
+inline const QString VQX3AutomationCallStackItemSubViewTransferringLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemSubViewTransferringLabelIdentifier");
+
 class QHBoxLayout;
 class QLabel;
 class QTimer;

@@ -60,21 +60,21 @@ QString unknownName() { return VQX3LocalizedString("VQX3Common.NilStringPlacehol
 VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3CallStackDragDelegate* dragDelegate,
                                              QWidget* parent)
     : VQX3CallStackDragAndDropItemView(parent), m_remoteName(remoteName) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallStackItemViewIdentifier);
     setDragDelegate(dragDelegate);
     fillBackground(this, QStringLiteral("VQX3CallStackItemBackgroundColor"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("VQX3CallStackItemView.lineAppearanceHeaderView"));
+    m_header->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier);
     fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(3, 0, 3, 0);
     auto* icon = new QLabel(m_header);
     icon->setPixmap(pixmap(QStringLiteral("bla-call-n"), 20));
     m_headerTitle = new QLabel(m_header);
-    m_headerTitle->setObjectName(QStringLiteral("VQX3CallStackItemView.lineAppearanceHeaderTitleTextField"));
+    m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
     headerRow->addStretch(1);
     headerRow->addWidget(icon);
     headerRow->addWidget(m_headerTitle);
@@ -88,21 +88,21 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(0);
     m_avatar = new QLabel(m_body);
-    m_avatar->setObjectName(QStringLiteral("VQX3CallStackItemView.avatarView"));
+    m_avatar->setObjectName(VQX3AutomationCallStackItemViewAvatarViewIdentifier);
     m_avatar->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackItemView.avatarView.accessibility", "Call Stack Ignored"));
     m_avatar->setFixedSize(36, 36);
     m_avatar->setScaledContents(true);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     m_participantCount = new QLabel(m_avatar);
-    m_participantCount->setObjectName(QStringLiteral("VQX3CallStackItemView.participantCount"));
+    m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
     m_participantCount->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Call Stack Participant Count"));
     m_participantCount->setAlignment(Qt::AlignCenter);
     m_participantCount->setGeometry(3, 3, 30, 30);
     m_participantCount->hide();
     m_remoteIndicator = new QLabel(this);
-    m_remoteIndicator->setObjectName(QStringLiteral("VQX3CallStackItemView.remoteCallIndicatorImageView"));
+    m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
     m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
         "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "Call Stack Remote Call Indicator"));
     m_remoteIndicator->setPixmap(pixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
@@ -631,7 +631,7 @@ void VQX3CallStackItemViewController::showMidCallMenuRelativeToRect(const QRect&
     if (!m_menuWindow) {
         m_menuFlowController = VQX3MenuFlowController::make();
         m_menuWindow = new VQX3MenuWindow(m_menuFlowController, m_menuTree);
-        m_menuWindow->setObjectName(QStringLiteral("VQX3CallStackMidCallMenuWindow"));
+        m_menuWindow->setObjectName(VQX3AutomationCallStackMidCallMenuWindowIdentifier);
         m_menuWindow->setPreferredArrowPosition(0);
         m_menuWindow->setEdgeMask(11);
     }

@@ -15,6 +15,21 @@
 #include <optional>
 #include <vector>
 
+inline const QString VQX3AutomationCallStackMidCallMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationCallStackMidCallMenuWindowIdentifier");
+inline const QString VQX3AutomationCallStackItemViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemViewIdentifier");
+inline const QString VQX3AutomationCallStackItemViewAvatarViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemViewAvatarViewIdentifier");
+inline const QString VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier");
+inline const QString VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier");
+inline const QString VQX3AutomationCallStackItemViewParticipantCountIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemViewParticipantCountIdentifier");
+inline const QString VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier");
+
 class QLabel;
 class VQX3CallSession;
 class VQX3CallSessionManager;

@@ -42,7 +42,7 @@ bool hiddenByAlertMode(const VQX3CallSession& session) {
 } // namespace
 
 VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallStackViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -52,7 +52,7 @@ VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("VQX3CallStackView.scrollView"));
+    m_scrollView->setObjectName(VQX3AutomationCallStackViewScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -260,7 +260,7 @@ bool VQX3CallStackViewController::addTableViewIfNeeded() {
         return false;
     }
     m_table = new QWidget();
-    m_table->setObjectName(QStringLiteral("VQX3CallStackView.tableView"));
+    m_table->setObjectName(VQX3AutomationCallStackViewTableViewIdentifier);
     m_table->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
     m_rows = new QVBoxLayout(m_table);

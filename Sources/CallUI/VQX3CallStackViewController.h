@@ -12,6 +12,12 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationCallStackViewIdentifier = QStringLiteral("VQX3AutomationCallStackViewIdentifier");
+inline const QString VQX3AutomationCallStackViewScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackViewScrollViewIdentifier");
+inline const QString VQX3AutomationCallStackViewTableViewIdentifier =
+    QStringLiteral("VQX3AutomationCallStackViewTableViewIdentifier");
+
 class QMimeData;
 class QScrollArea;
 class QVariantAnimation;

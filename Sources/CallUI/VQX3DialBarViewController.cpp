@@ -57,12 +57,12 @@ VQX3HoverButton* makeButton(QWidget* parent, const QString& objectName, const QI
 } // namespace
 
 VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationDialBarViewIdentifier);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(6);
     m_searchField = new QLineEdit(this);
-    m_searchField->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    m_searchField->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
     // Focusing the bar (as the window does when a search starts) keeps the keys in the field.
     setFocusProxy(m_searchField);
     const QString placeholder = VQX3LocalizedString("VQX3DialBar.searchPlaceholder", "Search or dial");
@@ -117,7 +117,7 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     });
 
     // The keypad button: its on state shows that the main window's dial pad is open.
-    m_dialPadButton = makeButton(this, QStringLiteral("VQX3AutomationDialBarDialPadButton"),
+    m_dialPadButton = makeButton(this, VQX3AutomationDialBarDialPadButtonIdentifier,
                                  VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-dialpad-n")),
                                  VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-dialpad-h")),
                                  VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
@@ -127,16 +127,16 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
 
     // The add and filter buttons, in the space the field gives up while it is collapsed.
     m_buttons = new QWidget(this);
-    m_buttons->setObjectName(QStringLiteral("VQX3DialBarButtons"));
+    m_buttons->setObjectName(VQX3AutomationDialBarButtonsIdentifier);
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(4);
     buttons->addStretch(1);
-    m_addButton = makeButton(m_buttons, QStringLiteral("VQX3AutomationDialBarAddButton"),
+    m_addButton = makeButton(m_buttons, VQX3AutomationDialBarAddButtonIdentifier,
                              glyphImage(QStringLiteral("+"), QStringLiteral("VQX3MidGray")),
                              glyphImage(QStringLiteral("+"), QStringLiteral("VQX3MidBlue")),
                              VQX3LocalizedString("VQX3DialBar.add", "Add contact or group"));
-    m_filterButton = makeButton(m_buttons, QStringLiteral("VQX3AutomationDialBarFilterButton"),
+    m_filterButton = makeButton(m_buttons, VQX3AutomationDialBarFilterButtonIdentifier,
                                 glyphImage(QStringLiteral("\u2261"), QStringLiteral("VQX3MidGray")),
                                 glyphImage(QStringLiteral("\u2261"), QStringLiteral("VQX3MidBlue")),
                                 VQX3LocalizedString("VQX3CallLogOwnerFilterButton.tooltip", "Filter Call Domain"));
@@ -156,14 +156,14 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
 
     // The add menu does not enable its items by itself.
     m_addContactsMenu = new QMenu(this);
-    m_addContactsMenu->setObjectName(QStringLiteral("VQX3DialBarAddMenu"));
+    m_addContactsMenu->setObjectName(VQX3AutomationDialBarAddMenuIdentifier);
     m_createContactMenuItem =
         m_addContactsMenu->addAction(VQX3LocalizedString("VQX3ContactButton.createContact", "New Contact"));
-    m_createContactMenuItem->setObjectName(QStringLiteral("createContactMenuItem"));
+    m_createContactMenuItem->setObjectName(VQX3AutomationDialBarCreateContactMenuItemIdentifier);
     m_createContactMenuItem->setToolTip(VQX3LocalizedString("VQX3NewContactButton.tooltip", "Create a new Contact"));
     m_createContactGroupMenuItem =
         m_addContactsMenu->addAction(VQX3LocalizedString("QX3ContactButton.createGroup", "New Group"));
-    m_createContactGroupMenuItem->setObjectName(QStringLiteral("createContactGroupMenuItem"));
+    m_createContactGroupMenuItem->setObjectName(VQX3AutomationDialBarCreateContactGroupMenuItemIdentifier);
     m_addContactsMenu->setToolTipsVisible(true);
     connect(m_createContactMenuItem, &QAction::triggered, this, [this] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNewContactAction"));
@@ -300,7 +300,7 @@ void VQX3DialBarViewController::filterButtonAction() {
         m_callLogOwnerFilterMenu->deleteLater();
     }
     m_callLogOwnerFilterMenu = new QMenu(this);
-    m_callLogOwnerFilterMenu->setObjectName(QStringLiteral("VQX3DialBarOwnerFilterMenu"));
+    m_callLogOwnerFilterMenu->setObjectName(VQX3AutomationDialBarOwnerFilterMenuIdentifier);
     const qint64 filter = m_handlers.callLogOwnerFilter ? m_handlers.callLogOwnerFilter() : 0;
     for (const qint64 type : {PersonalOwnerType, BridgedLineOwnerType}) {
         QAction* item = m_callLogOwnerFilterMenu->addAction(titleForOwnerType(type));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -10,6 +11,20 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+inline const QString VQX3AutomationDialBarAddMenuIdentifier = QStringLiteral("VQX3AutomationDialBarAddMenuIdentifier");
+inline const QString VQX3AutomationDialBarButtonsIdentifier = QStringLiteral("VQX3AutomationDialBarButtonsIdentifier");
+inline const QString VQX3AutomationDialBarCreateContactGroupMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationDialBarCreateContactGroupMenuItemIdentifier");
+inline const QString VQX3AutomationDialBarCreateContactMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationDialBarCreateContactMenuItemIdentifier");
+inline const QString VQX3AutomationDialBarOwnerFilterMenuIdentifier =
+    QStringLiteral("VQX3AutomationDialBarOwnerFilterMenuIdentifier");
+inline const QString VQX3AutomationDialBarAddButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialBarAddButtonIdentifier");
+inline const QString VQX3AutomationDialBarFilterButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialBarFilterButtonIdentifier");
+inline const QString VQX3AutomationDialBarViewIdentifier = QStringLiteral("VQX3AutomationDialBarViewIdentifier");
 
 class QAction;
 class QLineEdit;

@@ -28,7 +28,8 @@ QLineEdit* VQX3CredentialAlertCustomView::addField(const QString& text, const QS
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     auto* field = new QLineEdit(text, this);
-    field->setObjectName(secure ? QStringLiteral("passwordTextField") : QStringLiteral("usernameTextField"));
+    field->setObjectName(secure ? VQX3AutomationCredentialAlertCustomViewPasswordTextFieldIdentifier
+                                : VQX3AutomationCredentialAlertCustomViewUsernameTextFieldIdentifier);
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     field->setMinimumWidth(MinimumFieldWidth);

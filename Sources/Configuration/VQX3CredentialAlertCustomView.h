@@ -5,6 +5,11 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationCredentialAlertCustomViewPasswordTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCredentialAlertCustomViewPasswordTextFieldIdentifier");
+inline const QString VQX3AutomationCredentialAlertCustomViewUsernameTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCredentialAlertCustomViewUsernameTextFieldIdentifier");
+
 class QLineEdit;
 class QToolButton;
 

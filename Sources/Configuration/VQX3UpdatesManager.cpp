@@ -118,12 +118,12 @@ void VQX3UpdatesManager::showRestartRequiredAlert() {
                                 VQX3LocalizedString("VQX3RestartBeforeUpdateAlertTitle ", "Update Error!"),
                                 VQX3LocalizedString("VQX3RestartBeforeUpdateAlertText",
                                                     "Application restart is required before checking for updates."));
-    box->setObjectName(QStringLiteral("VQX3RestartBeforeUpdateAlert"));
+    box->setObjectName(VQX3AutomationRestartBeforeUpdateAlertIdentifier);
     box->setAccessibleName(box->windowTitle());
     QPushButton* cancel =
         box->addButton(VQX3LocalizedString("VQX3RestartBeforeUpdateRestartCancelButtonTitle", "Cancel Update"),
                        QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("VQX3RestartBeforeUpdateCancelButton"));
+    cancel->setObjectName(VQX3AutomationRestartBeforeUpdateCancelButtonIdentifier);
     cancel->setAccessibleName(cancel->text());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -194,7 +194,7 @@ void VQX3UpdatesManager::updaterDidNotFindUpdate(AppcastUpdater&, bool userIniti
         auto* box = new QMessageBox(
             QMessageBox::Information, VQX3LocalizedString("VQX3UpdatesManager.upToDate.title", "No Update"),
             VQX3LocalizedString("VQX3UpdatesManager.upToDate.text", "You are running the newest version."));
-        box->setObjectName(QStringLiteral("VQX3UpdatesManagerUpToDateAlert"));
+        box->setObjectName(VQX3AutomationUpdatesManagerUpToDateAlertIdentifier);
         box->setAccessibleName(box->windowTitle());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -208,7 +208,7 @@ void VQX3UpdatesManager::updaterDidAbortWithError(AppcastUpdater&, const QString
         auto* box = new QMessageBox(
             QMessageBox::Warning, VQX3LocalizedString("VQX3UpdatesManager.checkFailed.title", "Update Check Failed"),
             VQX3LocalizedString("VQX3UpdatesManager.checkFailed.text", "The update information could not be loaded."));
-        box->setObjectName(QStringLiteral("VQX3UpdatesManagerCheckFailedAlert"));
+        box->setObjectName(VQX3AutomationUpdatesManagerCheckFailedAlertIdentifier);
         box->setAccessibleName(box->windowTitle());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

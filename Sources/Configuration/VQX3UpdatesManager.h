@@ -8,6 +8,15 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationRestartBeforeUpdateAlertIdentifier =
+    QStringLiteral("VQX3AutomationRestartBeforeUpdateAlertIdentifier");
+inline const QString VQX3AutomationRestartBeforeUpdateCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationRestartBeforeUpdateCancelButtonIdentifier");
+inline const QString VQX3AutomationUpdatesManagerCheckFailedAlertIdentifier =
+    QStringLiteral("VQX3AutomationUpdatesManagerCheckFailedAlertIdentifier");
+inline const QString VQX3AutomationUpdatesManagerUpToDateAlertIdentifier =
+    QStringLiteral("VQX3AutomationUpdatesManagerUpToDateAlertIdentifier");
+
 class VQXLXSDAutomaticSoftwareUpdatesConfiguration;
 
 // Keeps the program's update checks in line with the provisioned update settings

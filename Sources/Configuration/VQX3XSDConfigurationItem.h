@@ -88,6 +88,8 @@ class VQX3XSDConfigurationItem : public VQX3CustomComboBoxDelegate,
                                  public std::enable_shared_from_this<VQX3XSDConfigurationItem> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3XSDConfigurationItem");
+    // A credentials row's two fields carry these identifiers; the item tells them apart by them.
+    inline static const QString LoginTextFieldIdentifier = QStringLiteral("VQX3LoginTextFieldIdentifier");
     inline static const QString PasswordTextFieldIdentifier = QStringLiteral("VQX3PasswordTextFieldIdentifier");
 
     enum ItemType : qint64 {

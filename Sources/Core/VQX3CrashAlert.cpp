@@ -9,7 +9,7 @@
 #include <algorithm>
 
 VQX3CrashAlert::VQX3CrashAlert(QWidget* parent) : QMessageBox(parent) {
-    setObjectName(QStringLiteral("VQX3CrashAlert"));
+    setObjectName(VQX3AutomationCrashAlertIdentifier);
     setIcon(QMessageBox::Information);
     const QString title = VQX3LocalizedString("VQX3CrashAlert.messageText", "Vornu Lorimel Crash Report");
     setWindowTitle(title);
@@ -17,17 +17,17 @@ VQX3CrashAlert::VQX3CrashAlert(QWidget* parent) : QMessageBox(parent) {
     setInformativeText(VQX3LocalizedString("VQX3CrashAlert.informativeText", "Would you like to send this report?"));
     setAccessibleName(title);
     m_sendButton = addButton(VQX3LocalizedString("VQX3CrashAlert.buttonSend", "Send"), QMessageBox::AcceptRole);
-    m_sendButton->setObjectName(QStringLiteral("VQX3CrashAlertSendButton"));
+    m_sendButton->setObjectName(VQX3AutomationCrashAlertSendButtonIdentifier);
     m_sendButton->setAccessibleName(m_sendButton->text());
     m_cancelButton = addButton(VQX3LocalizedString("VQX3Common.cancel", "Cancel"), QMessageBox::RejectRole);
-    m_cancelButton->setObjectName(QStringLiteral("VQX3CrashAlertCancelButton"));
+    m_cancelButton->setObjectName(VQX3AutomationCrashAlertCancelButtonIdentifier);
     m_cancelButton->setAccessibleName(m_cancelButton->text());
     setDefaultButton(m_sendButton);
     setEscapeButton(m_cancelButton);
 
     m_clearConfigurationButton =
         new QCheckBox(VQX3LocalizedString("VQX3CrashAlert.clearConfigurationText", "Clear configuration"));
-    m_clearConfigurationButton->setObjectName(QStringLiteral("VQX3CrashAlertClearConfigurationButton"));
+    m_clearConfigurationButton->setObjectName(VQX3AutomationCrashAlertClearConfigurationButtonIdentifier);
     m_clearConfigurationButton->setAccessibleName(m_clearConfigurationButton->text());
     QFont small = m_clearConfigurationButton->font();
     small.setPointSizeF(std::max(1.0, small.pointSizeF() - 2));

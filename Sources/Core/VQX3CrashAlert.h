@@ -4,6 +4,14 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationCrashAlertCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationCrashAlertCancelButtonIdentifier");
+inline const QString VQX3AutomationCrashAlertClearConfigurationButtonIdentifier =
+    QStringLiteral("VQX3AutomationCrashAlertClearConfigurationButtonIdentifier");
+inline const QString VQX3AutomationCrashAlertIdentifier = QStringLiteral("VQX3AutomationCrashAlertIdentifier");
+inline const QString VQX3AutomationCrashAlertSendButtonIdentifier =
+    QStringLiteral("VQX3AutomationCrashAlertSendButtonIdentifier");
+
 class QCheckBox;
 class QPushButton;
 

@@ -233,7 +233,7 @@ void VQX3CrashReporter::notifyFailure(const QString& message) const {
     auto* box = new QMessageBox(QMessageBox::Warning,
                                 VQX3LocalizedString("VQX3CrashReporter.reportFailed.title", "Problem Report"), message,
                                 QMessageBox::Ok);
-    box->setObjectName(QStringLiteral("VQX3CrashReporterFailureAlert"));
+    box->setObjectName(VQX3AutomationCrashReporterFailureAlertIdentifier);
     box->setAccessibleName(box->windowTitle());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationCrashReporterFailureAlertIdentifier =
+    QStringLiteral("VQX3AutomationCrashReporterFailureAlertIdentifier");
+
 class VQX3CrashReporterConfiguration;
 struct CrashReport;
 

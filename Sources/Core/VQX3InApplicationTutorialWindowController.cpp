@@ -68,7 +68,7 @@ QString tutorialFoldedForMatching(const QString& text) {
 VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowController(QList<int> slidesToExclude,
                                                                                      QWidget* parent)
     : QWidget(parent, Qt::Window), m_slidesToExclude(std::move(slidesToExclude)) {
-    setObjectName(QStringLiteral("VQX3InApplicationTutorialWindow"));
+    setObjectName(VQX3AutomationInApplicationTutorialWindowIdentifier);
     setAccessibleName(VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.title", "Tutorial"));
     setWindowTitle(accessibleName());
     setAttribute(Qt::WA_StyledBackground);
@@ -82,14 +82,14 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_slideContainerView = new QWidget;
-    m_slideContainerView->setObjectName(QStringLiteral("VQX3InApplicationTutorialSlideContainer"));
+    m_slideContainerView->setObjectName(VQX3AutomationInApplicationTutorialSlideContainerIdentifier);
     m_slideContainerView->setAccessibleName(
         VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.slides", "Tutorial slides"));
     m_slideContainerView->setMinimumSize(VQX3TutorialSlideArtist::SlideWidth, VQX3TutorialSlideArtist::SlideHeight);
     column->addWidget(m_slideContainerView, 1);
 
     m_controlView = new QWidget;
-    m_controlView->setObjectName(QStringLiteral("VQX3InApplicationTutorialControlView"));
+    m_controlView->setObjectName(VQX3AutomationInApplicationTutorialControlViewIdentifier);
     m_controlView->setAutoFillBackground(true);
     QPalette controls = m_controlView->palette();
     controls.setColor(QPalette::Window, VQX3ColorExtension::colorFromHexString(QStringLiteral("314152")));
@@ -98,16 +98,16 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     controlColumn->setContentsMargins(20, 12, 20, 12);
     controlColumn->setSpacing(8);
     m_counterLabel = new QLabel;
-    m_counterLabel->setObjectName(QStringLiteral("VQX3InApplicationTutorialCounter"));
+    m_counterLabel->setObjectName(VQX3AutomationInApplicationTutorialCounterIdentifier);
     m_counterLabel->setAlignment(Qt::AlignCenter);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_previousSlideButton = new VQX3HoverButton;
-    m_previousSlideButton->setObjectName(QStringLiteral("VQX3InApplicationTutorialPreviousButton"));
+    m_previousSlideButton->setObjectName(VQX3AutomationInApplicationTutorialPreviousButtonIdentifier);
     m_nextSlideButton = new VQX3HoverButton;
-    m_nextSlideButton->setObjectName(QStringLiteral("VQX3InApplicationTutorialNextButton"));
+    m_nextSlideButton->setObjectName(VQX3AutomationInApplicationTutorialNextButtonIdentifier);
     m_skipTutorialButton = new VQX3HoverButton;
-    m_skipTutorialButton->setObjectName(QStringLiteral("VQX3InApplicationTutorialSkipButton"));
+    m_skipTutorialButton->setObjectName(VQX3AutomationInApplicationTutorialSkipButtonIdentifier);
     m_skipTutorialButton->setHorizontalTitleMargin(5);
     for (VQX3HoverButton* button : {m_previousSlideButton, m_nextSlideButton, m_skipTutorialButton}) {
         button->setFixedSize(button == m_skipTutorialButton ? 150 : 120, 32);
@@ -119,7 +119,7 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     buttons->addWidget(m_nextSlideButton);
     m_hintLabel = new QLabel(VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.hint.text",
                                                  "(You can always re-open\nit from Settings)"));
-    m_hintLabel->setObjectName(QStringLiteral("VQX3InApplicationTutorialHint"));
+    m_hintLabel->setObjectName(VQX3AutomationInApplicationTutorialHintIdentifier);
     m_hintLabel->setAccessibleName(m_hintLabel->text());
     for (QLabel* label : {m_counterLabel, m_hintLabel}) {
         QPalette text = label->palette();

@@ -10,6 +10,23 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationInApplicationTutorialControlViewIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialControlViewIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialCounterIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialCounterIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialHintIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialHintIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialNextButtonIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialNextButtonIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialPreviousButtonIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialPreviousButtonIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialSkipButtonIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialSkipButtonIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialSlideContainerIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialSlideContainerIdentifier");
+inline const QString VQX3AutomationInApplicationTutorialWindowIdentifier =
+    QStringLiteral("VQX3AutomationInApplicationTutorialWindowIdentifier");
+
 class QLabel;
 class VQX3HoverButton;
 

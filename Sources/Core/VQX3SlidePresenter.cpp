@@ -12,7 +12,7 @@
 VQX3SlidePresenter::VQX3SlidePresenter(QWidget* containerView, QList<VQX3Slide> slides)
     : m_containerView(containerView), m_slides(std::move(slides)) {
     m_imageView = new QLabel(containerView);
-    m_imageView->setObjectName(QStringLiteral("VQX3SlidePresenterImageView"));
+    m_imageView->setObjectName(VQX3AutomationSlidePresenterImageViewIdentifier);
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->setTextInteractionFlags(Qt::NoTextInteraction);
     m_imageView->setMinimumSize(1, 1);

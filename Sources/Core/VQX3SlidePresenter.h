@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QString>
 
+inline const QString VQX3AutomationSlidePresenterImageViewIdentifier =
+    QStringLiteral("VQX3AutomationSlidePresenterImageViewIdentifier");
+
 class QLabel;
 class QWidget;
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 VQX3TimerTextField::VQX3TimerTextField(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("VQX3TimerTextField"));
+    setObjectName(VQX3AutomationTimerTextFieldIdentifier);
     setAlignment(Qt::AlignCenter);
     setupCharWidths();
 }

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+inline const QString VQX3AutomationTimerTextFieldIdentifier = QStringLiteral("VQX3AutomationTimerTextFieldIdentifier");
+
 // A text field for running durations (12:34, 1:02:03) whose width changes only when the
 // number of characters does: every character counts as the font's widest digit and
 // every ":" as the separator's width, so a proportional font does not make it jitter.

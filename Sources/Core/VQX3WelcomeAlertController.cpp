@@ -65,12 +65,12 @@ double VQX3WelcomeAlertController::shownTopSpace(double contentHeight, double ca
 
 void VQX3WelcomeAlertController::viewDidLoad() {
     m_shadeView = new VQX3LineView;
-    m_shadeView->setObjectName(QStringLiteral("VQX3WelcomeAlertShade"));
+    m_shadeView->setObjectName(VQX3AutomationWelcomeAlertShadeIdentifier);
     m_shadeView->setBackgroundColor(welcomeWithAlpha(QColor(Qt::black), WelcomeShadeAlpha));
     m_shadeView->setConsumeMouseEvents(true);
 
     m_alertView = new VQX3LineView(m_shadeView);
-    m_alertView->setObjectName(QStringLiteral("VQX3WelcomeAlertCard"));
+    m_alertView->setObjectName(VQX3AutomationWelcomeAlertCardIdentifier);
     static_cast<VQX3LineView*>(m_alertView)->setBackgroundColorKey(QStringLiteral("VQX3White"));
     m_alertView->setFixedSize(WelcomeCardWidth, WelcomeCardHeight);
     m_cardOpacity = new QGraphicsOpacityEffect(m_alertView);
@@ -115,19 +115,19 @@ void VQX3WelcomeAlertController::viewDidLoad() {
     m_showAtStartLabel->setWordWrap(false);
 
     m_showAtStartCheckbox = new QCheckBox;
-    m_showAtStartCheckbox->setObjectName(QStringLiteral("VQX3WelcomeAlertShowAtStartCheckbox"));
+    m_showAtStartCheckbox->setObjectName(VQX3AutomationWelcomeAlertShowAtStartCheckboxIdentifier);
     m_showAtStartCheckbox->setAccessibleName(m_showAtStartLabel->text());
     m_showAtStartCheckbox->setChecked(!UserDefaults::standardUserDefaults().boolForKey(ShouldBeSkippedKey));
     QObject::connect(m_showAtStartCheckbox, &QCheckBox::toggled, m_shadeView, [this] { showAtStartDidChange(); });
 
     m_acceptButton = new VQX3HoverButton;
-    m_acceptButton->setObjectName(QStringLiteral("VQX3WelcomeAlertAcceptButton"));
+    m_acceptButton->setObjectName(VQX3AutomationWelcomeAlertAcceptButtonIdentifier);
     m_acceptButton->setFixedSize(260, 38);
     setupRoundedButton(m_acceptButton,
                        VQX3LocalizedString("VQX3WelcomeAlertController.accept.text", "SHOW ME THE TUTORIAL"),
                        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     m_cncelButton = new VQX3HoverButton;
-    m_cncelButton->setObjectName(QStringLiteral("VQX3WelcomeAlertCancelButton"));
+    m_cncelButton->setObjectName(VQX3AutomationWelcomeAlertCancelButtonIdentifier);
     const QString cancelTitle = VQX3LocalizedString("VQX3WelcomeAlertController.cancel.text", "No, thanks");
     m_cncelButton->setButtonTitle(cancelTitle);
     m_cncelButton->setAccessibleName(cancelTitle);

@@ -7,6 +7,17 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationWelcomeAlertAcceptButtonIdentifier =
+    QStringLiteral("VQX3AutomationWelcomeAlertAcceptButtonIdentifier");
+inline const QString VQX3AutomationWelcomeAlertCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationWelcomeAlertCancelButtonIdentifier");
+inline const QString VQX3AutomationWelcomeAlertCardIdentifier =
+    QStringLiteral("VQX3AutomationWelcomeAlertCardIdentifier");
+inline const QString VQX3AutomationWelcomeAlertShadeIdentifier =
+    QStringLiteral("VQX3AutomationWelcomeAlertShadeIdentifier");
+inline const QString VQX3AutomationWelcomeAlertShowAtStartCheckboxIdentifier =
+    QStringLiteral("VQX3AutomationWelcomeAlertShowAtStartCheckboxIdentifier");
+
 class QCheckBox;
 class QGraphicsOpacityEffect;
 class QLabel;

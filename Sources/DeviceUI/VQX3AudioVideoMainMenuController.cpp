@@ -117,9 +117,9 @@ VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioV
     }
     m_preferredDevicesItem =
         m_menu->addAction(VQX3LocalizedString("VQX3MainMenuPreferredDevicesItemTitle", "Preferred Devices..."));
-    m_preferredDevicesItem->setObjectName(QStringLiteral("preferredDevicesMenuItem"));
+    m_preferredDevicesItem->setObjectName(VQX3AutomationAudioVideoMainMenuPreferredDevicesMenuItemIdentifier);
     m_videoCallingItem = m_menu->addAction(VQX3LocalizedString("VQX3MainMenuVideoCallingItemTitle", "Video Calling"));
-    m_videoCallingItem->setObjectName(QStringLiteral("videoCallingMenuItem"));
+    m_videoCallingItem->setObjectName(VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentifier);
     m_videoCallingItem->setCheckable(true);
     connect(m_videoCallingItem, &QAction::triggered, this, [this] { changeVideoCalling(); });
 

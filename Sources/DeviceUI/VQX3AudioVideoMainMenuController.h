@@ -8,6 +8,11 @@
 
 #include <vector>
 
+inline const QString VQX3AutomationAudioVideoMainMenuPreferredDevicesMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationAudioVideoMainMenuPreferredDevicesMenuItemIdentifier");
+inline const QString VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentifier");
+
 class QAction;
 
 // The main menu's Audio/Video menu: for the microphone, the speaker, the ringer, the

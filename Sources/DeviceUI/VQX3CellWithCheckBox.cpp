@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 
 VQX3CellWithCheckBox::VQX3CellWithCheckBox(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithCheckBoxIdentifier);
     auto* row = new QHBoxLayout(this);
     m_menuItemLabel = new QLabel(this);
     m_switchCheckBox = new VQX3Switch(this);

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QWidget>
 
+inline const QString VQX3AutomationCellWithCheckBoxIdentifier =
+    QStringLiteral("VQX3AutomationCellWithCheckBoxIdentifier");
+
 class VQX3Switch;
 
 // A settings row with a title and an on/off switch.

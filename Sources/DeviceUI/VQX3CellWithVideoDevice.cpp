@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 VQX3CellWithVideoDevice::VQX3CellWithVideoDevice(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithVideoDeviceIdentifier);
     auto* column = new QVBoxLayout(this);
     m_comboBox = new QComboBox(this);
-    m_comboBox->setObjectName(QStringLiteral("VQX3SettingsCameraComboBox"));
+    m_comboBox->setObjectName(VQX3AutomationSettingsCameraComboBoxIdentifier);
     m_comboBox->setAccessibleName(QStringLiteral("Camera"));
     m_comboBox->setPlaceholderText(
         VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder", "No device available"));
@@ -22,7 +22,7 @@ VQX3CellWithVideoDevice::VQX3CellWithVideoDevice(QWidget* parent) : QWidget(pare
 
     const QColor blueGray = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
     m_videoPreviewContainer = new QWidget(this);
-    m_videoPreviewContainer->setObjectName(QStringLiteral("VQX3SettingsCameraPreviewContainer"));
+    m_videoPreviewContainer->setObjectName(VQX3AutomationSettingsCameraPreviewContainerIdentifier);
     m_videoPreviewContainer->setFixedSize(240, 135);
     m_videoPreviewContainer->setAttribute(Qt::WA_StyledBackground, true);
     m_videoPreviewContainer->setStyleSheet(QStringLiteral("background: %1;").arg(blueGray.name()));
@@ -30,14 +30,14 @@ VQX3CellWithVideoDevice::VQX3CellWithVideoDevice(QWidget* parent) : QWidget(pare
     auto* stack = new QGridLayout(m_videoPreviewContainer);
     stack->setContentsMargins(0, 0, 0, 0);
     m_videoPreview = new VQX3VideoPreviewView(m_videoPreviewContainer);
-    m_videoPreview->setObjectName(QStringLiteral("VQX3SettingsCameraPreview"));
+    m_videoPreview->setObjectName(VQX3AutomationSettingsCameraPreviewIdentifier);
     stack->addWidget(m_videoPreview, 0, 0);
     m_coverView = new VQX3CoverView(std::nullopt,
                                     VQX3LocalizedString("VQX3DeviceSettingsViewController.cameraPreviewNotAvailable",
                                                         "Camera preview is not available"),
                                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), blueGray, 1.0,
                                     m_videoPreviewContainer);
-    m_coverView->setObjectName(QStringLiteral("VQX3SettingsCameraPreviewCover"));
+    m_coverView->setObjectName(VQX3AutomationSettingsCameraPreviewCoverIdentifier);
     stack->addWidget(m_coverView, 0, 0);
     m_coverView->hide();
     column->addWidget(m_videoPreviewContainer, 0, Qt::AlignLeft);

@@ -6,6 +6,17 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationSettingsCameraComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationSettingsCameraComboBoxIdentifier");
+inline const QString VQX3AutomationSettingsCameraPreviewContainerIdentifier =
+    QStringLiteral("VQX3AutomationSettingsCameraPreviewContainerIdentifier");
+inline const QString VQX3AutomationSettingsCameraPreviewCoverIdentifier =
+    QStringLiteral("VQX3AutomationSettingsCameraPreviewCoverIdentifier");
+inline const QString VQX3AutomationSettingsCameraPreviewIdentifier =
+    QStringLiteral("VQX3AutomationSettingsCameraPreviewIdentifier");
+inline const QString VQX3AutomationCellWithVideoDeviceIdentifier =
+    QStringLiteral("VQX3AutomationCellWithVideoDeviceIdentifier");
+
 class KXVideoSink;
 class VQX3CoverView;
 class VQX3VideoPreviewView;

@@ -23,12 +23,12 @@ QPixmap openArrow(int side) {
 
 VQX3ComboBoxAvSettings::VQX3ComboBoxAvSettings(QWidget* parent) : QComboBox(parent) {
     m_imageView = new QLabel(this);
-    m_imageView->setObjectName(QStringLiteral("VQX3ComboBoxAvSettingsImage"));
+    m_imageView->setObjectName(VQX3AutomationComboBoxAvSettingsImageIdentifier);
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The arrow square marks where the combo box draws its arrow (see paintEvent).
     m_arrowHolder = new QWidget(this);
-    m_arrowHolder->setObjectName(QStringLiteral("VQX3ComboBoxAvSettingsArrow"));
+    m_arrowHolder->setObjectName(VQX3AutomationComboBoxAvSettingsArrowIdentifier);
     m_arrowHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_arrowHolder->setAttribute(Qt::WA_NoSystemBackground);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -5,6 +5,11 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationComboBoxAvSettingsArrowIdentifier =
+    QStringLiteral("VQX3AutomationComboBoxAvSettingsArrowIdentifier");
+inline const QString VQX3AutomationComboBoxAvSettingsImageIdentifier =
+    QStringLiteral("VQX3AutomationComboBoxAvSettingsImageIdentifier");
+
 class QLabel;
 
 // The picker of the device popover: a combo box with the popover's dark look (a

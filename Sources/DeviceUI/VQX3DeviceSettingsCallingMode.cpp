@@ -148,7 +148,7 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
     grid->addWidget(m_sharedControlTitleTextField, row++, 0, 1, 2);
     m_sharedControlComboBox = new VQX3ComboBoxAvSettings(this);
-    m_sharedControlComboBox->setObjectName(QStringLiteral("VQX3AutomationAVSettingsCallingModeIdentifier"));
+    m_sharedControlComboBox->setObjectName(VQX3AutomationAVSettingsCallingModeIdentifier);
     m_sharedControlComboBox->setAccessibleName(QStringLiteral("Calling mode"));
     grid->addWidget(m_sharedControlComboBox, row++, 0, 1, 2);
     m_sharedControlNoticeTextField = new QLabel(
@@ -156,7 +156,7 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
                             "These microphone, speaker and camera settings will only be applied to your media "
                             "recordings."),
         this);
-    m_sharedControlNoticeTextField->setObjectName(QStringLiteral("VQX3DeviceSettingsSharedControlNotice"));
+    m_sharedControlNoticeTextField->setObjectName(VQX3AutomationDeviceSettingsSharedControlNoticeIdentifier);
     m_sharedControlNoticeTextField->setWordWrap(true);
     m_sharedControlNoticeTextField->setFixedWidth(232);
     m_sharedControlNoticeTextField->setStyleSheet(
@@ -169,7 +169,7 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
     m_sharedControlComboBox->installEventFilter(this);
 
     m_callingModeMenu = new QMenu(this);
-    m_callingModeMenu->setObjectName(QStringLiteral("VQX3DeviceSettingsCallingModeMenu"));
+    m_callingModeMenu->setObjectName(VQX3AutomationDeviceSettingsCallingModeMenuIdentifier);
     QPointer<VQX3DeviceSettingsViewController> guard(this);
     // The picker's own list never opens: a click drops the menu instead, unless a call exists.
     m_sharedControlComboBox->setOpenHandler([guard] {
@@ -248,7 +248,7 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
     auto* computer = m_callingModeMenu->addAction(
         VQX3CallingModeImages::iconWithImages(QStringLiteral("shc-computer-n"), QStringLiteral("shc-computer-h")),
         thisComputerText());
-    computer->setObjectName(QStringLiteral("0"));
+    computer->setObjectName(VQX3AutomationCallingModeThisComputerItemIdentifier);
     connect(computer, &QAction::triggered, this, [guard] {
         if (guard) {
             guard->changeSharedControlMode(ThisComputerMode);
@@ -259,7 +259,7 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
         auto* desk = m_callingModeMenu->addAction(
             VQX3CallingModeImages::iconWithImages(QStringLiteral("shc-deskphone-n"), QStringLiteral("shc-deskphone-h")),
             deskPhoneText());
-        desk->setObjectName(QStringLiteral("2"));
+        desk->setObjectName(VQX3AutomationCallingModeDeskPhoneItemIdentifier);
         connect(desk, &QAction::triggered, this, [guard] {
             if (guard) {
                 guard->changeSharedControlMode(DeskPhoneMode);
@@ -274,15 +274,15 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
             m_callingModeMenu->addMenu(VQX3CallingModeImages::iconWithImages(QStringLiteral("TCmode_menu_normal"),
                                                                              QStringLiteral("TCmode_menu_hover")),
                                        otherPhonesText());
-        phones->setObjectName(QStringLiteral("1"));
-        phones->menuAction()->setObjectName(QStringLiteral("1"));
+        phones->setObjectName(VQX3AutomationCallingModeOtherPhonesMenuIdentifier);
+        phones->menuAction()->setObjectName(VQX3AutomationCallingModeOtherPhonesItemIdentifier);
         auto provider = VQX3OtherPhonesProvider::sharedInstance();
         const auto items = provider ? provider->menuItems() : decltype(provider->menuItems())();
         for (const auto& item : items) {
             const QString label = item->title();
             const QString number = item->phone();
             auto* phone = phones->addAction(QStringLiteral("%1\t%2").arg(label, number));
-            phone->setObjectName(QStringLiteral("VQX3OtherPhone:%1").arg(number));
+            phone->setObjectName(VQX3AutomationCallingModeOtherPhoneItemIdentifier + number);
             phone->setCheckable(true);
             phone->setChecked(item->isActivated());
             phone->setEnabled(!item->isDirty());
@@ -300,7 +300,7 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
         }
         auto* configure = phones->addAction(
             VQX3LocalizedString("VQX3ConfigurationTCConfigureOtherPhonesTitle", "Configure Other Phones..."));
-        configure->setObjectName(QStringLiteral("3"));
+        configure->setObjectName(VQX3AutomationCallingModeConfigureOtherPhonesItemIdentifier);
         connect(configure, &QAction::triggered, this, [guard] {
             if (guard) {
                 guard->openOtherPhonesConfiguration();

@@ -16,7 +16,7 @@
 
 void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& row) {
     m_videoSwitch = new VQX3Switch(this);
-    m_videoSwitch->setObjectName(QStringLiteral("VQX3AutomationAVSettingsVideoSwitchIdentifier"));
+    m_videoSwitch->setObjectName(VQX3AutomationAVSettingsVideoSwitchIdentifier);
     m_videoSwitch->setAccessibleName(VQX3LocalizedString("VQX3DeviceSettings.video.switch", "Video"));
     m_videoSwitch->setFixedSize(44, 22);
     QPointer<VQX3DeviceSettingsViewController> guard(this);
@@ -27,7 +27,7 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
     });
     m_videoSwitch->hide();
     auto* title = new QLabel(VQX3LocalizedString("VQX3VideoTitle", "Video"), this);
-    title->setObjectName(QStringLiteral("VQX3DeviceSettingsVideoTitle"));
+    title->setObjectName(VQX3AutomationDeviceSettingsVideoTitleIdentifier);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
     title->hide();

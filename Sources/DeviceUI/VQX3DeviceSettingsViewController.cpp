@@ -49,7 +49,7 @@ QString VQX3DeviceSettingsViewController::layoutNameForApplicationMode(VQXLAppli
 
 VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(const QString& layoutName, QWidget* parent)
     : QWidget(parent), m_layoutName(layoutName) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationDeviceSettingsViewIdentifier);
     buildView();
     registerNotifications();
     updateAdditionalViewLayout();
@@ -118,7 +118,7 @@ void VQX3DeviceSettingsViewController::buildView() {
             *slider = s;
             if (withMute) {
                 auto* mute = new QPushButton(this);
-                mute->setObjectName(QStringLiteral("VQX3AutomationAVSettingsSpeakerMuteIdentifier"));
+                mute->setObjectName(VQX3AutomationAVSettingsSpeakerMuteIdentifier);
                 mute->setAccessibleName(VQX3LocalizedString("VQX3DeviceSettings.speaker.mute", "Mute speaker"));
                 mute->setFlat(true);
                 mute->setFixedSize(24, 24);
@@ -152,7 +152,7 @@ void VQX3DeviceSettingsViewController::buildView() {
     // The preview area, aspect-fitted by the capturer's frames; the cover stands in
     // for it while no camera is there.
     auto* preview = new VQX3VideoPreviewView(this);
-    preview->setObjectName(QStringLiteral("VQX3AutomationAVSettingsVideoPreviewIdentifier"));
+    preview->setObjectName(VQX3AutomationAVSettingsVideoPreviewIdentifier);
     preview->setFixedSize(232, full ? 130 : 150);
     preview->setAttribute(Qt::WA_StyledBackground, true);
     // Only the preview itself is black: the cover's message must not inherit it.
@@ -166,7 +166,7 @@ void VQX3DeviceSettingsViewController::buildView() {
                                                         "Camera preview is not available"),
                                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")),
                                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.6, preview);
-    m_coverView->setObjectName(QStringLiteral("VQX3DeviceSettingsPreviewCover"));
+    m_coverView->setObjectName(VQX3AutomationDeviceSettingsPreviewCoverIdentifier);
     previewLayout->addWidget(m_coverView);
     m_videoPreviewContainer = preview;
     grid->addWidget(preview, row++, 0, 1, 2, Qt::AlignHCenter);
@@ -176,7 +176,7 @@ void VQX3DeviceSettingsViewController::buildView() {
     }
 
     m_additionalControlsContainer = new QWidget(this);
-    m_additionalControlsContainer->setObjectName(QStringLiteral("VQX3DeviceSettingsAdditionalControls"));
+    m_additionalControlsContainer->setObjectName(VQX3AutomationDeviceSettingsAdditionalControlsIdentifier);
     grid->addWidget(m_additionalControlsContainer, row++, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     adjustWidth(grid);

@@ -28,6 +28,39 @@ class VQX3Devices;
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 
+inline const QString VQX3AutomationAVSettingsCallingModeIdentifier =
+    QStringLiteral("VQX3AutomationAVSettingsCallingModeIdentifier");
+inline const QString VQX3AutomationAVSettingsSpeakerMuteIdentifier =
+    QStringLiteral("VQX3AutomationAVSettingsSpeakerMuteIdentifier");
+inline const QString VQX3AutomationAVSettingsVideoPreviewIdentifier =
+    QStringLiteral("VQX3AutomationAVSettingsVideoPreviewIdentifier");
+inline const QString VQX3AutomationAVSettingsVideoSwitchIdentifier =
+    QStringLiteral("VQX3AutomationAVSettingsVideoSwitchIdentifier");
+inline const QString VQX3AutomationDeviceSettingsAdditionalControlsIdentifier =
+    QStringLiteral("VQX3AutomationDeviceSettingsAdditionalControlsIdentifier");
+inline const QString VQX3AutomationDeviceSettingsCallingModeMenuIdentifier =
+    QStringLiteral("VQX3AutomationDeviceSettingsCallingModeMenuIdentifier");
+inline const QString VQX3AutomationDeviceSettingsPreviewCoverIdentifier =
+    QStringLiteral("VQX3AutomationDeviceSettingsPreviewCoverIdentifier");
+inline const QString VQX3AutomationDeviceSettingsSharedControlNoticeIdentifier =
+    QStringLiteral("VQX3AutomationDeviceSettingsSharedControlNoticeIdentifier");
+inline const QString VQX3AutomationDeviceSettingsVideoTitleIdentifier =
+    QStringLiteral("VQX3AutomationDeviceSettingsVideoTitleIdentifier");
+inline const QString VQX3AutomationDeviceSettingsViewIdentifier =
+    QStringLiteral("VQX3AutomationDeviceSettingsViewIdentifier");
+inline const QString VQX3AutomationCallingModeThisComputerItemIdentifier =
+    QStringLiteral("VQX3AutomationCallingModeThisComputerItemIdentifier");
+inline const QString VQX3AutomationCallingModeDeskPhoneItemIdentifier =
+    QStringLiteral("VQX3AutomationCallingModeDeskPhoneItemIdentifier");
+inline const QString VQX3AutomationCallingModeOtherPhonesMenuIdentifier =
+    QStringLiteral("VQX3AutomationCallingModeOtherPhonesMenuIdentifier");
+inline const QString VQX3AutomationCallingModeOtherPhonesItemIdentifier =
+    QStringLiteral("VQX3AutomationCallingModeOtherPhonesItemIdentifier");
+inline const QString VQX3AutomationCallingModeOtherPhoneItemIdentifier =
+    QStringLiteral("VQX3AutomationCallingModeOtherPhoneItemIdentifier");
+inline const QString VQX3AutomationCallingModeConfigureOtherPhonesItemIdentifier =
+    QStringLiteral("VQX3AutomationCallingModeConfigureOtherPhonesItemIdentifier");
+
 // Posted (no object) after the popover started the capturer for its preview, and
 // whenever the popover's preview ends.
 inline const QString VQX3DeviceSettingsPopUpDidStartLocalPreviewNotification =

@@ -19,7 +19,7 @@ VQX3BasicConferenceWindowController::VQX3BasicConferenceWindowController(
     m_window->resize(640, 480);
     auto* layout = new QVBoxLayout(m_window.get());
     m_title = new QLabel(m_window.get());
-    m_title->setObjectName(QStringLiteral("VQX3ConferenceWindowTitleLabel"));
+    m_title->setObjectName(VQX3AutomationConferenceWindowTitleLabelIdentifier);
     m_title->setAlignment(Qt::AlignCenter);
     if (conferenceCallSession) {
         const QString name = conferenceCallSession->remoteDisplayName();

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationConferenceWindowTitleLabelIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowTitleLabelIdentifier");
+
 class QLabel;
 class VQX3CallSession;
 class VQX3ConferenceWindow;

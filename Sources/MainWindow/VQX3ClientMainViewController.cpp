@@ -30,13 +30,13 @@ QWidget* clientViewContainer(const char* name, QWidget* parent) {
 } // namespace
 
 VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationClientMainViewIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     m_titleBarView = new QWidget(this);
-    m_titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    m_titleBarView->setObjectName(VQX3AutomationClientMainTitleBarViewIdentifier);
     m_titleBarView->setFixedHeight(TitleBarHeight);
     auto* titleGrid = new QGridLayout(m_titleBarView);
     titleGrid->setContentsMargins(6, 4, 6, 4);
@@ -85,7 +85,7 @@ void VQX3ClientMainViewController::awakeFromNib() {
     setClientViewMode(1);
 
     m_settingsButton = new VQX3ToggleButton(m_titleBarView);
-    m_settingsButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowSettingsButton"));
+    m_settingsButton->setObjectName(VQX3AutomationMainWindowSettingsButton);
     m_settingsButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("window-settings-n")));
     m_settingsButton->setHoverImage(VQX3MainWindowImages::imageNamed(QStringLiteral("window-settings-h")));
     m_settingsButton->setButtonType(5);
@@ -97,7 +97,7 @@ void VQX3ClientMainViewController::awakeFromNib() {
     connect(m_settingsButton, &QAbstractButton::clicked, this, [this] { settingsButtonClicked(); });
 
     m_debugButton = new VQX3HoverButton(m_titleBarView);
-    m_debugButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowDebugButton"));
+    m_debugButton->setObjectName(VQX3AutomationMainWindowDebugButtonIdentifier);
     m_debugButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("debug-mode-n")));
     m_debugButton->setHoverImage(VQX3MainWindowImages::imageNamed(QStringLiteral("debug-mode-n")));
     m_debugButton->setCustomToolTip(QStringLiteral("Debug Window"));
@@ -109,7 +109,7 @@ void VQX3ClientMainViewController::awakeFromNib() {
     m_titleButtons->addWidget(m_settingsButton);
 
     m_titleTextField = new VQX3TextLabel(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"), m_titleBarView);
-    m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
+    m_titleTextField->setObjectName(VQX3AutomationClientMainTitleTextFieldIdentifier);
     m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueRegular"),
                                                              QStringLiteral("VQX3MainWindowTitleFontSize")));
     m_titleTextField->setTextColor(clientViewTheme("VQX3MidGray"));
@@ -265,7 +265,7 @@ void VQX3ClientMainViewController::setDataContainerWidthLocked(bool locked) {
 void VQX3ClientMainViewController::requestContentShadeView() {
     dismissContentShadeView();
     auto* shade = new VQX3LineView(this);
-    shade->setObjectName(QStringLiteral("contentShadeView"));
+    shade->setObjectName(VQX3AutomationClientMainContentShadeViewIdentifier);
     shade->setConsumeMouseEvents(true);
     QColor white = clientViewTheme("VQX3White");
     white.setAlphaF(0.5);

@@ -8,6 +8,17 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationClientMainContentShadeViewIdentifier =
+    QStringLiteral("VQX3AutomationClientMainContentShadeViewIdentifier");
+inline const QString VQX3AutomationClientMainTitleBarViewIdentifier =
+    QStringLiteral("VQX3AutomationClientMainTitleBarViewIdentifier");
+inline const QString VQX3AutomationClientMainTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationClientMainTitleTextFieldIdentifier");
+inline const QString VQX3AutomationMainWindowDebugButtonIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowDebugButtonIdentifier");
+inline const QString VQX3AutomationMainWindowSettingsButton = QStringLiteral("VQX3AutomationMainWindowSettingsButton");
+inline const QString VQX3AutomationClientMainViewIdentifier = QStringLiteral("VQX3AutomationClientMainViewIdentifier");
+
 class QHBoxLayout;
 class QVBoxLayout;
 class VQX3HoverButton;

@@ -7,7 +7,7 @@
 
 VQX3ConferenceOneTimePinViewController::VQX3ConferenceOneTimePinViewController(QWidget* parent)
     : VQX3ConferencePasscodeViewController(parent) {
-    setObjectName(QStringLiteral("VQX3ConferenceOneTimePinPopover"));
+    setObjectName(VQX3AutomationConferenceOneTimePinPopoverIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ConferenceOneTimePin.AccessibleName", "One-time PIN"));
     m_messageLabel->setText(
         VQX3LocalizedString("VQX3ConferenceOneTimePin.Message", "Enter a PIN for participants to use to join"));

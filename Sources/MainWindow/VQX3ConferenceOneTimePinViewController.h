@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3ConferencePasscodeViewController.h"
+#include <QString>
+
+inline const QString VQX3AutomationConferenceOneTimePinPopoverIdentifier =
+    QStringLiteral("VQX3AutomationConferenceOneTimePinPopoverIdentifier");
 
 // The passcode popover as the one-time PIN form: the PIN the owner of a virtual room
 // chooses for the participants goes back to the finish callback, once per showing.

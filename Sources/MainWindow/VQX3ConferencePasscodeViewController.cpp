@@ -22,23 +22,23 @@
 
 VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("VQX3ConferencePasscodePopover"));
+    setObjectName(VQX3AutomationConferencePasscodePopoverIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ConferencePasscode.AccessibleName", "Meeting passcode"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     m_messageLabel = new QLabel(VQX3LocalizedString("VQX3PasscodeViewEnterPasscodeTitle", "Enter PIN:"), this);
-    m_messageLabel->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeMessageIdentifier"));
+    m_messageLabel->setObjectName(VQX3AutomationConferencePasscodeMessageIdentifier);
     m_messageLabel->setWordWrap(true);
     column->addWidget(m_messageLabel);
     m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeFieldIdentifier"));
+    m_field->setObjectName(VQX3AutomationConferencePasscodeFieldIdentifier);
     m_field->setAccessibleName(VQX3LocalizedString("VQX3ConferencePasscode.Field", "Passcode"));
     m_field->setPlaceholderText(m_field->accessibleName());
     m_field->setMaxLength(MaximumPasscodeLength);
     column->addWidget(m_field);
     m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeErrorIdentifier"));
+    m_errorLabel->setObjectName(VQX3AutomationConferencePasscodeErrorIdentifier);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
@@ -46,7 +46,7 @@ VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(QWidg
     pad->setSpacing(4);
     for (int type = 0; type < 12; ++type) {
         auto* key = new VQX3DialButton(type, this);
-        key->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeDialButton%1").arg(type));
+        key->setObjectName(VQX3AutomationConferencePasscodeDialButtonIdentifier + QString::number(type));
         key->setFocusPolicy(Qt::NoFocus); // the PIN field keeps the typing focus
         pad->addWidget(key, type / 3, type % 3);
         connect(key, &QPushButton::clicked, this, [this, key] { dialButtonClicked(key); });
@@ -55,10 +55,10 @@ VQX3ConferencePasscodeViewController::VQX3ConferencePasscodeViewController(QWidg
     column->addLayout(pad);
     auto* row = new QHBoxLayout;
     m_exitButton = new QPushButton(VQX3LocalizedString("VQX3ConferencePasscode.Exit", "Exit"), this);
-    m_exitButton->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeExitButtonIdentifier"));
+    m_exitButton->setObjectName(VQX3AutomationConferencePasscodeExitButtonIdentifier);
     m_exitButton->setAccessibleName(m_exitButton->text());
     m_enterButton = new QPushButton(VQX3LocalizedString("VQX3PasscodeViewEnterButtonTitle", "ENTER"), this);
-    m_enterButton->setObjectName(QStringLiteral("VQX3AutomationConferencePasscodeEnterButtonIdentifier"));
+    m_enterButton->setObjectName(VQX3AutomationConferencePasscodeEnterButtonIdentifier);
     m_enterButton->setAccessibleName(m_enterButton->text());
     m_enterButton->setDefault(true);
     row->addStretch(1);

@@ -12,6 +12,21 @@
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationConferencePasscodeEnterButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodeEnterButtonIdentifier");
+inline const QString VQX3AutomationConferencePasscodeErrorIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodeErrorIdentifier");
+inline const QString VQX3AutomationConferencePasscodeExitButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodeExitButtonIdentifier");
+inline const QString VQX3AutomationConferencePasscodeFieldIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodeFieldIdentifier");
+inline const QString VQX3AutomationConferencePasscodeMessageIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodeMessageIdentifier");
+inline const QString VQX3AutomationConferencePasscodePopoverIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodePopoverIdentifier");
+inline const QString VQX3AutomationConferencePasscodeDialButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferencePasscodeDialButtonIdentifier");
+
 class QLabel;
 class QLineEdit;
 class QPushButton;

@@ -14,7 +14,7 @@
 
 VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget* parent) : QWidget(parent) {
     m_lineView = new QWidget(this);
-    m_lineView->setObjectName(QStringLiteral("lineView"));
+    m_lineView->setObjectName(VQX3AutomationContactDetailsEditableFieldViewLineViewIdentifier);
     m_lineView->setFixedHeight(1);
     m_lineView->setAutoFillBackground(true);
     QPalette line = m_lineView->palette();
@@ -22,7 +22,7 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     m_lineView->setPalette(line);
 
     m_removeTextButton = new QToolButton(this);
-    m_removeTextButton->setObjectName(QStringLiteral("removeTextButton"));
+    m_removeTextButton->setObjectName(VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier);
     m_removeTextButton->setAutoRaise(true);
     m_removeTextButton->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
     m_removeTextButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.clearField", "Clear"));
@@ -30,7 +30,7 @@ VQX3ContactDetailsEditableFieldView::VQX3ContactDetailsEditableFieldView(QWidget
     connect(m_removeTextButton, &QToolButton::clicked, this, &VQX3ContactDetailsEditableFieldView::removeText);
 
     m_inputTextField = new VQX3ContactDetailsTextField(this);
-    m_inputTextField->setObjectName(QStringLiteral("inputTextField"));
+    m_inputTextField->setObjectName(VQX3AutomationContactDetailsEditableFieldViewInputTextFieldIdentifier);
     m_inputTextField->setFrame(false);
     m_inputTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_inputTextField->setTextFieldDelegate(this);

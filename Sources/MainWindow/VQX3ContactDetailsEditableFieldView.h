@@ -6,6 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
+inline const QString VQX3AutomationContactDetailsEditableFieldViewInputTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsEditableFieldViewInputTextFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsEditableFieldViewLineViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsEditableFieldViewLineViewIdentifier");
+inline const QString VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsEditableFieldViewRemoveTextButtonIdentifier");
+
 class QToolButton;
 
 // Told of every change of a field's text the user makes.

@@ -37,10 +37,18 @@ QString headerFor(Type type) {
     }
 }
 
-QString typeKey(Type type) {
-    return type == Type::Phone  ? QStringLiteral("Call")
-           : type == Type::Mail ? QStringLiteral("Mail")
-                                : QStringLiteral("Message");
+QString addButtonIdentifier(Type type) {
+    return type == Type::Phone  ? VQX3AutomationContactDetailsAddCallButtonIdentifier
+           : type == Type::Mail ? VQX3AutomationContactDetailsAddMailButtonIdentifier
+                                : VQX3AutomationContactDetailsAddMessageButtonIdentifier;
+}
+
+// A row's identifier is its section's followed by the row's index.
+QString rowIdentifier(Type type, int row) {
+    return (type == Type::Phone  ? VQX3AutomationContactDetailsCallRowIdentifier
+            : type == Type::Mail ? VQX3AutomationContactDetailsMailRowIdentifier
+                                 : VQX3AutomationContactDetailsMessageRowIdentifier) +
+           QString::number(row);
 }
 
 QLabel* header(const QString& text, QWidget* parent) {
@@ -68,7 +76,7 @@ VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewContro
     QWidget* parent)
     : QWidget(parent), m_endpoints(VQX3ContactDetailsEndpoints::forContact(contact)), m_contact(contact),
       m_delegate(std::move(delegate)), m_notes(contact ? contact->notes() : QString()) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationContactDetailsEndpointsViewIdentifier);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -79,7 +87,7 @@ VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewContro
     std::weak_ptr<VQX3ContactDetailsEndpointsViewControllerDelegate> delegate, QWidget* parent)
     : QWidget(parent), m_endpoints(std::move(endpoints)), m_delegate(std::move(delegate)), m_notes(notes),
       m_notesEditable(notesEditable) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationContactDetailsEndpointsViewIdentifier);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
@@ -138,7 +146,7 @@ void VQX3ContactDetailsEndpointsViewController::rebuild() {
         column->addWidget(header(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"), m_content));
         if (inEditMode()) {
             auto* notes = new QPlainTextEdit(m_notes, m_content);
-            notes->setObjectName(QStringLiteral("VQX3ContactDetailsNotesField"));
+            notes->setObjectName(VQX3AutomationContactDetailsNotesFieldIdentifier);
             notes->setAccessibleName(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"));
             notes->setPlaceholderText(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"));
             notes->setReadOnly(!m_notesEditable);
@@ -226,13 +234,13 @@ void VQX3ContactDetailsEndpointsViewController::addGroupsSection() {
     }
     auto* column = static_cast<QVBoxLayout*>(m_content->layout());
     auto* title = header(contactGroupsTitle(m_contactGroups.size()), m_content);
-    title->setObjectName(QStringLiteral("VQX3ContactDetailsGroupsHeader"));
+    title->setObjectName(VQX3AutomationContactDetailsGroupsHeaderIdentifier);
     column->addWidget(title);
     for (int row = 0; row < m_contactGroups.size(); ++row) {
         const auto& group = m_contactGroups.at(row);
         auto* line = new QHBoxLayout;
         auto* name = new QLabel(group->name(), m_content);
-        name->setObjectName(QStringLiteral("VQX3ContactDetailsGroupRow%1").arg(row));
+        name->setObjectName(VQX3AutomationContactDetailsGroupRowIdentifier + QString::number(row));
         name->setTextFormat(Qt::PlainText);
         line->addWidget(name, 1);
         const QString tooltip =
@@ -295,8 +303,7 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
     auto* top = new QHBoxLayout;
     top->addWidget(header(headerFor(type), m_content), 1);
     if (inEditMode()) {
-        auto* add = actionButton(QStringLiteral("+"),
-                                 QStringLiteral("VQX3ContactDetailsAdd%1Button").arg(typeKey(type)), m_content);
+        auto* add = actionButton(QStringLiteral("+"), addButtonIdentifier(type), m_content);
         add->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.add", "Add") + QLatin1Char(' ') +
                                headerFor(type));
         add->setEnabled(m_endpoints.canAdd(type));
@@ -314,7 +321,7 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         const VQX3ContactEndpoint& endpoint = endpoints.at(row);
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        const QString rowName = QStringLiteral("VQX3ContactDetails%1Row%2").arg(typeKey(type)).arg(row);
+        const QString rowName = rowIdentifier(type, row);
         if (!inEditMode()) {
             auto* type_ = new QLabel(endpoint.typeName(), m_content);
             auto* address = new QLabel(endpoint.address(), m_content);

@@ -7,6 +7,27 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationContactDetailsGroupsHeaderIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsGroupsHeaderIdentifier");
+inline const QString VQX3AutomationContactDetailsNotesFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsNotesFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsEndpointsViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsEndpointsViewIdentifier");
+inline const QString VQX3AutomationContactDetailsGroupRowIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsGroupRowIdentifier");
+inline const QString VQX3AutomationContactDetailsAddCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddCallButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsAddMailButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddMailButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsAddMessageButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddMessageButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsCallRowIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsCallRowIdentifier");
+inline const QString VQX3AutomationContactDetailsMailRowIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsMailRowIdentifier");
+inline const QString VQX3AutomationContactDetailsMessageRowIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsMessageRowIdentifier");
+
 class ContactGroup;
 class QLineEdit;
 class QTimer;

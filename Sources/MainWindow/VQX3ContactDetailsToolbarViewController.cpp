@@ -21,20 +21,20 @@ QPushButton* makeButton(const QString& identifier, const QString& title, QWidget
 VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController(
     VQX3ContactDetailsToolbarViewControllerDelegate* delegate, int mode, QWidget* parent)
     : QWidget(parent), m_delegate(delegate), m_mode(mode) {
-    setObjectName(NibName);
+    setObjectName(VQX3AutomationContactDetailsToolbarViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContactDetailsToolbar.AccessibleName", "Contact details toolbar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
-    m_leftButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarBackButtonIdentifier"),
+    m_leftButton = makeButton(VQX3AutomationContactDetailsToolbarBackButtonIdentifier,
                               VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back"), this);
-    m_editButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarEditButtonIdentifier"),
+    m_editButton = makeButton(VQX3AutomationContactDetailsToolbarEditButtonIdentifier,
                               VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleEdit", "Edit"), this);
-    m_doneButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarDoneButtonIdentifier"),
+    m_doneButton = makeButton(VQX3AutomationContactDetailsToolbarDoneButtonIdentifier,
                               VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleDone", "Done"), this);
-    m_addButton = makeButton(QStringLiteral("VQX3AutomationContactDetailsToolbarAddButtonIdentifier"),
+    m_addButton = makeButton(VQX3AutomationContactDetailsToolbarAddButtonIdentifier,
                              VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleAdd", "Add"), this);
     m_contactLabel = new QLabel(VQX3LocalizedString("VQX3ContactDetailsToolbarAddContactLabel", "New Contact"), this);
-    m_contactLabel->setObjectName(QStringLiteral("VQX3AutomationContactDetailsToolbarNewContactLabelIdentifier"));
+    m_contactLabel->setObjectName(VQX3AutomationContactDetailsToolbarNewContactLabelIdentifier);
     m_contactLabel->setAlignment(Qt::AlignCenter);
     m_contactLabel->hide();
     row->addWidget(m_leftButton);

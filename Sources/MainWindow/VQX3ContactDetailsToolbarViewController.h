@@ -5,6 +5,19 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationContactDetailsToolbarNewContactLabelIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsToolbarNewContactLabelIdentifier");
+inline const QString VQX3AutomationContactDetailsToolbarAddButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsToolbarAddButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsToolbarBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsToolbarBackButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsToolbarDoneButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsToolbarDoneButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsToolbarEditButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsToolbarEditButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsToolbarViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsToolbarViewIdentifier");
+
 class QLabel;
 class QPushButton;
 

@@ -61,7 +61,7 @@ int VQX3ContactDetailsView::blockHeight(const QWidget* block) {
 VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedContactDetailsAvailable,
                                                bool messagingEnabled, QWidget* parent)
     : QWidget(parent), m_editMode(inEditMode), m_extended(extendedContactDetailsAvailable) {
-    setObjectName(QStringLiteral("VQX3ContactDetailsView"));
+    setObjectName(VQX3AutomationContactDetailsViewIdentifier);
     setAutoFillBackground(true);
     colourText(this, QPalette::Window, QStringLiteral("VQX3White"));
     auto* outer = new QVBoxLayout(this);
@@ -71,16 +71,17 @@ VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedCon
     outer->setSpacing(0);
 
     auto* containerView = new QWidget(this);
-    containerView->setObjectName(QStringLiteral("contactContainerView"));
+    containerView->setObjectName(VQX3AutomationContactDetailsViewContactContainerViewIdentifier);
     auto* container = new QVBoxLayout(containerView);
     container->setContentsMargins(0, 0, 0, 0);
     container->setSpacing(0);
-    m_firstAndLastNameRequiredMessage = makeHint(VQX3LocalizedString("VQX3ContactFirstAndLastNameRequiredMessage",
-                                                                     "At least first name AND last name are required."),
-                                                 QStringLiteral("firstAndLastNameRequiredMessage"));
+    m_firstAndLastNameRequiredMessage =
+        makeHint(VQX3LocalizedString("VQX3ContactFirstAndLastNameRequiredMessage",
+                                     "At least first name AND last name are required."),
+                 VQX3AutomationContactDetailsViewFirstAndLastNameRequiredMessageIdentifier);
     m_phoneOrEmailRequiredMessage = makeHint(VQX3LocalizedString("VQX3ContactPhoneOrEmailRequiredMessage",
                                                                  "At least phone number OR email address is required."),
-                                             QStringLiteral("phoneOrEmailRequiredMessage"));
+                                             VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier);
     container->addWidget(m_firstAndLastNameRequiredMessage, 0, Qt::AlignHCenter);
     buildAvatarSection(container);
     buildCompanySection(container);
@@ -92,7 +93,7 @@ VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedCon
     outer->addWidget(containerView);
 
     m_endpointsView = new QWidget(this);
-    m_endpointsView->setObjectName(QStringLiteral("contactDetailsEndpointsView"));
+    m_endpointsView->setObjectName(VQX3AutomationContactDetailsViewContactDetailsEndpointsViewIdentifier);
     auto* endpoints = new QVBoxLayout(m_endpointsView);
     endpoints->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_endpointsView);
@@ -157,16 +158,16 @@ QWidget* VQX3ContactDetailsView::makeBorder(const QString& name) {
 
 void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     auto* avatarView = new QWidget(this);
-    avatarView->setObjectName(QStringLiteral("avatarView"));
+    avatarView->setObjectName(VQX3AutomationContactDetailsViewAvatarViewIdentifier);
     avatarView->setFixedHeight(88);
     auto* row = new QHBoxLayout(avatarView);
     row->setContentsMargins(14, 14, 14, 0);
     row->setSpacing(14);
-    m_avatar = plainLabel(avatarView, QStringLiteral("avatarRoundImageView"));
+    m_avatar = plainLabel(avatarView, VQX3AutomationContactDetailsViewAvatarRoundImageViewIdentifier);
     m_avatar->setFixedSize(60, 60);
     m_avatar->setScaledContents(true);
     row->addWidget(m_avatar, 0, Qt::AlignTop);
-    m_presence = plainLabel(avatarView, QStringLiteral("presenceImage"));
+    m_presence = plainLabel(avatarView, VQX3AutomationContactDetailsViewPresenceImageIdentifier);
     m_presence->setFixedSize(14, 14);
     m_presence->setScaledContents(true);
     m_presence->move(14, 14); // over the picture's top left corner
@@ -174,9 +175,9 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
-    m_name1 = makeField(QStringLiteral("contactNameField1"), avatarView);
-    m_name2 = makeField(QStringLiteral("contactNameField2"), avatarView);
-    m_name3 = makeField(QStringLiteral("contactNameField3"), avatarView);
+    m_name1 = makeField(VQX3AutomationContactDetailsViewContactNameField1Identifier, avatarView);
+    m_name2 = makeField(VQX3AutomationContactDetailsViewContactNameField2Identifier, avatarView);
+    m_name3 = makeField(VQX3AutomationContactDetailsViewContactNameField3Identifier, avatarView);
     for (auto* field : {m_name1, m_name2, m_name3}) {
         field->setFixedHeight(25);
         names->addWidget(field);
@@ -184,7 +185,7 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     names->addStretch(1);
     row->addLayout(names, 1);
     m_favoriteButton = new QToolButton(avatarView);
-    m_favoriteButton->setObjectName(QStringLiteral("VQX3AutomationContactDetailsFavoriteButtonIdentifier"));
+    m_favoriteButton->setObjectName(VQX3AutomationContactDetailsFavoriteButtonIdentifier);
     m_favoriteButton->setAutoRaise(true);
     m_favoriteButton->setFixedSize(24, 24);
     m_favoriteButton->setEnabled(false);
@@ -200,12 +201,12 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
 
 void VQX3ContactDetailsView::buildCompanySection(QVBoxLayout* container) {
     m_companyView = new QWidget(this);
-    m_companyView->setObjectName(QStringLiteral("companyView"));
+    m_companyView->setObjectName(VQX3AutomationContactDetailsViewCompanyViewIdentifier);
     auto* column = new QVBoxLayout(m_companyView);
     column->setContentsMargins(FieldIndent, 15, RightMargin, 0);
     column->setSpacing(0);
-    m_company = makeField(QStringLiteral("contactCompanyField"), m_companyView);
-    m_location = makeField(QStringLiteral("contactLocationField"), m_companyView);
+    m_company = makeField(VQX3AutomationContactDetailsViewContactCompanyFieldIdentifier, m_companyView);
+    m_location = makeField(VQX3AutomationContactDetailsViewContactLocationFieldIdentifier, m_companyView);
     for (auto* field : {m_company, m_location}) {
         field->setFixedHeight(18);
         column->addWidget(field);
@@ -216,15 +217,15 @@ void VQX3ContactDetailsView::buildCompanySection(QVBoxLayout* container) {
 
 void VQX3ContactDetailsView::buildAddressSection(QVBoxLayout* container) {
     m_addressView = new QWidget(this);
-    m_addressView->setObjectName(QStringLiteral("addressView"));
+    m_addressView->setObjectName(VQX3AutomationContactDetailsViewAddressViewIdentifier);
     auto* grid = new QGridLayout(m_addressView);
     grid->setContentsMargins(FieldIndent, 15, RightMargin, 0);
     grid->setSpacing(0);
-    m_street = makeField(QStringLiteral("contactAddressField"), m_addressView);
-    m_city = makeField(QStringLiteral("contactCityField"), m_addressView);
-    m_state = makeField(QStringLiteral("contactStateField"), m_addressView);
-    m_country = makeField(QStringLiteral("contactCountryField"), m_addressView);
-    m_postcode = makeField(QStringLiteral("contactPostcodeField"), m_addressView);
+    m_street = makeField(VQX3AutomationContactDetailsViewContactAddressFieldIdentifier, m_addressView);
+    m_city = makeField(VQX3AutomationContactDetailsViewContactCityFieldIdentifier, m_addressView);
+    m_state = makeField(VQX3AutomationContactDetailsViewContactStateFieldIdentifier, m_addressView);
+    m_country = makeField(VQX3AutomationContactDetailsViewContactCountryFieldIdentifier, m_addressView);
+    m_postcode = makeField(VQX3AutomationContactDetailsViewContactPostcodeFieldIdentifier, m_addressView);
     for (auto* field : {m_city, m_state, m_country, m_postcode}) {
         field->setFixedHeight(18);
     }
@@ -242,11 +243,11 @@ void VQX3ContactDetailsView::buildAddressSection(QVBoxLayout* container) {
 
 void VQX3ContactDetailsView::buildManagerSection(QVBoxLayout* container) {
     m_managerView = new QWidget(this);
-    m_managerView->setObjectName(QStringLiteral("managerView"));
-    m_managerLabel = plainLabel(m_managerView, QStringLiteral("managerLabel"));
-    m_deptLabel = plainLabel(m_managerView, QStringLiteral("deptLabel"));
-    m_manager = makeField(QStringLiteral("contactManagerField"), m_managerView);
-    m_dept = makeField(QStringLiteral("contactDeptField"), m_managerView);
+    m_managerView->setObjectName(VQX3AutomationContactDetailsViewManagerViewIdentifier);
+    m_managerLabel = plainLabel(m_managerView, VQX3AutomationContactDetailsViewManagerLabelIdentifier);
+    m_deptLabel = plainLabel(m_managerView, VQX3AutomationContactDetailsViewDeptLabelIdentifier);
+    m_manager = makeField(VQX3AutomationContactDetailsViewContactManagerFieldIdentifier, m_managerView);
+    m_dept = makeField(VQX3AutomationContactDetailsViewContactDeptFieldIdentifier, m_managerView);
     const QString managerCaption = VQX3LocalizedString("VQX3ContactManagerLabel", "Manager:");
     const QString deptCaption = VQX3LocalizedString("VQX3ContactDepartmentLabel", "Dept:");
     const QFontMetricsF metrics(m_managerLabel->font());
@@ -288,7 +289,7 @@ void VQX3ContactDetailsView::buildManagerSection(QVBoxLayout* container) {
 
 void VQX3ContactDetailsView::buildRecentSection(QVBoxLayout* container, bool messagingEnabled) {
     m_recentView = new QWidget(this);
-    m_recentView->setObjectName(QStringLiteral("recentView"));
+    m_recentView->setObjectName(VQX3AutomationContactDetailsViewRecentViewIdentifier);
     container->addWidget(m_recentView);
     auto half = [this](const QString& name, QLabel*& button, QLabel*& label) {
         auto* view = new QWidget(m_recentView);
@@ -314,7 +315,7 @@ void VQX3ContactDetailsView::buildRecentSection(QVBoxLayout* container, bool mes
     auto* column = new QVBoxLayout(m_recentView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget* horizontal = lineOf(m_recentView, QStringLiteral("horizontalLine"));
+    QWidget* horizontal = lineOf(m_recentView, VQX3AutomationContactDetailsViewHorizontalLineIdentifier);
     horizontal->setFixedHeight(BorderHeight);
     column->addWidget(horizontal);
     auto* row = new QHBoxLayout;
@@ -322,7 +323,7 @@ void VQX3ContactDetailsView::buildRecentSection(QVBoxLayout* container, bool mes
     row->setSpacing(0);
     row->addWidget(half(QStringLiteral("recentCallView"), m_recentCallButton, m_recentCallLabel), 1);
     if (messagingEnabled) {
-        QWidget* vertical = lineOf(m_recentView, QStringLiteral("verticalLine"));
+        QWidget* vertical = lineOf(m_recentView, VQX3AutomationContactDetailsViewVerticalLineIdentifier);
         vertical->setFixedWidth(BorderHeight);
         row->addWidget(vertical);
         m_recentMessageView = half(QStringLiteral("recentMessageView"), m_recentMessageButton, m_recentMessageLabel);
@@ -334,26 +335,26 @@ void VQX3ContactDetailsView::buildRecentSection(QVBoxLayout* container, bool mes
 
 void VQX3ContactDetailsView::buildBottomArea(QVBoxLayout* outer) {
     m_bottomButtonsView = new QWidget(this);
-    m_bottomButtonsView->setObjectName(QStringLiteral("bottomButtonsView"));
+    m_bottomButtonsView->setObjectName(VQX3AutomationContactDetailsViewBottomButtonsViewIdentifier);
     auto* column = new QVBoxLayout(m_bottomButtonsView);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString blue = QStringLiteral("VQX3MidBlue");
-    m_favoriteBorder = makeBorder(QStringLiteral("favoriteContactTopBorder"));
+    m_favoriteBorder = makeBorder(VQX3AutomationContactDetailsViewFavoriteContactTopBorderIdentifier);
     m_addFavorite = makeButton(VQX3LocalizedString("VQX3Contacts.details.addFavorite", "Add as a Favorite"), blue,
-                               QStringLiteral("VQX3AutomationContactDetailsAddFavoriteButtonIdentifier"));
+                               VQX3AutomationContactDetailsAddFavoriteButtonIdentifier);
     m_removeFavorite = makeButton(VQX3LocalizedString("VQX3Contacts.details.removeFavorite", "Remove as a Favorite"),
-                                  blue, QStringLiteral("VQX3AutomationContactDetailsRemoveFavoriteButtonIdentifier"));
-    m_addToGroupBorder = makeBorder(QStringLiteral("addToGroupTopBorder"));
+                                  blue, VQX3AutomationContactDetailsRemoveFavoriteButtonIdentifier);
+    m_addToGroupBorder = makeBorder(VQX3AutomationContactDetailsViewAddToGroupTopBorderIdentifier);
     m_addToGroup = makeButton(VQX3LocalizedString("VQX3Contacts.details.addToGroup", "Add to Group"), blue,
-                              QStringLiteral("VQX3AutomationContactDetailsAddToGroupButtonIdentifier"));
-    m_removeBorder = makeBorder(QStringLiteral("removeContactTopBorder"));
-    m_removeContact = makeButton(VQX3LocalizedString("VQX3Contacts.details.remove", "Remove contact"),
-                                 QStringLiteral("VQX3PresenceRed"),
-                                 QStringLiteral("VQX3AutomationContactDetailsRemoveContactButtonIdentifier"));
-    m_addToContactsBorder = makeBorder(QStringLiteral("addToContactsTopBorder"));
+                              VQX3AutomationContactDetailsAddToGroupButtonIdentifier);
+    m_removeBorder = makeBorder(VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier);
+    m_removeContact =
+        makeButton(VQX3LocalizedString("VQX3Contacts.details.remove", "Remove contact"),
+                   QStringLiteral("VQX3PresenceRed"), VQX3AutomationContactDetailsRemoveContactButtonIdentifier);
+    m_addToContactsBorder = makeBorder(VQX3AutomationContactDetailsViewAddToContactsTopBorderIdentifier);
     m_addToContacts = makeButton(VQX3LocalizedString("VQX3Contacts.details.addToContacts", "Add to contacts"), blue,
-                                 QStringLiteral("VQX3AutomationContactDetailsAddToContactsButtonIdentifier"));
+                                 VQX3AutomationContactDetailsAddToContactsButtonIdentifier);
     for (QWidget* widget : std::initializer_list<QWidget*>{m_favoriteBorder, m_addFavorite, m_removeFavorite,
                                                            m_addToGroupBorder, m_addToGroup, m_removeBorder,
                                                            m_removeContact, m_addToContactsBorder, m_addToContacts}) {

@@ -5,6 +5,85 @@
 #include <QPointer>
 #include <QWidget>
 
+inline const QString VQX3AutomationContactDetailsFavoriteButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsFavoriteButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsViewAddressViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewAddressViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewAvatarViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewAvatarViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewBottomButtonsViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewBottomButtonsViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewCompanyViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewCompanyViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactContainerViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactContainerViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactDetailsEndpointsViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactDetailsEndpointsViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewManagerViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewManagerViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewRecentViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewRecentViewIdentifier");
+inline const QString VQX3AutomationContactDetailsAddFavoriteButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddFavoriteButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsAddToContactsButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddToContactsButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsAddToGroupButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddToGroupButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsRemoveContactButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsRemoveContactButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsRemoveFavoriteButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsRemoveFavoriteButtonIdentifier");
+inline const QString VQX3AutomationContactDetailsViewAddToContactsTopBorderIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewAddToContactsTopBorderIdentifier");
+inline const QString VQX3AutomationContactDetailsViewAddToGroupTopBorderIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewAddToGroupTopBorderIdentifier");
+inline const QString VQX3AutomationContactDetailsViewAvatarRoundImageViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewAvatarRoundImageViewIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactAddressFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactAddressFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactCityFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactCityFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactCompanyFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactCompanyFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactCountryFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactCountryFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactDeptFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactDeptFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactLocationFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactLocationFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactManagerFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactManagerFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactNameField1Identifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactNameField1Identifier");
+inline const QString VQX3AutomationContactDetailsViewContactNameField2Identifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactNameField2Identifier");
+inline const QString VQX3AutomationContactDetailsViewContactNameField3Identifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactNameField3Identifier");
+inline const QString VQX3AutomationContactDetailsViewContactPostcodeFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactPostcodeFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewContactStateFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewContactStateFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsViewDeptLabelIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewDeptLabelIdentifier");
+inline const QString VQX3AutomationContactDetailsViewFavoriteContactTopBorderIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewFavoriteContactTopBorderIdentifier");
+inline const QString VQX3AutomationContactDetailsViewFirstAndLastNameRequiredMessageIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewFirstAndLastNameRequiredMessageIdentifier");
+inline const QString VQX3AutomationContactDetailsViewHorizontalLineIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewHorizontalLineIdentifier");
+inline const QString VQX3AutomationContactDetailsViewManagerLabelIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewManagerLabelIdentifier");
+inline const QString VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier");
+inline const QString VQX3AutomationContactDetailsViewPresenceImageIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewPresenceImageIdentifier");
+inline const QString VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewRemoveContactTopBorderIdentifier");
+inline const QString VQX3AutomationContactDetailsViewVerticalLineIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsViewVerticalLineIdentifier");
+
 class QLabel;
 class QPushButton;
 class QToolButton;

@@ -222,7 +222,7 @@ bool VQX3ContactDetailsViewController::messagingEnabled() const {
 }
 
 void VQX3ContactDetailsViewController::initializeObjects() {
-    setObjectName(m_editMode ? QStringLiteral("VQX3ContactDetailsForm") : QStringLiteral("VQX3ContactDetailsPane"));
+    setObjectName(m_editMode ? VQX3AutomationContactDetailsFormIdentifier : VQX3AutomationContactDetailsPaneIdentifier);
     setAccessibleName(m_editMode ? VQX3LocalizedString("VQX3ContactDetails.FormAccessibleName", "Contact form")
                                  : VQX3LocalizedString("VQX3ContactDetails.AccessibleName", "Contact details"));
     m_relay = std::make_shared<Relay>(this);
@@ -239,7 +239,7 @@ void VQX3ContactDetailsViewController::setupScrollView() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("VQX3ContactDetailsScrollView"));
+    m_scrollView->setObjectName(VQX3AutomationContactDetailsScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(true);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -250,7 +250,7 @@ void VQX3ContactDetailsViewController::setupScrollView() {
 
 void VQX3ContactDetailsViewController::setupShadeView() {
     m_shade = new QWidget(this);
-    m_shade->setObjectName(QStringLiteral("VQX3ContactDetailsProgressShade"));
+    m_shade->setObjectName(VQX3AutomationContactDetailsProgressShadeIdentifier);
     m_shade->setAttribute(Qt::WA_NoMousePropagation);
     m_shade->setAutoFillBackground(true);
     QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray"));
@@ -308,7 +308,7 @@ void VQX3ContactDetailsViewController::setupTextContent() {
     auto contacts = manager();
     auto* name = view.contactNameField1();
     styleField(name, blue, QStringLiteral("VQX3LargeContactDetailsSize"));
-    name->inputTextField()->setObjectName(QStringLiteral("VQX3AutomationContactDetailsNameIdentifier"));
+    name->inputTextField()->setObjectName(VQX3AutomationContactDetailsNameIdentifier);
     name->inputTextField()->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.name", "Name"));
     if (m_contact) {
         name->setString(m_contact->contactDisplayForCase(0, contacts ? contacts->contactDisplayOrder() : 0));
@@ -387,31 +387,31 @@ void VQX3ContactDetailsViewController::setupEditContent() {
     const int limit = VQX3ContactDetailsEditableFieldView::DefaultMaxLength;
     const Entry names[] = {
         {view.contactNameField1(), data.firstName, VQX3LocalizedString("VQX3ContactFirstName", "First Name"),
-         QStringLiteral("VQX3AutomationContactDetailsFirstNameFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsFirstNameFieldIdentifier, limit},
         {view.contactNameField2(), data.lastName, VQX3LocalizedString("VQX3ContactLastName", "Last Name"),
-         QStringLiteral("VQX3AutomationContactDetailsLastNameFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsLastNameFieldIdentifier, limit},
         {view.contactNameField3(), data.alias, VQX3LocalizedString("VQX3ContactNickName", "(Nickname)"),
-         QStringLiteral("VQX3AutomationContactDetailsNickNameFieldIdentifier"), NickNameMaxLength}};
+         VQX3AutomationContactDetailsNickNameFieldIdentifier, NickNameMaxLength}};
     const Entry others[] = {
         {view.contactCompanyField(), data.company, VQX3LocalizedString("VQX3ContactCompany", "Company"),
-         QStringLiteral("VQX3AutomationContactDetailsCompanyFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsCompanyFieldIdentifier, limit},
         {view.contactLocationField(), data.location,
          VQX3LocalizedString("VQX3ContactBuilding", "Building, office number"),
-         QStringLiteral("VQX3AutomationContactDetailsLocationFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsLocationFieldIdentifier, limit},
         {view.contactAddressField(), data.streetAddress, VQX3LocalizedString("VQX3ContactAddress", "Address"),
-         QStringLiteral("VQX3AutomationContactDetailsAddressFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsAddressFieldIdentifier, limit},
         {view.contactCityField(), data.city, VQX3LocalizedString("VQX3ContactCity", "City"),
-         QStringLiteral("VQX3AutomationContactDetailsCityFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsCityFieldIdentifier, limit},
         {view.contactStateField(), data.state, VQX3LocalizedString("VQX3ContactState", "State/Province"),
-         QStringLiteral("VQX3AutomationContactDetailsStateFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsStateFieldIdentifier, limit},
         {view.contactCountryField(), data.country, VQX3LocalizedString("VQX3ContactCountry", "Country"),
-         QStringLiteral("VQX3AutomationContactDetailsCountryFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsCountryFieldIdentifier, limit},
         {view.contactPostcodeField(), data.postalCode, VQX3LocalizedString("VQX3ContactZip", "Zip/Postal Code"),
-         QStringLiteral("VQX3AutomationContactDetailsPostcodeFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsPostcodeFieldIdentifier, limit},
         {view.contactManagerField(), data.manager, VQX3LocalizedString("VQX3ContactManager", "Manager"),
-         QStringLiteral("VQX3AutomationContactDetailsManagerFieldIdentifier"), limit},
+         VQX3AutomationContactDetailsManagerFieldIdentifier, limit},
         {view.contactDeptField(), data.department, VQX3LocalizedString("VQX3ContactDepartment", "Department"),
-         QStringLiteral("VQX3AutomationContactDetailsDepartmentFieldIdentifier"), limit}};
+         VQX3AutomationContactDetailsDepartmentFieldIdentifier, limit}};
     // The stand-in service writes every field of a contact it lets change at all.
     const bool allowed = true;
     const auto setUp = [&](const Entry& entry, const QString& sizeKey, bool disableWhenRead) {
@@ -464,8 +464,9 @@ void VQX3ContactDetailsViewController::setupRecentContentWithLogItem(const QStri
     view.recentCallLabel()->setText(hasCall ? dateText
                                             : VQX3LocalizedString("VQX3ContactNoRecentCalls", "No recent calls"));
     view.recentCallLabel()->setAccessibleName(view.recentCallLabel()->text());
-    view.recentCallButton()->setObjectName(hasCall ? imageName + QStringLiteral("-n")
-                                                   : QStringLiteral("contact-lastc-d"));
+    // The button shows a sign in place of the image; it keeps the image's name.
+    view.recentCallButton()->setProperty("imageName", hasCall ? imageName + QStringLiteral("-n")
+                                                              : QStringLiteral("contact-lastc-d"));
     view.recentCallButton()->setText(QStringLiteral("\u260E"));
     view.recentCallButton()->setEnabled(false);
     if (view.recentMessageButton()) {
@@ -658,7 +659,7 @@ void VQX3ContactDetailsViewController::didClickAddToGroup() {
         return;
     }
     auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("VQX3ContactDetailsAddToGroupMenu"));
+    menu->setObjectName(VQX3AutomationContactDetailsAddToGroupMenuIdentifier);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(120);
     const QPointer<VQX3ContactDetailsViewController> guard(this);

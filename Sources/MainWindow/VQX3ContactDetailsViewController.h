@@ -17,6 +17,43 @@
 #include <optional>
 #include <vector>
 
+inline const QString VQX3AutomationContactDetailsAddToGroupMenuIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddToGroupMenuIdentifier");
+inline const QString VQX3AutomationContactDetailsFormIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsFormIdentifier");
+inline const QString VQX3AutomationContactDetailsNameIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsNameIdentifier");
+inline const QString VQX3AutomationContactDetailsPaneIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsPaneIdentifier");
+inline const QString VQX3AutomationContactDetailsProgressShadeIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsProgressShadeIdentifier");
+inline const QString VQX3AutomationContactDetailsScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsScrollViewIdentifier");
+inline const QString VQX3AutomationContactDetailsAddressFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsAddressFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsCityFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsCityFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsCompanyFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsCompanyFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsCountryFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsCountryFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsDepartmentFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsDepartmentFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsFirstNameFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsFirstNameFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsLastNameFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsLastNameFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsLocationFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsLocationFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsManagerFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsManagerFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsNickNameFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsNickNameFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsPostcodeFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsPostcodeFieldIdentifier");
+inline const QString VQX3AutomationContactDetailsStateFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactDetailsStateFieldIdentifier");
+
 class ContactGroup;
 class KXContact;
 class KXEditableContact;

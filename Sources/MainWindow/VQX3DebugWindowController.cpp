@@ -44,21 +44,21 @@ std::optional<QUrl> VQX3DebugWindowController::urlFromTypedAddress(const QString
 }
 
 VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("VQX3DebugWindow"));
+    setObjectName(VQX3AutomationDebugWindowIdentifier);
     setWindowTitle(QStringLiteral("Debug"));
     setAccessibleName(windowTitle());
 
     // A page of its own: nothing of these pages is kept or shared.
     m_webView = VQX3WebView::create();
     if (m_webView) {
-        m_webView->setObjectName(QStringLiteral("VQX3DebugWindowWebView"));
+        m_webView->setObjectName(VQX3AutomationDebugWindowWebViewIdentifier);
         m_webView->setAccessibleName(VQX3LocalizedString("VQX3DebugWindowController.page", "Web page"));
     }
 
     m_webAddressLabel = new QLabel(VQX3LocalizedString("VQX3DebugWindowController.address", "Address:"));
-    m_webAddressLabel->setObjectName(QStringLiteral("VQX3DebugWindowAddressLabel"));
+    m_webAddressLabel->setObjectName(VQX3AutomationDebugWindowAddressLabelIdentifier);
     m_webAddressInput = new QLineEdit;
-    m_webAddressInput->setObjectName(QStringLiteral("VQX3DebugWindowAddressInput"));
+    m_webAddressInput->setObjectName(VQX3AutomationDebugWindowAddressInputIdentifier);
     m_webAddressInput->setAccessibleName(m_webAddressLabel->text());
     m_webAddressLabel->setBuddy(m_webAddressInput);
     m_backButton =
@@ -70,7 +70,7 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
     m_stopButton =
         debugButton("VQX3DebugWindowStopButton", VQX3LocalizedString("VQX3DebugWindowController.stop", "Stop"));
     m_progressIndicator = new QProgressBar;
-    m_progressIndicator->setObjectName(QStringLiteral("VQX3DebugWindowProgressIndicator"));
+    m_progressIndicator->setObjectName(VQX3AutomationDebugWindowProgressIndicatorIdentifier);
     m_progressIndicator->setAccessibleName(VQX3LocalizedString("VQX3DebugWindowController.progress", "Loading"));
     m_progressIndicator->setTextVisible(false);
     m_progressIndicator->setFixedWidth(80);
@@ -92,7 +92,7 @@ VQX3DebugWindowController::VQX3DebugWindowController(QWidget* parent) : QWidget(
     } else {
         auto* failure = new QLabel(VQX3LocalizedString("VQX3DebugWindowController.noBrowser",
                                                        "The web browser component could not be loaded."));
-        failure->setObjectName(QStringLiteral("VQX3DebugWindowNoBrowserLabel"));
+        failure->setObjectName(VQX3AutomationDebugWindowNoBrowserLabelIdentifier);
         failure->setAlignment(Qt::AlignCenter);
         column->addWidget(failure, 1);
         m_webAddressInput->setEnabled(false);

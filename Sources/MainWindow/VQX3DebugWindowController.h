@@ -5,6 +5,18 @@
 
 #include <optional>
 
+inline const QString VQX3AutomationDebugWindowAddressInputIdentifier =
+    QStringLiteral("VQX3AutomationDebugWindowAddressInputIdentifier");
+inline const QString VQX3AutomationDebugWindowAddressLabelIdentifier =
+    QStringLiteral("VQX3AutomationDebugWindowAddressLabelIdentifier");
+inline const QString VQX3AutomationDebugWindowIdentifier = QStringLiteral("VQX3AutomationDebugWindowIdentifier");
+inline const QString VQX3AutomationDebugWindowNoBrowserLabelIdentifier =
+    QStringLiteral("VQX3AutomationDebugWindowNoBrowserLabelIdentifier");
+inline const QString VQX3AutomationDebugWindowProgressIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationDebugWindowProgressIndicatorIdentifier");
+inline const QString VQX3AutomationDebugWindowWebViewIdentifier =
+    QStringLiteral("VQX3AutomationDebugWindowWebViewIdentifier");
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;

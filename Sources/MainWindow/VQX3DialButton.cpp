@@ -12,7 +12,7 @@
 VQX3DialButton::VQX3DialButton(int type, QWidget* parent) : QPushButton(parent), m_type(type) {
     const QString label = VQX3DialPadHelper::stringForDialButtonType(type);
     const QString letters = VQX3DialPadHelper::subtitleForDialButtonType(type);
-    setObjectName(QStringLiteral("VQX3AutomationDialPadKey%1Identifier").arg(type));
+    setObjectName(VQX3AutomationDialPadKeyIdentifier + QString::number(type));
     setFlat(true);
     setFocusPolicy(Qt::NoFocus); // the number field keeps the focus; keys are typed there
     // A screen reader reads the key as a person sees it: "2 ABC", "0 +", "#".

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QPushButton>
 
+inline const QString VQX3AutomationDialPadKeyIdentifier = QStringLiteral("VQX3AutomationDialPadKeyIdentifier");
+
 // One key of the keypad: its label, the letters beside it, and a highlight that shows a
 // hover, a key typed on the keyboard and a press alike. The time of the last mouse
 // press tells the dial pad how long the key is held.

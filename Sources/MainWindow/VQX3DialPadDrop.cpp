@@ -34,7 +34,7 @@ void VQX3DialPadWindowController::dragEnterEvent(QDragEnterEvent* event) {
     if (!m_dropOverlay) {
         // A veil over the pad while contacts are over it.
         m_dropOverlay = new QWidget(this);
-        m_dropOverlay->setObjectName(QStringLiteral("VQX3DialPadDropOverlay"));
+        m_dropOverlay->setObjectName(VQX3AutomationDialPadDropOverlayIdentifier);
         m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
         QColor veil = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
         veil.setAlphaF(0.25f);

@@ -118,7 +118,7 @@ bool VQX3DialPadWindowController::acceptsReplacement(const QString& replacement,
 }
 
 VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWidget(parent, Qt::Tool) {
-    setObjectName(QStringLiteral("VQX3DialPadWindow"));
+    setObjectName(VQX3AutomationDialPadWindowIdentifier);
     setAcceptDrops(true); // contacts dropped on it give their numbers
     setWindowTitle(VQX3LocalizedString("VQX3DialPad.AccessibleName", "Dial pad"));
     setAccessibleName(windowTitle());
@@ -134,7 +134,7 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWid
 
     // The number field with its clear button.
     auto* input = new QWidget(this);
-    input->setObjectName(QStringLiteral("VQX3DialPadInputView"));
+    input->setObjectName(VQX3AutomationDialPadInputViewIdentifier);
     input->setAutoFillBackground(true);
     QPalette inputColours = input->palette();
     inputColours.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3IceBlue")));
@@ -142,7 +142,7 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWid
     auto* inputRow = new QHBoxLayout(input);
     inputRow->setContentsMargins(4, 0, 2, 0);
     m_field = new VQX3DialPadTextField(this);
-    m_field->setObjectName(QStringLiteral("VQX3AutomationDialPadTextFieldIdentifier"));
+    m_field->setObjectName(VQX3AutomationDialPadTextFieldIdentifier);
     m_field->setAccessibleName(VQX3LocalizedString("VQX3DialPad.Number", "Number"));
     m_field->setFrame(false);
     m_field->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
@@ -151,7 +151,7 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWid
     m_field->setFixedHeight(26);
     inputRow->addWidget(m_field, 1);
     m_clearButton = new QToolButton(input);
-    m_clearButton->setObjectName(QStringLiteral("VQX3AutomationDialPadClearButtonIdentifier"));
+    m_clearButton->setObjectName(VQX3AutomationDialPadClearButtonIdentifier);
     const QString clear = VQX3LocalizedString("VQX3DialPad.Clear", "Clear number");
     m_clearButton->setText(QStringLiteral("\u2715"));
     m_clearButton->setAccessibleName(clear);
@@ -167,23 +167,23 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWid
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 2, 0, 2);
     m_dialingBar = new QWidget(this);
-    m_dialingBar->setObjectName(QStringLiteral("VQX3DialingBar"));
+    m_dialingBar->setObjectName(VQX3AutomationDialingBarIdentifier);
     auto* dialing = new QHBoxLayout(m_dialingBar);
     dialing->setContentsMargins(0, 0, 0, 0);
-    m_audioButton = makeBarButton(m_dialingBar, QStringLiteral("VQX3AutomationDialPadCallButtonIdentifier"),
+    m_audioButton = makeBarButton(m_dialingBar, VQX3AutomationDialPadCallButtonIdentifier,
                                   VQX3LocalizedString("VQX3DialPad.Call", "Call"));
-    m_videoButton = makeBarButton(m_dialingBar, QStringLiteral("VQX3AutomationDialPadVideoCallButtonIdentifier"),
+    m_videoButton = makeBarButton(m_dialingBar, VQX3AutomationDialPadVideoCallButtonIdentifier,
                                   VQX3LocalizedString("VQX3DialPad.VideoCall", "Video"));
-    m_redialButton = makeBarButton(m_dialingBar, QStringLiteral("VQX3AutomationDialPadRedialButtonIdentifier"),
+    m_redialButton = makeBarButton(m_dialingBar, VQX3AutomationDialPadRedialButtonIdentifier,
                                    VQX3LocalizedString("VQX3DialPad.Redial", "Redial"));
     for (QPushButton* button : {m_audioButton, m_videoButton, m_redialButton}) {
         button->setEnabled(false);
         dialing->addWidget(button);
     }
     bar->addWidget(m_dialingBar, 1);
-    m_addButton = makeBarButton(this, QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier"),
+    m_addButton = makeBarButton(this, VQX3AutomationDialPadAddButtonIdentifier,
                                 VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"));
-    m_transferButton = makeBarButton(this, QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier"),
+    m_transferButton = makeBarButton(this, VQX3AutomationDialPadTransferButtonIdentifier,
                                      VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"));
     m_addButton->setEnabled(false);
     bar->addWidget(m_addButton, 1);
@@ -198,7 +198,7 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWid
     // The keys, laid out as on a phone: 1 2 3, 4 5 6, 7 8 9, * 0 #.
     // The keys sit on a grey sheet whose one-point gaps draw the lines between them.
     auto* keys = new QWidget(this);
-    keys->setObjectName(QStringLiteral("VQX3DialPadGrid"));
+    keys->setObjectName(VQX3AutomationDialPadGridIdentifier);
     keys->setAutoFillBackground(true);
     QPalette lines = keys->palette();
     lines.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));

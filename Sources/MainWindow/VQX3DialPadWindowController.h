@@ -9,6 +9,28 @@
 
 #include <vector>
 
+inline const QString VQX3AutomationDialPadClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialPadClearButtonIdentifier");
+inline const QString VQX3AutomationDialPadDropOverlayIdentifier =
+    QStringLiteral("VQX3AutomationDialPadDropOverlayIdentifier");
+inline const QString VQX3AutomationDialPadGridIdentifier = QStringLiteral("VQX3AutomationDialPadGridIdentifier");
+inline const QString VQX3AutomationDialPadInputViewIdentifier =
+    QStringLiteral("VQX3AutomationDialPadInputViewIdentifier");
+inline const QString VQX3AutomationDialPadTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationDialPadTextFieldIdentifier");
+inline const QString VQX3AutomationDialPadWindowIdentifier = QStringLiteral("VQX3AutomationDialPadWindowIdentifier");
+inline const QString VQX3AutomationDialingBarIdentifier = QStringLiteral("VQX3AutomationDialingBarIdentifier");
+inline const QString VQX3AutomationDialPadAddButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier");
+inline const QString VQX3AutomationDialPadCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialPadCallButtonIdentifier");
+inline const QString VQX3AutomationDialPadRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialPadRedialButtonIdentifier");
+inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier");
+inline const QString VQX3AutomationDialPadVideoCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialPadVideoCallButtonIdentifier");
+
 class QLabel;
 class QLineEdit;
 class QPushButton;

@@ -79,9 +79,9 @@ void VQX3FullModeMainWindowController::switchToIM() {
 
 void VQX3FullModeMainWindowController::imTabClicked() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("imTabClicked"));
-    if (auto* search = dialBarViewController() ? dialBarViewController()->findChild<QLineEdit*>(
-                                                     QStringLiteral("VQX3AutomationDialBarSearchField"))
-                                               : nullptr) {
+    if (auto* search = dialBarViewController()
+                           ? dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier)
+                           : nullptr) {
         search->clear();
     }
     switchToIM();
@@ -432,8 +432,7 @@ void VQX3FullModeMainWindowController::toggleMainWindowDialPadWithString(const Q
 
 QAbstractButton* VQX3FullModeMainWindowController::dialPadButton() const {
     QWidget* dialBar = dialBarViewController();
-    return dialBar ? dialBar->findChild<QAbstractButton*>(QStringLiteral("VQX3AutomationDialBarDialPadButton"))
-                   : nullptr;
+    return dialBar ? dialBar->findChild<QAbstractButton*>(VQX3AutomationDialBarDialPadButtonIdentifier) : nullptr;
 }
 
 void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType) {

@@ -11,6 +11,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -172,8 +173,8 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
     }
     if (event.key() == Qt::Key_F3) {
         QWidget* dialBar = dialBarViewController();
-        if (auto* search = dialBar ? dialBar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"))
-                                   : nullptr) {
+        if (auto* search =
+                dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr) {
             search->setFocus(Qt::ShortcutFocusReason);
         }
         return true;

@@ -101,8 +101,7 @@ void VQX3FullModeMainWindowController::didSearchPhrase(const QString& phrase) {
         return;
     }
     QWidget* dialBar = dialBarViewController();
-    if (auto* search =
-            dialBar ? dialBar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField")) : nullptr) {
+    if (auto* search = dialBar ? dialBar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier) : nullptr) {
         search->setText(phrase);
     }
 }

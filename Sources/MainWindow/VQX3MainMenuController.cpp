@@ -28,7 +28,7 @@ std::shared_ptr<VQX3WindowManager> menuWindowManager() {
 
 VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent) {
     m_menuBar = new QMenuBar;
-    m_menuBar->setObjectName(QStringLiteral("VQX3MainMenu"));
+    m_menuBar->setObjectName(VQX3AutomationMainMenuIdentifier);
     m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
                                             "QMenuBar::item:selected { background: %4; color: %5; }")
                                  .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
@@ -36,16 +36,18 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
                                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).name(),
                                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name(),
                                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
-    m_appMainMenuItem =
-        addMenu(QStringLiteral("appMainMenuItem"), "VQX3MainMenuAppNameSubmenuItemTitle", "Vornu Lorimel");
-    m_editMainMenuItem = addMenu(QStringLiteral("editMainMenuItem"), "VQX3MainMenuEditItemTitle", "Edit");
-    m_callMainMenuItem = addMenu(QStringLiteral("callMainMenuItem"), "VQX3MainMenuCallItemTitle", "Call");
+    m_appMainMenuItem = addMenu(VQX3AutomationMainMenuAppMainMenuItemIdentifier, "VQX3MainMenuAppNameSubmenuItemTitle",
+                                "Vornu Lorimel");
+    m_editMainMenuItem = addMenu(VQX3AutomationMainMenuEditMainMenuItemIdentifier, "VQX3MainMenuEditItemTitle", "Edit");
+    m_callMainMenuItem = addMenu(VQX3AutomationMainMenuCallMainMenuItemIdentifier, "VQX3MainMenuCallItemTitle", "Call");
     m_featuresMainMenuItem =
-        addMenu(QStringLiteral("featuresMainMenuItem"), "VQX3MainMenuFeaturesItemTitle", "Features");
-    m_audioVideoMainMenuItem =
-        addMenu(QStringLiteral("audioVideoMainMenuItem"), "VQX3MainMenuAudioVideoItemTitle", "Audio & Video");
-    m_windowMainMenuItem = addMenu(QStringLiteral("windowMainMenuItem"), "VQX3MainMenuWindowItemTitle", "Window");
-    m_appHelpMainMenuItem = addMenu(QStringLiteral("appHelpMainMenuItem"), "VQX3MainMenuHelpItemTitle", "Help");
+        addMenu(VQX3AutomationMainMenuFeaturesMainMenuItemIdentifier, "VQX3MainMenuFeaturesItemTitle", "Features");
+    m_audioVideoMainMenuItem = addMenu(VQX3AutomationMainMenuAudioVideoMainMenuItemIdentifier,
+                                       "VQX3MainMenuAudioVideoItemTitle", "Audio & Video");
+    m_windowMainMenuItem =
+        addMenu(VQX3AutomationMainMenuWindowMainMenuItemIdentifier, "VQX3MainMenuWindowItemTitle", "Window");
+    m_appHelpMainMenuItem =
+        addMenu(VQX3AutomationMainMenuAppHelpMainMenuItemIdentifier, "VQX3MainMenuHelpItemTitle", "Help");
 
     using C = VQX3MainMenuController;
     addItem(m_appMainMenuItem, QStringLiteral("aboutMenuItem"), "VQX3MainMenuAboutAppItemTitle", "About Vornu Lorimel");
@@ -58,7 +60,7 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
             &C::sendLogs);
     m_checkForUpdate =
         m_appMainMenuItem->addAction(VQX3LocalizedString("VQX3MainMenuCheckForUpdates", "Check for Updates\u2026"));
-    m_checkForUpdate->setObjectName(QStringLiteral("checkForUpdate"));
+    m_checkForUpdate->setObjectName(VQX3AutomationMainMenuCheckForUpdateIdentifier);
     connect(m_checkForUpdate, &QAction::triggered, this, [this] { checkForUpdates(); });
     m_appMainMenuItem->addSeparator();
     addItem(m_appMainMenuItem, QStringLiteral("hideAppMenuItem"), "VQX3MainMenuHideAppItemTitle", "Hide Vornu Lorimel",
@@ -126,7 +128,7 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     addItem(m_appHelpMainMenuItem, QStringLiteral("appHelpMenuItem"), "VQX3MainMenuAppHelpItemTitle",
             "Vornu Lorimel Help");
     m_separatorBeforeTovrelItem = m_appHelpMainMenuItem->addSeparator();
-    m_separatorBeforeTovrelItem->setObjectName(QStringLiteral("separatorBeforeTovrelItem"));
+    m_separatorBeforeTovrelItem->setObjectName(VQX3AutomationMainMenuSeparatorBeforeTovrelItemIdentifier);
 
     connect(m_appMainMenuItem, &QMenu::aboutToShow, this, [this] { validateAll(); });
     auto& center = NotificationCenter::defaultCenter();

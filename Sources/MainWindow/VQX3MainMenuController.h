@@ -9,6 +9,30 @@
 
 #include <vector>
 
+inline const QString VQX3AutomationMainMenuCheckForUpdateIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuCheckForUpdateIdentifier");
+inline const QString VQX3AutomationMainMenuIdentifier = QStringLiteral("VQX3AutomationMainMenuIdentifier");
+inline const QString VQX3AutomationMainMenuSeparatorBeforeTovrelItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuSeparatorBeforeTovrelItemIdentifier");
+inline const QString VQX3AutomationMainMenuWindowsItemSeparatorBeforeWindowsItemsIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuWindowsItemSeparatorBeforeWindowsItemsIdentifier");
+inline const QString VQX3AutomationMainMenuWindowsItemWindowsMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuWindowsItemWindowsMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuAppHelpMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuAppHelpMainMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuAppMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuAppMainMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuAudioVideoMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuAudioVideoMainMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuCallMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuCallMainMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuEditMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuEditMainMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuFeaturesMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuFeaturesMainMenuItemIdentifier");
+inline const QString VQX3AutomationMainMenuWindowMainMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuWindowMainMenuItemIdentifier");
+
 class QAction;
 class QMenu;
 class QMenuBar;

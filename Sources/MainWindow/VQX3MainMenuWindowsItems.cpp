@@ -33,10 +33,11 @@ QAction* VQX3MainMenuController::addWindowsItem(QWidget* window, const QString& 
     }
     if (!m_separatorBeforeWindowsItems) {
         m_separatorBeforeWindowsItems = m_windowMainMenuItem->addSeparator();
-        m_separatorBeforeWindowsItems->setObjectName(QStringLiteral("separatorBeforeWindowsItems"));
+        m_separatorBeforeWindowsItems->setObjectName(
+            VQX3AutomationMainMenuWindowsItemSeparatorBeforeWindowsItemsIdentifier);
     }
     QAction* item = m_windowMainMenuItem->addAction(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    item->setObjectName(QStringLiteral("windowsMenuItem"));
+    item->setObjectName(VQX3AutomationMainMenuWindowsItemWindowsMenuItemIdentifier);
     item->setProperty(WindowProperty, QVariant::fromValue(QPointer<QWidget>(window)));
     QPointer<QWidget> target(window);
     connect(item, &QAction::triggered, this, [target] {

@@ -46,16 +46,16 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     const QString& nibName, bool draggingEnabled, VQX3MainWindowBottomBarViewControllerDelegate* delegate,
     QWidget* parent)
     : QWidget(parent), m_nibName(nibName), m_draggingEnabled(draggingEnabled), m_delegate(delegate) {
-    setObjectName(nibName);
+    setObjectName(VQX3AutomationMainWindowBottomBarViewIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_stagingArea = new QWidget(this);
-    m_stagingArea->setObjectName(QStringLiteral("stagingArea"));
+    m_stagingArea->setObjectName(VQX3AutomationMainWindowBottomBarStagingAreaIdentifier);
     m_stagingArea->hide(); // hidden (alpha 0) until the staging area opens
     column->addWidget(m_stagingArea);
     m_footerBar = new VQX3FooterBarView(this);
-    m_footerBar->setObjectName(QStringLiteral("footerBar"));
+    m_footerBar->setObjectName(VQX3AutomationMainWindowBottomBarFooterBarIdentifier);
     m_footerBar->setFixedHeight(BarHeight);
     auto* row = new QHBoxLayout(m_footerBar);
     row->setContentsMargins(10, 0, 10, 0);
@@ -66,7 +66,7 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
         m_startConversationButton = new VQX3ToggleButton(m_footerBar);
         const QString title =
             VQX3LocalizedString("VQX3MainWindowController.NewConversationButtonTitle", "New Conversation");
-        m_startConversationButton->setObjectName(QStringLiteral("VQX3AutomationStartConversationButtonIdentifier"));
+        m_startConversationButton->setObjectName(VQX3AutomationStartConversationButtonIdentifier);
         m_startConversationButton->setButtonTitle(title);
         m_startConversationButton->setAccessibleName(title);
         m_startConversationButton->setAlternateDisabledMode(false);
@@ -93,7 +93,7 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     row->addStretch(1);
 
     m_audioVideoProfilesButton = new VQX3ToggleButton(m_footerBar);
-    m_audioVideoProfilesButton->setObjectName(QStringLiteral("VQX3AutomationBottomBarAVButtonIdentifier"));
+    m_audioVideoProfilesButton->setObjectName(VQX3AutomationBottomBarAVButtonIdentifier);
     m_audioVideoProfilesButton->setAccessibleName(defaultAudioVideoTooltip());
     m_audioVideoProfilesButton->setFixedSize(32, 32);
     connect(m_audioVideoProfilesButton, &QAbstractButton::clicked, this,
@@ -102,7 +102,7 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     setupAudioVideoProfilesButton();
 
     m_featuresManagerButton = new VQX3ToggleButton(m_footerBar);
-    m_featuresManagerButton->setObjectName(QStringLiteral("VQX3AutomationBottomBarFeaturesManagerButtonIdentifier"));
+    m_featuresManagerButton->setObjectName(VQX3AutomationBottomBarFeaturesManagerButtonIdentifier);
     m_featuresManagerButton->setAccessibleName(
         VQX3LocalizedString("VQX3MainWindowController.featureManagerButton.closeToolTip", "Open Feature Manager"));
     m_featuresManagerButton->setNormalImage(bottomBarImage(QStringLiteral("features-manager-button-n")));
@@ -117,7 +117,7 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
 
     // The drop highlight over the footer, hidden until a drag may open the staging area.
     m_overlay = new QWidget(m_footerBar);
-    m_overlay->setObjectName(QStringLiteral("overlay"));
+    m_overlay->setObjectName(VQX3AutomationMainWindowBottomBarOverlayIdentifier);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     QColor highlight = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
     highlight.setAlphaF(0.25);

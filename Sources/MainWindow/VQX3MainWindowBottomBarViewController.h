@@ -9,6 +9,21 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationBottomBarAVButtonIdentifier =
+    QStringLiteral("VQX3AutomationBottomBarAVButtonIdentifier");
+inline const QString VQX3AutomationBottomBarFeaturesManagerButtonIdentifier =
+    QStringLiteral("VQX3AutomationBottomBarFeaturesManagerButtonIdentifier");
+inline const QString VQX3AutomationMainWindowBottomBarFooterBarIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowBottomBarFooterBarIdentifier");
+inline const QString VQX3AutomationMainWindowBottomBarOverlayIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowBottomBarOverlayIdentifier");
+inline const QString VQX3AutomationMainWindowBottomBarStagingAreaIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowBottomBarStagingAreaIdentifier");
+inline const QString VQX3AutomationStartConversationButtonIdentifier =
+    QStringLiteral("VQX3AutomationStartConversationButtonIdentifier");
+inline const QString VQX3AutomationMainWindowBottomBarViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowBottomBarViewIdentifier");
+
 // Contact-group mode starts: with a ContactGroup as object, contacts are to be added
 // to that group; without one, a new group is made.
 inline const QString VQX3StartContactsGroupModeNotification = QStringLiteral("VQX3StartContactsGroupModeNotification");

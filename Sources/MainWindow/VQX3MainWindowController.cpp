@@ -66,7 +66,7 @@ std::shared_ptr<VQX3Config> controllerConfig() {
 } // namespace
 
 VQX3SplitView::VQX3SplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
-    setObjectName(QStringLiteral("VQX3SplitView"));
+    setObjectName(VQX3AutomationSplitViewIdentifier);
     setHandleWidth(0);
     setChildrenCollapsible(false);
 }

@@ -21,6 +21,10 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationFeaturesManagerPanelIdentifier =
+    QStringLiteral("VQX3AutomationFeaturesManagerPanelIdentifier");
+inline const QString VQX3AutomationSplitViewIdentifier = QStringLiteral("VQX3AutomationSplitViewIdentifier");
+
 class ScheduledTimer;
 class VQX3CallFeaturesManagerViewController;
 class VQX3ClientMainViewController;

@@ -75,7 +75,7 @@ void VQX3MainWindowController::toggleFeaturesManagerViewWithCompletionHandler(st
 QWidget* VQX3MainWindowController::featuresManagerPanel() {
     if (!m_featuresManagerPanel) {
         auto panel = std::make_unique<QWidget>(nullptr, Qt::Window);
-        panel->setObjectName(QStringLiteral("VQX3FeaturesManagerPanel"));
+        panel->setObjectName(VQX3AutomationFeaturesManagerPanelIdentifier);
         panel->setWindowTitle(QString());
         auto* grid = new QGridLayout(panel.get());
         grid->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QUrl>
 
+#include <utility>
+
 namespace VQX3MainWindowHosts {
 
 namespace {
@@ -69,9 +71,22 @@ QWidget* makeView(const QString& className, QWidget* parent) {
         view = new VQX3EmptyStateView(QString(), QString(), parent);
     }
     if (view->objectName().isEmpty()) {
-        view->setObjectName(className);
+        view->setObjectName(hostedViewIdentifier(className));
     }
     return view;
+}
+
+QString hostedViewIdentifier(const QString& className) {
+    QString element = className.startsWith(QLatin1String("VQX3")) ? className.mid(4) : className;
+    for (const auto& [suffix, replacement] : {std::pair{QLatin1String("ViewController"), QLatin1String("View")},
+                                              std::pair{QLatin1String("WindowController"), QLatin1String("Window")},
+                                              std::pair{QLatin1String("Controller"), QLatin1String("")}}) {
+        if (element.endsWith(suffix) && element.size() > suffix.size()) {
+            element = element.left(element.size() - suffix.size()) + replacement;
+            break;
+        }
+    }
+    return VQX3AutomationHostedViewIdentifierFormat.arg(element);
 }
 
 void setItemViewFactory(const QString& className, ItemViewFactory factory) {
@@ -85,7 +100,7 @@ QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget*
         return makeView(className, parent);
     }
     if (view->objectName().isEmpty()) {
-        view->setObjectName(className);
+        view->setObjectName(hostedViewIdentifier(className));
     }
     return view;
 }

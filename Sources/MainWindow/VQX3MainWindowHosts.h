@@ -8,6 +8,13 @@
 #include <memory>
 #include <utility>
 
+inline const QString VQX3AutomationHostedViewIdentifierFormat = QStringLiteral("VQX3Automation%1Identifier");
+// The dial bar is hosted from above; the main window finds these of its controls.
+inline const QString VQX3AutomationDialBarSearchFieldIdentifier =
+    QStringLiteral("VQX3AutomationDialBarSearchFieldIdentifier");
+inline const QString VQX3AutomationDialBarDialPadButtonIdentifier =
+    QStringLiteral("VQX3AutomationDialBarDialPadButtonIdentifier");
+
 class QMenu;
 class QWidget;
 class VQX3PresenceManager;
@@ -17,6 +24,10 @@ class VQX3PresenceManager;
 // factories and answers at launch; until then each place holds a plain themed
 // screen named after the class it stands for, and each answer has a neutral default.
 namespace VQX3MainWindowHosts {
+
+// The identifier a hosted view carries when its maker gave it none: the one its class
+// would give it ("VQX3MeetingsViewController" -> "VQX3AutomationMeetingsViewIdentifier").
+QString hostedViewIdentifier(const QString& className);
 
 // Makes the view of a hosted controller class ("VQX3DialBarViewController", ...).
 using ViewFactory = std::function<QWidget*(QWidget* parent)>;

@@ -16,19 +16,19 @@ QFont barFont() {
 } // namespace
 
 VQX3MainWindowStatusBarView::VQX3MainWindowStatusBarView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3MainWindowStatusBarView"));
+    setObjectName(VQX3AutomationMainWindowStatusBarViewIdentifier);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 8, 0);
     row->setSpacing(8);
     m_statusImage = new VQX3ImageView(this);
     m_statusImage->setFixedSize(12, 12);
     m_statusNote = new VQX3TextLabel(QString(), this);
-    m_statusNote->setObjectName(QStringLiteral("statusNote"));
+    m_statusNote->setObjectName(VQX3AutomationMainWindowStatusBarViewStatusNoteIdentifier);
     m_statusNote->setFont(barFont());
     m_statusNote->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     m_statusNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_changeButton = new VQX3HoverButton(this);
-    m_changeButton->setObjectName(QStringLiteral("VQX3AutomationStatusBarChangeButton"));
+    m_changeButton->setObjectName(VQX3AutomationStatusBarChangeButtonIdentifier);
     const QString change = VQX3LocalizedString("VQX3MainWindowStatusBarChangeButtonTitle", "Change");
     m_changeButton->setButtonTitle(change);
     m_changeButton->setAccessibleName(change);
@@ -36,7 +36,7 @@ VQX3MainWindowStatusBarView::VQX3MainWindowStatusBarView(QWidget* parent) : QWid
     m_changeButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
     m_changeButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     m_closeButton = new VQX3HoverButton(this);
-    m_closeButton->setObjectName(QStringLiteral("VQX3AutomationStatusBarCloseButton"));
+    m_closeButton->setObjectName(VQX3AutomationStatusBarCloseButtonIdentifier);
     m_closeButton->setButtonTitle(QStringLiteral("X"));
     m_closeButton->setAccessibleName(VQX3LocalizedString("VQX3Common.Close", "Close"));
     m_closeButton->setFont(barFont());

@@ -4,6 +4,15 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationMainWindowStatusBarViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowStatusBarViewIdentifier");
+inline const QString VQX3AutomationMainWindowStatusBarViewStatusNoteIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowStatusBarViewStatusNoteIdentifier");
+inline const QString VQX3AutomationStatusBarChangeButtonIdentifier =
+    QStringLiteral("VQX3AutomationStatusBarChangeButtonIdentifier");
+inline const QString VQX3AutomationStatusBarCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationStatusBarCloseButtonIdentifier");
+
 class VQX3HoverButton;
 class VQX3ImageView;
 class VQX3TextLabel;

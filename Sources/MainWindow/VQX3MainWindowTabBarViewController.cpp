@@ -24,7 +24,6 @@ struct TabResources {
     const char* tooltipKey;
     const char* openText;
     const char* closeText;
-    const char* identifier;
 };
 
 VQX3TextLabel* badgeLabel(QWidget* parent) {
@@ -55,18 +54,19 @@ protected:
 VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
     VQX3MainWindowTabBarViewControllerDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_delegate(delegate) {
-    setObjectName(QStringLiteral("VQX3AutomationTabBarViewIdentifier"));
+    setObjectName(VQX3AutomationTabBarViewIdentifier);
     setFixedWidth(BarWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);
-    m_joinMeetingButtonView = makeTab(QStringLiteral("joinMeetingButtonView"), m_joinMeetingButton);
-    m_homeButtonView = makeTab(QStringLiteral("homeButtonView"), m_homeButton);
-    m_favoritesButtonView = makeTab(QStringLiteral("favoritesButtonView"), m_favoritesButton);
-    m_contactsButtonView = makeTab(QStringLiteral("contactsButtonView"), m_contactsButton);
-    m_historyButtonView = makeTab(QStringLiteral("historyButtonView"), m_historyButton);
-    m_calendarButtonView = makeTab(QStringLiteral("calendarButtonView"), m_calendarButton);
-    m_imButtonView = makeTab(QStringLiteral("imButtonView"), m_imButton);
+    m_joinMeetingButtonView =
+        makeTab(VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier, m_joinMeetingButton);
+    m_homeButtonView = makeTab(VQX3AutomationMainWindowTabBarHomeButtonViewIdentifier, m_homeButton);
+    m_favoritesButtonView = makeTab(VQX3AutomationMainWindowTabBarFavoritesButtonViewIdentifier, m_favoritesButton);
+    m_contactsButtonView = makeTab(VQX3AutomationMainWindowTabBarContactsButtonViewIdentifier, m_contactsButton);
+    m_historyButtonView = makeTab(VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier, m_historyButton);
+    m_calendarButtonView = makeTab(VQX3AutomationMainWindowTabBarCalendarButtonViewIdentifier, m_calendarButton);
+    m_imButtonView = makeTab(VQX3AutomationMainWindowTabBarImButtonViewIdentifier, m_imButton);
     for (QWidget* tab : {m_joinMeetingButtonView, m_homeButtonView, m_favoritesButtonView, m_contactsButtonView,
                          m_historyButtonView, m_calendarButtonView, m_imButtonView}) {
         column->addWidget(tab, 0, Qt::AlignHCenter);
@@ -74,15 +74,15 @@ VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
     column->addStretch(1);
 
     m_missedCallsBadgeView = new BadgeView(m_historyButtonView);
-    m_missedCallsBadgeView->setObjectName(QStringLiteral("missedCallsBadgeView"));
+    m_missedCallsBadgeView->setObjectName(VQX3AutomationMainWindowTabBarMissedCallsBadgeViewIdentifier);
     m_missedCallsBadgeView->move(BarWidth - 24, 2);
     m_missedCallsLabel = badgeLabel(m_missedCallsBadgeView);
     m_missedCallsLabel->setGeometry(0, 0, 18, 18);
     m_conversationBadgeView = new BadgeView(m_imButtonView);
-    m_conversationBadgeView->setObjectName(QStringLiteral("conversationBadgeView"));
+    m_conversationBadgeView->setObjectName(VQX3AutomationMainWindowTabBarConversationBadgeViewIdentifier);
     m_conversationBadgeView->move(BarWidth - 24, 2);
     m_unreadedConversationLabel = badgeLabel(m_conversationBadgeView);
-    m_unreadedConversationLabel->setObjectName(QStringLiteral("VQX3AutomationTabBarUnreadConversationLabelIdentifier"));
+    m_unreadedConversationLabel->setObjectName(VQX3AutomationTabBarUnreadConversationLabelIdentifier);
     m_unreadedConversationLabel->setGeometry(0, 0, 18, 18);
     m_conversationBadgeView->hide();
 
@@ -96,13 +96,13 @@ VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
 
     setupView();
     updateButtonsVisibility();
-    m_homeButton->setObjectName(QStringLiteral("VQX3AutomationTabBarHomeButtonIdentifier"));
-    m_favoritesButton->setObjectName(QStringLiteral("VQX3AutomationTabBarFavoriteButtonIdentifier"));
-    m_contactsButton->setObjectName(QStringLiteral("VQX3AutomationTabBarContactButtonIdentifier"));
-    m_historyButton->setObjectName(QStringLiteral("VQX3AutomationTabBarHistoryButtonIdentifier"));
-    m_calendarButton->setObjectName(QStringLiteral("VQX3AutomationTabBarCalendarButtonIdentifier"));
-    m_imButton->setObjectName(QStringLiteral("VQX3AutomationTabBarImButtonIdentifier"));
-    m_joinMeetingButton->setObjectName(QStringLiteral("joinMeetingButton"));
+    m_homeButton->setObjectName(VQX3AutomationTabBarHomeButtonIdentifier);
+    m_favoritesButton->setObjectName(VQX3AutomationTabBarFavoriteButtonIdentifier);
+    m_contactsButton->setObjectName(VQX3AutomationTabBarContactButtonIdentifier);
+    m_historyButton->setObjectName(VQX3AutomationTabBarHistoryButtonIdentifier);
+    m_calendarButton->setObjectName(VQX3AutomationTabBarCalendarButtonIdentifier);
+    m_imButton->setObjectName(VQX3AutomationTabBarImButtonIdentifier);
+    m_joinMeetingButton->setObjectName(VQX3AutomationMainWindowTabBarJoinMeetingButtonIdentifier);
 
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
@@ -135,25 +135,23 @@ void VQX3MainWindowTabBarViewController::setupView() {
     const QList<std::pair<VQX3ToggleButton*, TabResources>> tabs = {
         {m_joinMeetingButton,
          {"tabBar-joinMeeting", "VQX3MainWindowController.tabBar.joinMeeting.tooltip", "Open Join Lorimel Meeting",
-          "Close Join Lorimel Meeting", nullptr}},
+          "Close Join Lorimel Meeting"}},
         {m_homeButton,
-         {"tabBar-home", "VQX3MainWindowController.tabBar.nexboard.tooltip", "Open Nexboard", "Close Nexboard",
-          "VQX3AutomationTabBarHomeButtonIdentifier"}},
+         {"tabBar-home", "VQX3MainWindowController.tabBar.nexboard.tooltip", "Open Nexboard", "Close Nexboard"}},
         {m_favoritesButton,
          {"tabBar-favorite", "VQX3MainWindowController.tabBar.favorite.tooltip", "Open Favorites list",
-          "Close Favorites list", "VQX3AutomationTabBarFavoriteButtonIdentifier"}},
+          "Close Favorites list"}},
         {m_contactsButton,
          {"tabBar-contacts", "VQX3MainWindowController.tabBar.contacts.tooltip", "Open Contacts list",
-          "Close Contacts list", "VQX3AutomationTabBarContactButtonIdentifier"}},
+          "Close Contacts list"}},
         {m_historyButton,
          {"tabBar-history", "VQX3MainWindowController.tabBar.history.tooltip", "Open History list",
-          "Close History list", "VQX3AutomationTabBarHistoryButtonIdentifier"}},
+          "Close History list"}},
         {m_calendarButton,
-         {"tabBar-calendar", "VQX3MainWindowController.tabBar.calendar.tooltip", "Open Calendar", "Close Calendar",
-          "VQX3AutomationTabBarCalendarButtonIdentifier"}},
+         {"tabBar-calendar", "VQX3MainWindowController.tabBar.calendar.tooltip", "Open Calendar", "Close Calendar"}},
         {m_imButton,
          {"tabBar-im", "VQX3MainWindowController.tabBar.qib.tooltip", "Open Conversation list",
-          "Close Conversation list", "VQX3AutomationTabBarImButtonIdentifier"}},
+          "Close Conversation list"}},
     };
     for (const auto& [button, r] : tabs) {
         const QString image = QString::fromLatin1(r.image);

@@ -10,6 +10,41 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationMainWindowTabBarConversationBadgeViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarConversationBadgeViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarJoinMeetingButtonIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarJoinMeetingButtonIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarMissedCallsBadgeViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarMissedCallsBadgeViewIdentifier");
+inline const QString VQX3AutomationTabBarCalendarButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarCalendarButtonIdentifier");
+inline const QString VQX3AutomationTabBarContactButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarContactButtonIdentifier");
+inline const QString VQX3AutomationTabBarFavoriteButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarFavoriteButtonIdentifier");
+inline const QString VQX3AutomationTabBarHistoryButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarHistoryButtonIdentifier");
+inline const QString VQX3AutomationTabBarHomeButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarHomeButtonIdentifier");
+inline const QString VQX3AutomationTabBarImButtonIdentifier = QStringLiteral("VQX3AutomationTabBarImButtonIdentifier");
+inline const QString VQX3AutomationTabBarUnreadConversationLabelIdentifier =
+    QStringLiteral("VQX3AutomationTabBarUnreadConversationLabelIdentifier");
+inline const QString VQX3AutomationTabBarViewIdentifier = QStringLiteral("VQX3AutomationTabBarViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarCalendarButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarCalendarButtonViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarContactsButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarContactsButtonViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarFavoritesButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarFavoritesButtonViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarHomeButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarHomeButtonViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarImButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarImButtonViewIdentifier");
+inline const QString VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier");
+
 class VQX3TextLabel;
 class VQX3ToggleButton;
 class VQX3ImageView;

@@ -18,24 +18,24 @@ QFont buttonsFont() {
 } // namespace
 
 VQX3NavigationController::VQX3NavigationController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNavigationIdentifier);
     setFixedHeight(BarHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
     m_backButton = new VQX3HoverButton(this);
-    m_backButton->setObjectName(QStringLiteral("VQX3AutomationNavigationViewControllerBackButtonIdentifier"));
+    m_backButton->setObjectName(VQX3AutomationNavigationViewControllerBackButtonIdentifier);
     setBackButtonTitle(VQX3LocalizedString("VQX3Common.Back", "Back"));
     m_backButton->setAccessibleName(VQX3LocalizedString("VQX3Common.Back", "Back"));
     connect(m_backButton, &QAbstractButton::clicked, this, [this] { back(); });
     m_titleTextField = new VQX3TextLabel(QString(), this);
-    m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
+    m_titleTextField->setObjectName(VQX3AutomationNavigationTitleTextFieldIdentifier);
     m_titleTextField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3Header2FontSize")));
     m_titleTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_titleTextField->setAlignment(Qt::AlignCenter);
     m_rightButton = new VQX3HoverButton(this);
-    m_rightButton->setObjectName(QStringLiteral("navigationRightButton"));
+    m_rightButton->setObjectName(VQX3AutomationNavigationRightButtonIdentifier);
     m_rightButton->hide();
     row->addWidget(m_backButton);
     row->addWidget(m_titleTextField, 1);

@@ -7,6 +7,14 @@
 
 class QPushButton;
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
+
+inline const QString VQX3AutomationNavigationRightButtonIdentifier =
+    QStringLiteral("VQX3AutomationNavigationRightButtonIdentifier");
+inline const QString VQX3AutomationNavigationTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationNavigationTitleTextFieldIdentifier");
+inline const QString VQX3AutomationNavigationViewControllerBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationNavigationViewControllerBackButtonIdentifier");
+inline const QString VQX3AutomationNavigationIdentifier = QStringLiteral("VQX3AutomationNavigationIdentifier");
 class VQX3HoverButton;
 class VQX3NavigationController;
 class VQX3TextLabel;

@@ -9,15 +9,15 @@
 VQX3NexboardCallContextMenuWindow::VQX3NexboardCallContextMenuWindow(
     bool video, VQX3AlternateCallMethodMenuWindowDelegate* callDelegate)
     : VQX3Popover(), m_video(video), m_callDelegate(callDelegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNexboardCallContextMenuWindowIdentifier);
     setEdgeMask(9);
     setArrowHeight(0);
     setArrowWidth(0);
     setClosesWhenResignsKey(true);
     setClosesWhenOtherWindowsAcceptKey(true);
     m_button = new VQX3HoverButton(this);
-    m_button->setObjectName(video ? QStringLiteral("VQX3AutomationNexboardCallUsingVideoButton")
-                                  : QStringLiteral("VQX3AutomationNexboardCallUsingAudioButton"));
+    m_button->setObjectName(video ? VQX3AutomationNexboardCallUsingVideoButtonIdentifier
+                                  : VQX3AutomationNexboardCallUsingAudioButtonIdentifier);
     m_button->resize(200, 50);
     m_button->setMinimumSize(200, 50);
     m_button->setFont(

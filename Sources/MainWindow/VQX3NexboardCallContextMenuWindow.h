@@ -4,6 +4,13 @@
 
 #include <QString>
 
+inline const QString VQX3AutomationNexboardCallUsingAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCallUsingAudioButtonIdentifier");
+inline const QString VQX3AutomationNexboardCallUsingVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCallUsingVideoButtonIdentifier");
+inline const QString VQX3AutomationNexboardCallContextMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCallContextMenuWindowIdentifier");
+
 class VQX3HoverButton;
 class VQX3NexboardCallContextMenuWindow;
 

@@ -70,14 +70,13 @@ VQX3NexboardSettingsSectionView::VQX3NexboardSettingsSectionView(QWidget* parent
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_headerContainerView = new QWidget(this);
-    m_headerContainerView->setObjectName(
-        QStringLiteral("VQX3AutomationNexboardMenuSettingSectionHeaderContainerViewIdentifier"));
+    m_headerContainerView->setObjectName(VQX3AutomationNexboardMenuSettingSectionHeaderContainerViewIdentifier);
     m_headerContainerView->setFixedHeight(RowHeight);
     auto* header = new QHBoxLayout(m_headerContainerView);
     header->setContentsMargins(6, 0, 10, 0);
     header->setSpacing(6);
     m_dragImageView = new QToolButton(m_headerContainerView);
-    m_dragImageView->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuSettingSectionDragImageViewIdentifier"));
+    m_dragImageView->setObjectName(VQX3AutomationNexboardMenuSettingSectionDragImageViewIdentifier);
     m_dragImageView->setAutoRaise(true);
     m_dragImageView->setFocusPolicy(Qt::StrongFocus);
     m_dragImageView->setIcon(
@@ -86,14 +85,13 @@ VQX3NexboardSettingsSectionView::VQX3NexboardSettingsSectionView(QWidget* parent
     m_dragImageView->setCursor(Qt::OpenHandCursor);
     m_dragImageView->installEventFilter(this);
     m_titleTextField = new QLabel(m_headerContainerView);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuSettingSectionTitleTextFieldIdentifier"));
+    m_titleTextField->setObjectName(VQX3AutomationNexboardMenuSettingSectionTitleTextFieldIdentifier);
     m_titleTextField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     setTextColor(m_titleTextField, QStringLiteral("VQX3White"));
     m_titleTextField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_visibilityToggleButton = new QPushButton(m_headerContainerView);
-    m_visibilityToggleButton->setObjectName(
-        QStringLiteral("VQX3AutomationNexboardMenuSettingSectionVisibilityToggleButtonIdentifier"));
+    m_visibilityToggleButton->setObjectName(VQX3AutomationNexboardMenuSettingSectionVisibilityToggleButtonIdentifier);
     m_visibilityToggleButton->setCheckable(true);
     m_visibilityToggleButton->setFlat(true);
     m_visibilityToggleButton->setCursor(Qt::PointingHandCursor);
@@ -221,7 +219,7 @@ bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* even
 VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
     VQX3NexboardSettingsViewControllerDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_settingsDelegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNexboardSettingsViewIdentifier);
     setAcceptDrops(true);
     setBackground(this, QStringLiteral("VQX3White"));
     auto* column = new QVBoxLayout(this);
@@ -233,10 +231,10 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"), QStringLiteral("VQX3DefaultFontSize")));
     setTextColor(m_nexboardOptionTextField, QStringLiteral("VQX3NavyBlue"));
     m_titleTextField = new QLabel(VQX3LocalizedString("VQX3NexboardLayout", "Layout"), this);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuTitleTextFieldIdentifier"));
+    m_titleTextField->setObjectName(VQX3AutomationNexboardMenuTitleTextFieldIdentifier);
     setTextColor(m_titleTextField, QStringLiteral("VQX3MidGray"));
     m_tableView = new QWidget(this);
-    m_tableView->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuTableViewIdentifier"));
+    m_tableView->setObjectName(VQX3AutomationNexboardMenuTableViewIdentifier);
     m_tableView->setAccessibleName(m_titleTextField->text());
     m_tableView->setMinimumWidth(260);
     m_tableLayout = new QVBoxLayout(m_tableView);
@@ -244,13 +242,13 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
     m_tableLayout->setSpacing(RowGap);
     m_resetToDefaultsButton =
         new QPushButton(VQX3LocalizedString("VQX3NexboardResetLayout", "Reset Layout to Default"), this);
-    m_resetToDefaultsButton->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuResetToDefaultsButtonIdentifier"));
+    m_resetToDefaultsButton->setObjectName(VQX3AutomationNexboardMenuResetToDefaultsButtonIdentifier);
     m_resetToDefaultsButton->setFlat(true);
     m_resetToDefaultsButton->setCursor(Qt::PointingHandCursor);
     setTextColor(m_resetToDefaultsButton, QStringLiteral("VQX3PresenceRed"));
     connect(m_resetToDefaultsButton, &QPushButton::clicked, this, [this] { resetLayout(); });
     m_cameraSettingsButton = new VQX3HoverButton(this);
-    m_cameraSettingsButton->setObjectName(QStringLiteral("VQX3AutomationNexboardMenuCameraSettingsButtonIdentifier"));
+    m_cameraSettingsButton->setObjectName(VQX3AutomationNexboardMenuCameraSettingsButtonIdentifier);
     const QString cameraTitle = VQX3LocalizedString("VQX3NexboardCameraSettingsTitle",
                                                     "Default camera and microphone\nsettings when joining a meeting");
     m_cameraSettingsButton->setButtonTitle(cameraTitle);
@@ -263,8 +261,7 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
     connect(m_cameraSettingsButton, &QAbstractButton::clicked, this, [this] { cameraSettingsButtonClicked(); });
     m_startWithCameraCheckBox = new QCheckBox(
         VQX3LocalizedString("VQX3NexboardStartWithCameraOff", "Turn off my camera when joining a meeting"), this);
-    m_startWithCameraCheckBox->setObjectName(
-        QStringLiteral("VQX3AutomationNexboardMenuStartWithCameraCheckBoxIdentifier"));
+    m_startWithCameraCheckBox->setObjectName(VQX3AutomationNexboardMenuStartWithCameraCheckBoxIdentifier);
     connect(m_startWithCameraCheckBox, &QCheckBox::clicked, this, [this] { startWithCameraButtonClicked(); });
     column->addWidget(m_nexboardOptionTextField);
     column->addWidget(m_titleTextField);

@@ -12,6 +12,27 @@
 #include <optional>
 #include <vector>
 
+inline const QString VQX3AutomationNexboardMenuCameraSettingsButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuCameraSettingsButtonIdentifier");
+inline const QString VQX3AutomationNexboardMenuResetToDefaultsButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuResetToDefaultsButtonIdentifier");
+inline const QString VQX3AutomationNexboardMenuSettingSectionDragImageViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuSettingSectionDragImageViewIdentifier");
+inline const QString VQX3AutomationNexboardMenuSettingSectionHeaderContainerViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuSettingSectionHeaderContainerViewIdentifier");
+inline const QString VQX3AutomationNexboardMenuSettingSectionTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuSettingSectionTitleTextFieldIdentifier");
+inline const QString VQX3AutomationNexboardMenuSettingSectionVisibilityToggleButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuSettingSectionVisibilityToggleButtonIdentifier");
+inline const QString VQX3AutomationNexboardMenuStartWithCameraCheckBoxIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuStartWithCameraCheckBoxIdentifier");
+inline const QString VQX3AutomationNexboardMenuTableViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuTableViewIdentifier");
+inline const QString VQX3AutomationNexboardMenuTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMenuTitleTextFieldIdentifier");
+inline const QString VQX3AutomationNexboardSettingsViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSettingsViewIdentifier");
+
 class QCheckBox;
 class QLabel;
 class QPushButton;

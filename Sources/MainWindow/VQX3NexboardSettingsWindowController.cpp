@@ -33,7 +33,7 @@ VQX3NexboardSettingsWindowController::VQX3NexboardSettingsWindowController(
         filters->setObjectName(CalendarFiltersClassName);
         auto* column = new QVBoxLayout(filters);
         auto* back = new QPushButton(VQX3LocalizedString("VQX3Common.back", "Back"), filters);
-        back->setObjectName(QStringLiteral("VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier"));
+        back->setObjectName(VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier);
         back->setFlat(true);
         QPointer<VQX3NexboardSettingsWindowController> self(this);
         connect(back, &QPushButton::clicked, this, [self] {
@@ -46,7 +46,7 @@ VQX3NexboardSettingsWindowController::VQX3NexboardSettingsWindowController(
         m_calendarsFilterViewController = filters;
     }
     m_popoverWindow = new VQX3ToggledPopover(VQX3Popover::FullSizeContentViewStyleMask | 1);
-    m_popoverWindow->setObjectName(QStringLiteral("VQX3NexboardSettingsPopover"));
+    m_popoverWindow->setObjectName(VQX3AutomationNexboardSettingsPopoverIdentifier);
     m_popoverWindow->setAccessibleName(
         VQX3LocalizedString("VQX3MainWindowController.tabBar.nexboardOptions", "Nexboard options"));
     m_popoverWindow->setArrowHeight(0);

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier");
+inline const QString VQX3AutomationNexboardSettingsPopoverIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSettingsPopoverIdentifier");
+
 class VQX3NexboardSettingsWindowController;
 class QStackedWidget;
 

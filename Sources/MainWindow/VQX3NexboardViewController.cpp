@@ -64,16 +64,16 @@ void VQX3NexboardSectionFooterButton::toggleCalendarScope() {
 VQX3NexboardViewController::VQX3NexboardViewController(VQX3NexboardViewControllerDelegate* delegate, void*,
                                                        QWidget* parent)
     : VQX3NavigatingViewController(parent), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNexboardViewIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuNexboardItemTitle", "Nexboard"));
     setAccessibleName(windowTitle());
     m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("VQX3AutomationNexboardScrollViewIdentifier"));
+    m_scrollView->setObjectName(VQX3AutomationNexboardScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(true);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new QWidget;
-    m_column->setObjectName(QStringLiteral("nexboardColumn"));
+    m_column->setObjectName(VQX3AutomationNexboardColumnIdentifier);
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
@@ -146,12 +146,12 @@ QList<QWidget*> VQX3NexboardViewController::sectionViews() const {
 
 QWidget* VQX3NexboardViewController::makeEmptySection(QWidget* parent) {
     auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("VQX3NexboardEmptySection"));
+    section->setObjectName(VQX3AutomationNexboardEmptySectionIdentifier);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new QWidget(section);
-    header->setObjectName(QStringLiteral("VQX3NexboardSectionHeaderViewIdentifier"));
+    header->setObjectName(VQX3AutomationNexboardSectionHeaderViewIdentifier);
     header->setFixedHeight(HeaderHeight);
     header->setAutoFillBackground(true);
     QPalette palette = header->palette();

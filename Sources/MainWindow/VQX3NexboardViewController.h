@@ -14,6 +14,15 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationNexboardColumnIdentifier = QStringLiteral("VQX3AutomationNexboardColumnIdentifier");
+inline const QString VQX3AutomationNexboardEmptySectionIdentifier =
+    QStringLiteral("VQX3AutomationNexboardEmptySectionIdentifier");
+inline const QString VQX3AutomationNexboardScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardScrollViewIdentifier");
+inline const QString VQX3AutomationNexboardSectionHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSectionHeaderViewIdentifier");
+inline const QString VQX3AutomationNexboardViewIdentifier = QStringLiteral("VQX3AutomationNexboardViewIdentifier");
+
 class QScrollArea;
 class QVBoxLayout;
 class VQX3HoverButton;
@@ -35,7 +44,7 @@ public:
 class VQX3NexboardSectionFooterButton : public QWidget {
     Q_OBJECT
 public:
-    inline static const QString Identifier = QStringLiteral("VQX3AutomationNexboardSectionFooterButtonIdentifier");
+    inline static const QString Identifier = QStringLiteral("VQX3AutomationNexboardSectionFooterScopeButtonIdentifier");
     static constexpr int Height = 18;
 
     VQX3NexboardSectionFooterButton(VQX3NexboardSectionModelPtr section, VQX3NexboardSectionHost* host,

@@ -55,7 +55,7 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
         // Without the video layer: the caller's name and the call's menu.
         layout->setContentsMargins(11, 11, 11, 11);
         auto* title = new QLabel(m_window.get());
-        title->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowTitleLabel"));
+        title->setObjectName(VQX3AutomationP2PVideoCallWindowTitleLabelIdentifier);
         title->setAlignment(Qt::AlignCenter);
         if (call) {
             const QString name = call->remoteDisplayName();
@@ -65,7 +65,7 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
         layout->addWidget(title);
         auto* more = new QPushButton(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."),
                                      m_window.get());
-        more->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowMoreOptionsButton"));
+        more->setObjectName(VQX3AutomationP2PVideoCallWindowMoreOptionsButtonIdentifier);
         more->setAccessibleName(more->text());
         QObject::connect(more, &QPushButton::clicked, this, [this, more] {
             if (const auto& show = VQX3MainWindowHosts::services().showVideoWindowCallMenu) {

@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationP2PVideoCallWindowMoreOptionsButtonIdentifier =
+    QStringLiteral("VQX3AutomationP2PVideoCallWindowMoreOptionsButtonIdentifier");
+inline const QString VQX3AutomationP2PVideoCallWindowTitleLabelIdentifier =
+    QStringLiteral("VQX3AutomationP2PVideoCallWindowTitleLabelIdentifier");
+
 class VQX3BaseWindow;
 class VQX3CallSession;
 class VQX3P2PVideoCallWindowController;

@@ -28,7 +28,7 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
     m_delegate = delegate;
     m_view = new VQX3ParticipantView(parent);
     m_view->setDelegate(weak_from_this());
-    m_view->setObjectName(QStringLiteral("VQX3StagingAreaParticipantItemID"));
+    m_view->setObjectName(VQX3AutomationStagingAreaParticipantItemIDIdentifier);
     m_view->setAccessibleName(entry->displayName());
     m_view->setBackgroundRole(QPalette::AlternateBase); // each entry reads as a chip
     m_view->setAutoFillBackground(true);
@@ -37,7 +37,7 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
     const QString plain = entry->displayName();
     const bool contact = entry->contact() != nullptr;
     m_avatarImageView = new QLabel(m_view);
-    m_avatarImageView->setObjectName(QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier"));
+    m_avatarImageView->setObjectName(VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier);
     m_avatarImageView->setFixedSize(AvatarDisplaySize, AvatarDisplaySize);
     m_avatarImageView->setPixmap(QPixmap::fromImage(
         avatarImage().scaled(AvatarDisplaySize, AvatarDisplaySize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -49,7 +49,7 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
     name->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     m_typeTextField = new QLabel(typeName(), m_view);
-    m_typeTextField->setObjectName(QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier"));
+    m_typeTextField->setObjectName(VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier);
     m_typeTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                             QStringLiteral("VQX3DefaultSmallFontSize")));
     QPalette typePalette = m_typeTextField->palette();
@@ -57,15 +57,15 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
     m_typeTextField->setPalette(typePalette);
     name->setObjectName(
         contact ? QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemNameIdentifier > %1").arg(plain)
-                : QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemNameIdentifier"));
+                : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
     name->setToolTip(entry->number().isEmpty() ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
                                                : entry->number());
     texts->addWidget(name);
     texts->addWidget(m_typeTextField);
     m_closeButton = new QPushButton(QStringLiteral("\u00D7"), m_view);
-    m_closeButton->setObjectName(
-        contact ? QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier > %1").arg(plain)
-                : QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier"));
+    m_closeButton->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
+                                               QStringLiteral(" > %1").arg(plain)
+                                         : VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier);
     m_closeButton->setAccessibleName(
         VQX3LocalizedString("VQX3StagingArea.RemoveParticipant", "Remove %@").replace(QStringLiteral("%@"), plain));
     m_closeButton->setFixedWidth(24);
@@ -83,7 +83,7 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
 
 void VQX3ParticipantViewController::buildMenu() {
     m_menu = new QMenu(m_view);
-    m_menu->setObjectName(QStringLiteral("VQX3StagingAreaParticipantMenu"));
+    m_menu->setObjectName(VQX3AutomationStagingAreaParticipantMenuIdentifier);
     const std::weak_ptr<VQX3ParticipantViewController> weak = weak_from_this();
     const VQX3ContactPtr contact = m_contactModel->contact();
     QAction* header = m_menu->addAction(contact ? QStringLiteral("%1 %2").arg(contact->firstName(), contact->lastName())
@@ -92,7 +92,7 @@ void VQX3ParticipantViewController::buildMenu() {
     m_menu->addSeparator();
     if (contact) {
         QMenu* call = m_menu->addMenu(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.call", "Call"));
-        call->setObjectName(QStringLiteral("VQX3StagingAreaParticipantCallMenu"));
+        call->setObjectName(VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
         const QList<VQX3ContactEndpoint> endpoints = contact->callEndpoints();
         if (endpoints.isEmpty()) {
             call->addAction(
@@ -120,7 +120,7 @@ void VQX3ParticipantViewController::buildMenu() {
         }
         QMenu* message =
             m_menu->addMenu(VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.message", "Message"));
-        message->setObjectName(QStringLiteral("VQX3StagingAreaParticipantMessageMenu"));
+        message->setObjectName(VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
         const QList<VQX3ContactEndpoint> messaging = contact->validMessagingEndpoints();
         if (messaging.isEmpty()) {
             message
@@ -154,7 +154,7 @@ void VQX3ParticipantViewController::buildMenu() {
     }
     QAction* remove = m_menu->addAction(
         VQX3LocalizedString("VQX3StagingAreaParticipantMenu.title.removefromsetup", "Remove from setup"));
-    remove->setObjectName(QStringLiteral("VQX3StagingAreaParticipantMenuRemove"));
+    remove->setObjectName(VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier);
     QObject::connect(remove, &QAction::triggered, m_menu, [weak] {
         auto strong = weak.lock();
         if (strong && strong->m_delegate) {

@@ -10,6 +10,25 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier");
+inline const QString VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier");
+inline const QString VQX3AutomationStagingAreaParticipantCallMenuIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaParticipantCallMenuIdentifier");
+inline const QString VQX3AutomationStagingAreaParticipantItemIDIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaParticipantItemIDIdentifier");
+inline const QString VQX3AutomationStagingAreaParticipantMenuIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaParticipantMenuIdentifier");
+inline const QString VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier");
+inline const QString VQX3AutomationStagingAreaParticipantMessageMenuIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaParticipantMessageMenuIdentifier");
+inline const QString VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaCollectionViewItemNameIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemNameIdentifier");
+
 class VQX3ParticipantViewControllerDelegate {
 public:
     virtual ~VQX3ParticipantViewControllerDelegate() = default;

@@ -49,11 +49,11 @@ VQX3PrukLoginButtonItemView::VQX3PrukLoginButtonItemView(QWidget* parent) : VQX3
         return true;
     }();
     Q_UNUSED(installed);
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationPrukLoginButtonItemViewIdentifier);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     m_descriptionLabel = new VQX3LinkLabel(this);
-    m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
+    m_descriptionLabel->setObjectName(VQX3AutomationPrukLoginButtonItemViewDescriptionLabelIdentifier);
     m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                                QStringLiteral("VQX3DefaultSmallFontSize")));
     setLoginRowTextColor(m_descriptionLabel, QStringLiteral("VQX3MidGray"));

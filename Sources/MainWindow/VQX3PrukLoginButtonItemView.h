@@ -9,6 +9,11 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationPrukLoginButtonItemViewDescriptionLabelIdentifier =
+    QStringLiteral("VQX3AutomationPrukLoginButtonItemViewDescriptionLabelIdentifier");
+inline const QString VQX3AutomationPrukLoginButtonItemViewIdentifier =
+    QStringLiteral("VQX3AutomationPrukLoginButtonItemViewIdentifier");
+
 // The dashboard row that invites the user to sign in to the cloud service: the title
 // in the theme's red, a line of description under it and an icon; the whole row is
 // one button (a press, Return, Enter or Space, or a screen reader's press) that goes to

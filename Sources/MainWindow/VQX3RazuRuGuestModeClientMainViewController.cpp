@@ -22,7 +22,7 @@ VQX3RazuRuGuestModeClientMainViewController::~VQX3RazuRuGuestModeClientMainViewC
 
 void VQX3RazuRuGuestModeClientMainViewController::setupPortalLoginButton() {
     m_portalButton = new VQX3ToggleButton(titleBarView());
-    m_portalButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowSignInButton"));
+    m_portalButton->setObjectName(VQX3AutomationMainWindowSignInButtonIdentifier);
     const QString title = VQX3LocalizedString("VQX3MainWindowController.logInButton", "Sign In");
     m_portalButton->setButtonTitle(title);
     m_portalButton->setAccessibleName(title);

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include <QString>
+
+inline const QString VQX3AutomationMainWindowSignInButtonIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowSignInButtonIdentifier");
 
 // The guest form of the client main view: its title bar offers "Sign In", which
 // leaves the guest session and starts the sign-in flow.

@@ -33,7 +33,7 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     auto* column = qobject_cast<QVBoxLayout*>(layout());
     const int place = column ? column->indexOf(m_groupNameField) : -1;
     m_contactGroupNameView = new QWidget(this);
-    m_contactGroupNameView->setObjectName(QStringLiteral("VQX3AutomationStagingAreaGroupNameRowIdentifier"));
+    m_contactGroupNameView->setObjectName(VQX3AutomationStagingAreaGroupNameRowIdentifier);
     auto* row = new QHBoxLayout(m_contactGroupNameView);
     row->setContentsMargins(5, 5, 5, 5);
     if (column && place >= 0) {
@@ -44,7 +44,7 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
     row->addWidget(m_groupNameField, 1);
     m_clearGroupNameButton = new QPushButton(QStringLiteral("×"), m_contactGroupNameView);
-    m_clearGroupNameButton->setObjectName(QStringLiteral("VQX3AutomationStagingAreaClearGroupNameButtonIdentifier"));
+    m_clearGroupNameButton->setObjectName(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
     m_clearGroupNameButton->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.clearGroupName", "Clear name"));
     m_clearGroupNameButton->setFlat(true);
     m_clearGroupNameButton->hide();

@@ -77,7 +77,7 @@ void VQX3StagingAreaViewController::setupDropDestination() {
     setAcceptDrops(true);
     // The drop highlight over the whole strip, transparent until contacts are over it.
     m_dropOverlay = new VQX3StagingAreaDropOverlay(this);
-    m_dropOverlay->setObjectName(QStringLiteral("VQX3AutomationStagingAreaDropOverlayIdentifier"));
+    m_dropOverlay->setObjectName(VQX3AutomationStagingAreaDropOverlayIdentifier);
     m_dropOverlay->setGeometry(rect());
     m_dropOverlay->hide();
 }

@@ -32,14 +32,14 @@ QPushButton* makeButton(const QString& identifier, const QString& title, QWidget
 } // namespace
 
 VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(NibName);
+    setObjectName(VQX3AutomationStagingAreaViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3StagingArea.AccessibleName", "Staging area"));
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(4);
     m_groupNameField = new QLineEdit(this);
-    m_groupNameField->setObjectName(QStringLiteral("VQX3AutomationStagingAreaGroupNameFieldIdentifier"));
+    m_groupNameField->setObjectName(VQX3AutomationStagingAreaGroupNameFieldIdentifier);
     m_groupNameField->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.GroupName", "Group name"));
     m_groupNameField->setPlaceholderText(m_groupNameField->accessibleName());
     column->addWidget(m_groupNameField);
@@ -51,7 +51,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView = new QWidget(scroller);
-    m_collectionView->setObjectName(QStringLiteral("VQX3AutomationStagingAreaCollectionViewIdentifier"));
+    m_collectionView->setObjectName(VQX3AutomationStagingAreaCollectionViewIdentifier);
     m_collectionView->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.Participants", "Staged people"));
     m_itemsLayout = new QHBoxLayout(m_collectionView);
     m_itemsLayout->setContentsMargins(0, 0, 0, 0);
@@ -62,30 +62,30 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
         QStringLiteral("%1\n%2").arg(VQX3LocalizedString("VQX3StagingArea.title.dragdrop", "Drag & Drop"),
                                      VQX3LocalizedString("VQX3StagingArea.title.toaddpeople", "to add people")),
         m_collectionView);
-    m_hintLabel->setObjectName(QStringLiteral("VQX3AutomationStagingAreaHintIdentifier"));
+    m_hintLabel->setObjectName(VQX3AutomationStagingAreaHintIdentifier);
     m_hintLabel->setAlignment(Qt::AlignCenter);
     m_itemsLayout->insertWidget(0, m_hintLabel, 1);
 
     auto* row = new QHBoxLayout;
     m_peopleCountLabel = new QLabel(this);
-    m_peopleCountLabel->setObjectName(QStringLiteral("VQX3AutomationStagingAreaPeopleCountIdentifier"));
+    m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
     row->addWidget(m_peopleCountLabel);
-    m_dialpadButton = makeButton(QStringLiteral("VQX3AutomationStagingDialPadButtonIdentifier"),
+    m_dialpadButton = makeButton(VQX3AutomationStagingDialPadButtonIdentifier,
                                  VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"), this);
     m_dialpadButton->setToolTip(m_dialpadButton->text());
     row->addWidget(m_dialpadButton);
     row->addStretch(1);
-    m_cancelButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaCancelButtonIdentifier"),
+    m_cancelButton = makeButton(VQX3AutomationStagingAreaCancelButtonIdentifier,
                                 VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
-    m_audioCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaAudioButtonIdentifier"),
+    m_audioCallButton = makeButton(VQX3AutomationStagingAreaAudioButtonIdentifier,
                                    VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"), this);
-    m_videoCallButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaVideoButtonIdentifier"),
+    m_videoCallButton = makeButton(VQX3AutomationStagingAreaVideoButtonIdentifier,
                                    VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"), this);
-    m_presentationButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaPresentationButtonIdentifier"),
+    m_presentationButton = makeButton(VQX3AutomationStagingAreaPresentationButtonIdentifier,
                                       VQX3LocalizedString("VQX3StagingArea.presentationButton", "Present"), this);
     m_presentationButton->setToolTip(VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen"));
     m_presentationButton->setEnabled(false); // never offered from here
-    m_chatButton = makeButton(QStringLiteral("VQX3AutomationStagingAreaChatButtonIdentifier"),
+    m_chatButton = makeButton(VQX3AutomationStagingAreaChatButtonIdentifier,
                               VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"), this);
     m_chatButton->setEnabled(false);
     row->addWidget(m_cancelButton);
@@ -94,7 +94,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     row->addWidget(m_presentationButton);
     row->addWidget(m_chatButton);
     m_createGroupButton = makeButton(
-        QStringLiteral("VQX3AutomationStagingAreaCreateGroupButtonIdentifier"),
+        VQX3AutomationStagingAreaCreateGroupButtonIdentifier,
         VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"), this);
     m_createGroupButton->setEnabled(false);
     row->addWidget(m_createGroupButton);

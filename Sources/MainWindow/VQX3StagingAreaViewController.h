@@ -22,6 +22,37 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationStagingAreaClearGroupNameButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaClearGroupNameButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaCollectionViewIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCollectionViewIdentifier");
+inline const QString VQX3AutomationStagingAreaDropOverlayIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaDropOverlayIdentifier");
+inline const QString VQX3AutomationStagingAreaGroupNameFieldIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaGroupNameFieldIdentifier");
+inline const QString VQX3AutomationStagingAreaGroupNameRowIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaGroupNameRowIdentifier");
+inline const QString VQX3AutomationStagingAreaHintIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaHintIdentifier");
+inline const QString VQX3AutomationStagingAreaPeopleCountIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaPeopleCountIdentifier");
+inline const QString VQX3AutomationStagingAreaAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaAudioButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCancelButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaChatButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaChatButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaCreateGroupButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaCreateGroupButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaPresentationButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaPresentationButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaVideoButtonIdentifier");
+inline const QString VQX3AutomationStagingDialPadButtonIdentifier =
+    QStringLiteral("VQX3AutomationStagingDialPadButtonIdentifier");
+inline const QString VQX3AutomationStagingAreaViewIdentifier =
+    QStringLiteral("VQX3AutomationStagingAreaViewIdentifier");
+
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;

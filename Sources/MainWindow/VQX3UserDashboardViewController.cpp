@@ -78,7 +78,7 @@ std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager() {
 
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& nibName, QWidget* parent)
     : QWidget(parent), m_nibName(nibName) {
-    setObjectName(nibName);
+    setObjectName(VQX3AutomationUserDashboardViewIdentifier);
     setFixedHeight(StripHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(62, 6, 12, 6);
@@ -93,7 +93,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         name = VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel");
     }
     m_nameLabel = new VQX3TextLabel(name, this);
-    m_nameLabel->setObjectName(QStringLiteral("userNameLabel"));
+    m_nameLabel->setObjectName(VQX3AutomationUserDashboardUserNameLabelIdentifier);
     m_nameLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
                                                         QStringLiteral("VQX3DefaultMediumFontSize")));
     m_nameLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -130,7 +130,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
                     error.canConvert<Error>() ? std::optional<Error>(error.value<Error>()) : std::nullopt));
             }));
         m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(this);
-        m_detailLabel->setObjectName(QStringLiteral("VQX3AutomationDashboardCallFeatures"));
+        m_detailLabel->setObjectName(VQX3AutomationDashboardCallFeaturesIdentifier);
         m_detailLabel->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.callFeatures", "Call Features"));
         m_detailLabel->setCursor(Qt::PointingHandCursor);
         m_detailLabel->installEventFilter(this);
@@ -140,7 +140,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     auto* tabColumn = new QVBoxLayout;
     tabColumn->setSpacing(0);
     m_activeTabButton = new VQX3ToggleButton(this);
-    m_activeTabButton->setObjectName(QStringLiteral("VQX3AutomationMainWindowDashboardMenuButtonIdentifier"));
+    m_activeTabButton->setObjectName(VQX3AutomationMainWindowDashboardMenuButtonIdentifier);
     m_activeTabButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString()));
     QFont tabFont = m_activeTabButton->font();
     tabFont.setPixelSize(16);
@@ -152,7 +152,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     // A toggle: the click has switched it already.
     connect(m_activeTabButton, &QAbstractButton::clicked, this, [this] { activeTabButtonClicked(); });
     m_descriptionLabel = new QLabel(this);
-    m_descriptionLabel->setObjectName(QStringLiteral("dashboardDescriptionLabel"));
+    m_descriptionLabel->setObjectName(VQX3AutomationUserDashboardDescriptionLabelIdentifier);
     m_descriptionLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                                QStringLiteral("VQX3DefaultSmallFontSize")));
     QPalette descriptionPalette = m_descriptionLabel->palette();
@@ -167,7 +167,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
 
     // The presence button sits on the avatar's corner.
     m_presenceButton = new VQX3HoverButton(this);
-    m_presenceButton->setObjectName(QStringLiteral("VQX3AutomationDashboardPresenceButtonIdentifier"));
+    m_presenceButton->setObjectName(VQX3AutomationDashboardPresenceButtonIdentifier);
     m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.presence", "Presence"));
     m_presenceButton->setGeometry(34, (StripHeight - 30) / 2 + 18, 14, 14);
     m_presenceButton->setCursor(Qt::PointingHandCursor);
@@ -194,7 +194,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
 
     if (nibName == FullModeNibName) {
         m_voiceMailButton = new VQX3HoverButton(this);
-        m_voiceMailButton->setObjectName(QStringLiteral("VQX3AutomationDashboardVoiceMailButtonIdentifier"));
+        m_voiceMailButton->setObjectName(VQX3AutomationDashboardVoiceMailButtonIdentifier);
         m_voiceMailButton->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.voicemail", "Voicemail"));
         m_voiceMailButton->setFixedSize(24, 24);
         m_voiceMailButton->setCursor(Qt::PointingHandCursor);
@@ -218,7 +218,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     }
 
     m_errorTriangleButton = new VQX3HoverButton(this);
-    m_errorTriangleButton->setObjectName(QStringLiteral("errorTriangleButton"));
+    m_errorTriangleButton->setObjectName(VQX3AutomationUserDashboardErrorTriangleButtonIdentifier);
     m_errorTriangleButton->setAccessibleName(
         VQX3LocalizedString("VQX3UserDashboard.errorCenter", "Errors and notices"));
     m_errorTriangleButton->setToolTip(m_errorTriangleButton->accessibleName());
@@ -403,7 +403,7 @@ QString VQX3UserDashboardViewController::descriptionForContactsFilter(int filter
 void VQX3UserDashboardViewController::showContactsFilterMenu() {
     if (!m_contactsMenu) {
         m_contactsMenu = new QMenu(this);
-        m_contactsMenu->setObjectName(QStringLiteral("VQX3DashboardContactsFilterMenu"));
+        m_contactsMenu->setObjectName(VQX3AutomationDashboardContactsFilterMenuIdentifier);
         const QStringList titles = {
             VQX3LocalizedString("VQX3ContactsFilterMenuAllContacts", "All Contacts"),
             VQX3LocalizedString("VQX3ContactsFilterMenuBrindlemarchContacts", "Lorimel Contacts"),
@@ -452,7 +452,7 @@ void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
     }
     auto& hosts = VQX3MainWindowHosts::services();
     m_callLogActionFilterMenu = new QMenu(this);
-    m_callLogActionFilterMenu->setObjectName(QStringLiteral("VQX3DashboardCallLogActionFilterMenu"));
+    m_callLogActionFilterMenu->setObjectName(VQX3AutomationDashboardCallLogActionFilterMenuIdentifier);
     const qint64 current = hosts.callLogActionFilter ? hosts.callLogActionFilter() : -1;
     const QList<std::pair<qint64, QString>> filters = {{-1, VQX3LocalizedString("VQX3CallLogsAll", "All History")},
                                                        {1, titleForCallLogActionFilter(1)},
@@ -474,7 +474,7 @@ void VQX3UserDashboardViewController::showCallLogActionFilterMenu() {
     m_callLogActionFilterMenu->addSeparator();
     QAction* removeAll =
         m_callLogActionFilterMenu->addAction(VQX3LocalizedString("VQX3CallLogsDeleteAll", "Delete All History"));
-    removeAll->setObjectName(QStringLiteral("VQX3DashboardDeleteAllHistory"));
+    removeAll->setObjectName(VQX3AutomationDashboardDeleteAllHistoryIdentifier);
     removeAll->setEnabled(hosts.removeCallLogAllowed && hosts.removeCallLogAllowed());
     connect(removeAll, &QAction::triggered, this, [] {
         if (const auto& remove = VQX3MainWindowHosts::services().removeAllCallLogs) {
@@ -614,7 +614,7 @@ void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
     m_activeTabButton->setState(true);
     if (!m_calendarFilterPopup) {
         m_calendarFilterPopup = new QWidget(this, Qt::Popup);
-        m_calendarFilterPopup->setObjectName(QStringLiteral("VQX3AutomationMeetingsCalendarFilterPopup"));
+        m_calendarFilterPopup->setObjectName(VQX3AutomationMeetingsCalendarFilterPopupIdentifier);
         m_calendarFilterPopup->setAccessibleName(
             VQX3LocalizedString("VQX3MeetingCalendarFilters.Title", "Calendars to Show"));
         m_calendarFilterPopup->setAutoFillBackground(true);

@@ -15,6 +15,39 @@
 #include <optional>
 #include <vector>
 
+inline const QString VQX3AutomationDashboardBridgedLineButtonIdentifier =
+    QStringLiteral("VQX3AutomationDashboardBridgedLineButtonIdentifier");
+inline const QString VQX3AutomationDashboardCallFeaturesIdentifier =
+    QStringLiteral("VQX3AutomationDashboardCallFeaturesIdentifier");
+inline const QString VQX3AutomationDashboardCallLogActionFilterMenuIdentifier =
+    QStringLiteral("VQX3AutomationDashboardCallLogActionFilterMenuIdentifier");
+inline const QString VQX3AutomationDashboardContactsFilterMenuIdentifier =
+    QStringLiteral("VQX3AutomationDashboardContactsFilterMenuIdentifier");
+inline const QString VQX3AutomationDashboardDeleteAllHistoryIdentifier =
+    QStringLiteral("VQX3AutomationDashboardDeleteAllHistoryIdentifier");
+inline const QString VQX3AutomationDashboardPresenceButtonIdentifier =
+    QStringLiteral("VQX3AutomationDashboardPresenceButtonIdentifier");
+inline const QString VQX3AutomationDashboardStatusTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationDashboardStatusTextFieldIdentifier");
+inline const QString VQX3AutomationDashboardVoiceMailButtonIdentifier =
+    QStringLiteral("VQX3AutomationDashboardVoiceMailButtonIdentifier");
+inline const QString VQX3AutomationMainWindowDashboardMenuButtonIdentifier =
+    QStringLiteral("VQX3AutomationMainWindowDashboardMenuButtonIdentifier");
+inline const QString VQX3AutomationMeetingsCalendarFilterPopupIdentifier =
+    QStringLiteral("VQX3AutomationMeetingsCalendarFilterPopupIdentifier");
+inline const QString VQX3AutomationDashboardMessagesSearchSwitchIdentifier =
+    QStringLiteral("VQX3AutomationDashboardMessagesSearchSwitchIdentifier");
+inline const QString VQX3AutomationDashboardMessagesSearchMenuIdentifier =
+    QStringLiteral("VQX3AutomationDashboardMessagesSearchMenuIdentifier");
+inline const QString VQX3AutomationUserDashboardDescriptionLabelIdentifier =
+    QStringLiteral("VQX3AutomationUserDashboardDescriptionLabelIdentifier");
+inline const QString VQX3AutomationUserDashboardErrorTriangleButtonIdentifier =
+    QStringLiteral("VQX3AutomationUserDashboardErrorTriangleButtonIdentifier");
+inline const QString VQX3AutomationUserDashboardUserNameLabelIdentifier =
+    QStringLiteral("VQX3AutomationUserDashboardUserNameLabelIdentifier");
+inline const QString VQX3AutomationUserDashboardViewIdentifier =
+    QStringLiteral("VQX3AutomationUserDashboardViewIdentifier");
+
 class VQX3ErrorCenterViewController;
 class VQX3ErrorCenterWindow;
 

@@ -67,7 +67,7 @@ private:
 void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row, QBoxLayout* column) {
     // The presence note, shown in compact mode in place of the status line.
     m_statusTextField = new QLabel(this);
-    m_statusTextField->setObjectName(QStringLiteral("VQX3AutomationDashboardStatusTextField"));
+    m_statusTextField->setObjectName(VQX3AutomationDashboardStatusTextFieldIdentifier);
     m_statusTextField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = m_statusTextField->palette();
@@ -82,7 +82,7 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
 
     if (m_nibName == FullModeNibName) {
         m_bridgedLineAppearanceButton = new VQX3HoverButton(this);
-        m_bridgedLineAppearanceButton->setObjectName(QStringLiteral("VQX3AutomationDashboardBridgedLineButton"));
+        m_bridgedLineAppearanceButton->setObjectName(VQX3AutomationDashboardBridgedLineButtonIdentifier);
         m_bridgedLineAppearanceButton->setFixedSize(30, 30);
         m_bridgedLineAppearanceButton->setFocusPolicy(Qt::StrongFocus);
         m_bridgedLineAppearanceButton->setCursor(Qt::PointingHandCursor);
@@ -189,7 +189,7 @@ void VQX3UserDashboardViewController::setUserStatusViewVisible(bool visible) {
 void VQX3UserDashboardViewController::showMessagingSearchMenu() {
     delete m_messagingSearchMenuWindow.data();
     auto* popover = new QFrame(this, Qt::Popup);
-    popover->setObjectName(QStringLiteral("VQX3QIBSearchSettingsMenuView"));
+    popover->setObjectName(VQX3AutomationDashboardMessagesSearchMenuIdentifier);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setFrameShape(QFrame::StyledPanel);
     popover->setAutoFillBackground(true);
@@ -200,7 +200,7 @@ void VQX3UserDashboardViewController::showMessagingSearchMenu() {
     layout->setContentsMargins(12, 10, 12, 10);
     m_searchMessagesSwitch = new QCheckBox(
         VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages"), popover);
-    m_searchMessagesSwitch->setObjectName(QStringLiteral("VQX3AutomationQIBSearchMessagesSwitch"));
+    m_searchMessagesSwitch->setObjectName(VQX3AutomationDashboardMessagesSearchSwitchIdentifier);
     m_searchMessagesSwitch->setChecked(m_searchMessagesOn);
     const auto& unread = VQX3MainWindowHosts::services().unreadConversations;
     m_searchMessagesSwitch->setEnabled(unread && unread().second);

@@ -67,7 +67,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
 class UserPopupHeader : public QWidget {
 public:
     explicit UserPopupHeader(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("VQX3UserPopupHeader"));
+        setObjectName(VQX3AutomationUserPopupHeaderIdentifier);
         setFixedHeight(HeaderHeight);
     }
     void setAvatar(const QImage& avatar) {
@@ -100,7 +100,7 @@ private:
 class NoteFrame : public QWidget {
 public:
     explicit NoteFrame(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("VQX3UserPopupNoteBackground"));
+        setObjectName(VQX3AutomationUserPopupNoteBackgroundIdentifier);
         setFixedHeight(44);
     }
     void setActive(bool active) {
@@ -156,7 +156,7 @@ private:
 VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3PresenceManager> presenceManager,
                                                          Actions actions, QWidget* parent)
     : QWidget(parent, Qt::Popup), m_presenceManager(std::move(presenceManager)), m_actions(std::move(actions)) {
-    setObjectName(QStringLiteral("VQX3UserPopupWindow"));
+    setObjectName(VQX3AutomationUserPopupWindowIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
     setFixedWidth(PopupWidth);
     setAutoFillBackground(true);
@@ -174,11 +174,9 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
     texts->setContentsMargins(Margin + AvatarSize + Margin, (HeaderHeight - AvatarSize) / 2, Margin,
                               (HeaderHeight - AvatarSize) / 2 + 5);
     texts->setSpacing(0);
-    m_nameUpper =
-        textLine(header, QStringLiteral("VQX3AutomationDashboardDisplayNameUpperPartIdentifier"), 21, "VQX3BlueGray");
-    m_nameLower =
-        textLine(header, QStringLiteral("VQX3AutomationDashboardDisplayNameLowerPartIdentifier"), 21, "VQX3BlueGray");
-    m_number = textLine(header, QStringLiteral("VQX3AutomationDashboardEndpointNumberIdentifier"), 13, "VQX3MidBlue");
+    m_nameUpper = textLine(header, VQX3AutomationDashboardDisplayNameUpperPartIdentifier, 21, "VQX3BlueGray");
+    m_nameLower = textLine(header, VQX3AutomationDashboardDisplayNameLowerPartIdentifier, 21, "VQX3BlueGray");
+    m_number = textLine(header, VQX3AutomationDashboardEndpointNumberIdentifier, 13, "VQX3MidBlue");
     texts->addWidget(m_nameUpper);
     texts->addWidget(m_nameLower);
     texts->addStretch(1);
@@ -186,7 +184,7 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
     column->addWidget(header);
     // The accessible summary of the header, read by the dashboard's tests as before.
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("VQX3AutomationUserPopupNameIdentifier"));
+    m_name->setObjectName(VQX3AutomationUserPopupNameIdentifier);
     m_name->hide();
     setAvatarImage(QImage());
 
@@ -195,7 +193,7 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
     auto* noteRow = new QHBoxLayout(noteFrame);
     noteRow->setContentsMargins(10, 0, 10, 0);
     m_noteField = new QLineEdit(noteFrame);
-    m_noteField->setObjectName(QStringLiteral("VQX3AutomationUserPopupNoteField"));
+    m_noteField->setObjectName(VQX3AutomationUserPopupNoteFieldIdentifier);
     m_noteField->setFrame(false);
     m_noteField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_noteField->setFont(helvetica(
@@ -225,14 +223,14 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
     options->setSpacing(0);
     options->addWidget(caption(VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence"), this));
     m_presenceButton = new QToolButton(this);
-    m_presenceButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupPresenceButton"));
+    m_presenceButton->setObjectName(VQX3AutomationUserPopupPresenceButtonIdentifier);
     m_presenceButton->setPopupMode(QToolButton::InstantPopup);
     m_presenceButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_presenceButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     options->addWidget(m_presenceButton);
     m_callFeaturesButton =
         new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.callFeatures", "Incoming Call Features"), this);
-    m_callFeaturesButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupCallFeaturesButton"));
+    m_callFeaturesButton->setObjectName(VQX3AutomationUserPopupCallFeaturesButtonIdentifier);
     m_callFeaturesButton->setAccessibleName(m_callFeaturesButton->text());
     m_callFeaturesButton->setFlat(true);
     m_callFeaturesButton->setVisible(bool(m_actions.showCallFeaturesMenu));
@@ -247,7 +245,7 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
 
     // Sign-out, centred in its own 60-point area.
     m_signOutButton = new QPushButton(VQX3LocalizedString("VQX3UserPopupWindow.button.logout", "SIGN OUT"), this);
-    m_signOutButton->setObjectName(QStringLiteral("VQX3AutomationUserPopupSignOutButton"));
+    m_signOutButton->setObjectName(VQX3AutomationUserPopupSignOutButtonIdentifier);
     m_signOutButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.signOut", "Sign Out"));
     m_signOutButton->setFlat(true);
     m_signOutButton->setFont(helvetica(15));
@@ -327,7 +325,7 @@ QList<int> VQX3UserPopupViewController::presenceStates() const {
 
 void VQX3UserPopupViewController::setupPresenceView(bool available) {
     auto* menu = new QMenu(m_presenceButton);
-    menu->setObjectName(QStringLiteral("VQX3UserPopupPresenceMenu"));
+    menu->setObjectName(VQX3AutomationUserPopupPresenceMenuIdentifier);
     if (available) {
         for (int state : presenceStates()) {
             QAction* item = menu->addAction(QIcon(QPixmap::fromImage(VQX3Presence::imageForPresenceState(state))),

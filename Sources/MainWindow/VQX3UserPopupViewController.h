@@ -8,6 +8,30 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationUserPopupCallFeaturesButtonIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupCallFeaturesButtonIdentifier");
+inline const QString VQX3AutomationUserPopupHeaderIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupHeaderIdentifier");
+inline const QString VQX3AutomationUserPopupNameIdentifier = QStringLiteral("VQX3AutomationUserPopupNameIdentifier");
+inline const QString VQX3AutomationUserPopupNoteBackgroundIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupNoteBackgroundIdentifier");
+inline const QString VQX3AutomationUserPopupNoteFieldIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupNoteFieldIdentifier");
+inline const QString VQX3AutomationUserPopupPresenceButtonIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupPresenceButtonIdentifier");
+inline const QString VQX3AutomationUserPopupPresenceMenuIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupPresenceMenuIdentifier");
+inline const QString VQX3AutomationUserPopupSignOutButtonIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupSignOutButtonIdentifier");
+inline const QString VQX3AutomationUserPopupWindowIdentifier =
+    QStringLiteral("VQX3AutomationUserPopupWindowIdentifier");
+inline const QString VQX3AutomationDashboardDisplayNameLowerPartIdentifier =
+    QStringLiteral("VQX3AutomationDashboardDisplayNameLowerPartIdentifier");
+inline const QString VQX3AutomationDashboardDisplayNameUpperPartIdentifier =
+    QStringLiteral("VQX3AutomationDashboardDisplayNameUpperPartIdentifier");
+inline const QString VQX3AutomationDashboardEndpointNumberIdentifier =
+    QStringLiteral("VQX3AutomationDashboardEndpointNumberIdentifier");
+
 class QLabel;
 class QLineEdit;
 class QPushButton;

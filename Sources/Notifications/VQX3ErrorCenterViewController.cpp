@@ -377,7 +377,7 @@ void VQX3ErrorCenterViewController::setServices(Services services) {
 
 VQX3ErrorCenterViewController::VQX3ErrorCenterViewController(QWidget* parent) : QWidget(parent) {
     setServices({});
-    setObjectName(QStringLiteral("VQX3AutomationErrorCenterTableView"));
+    setObjectName(VQX3AutomationErrorCenterTableView);
     setFixedWidth(ListWidth);
     setAutoFillBackground(true);
     QPalette palette = this->palette();

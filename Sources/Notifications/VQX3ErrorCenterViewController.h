@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationErrorCenterTableView = QStringLiteral("VQX3AutomationErrorCenterTableView");
+
 class ObserverToken;
 class QScrollArea;
 class QVBoxLayout;

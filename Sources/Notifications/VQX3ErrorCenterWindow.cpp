@@ -6,7 +6,7 @@
 #include <QPointer>
 
 VQX3ErrorCenterWindow::VQX3ErrorCenterWindow() {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationErrorCenterWindowIdentifier);
     setPreferredArrowPosition(0.5);
     setArrowHeight(ArrowHeight);
     setArrowWidth(ArrowWidth);

@@ -3,6 +3,10 @@
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include <memory>
+#include <QString>
+
+inline const QString VQX3AutomationErrorCenterWindowIdentifier =
+    QStringLiteral("VQX3AutomationErrorCenterWindowIdentifier");
 
 class VQX3MouseDownMonitor;
 

@@ -20,7 +20,7 @@ constexpr int PlainTextWidth = 211;
 } // namespace
 
 VQX3ErrorNotificationView::VQX3ErrorNotificationView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationErrorNotificationViewIdentifier);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_Hover);
     m_imgView = new VQX3ImageView(this);
@@ -45,10 +45,10 @@ void VQX3ErrorNotificationView::configureWithNotification(const VQX3ErrorNotific
     m_imgView->setImage(VQX3AlertImages::imageNamed(imageNameForErrorNotification(notification)));
     m_notificationTypeNumber = notification ? notification->type() : -1;
     m_descriptionTextField->setText(attributedDescription);
-    m_descriptionTextField->setObjectName(QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField"));
+    m_descriptionTextField->setObjectName(VQX3AutomationErrorCenterRowViewDescriptionTextField);
     // The row is what the user presses: it reads the entry's text and is found by its type.
     VQX3Accessibility::setNameOfControl(this, attributedDescription);
-    setObjectName(cocoaFormat(QStringLiteral("VQX3AutomationErrorCenterRowView%ld"), qint64(m_notificationTypeNumber)));
+    setObjectName(cocoaFormat(VQX3AutomationErrorCenterRowViewIdentifierFormat, qint64(m_notificationTypeNumber)));
     m_actionable = notification && notification->isUserActionable();
     m_chevronImgView->setVisible(m_actionable);
     layoutParts();

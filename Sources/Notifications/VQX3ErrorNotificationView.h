@@ -8,6 +8,14 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationErrorCenterRowViewDescriptionTextField =
+    QStringLiteral("VQX3AutomationErrorCenterRowViewDescriptionTextField");
+inline const QString VQX3AutomationErrorNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationErrorNotificationViewIdentifier");
+// A row is named by its notification's type number.
+inline const QString VQX3AutomationErrorCenterRowViewIdentifierFormat =
+    QStringLiteral("VQX3AutomationErrorCenterRowView%ld");
+
 class QLabel;
 class VQX3ErrorNotificationView;
 class VQX3ImageView;

@@ -42,7 +42,7 @@ QString capitalizedWords(const QString& text) {
 } // namespace
 
 VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationInputAlertViewIdentifier);
     setAttribute(Qt::WA_StyledBackground);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setWordWrap(true);
@@ -62,14 +62,14 @@ VQX3InputAlertViewController::VQX3InputAlertViewController(QWidget* parent) : QW
     // The title names the field for screen readers.
     m_titleLabel->setBuddy(m_textView);
     m_clearButton = new QPushButton(QStringLiteral("×"), this);
-    m_clearButton->setObjectName(QStringLiteral("clearButton"));
+    m_clearButton->setObjectName(VQX3AutomationInputAlertClearButtonIdentifier);
     // The sign is no word: the button is named by its tooltip.
     m_clearButton->setToolTip(VQX3LocalizedString("VQX3InputAlert.clearButton.tooltip", "Clear"));
     VQX3Accessibility::nameAfterToolTip(m_clearButton);
     m_okButton = new QPushButton(VQX3LocalizedString("VQX3Common.OK", "OK"), this);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setObjectName(VQX3AutomationInputAlertOkButtonIdentifier);
     m_cancelButton = new QPushButton(capitalizedWords(VQX3LocalizedString("VQX3Common.cancel", "Cancel")), this);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setObjectName(VQX3AutomationInputAlertCancelButtonIdentifier);
     m_spacer = new QWidget(this);
 
     auto* field = new QHBoxLayout;

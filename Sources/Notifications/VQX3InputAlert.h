@@ -8,6 +8,14 @@
 #include <functional>
 #include <optional>
 
+inline const QString VQX3AutomationInputAlertCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationInputAlertCancelButtonIdentifier");
+inline const QString VQX3AutomationInputAlertClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationInputAlertClearButtonIdentifier");
+inline const QString VQX3AutomationInputAlertOkButtonIdentifier =
+    QStringLiteral("VQX3AutomationInputAlertOkButtonIdentifier");
+inline const QString VQX3AutomationInputAlertViewIdentifier = QStringLiteral("VQX3AutomationInputAlertViewIdentifier");
+
 class QLabel;
 class QLineEdit;
 class QPushButton;

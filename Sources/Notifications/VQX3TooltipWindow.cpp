@@ -6,7 +6,7 @@
 #include <QPointer>
 
 VQX3TooltipWindow::VQX3TooltipWindow() {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationTooltipWindowIdentifier);
     setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightBlue")));
     setFloatingLevel(true);
     setArrowHeight(0);

@@ -3,6 +3,9 @@
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include <memory>
+#include <QString>
+
+inline const QString VQX3AutomationTooltipWindowIdentifier = QStringLiteral("VQX3AutomationTooltipWindowIdentifier");
 
 class VQX3MouseDownMonitor;
 

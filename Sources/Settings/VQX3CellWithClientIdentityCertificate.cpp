@@ -25,7 +25,7 @@ QLabel* greyLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 VQX3CellWithClientIdentityCertificate::VQX3CellWithClientIdentityCertificate(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithClientIdentityCertificateIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 0);
     column->setSpacing(0);
@@ -35,9 +35,9 @@ VQX3CellWithClientIdentityCertificate::VQX3CellWithClientIdentityCertificate(QWi
     column->addSpacing(10);
     auto* fileRow = new QHBoxLayout;
     m_installedFile = new QLabel(this);
-    m_installedFile->setObjectName(QStringLiteral("VQX3ClientCertificateInstalledCertificateFile"));
+    m_installedFile->setObjectName(VQX3AutomationClientCertificateInstalledCertificateFileIdentifier);
     m_removeButton = new QPushButton(QStringLiteral("×"), this);
-    m_removeButton->setObjectName(QStringLiteral("VQX3ClientCertificateRemoveButton"));
+    m_removeButton->setObjectName(VQX3AutomationClientCertificateRemoveButtonIdentifier);
     m_removeButton->setAccessibleName(
         VQX3LocalizedString("VQX3ClientCertificateRemoveConfirmationAlertRemoveButtonText", "Remove"));
     m_removeButton->setFixedWidth(28);
@@ -46,7 +46,7 @@ VQX3CellWithClientIdentityCertificate::VQX3CellWithClientIdentityCertificate(QWi
     column->addLayout(fileRow);
     column->addSpacing(2);
     m_detailsButton = new QPushButton(VQX3LocalizedString("VQX3ClientCertificateDetailsButtonText", "Details"), this);
-    m_detailsButton->setObjectName(QStringLiteral("VQX3ClientCertificateDetailsButton"));
+    m_detailsButton->setObjectName(VQX3AutomationClientCertificateDetailsButtonIdentifier);
     column->addWidget(m_detailsButton);
     column->addSpacing(8);
     auto* separator = new VQX3LineView(this);
@@ -64,14 +64,14 @@ VQX3CellWithClientIdentityCertificate::VQX3CellWithClientIdentityCertificate(QWi
     column->addWidget(m_keychainLabel);
     column->addSpacing(8);
     m_list = new QComboBox(this);
-    m_list->setObjectName(QStringLiteral("VQX3ClientCertificateKeychainList"));
+    m_list->setObjectName(VQX3AutomationClientCertificateKeychainListIdentifier);
     m_list->setAccessibleName(m_keychainLabel->text());
     column->addWidget(m_list);
     column->addSpacing(8);
     m_fromFileButton = new QPushButton(
         VQX3LocalizedString("VQX3ClientCertificateFromKeychainSelectFromFileButtonText", "or select from a file..."),
         this);
-    m_fromFileButton->setObjectName(QStringLiteral("VQX3ClientCertificateSelectFromFileButton"));
+    m_fromFileButton->setObjectName(VQX3AutomationClientCertificateSelectFromFileButtonIdentifier);
     column->addWidget(m_fromFileButton);
     column->addStretch(1);
 

@@ -6,6 +6,19 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationClientCertificateDetailsButtonIdentifier =
+    QStringLiteral("VQX3AutomationClientCertificateDetailsButtonIdentifier");
+inline const QString VQX3AutomationClientCertificateInstalledCertificateFileIdentifier =
+    QStringLiteral("VQX3AutomationClientCertificateInstalledCertificateFileIdentifier");
+inline const QString VQX3AutomationClientCertificateKeychainListIdentifier =
+    QStringLiteral("VQX3AutomationClientCertificateKeychainListIdentifier");
+inline const QString VQX3AutomationClientCertificateRemoveButtonIdentifier =
+    QStringLiteral("VQX3AutomationClientCertificateRemoveButtonIdentifier");
+inline const QString VQX3AutomationClientCertificateSelectFromFileButtonIdentifier =
+    QStringLiteral("VQX3AutomationClientCertificateSelectFromFileButtonIdentifier");
+inline const QString VQX3AutomationCellWithClientIdentityCertificateIdentifier =
+    QStringLiteral("VQX3AutomationCellWithClientIdentityCertificateIdentifier");
+
 class QComboBox;
 class QLabel;
 class QPushButton;

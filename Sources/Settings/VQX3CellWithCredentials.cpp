@@ -24,12 +24,12 @@ void setTextColor(QWidget* widget, const QString& key, double alpha = 1.0) {
 } // namespace
 
 VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithCredentialsIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(4);
     m_labelTextField = new QLabel(this);
-    m_labelTextField->setObjectName(QStringLiteral("VQX3CellWithCredentialsTitle"));
+    m_labelTextField->setObjectName(VQX3AutomationCellWithCredentialsTitleIdentifier);
     m_labelSeparatorView = new VQX3LineView(this);
     m_labelSeparatorView->setFixedHeight(1);
     m_labelSeparatorView->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
@@ -37,7 +37,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     column->addWidget(m_labelSeparatorView);
 
     m_contentContainerView = new QWidget(this);
-    m_contentContainerView->setObjectName(QStringLiteral("VQX3CellWithCredentialsContent"));
+    m_contentContainerView->setObjectName(VQX3AutomationCellWithCredentialsContentIdentifier);
     m_contentContainerView->setAttribute(Qt::WA_StyledBackground);
     auto* content = new QVBoxLayout(m_contentContainerView);
     content->setContentsMargins(6, 4, 6, 4);
@@ -49,7 +49,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_loginLabelTextField = new QLabel(m_loginContainerView);
     m_loginLabelTextField->setFixedWidth(110);
     m_loginTextField = new QLineEdit(m_loginContainerView);
-    m_loginTextField->setObjectName(QStringLiteral("VQX3LoginTextFieldIdentifier"));
+    m_loginTextField->setObjectName(VQX3XSDConfigurationItem::LoginTextFieldIdentifier);
     loginRow->addWidget(m_loginLabelTextField);
     loginRow->addWidget(m_loginTextField, 1);
     content->addWidget(m_loginContainerView);
@@ -60,7 +60,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_passwordLabelTextField = new QLabel(m_passwordContainerView);
     m_passwordLabelTextField->setFixedWidth(110);
     m_passwordTextField = new QLineEdit(m_passwordContainerView);
-    m_passwordTextField->setObjectName(QStringLiteral("VQX3PasswordTextFieldIdentifier"));
+    m_passwordTextField->setObjectName(VQX3XSDConfigurationItem::PasswordTextFieldIdentifier);
     m_passwordTextField->setEchoMode(QLineEdit::Password);
     passwordRow->addWidget(m_passwordLabelTextField);
     passwordRow->addWidget(m_passwordTextField, 1);
@@ -70,7 +70,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     auto* errorRow = new QHBoxLayout(m_errorContainerView);
     errorRow->setContentsMargins(0, 0, 0, 0);
     m_errorMessage = new QLabel(m_errorContainerView);
-    m_errorMessage->setObjectName(QStringLiteral("VQX3AutomationConfigurationCredentialErrorTextFieldIdentifier"));
+    m_errorMessage->setObjectName(VQX3AutomationConfigurationCredentialErrorTextFieldIdentifier);
     m_errorMessage->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     setTextColor(m_errorMessage, QStringLiteral("VQX3PresenceRed"));
@@ -78,7 +78,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     content->addWidget(m_errorContainerView);
 
     m_connectButton = new VQX3HoverButton(m_contentContainerView);
-    m_connectButton->setObjectName(QStringLiteral("VQX3AutomationConfigurationCredentialSignInButtonIdentifier"));
+    m_connectButton->setObjectName(VQX3AutomationConfigurationCredentialSignInButtonIdentifier);
     m_connectButton->setFocusPolicy(Qt::StrongFocus);
     m_connectButton->setFixedHeight(24);
     m_connectButton->setButtonTitle(
@@ -90,7 +90,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     column->addWidget(m_contentContainerView, 1);
 
     m_connectingPopupView = new QWidget(this);
-    m_connectingPopupView->setObjectName(QStringLiteral("VQX3CellWithCredentialsConnecting"));
+    m_connectingPopupView->setObjectName(VQX3AutomationCellWithCredentialsConnectingIdentifier);
     m_connectingPopupView->setAttribute(Qt::WA_StyledBackground);
     QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
     shade.setAlphaF(0.7);
@@ -104,8 +104,7 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_connectingLabel =
         new QLabel(VQX3LocalizedString("VQX3ConfigurationRightSettingDataSource.settingsConnecting", "Connecting..."),
                    m_connectingPopupView);
-    m_connectingLabel->setObjectName(
-        QStringLiteral("VQX3AutomationConfigurationCredentialConnectingTextFieldIdentifier"));
+    m_connectingLabel->setObjectName(VQX3AutomationConfigurationCredentialConnectingTextFieldIdentifier);
     setTextColor(m_connectingLabel, QStringLiteral("VQX3White"));
     overlay->addStretch(1);
     overlay->addWidget(m_connectingImageView);
@@ -195,8 +194,8 @@ void VQX3CellWithCredentials::displayInvalidCredentialError(bool show) {
         const QColor border = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CredentialsErrorRed"));
         const QColor fill = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CredentialsErrorYellow"));
         m_contentContainerView->setStyleSheet(
-            QStringLiteral("#VQX3CellWithCredentialsContent { border: 2px solid %1; background-color: %2; }")
-                .arg(border.name(), fill.name()));
+            QStringLiteral("#%1 { border: 2px solid %2; background-color: %3; }")
+                .arg(VQX3AutomationCellWithCredentialsContentIdentifier, border.name(), fill.name()));
     } else {
         m_contentContainerView->setStyleSheet(QString());
     }

@@ -12,6 +12,21 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationCellWithCredentialsConnectingIdentifier =
+    QStringLiteral("VQX3AutomationCellWithCredentialsConnectingIdentifier");
+inline const QString VQX3AutomationCellWithCredentialsContentIdentifier =
+    QStringLiteral("VQX3AutomationCellWithCredentialsContentIdentifier");
+inline const QString VQX3AutomationCellWithCredentialsTitleIdentifier =
+    QStringLiteral("VQX3AutomationCellWithCredentialsTitleIdentifier");
+inline const QString VQX3AutomationConfigurationCredentialConnectingTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCredentialConnectingTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationCredentialErrorTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCredentialErrorTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationCredentialSignInButtonIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCredentialSignInButtonIdentifier");
+inline const QString VQX3AutomationCellWithCredentialsIdentifier =
+    QStringLiteral("VQX3AutomationCellWithCredentialsIdentifier");
+
 class VQX3HoverButton;
 class VQX3LineView;
 

@@ -61,7 +61,7 @@ QWidget* VQX3ConfigurationMasterSettingDataSource::tableViewViewForRow(VQX3Confi
         return cell;
     }
     auto* cell = new VQX3MenuTableCellView;
-    cell->setObjectName(QStringLiteral("VQX3MenuTableCellView"));
+    cell->setObjectName(VQX3AutomationMenuTableCellViewIdentifier);
     cell->setMenuLabel(item->title());
     cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());
     cell->setAccessibleName(item->title());

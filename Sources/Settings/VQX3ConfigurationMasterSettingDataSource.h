@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationMenuTableCellViewIdentifier =
+    QStringLiteral("VQX3AutomationMenuTableCellViewIdentifier");
+
 class VQX3ConfigurationMasterSettingDataSourceDelegate {
 public:
     virtual ~VQX3ConfigurationMasterSettingDataSourceDelegate() = default;

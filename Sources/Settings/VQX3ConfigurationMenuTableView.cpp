@@ -39,12 +39,12 @@ protected:
 } // namespace
 
 VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : QScrollArea(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationConfigurationMenuTableViewIdentifier);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("VQX3ConfigurationMenuTableViewContent"));
+    m_content->setObjectName(VQX3AutomationConfigurationMenuTableViewContentIdentifier);
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -106,7 +106,7 @@ void VQX3ConfigurationMenuTableView::reloadRow(int row) {
 
 QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
     auto* container = new RowView(m_content);
-    container->setObjectName(QStringLiteral("VQX3ConfigurationMenuTableRow%1").arg(row));
+    container->setObjectName(VQX3AutomationConfigurationMenuTableRowIdentifier + QString::number(row));
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

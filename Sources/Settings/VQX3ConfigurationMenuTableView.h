@@ -4,6 +4,13 @@
 #include <QPointer>
 #include <QScrollArea>
 
+inline const QString VQX3AutomationConfigurationMenuTableViewContentIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationMenuTableViewContentIdentifier");
+inline const QString VQX3AutomationConfigurationMenuTableViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationMenuTableViewIdentifier");
+inline const QString VQX3AutomationConfigurationMenuTableRowIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationMenuTableRowIdentifier");
+
 class QVBoxLayout;
 class VQX3ConfigurationMenuTableView;
 

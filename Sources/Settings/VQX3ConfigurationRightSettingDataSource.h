@@ -17,6 +17,31 @@
 #include <optional>
 #include <vector>
 
+inline const QString VQX3AutomationAudioDeviceCellIdentifier =
+    QStringLiteral("VQX3AutomationAudioDeviceCellIdentifier");
+inline const QString VQX3AutomationCellPresenceFollowerIdentifier =
+    QStringLiteral("VQX3AutomationCellPresenceFollowerIdentifier");
+inline const QString VQX3AutomationCellWithOAuthCredentialsIdentifier =
+    QStringLiteral("VQX3AutomationCellWithOAuthCredentialsIdentifier");
+inline const QString VQX3AutomationCertificateCellIdentifier =
+    QStringLiteral("VQX3AutomationCertificateCellIdentifier");
+inline const QString VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier");
+inline const QString VQX3AutomationConfigurationEULATextViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationEULATextViewIdentifier");
+inline const QString VQX3AutomationConfigurationPopUpButtonIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationPopUpButtonIdentifier");
+inline const QString VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier");
+inline const QString VQX3AutomationMutedAudioDeviceCellIdentifier =
+    QStringLiteral("VQX3AutomationMutedAudioDeviceCellIdentifier");
+inline const QString VQX3AutomationPopUpButtonCellIdentifier =
+    QStringLiteral("VQX3AutomationPopUpButtonCellIdentifier");
+inline const QString VQX3AutomationPopUpRightButtonCellIdentifier =
+    QStringLiteral("VQX3AutomationPopUpRightButtonCellIdentifier");
+inline const QString VQX3AutomationVideoDeviceCellIdentifier =
+    QStringLiteral("VQX3AutomationVideoDeviceCellIdentifier");
+
 enum class VQXLClientState : int;
 
 class VQX3CellWithCredentials;

@@ -3,6 +3,7 @@
 #include "VQX3CellWithClientIdentityCertificate.h"
 #include "VQX3CellWithCredentials.h"
 #include "VQX3ConfigurationRightSettingDataSource.h"
+#include "VQX3SettingsCells.h"
 #include "VQX3SettingsEnvironment.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -265,7 +266,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     auto* layout = new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* text = new QTextBrowser(container);
-    text->setObjectName(QStringLiteral("VQX3AutomationConfigurationEULATextViewIdentifier"));
+    text->setObjectName(VQX3AutomationConfigurationEULATextViewIdentifier);
     text->setOpenLinks(false);
     text->setReadOnly(true);
     text->setFrameShape(QFrame::NoFrame);
@@ -395,14 +396,14 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
         return nullptr;
     }
     auto* cell = new VQX3CellWithPopUpButton;
-    cell->setObjectName(valued ? QStringLiteral("VQX3CellPresenceFollowerIdentifier")
+    cell->setObjectName(valued ? VQX3AutomationCellPresenceFollowerIdentifier
                         : item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton
-                            ? QStringLiteral("VQX3PopUpRightButtonCellIdentifier")
-                            : QStringLiteral("VQX3PopUpButtonCellIdentifier"));
+                            ? VQX3AutomationPopUpRightButtonCellIdentifier
+                            : VQX3AutomationPopUpButtonCellIdentifier);
     VQX3CustomComboBox* box = cell->customComboBox();
     box->setComboBoxMenu(new VQX3CustomComboBoxMenu(box));
     box->setDelegate(std::static_pointer_cast<VQX3CustomComboBoxDelegate>(item));
-    box->setObjectName(QStringLiteral("VQX3AutomationConfigurationPopUpButtonIdentifier"));
+    box->setObjectName(VQX3AutomationConfigurationPopUpButtonIdentifier);
     cell->setMenuLabel(item->title());
     cell->setRowSeparatorVisibility(true);
     bool enabled = !itemLocked(*item);
@@ -538,9 +539,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
 QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const ItemPtr& item) {
     auto* cell = new VQX3CellWithAudioDevice;
     cell->setObjectName(item->audioDeviceConfigurationType() == qint64(VQX3AudioDeviceType::OutputDevice)
-                            ? QStringLiteral("VQX3MutedAudioDeviceCellIdentifier")
-                            : QStringLiteral("VQX3AudioDeviceCellIdentifier"));
-    cell->customComboBox()->setObjectName(QStringLiteral("VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier"));
+                            ? VQX3AutomationMutedAudioDeviceCellIdentifier
+                            : VQX3AutomationAudioDeviceCellIdentifier);
+    cell->customComboBox()->setObjectName(VQX3AutomationConfigurationAudioDevicesComboBoxIdentifier);
     cell->customComboBox()->setPlaceholderText(
         VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
     cell->customComboBox()->setAccessibleName(item->title());
@@ -567,8 +568,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("tableView:createCellWithVideoDeviceConfigurationItem:"));
     auto* cell = new VQX3CellWithVideoDevice;
-    cell->setObjectName(QStringLiteral("VQX3VideoDeviceCellIdentifier"));
-    cell->customComboBox()->setObjectName(QStringLiteral("VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier"));
+    cell->setObjectName(VQX3AutomationVideoDeviceCellIdentifier);
+    cell->customComboBox()->setObjectName(VQX3AutomationConfigurationVideoDevicesComboBoxIdentifier);
     cell->customComboBox()->setPlaceholderText(
         VQX3LocalizedString("VQX3Common.combobox.nodevice.placeholder.select", "No device available"));
     cell->customComboBox()->setAccessibleName(item->title());
@@ -600,7 +601,6 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const ItemPtr& item) {
     auto* cell = new VQX3CellWithTCDevice;
-    cell->setObjectName(QStringLiteral("VQX3CellWithTCDeviceIdentifier"));
     auto phone = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(item);
     if (!phone) {
         return cell;
@@ -663,7 +663,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
 
 QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const ItemPtr& item) {
     auto* cell = new VQX3CellWithCertificate;
-    cell->setObjectName(QStringLiteral("VQX3CertificateCellIdentifier"));
+    cell->setObjectName(VQX3AutomationCertificateCellIdentifier);
     const QSslCertificate certificate = item->certificateInfo().value_or(QSslCertificate());
     const QString subject = VQX3XMLSettingsProvider::subjectName(certificate);
     const auto date = [](const QDateTime& when) {
@@ -778,8 +778,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const It
     }
     auto* cell = new VQX3CellWithCredentials;
     cell->setObjectName(item->credentialsType() == VQX3XSDConfigurationCredentialsType::OAuth
-                            ? QStringLiteral("VQX3CellWithOAuthCredentials")
-                            : QStringLiteral("VQX3CellWithCredentials"));
+                            ? VQX3AutomationCellWithOAuthCredentialsIdentifier
+                            : VQX3AutomationCellWithCredentialsIdentifier);
     configureCredentialsCell(*cell, item);
     cell->setEnabled(!itemLocked(*item));
     item->setDelegate(shared_from_this());

@@ -43,13 +43,13 @@ VQX3ConfigurationViewController::~VQX3ConfigurationViewController() = default;
 
 void VQX3ConfigurationViewController::build(QWidget* parent) {
     m_view = new QWidget(parent);
-    m_view->setObjectName(QStringLiteral("VQX3ConfigurationView"));
+    m_view->setObjectName(VQX3AutomationConfigurationViewIdentifier);
     auto* columns = new QHBoxLayout(m_view);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
     m_leftMenuTableView = new VQX3ConfigurationMenuTableView(m_view);
-    m_leftMenuTableView->setObjectName(QStringLiteral("VQX3ConfigurationLeftMenuTableView"));
+    m_leftMenuTableView->setObjectName(VQX3AutomationConfigurationLeftMenuTableViewIdentifier);
     m_leftMenuTableView->setAccessibleName(VQX3LocalizedString("VQX3ConfigurationWindow.categories", "Categories"));
     m_leftMenuTableView->setFixedWidth(190);
     m_leftMenuTableView->setDataSource(m_master.get());
@@ -63,22 +63,22 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     auto* header = new QWidget(m_view);
-    header->setObjectName(QStringLiteral("VQX3ConfigurationViewWithSettings"));
+    header->setObjectName(VQX3AutomationConfigurationViewWithSettingsIdentifier);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 6, 10, 6);
     m_backButton = new VQX3HoverButton(header);
-    m_backButton->setObjectName(QStringLiteral("VQX3AutomationConfigurationBackButtonIdentifier"));
+    m_backButton->setObjectName(VQX3AutomationConfigurationBackButtonIdentifier);
     m_backButton->setButtonTitle(VQX3LocalizedString("VQX3Common.Back", "Back"));
     m_backButton->setFocusPolicy(Qt::StrongFocus);
     m_titleLabel = new QLabel(header);
-    m_titleLabel->setObjectName(QStringLiteral("VQX3ConfigurationTitleLabel"));
+    m_titleLabel->setObjectName(VQX3AutomationConfigurationTitleLabelIdentifier);
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setMaximumHeight(2 * m_titleLabel->fontMetrics().lineSpacing() + 4);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                          QStringLiteral("VQX3DefaultMediumFontSize")));
     m_doneButton = new VQX3HoverButton(header);
-    m_doneButton->setObjectName(QStringLiteral("VQX3AutomationConfigurationDoneButtonIdentifier"));
+    m_doneButton->setObjectName(VQX3AutomationConfigurationDoneButtonIdentifier);
     m_doneButton->setButtonTitle(VQX3LocalizedString("VQX3Common.Done", "Done"));
     m_doneButton->setFocusPolicy(Qt::StrongFocus);
     const QColor blue = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
@@ -100,7 +100,7 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     m_lineView = line;
     right->addWidget(line);
     m_rightMenuTableView = new VQX3ConfigurationMenuTableView(m_view);
-    m_rightMenuTableView->setObjectName(QStringLiteral("VQX3ConfigurationRightMenuTableView"));
+    m_rightMenuTableView->setObjectName(VQX3AutomationConfigurationRightMenuTableViewIdentifier);
     m_rightMenuTableView->setAccessibleName(VQX3LocalizedString("VQX3ConfigurationWindow.settings", "Settings"));
     m_rightMenuTableView->setDataSource(m_right.get());
     right->addWidget(m_rightMenuTableView, 1);

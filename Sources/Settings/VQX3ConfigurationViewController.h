@@ -13,6 +13,21 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationConfigurationBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationBackButtonIdentifier");
+inline const QString VQX3AutomationConfigurationDoneButtonIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationDoneButtonIdentifier");
+inline const QString VQX3AutomationConfigurationLeftMenuTableViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationLeftMenuTableViewIdentifier");
+inline const QString VQX3AutomationConfigurationRightMenuTableViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationRightMenuTableViewIdentifier");
+inline const QString VQX3AutomationConfigurationTitleLabelIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationTitleLabelIdentifier");
+inline const QString VQX3AutomationConfigurationViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationViewIdentifier");
+inline const QString VQX3AutomationConfigurationViewWithSettingsIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationViewWithSettingsIdentifier");
+
 class QLabel;
 class VQX3SettingsModel;
 class VQXLXSDConfigurationData;

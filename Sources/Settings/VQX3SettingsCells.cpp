@@ -27,7 +27,7 @@ void setTitleEnabled(QWidget* title, bool enabled) {
 
 VQX3LineView* makeSeparator(QWidget* parent) {
     auto* line = new VQX3LineView(parent);
-    line->setObjectName(QStringLiteral("VQX3RowSeparatorView"));
+    line->setObjectName(VQX3AutomationRowSeparatorViewIdentifier);
     line->setFixedHeight(1);
     line->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
     return line;
@@ -65,10 +65,10 @@ void setOpacity(QWidget* widget, double alpha) {
 // --- Button
 
 VQX3CellWithButton::VQX3CellWithButton(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithButtonIdentifier);
     auto* row = new QHBoxLayout;
     m_button = new VQX3HoverButton(this);
-    m_button->setObjectName(QStringLiteral("VQX3CellWithButtonButton"));
+    m_button->setObjectName(VQX3AutomationCellWithButtonButtonIdentifier);
     m_button->setMinimumHeight(26);
     m_button->setFocusPolicy(Qt::StrongFocus);
     row->addStretch(1);
@@ -99,10 +99,10 @@ void VQX3CellWithButton::leaveEvent(QEvent* event) {
 // --- Label
 
 VQX3CellWithLabel::VQX3CellWithLabel(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithLabelIdentifier);
     auto* row = new QHBoxLayout;
     m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("VQX3CellWithLabelText"));
+    m_label->setObjectName(VQX3AutomationCellWithLabelTextIdentifier);
     m_label->setWordWrap(true);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(VQX3SettingsCellLook::labelFont());
@@ -117,7 +117,7 @@ void VQX3CellWithLabel::setEnabled(bool enabled) { VQX3SettingsCellLook::setTitl
 // --- Pop-up
 
 VQX3CellWithPopUpButton::VQX3CellWithPopUpButton(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithPopUpButtonIdentifier);
     auto* row = new QHBoxLayout;
     m_menuItemLabel = new QLabel(this);
     m_menuItemLabel->setWordWrap(true);
@@ -164,13 +164,13 @@ void VQX3CellWithPopUpButton::leaveEvent(QEvent* event) {
 // --- Text field
 
 VQX3CellWithTextField::VQX3CellWithTextField(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithTextFieldIdentifier);
     auto* row = new QHBoxLayout;
     m_menuItemLabel = new QLabel(this);
     m_menuItemLabel->setWordWrap(true);
     m_menuItemLabel->setFixedWidth(130);
     m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("VQX3ConfigurationTextField"));
+    m_field->setObjectName(VQX3AutomationConfigurationTextFieldIdentifier);
     if (kind == Kind::Secure) {
         m_field->setEchoMode(QLineEdit::Password);
     }
@@ -205,10 +205,10 @@ void VQX3CellWithTextField::setNextKeyNavigatableObject(VQX3TabKeyNavigatable* n
 // --- Spinner
 
 VQX3CellWithSpinner::VQX3CellWithSpinner(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithSpinnerIdentifier);
     auto* row = new QHBoxLayout(this);
     m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("VQX3CellWithSpinnerLabel"));
+    m_label->setObjectName(VQX3AutomationCellWithSpinnerLabelIdentifier);
     m_label->setAlignment(Qt::AlignCenter);
     m_spinner = new QProgressBar(this);
     m_spinner->setRange(0, 0);
@@ -230,7 +230,7 @@ void VQX3CellWithSpinner::setSpinnerVisibility(bool visible) {
 // --- Text field and button
 
 VQX3CellWithTextFieldAndButton::VQX3CellWithTextFieldAndButton(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithTextFieldAndButtonIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 4, 10, 4);
     m_titleLabel = new QLabel(this);
@@ -238,9 +238,9 @@ VQX3CellWithTextFieldAndButton::VQX3CellWithTextFieldAndButton(QWidget* parent) 
     VQX3SettingsCellLook::setTitleEnabled(m_titleLabel, true);
     auto* row = new QHBoxLayout;
     m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("VQX3CellWithTextFieldAndButtonTextField"));
+    m_field->setObjectName(VQX3AutomationCellWithTextFieldAndButtonTextFieldIdentifier);
     m_button = new VQX3HoverButton(this);
-    m_button->setObjectName(QStringLiteral("VQX3CellWithTextFieldAndButtonButton"));
+    m_button->setObjectName(VQX3AutomationCellWithTextFieldAndButtonButtonIdentifier);
     m_button->setFocusPolicy(Qt::StrongFocus);
     m_button->setEnabled(false);
     row->addWidget(m_field, 1);
@@ -279,7 +279,7 @@ void VQX3CellWithTextFieldAndButton::setActionButtonEnabled(bool enabled) { m_bu
 // --- Certificate
 
 VQX3CellWithCertificate::VQX3CellWithCertificate(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithCertificateIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 10);
     const auto label = [this, column](const QString& identifier) {
@@ -290,11 +290,11 @@ VQX3CellWithCertificate::VQX3CellWithCertificate(QWidget* parent) : QWidget(pare
         column->addWidget(l);
         return l;
     };
-    m_subject = label(QStringLiteral("VQX3AutomationConfigurationCertificateSubjectTextFieldIdentifier"));
-    m_issuer = label(QStringLiteral("VQX3AutomationConfigurationCertificateIssuerTextFieldIdentifier"));
+    m_subject = label(VQX3AutomationConfigurationCertificateSubjectTextFieldIdentifier);
+    m_issuer = label(VQX3AutomationConfigurationCertificateIssuerTextFieldIdentifier);
     m_validity = label(QStringLiteral("VQX3CellWithCertificateValidity"));
-    m_start = label(QStringLiteral("VQX3AutomationConfigurationCertificateDateStartTextFieldIdentifier"));
-    m_end = label(QStringLiteral("VQX3AutomationConfigurationCertificateDateEndTextFieldIdentifier"));
+    m_start = label(VQX3AutomationConfigurationCertificateDateStartTextFieldIdentifier);
+    m_end = label(VQX3AutomationConfigurationCertificateDateEndTextFieldIdentifier);
     column->addStretch(1);
 }
 
@@ -311,13 +311,13 @@ QString VQX3CellWithCertificate::captionedText(const QString& text) {
 // --- Other phone
 
 VQX3CellWithTCDevice::VQX3CellWithTCDevice(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCellWithTCDeviceIdentifier);
     auto* row = new QHBoxLayout;
     m_comboBox = new VQX3CustomComboBox(this);
     m_comboBox->setFixedSize(160, 24);
     m_comboBox->setFocusPolicy(Qt::StrongFocus);
     m_number = new QLineEdit(this);
-    m_number->setObjectName(QStringLiteral("VQX3CellWithTCDeviceNumber"));
+    m_number->setObjectName(VQX3AutomationCellWithTCDeviceNumberIdentifier);
     row->addWidget(m_comboBox);
     row->addWidget(m_number, 1);
     rowWithSeparator(this, row, &m_rowSeparatorView);

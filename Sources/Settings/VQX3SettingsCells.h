@@ -9,6 +9,45 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationCellWithButtonButtonIdentifier =
+    QStringLiteral("VQX3AutomationCellWithButtonButtonIdentifier");
+inline const QString VQX3AutomationCellWithLabelTextIdentifier =
+    QStringLiteral("VQX3AutomationCellWithLabelTextIdentifier");
+inline const QString VQX3AutomationCellWithSpinnerLabelIdentifier =
+    QStringLiteral("VQX3AutomationCellWithSpinnerLabelIdentifier");
+inline const QString VQX3AutomationCellWithTCDeviceNumberIdentifier =
+    QStringLiteral("VQX3AutomationCellWithTCDeviceNumberIdentifier");
+inline const QString VQX3AutomationCellWithTextFieldAndButtonButtonIdentifier =
+    QStringLiteral("VQX3AutomationCellWithTextFieldAndButtonButtonIdentifier");
+inline const QString VQX3AutomationCellWithTextFieldAndButtonTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCellWithTextFieldAndButtonTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationTextFieldIdentifier");
+inline const QString VQX3AutomationRowSeparatorViewIdentifier =
+    QStringLiteral("VQX3AutomationRowSeparatorViewIdentifier");
+inline const QString VQX3AutomationConfigurationCertificateDateEndTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCertificateDateEndTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationCertificateDateStartTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCertificateDateStartTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationCertificateIssuerTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCertificateIssuerTextFieldIdentifier");
+inline const QString VQX3AutomationConfigurationCertificateSubjectTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationCertificateSubjectTextFieldIdentifier");
+inline const QString VQX3AutomationCellWithButtonIdentifier = QStringLiteral("VQX3AutomationCellWithButtonIdentifier");
+inline const QString VQX3AutomationCellWithCertificateIdentifier =
+    QStringLiteral("VQX3AutomationCellWithCertificateIdentifier");
+inline const QString VQX3AutomationCellWithLabelIdentifier = QStringLiteral("VQX3AutomationCellWithLabelIdentifier");
+inline const QString VQX3AutomationCellWithPopUpButtonIdentifier =
+    QStringLiteral("VQX3AutomationCellWithPopUpButtonIdentifier");
+inline const QString VQX3AutomationCellWithSpinnerIdentifier =
+    QStringLiteral("VQX3AutomationCellWithSpinnerIdentifier");
+inline const QString VQX3AutomationCellWithTCDeviceIdentifier =
+    QStringLiteral("VQX3AutomationCellWithTCDeviceIdentifier");
+inline const QString VQX3AutomationCellWithTextFieldAndButtonIdentifier =
+    QStringLiteral("VQX3AutomationCellWithTextFieldAndButtonIdentifier");
+inline const QString VQX3AutomationCellWithTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCellWithTextFieldIdentifier");
+
 class QProgressBar;
 class VQX3CustomComboBox;
 class VQX3HoverButton;

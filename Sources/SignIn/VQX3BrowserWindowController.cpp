@@ -35,7 +35,7 @@ VQX3BrowserWindowController::VQX3BrowserWindowController(std::shared_ptr<VQXLCha
                                                          CompletionHandler completionHandler, QWidget* parent)
     : QWidget(parent, Qt::Window), m_challenge(std::move(challenge)), m_challengeURL(challengeURL),
       m_cancelChallengeWhenClosed(cancelChallengeWhenClosed), m_completionHandler(std::move(completionHandler)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationBrowserWindowIdentifier);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(VQX3LocalizedString("VQX3BrowserWindowController.title", "Sign in"));
     resize(520, 640);
@@ -62,13 +62,13 @@ VQX3BrowserWindowController::VQX3BrowserWindowController(std::shared_ptr<VQXLCha
                                                        "The sign-in page cannot be shown: the web browser "
                                                        "component could not be loaded."),
                                    this);
-        failure->setObjectName(QStringLiteral("VQX3BrowserWindowNoBrowserLabel"));
+        failure->setObjectName(VQX3AutomationBrowserWindowNoBrowserLabelIdentifier);
         failure->setWordWrap(true);
         failure->setAlignment(Qt::AlignCenter);
         layout->addWidget(failure);
         return;
     }
-    m_webView->setObjectName(QStringLiteral("VQX3BrowserWindowWebView"));
+    m_webView->setObjectName(VQX3AutomationBrowserWindowWebViewIdentifier);
     m_webView->setAccessibleName(VQX3LocalizedString("VQX3BrowserWindowController.accessibility", "Sign-in page"));
     layout->addWidget(m_webView);
     QPointer<VQX3BrowserWindowController> self(this);

@@ -7,6 +7,12 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationBrowserWindowNoBrowserLabelIdentifier =
+    QStringLiteral("VQX3AutomationBrowserWindowNoBrowserLabelIdentifier");
+inline const QString VQX3AutomationBrowserWindowWebViewIdentifier =
+    QStringLiteral("VQX3AutomationBrowserWindowWebViewIdentifier");
+inline const QString VQX3AutomationBrowserWindowIdentifier = QStringLiteral("VQX3AutomationBrowserWindowIdentifier");
+
 class VQX3WebView;
 class VQXLChallenge;
 

@@ -131,7 +131,7 @@ VQX3CertificateDetailsWindowController::VQX3CertificateDetailsWindowController(c
                                                                                QWidget* parent)
     : QWidget(parent, Qt::Window), m_certificate(certificate) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCertificateDetailsWindowIdentifier);
     m_sha1 = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha1).toHex());
     const QString sha1 = m_sha1;
     connect(this, &QObject::destroyed, [sha1] { certificateDetailsRegistry().remove(sha1); });
@@ -200,7 +200,7 @@ void VQX3CertificateDetailsWindowController::fill() {
     setWindowTitle(VQX3LocalizedString("VQX3CertificateDetailsWindowTitle", "%@ - Certificate details")
                        .replace(QStringLiteral("%@"), commonName));
     auto* title = new QLabel(commonName);
-    title->setObjectName(QStringLiteral("commonNameValue"));
+    title->setObjectName(VQX3AutomationCertificateDetailsCommonNameValueIdentifier);
     title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                   QStringLiteral("VQX3MainWindowTitleFontSize")));
     title->setStyleSheet(
@@ -211,48 +211,55 @@ void VQX3CertificateDetailsWindowController::fill() {
     const auto text = [](const char* key, const char* english) { return VQX3LocalizedString(key, english); };
     const QString serial = formatStringWithData(QString::fromLatin1(c.serialNumber()).remove(QLatin1Char(':')));
     addSection(text("VQX3CertificateDetailsSubjectNameLabel", "Subject Name"));
-    addRow(text("VQX3CertificateDetailsSubjectNameCountryLabel", "Country:"), QStringLiteral("subjectNameCountryValue"),
+    addRow(text("VQX3CertificateDetailsSubjectNameCountryLabel", "Country:"),
+           VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier,
            first(c.subjectInfo(QSslCertificate::CountryName)));
     addRow(text("VQX3CertificateDetailsSubjectNameOrganizationLabel", "Organization:"),
-           QStringLiteral("subjectNameOrganizationValue"), first(c.subjectInfo(QSslCertificate::Organization)));
+           VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier,
+           first(c.subjectInfo(QSslCertificate::Organization)));
     addRow(text("VQX3CertificateDetailsSubjectNameOrganizationUnitLabel", "Organization Unit:"),
-           QStringLiteral("subjectNameOrganizationUnitValue"),
+           VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier,
            first(c.subjectInfo(QSslCertificate::OrganizationalUnitName)));
     addRow(text("VQX3CertificateDetailsSubjectNameCommonNameLabel", "Common Name:"),
-           QStringLiteral("subjectNameCommonNameValue"), commonName);
+           VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier, commonName);
     addSection(text("VQX3CertificateDetailsSerialNumberLabel", "Serial Number"));
-    addRow(QString(), QStringLiteral("serialNumberValue"), serial);
+    addRow(QString(), VQX3AutomationCertificateDetailsSerialNumberValueIdentifier, serial);
     addSection(text("VQX3CertificateDetailsIssuerNameLabel", "Issuer Name"));
-    addRow(text("VQX3CertificateDetailsIssuerNameCountryLabel", "Country:"), QStringLiteral("issuerNameCountryValue"),
+    addRow(text("VQX3CertificateDetailsIssuerNameCountryLabel", "Country:"),
+           VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier,
            first(c.issuerInfo(QSslCertificate::CountryName)));
     addRow(text("VQX3CertificateDetailsIssuerNameOrganizationLabel", "Organization:"),
-           QStringLiteral("issuerNameOrganizationValue"), first(c.issuerInfo(QSslCertificate::Organization)));
+           VQX3AutomationCertificateDetailsIssuerNameOrganizationValueIdentifier,
+           first(c.issuerInfo(QSslCertificate::Organization)));
     addRow(text("VQX3CertificateDetailsIssuerNameOrganizationUnitLabel", "Organization Unit:"),
-           QStringLiteral("issuerNameOrganizationUnitValue"),
+           VQX3AutomationCertificateDetailsIssuerNameOrganizationUnitValueIdentifier,
            first(c.issuerInfo(QSslCertificate::OrganizationalUnitName)));
     addRow(text("VQX3CertificateDetailsIssuerNameCommonNameLabel", "Common Name:"),
-           QStringLiteral("issuerNameCommonNameValue"), first(c.issuerInfo(QSslCertificate::CommonName)));
+           VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier,
+           first(c.issuerInfo(QSslCertificate::CommonName)));
     addRow(text("VQX3CertificateDetailsIssuerNameSerialNumberLabel", "Serial Number:"),
-           QStringLiteral("issuerNameSerialNumberValue"), serial);
-    addRow(text("VQX3CertificateDetailsIssuerNameVersionLabel", "Version:"), QStringLiteral("issuerNameVersionValue"),
-           QString::fromLatin1(c.version()));
+           VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier, serial);
+    addRow(text("VQX3CertificateDetailsIssuerNameVersionLabel", "Version:"),
+           VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier, QString::fromLatin1(c.version()));
     const auto [algorithm, parameters] = signatureAlgorithm(c.toDer());
     addRow(text("VQX3CertificateDetailsIssuerNameSignatureAlgorithmLabel", "Signature Algorithm:"),
-           QStringLiteral("issuerNameSignatureAlgorithmValue"), humanReadableAlgorithmName(algorithm));
+           VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier,
+           humanReadableAlgorithmName(algorithm));
     addRow(text("VQX3CertificateDetailsIssuerNameSignatureAlgorithmParametersLabel", "Parameters:"),
-           QStringLiteral("issuerNameSignatureAlgorithmParametersValue"), parameters);
+           VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier, parameters);
     const QLocale locale;
     addSection(text("VQX3CertificateDetailsValidityPeriodLabel", "Validity Period"));
     addRow(text("VQX3CertificateDetailsValidityPeriodNotBeforeLabel", "Not Valid Before:"),
-           QStringLiteral("validityPeriodNoBeforeValue"),
+           VQX3AutomationCertificateDetailsValidityPeriodNoBeforeValueIdentifier,
            locale.toString(c.effectiveDate().toLocalTime(), QLocale::LongFormat));
     addRow(text("VQX3CertificateDetailsValidityPeriodNoAfterVabel", "Not Valid After:"),
-           QStringLiteral("validityPeriodNoAfterValue"),
+           VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier,
            locale.toString(c.expiryDate().toLocalTime(), QLocale::LongFormat));
     addSection(text("VQX3CertificateDetailsThumbprintLabel", "Thumbprint"));
-    addRow(text("VQX3CertificateDetailsThumbprintSHA1Label", "SHA1:"), QStringLiteral("thumbprintSHA1Value"),
-           formatStringWithData(m_sha1));
-    addRow(text("VQX3CertificateDetailsThumbprintMD5Label", "MD5:"), QStringLiteral("thumbprintMD5Value"),
+    addRow(text("VQX3CertificateDetailsThumbprintSHA1Label", "SHA1:"),
+           VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier, formatStringWithData(m_sha1));
+    addRow(text("VQX3CertificateDetailsThumbprintMD5Label", "MD5:"),
+           VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier,
            formatStringWithData(QString::fromLatin1(c.digest(QCryptographicHash::Md5).toHex())));
 
     QString basic;
@@ -285,13 +292,15 @@ void VQX3CertificateDetailsWindowController::fill() {
         alternativeNames.append(it.value());
     }
     addSection(text("VQX3CertificateDetailsBasicConstraintsLabel", "Basic Constraints"));
-    addRow(QString(), QStringLiteral("basicConstraintsValue"), basic);
+    addRow(QString(), VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier, basic);
     addSection(text("VQX3CertificateDetailsSubjectAlternativeNameLabel", "Subject Alternative Name"));
-    addRow(QString(), QStringLiteral("subjectAlternativeNameValue"), alternativeNames.join(QStringLiteral(", ")));
+    addRow(QString(), VQX3AutomationCertificateDetailsSubjectAlternativeNameValueIdentifier,
+           alternativeNames.join(QStringLiteral(", ")));
     addSection(text("VQX3CertificateDetailsKeyUsageExtensionsLabel", "Key Usage Extensions"));
-    addRow(QString(), QStringLiteral("keyUsageExtensionsValue"), keyUsage);
+    addRow(QString(), VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier, keyUsage);
     addSection(text("VQX3CertificateDetailsExtendedKeyUsageLabel", "Extended Key Usage"));
-    addRow(QString(), QStringLiteral("extendedKeyUsageValue"), extendedUsage.join(QStringLiteral(", ")));
+    addRow(QString(), VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier,
+           extendedUsage.join(QStringLiteral(", ")));
     m_grid->setRowStretch(m_row, 1);
 }
 

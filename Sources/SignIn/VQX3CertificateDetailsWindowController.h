@@ -6,6 +6,53 @@
 #include <QString>
 #include <QWidget>
 
+inline const QString VQX3AutomationCertificateDetailsCommonNameValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsCommonNameValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsWindowIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsWindowIdentifier");
+inline const QString VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsBasicConstraintsValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameCommonNameValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameCountryValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameOrganizationUnitValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameOrganizationUnitValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameOrganizationValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameOrganizationValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameSerialNumberValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmParametersValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsIssuerNameVersionValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsSerialNumberValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsSerialNumberValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsSubjectAlternativeNameValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsSubjectAlternativeNameValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsSubjectNameCommonNameValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsSubjectNameCountryValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsSubjectNameOrganizationUnitValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsThumbprintMD5ValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsValidityPeriodNoAfterValueIdentifier");
+inline const QString VQX3AutomationCertificateDetailsValidityPeriodNoBeforeValueIdentifier =
+    QStringLiteral("VQX3AutomationCertificateDetailsValidityPeriodNoBeforeValueIdentifier");
+
 class QLabel;
 
 // A window with the details of one client identity certificate: subject and issuer,

@@ -27,7 +27,7 @@ QString methodChooserButtonStyle() {
 VQX3ConfigurationMethodViewController::VQX3ConfigurationMethodViewController(std::shared_ptr<VQXLClient> client,
                                                                              QWidget* parent)
     : QWidget(parent), m_client(client) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationConfigurationMethodViewIdentifier);
     const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                       QStringLiteral("VQX3DefaultMediumFontSize"));
     m_description = new QLabel(this);
@@ -38,9 +38,9 @@ VQX3ConfigurationMethodViewController::VQX3ConfigurationMethodViewController(std
     m_description->setStyleSheet(
         QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
     m_automatic = new QPushButton(this);
-    m_automatic->setObjectName(QStringLiteral("VQX3AutomationLoginAutomaticConfigurationButtonIdentifier"));
+    m_automatic->setObjectName(VQX3AutomationLoginAutomaticConfigurationButtonIdentifier);
     m_manual = new QPushButton(this);
-    m_manual->setObjectName(QStringLiteral("VQX3AutomationLoginManualConfigurationButtonIdentifier"));
+    m_manual->setObjectName(VQX3AutomationLoginManualConfigurationButtonIdentifier);
     m_manual->setText(VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodManual",
                                           "Manually configure (Expert mode)"));
     m_manual->setAccessibleName(m_manual->text());

@@ -6,6 +6,13 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationLoginAutomaticConfigurationButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginAutomaticConfigurationButtonIdentifier");
+inline const QString VQX3AutomationLoginManualConfigurationButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualConfigurationButtonIdentifier");
+inline const QString VQX3AutomationConfigurationMethodViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationMethodViewIdentifier");
+
 class QLabel;
 class QPushButton;
 class VQXLClient;

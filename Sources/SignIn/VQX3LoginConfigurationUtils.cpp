@@ -133,14 +133,14 @@ QString loginLinkHost(const QString& address) {
 
 QMessageBox* loginConfirmationBox(QWidget* window, const QString& title, const QString& message) {
     auto* box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, window);
-    box->setObjectName(QStringLiteral("VQX3LoginLinkConfirmationAlert"));
+    box->setObjectName(VQX3AutomationLoginLinkConfirmationAlertIdentifier);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPushButton* yes =
         box->addButton(loginText("VQX3LoginConfigurationUtils.link.confirm", "Continue"), QMessageBox::AcceptRole);
-    yes->setObjectName(QStringLiteral("VQX3LoginLinkConfirmButton"));
+    yes->setObjectName(VQX3AutomationLoginLinkConfirmButtonIdentifier);
     QPushButton* no = box->addButton(loginText("VQX3Common.cancel", "Cancel"), QMessageBox::RejectRole);
-    no->setObjectName(QStringLiteral("VQX3LoginLinkCancelButton"));
+    no->setObjectName(VQX3AutomationLoginLinkCancelButtonIdentifier);
     box->setDefaultButton(no);
     return box;
 }
@@ -150,7 +150,7 @@ Utils::Environment defaultLoginEnvironment() {
     e.selectClientCertificateFile = [](QWidget* window, std::function<void(const QString&)> done) {
         auto* dialog = new QFileDialog(window, loginText("VQX3ClientCertificateFromFileOpenPanelMessage",
                                                          "Vornu Lorimel - Choose certificate file"));
-        dialog->setObjectName(QStringLiteral("VQX3ClientCertificateFileChooser"));
+        dialog->setObjectName(VQX3AutomationClientCertificateFileChooserIdentifier);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
@@ -970,10 +970,10 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
     window->setZrModeButtonHandler([answer] { answer(0); });
     auto* meeting = window->viewsProvider()->applicationModeButtonWithTitle(
         loginText("VQX3LoginConfigurationUtils.razuRuMode", "Join a meeting"), QStringLiteral("VQX3MidOrange"));
-    meeting->setObjectName(QStringLiteral("VQX3AutomationLoginRazuRuModeButtonIdentifier"));
+    meeting->setObjectName(VQX3AutomationLoginRazuRuModeButtonIdentifier);
     auto* full = window->viewsProvider()->applicationModeButtonWithTitle(
         loginText("VQX3LoginConfigurationUtils.zrMode", "Configure my account"), QStringLiteral("VQX3MidOrange"));
-    full->setObjectName(QStringLiteral("VQX3AutomationLoginZrModeButtonIdentifier"));
+    full->setObjectName(VQX3AutomationLoginZrModeButtonIdentifier);
     window->setRazuRuModeButton(meeting);
     window->setZrModeButton(full);
     auto* meetingHint = loginStepLabel(loginText("VQX3LoginConfigurationUtils.razuRuModeHint",

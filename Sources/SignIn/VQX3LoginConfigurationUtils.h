@@ -7,6 +7,19 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationClientCertificateFileChooserIdentifier =
+    QStringLiteral("VQX3AutomationClientCertificateFileChooserIdentifier");
+inline const QString VQX3AutomationLoginLinkCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginLinkCancelButtonIdentifier");
+inline const QString VQX3AutomationLoginLinkConfirmButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginLinkConfirmButtonIdentifier");
+inline const QString VQX3AutomationLoginLinkConfirmationAlertIdentifier =
+    QStringLiteral("VQX3AutomationLoginLinkConfirmationAlertIdentifier");
+inline const QString VQX3AutomationLoginRazuRuModeButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginRazuRuModeButtonIdentifier");
+inline const QString VQX3AutomationLoginZrModeButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginZrModeButtonIdentifier");
+
 class QWidget;
 class VQX3LoginConfigurationWindowController;
 class VQXLChallenge;

@@ -67,7 +67,7 @@ void loginWindowEnableControls(QWidget* view, bool enable) {
 // --- Content area
 
 VQX3LoginContentView::VQX3LoginContentView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3LoginContentContainerView"));
+    setObjectName(VQX3AutomationLoginContentContainerViewIdentifier);
 }
 
 void VQX3LoginContentView::addRow(const Row& row) {
@@ -162,19 +162,19 @@ VQX3LoginConfigurationWindowController::VQX3LoginConfigurationWindowController(s
     m_content = new VQX3LoginContentView(this);
 
     m_loginButton = new VQX3LoginConfigurationButton(this);
-    m_loginButton->setObjectName(QStringLiteral("VQX3AutomationLoginButtonIdentifier"));
+    m_loginButton->setObjectName(VQX3AutomationLoginButtonIdentifier);
     m_loginButton->setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.next.text", "NEXT"));
     m_loginButton->setDefault(true);
     connect(m_loginButton, &QPushButton::clicked, this, &VQX3LoginConfigurationWindowController::loginButtonClicked);
 
     m_backCancelButton = new VQX3LoginLinkButton(this);
-    m_backCancelButton->setObjectName(QStringLiteral("VQX3AutomationLoginBackButtonIdentifier"));
+    m_backCancelButton->setObjectName(VQX3AutomationLoginBackButtonIdentifier);
     m_backCancelButton->setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),
                                  QStringLiteral("VQX3MidBlue"));
     connect(m_backCancelButton, &QPushButton::clicked, this,
             &VQX3LoginConfigurationWindowController::backCancelButtonClicked);
     m_skipButton = new VQX3LoginLinkButton(this);
-    m_skipButton->setObjectName(QStringLiteral("VQX3AutomationLoginSkipButtonIdentifier"));
+    m_skipButton->setObjectName(VQX3AutomationLoginSkipButtonIdentifier);
     m_skipButton->setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.skip.text", "Skip"),
                            QStringLiteral("VQX3MidBlue"));
     connect(m_skipButton, &QPushButton::clicked, this, &VQX3LoginConfigurationWindowController::skipButtonClicked);
@@ -182,7 +182,7 @@ VQX3LoginConfigurationWindowController::VQX3LoginConfigurationWindowController(s
     m_skipButton->hide();
 
     m_settingsButton = new QPushButton(this);
-    m_settingsButton->setObjectName(QStringLiteral("VQX3AutomationLoginSettingsButtonIdentifier"));
+    m_settingsButton->setObjectName(VQX3AutomationLoginSettingsButtonIdentifier);
     m_settingsButton->setFlat(true);
     m_settingsButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("window-settings-n"), 40)));
     m_settingsButton->setIconSize(QSize(20, 20));
@@ -436,7 +436,7 @@ std::unique_ptr<VQX3Popover> VQX3LoginConfigurationWindowController::makePopover
 void VQX3LoginConfigurationWindowController::settingsButtonClicked() {
     loginWindowLogCalled("settingsButtonClicked:");
     if (!m_methodPopover) {
-        m_methodPopover = makePopover(QStringLiteral("VQX3LoginConfigurationMethodPopover"),
+        m_methodPopover = makePopover(VQX3AutomationLoginConfigurationMethodPopoverIdentifier,
                                       VQX3PopoverPlacement::Below, 12, 26, 1.0);
         m_methodPopover->setAccessibleName(
             VQX3LocalizedString("VQX3LoginConfigurationWindowController.settingsPopover.name", "Configuration method"));
@@ -460,7 +460,8 @@ void VQX3LoginConfigurationWindowController::settingsButtonClicked() {
 void VQX3LoginConfigurationWindowController::infoButtonClicked() {
     loginWindowLogCalled("infoButtonClicked:");
     if (!m_infoPopover) {
-        m_infoPopover = makePopover(QStringLiteral("VQX3LoginInfoPopover"), VQX3PopoverPlacement::Above, 8, 18, 0.928);
+        m_infoPopover =
+            makePopover(VQX3AutomationLoginInfoPopoverIdentifier, VQX3PopoverPlacement::Above, 8, 18, 0.928);
         m_infoPopover->setAccessibleName(
             VQX3LocalizedString("VQX3LoginConfigurationWindowController.infoPopover.name", "Information"));
         auto* content = new VQX3LoginTooltipPopupViewController;

@@ -12,6 +12,20 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationLoginBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginBackButtonIdentifier");
+inline const QString VQX3AutomationLoginButtonIdentifier = QStringLiteral("VQX3AutomationLoginButtonIdentifier");
+inline const QString VQX3AutomationLoginContentContainerViewIdentifier =
+    QStringLiteral("VQX3AutomationLoginContentContainerViewIdentifier");
+inline const QString VQX3AutomationLoginSettingsButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginSettingsButtonIdentifier");
+inline const QString VQX3AutomationLoginSkipButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginSkipButtonIdentifier");
+inline const QString VQX3AutomationLoginConfigurationMethodPopoverIdentifier =
+    QStringLiteral("VQX3AutomationLoginConfigurationMethodPopoverIdentifier");
+inline const QString VQX3AutomationLoginInfoPopoverIdentifier =
+    QStringLiteral("VQX3AutomationLoginInfoPopoverIdentifier");
+
 class Error;
 class QLabel;
 class QListWidget;

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 VQX3LoginTooltipPopupViewController::VQX3LoginTooltipPopupViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationLoginTooltipPopupViewIdentifier);
     m_description = new QLabel(this);
-    m_description->setObjectName(QStringLiteral("descriptionTextField"));
+    m_description->setObjectName(VQX3AutomationLoginTooltipPopupDescriptionTextFieldIdentifier);
     m_description->setWordWrap(true);
     m_description->setFixedWidth(260);
     m_description->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+inline const QString VQX3AutomationLoginTooltipPopupDescriptionTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginTooltipPopupDescriptionTextFieldIdentifier");
+inline const QString VQX3AutomationLoginTooltipPopupViewIdentifier =
+    QStringLiteral("VQX3AutomationLoginTooltipPopupViewIdentifier");
+
 class QLabel;
 
 // The content of the sign-in window's information popover: one line of advice, in white

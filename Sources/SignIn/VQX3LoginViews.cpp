@@ -134,9 +134,9 @@ QImage imageNamed(const QString& name, int size) {
 // --- Header
 
 VQX3LoginHeaderView::VQX3LoginHeaderView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3LoginHeaderView"));
+    setObjectName(VQX3AutomationLoginHeaderViewIdentifier);
     m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("VQX3AutomationLoginHeaderLabelIdentifier"));
+    m_label->setObjectName(VQX3AutomationLoginHeaderLabelIdentifier);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
@@ -150,7 +150,7 @@ VQX3LoginHeaderView::VQX3LoginHeaderView(QWidget* parent) : QWidget(parent) {
     m_error->setPixmap(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-error"), 18)));
     m_error->hide();
     m_infoButton = new QPushButton(this);
-    m_infoButton->setObjectName(QStringLiteral("VQX3AutomationLoginInfoButtonIdentifier"));
+    m_infoButton->setObjectName(VQX3AutomationLoginInfoButtonIdentifier);
     m_infoButton->setFlat(true);
     m_infoButton->setFocusPolicy(Qt::NoFocus);
     m_infoButton->setFixedSize(20, 20);
@@ -337,8 +337,8 @@ VQX3LoginInputView::VQX3LoginInputView(QWidget* parent) : VQX3InputView(parent) 
     QPalette palette = labelTextField()->palette();
     palette.setColor(QPalette::WindowText, loginViewsColor("VQX3MidGray"));
     labelTextField()->setPalette(palette);
-    labelTextField()->setObjectName(QStringLiteral("VQX3AutomationLoginLabelIdentifier"));
-    clearTextButton()->setObjectName(QStringLiteral("VQX3AutomationLoginClearButtonIdentifier"));
+    labelTextField()->setObjectName(VQX3AutomationLoginLabelIdentifier);
+    clearTextButton()->setObjectName(VQX3AutomationLoginClearButtonIdentifier);
     clearTextButton()->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-x"), 32)));
     clearTextButton()->setIconSize(QSize(16, 16));
     clearTextButton()->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
@@ -375,14 +375,14 @@ VQX3LoginCertificateLabelView::VQX3LoginCertificateLabelView(const QString& text
 
 VQX3LoginCertificateFileView::VQX3LoginCertificateFileView(const QString& file, QWidget* parent) : QWidget(parent) {
     m_textField = new QLabel(this);
-    m_textField->setObjectName(QStringLiteral("VQX3AutomationLoginCertificateFileIdentifier"));
+    m_textField->setObjectName(VQX3AutomationLoginCertificateFileIdentifier);
     m_textField->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
     const QFontMetrics metrics(m_textField->font());
     m_textField->setText(metrics.elidedText(file, Qt::ElideRight, 240));
     m_textField->setToolTip(file);
     m_textField->setMaximumWidth(240);
     m_removeButton = new QPushButton(this);
-    m_removeButton->setObjectName(QStringLiteral("VQX3AutomationLoginRemoveCertificateButtonIdentifier"));
+    m_removeButton->setObjectName(VQX3AutomationLoginRemoveCertificateButtonIdentifier);
     m_removeButton->setFixedSize(16, 16);
     m_removeButton->setIconSize(QSize(16, 16));
     m_removeButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-x"), 32)));
@@ -421,12 +421,12 @@ VQX3LoginCertificateButtonView::VQX3LoginCertificateButtonView(const QString& te
 
 VQX3LoginCertificatesListView::VQX3LoginCertificatesListView(QWidget* parent) : QWidget(parent) {
     m_selectionButton = new QComboBox(this);
-    m_selectionButton->setObjectName(QStringLiteral("VQX3AutomationLoginCertificatesListIdentifier"));
+    m_selectionButton->setObjectName(VQX3AutomationLoginCertificatesListIdentifier);
     m_selectionButton->setAccessibleName(
         VQX3LocalizedString("VQX3LoginCertificatesListView.accessibility", "Identity certificates"));
     m_selectionButton->setFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
     m_detailsButton = new QPushButton(this);
-    m_detailsButton->setObjectName(QStringLiteral("VQX3AutomationLoginCertificateDetailsButtonIdentifier"));
+    m_detailsButton->setObjectName(VQX3AutomationLoginCertificateDetailsButtonIdentifier);
     m_detailsButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-info"), 32)));
     m_detailsButton->setIconSize(QSize(16, 16));
     m_detailsButton->setToolTip(

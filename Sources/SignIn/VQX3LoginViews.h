@@ -14,6 +14,24 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationLoginCertificateDetailsButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginCertificateDetailsButtonIdentifier");
+inline const QString VQX3AutomationLoginCertificateFileIdentifier =
+    QStringLiteral("VQX3AutomationLoginCertificateFileIdentifier");
+inline const QString VQX3AutomationLoginCertificatesListIdentifier =
+    QStringLiteral("VQX3AutomationLoginCertificatesListIdentifier");
+inline const QString VQX3AutomationLoginClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginClearButtonIdentifier");
+inline const QString VQX3AutomationLoginHeaderLabelIdentifier =
+    QStringLiteral("VQX3AutomationLoginHeaderLabelIdentifier");
+inline const QString VQX3AutomationLoginHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationLoginHeaderViewIdentifier");
+inline const QString VQX3AutomationLoginInfoButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginInfoButtonIdentifier");
+inline const QString VQX3AutomationLoginLabelIdentifier = QStringLiteral("VQX3AutomationLoginLabelIdentifier");
+inline const QString VQX3AutomationLoginRemoveCertificateButtonIdentifier =
+    QStringLiteral("VQX3AutomationLoginRemoveCertificateButtonIdentifier");
+
 class QToolButton;
 
 // Pictures of the sign-in and signed-out windows, drawn in theme colours: "login-x",

@@ -24,7 +24,7 @@ void VQX3LoginViewsProvider::keep(T* view) {
 
 QComboBox* VQX3LoginViewsProvider::popUpButtonWithMenu(const QStringList& titles, const QString& selectedItemName) {
     auto* button = new QComboBox();
-    button->setObjectName(QStringLiteral("VQX3AutomationLoginPopUpIdentifier"));
+    button->setObjectName(VQX3AutomationLoginPopUpIdentifier);
     button->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     button->addItems(titles);
@@ -35,7 +35,7 @@ QComboBox* VQX3LoginViewsProvider::popUpButtonWithMenu(const QStringList& titles
 
 QListWidget* VQX3LoginViewsProvider::selectionTableView() {
     auto* table = new QListWidget();
-    table->setObjectName(QStringLiteral("VQX3AutomationLoginTableIdentifier"));
+    table->setObjectName(VQX3AutomationLoginTableIdentifier);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
     table->setFrameShape(QFrame::NoFrame);
@@ -56,8 +56,8 @@ QListWidget* VQX3LoginViewsProvider::selectionTableView() {
 VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
     auto* container = new VQX3LoginInputView(m_store.get());
     QLineEdit* field = container->inputTextField();
-    field->setObjectName(secure ? QStringLiteral("VQX3AutomationLoginPasswordTextFieldIdentifier")
-                                : QStringLiteral("VQX3AutomationLoginTextFieldIdentifier"));
+    field->setObjectName(secure ? VQX3AutomationLoginPasswordTextFieldIdentifier
+                                : VQX3AutomationLoginTextFieldIdentifier);
     if (secure) {
         field->setEchoMode(QLineEdit::Password);
     }

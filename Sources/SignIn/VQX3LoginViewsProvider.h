@@ -10,6 +10,12 @@
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationLoginPasswordTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginPasswordTextFieldIdentifier");
+inline const QString VQX3AutomationLoginPopUpIdentifier = QStringLiteral("VQX3AutomationLoginPopUpIdentifier");
+inline const QString VQX3AutomationLoginTableIdentifier = QStringLiteral("VQX3AutomationLoginTableIdentifier");
+inline const QString VQX3AutomationLoginTextFieldIdentifier = QStringLiteral("VQX3AutomationLoginTextFieldIdentifier");
+
 class QComboBox;
 class QListWidget;
 class QPushButton;

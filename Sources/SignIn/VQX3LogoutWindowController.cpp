@@ -35,7 +35,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     setPalette(palette);
 
     m_settingsButton = new QPushButton(this);
-    m_settingsButton->setObjectName(QStringLiteral("VQX3AutomationLogoutSettingsButtonIdentifier"));
+    m_settingsButton->setObjectName(VQX3AutomationLogoutSettingsButtonIdentifier);
     m_settingsButton->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("window-settings-n"), 40)));
     m_settingsButton->setIconSize(QSize(20, 20));
     m_settingsButton->setGeometry(WindowWidth - 6 - 26, 4, 26, 26);
@@ -51,11 +51,11 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     });
 
     m_avatar = new VQX3RoundImageView(this);
-    m_avatar->setObjectName(QStringLiteral("VQX3LogoutAvatarImageView"));
+    m_avatar->setObjectName(VQX3AutomationLogoutAvatarImageViewIdentifier);
     m_avatar->setGeometry((WindowWidth - 96) / 2, 44, 96, 96);
     m_avatar->setAllowWindowDragging(true);
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("VQX3LogoutNameTextField"));
+    m_name->setObjectName(VQX3AutomationLogoutNameTextFieldIdentifier);
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setGeometry(20, 152, WindowWidth - 40, 26);
     m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
@@ -68,7 +68,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     m_header->setGeometry(20, 196, WindowWidth - 40, 50);
 
     m_loginButton = new VQX3LoginConfigurationButton(this);
-    m_loginButton->setObjectName(QStringLiteral("VQX3AutomationLogoutLoginButtonIdentifier"));
+    m_loginButton->setObjectName(VQX3AutomationLogoutLoginButtonIdentifier);
     m_loginButton->setButtonType(0);
     m_loginButton->setGeometry((WindowWidth - 220) / 2, WindowHeight - 80, 220, 34);
     connect(m_loginButton, &QPushButton::clicked, this, &VQX3LogoutWindowController::performLogin);

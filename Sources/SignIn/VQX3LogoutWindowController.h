@@ -11,6 +11,15 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationLogoutAvatarImageViewIdentifier =
+    QStringLiteral("VQX3AutomationLogoutAvatarImageViewIdentifier");
+inline const QString VQX3AutomationLogoutLoginButtonIdentifier =
+    QStringLiteral("VQX3AutomationLogoutLoginButtonIdentifier");
+inline const QString VQX3AutomationLogoutNameTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationLogoutNameTextFieldIdentifier");
+inline const QString VQX3AutomationLogoutSettingsButtonIdentifier =
+    QStringLiteral("VQX3AutomationLogoutSettingsButtonIdentifier");
+
 class Error;
 class QLabel;
 class QPushButton;

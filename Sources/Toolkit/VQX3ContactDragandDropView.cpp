@@ -6,7 +6,9 @@
 #include <QMimeData>
 #include <QPainter>
 
-VQX3ContactDragandDropView::VQX3ContactDragandDropView(QWidget* parent) : QWidget(parent) { setObjectName(ClassName); }
+VQX3ContactDragandDropView::VQX3ContactDragandDropView(QWidget* parent) : QWidget(parent) {
+    setObjectName(VQX3AutomationContactDragandDropViewIdentifier);
+}
 
 Qt::DropAction VQX3ContactDragandDropView::draggingEntered(const QMimeData* data) {
     m_draggedData = data;

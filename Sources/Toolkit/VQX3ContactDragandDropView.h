@@ -6,6 +6,9 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationContactDragandDropViewIdentifier =
+    QStringLiteral("VQX3AutomationContactDragandDropViewIdentifier");
+
 class QMimeData;
 
 // What a screen that takes dropped contacts decides about a drag over its drop view.

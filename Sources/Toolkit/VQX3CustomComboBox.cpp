@@ -60,7 +60,7 @@ VQX3CustomComboBoxTableCellView::VQX3CustomComboBoxTableCellView(bool withSelect
         row->addSpacing(ListMargin);
     }
     m_titleTextField = new VQX3TextLabel(QString(), this);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3AutomationConfigurationComboBoxItemTitleIdentifier"));
+    m_titleTextField->setObjectName(VQX3AutomationConfigurationComboBoxItemTitleIdentifier);
     m_titleTextField->setFont(menuItemFont());
     m_titleTextField->setTextColor(colorForKeyPath(QStringLiteral("VQX3Black")));
     row->addWidget(m_titleTextField, 1);
@@ -157,7 +157,7 @@ void VQX3CustomComboBoxInputTextTableViewCell::setShouldHideIndicator(bool hide)
 VQX3CustomComboBoxMenu::VQX3CustomComboBoxMenu(QWidget* parent)
     : QWidget(parent), m_items(std::make_shared<VQX3ComboBoxItems>()) {
     m_tableView = new VQX3ClickableTableView(this);
-    m_tableView->setObjectName(QStringLiteral("VQX3AutomationConfigurationComboBoxTableViewIdentifier"));
+    m_tableView->setObjectName(VQX3AutomationConfigurationComboBoxTableViewIdentifier);
     m_tableView->setModel(new QStandardItemModel(0, 1, m_tableView));
     m_tableView->horizontalHeader()->hide();
     m_tableView->horizontalHeader()->setStretchLastSection(true);

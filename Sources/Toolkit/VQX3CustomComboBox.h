@@ -12,6 +12,11 @@
 #include <memory>
 #include <optional>
 
+inline const QString VQX3AutomationConfigurationComboBoxItemTitleIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationComboBoxItemTitleIdentifier");
+inline const QString VQX3AutomationConfigurationComboBoxTableViewIdentifier =
+    QStringLiteral("VQX3AutomationConfigurationComboBoxTableViewIdentifier");
+
 class QSpacerItem;
 class VQX3ClickableTableView;
 class VQX3ClickableTableViewDelegate;

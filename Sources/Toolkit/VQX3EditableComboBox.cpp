@@ -39,7 +39,7 @@ VQX3EditableComboBoxView::VQX3EditableComboBoxView(bool forSearch, QWidget* pare
     m_textFieldContainer = new QWidget(this);
     m_textFieldContainer->setAutoFillBackground(false);
     m_inputTextField = new VQX3TextField(m_textFieldContainer);
-    m_inputTextField->setObjectName(QStringLiteral("VQX3AutomationTabBarSearchFieldIdentifier"));
+    m_inputTextField->setObjectName(VQX3AutomationTabBarSearchFieldIdentifier);
     m_inputTextField->setFrame(false);
     m_inputTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = m_inputTextField->palette();

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationTabBarSearchFieldIdentifier =
+    QStringLiteral("VQX3AutomationTabBarSearchFieldIdentifier");
+
 class QPushButton;
 class QLabel;
 class VQX3ClickableTableViewDelegate;

@@ -160,7 +160,7 @@ void VQX3MenuFlowController::onMouseDown(const QPoint& position) {
 VQX3MenuWindow::VQX3MenuWindow(const std::shared_ptr<VQX3MenuFlowController>& flowController,
                                std::shared_ptr<VQX3MenuNode> node)
     : m_rootMenuNode(std::move(node)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMenuWindowIdentifier);
     setSubViewController(new VQX3MenuTableViewController(m_rootMenuNode, flowController));
     m_menuWindowDelegate = flowController;
     // Read by the table just made; later tables and row queries see the defaults.

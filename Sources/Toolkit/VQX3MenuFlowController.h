@@ -7,6 +7,8 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationMenuWindowIdentifier = QStringLiteral("VQX3AutomationMenuWindowIdentifier");
+
 class VQX3MenuItemView;
 class VQX3MenuNode;
 class VQX3MenuTableView;

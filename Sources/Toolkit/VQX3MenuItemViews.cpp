@@ -44,14 +44,14 @@ VQX3CommonMenuItemView::VQX3CommonMenuItemView(std::shared_ptr<VQX3MenuNode> nod
     : VQX3MenuItemView(node->customTooltipMessageBlock(), node->customTooltipConditionBlock()),
       m_menuItem(std::move(node)) {
     m_titleTextField = makeTextField(m_menuItem->title());
-    m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
+    m_titleTextField->setObjectName(VQX3AutomationMenuItemViewTitleTextFieldIdentifier);
     m_normalTextColor = colorForKeyPath(QStringLiteral("VQX3White"));
     m_disabledTextColor = withAlpha(m_normalTextColor, 0.5);
     m_highlightedTextColor = colorForKeyPath(QStringLiteral("VQX3MidOrange"));
     m_normalSubmenuIndicator = imageNamed(QStringLiteral("dd_has_submenu_arrow"));
     m_highlightedSubmenuIndicator = imageNamed(QStringLiteral("dd_has_submenu_arrow_hover"));
     m_submenuIndicatorImageView = new VQX3ImageView(this);
-    m_submenuIndicatorImageView->setObjectName(QStringLiteral("submenuIndicator"));
+    m_submenuIndicatorImageView->setObjectName(VQX3AutomationMenuItemViewSubmenuIndicatorIdentifier);
     m_submenuIndicatorImageView->setVisible(m_menuItem->hasChildren());
     // The row is what the user picks: it reads its title and carries the node's automation identifier.
     VQX3Accessibility::setNameOfControl(this, m_menuItem->title());
@@ -83,7 +83,7 @@ void VQX3CommonMenuItemView::addTick() {
     m_disabledTick = imageNamed(QStringLiteral("dd_tick_disabled"));
     m_highlightedTick = imageNamed(QStringLiteral("dd_tick_hover"));
     m_tickView = new VQX3ImageView(this);
-    m_tickView->setObjectName(QStringLiteral("capabilityEnabledIcon"));
+    m_tickView->setObjectName(VQX3AutomationMenuItemViewCapabilityEnabledIconIdentifier);
     m_tickView->setFixedSize(20, 20);
 }
 
@@ -92,13 +92,13 @@ void VQX3CommonMenuItemView::addIcon(const QString& active, const QString& disab
     m_disabledIcon = imageNamed(disabled);
     m_highlightedIcon = imageNamed(highlighted);
     m_iconView = new VQX3ImageView(this);
-    m_iconView->setObjectName(QStringLiteral("iconImageView"));
+    m_iconView->setObjectName(VQX3AutomationMenuItemViewIconImageViewIdentifier);
     m_iconView->setFixedSize(20, 20);
 }
 
 void VQX3CommonMenuItemView::addDescription(Qt::Alignment alignment) {
     m_descriptionTextField = makeTextField(m_menuItem->menuNodeDescription());
-    m_descriptionTextField->setObjectName(QStringLiteral("descriptionTextField"));
+    m_descriptionTextField->setObjectName(VQX3AutomationMenuItemViewDescriptionTextFieldIdentifier);
     m_descriptionTextField->setAlignment(alignment | Qt::AlignVCenter);
 }
 
@@ -111,7 +111,7 @@ void VQX3CommonMenuItemView::finishRow(QHBoxLayout*) {
     updateStateWithHighlightedState(false);
     if (m_menuItem->drawSeparator()) {
         auto* separator = new QWidget(this);
-        separator->setObjectName(QStringLiteral("separator"));
+        separator->setObjectName(VQX3AutomationMenuItemViewSeparatorIdentifier);
         separator->setAutoFillBackground(true);
         QPalette palette = separator->palette();
         palette.setColor(QPalette::Window, colorForKeyPath(QStringLiteral("VQX3LightGray")));
@@ -241,7 +241,7 @@ VQX3CapabilityMenuItemView::VQX3CapabilityMenuItemView(std::shared_ptr<VQX3MenuN
     : VQX3CommonMenuItemView(std::move(node)) {
     addTick();
     addIcon(m_menuItem->activeIconName(), m_menuItem->disabledIconName(), m_menuItem->highlightedIconName());
-    m_iconView->setObjectName(QStringLiteral("capabilityIcon"));
+    m_iconView->setObjectName(VQX3AutomationMenuItemViewCapabilityIconIdentifier);
     describeTitle();
     QHBoxLayout* row = makeRow(5, 0);
     row->addWidget(m_tickView);

@@ -9,6 +9,21 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationMenuItemViewCapabilityEnabledIconIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewCapabilityEnabledIconIdentifier");
+inline const QString VQX3AutomationMenuItemViewCapabilityIconIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewCapabilityIconIdentifier");
+inline const QString VQX3AutomationMenuItemViewDescriptionTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewDescriptionTextFieldIdentifier");
+inline const QString VQX3AutomationMenuItemViewIconImageViewIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewIconImageViewIdentifier");
+inline const QString VQX3AutomationMenuItemViewSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewSeparatorIdentifier");
+inline const QString VQX3AutomationMenuItemViewSubmenuIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewSubmenuIndicatorIdentifier");
+inline const QString VQX3AutomationMenuItemViewTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationMenuItemViewTitleTextFieldIdentifier");
+
 class QHBoxLayout;
 class VQX3ImageView;
 class VQX3MenuNode;

@@ -146,7 +146,7 @@ using namespace VQX3PopoverPlacement;
 VQX3PopoverView::VQX3PopoverView(const QRectF& frame, double arrowWidth, double arrowHeight, double position, int edge,
                                  QWidget* parent)
     : QWidget(parent), m_edge(edge), m_arrowWidth(arrowWidth), m_arrowHeight(arrowHeight), m_arrowPosition(position) {
-    setObjectName(QStringLiteral("VQX3PopoverView"));
+    setObjectName(VQX3AutomationPopoverViewIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(frame.size().toSize());
     updateRects();
@@ -331,7 +331,7 @@ private:
 } // namespace
 
 VQX3Popover::VQX3Popover(quint64 styleMask) : VQX3HoverTracking<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationPopoverIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (styleMask & FullSizeContentViewStyleMask) {

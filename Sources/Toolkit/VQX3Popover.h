@@ -10,6 +10,9 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationPopoverViewIdentifier = QStringLiteral("VQX3AutomationPopoverViewIdentifier");
+inline const QString VQX3AutomationPopoverIdentifier = QStringLiteral("VQX3AutomationPopoverIdentifier");
+
 class QPropertyAnimation;
 class QWindow;
 class VQX3Popover;

@@ -20,7 +20,7 @@ const float RingFactor = 0.7f;
 } // namespace
 
 VQX3Switch::VQX3Switch(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationSwitchIdentifier);
     VQX3Accessibility::installButtonActions();
     VQX3Accessibility::nameAfterToolTip(this);
     m_backgroundOffColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationSwitchIdentifier = QStringLiteral("VQX3AutomationSwitchIdentifier");
+
 class QVariantAnimation;
 
 // The on/off switch: a coloured track with a white knob left (off) or right (on), a

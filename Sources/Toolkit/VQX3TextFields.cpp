@@ -278,7 +278,7 @@ VQX3InputView::VQX3InputView(QWidget* parent) : VQX3HoverTracking<QWidget>(paren
     m_tooltip.setShowsWithoutCondition(false);
     m_labelTextField = new QLabel(this);
     m_clearTextButton = new QPushButton(this);
-    m_clearTextButton->setObjectName(QStringLiteral("clearTextButton"));
+    m_clearTextButton->setObjectName(VQX3AutomationTextFieldClearTextButtonIdentifier);
     m_clearTextButton->setFlat(true);
     m_clearTextButton->setFocusPolicy(Qt::NoFocus);
     m_clearTextButton->setIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("us-clear-n"))));

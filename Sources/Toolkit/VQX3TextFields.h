@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationTextFieldClearTextButtonIdentifier =
+    QStringLiteral("VQX3AutomationTextFieldClearTextButtonIdentifier");
+
 class QPushButton;
 class VQX3TooltipPresenter;
 

@@ -62,8 +62,8 @@ QPushButton* VQX3AbstractNotificationView::makeButton(const QString& objectName,
 }
 
 QPushButton* VQX3AbstractNotificationView::makeCloseButton() {
-    auto* button = makeButton(QStringLiteral("VQX3AutomationNotificationCloseButtonIdentifier"),
-                              QStringLiteral("\u00D7"), VQX3LocalizedString("VQX3NotificationView.close", "Close"));
+    auto* button = makeButton(VQX3AutomationNotificationCloseButtonIdentifier, QStringLiteral("\u00D7"),
+                              VQX3LocalizedString("VQX3NotificationView.close", "Close"));
     button->setFlat(true);
     button->setFixedSize(20, 20);
     connect(button, &QPushButton::clicked, this, [this] { closeAction(); });

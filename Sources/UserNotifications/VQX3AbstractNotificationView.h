@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QWidget>
 
+inline const QString VQX3AutomationNotificationCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationNotificationCloseButtonIdentifier");
+
 class QLabel;
 class QPushButton;
 

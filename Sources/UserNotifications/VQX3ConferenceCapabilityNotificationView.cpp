@@ -6,10 +6,10 @@
 
 VQX3ConferenceCapabilityNotificationView::VQX3ConferenceCapabilityNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationConferenceCapabilityNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationConferenceCapabilityNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3CallForwardNotificationBorderColor"),
                   QStringLiteral("VQX3CallForwardNotificationBackgroundColor"));
-    m_text = makeTextLabel(QStringLiteral("VQX3AutomationConferenceCapabilityTextIdentifier"),
+    m_text = makeTextLabel(VQX3AutomationConferenceCapabilityTextIdentifier,
                            QStringLiteral("VQX3CallForwardNotificationDescriptionTextColor"));
     m_text->setTextFormat(Qt::RichText);
     auto* layout = new QHBoxLayout(this);

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "VQX3AbstractNotificationView.h"
+#include <QString>
+
+inline const QString VQX3AutomationConferenceCapabilityNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceCapabilityNotificationViewIdentifier");
+inline const QString VQX3AutomationConferenceCapabilityTextIdentifier =
+    QStringLiteral("VQX3AutomationConferenceCapabilityTextIdentifier");
 
 class QLabel;
 

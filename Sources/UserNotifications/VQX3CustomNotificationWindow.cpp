@@ -19,12 +19,12 @@ using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
 VQX3CustomNotificationWindow::VQX3CustomNotificationWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
-    setObjectName(QStringLiteral("VQX3CustomNotificationWindow"));
+    setObjectName(VQX3AutomationCustomNotificationWindowIdentifier);
     setAccessibleName(QStringLiteral("Notifications"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("VQX3AutomationCustomNotificationScrollViewIdentifier"));
+    m_scrollView->setObjectName(VQX3AutomationCustomNotificationScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setWidgetResizable(false);

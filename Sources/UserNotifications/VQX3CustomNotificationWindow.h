@@ -6,6 +6,11 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationCustomNotificationScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationCustomNotificationScrollViewIdentifier");
+inline const QString VQX3AutomationCustomNotificationWindowIdentifier =
+    QStringLiteral("VQX3AutomationCustomNotificationWindowIdentifier");
+
 class QScrollArea;
 class VQX3CustomScreenNotificationDataProvider;
 class VQX3NotificationTableView;

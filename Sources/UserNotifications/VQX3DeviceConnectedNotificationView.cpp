@@ -10,14 +10,14 @@
 
 VQX3DeviceConnectedNotificationView::VQX3DeviceConnectedNotificationView(QWidget* parent)
     : VQX3UniversalNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationDeviceConnectedNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationDeviceConnectedNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3CallForwardNotificationBorderColor"),
                   QStringLiteral("VQX3CallForwardNotificationBackgroundColor"));
     QPalette palette = descriptionTextField()->palette();
     palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(
                                                QStringLiteral("VQX3CallForwardNotificationDescriptionTextColor")));
     descriptionTextField()->setPalette(palette);
-    m_select = makeButton(QStringLiteral("VQX3AutomationSelectDeviceButtonIdentifier"), QString(),
+    m_select = makeButton(VQX3AutomationSelectDeviceButtonIdentifier, QString(),
                           VQX3LocalizedString("VQX3AudioDeviceNotificationView.use.accessibility", "Use device"));
     m_select->setFlat(true);
     QPalette buttonPalette = m_select->palette();

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "VQX3UniversalNotificationView.h"
+#include <QString>
+
+inline const QString VQX3AutomationDeviceConnectedNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationDeviceConnectedNotificationViewIdentifier");
+inline const QString VQX3AutomationSelectDeviceButtonIdentifier =
+    QStringLiteral("VQX3AutomationSelectDeviceButtonIdentifier");
 
 class QPushButton;
 

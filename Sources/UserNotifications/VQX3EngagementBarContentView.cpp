@@ -35,7 +35,7 @@ protected:
 } // namespace
 
 VQX3EngagementBarContentView::VQX3EngagementBarContentView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationEngagementBarContentViewIdentifier"));
+    setObjectName(VQX3AutomationEngagementBarContentViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3EngagementBarContentView.accessibility", "Engagement Bar"));
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     relayout();

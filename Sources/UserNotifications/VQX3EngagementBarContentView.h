@@ -3,6 +3,9 @@
 #include <QList>
 #include <QWidget>
 
+inline const QString VQX3AutomationEngagementBarContentViewIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarContentViewIdentifier");
+
 class QBoxLayout;
 
 // The bar's widgets and separators in display order, laid out along the bar: in a

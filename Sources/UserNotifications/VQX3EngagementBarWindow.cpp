@@ -33,27 +33,27 @@ private:
 namespace {
 struct FixedButton {
     const char* image; // null: a separator
-    const char* objectName;
+    const QString* objectName;
 };
-const FixedButton FixedButtons[] = {{"engbar-search", "VQX3AutomationEngagementBarSearchButtonIdentifier"},
-                                    {"engbar-nexboard", "VQX3AutomationEngagementBarNexboardButtonIdentifier"},
+const FixedButton FixedButtons[] = {{"engbar-search", &VQX3AutomationEngagementBarSearchButtonIdentifier},
+                                    {"engbar-nexboard", &VQX3AutomationEngagementBarNexboardButtonIdentifier},
                                     {nullptr, nullptr},
-                                    {"engbar-mwi", "VQX3AutomationEngagementBarVoicemailButtonIdentifier"},
-                                    {"engbar-call", "VQX3AutomationEngagementBarCallButtonIdentifier"},
-                                    {"current_user_avatar", "VQX3AutomationEngagementBarPresenceButtonIdentifier"},
+                                    {"engbar-mwi", &VQX3AutomationEngagementBarVoicemailButtonIdentifier},
+                                    {"engbar-call", &VQX3AutomationEngagementBarCallButtonIdentifier},
+                                    {"current_user_avatar", &VQX3AutomationEngagementBarPresenceButtonIdentifier},
                                     {nullptr, nullptr},
-                                    {"engbar-favorites", "VQX3AutomationEngagementBarFavoritesButtonIdentifier"},
-                                    {"engbar-contacts", "VQX3AutomationEngagementBarContactsButtonIdentifier"},
-                                    {"engbar-history", "VQX3AutomationEngagementBarHistoryButtonIdentifier"},
-                                    {"engbar-im", "VQX3AutomationEngagementBarMessagesButtonIdentifier"},
+                                    {"engbar-favorites", &VQX3AutomationEngagementBarFavoritesButtonIdentifier},
+                                    {"engbar-contacts", &VQX3AutomationEngagementBarContactsButtonIdentifier},
+                                    {"engbar-history", &VQX3AutomationEngagementBarHistoryButtonIdentifier},
+                                    {"engbar-im", &VQX3AutomationEngagementBarMessagesButtonIdentifier},
                                     {nullptr, nullptr}};
 } // namespace
 
 VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     : m_spaceWindow(std::make_unique<VQX3EdgeWindow>(true)), m_hoverOpenController(this),
       m_popoverDelegate(std::make_shared<PopoverDelegate>(this)) {
-    setObjectName(QStringLiteral("VQX3EngagementBarWindow"));
-    m_spaceWindow->setObjectName(QStringLiteral("VQX3EngagementBarSpaceWindow"));
+    setObjectName(VQX3AutomationEngagementBarWindowIdentifier);
+    m_spaceWindow->setObjectName(VQX3AutomationEngagementBarSpaceWindowIdentifier);
     m_contentView = new VQX3EngagementBarContentView(this);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
         PresenceServiceDidReceiveSelfPresenceNotification, [this](const Notification& notification) {
@@ -148,7 +148,7 @@ void VQX3EngagementBarWindow::buildWidgets() {
             m_contentView->addSeparator();
             continue;
         }
-        auto* button = makeButton(QString::fromLatin1(fixed.image), QString::fromLatin1(fixed.objectName));
+        auto* button = makeButton(QString::fromLatin1(fixed.image), *fixed.objectName);
         if (button->imageBaseName() == QLatin1String("current_user_avatar")) {
             button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.foregroundImage."
                                                           "accessibility",
@@ -163,8 +163,8 @@ void VQX3EngagementBarWindow::buildWidgets() {
 
 void VQX3EngagementBarWindow::addPlaceholdersToBar() {
     for (int i = 0; i < MaxContacts; ++i) {
-        auto* placeholder = makeButton(QStringLiteral("engbar-avatar"),
-                                       QStringLiteral("VQX3AutomationEngagementBarPlaceholderIdentifier"));
+        auto* placeholder =
+            makeButton(QStringLiteral("engbar-avatar"), VQX3AutomationEngagementBarPlaceholderIdentifier);
         m_placeholders.append(placeholder);
         m_contentView->addWidget(placeholder);
     }
@@ -187,7 +187,7 @@ void VQX3EngagementBarWindow::addContactsToBar() {
     const auto sorted = contactsManager->sortedContacts();
     for (int i = 0; i < count && i < sorted.size(); ++i) {
         auto* button = makeButton(QStringLiteral("engbar-contacts-n"),
-                                  QStringLiteral("VQX3AutomationEngagementBarContactButton%1Identifier").arg(i));
+                                  VQX3AutomationEngagementBarContactButtonIdentifier + QString::number(i));
         button->setAccessibleName(sorted[i]->displayName());
         button->setTag(i);
         button->hoverBegan = [this](VQX3EngagementBarButton* b) { showContactPopover(b); };
@@ -238,7 +238,7 @@ void VQX3EngagementBarWindow::openWidget(QWidget* widget) {
         m_currentPopover->deleteLater();
     }
     auto* popover = new VQX3Popover;
-    popover->setObjectName(QStringLiteral("VQX3AutomationEngagementBarPopoverIdentifier"));
+    popover->setObjectName(VQX3AutomationEngagementBarPopoverIdentifier);
     popover->setPopoverDelegate(m_popoverDelegate);
     popover->setClosesWhenResignsKey(true);
     popover->setArrowWidth(32);

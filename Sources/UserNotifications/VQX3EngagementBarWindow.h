@@ -12,6 +12,35 @@
 #include <memory>
 #include <vector>
 
+inline const QString VQX3AutomationEngagementBarPopoverIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarPopoverIdentifier");
+inline const QString VQX3AutomationEngagementBarSpaceWindowIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarSpaceWindowIdentifier");
+inline const QString VQX3AutomationEngagementBarWindowIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarWindowIdentifier");
+inline const QString VQX3AutomationEngagementBarCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarCallButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarContactsButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarContactsButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarFavoritesButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarFavoritesButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarHistoryButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarHistoryButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarMessagesButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarMessagesButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarNexboardButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarNexboardButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarPlaceholderIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarPlaceholderIdentifier");
+inline const QString VQX3AutomationEngagementBarPresenceButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarPresenceButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarSearchButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarSearchButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarVoicemailButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarVoicemailButtonIdentifier");
+inline const QString VQX3AutomationEngagementBarContactButtonIdentifier =
+    QStringLiteral("VQX3AutomationEngagementBarContactButtonIdentifier");
+
 class VQX3Contact;
 class VQX3EngagementBarButton;
 class VQX3EngagementBarContentView;

@@ -13,35 +13,33 @@
 
 VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationIncomingCallNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationIncomingCallNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3IncomingCallNotificationBorderColor"), QStringLiteral("VQX3White"));
     m_titleBand = new QWidget(this);
-    m_titleBand->setObjectName(QStringLiteral("VQX3AutomationIncomingCallTitleBandIdentifier"));
+    m_titleBand->setObjectName(VQX3AutomationIncomingCallTitleBandIdentifier);
     m_titleBand->setAutoFillBackground(true);
-    m_title =
-        makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallTitleIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_title = makeTextLabel(VQX3AutomationIncomingCallTitleIdentifier, QStringLiteral("VQX3BlueGray"));
     m_title->setParent(m_titleBand);
     m_title->setWordWrap(true);
     m_title->setFixedHeight(TitleHeight);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                     QStringLiteral("VQX3DefaultSmallFontSize")));
-    m_name = makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallNameIdentifier"), QStringLiteral("VQX3NavyBlack"));
+    m_name = makeTextLabel(VQX3AutomationIncomingCallNameIdentifier, QStringLiteral("VQX3NavyBlack"));
     m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                    QStringLiteral("VQX3DefaultMediumFontSize")));
     m_name->setWordWrap(false);
-    m_number =
-        makeTextLabel(QStringLiteral("VQX3AutomationIncomingCallNumberIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_number = makeTextLabel(VQX3AutomationIncomingCallNumberIdentifier, QStringLiteral("VQX3BlueGray"));
     m_deskPhone = new QLabel(this);
-    m_deskPhone->setObjectName(QStringLiteral("VQX3AutomationIncomingCallDeskPhoneIdentifier"));
+    m_deskPhone->setObjectName(VQX3AutomationIncomingCallDeskPhoneIdentifier);
     m_deskPhone->setAccessibleName(VQX3LocalizedString("VQX3IncomingCallNotificationView.deskPhone", "Desk phone"));
     m_deskPhone->setPixmap(VQX3NotificationImages::imageNamed(QStringLiteral("notifications-deskphone-mode"), 18));
-    m_answer = makeButton(QStringLiteral("VQX3AutomationIncomingCallAnswerButtonIdentifier"),
+    m_answer = makeButton(VQX3AutomationIncomingCallAnswerButtonIdentifier,
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.answer", "Answer"),
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.answer", "Answer"));
-    m_video = makeButton(QStringLiteral("VQX3AutomationIncomingCallVideoButtonIdentifier"),
+    m_video = makeButton(VQX3AutomationIncomingCallVideoButtonIdentifier,
                          VQX3LocalizedString("VQX3IncomingCallNotificationView.video", "Video"),
                          VQX3LocalizedString("VQX3IncomingCallNotificationView.video", "Video"));
-    m_ignore = makeButton(QStringLiteral("VQX3AutomationIncomingCallIgnoreButtonIdentifier"),
+    m_ignore = makeButton(VQX3AutomationIncomingCallIgnoreButtonIdentifier,
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"),
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"));
 

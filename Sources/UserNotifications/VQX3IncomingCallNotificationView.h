@@ -3,6 +3,26 @@
 #include "VQX3AbstractNotificationView.h"
 
 #include <memory>
+#include <QString>
+
+inline const QString VQX3AutomationIncomingCallDeskPhoneIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallDeskPhoneIdentifier");
+inline const QString VQX3AutomationIncomingCallNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallNotificationViewIdentifier");
+inline const QString VQX3AutomationIncomingCallTitleBandIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallTitleBandIdentifier");
+inline const QString VQX3AutomationIncomingCallAnswerButtonIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallAnswerButtonIdentifier");
+inline const QString VQX3AutomationIncomingCallIgnoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallIgnoreButtonIdentifier");
+inline const QString VQX3AutomationIncomingCallNameIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallNameIdentifier");
+inline const QString VQX3AutomationIncomingCallNumberIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallNumberIdentifier");
+inline const QString VQX3AutomationIncomingCallTitleIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallTitleIdentifier");
+inline const QString VQX3AutomationIncomingCallVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallVideoButtonIdentifier");
 
 class QLabel;
 class QPushButton;

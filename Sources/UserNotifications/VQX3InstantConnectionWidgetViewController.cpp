@@ -31,11 +31,11 @@ VQX3InstantConnectionWidgetViewController::rowModelForEndpointCount(int endpoint
 
 VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewController(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationInstantConnectionWidgetIdentifier"));
+    setObjectName(VQX3AutomationInstantConnectionWidgetIdentifier);
     m_firstName = new QLabel(this);
-    m_firstName->setObjectName(QStringLiteral("VQX3AutomationInstantConnectionNameIdentifier"));
+    m_firstName->setObjectName(VQX3AutomationInstantConnectionNameIdentifier);
     m_lastName = new QLabel(this);
-    m_lastName->setObjectName(QStringLiteral("VQX3AutomationInstantConnectionLastNameIdentifier"));
+    m_lastName->setObjectName(VQX3AutomationInstantConnectionLastNameIdentifier);
     for (QLabel* label : {m_firstName, m_lastName}) {
         label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                       QStringLiteral("VQX3DefaultMediumFontSize")));
@@ -45,12 +45,12 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
         label->setPalette(palette);
     }
     m_audio = new QPushButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"), this);
-    m_audio->setObjectName(QStringLiteral("VQX3AutomationInstantConnectionCallButtonIdentifier"));
+    m_audio->setObjectName(VQX3AutomationInstantConnectionCallButtonIdentifier);
     m_audio->setAccessibleName(
         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
                             "Engagement Bar Widget Audio Connect"));
     m_video = new QPushButton(VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"), this);
-    m_video->setObjectName(QStringLiteral("VQX3AutomationInstantConnectionVideoButtonIdentifier"));
+    m_video->setObjectName(VQX3AutomationInstantConnectionVideoButtonIdentifier);
     m_video->setAccessibleName(
         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
                             "Engagement Bar Widget Video Connect"));

@@ -6,6 +6,17 @@
 #include <functional>
 #include <memory>
 
+inline const QString VQX3AutomationInstantConnectionCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionCallButtonIdentifier");
+inline const QString VQX3AutomationInstantConnectionLastNameIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionLastNameIdentifier");
+inline const QString VQX3AutomationInstantConnectionNameIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionNameIdentifier");
+inline const QString VQX3AutomationInstantConnectionVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionVideoButtonIdentifier");
+inline const QString VQX3AutomationInstantConnectionWidgetIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionWidgetIdentifier");
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;

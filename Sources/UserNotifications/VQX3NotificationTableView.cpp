@@ -5,7 +5,7 @@
 #include <cmath>
 
 VQX3NotificationTableView::VQX3NotificationTableView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationNotificationTableIdentifier"));
+    setObjectName(VQX3AutomationNotificationTableIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+inline const QString VQX3AutomationNotificationTableIdentifier =
+    QStringLiteral("VQX3AutomationNotificationTableIdentifier");
+
 class VQX3NotificationTableView;
 
 // What a notification table asks of its provider.

@@ -9,17 +9,17 @@
 
 VQX3PickupAlertingNotificationView::VQX3PickupAlertingNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationPickupAlertingNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationPickupAlertingNotificationViewIdentifier);
     setCardColors(QStringLiteral("VQX3IncomingCallNotificationBorderColor"), QStringLiteral("VQX3White"));
-    m_title = makeTextLabel(QStringLiteral("VQX3AutomationPickupTitleIdentifier"), QStringLiteral("VQX3BlueGray"));
-    m_name = makeTextLabel(QStringLiteral("VQX3AutomationPickupNameIdentifier"), QStringLiteral("VQX3NavyBlack"));
+    m_title = makeTextLabel(VQX3AutomationPickupTitleIdentifier, QStringLiteral("VQX3BlueGray"));
+    m_name = makeTextLabel(VQX3AutomationPickupNameIdentifier, QStringLiteral("VQX3NavyBlack"));
     m_name->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                    QStringLiteral("VQX3DefaultMediumFontSize")));
-    m_number = makeTextLabel(QStringLiteral("VQX3AutomationPickupNumberIdentifier"), QStringLiteral("VQX3BlueGray"));
-    auto* pickUp = makeButton(QStringLiteral("VQX3AutomationPickupButtonIdentifier"),
+    m_number = makeTextLabel(VQX3AutomationPickupNumberIdentifier, QStringLiteral("VQX3BlueGray"));
+    auto* pickUp = makeButton(VQX3AutomationPickupButtonIdentifier,
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.pickUp", "Pick Up"),
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.pickUp", "Pick Up"));
-    auto* ignore = makeButton(QStringLiteral("VQX3AutomationPickupIgnoreButtonIdentifier"),
+    auto* ignore = makeButton(VQX3AutomationPickupIgnoreButtonIdentifier,
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.ignore", "Ignore"),
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.ignore", "Ignore"));
     auto* buttons = new QHBoxLayout;

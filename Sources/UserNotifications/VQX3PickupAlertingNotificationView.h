@@ -1,6 +1,16 @@
 #pragma once
 
 #include "VQX3AbstractNotificationView.h"
+#include <QString>
+
+inline const QString VQX3AutomationPickupAlertingNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationPickupAlertingNotificationViewIdentifier");
+inline const QString VQX3AutomationPickupButtonIdentifier = QStringLiteral("VQX3AutomationPickupButtonIdentifier");
+inline const QString VQX3AutomationPickupIgnoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationPickupIgnoreButtonIdentifier");
+inline const QString VQX3AutomationPickupNameIdentifier = QStringLiteral("VQX3AutomationPickupNameIdentifier");
+inline const QString VQX3AutomationPickupNumberIdentifier = QStringLiteral("VQX3AutomationPickupNumberIdentifier");
+inline const QString VQX3AutomationPickupTitleIdentifier = QStringLiteral("VQX3AutomationPickupTitleIdentifier");
 
 class QLabel;
 class QPushButton;

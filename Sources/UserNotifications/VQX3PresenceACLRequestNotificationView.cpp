@@ -10,15 +10,14 @@
 
 VQX3PresenceACLRequestNotificationView::VQX3PresenceACLRequestNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationPresenceACLRequestNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationPresenceACLRequestNotificationViewIdentifier);
     auto* image = new QLabel(this);
     image->setPixmap(VQX3NotificationImages::imageNamed(QStringLiteral("presence-request"), 32));
     image->setFixedSize(32, 32);
-    m_text =
-        makeTextLabel(QStringLiteral("VQX3AutomationPresenceRequestTextIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_text = makeTextLabel(VQX3AutomationPresenceRequestTextIdentifier, QStringLiteral("VQX3BlueGray"));
     m_text->setTextFormat(Qt::PlainText);
-    m_up = makeButton(QStringLiteral("VQX3AutomationPresenceRequestUpButtonIdentifier"), QString(), QString());
-    m_down = makeButton(QStringLiteral("VQX3AutomationPresenceRequestDownButtonIdentifier"), QString(), QString());
+    m_up = makeButton(VQX3AutomationPresenceRequestUpButtonIdentifier, QString(), QString());
+    m_down = makeButton(VQX3AutomationPresenceRequestDownButtonIdentifier, QString(), QString());
     auto* top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(image, 0, Qt::AlignTop);

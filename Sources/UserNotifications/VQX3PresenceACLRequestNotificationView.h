@@ -1,6 +1,16 @@
 #pragma once
 
 #include "VQX3AbstractNotificationView.h"
+#include <QString>
+
+inline const QString VQX3AutomationPresenceACLRequestNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationPresenceACLRequestNotificationViewIdentifier");
+inline const QString VQX3AutomationPresenceRequestDownButtonIdentifier =
+    QStringLiteral("VQX3AutomationPresenceRequestDownButtonIdentifier");
+inline const QString VQX3AutomationPresenceRequestTextIdentifier =
+    QStringLiteral("VQX3AutomationPresenceRequestTextIdentifier");
+inline const QString VQX3AutomationPresenceRequestUpButtonIdentifier =
+    QStringLiteral("VQX3AutomationPresenceRequestUpButtonIdentifier");
 
 class QLabel;
 class QPushButton;

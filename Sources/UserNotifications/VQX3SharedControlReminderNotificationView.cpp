@@ -32,27 +32,26 @@ bool otherPhoneActive() {
 
 VQX3SharedControlReminderNotificationView::VQX3SharedControlReminderNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationSharedControlReminderNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationSharedControlReminderNotificationViewIdentifier);
     const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                       QStringLiteral("VQX3DefaultMediumFontSize"));
     m_image = new QLabel(this);
     m_image->setFixedSize(32, 32);
-    m_title = makeTextLabel(QStringLiteral("VQX3AutomationReminderTitleIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_title = makeTextLabel(VQX3AutomationReminderTitleIdentifier, QStringLiteral("VQX3BlueGray"));
     QFont bold = font;
     bold.setBold(true);
     m_title->setFont(bold);
     m_title->setWordWrap(false);
-    m_subtitle =
-        makeTextLabel(QStringLiteral("VQX3AutomationReminderSubtitleIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_subtitle = makeTextLabel(VQX3AutomationReminderSubtitleIdentifier, QStringLiteral("VQX3BlueGray"));
     m_subtitle->setFont(bold);
     m_subtitle->setWordWrap(false);
-    m_footer = makeTextLabel(QStringLiteral("VQX3AutomationReminderFooterIdentifier"), QStringLiteral("VQX3BlueGray"));
+    m_footer = makeTextLabel(VQX3AutomationReminderFooterIdentifier, QStringLiteral("VQX3BlueGray"));
     m_footer->setFont(font);
     m_ignore = new QCheckBox(this);
-    m_ignore->setObjectName(QStringLiteral("VQX3AutomationReminderIgnoreCheckboxIdentifier"));
+    m_ignore->setObjectName(VQX3AutomationReminderIgnoreCheckboxIdentifier);
     m_ignore->setFont(font);
-    m_switch = makeButton(QStringLiteral("VQX3AutomationReminderSwitchButtonIdentifier"), QString(), QString());
-    m_dismiss = makeButton(QStringLiteral("VQX3AutomationReminderDismissButtonIdentifier"), QString(), QString());
+    m_switch = makeButton(VQX3AutomationReminderSwitchButtonIdentifier, QString(), QString());
+    m_dismiss = makeButton(VQX3AutomationReminderDismissButtonIdentifier, QString(), QString());
     const QFont small = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                        QStringLiteral("VQX3DefaultSmallFontSize"));
     for (QWidget* control :

@@ -1,6 +1,20 @@
 #pragma once
 
 #include "VQX3AbstractNotificationView.h"
+#include <QString>
+
+inline const QString VQX3AutomationReminderIgnoreCheckboxIdentifier =
+    QStringLiteral("VQX3AutomationReminderIgnoreCheckboxIdentifier");
+inline const QString VQX3AutomationSharedControlReminderNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationSharedControlReminderNotificationViewIdentifier");
+inline const QString VQX3AutomationReminderDismissButtonIdentifier =
+    QStringLiteral("VQX3AutomationReminderDismissButtonIdentifier");
+inline const QString VQX3AutomationReminderFooterIdentifier = QStringLiteral("VQX3AutomationReminderFooterIdentifier");
+inline const QString VQX3AutomationReminderSubtitleIdentifier =
+    QStringLiteral("VQX3AutomationReminderSubtitleIdentifier");
+inline const QString VQX3AutomationReminderSwitchButtonIdentifier =
+    QStringLiteral("VQX3AutomationReminderSwitchButtonIdentifier");
+inline const QString VQX3AutomationReminderTitleIdentifier = QStringLiteral("VQX3AutomationReminderTitleIdentifier");
 
 class QCheckBox;
 class QLabel;

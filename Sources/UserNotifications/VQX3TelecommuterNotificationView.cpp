@@ -6,7 +6,7 @@
 
 VQX3TelecommuterNotificationView::VQX3TelecommuterNotificationView(QWidget* parent)
     : VQX3UniversalNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationTelecommuterNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationTelecommuterNotificationViewIdentifier);
 }
 
 void VQX3TelecommuterNotificationView::configureWithUserNotification(const VQX3UserNotificationPtr& notification) {

@@ -15,12 +15,11 @@
 #include <QPushButton>
 
 VQX3UniversalNotificationView::VQX3UniversalNotificationView(QWidget* parent) : VQX3AbstractNotificationView(parent) {
-    setObjectName(QStringLiteral("VQX3AutomationUniversalNotificationViewIdentifier"));
+    setObjectName(VQX3AutomationUniversalNotificationViewIdentifier);
     m_image = new QLabel(this);
-    m_image->setObjectName(QStringLiteral("VQX3AutomationNotificationImageIdentifier"));
+    m_image->setObjectName(VQX3AutomationNotificationImageIdentifier);
     m_image->setFixedSize(32, 32);
-    m_description = makeTextLabel(QStringLiteral("VQX3AutomationNotificationDescriptionIdentifier"),
-                                  QStringLiteral("VQX3BlueGray"));
+    m_description = makeTextLabel(VQX3AutomationNotificationDescriptionIdentifier, QStringLiteral("VQX3BlueGray"));
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(12, 8, 8, 12);
     m_layout->setSpacing(10);

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "VQX3AbstractNotificationView.h"
+#include <QString>
+
+inline const QString VQX3AutomationNotificationImageIdentifier =
+    QStringLiteral("VQX3AutomationNotificationImageIdentifier");
+inline const QString VQX3AutomationUniversalNotificationViewIdentifier =
+    QStringLiteral("VQX3AutomationUniversalNotificationViewIdentifier");
+inline const QString VQX3AutomationNotificationDescriptionIdentifier =
+    QStringLiteral("VQX3AutomationNotificationDescriptionIdentifier");
 
 class QHBoxLayout;
 class QLabel;

@@ -15,7 +15,7 @@ using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
 VQX3UserNotificationsWindow::VQX3UserNotificationsWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
-    setObjectName(QStringLiteral("VQX3UserNotificationsWindow"));
+    setObjectName(VQX3AutomationUserNotificationsWindowIdentifier);
     setAccessibleName(QStringLiteral("Call notifications"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+inline const QString VQX3AutomationUserNotificationsWindowIdentifier =
+    QStringLiteral("VQX3AutomationUserNotificationsWindowIdentifier");
+
 class VQX3NotificationTableView;
 class VQX3UserNotificationDataProvider;
 

@@ -6,6 +6,13 @@
 
 #include <utility>
 
+inline const QString VQX3AutomationConferenceWindowLeftPanelContainerIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowLeftPanelContainerIdentifier");
+inline const QString VQX3AutomationConferenceWindowRightPanelContainerIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowRightPanelContainerIdentifier");
+inline const QString VQX3AutomationConferenceWindowToggleRosterButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowToggleRosterButtonIdentifier");
+
 // A top-level window with a counted dimming shade: every request adds one count and
 // every dismissal takes one away; the shade stays while a request is outstanding.
 class VQX3BaseWindow : public QWidget {

@@ -21,11 +21,11 @@ VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* par
     setPalette(palette);
     setMinimumHeight(std::max(LeftPanelMinHeight, RightPanelMinHeight));
     m_leftPanel = new QWidget(this);
-    m_leftPanel->setObjectName(QStringLiteral("VQX3ConferenceWindowLeftPanel"));
+    m_leftPanel->setObjectName(VQX3AutomationConferenceWindowLeftPanelContainerIdentifier);
     m_rightPanel = new QWidget(this);
-    m_rightPanel->setObjectName(QStringLiteral("VQX3ConferenceWindowRightPanel"));
+    m_rightPanel->setObjectName(VQX3AutomationConferenceWindowRightPanelContainerIdentifier);
     m_toggleRosterButton = new VQX3ToggleButton(this);
-    m_toggleRosterButton->setObjectName(QStringLiteral("VQX3ConferenceWindowToggleRosterButton"));
+    m_toggleRosterButton->setObjectName(VQX3AutomationConferenceWindowToggleRosterButtonIdentifier);
     m_toggleRosterButton->setAccessibleName(VQX3LocalizedString("VQX3ConferenceWindow.toggleRoster", "Show roster"));
     m_toggleRosterButton->setToolTip(m_toggleRosterButton->accessibleName());
     m_toggleRosterButton->setNormalImage(

@@ -9,7 +9,7 @@
 
 VQX3OverlayWindow::VQX3OverlayWindow(QWidget* windowBeneath)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_windowBeneath(windowBeneath) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationOverlayWindowIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (windowBeneath) {

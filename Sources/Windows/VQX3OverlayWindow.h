@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+inline const QString VQX3AutomationOverlayWindowIdentifier = QStringLiteral("VQX3AutomationOverlayWindowIdentifier");
+
 // A borderless, transparent window laid over another window's area, with a practically
 // invisible view that swallows the mouse, so that the window beneath cannot be used
 // while an alert sits over it. The caller keeps it above where it must stay, shows

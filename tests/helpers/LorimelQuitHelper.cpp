@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         if (quit) {
             const auto actions = delegate->applicationDockMenu()->actions();
             for (QAction* action : actions) {
-                if (action->objectName() == QStringLiteral("VQX3DockMenuQuit")) {
+                if (action->objectName() == VQX3AutomationDockMenuQuitIdentifier) {
                     action->trigger();
                 }
             }

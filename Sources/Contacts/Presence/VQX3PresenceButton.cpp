@@ -4,15 +4,15 @@
 #include <QPixmap>
 
 VQX3PresenceButton::VQX3PresenceButton(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3PresenceButton"));
+    setObjectName(VQX3AutomationPresenceButtonIdentifier);
     setAccessibleName(QStringLiteral("Presence"));
     m_background = new QLabel(this);
-    m_background->setObjectName(QStringLiteral("backgroundImageView"));
+    m_background->setObjectName(VQX3AutomationPresenceButtonBackgroundImageViewIdentifier);
     m_foreground = new QLabel(this);
-    m_foreground->setObjectName(QStringLiteral("foregroundImageView"));
+    m_foreground->setObjectName(VQX3AutomationPresenceButtonForegroundImageViewIdentifier);
     m_foreground->setScaledContents(true);
     m_badge = new QLabel(this);
-    m_badge->setObjectName(QStringLiteral("presenceBadgeView"));
+    m_badge->setObjectName(VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier);
     m_badge->setScaledContents(true);
     resize(36, 36);
     layoutViews();

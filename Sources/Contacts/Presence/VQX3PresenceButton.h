@@ -4,6 +4,14 @@
 #include <QRect>
 #include <QWidget>
 
+inline const QString VQX3AutomationPresenceButtonBackgroundImageViewIdentifier =
+    QStringLiteral("VQX3AutomationPresenceButtonBackgroundImageViewIdentifier");
+inline const QString VQX3AutomationPresenceButtonForegroundImageViewIdentifier =
+    QStringLiteral("VQX3AutomationPresenceButtonForegroundImageViewIdentifier");
+inline const QString VQX3AutomationPresenceButtonIdentifier = QStringLiteral("VQX3AutomationPresenceButtonIdentifier");
+inline const QString VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier =
+    QStringLiteral("VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier");
+
 class QLabel;
 
 // The engagement bar's presence button: a foreground picture inset from the edges

@@ -12,23 +12,23 @@
 #include <QPixmap>
 
 VQX3PresenceTableCellView::VQX3PresenceTableCellView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3PresenceTableCellView"));
+    setObjectName(VQX3AutomationPresenceTableCellViewIdentifier);
     setAttribute(Qt::WA_Hover);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(8);
     m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("presenceIconImage"));
+    m_icon->setObjectName(VQX3AutomationPresenceTableCellViewPresenceIconImageIdentifier);
     m_icon->setFixedSize(14, 14);
     m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("presenceTitleTextField"));
+    m_title->setObjectName(VQX3AutomationPresenceTableCellViewPresenceTitleTextFieldIdentifier);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_title->setPalette(palette);
     m_active = new QLabel(this);
-    m_active->setObjectName(QStringLiteral("activePresenceImage"));
+    m_active->setObjectName(VQX3AutomationPresenceTableCellViewActivePresenceImageIdentifier);
     m_active->setTextFormat(Qt::PlainText);
     m_active->setText(QStringLiteral("\u2713"));
     m_active->setPalette(palette);

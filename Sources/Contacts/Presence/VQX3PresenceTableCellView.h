@@ -7,6 +7,15 @@
 #include <QImage>
 #include <QWidget>
 
+inline const QString VQX3AutomationPresenceTableCellViewActivePresenceImageIdentifier =
+    QStringLiteral("VQX3AutomationPresenceTableCellViewActivePresenceImageIdentifier");
+inline const QString VQX3AutomationPresenceTableCellViewIdentifier =
+    QStringLiteral("VQX3AutomationPresenceTableCellViewIdentifier");
+inline const QString VQX3AutomationPresenceTableCellViewPresenceIconImageIdentifier =
+    QStringLiteral("VQX3AutomationPresenceTableCellViewPresenceIconImageIdentifier");
+inline const QString VQX3AutomationPresenceTableCellViewPresenceTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationPresenceTableCellViewPresenceTitleTextFieldIdentifier");
+
 class QLabel;
 
 // One presence choice: the state's icon and title, a mark on the current choice and

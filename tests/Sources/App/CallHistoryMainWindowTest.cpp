@@ -178,8 +178,8 @@ TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntry
     QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
     auto* dashboard = controller->currentContentViewController();
     ASSERT_TRUE(dashboard);
-    ASSERT_EQ(dashboard->objectName(), VQX3NexboardViewController::ClassName);
-    auto* section = dashboard->findChild<QWidget*>(VQX3NexboardCallLogsSectionDataProvider::ClassName);
+    ASSERT_EQ(dashboard->objectName(), VQX3AutomationNexboardViewIdentifier);
+    auto* section = dashboard->findChild<QWidget*>(VQX3AutomationNexboardHistorySectionIdentifier);
     ASSERT_TRUE(section) << "the dashboard hosts the History section";
     QList<VQX3LightCallLogRowView*> rows;
     ASSERT_TRUE(TestSupport::runUntil([&] {

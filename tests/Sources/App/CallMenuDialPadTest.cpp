@@ -92,7 +92,7 @@ TEST_F(CallMenuDialPadTest, ToANumberOpensTheTransferPadForTheMenusCallAndItsTra
 
     // The held call's menu, not the active call's: the pad is bound to the held call.
     auto tree = VQX3CallMenuManager::sharedInstance()->callMenuForCallSession(held);
-    auto toNumber = entry(tree, QStringLiteral("VQX3CallMenuTransferToNumber"));
+    auto toNumber = entry(tree, VQX3AutomationCallMenuTransferToNumberIdentifier);
     ASSERT_TRUE(toNumber && toNumber->onClickHandler());
     toNumber->onClickHandler()(toNumber);
     auto* pad = controller->dialPadWindowController();

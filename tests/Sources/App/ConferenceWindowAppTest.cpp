@@ -152,7 +152,7 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     // The call menu's dial-in entry opens the call's dial-in window.
     auto tree = VQX3CallMenuManager::sharedInstance()->conferenceCallMenuForCallSession(call);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *call);
-    auto dialIn = menuEntry(tree, QStringLiteral("VQX3ConferenceMenuDialIn"));
+    auto dialIn = menuEntry(tree, VQX3AutomationConferenceMenuDialInIdentifier);
     ASSERT_TRUE(dialIn && dialIn->onClickHandler());
     EXPECT_TRUE(dialIn->enabled()) << "the demo meeting gives its dial-in information";
     dialIn->onClickHandler()(dialIn);

@@ -81,7 +81,7 @@ protected:
 
     // Clicks the status line and answers the menu's item of the type, with the menu.
     QAction* menuItem(int itemType, QMenu*& menu) {
-        auto* status = strip->findChild<QWidget*>(QStringLiteral("VQX3AutomationDashboardCallFeatures"));
+        auto* status = strip->findChild<QWidget*>(VQX3AutomationDashboardCallFeaturesIdentifier);
         EXPECT_TRUE(status);
         if (!status) {
             return nullptr;

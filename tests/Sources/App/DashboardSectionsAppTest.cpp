@@ -20,6 +20,7 @@
 #include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/App/VQX3NexboardSectionHooks.h"
 
 #include "support/TestSupport.h"
 
@@ -101,15 +102,15 @@ TEST_F(DashboardSectionsAppTest, TheMeetingsOptionsRowCarriesTheScopeAndTheCalen
         std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, true,
                                                    VQX3NexboardSectionModel::CalendarScopeFullDay),
         [&](qint64 scope) { chosenScope = scope; }, [&] { ++detailsShown; }, nullptr));
-    auto* fullDay = row->findChild<QPushButton*>(QStringLiteral("VQX3AutomationNexboardCalendarScopeFullDay"));
-    auto* automatic = row->findChild<QPushButton*>(QStringLiteral("VQX3AutomationNexboardCalendarScopeAuto"));
+    auto* fullDay = row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarScopeFullDayIdentifier);
+    auto* automatic = row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarScopeAutoIdentifier);
     ASSERT_TRUE(fullDay && automatic);
     EXPECT_TRUE(fullDay->isChecked());
     EXPECT_EQ(automatic->accessibleName(), QStringLiteral("Auto"));
     QTest::mouseClick(automatic, Qt::LeftButton);
     EXPECT_EQ(chosenScope, VQX3NexboardSectionModel::CalendarScopeAuto);
     EXPECT_TRUE(automatic->isChecked() && !fullDay->isChecked());
-    press(row->findChild<QPushButton*>(QStringLiteral("VQX3AutomationNexboardCalendarsToShow")));
+    press(row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarsToShowIdentifier));
     EXPECT_TRUE(TestSupport::runUntil([&] { return detailsShown == 1; }));
 
     auto* strip = controller->userDashboardViewController();
@@ -131,7 +132,7 @@ TEST_F(DashboardSectionsAppTest, TheUserPopupOpensFromThePresenceButtonAndSignsO
     auto* popup = strip->userPopup();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(TestSupport::runUntil([&] { return popup->isVisible(); }));
-    auto* number = popup->findChild<QLabel*>(QStringLiteral("VQX3AutomationDashboardEndpointNumberIdentifier"));
+    auto* number = popup->findChild<QLabel*>(VQX3AutomationDashboardEndpointNumberIdentifier);
     ASSERT_TRUE(number);
     EXPECT_FALSE(number->text().isEmpty());
     EXPECT_TRUE(popup->callFeaturesButton()->isVisibleTo(popup));

@@ -22,6 +22,8 @@
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
@@ -74,8 +76,7 @@ TEST(KeyboardMessagingAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfter
     // Bob found through the search, his details opened, and their Message button.
     auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(main);
     ASSERT_TRUE(full);
-    auto* field =
-        main->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    auto* field = main->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     ASSERT_TRUE(field);
     main->tabBarViewController()->contactsButton()->click();
     field->setFocus();
@@ -93,7 +94,7 @@ TEST(KeyboardMessagingAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfter
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
             for (auto* button : main->mainWindow()->findChildren<QPushButton*>()) {
-                if (button->objectName().startsWith(QStringLiteral("VQX3ContactDetailsMessageRow")) &&
+                if (button->objectName().startsWith(VQX3AutomationContactDetailsMessageRowIdentifier) &&
                     button->isVisible()) {
                     message = button;
                 }
@@ -157,8 +158,7 @@ TEST(KeyboardMessagingAppTest,
         std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
     ASSERT_TRUE(main);
     QApplication::setActiveWindow(main->mainWindow());
-    auto* field =
-        main->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    auto* field = main->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     ASSERT_TRUE(field);
     main->tabBarViewController()->contactsButton()->click();
     field->setFocus();

@@ -20,6 +20,8 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/MainWindow/VQX3NexboardViewController.h"
 
 #include "support/TestSupport.h"
 
@@ -103,17 +105,20 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     EXPECT_TRUE(app->windowManager()->canShowSettingsWindow());
 
     const QStringList tabs = controller->tabBarViewController()->visibleTabNames();
-    EXPECT_FALSE(tabs.contains(QStringLiteral("joinMeetingButtonView")));
-    for (const char* tab : {"homeButtonView", "contactsButtonView", "historyButtonView", "calendarButtonView"}) {
-        EXPECT_TRUE(tabs.contains(QString::fromLatin1(tab))) << tab;
+    EXPECT_FALSE(tabs.contains(VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier));
+    for (const QString& tab : {VQX3AutomationMainWindowTabBarHomeButtonViewIdentifier,
+                               VQX3AutomationMainWindowTabBarContactsButtonViewIdentifier,
+                               VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier,
+                               VQX3AutomationMainWindowTabBarCalendarButtonViewIdentifier}) {
+        EXPECT_TRUE(tabs.contains(tab)) << tab.toStdString();
     }
     EXPECT_TRUE(controller->tabBarViewController()->homeButton()->state()) << "the first content is the dashboard";
     EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 1);
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-ZR"));
-    EXPECT_EQ(controller->currentContentViewController()->objectName(), QStringLiteral("VQX3NexboardViewController"));
+    EXPECT_EQ(controller->currentContentViewController()->objectName(), VQX3AutomationNexboardViewIdentifier);
     EXPECT_EQ(controller->clientMainViewController()->contentToolbarView(), controller->dialBarViewController());
-    EXPECT_EQ(controller->dialBarViewController()->objectName(), QStringLiteral("VQX3DialBarViewController"));
+    EXPECT_EQ(controller->dialBarViewController()->objectName(), VQX3AutomationDialBarViewIdentifier);
     EXPECT_EQ(controller->bottomBarViewController()->nibName(), QStringLiteral("VQX3MainWindowBottomBar-ZR"));
     EXPECT_TRUE(controller->bottomBarViewController()->draggingEnabled());
     ASSERT_TRUE(controller->bottomBarViewController()->startConversationButton());
@@ -174,15 +179,16 @@ TEST_F(MainWindowFormsTest, NamedMeetingOnlyWithoutCloudAccountsIsTheLimitedForm
     EXPECT_EQ(controller->windowAppearanceDelay(), 3);
     EXPECT_FALSE(app->windowManager()->isSplashScreenVisible());
     EXPECT_EQ(controller->tabBarViewController()->visibleTabNames(),
-              QStringList({QStringLiteral("homeButtonView"), QStringLiteral("historyButtonView"),
-                           QStringLiteral("calendarButtonView")}));
+              QStringList({VQX3AutomationMainWindowTabBarHomeButtonViewIdentifier,
+                           VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier,
+                           VQX3AutomationMainWindowTabBarCalendarButtonViewIdentifier}));
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-RazuRuNamed"));
     EXPECT_EQ(controller->bottomBarViewController()->nibName(), QStringLiteral("VQX3MainWindowBottomBar-RazuRu"));
     EXPECT_FALSE(controller->bottomBarViewController()->startConversationButton());
     EXPECT_FALSE(controller->bottomBarViewController()->draggingEnabled());
     EXPECT_FALSE(controller->mainWindowStatusBarViewController());
-    EXPECT_EQ(controller->currentContentViewController()->objectName(), QStringLiteral("VQX3NexboardViewController"));
+    EXPECT_EQ(controller->currentContentViewController()->objectName(), VQX3AutomationNexboardViewIdentifier);
     EXPECT_FALSE(controller->clientMainViewController()->contentToolbarView()) << "no dial bar over root screens";
     const QStringList menu = visibleMenuItems();
     EXPECT_TRUE(menu.contains(QStringLiteral("nexboardMenuItem")));
@@ -200,7 +206,8 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
     EXPECT_EQ(controller->windowAppearanceDelay(), 0);
     EXPECT_FALSE(app->windowManager()->isSplashScreenVisible());
     EXPECT_EQ(controller->tabBarViewController()->visibleTabNames(),
-              QStringList({QStringLiteral("joinMeetingButtonView"), QStringLiteral("historyButtonView")}));
+              QStringList({VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier,
+                           VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier}));
     EXPECT_TRUE(controller->tabBarViewController()->joinMeetingButton()->state());
     EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 7);
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
@@ -220,7 +227,7 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
               QStringList({QStringLiteral("closeMenuItem"), QStringLiteral("minimizeMenuItem"),
                            QStringLiteral("bringAllToFrontMenuItem"), QStringLiteral("historyMenuItem"),
                            QStringLiteral("joinMeetingMenuItem"), QStringLiteral("fullScreenMenuItem"),
-                           QStringLiteral("windowsMenuItem")}))
+                           VQX3AutomationMainMenuWindowsItemWindowsMenuItemIdentifier}))
         << "the open main window is listed last";
     shoot(QStringLiteral("guest"));
 
@@ -253,33 +260,36 @@ TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughThei
     };
     const struct {
         VQX3ToggleButton* tab;
-        const char* view;
-        const char* content;
+        QString view;
+        QString content;
         QString action;
     } cases[] = {
-        {tabBar->historyButton(), "historyButtonView", "VQX3CallLogsListViewController",
+        {tabBar->historyButton(), VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier,
+         QStringLiteral("VQX3CallLogsListViewController"), QAccessibleActionInterface::toggleAction()},
+        {tabBar->contactsButton(), VQX3AutomationMainWindowTabBarContactsButtonViewIdentifier, QString(),
+         QAccessibleActionInterface::pressAction()},
+        {tabBar->imButton(), VQX3AutomationMainWindowTabBarImButtonViewIdentifier, QString(),
          QAccessibleActionInterface::toggleAction()},
-        {tabBar->contactsButton(), "contactsButtonView", nullptr, QAccessibleActionInterface::pressAction()},
-        {tabBar->imButton(), "imButtonView", nullptr, QAccessibleActionInterface::toggleAction()},
-        {tabBar->calendarButton(), "calendarButtonView", nullptr, QAccessibleActionInterface::pressAction()},
-        {tabBar->homeButton(), "homeButtonView", "VQX3NexboardViewController",
-         QAccessibleActionInterface::toggleAction()},
+        {tabBar->calendarButton(), VQX3AutomationMainWindowTabBarCalendarButtonViewIdentifier, QString(),
+         QAccessibleActionInterface::pressAction()},
+        {tabBar->homeButton(), VQX3AutomationMainWindowTabBarHomeButtonViewIdentifier,
+         VQX3AutomationNexboardViewIdentifier, QAccessibleActionInterface::toggleAction()},
     };
     QObject* previous = controller->currentContentViewController();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.view);
+        SCOPED_TRACE(c.view.toStdString());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.tab);
         ASSERT_TRUE(accessible);
         EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << "every tab has a name to read";
         EXPECT_TRUE(accessible->state().checkable);
         act(c.tab, c.action);
-        EXPECT_EQ(checkedTabs(), QStringList{QString::fromLatin1(c.view)}) << "exactly one tab is on";
+        EXPECT_EQ(checkedTabs(), QStringList{c.view}) << "exactly one tab is on";
         EXPECT_TRUE(accessible->state().checked);
         QObject* content = controller->currentContentViewController();
         ASSERT_TRUE(content);
         EXPECT_NE(content, previous) << "the screen switched";
-        if (c.content) {
-            EXPECT_EQ(content->objectName(), QString::fromLatin1(c.content));
+        if (!c.content.isEmpty()) {
+            EXPECT_EQ(content->objectName(), c.content);
         }
         previous = content;
     }
@@ -296,7 +306,7 @@ TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughThei
 TEST_F(MainWindowFormsTest, ReturnInTheDialBarDialsAndTheWindowMenuOpensTheDialPad) {
     signInWithMode(VQXLClient::ApplicationModeFull);
     auto* field =
-        controller->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+        controller->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     ASSERT_TRUE(field);
     auto sessions = app->callSessionManager();
     ASSERT_TRUE(sessions);

@@ -7,6 +7,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>
@@ -35,8 +36,8 @@ TEST(MainWindowMessaging, TheMessagingManagerPutsASearchedPhraseIntoTheMainWindo
     EXPECT_TRUE(shown);
     EXPECT_TRUE(messaging);
     if (shown && messaging && controller) {
-        auto* search = controller->dialBarViewController()->findChild<QLineEdit*>(
-            QStringLiteral("VQX3AutomationDialBarSearchField"));
+        auto* search =
+            controller->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
         ASSERT_TRUE(search);
         messaging->searchPhrase(QStringLiteral("budget"));
         EXPECT_TRUE(TestSupport::runUntil([&] { return search->text() == QStringLiteral("budget"); }));

@@ -26,6 +26,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/SignIn/VQX3LoginViewsProvider.h"
 
 #include "support/TestSupport.h"
 
@@ -91,9 +92,11 @@ protected:
     bool showsHeader(const QString& text) {
         return TestSupport::runUntil([&] { return window() && window()->isVisible() && header() == text; });
     }
-    QLineEdit* field(const char* name) const { return window()->contentContainerView()->findChild<QLineEdit*>(name); }
-    QLineEdit* userField() const { return field("VQX3AutomationLoginTextFieldIdentifier"); }
-    QLineEdit* passwordField() const { return field("VQX3AutomationLoginPasswordTextFieldIdentifier"); }
+    QLineEdit* field(const QString& name) const {
+        return window()->contentContainerView()->findChild<QLineEdit*>(name);
+    }
+    QLineEdit* userField() const { return field(VQX3AutomationLoginTextFieldIdentifier); }
+    QLineEdit* passwordField() const { return field(VQX3AutomationLoginPasswordTextFieldIdentifier); }
     void type(QLineEdit* target, const QString& text) {
         ASSERT_TRUE(target);
         target->selectAll();
@@ -198,7 +201,7 @@ TEST_F(SignInWindowTest, EmailAddressAWrongPasswordAndItsRetryThenSignedIn) {
     pressNext();
 
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));
-    EXPECT_EQ(window()->contentContainerView()->findChild<QLabel*>("VQX3AutomationLoginLabelIdentifier")->text(),
+    EXPECT_EQ(window()->contentContainerView()->findChild<QLabel*>(VQX3AutomationLoginLabelIdentifier)->text(),
               QStringLiteral("USERNAME"));
     type(userField(), Bob);
     type(passwordField(), QStringLiteral("not-it"));
@@ -241,7 +244,7 @@ TEST_F(SignInWindowTest, TheInfoAndSettingsPopoversOpenAtTheirButtonsInTheTheme)
     auto* tooltip = qobject_cast<VQX3LoginTooltipPopupViewController*>(infoPopover->subViewController());
     ASSERT_TRUE(tooltip);
     QLabel* text = tooltip->descriptionTextField();
-    ASSERT_EQ(text, infoPopover->findChild<QLabel*>(QStringLiteral("descriptionTextField")));
+    ASSERT_EQ(text, infoPopover->findChild<QLabel*>(VQX3AutomationLoginTooltipPopupDescriptionTextFieldIdentifier));
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("Automatic configuration by email may not work")));
     EXPECT_TRUE(text->isVisible());
     atButton(infoPopover, info);
@@ -302,7 +305,7 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
     launchAndEnterAddressOfAutoConfigUser(userEmail, QStringLiteral("pw"));
     ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
     shoot(window(), QStringLiteral("00-profile"));
-    auto* table = window()->contentContainerView()->findChild<QListWidget*>("VQX3AutomationLoginTableIdentifier");
+    auto* table = window()->contentContainerView()->findChild<QListWidget*>(VQX3AutomationLoginTableIdentifier);
     ASSERT_TRUE(table);
     ASSERT_EQ(table->count(), 2);
     EXPECT_EQ(table->item(0)->text(), QStringLiteral("ZETA")) << "capitals sort before small letters";
@@ -314,7 +317,7 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
     type(userField(), userEmail);
     pressNext();
     ASSERT_TRUE(showsHeader(QStringLiteral("Choose your environment")));
-    table = window()->contentContainerView()->findChild<QListWidget*>("VQX3AutomationLoginTableIdentifier");
+    table = window()->contentContainerView()->findChild<QListWidget*>(VQX3AutomationLoginTableIdentifier);
     ASSERT_TRUE(table);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1)).center());
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your credentials for auto-configuration")));

@@ -17,6 +17,8 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsToolbarViewController.h"
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
@@ -60,8 +62,7 @@ TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewN
     auto main =
         std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
     ASSERT_TRUE(main);
-    auto* field =
-        main->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    auto* field = main->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     ASSERT_TRUE(field);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("car"));
@@ -86,22 +87,20 @@ TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewN
     const QString contactId = pane->contact()->contactId();
     auto* window = main->mainWindow();
     if (!pane->isForm()) {
-        auto* edit =
-            window->findChild<QPushButton*>(QStringLiteral("VQX3AutomationContactDetailsToolbarEditButtonIdentifier"));
+        auto* edit = window->findChild<QPushButton*>(VQX3AutomationContactDetailsToolbarEditButtonIdentifier);
         ASSERT_TRUE(edit && edit->isVisible() && edit->isEnabled()) << "Carol is in the list and may be edited";
         edit->click();
         pane = main->contactDetailsViewController();
         ASSERT_TRUE(pane && pane->isForm());
     }
-    auto* add = pane->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddCallButton"));
+    auto* add = pane->findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
     ASSERT_TRUE(add && add->isEnabled());
     add->click();
     const int rows = int(pane->endpointsViewController()->callEndpoints().size());
-    auto* row = pane->findChild<QLineEdit*>(QStringLiteral("VQX3ContactDetailsCallRow%1").arg(rows - 1));
+    auto* row = pane->findChild<QLineEdit*>(VQX3AutomationContactDetailsCallRowIdentifier + QString::number(rows - 1));
     ASSERT_TRUE(row);
     QTest::keyClicks(row, QStringLiteral("+15550177777"));
-    auto* done =
-        window->findChild<QPushButton*>(QStringLiteral("VQX3AutomationContactDetailsToolbarDoneButtonIdentifier"));
+    auto* done = window->findChild<QPushButton*>(VQX3AutomationContactDetailsToolbarDoneButtonIdentifier);
     ASSERT_TRUE(done && done->isVisible() && done->isEnabled());
     done->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !main->contactDetailsViewController(); }, 10000));
@@ -135,7 +134,7 @@ TEST_F(UnifiedSearchAppTest, TheFieldsOwnButtonsCallTheTypedNumberAndTheEnhanced
         std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
     ASSERT_TRUE(main);
     QWidget* bar = main->dialBarViewController();
-    auto* field = bar->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+    auto* field = bar->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     auto* view = bar->findChild<VQX3UnifiedSearchView*>();
     ASSERT_TRUE(field && view) << "the search's own view is in the dial bar";
     const int closedHeight = bar->height();

@@ -2,6 +2,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3MenuItemViews.h"
 
 #include <QApplication>
 
@@ -11,12 +12,15 @@ using VQX3ColorExtension::colorForKeyPath;
 
 namespace {
 
+// The row takes its node's identifier, whatever it is.
+const QString ForwardItemIdentifier = QStringLiteral("CallForwardItemUnderTest");
+
 std::shared_ptr<VQX3MenuNode> forwardingNode(bool featureOn, bool enabled = true, bool withChildren = true,
                                              const QString& description = QStringLiteral("To 5555")) {
     VQX3MenuNode::Values values;
     values.title = QStringLiteral("Call Forward");
     values.description = description;
-    values.automationIdentifier = QStringLiteral("VQX3AutomationCallForwardItem");
+    values.automationIdentifier = ForwardItemIdentifier;
     values.type = VQX3CallForwardMenuItemView::MenuNodeType;
     values.enabled = enabled;
     values.representedFeatureEnabled = featureOn;
@@ -61,7 +65,7 @@ TEST_F(CallForwardMenuItemViewTest, TheRowShowsTickTitleArrowAndDescriptionInThe
 
     auto on = forwardRowFor(forwardingNode(true));
     ASSERT_TRUE(on) << "forwarding nodes get their own row";
-    EXPECT_EQ(on->objectName(), QStringLiteral("VQX3AutomationCallForwardItem"));
+    EXPECT_EQ(on->objectName(), ForwardItemIdentifier);
     EXPECT_EQ(on->capabilityEnabledIconImageView()->opacity(), 1.0);
     EXPECT_EQ(on->titleTextField()->text(), QStringLiteral("Call Forward"));
     EXPECT_EQ(on->descriptionTextField()->text(), QStringLiteral("To 5555"));
@@ -106,10 +110,11 @@ TEST_F(CallForwardMenuItemViewTest, ASeparatorClosesTheRowAcrossItsWidth) {
     auto node = forwardingNode(true);
     node->setDrawSeparator(true);
     auto row = forwardRowFor(node);
-    auto* separator = row->findChild<QWidget*>(QStringLiteral("separator"));
+    auto* separator = row->findChild<QWidget*>(VQX3AutomationMenuItemViewSeparatorIdentifier);
     ASSERT_TRUE(separator);
     EXPECT_EQ(separator->geometry(), QRect(0, row->height() - 1, row->width(), 1));
     EXPECT_EQ(separator->palette().color(QPalette::Window), colorForKeyPath(QStringLiteral("VQX3LightGray")));
     grabForwardRow(row.get(), QStringLiteral("call-forward-menu-item-separator"));
-    EXPECT_FALSE(forwardRowFor(forwardingNode(true))->findChild<QWidget*>(QStringLiteral("separator")));
+    EXPECT_FALSE(
+        forwardRowFor(forwardingNode(true))->findChild<QWidget*>(VQX3AutomationMenuItemViewSeparatorIdentifier));
 }

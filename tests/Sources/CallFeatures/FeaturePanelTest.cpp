@@ -30,6 +30,8 @@
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/CallFeatures/VQX3CallFeatureSheet.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -354,8 +356,8 @@ TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
     QTest::mouseClick(row, Qt::LeftButton);
     auto* sheet = qobject_cast<QDialog*>(row->sheetViewController());
     ASSERT_TRUE(sheet);
-    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationFeatureSheetExtensionField"));
-    auto* ok = sheet->findChild<VQX3HoverButton*>(QStringLiteral("VQX3AutomationFeatureSheetOKButton"));
+    auto* field = sheet->findChild<QLineEdit*>(VQX3AutomationFeatureSheetExtensionFieldIdentifier);
+    auto* ok = sheet->findChild<VQX3HoverButton*>(VQX3AutomationFeatureSheetOKButtonIdentifier);
     ASSERT_TRUE(field && ok);
     EXPECT_FALSE(ok->isEnabled());
     QTest::keyClicks(field, QStringLiteral("2002"));
@@ -403,8 +405,7 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->isVisible() &&
-                    widget->objectName() == QStringLiteral("VQX3FeaturesManagerAlertIdentifier")) {
+                if (widget->isVisible() && widget->objectName() == VQX3FeaturesManagerAlertIdentifier) {
                     prompt = widget->findChild<VQX3InputAlertViewController*>();
                 }
             }

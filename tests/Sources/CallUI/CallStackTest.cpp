@@ -334,14 +334,14 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     const auto& active = calls.second;
     auto activeMenu = menus->callMenuForCallSession(active);
     const QString heldName = held->remoteDisplayName();
-    EXPECT_EQ(titles(entry(activeMenu, QStringLiteral("VQX3CallMenuTransferCall"))),
+    EXPECT_EQ(titles(entry(activeMenu, VQX3AutomationCallMenuTransferCallIdentifier)),
               QStringList({QStringLiteral("To ") + heldName, QStringLiteral("To a number")}));
-    EXPECT_EQ(titles(entry(activeMenu, QStringLiteral("VQX3CallMenuMergeCall"))),
+    EXPECT_EQ(titles(entry(activeMenu, VQX3AutomationCallMenuMergeCallIdentifier)),
               QStringList({QStringLiteral("with ") + heldName}));
     auto heldMenu = menus->callMenuForCallSession(held);
-    EXPECT_EQ(titles(entry(heldMenu, QStringLiteral("VQX3CallMenuTransferCall"))),
+    EXPECT_EQ(titles(entry(heldMenu, VQX3AutomationCallMenuTransferCallIdentifier)),
               QStringList({QStringLiteral("To ") + active->remoteDisplayName(), QStringLiteral("To a number")}));
-    auto heldMerge = entry(heldMenu, QStringLiteral("VQX3CallMenuMergeCall"));
+    auto heldMerge = entry(heldMenu, VQX3AutomationCallMenuMergeCallIdentifier);
     ASSERT_TRUE(heldMerge);
     EXPECT_FALSE(heldMerge->hasChildren()) << "a held call has nothing to merge";
     EXPECT_FALSE(heldMerge->enabled());
@@ -352,7 +352,7 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     QMenu* transferMenu = bar.findChild<QMenu*>();
     ASSERT_TRUE(transferMenu);
     EXPECT_EQ(transferMenu->actions().size(), 2);
-    auto* park = bar.findChild<QAction*>(QStringLiteral("VQX3CallMenuParkCall"));
+    auto* park = bar.findChild<QAction*>(VQX3AutomationCallMenuParkCallIdentifier);
     ASSERT_TRUE(park);
     EXPECT_FALSE(park->isEnabled()) << "no park feature for this user";
 
@@ -361,7 +361,7 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
         VQX3CallMenuManager::showTreeNextToWidget(activeMenu, activeRow(active)->midCallMenuButton());
         settle();
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QStringLiteral("VQX3VideoWindowCallMenuWindow") && top->isVisible()) {
+            if (top->objectName() == VQX3AutomationVideoWindowCallMenuWindowIdentifier && top->isVisible()) {
                 top->grab().save(QDir(folder).filePath(QStringLiteral("call-menu.png")));
             }
         }
@@ -370,7 +370,7 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
         VQX3CallMenuManager::showTreeNextToWidget(conferenceTree, activeRow(active)->midCallMenuButton());
         settle();
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QStringLiteral("VQX3VideoWindowCallMenuWindow") && top->isVisible()) {
+            if (top->objectName() == VQX3AutomationVideoWindowCallMenuWindowIdentifier && top->isVisible()) {
                 top->grab().save(QDir(folder).filePath(QStringLiteral("conference-menu.png")));
             }
         }
@@ -378,7 +378,7 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     }
 
     // Choosing the held call asks first; Cancel leaves both calls as they are.
-    auto transferToHeld = entry(activeMenu, QStringLiteral("VQX3CallMenuTransferTo%1").arg(held->callId()));
+    auto transferToHeld = entry(activeMenu, VQX3AutomationCallMenuTransferToIdentifierFormat.arg(held->callId()));
     ASSERT_TRUE(transferToHeld);
     transferToHeld->onClickHandler()(transferToHeld);
     auto alert = openAlert();
@@ -406,7 +406,7 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
     EXPECT_EQ(menus->conferenceCallMenuForCallSession(session), tree) << "kept";
     EXPECT_NE(menus->videoWindowCallMenuForCallSession(session), menus->videoWindowCallMenuForCallSession(session))
         << "made anew each time";
-    auto lock = entry(tree, QStringLiteral("VQX3ConferenceMenuLockMeeting"));
+    auto lock = entry(tree, VQX3AutomationConferenceMenuIdentifierFormat.arg(QStringLiteral("LockMeeting")));
     ASSERT_TRUE(lock);
     ASSERT_TRUE(lock->enabled());
     ASSERT_FALSE(lock->representedFeatureEnabled());
@@ -426,7 +426,7 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
     // The call menu of a conference is refreshed as soon as it is rebuilt: a
     // conference cannot be transferred.
     menus->setupCallMenu();
-    auto transfer = entry(menus->callMenuForCallSession(session), QStringLiteral("VQX3CallMenuTransferCall"));
+    auto transfer = entry(menus->callMenuForCallSession(session), VQX3AutomationCallMenuTransferCallIdentifier);
     ASSERT_TRUE(transfer);
     EXPECT_FALSE(transfer->enabled());
     EXPECT_TRUE(row(session) && row(session)->isActiveRow());
@@ -484,7 +484,7 @@ TEST_F(CallStackTest, TheMainWindowShowsTheCallsInItsCallStackPlace) {
     registerBob();
     const auto calls = heldAndActive();
     auto* hosted = dynamic_cast<VQX3CallStackViewController*>(
-        controller->mainWindow()->findChild<QWidget*>(VQX3CallStackViewController::ClassName));
+        controller->mainWindow()->findChild<QWidget*>(VQX3AutomationCallStackViewIdentifier));
     ASSERT_TRUE(hosted) << "the call stack place holds the call stack";
     EXPECT_EQ(hosted->itemViewControllers().size(), 2);
     EXPECT_TRUE(TestSupport::runUntil([&] { return hosted->height() == 108 + 2 + 44 + 2; }));

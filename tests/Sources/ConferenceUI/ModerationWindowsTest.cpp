@@ -115,7 +115,7 @@ protected:
 };
 
 TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFromItsMenuRow) {
-    auto node = menuNode(QStringLiteral("VQX3ConferenceMenuRecording"));
+    auto node = menuNode(VQX3AutomationConferenceMenuRecordingIdentifier);
     ASSERT_TRUE(node);
     EXPECT_EQ(node->type(), VQX3ConferenceRecordingMenuItemView::MenuNodeType);
     std::unique_ptr<VQX3MenuItemView> made(VQX3MenuItemViewFactory::viewForMenuNode(node));
@@ -170,7 +170,8 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     {
         QMenu bar;
         VQX3CallMenuManager::fillMenuWithTree(&bar, menuTree());
-        auto* pause = bar.findChild<QAction*>(QStringLiteral("VQX3ConferenceMenuRecording.pause"));
+        auto* pause =
+            bar.findChild<QAction*>(VQX3AutomationConferenceMenuRecordingIdentifier + QStringLiteral(".pause"));
         ASSERT_TRUE(pause);
         pause->trigger();
         ASSERT_TRUE(waitForRecording(2));
@@ -178,7 +179,8 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     {
         QMenu bar;
         VQX3CallMenuManager::fillMenuWithTree(&bar, menuTree());
-        auto* resume = bar.findChild<QAction*>(QStringLiteral("VQX3ConferenceMenuRecording.resume"));
+        auto* resume =
+            bar.findChild<QAction*>(VQX3AutomationConferenceMenuRecordingIdentifier + QStringLiteral(".resume"));
         ASSERT_TRUE(resume);
         resume->trigger();
         ASSERT_TRUE(waitForRecording(1));
@@ -198,7 +200,7 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
 
     // A wrong PIN: the request fails and Retry opens the dialog again, emptied.
     bridge->setModeratorPasscode(QStringLiteral("7777"));
-    auto entry = menuNode(QStringLiteral("VQX3ConferenceMenuBecomeModerator"));
+    auto entry = menuNode(VQX3AutomationConferenceMenuBecomeModeratorIdentifier);
     ASSERT_TRUE(entry && entry->enabled());
     entry->onClickHandler()(entry);
     auto* dialog = controller->becomeModeratorWindow();
@@ -229,7 +231,7 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
     change(me, [](SimulatedConferenceParticipant& p) { p.moderator = false; });
     bridge->setModeratorPasscode(QString());
     bridge->setModeratorRequestFailure(22);
-    entry = menuNode(QStringLiteral("VQX3ConferenceMenuBecomeModerator"));
+    entry = menuNode(VQX3AutomationConferenceMenuBecomeModeratorIdentifier);
     entry->onClickHandler()(entry);
     EXPECT_FALSE(dialog->isVisible());
     failed = openAlertWithMessage(QStringLiteral("Moderator request failed."));
@@ -327,7 +329,7 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
         }
     }
     ASSERT_TRUE(shownMenu) << "the meeting-controls menu is shown";
-    EXPECT_TRUE(findMenuNode(shownMenu->rootMenuNode(), QStringLiteral("VQX3ConferenceMenuRecording")))
+    EXPECT_TRUE(findMenuNode(shownMenu->rootMenuNode(), VQX3AutomationConferenceMenuRecordingIdentifier))
         << "with the recording among the moderator controls";
     VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr); // closes the menu
     session->toggleConferenceRecording();

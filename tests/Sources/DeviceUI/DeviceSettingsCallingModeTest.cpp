@@ -192,13 +192,13 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     ASSERT_NE(picker(), nullptr);
     EXPECT_EQ(pickerItems(picker()), QStringList({QStringLiteral("This Computer"), QStringLiteral("Other Phones")}))
         << "no desk phone is offered yet";
-    EXPECT_EQ(menuAction(controller->callingModeMenu(), QStringLiteral("2")), nullptr);
+    EXPECT_EQ(menuAction(controller->callingModeMenu(), VQX3AutomationCallingModeDeskPhoneItemIdentifier), nullptr);
 
     connectDeskPhone();
     controller->popoverDidOpen();
     const QRect closedNotice = window->geometry();
     EXPECT_EQ(picker()->count(), 3);
-    QAction* desk = menuAction(controller->callingModeMenu(), QStringLiteral("2"));
+    QAction* desk = menuAction(controller->callingModeMenu(), VQX3AutomationCallingModeDeskPhoneItemIdentifier);
     ASSERT_NE(desk, nullptr);
     desk->trigger();
     ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isConnectedToEndpoint(); }));
@@ -241,7 +241,7 @@ TEST_F(DeviceSettingsCallingModeTest, TheThreeModesSwitchOnTheCallServer) {
     }
 
     // Back to this computer: the other phone is left.
-    menuAction(controller->callingModeMenu(), QStringLiteral("0"))->trigger();
+    menuAction(controller->callingModeMenu(), VQX3AutomationCallingModeThisComputerItemIdentifier)->trigger();
     ASSERT_TRUE(TestSupport::runUntil([this] { return !otherPhone->isOtherPhoneActivated(); }));
     settleEvents();
     EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::ComputerMode);
@@ -442,15 +442,17 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     controller->popoverDidOpen();
 
     QMenu* menu = controller->callingModeMenu();
-    for (const char* identifier : {"0", "2", "1"}) {
-        QAction* mode = menuAction(menu, QString::fromLatin1(identifier));
-        ASSERT_NE(mode, nullptr) << identifier;
+    for (const QString& identifier :
+         {VQX3AutomationCallingModeThisComputerItemIdentifier, VQX3AutomationCallingModeDeskPhoneItemIdentifier,
+          VQX3AutomationCallingModeOtherPhonesItemIdentifier}) {
+        QAction* mode = menuAction(menu, identifier);
+        ASSERT_NE(mode, nullptr) << identifier.toStdString();
         const QIcon icon = mode->icon();
-        ASSERT_FALSE(icon.isNull()) << identifier;
+        ASSERT_FALSE(icon.isNull()) << identifier.toStdString();
         // Highlighted rows show the light variant.
         EXPECT_NE(icon.pixmap(VQX3CallingModeImages::IconSize, QIcon::Normal).toImage(),
                   icon.pixmap(VQX3CallingModeImages::IconSize, QIcon::Active).toImage())
-            << identifier;
+            << identifier.toStdString();
     }
     EXPECT_FALSE(picker()->itemIcon(picker()->currentIndex()).isNull());
 
@@ -458,7 +460,7 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     QDir().mkpath(dir);
     menu->popup(mainWindow->mapToGlobal(QPoint(10, 10)));
     ASSERT_TRUE(TestSupport::runUntil([menu] { return menu->isVisible(); }));
-    QAction* phones = menuAction(menu, QStringLiteral("1"));
+    QAction* phones = menuAction(menu, VQX3AutomationCallingModeOtherPhonesItemIdentifier);
     menu->setActiveAction(phones);
     settleEvents();
     menu->grab().save(QDir(dir).filePath(QStringLiteral("calling-mode-menu.png")));
@@ -481,7 +483,7 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     calls = 1;
     EXPECT_EQ(controller->callingModeTooltip(), QStringLiteral("Cannot change Other Phone mode during an active call"));
     calls = 0;
-    menuAction(menu, QStringLiteral("0"))->trigger();
+    menuAction(menu, VQX3AutomationCallingModeThisComputerItemIdentifier)->trigger();
     ASSERT_TRUE(TestSupport::runUntil([this] { return !otherPhone->isOtherPhoneActivated(); }));
     settleEvents();
     connection.reset();
@@ -526,7 +528,7 @@ TEST_F(DeviceSettingsCallingModeTest, APopoverAboveItsAnchorGrowsUpwardsForTheNo
     controller->popoverDidOpen();
     settleEvents();
     const QRect before = window->geometry();
-    menuAction(controller->callingModeMenu(), QStringLiteral("2"))->trigger();
+    menuAction(controller->callingModeMenu(), VQX3AutomationCallingModeDeskPhoneItemIdentifier)->trigger();
     ASSERT_TRUE(TestSupport::runUntil([this] { return sharedControl->isConnectedToEndpoint(); }));
     QLabel* notice = controller->sharedControlNoticeTextField();
     ASSERT_TRUE(TestSupport::runUntil(

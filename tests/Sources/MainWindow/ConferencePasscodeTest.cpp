@@ -9,6 +9,7 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/MainWindow/VQX3ConferencePasscodeViewController.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -51,8 +52,8 @@ protected:
         return VQX3AlertHandler::sharedInstance().openAlerts().value(0);
     }
     template <class T>
-    static T* child(QWidget* popover, const char* name) {
-        return popover ? popover->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    static T* child(QWidget* popover, const QString& name) {
+        return popover ? popover->findChild<T*>(name) : nullptr;
     }
     static void grab(QWidget* window, const QString& name) {
         const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
@@ -67,9 +68,9 @@ protected:
     int passcodeRequests = 0;
 };
 
-constexpr const char* Field = "VQX3AutomationConferencePasscodeFieldIdentifier";
-constexpr const char* Enter = "VQX3AutomationConferencePasscodeEnterButtonIdentifier";
-constexpr const char* Exit = "VQX3AutomationConferencePasscodeExitButtonIdentifier";
+const QString& Field = VQX3AutomationConferencePasscodeFieldIdentifier;
+const QString& Enter = VQX3AutomationConferencePasscodeEnterButtonIdentifier;
+const QString& Exit = VQX3AutomationConferencePasscodeExitButtonIdentifier;
 
 } // namespace
 
@@ -93,7 +94,7 @@ TEST_F(ConferencePasscodeTest, TheMeetingsPasscodeIsTypedHiddenAndAWrongOneKeeps
 
     QTest::keyClicks(field, QStringLiteral("1111"));
     QTest::mouseClick(child<QPushButton>(popover, Enter), Qt::LeftButton);
-    auto* error = child<QLabel>(popover, "VQX3AutomationConferencePasscodeErrorIdentifier");
+    auto* error = child<QLabel>(popover, VQX3AutomationConferencePasscodeErrorIdentifier);
     ASSERT_TRUE(TestSupport::runUntil([&] { return error->isVisible(); }));
     EXPECT_TRUE(windows->isPasscodePopoverVisible());
     EXPECT_TRUE(field->text().isEmpty()) << "the wrong passcode is cleared";
@@ -216,7 +217,7 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
         if (c.promptStays) {
             ASSERT_TRUE(TestSupport::runUntil([&] { return popover->showsInvalidPasscode(); }));
             EXPECT_TRUE(popover->isVisible());
-            EXPECT_EQ(child<QLabel>(popover, "VQX3AutomationConferencePasscodeErrorIdentifier")->text(),
+            EXPECT_EQ(child<QLabel>(popover, VQX3AutomationConferencePasscodeErrorIdentifier)->text(),
                       QStringLiteral("The PIN is invalid, please try again:"));
             grab(popover, QStringLiteral("conference-passcode-invalid"));
         } else if (!c.alert.isEmpty()) {

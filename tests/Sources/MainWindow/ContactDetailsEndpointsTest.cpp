@@ -106,22 +106,23 @@ TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
                                                        {});
     sections.resize(480, 400);
     sections.show();
-    auto* phone = sections.findChild<QLineEdit*>(QStringLiteral("VQX3ContactDetailsCallRow0"));
-    auto* mail = sections.findChild<QLineEdit*>(QStringLiteral("VQX3ContactDetailsMailRow0"));
+    auto* phone = sections.findChild<QLineEdit*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("0"));
+    auto* mail = sections.findChild<QLineEdit*>(VQX3AutomationContactDetailsMailRowIdentifier + QStringLiteral("0"));
     ASSERT_TRUE(phone && mail);
     EXPECT_EQ(phone->placeholderText(), QStringLiteral("Number is required"));
     QTest::keyClicks(mail, QStringLiteral("ada@example.org"));
     EXPECT_EQ(phone->placeholderText(), QStringLiteral("Number")) << "typing anywhere replaces both hints";
     EXPECT_EQ(sections.mailEndpoints().first().address(), QStringLiteral("ada@example.org"));
     EXPECT_TRUE(sections.checkRequiredFields());
-    auto* addPhone = sections.findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddCallButton"));
-    auto* addMail = sections.findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddMailButton"));
+    auto* addPhone = sections.findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
+    auto* addMail = sections.findChild<QPushButton*>(VQX3AutomationContactDetailsAddMailButtonIdentifier);
     ASSERT_TRUE(addPhone && addMail);
     EXPECT_FALSE(addMail->isEnabled()) << "one e-mail address without extended details";
     addPhone->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sections.callEndpoints().size(), 2);
-    EXPECT_TRUE(sections.findChild<QCheckBox*>(QStringLiteral("VQX3ContactDetailsCallRow1Default")));
+    EXPECT_TRUE(
+        sections.findChild<QCheckBox*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("1Default")));
 }
 
 } // namespace contact_details_endpoints

@@ -13,6 +13,7 @@
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/MainWindow/VQX3ContactDetailsEndpointsViewController.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -82,15 +83,15 @@ protected:
         return controller->contactDetailsToolbarViewController();
     }
     template <class T>
-    T* find(const char* name) const {
-        return controller->mainWindow()->findChild<T*>(QString::fromLatin1(name));
+    T* find(const QString& name) const {
+        return controller->mainWindow()->findChild<T*>(name);
     }
     // Clicks a toolbar button found by its automation identifier.
-    void click(const char* name) const {
+    void click(const QString& name) const {
         auto* button = find<QPushButton>(name);
-        ASSERT_TRUE(button) << name;
-        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
-        EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
         TestSupport::processEvents();
     }
@@ -103,7 +104,7 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
         TestSupport::processEvents();
     }
-    bool shows(const char* name) const {
+    bool shows(const QString& name) const {
         auto* button = find<QPushButton>(name);
         return button && button->isVisible();
     }
@@ -120,11 +121,11 @@ protected:
     std::shared_ptr<VQX3FullModeMainWindowController> controller;
 };
 
-constexpr const char* Back = "VQX3AutomationContactDetailsToolbarBackButtonIdentifier";
-constexpr const char* Edit = "VQX3AutomationContactDetailsToolbarEditButtonIdentifier";
-constexpr const char* Done = "VQX3AutomationContactDetailsToolbarDoneButtonIdentifier";
-constexpr const char* Add = "VQX3AutomationContactDetailsToolbarAddButtonIdentifier";
-constexpr const char* FirstName = "VQX3AutomationContactDetailsFirstNameFieldIdentifier";
+const QString& Back = VQX3AutomationContactDetailsToolbarBackButtonIdentifier;
+const QString& Edit = VQX3AutomationContactDetailsToolbarEditButtonIdentifier;
+const QString& Done = VQX3AutomationContactDetailsToolbarDoneButtonIdentifier;
+const QString& Add = VQX3AutomationContactDetailsToolbarAddButtonIdentifier;
+const QString& FirstName = VQX3AutomationContactDetailsFirstNameFieldIdentifier;
 
 } // namespace
 
@@ -146,7 +147,7 @@ TEST_F(ContactDetailsNavigationTest, AContactOpensForwardIntoItsDetailsAndBackTo
     EXPECT_TRUE(shows(Back) && shows(Edit));
     EXPECT_FALSE(shows(Add) || shows(Done));
     EXPECT_FALSE(controller->shouldRefreshNavigationBar()) << "the pane keeps the navigation bar";
-    auto* name = find<QWidget>("VQX3AutomationContactDetailsNameIdentifier");
+    auto* name = find<QWidget>(VQX3AutomationContactDetailsNameIdentifier);
     ASSERT_TRUE(name);
     EXPECT_TRUE(name->isVisible());
     grab(controller->mainWindow(), QStringLiteral("contact-details"));
@@ -207,7 +208,7 @@ TEST_F(ContactDetailsNavigationTest, AnUnfinishedFormComesBackOnItsOwnEditableCo
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     if (!contact->lastName().isEmpty()) {
-        auto* last = find<QLineEdit>("VQX3AutomationContactDetailsLastNameFieldIdentifier");
+        auto* last = find<QLineEdit>(VQX3AutomationContactDetailsLastNameFieldIdentifier);
         last->selectAll();
         QTest::keyClick(last, Qt::Key_Backspace);
     }
@@ -232,9 +233,10 @@ TEST_F(ContactDetailsNavigationTest, TheAddButtonOpensANewContactFormOnlyOverThe
     EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "an empty form cannot be saved";
     QTest::keyClicks(find<QLineEdit>(FirstName), QStringLiteral("Carol"));
     EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "a first and a last name are needed";
-    QTest::keyClicks(find<QLineEdit>("VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral("Cole"));
+    QTest::keyClicks(find<QLineEdit>(VQX3AutomationContactDetailsLastNameFieldIdentifier), QStringLiteral("Cole"));
     EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "and a number or an address";
-    QTest::keyClicks(find<QLineEdit>("VQX3ContactDetailsCallRow0"), QStringLiteral("5077"));
+    QTest::keyClicks(find<QLineEdit>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("0")),
+                     QStringLiteral("5077"));
     EXPECT_TRUE(find<QPushButton>(Add)->isEnabled());
     const auto editable = controller->contactDetailsSource()->currentlyEditedContact();
 

@@ -251,9 +251,7 @@ protected:
     static KXContactPhoneField phone(const QString& number, KXContactPhoneNumberType type, bool writable = true) {
         return {number, type, false, writable};
     }
-    QLineEdit* input(QWidget* pane, const char* name) const {
-        return pane->findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
+    QLineEdit* input(QWidget* pane, const QString& name) const { return pane->findChild<QLineEdit*>(name); }
     static void type(QLineEdit* field, const QString& text) {
         ASSERT_TRUE(field);
         QTest::keyClicks(field, text);
@@ -272,19 +270,20 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
     const QString reachable = QStringLiteral("Work number or email address is required");
     ASSERT_FALSE(delegate.reports.isEmpty());
     EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName));
-    type(input(pane.get(), "VQX3AutomationContactDetailsFirstNameFieldIdentifier"), QStringLiteral("Carol"));
+    type(input(pane.get(), VQX3AutomationContactDetailsFirstNameFieldIdentifier), QStringLiteral("Carol"));
     EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName)) << "a first name alone is not enough";
-    type(input(pane.get(), "VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral(" "));
+    type(input(pane.get(), VQX3AutomationContactDetailsLastNameFieldIdentifier), QStringLiteral(" "));
     EXPECT_EQ(delegate.reports.last(), std::make_pair(false, fullName)) << "a blank is no last name";
-    type(input(pane.get(), "VQX3AutomationContactDetailsLastNameFieldIdentifier"), QStringLiteral("Cole"));
+    type(input(pane.get(), VQX3AutomationContactDetailsLastNameFieldIdentifier), QStringLiteral("Cole"));
     EXPECT_EQ(delegate.reports.last(), std::make_pair(false, reachable));
-    type(input(pane.get(), "VQX3ContactDetailsMailRow0"), QStringLiteral("carol@example.org"));
+    type(input(pane.get(), VQX3AutomationContactDetailsMailRowIdentifier + QStringLiteral("0")),
+         QStringLiteral("carol@example.org"));
     EXPECT_EQ(delegate.reports.last(), std::make_pair(true, QString()));
     EXPECT_EQ(pane->editableContact()->firstName(), QStringLiteral("Carol")) << "each keystroke is copied";
 
     // The nickname keeps 64 characters, the others 256.
-    auto* nickname = input(pane.get(), "VQX3AutomationContactDetailsNickNameFieldIdentifier");
-    auto* company = input(pane.get(), "VQX3AutomationContactDetailsCompanyFieldIdentifier");
+    auto* nickname = input(pane.get(), VQX3AutomationContactDetailsNickNameFieldIdentifier);
+    auto* company = input(pane.get(), VQX3AutomationContactDetailsCompanyFieldIdentifier);
     ASSERT_TRUE(nickname && company);
     nickname->insert(QString(100, QLatin1Char('n')));
     company->insert(QString(300, QLatin1Char('c')));
@@ -306,10 +305,11 @@ TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarks
     auto pane = form(editable);
     ASSERT_TRUE(pane->endpointsViewController());
     // The third number is made the default; a new, empty row is added and left empty.
-    auto* third = pane->findChild<QCheckBox*>(QStringLiteral("VQX3ContactDetailsCallRow2Default"));
+    auto* third =
+        pane->findChild<QCheckBox*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("2Default"));
     ASSERT_TRUE(third);
     third->click();
-    auto* add = pane->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsAddCallButton"));
+    auto* add = pane->findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
     ASSERT_TRUE(add && add->isEnabled());
     add->click();
     TestSupport::processEvents();
@@ -426,11 +426,11 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     auto* endpoints = pane.endpointsViewController();
     ASSERT_TRUE(endpoints);
     auto title = [&] {
-        auto* header = endpoints->findChild<QLabel*>(QStringLiteral("VQX3ContactDetailsGroupsHeader"));
+        auto* header = endpoints->findChild<QLabel*>(VQX3AutomationContactDetailsGroupsHeaderIdentifier);
         return header && header->isVisibleTo(endpoints) ? header->text() : QString();
     };
     EXPECT_EQ(title(), QStringLiteral("Groups(1)"));
-    auto* row = endpoints->findChild<QLabel*>(QStringLiteral("VQX3ContactDetailsGroupRow0"));
+    auto* row = endpoints->findChild<QLabel*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(), QStringLiteral("Team"));
 
@@ -441,7 +441,8 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     contact_details_pane::grab(&pane, QStringLiteral("contact-details-groups"));
 
     // Leaving "Crew" asks first; Cancel keeps it, the first button takes the contact out.
-    auto* remove = endpoints->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsGroupRow0Remove"));
+    auto* remove =
+        endpoints->findChild<QPushButton*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove the contact from this group."));
     const QString first = endpoints->contactGroups().at(0)->name();
@@ -453,7 +454,8 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     alert->pressButton(1);
     TestSupport::processEvents();
     EXPECT_EQ(endpoints->contactGroups().size(), 2);
-    remove = endpoints->findChild<QPushButton*>(QStringLiteral("VQX3ContactDetailsGroupRow0Remove"));
+    remove =
+        endpoints->findChild<QPushButton*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     remove->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));

@@ -35,7 +35,7 @@ TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWi
 
     // Before sign-in there is no call-feature manager and so no menu to open.
     EXPECT_FALSE(strip->callFeatures()->callFeaturesMenuController());
-    auto* status = strip->findChild<QWidget*>(QStringLiteral("VQX3AutomationDashboardCallFeatures"));
+    auto* status = strip->findChild<QWidget*>(VQX3AutomationDashboardCallFeaturesIdentifier);
     ASSERT_TRUE(status);
     QTest::mouseClick(status, Qt::LeftButton);
     EXPECT_FALSE(strip->callFeatures()->showCallFeaturesMenu());

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/XdgMime.h"
+#include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 
@@ -49,9 +50,9 @@ protected:
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [](QWidget* parent) {
             auto* bar = new QWidget(parent);
             auto* keypad = new QPushButton(QStringLiteral("Dial Pad"), bar);
-            keypad->setObjectName(QStringLiteral("VQX3AutomationDialBarDialPadButton"));
+            keypad->setObjectName(VQX3AutomationDialBarDialPadButtonIdentifier);
             auto* search = new QLineEdit(bar);
-            search->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+            search->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
             search->move(0, 40);
             return bar;
         });
@@ -192,7 +193,7 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     controller->toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
     ASSERT_TRUE(waitForAnimation());
     auto* audio = controller->stagingAreaViewController()->findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationStagingAreaAudioButtonIdentifier"));
+        VQX3AutomationStagingAreaAudioButtonIdentifier);
     ASSERT_TRUE(audio);
     EXPECT_FALSE(audio->accessibleName().isEmpty());
     QTest::mouseClick(audio, Qt::LeftButton);
@@ -232,9 +233,10 @@ TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
     EXPECT_TRUE(controller->isDialPadOpened());
     EXPECT_TRUE(pad->isVisible());
     EXPECT_EQ(pad->dialPadText(), QStringLiteral("5"));
-    for (const char* key : {"VQX3AutomationDialPadKey11Identifier", "VQX3AutomationDialPadKey0Identifier"}) {
-        auto* button = pad->findChild<QPushButton*>(QString::fromLatin1(key));
-        ASSERT_TRUE(button) << key;
+    for (const QString& key : {VQX3AutomationDialPadKeyIdentifier + QStringLiteral("11"),
+                               VQX3AutomationDialPadKeyIdentifier + QStringLiteral("0")}) {
+        auto* button = pad->findChild<QPushButton*>(key);
+        ASSERT_TRUE(button) << key.toStdString();
         EXPECT_FALSE(button->accessibleName().isEmpty());
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -255,8 +257,8 @@ TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {
 }
 
 TEST_F(FullModeCallsTest, ReturnOnTheDialPadCallsItsNumberAndClosesIt) {
-    auto* keypad = controller->dialBarViewController()->findChild<QAbstractButton*>(
-        QStringLiteral("VQX3AutomationDialBarDialPadButton"));
+    auto* keypad =
+        controller->dialBarViewController()->findChild<QAbstractButton*>(VQX3AutomationDialBarDialPadButtonIdentifier);
     ASSERT_TRUE(keypad);
     QTest::mouseClick(keypad, Qt::LeftButton); // the dial bar's keypad button opens the pad
     EXPECT_TRUE(controller->isDialPadOpened());
@@ -285,7 +287,7 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     EXPECT_EQ(pad->boundCallId(), call->callId());
     EXPECT_EQ(controller->currentContentViewController(), controller->contactsListViewController());
     EXPECT_FALSE(pad->callButton()->isVisible());
-    auto* transfer = pad->findChild<QPushButton*>(QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier"));
+    auto* transfer = pad->findChild<QPushButton*>(VQX3AutomationDialPadTransferButtonIdentifier);
     ASSERT_TRUE(transfer && transfer->isVisible());
     EXPECT_FALSE(transfer->accessibleName().isEmpty());
     QTest::keyClicks(pad, QStringLiteral("5006"));
@@ -325,7 +327,7 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
 TEST_F(FullModeCallsTest, KeysReachingTheMainWindowOpenThePadDuringACallAndTheSearchFieldOtherwise) {
     QWidget* window = controller->mainWindow();
     auto* search =
-        controller->dialBarViewController()->findChild<QLineEdit*>(QStringLiteral("VQX3AutomationDialBarSearchField"));
+        controller->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     ASSERT_TRUE(search);
     window->activateWindow();
     window->setFocus();
@@ -360,7 +362,7 @@ TEST_F(FullModeCallsTest, AddFromTheTransferPadDialsTheNumberIntoTheCallsConfere
     // The during-call pad of Add Someone; no bound call: the active call.
     controller->showTransferDialPad(0, VQX3DialPadWindowController::DuringCallMode);
     auto* pad = controller->dialPadWindowController();
-    auto* add = pad->findChild<QPushButton*>(QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier"));
+    auto* add = pad->findChild<QPushButton*>(VQX3AutomationDialPadAddButtonIdentifier);
     ASSERT_TRUE(add && add->isVisible());
     EXPECT_FALSE(add->accessibleName().isEmpty());
     QTest::keyClicks(pad, AnswersNumber);

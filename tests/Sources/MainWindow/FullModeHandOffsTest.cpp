@@ -44,7 +44,7 @@ protected:
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [](QWidget* parent) {
             auto* bar = new QWidget(parent);
             auto* search = new QLineEdit(bar);
-            search->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+            search->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
             return bar;
         });
         VQX3ConfigurationUtils::environment().clientState = [] { return VQXLClientState::Initial; };
@@ -66,8 +66,7 @@ protected:
         CallEngineTest::TearDown();
     }
     QLineEdit* searchField() const {
-        return controller->dialBarViewController()->findChild<QLineEdit*>(
-            QStringLiteral("VQX3AutomationDialBarSearchField"));
+        return controller->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
     }
 
     std::shared_ptr<VQX3FullModeMainWindowController> controller;

@@ -326,9 +326,11 @@ TEST_F(MainWindowControllerTest, ContentSwitchingKeepsTabDashboardAndNavigationI
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto* data = controller->clientMainViewController()->dataContainer();
     EXPECT_EQ(data->findChildren<VQX3NexboardViewController*>().size(), 0) << "screens made per switch go";
-    EXPECT_LE(
-        data->findChildren<QWidget*>(QStringLiteral("VQX3MeetingsViewController"), Qt::FindDirectChildrenOnly).size(),
-        1);
+    EXPECT_LE(data->findChildren<QWidget*>(
+                      VQX3MainWindowHosts::hostedViewIdentifier(QStringLiteral("VQX3MeetingsViewController")),
+                      Qt::FindDirectChildrenOnly)
+                  .size(),
+              1);
 
     controller->didClickStatusBarChangeButton();
     EXPECT_EQ(controller->userDashboardViewController()->userPopupRequests(), 1);

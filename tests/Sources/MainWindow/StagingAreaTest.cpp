@@ -26,6 +26,8 @@
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/MainWindow/VQX3ParticipantViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -250,7 +252,7 @@ protected:
 TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContactGoes) {
     auto* staging = open();
     ASSERT_TRUE(staging);
-    auto* hint = staging->findChild<QLabel*>(QStringLiteral("VQX3AutomationStagingAreaHintIdentifier"));
+    auto* hint = staging->findChild<QLabel*>(VQX3AutomationStagingAreaHintIdentifier);
     ASSERT_TRUE(hint && hint->isVisible());
     const VQX3ContactPtr contact = bob();
     ASSERT_TRUE(contact);
@@ -278,8 +280,8 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_FALSE(hint->isVisible());
     ASSERT_TRUE(staging->participantItem(2));
     EXPECT_EQ(staging->participantItem(0)->accessibleName(), contact->displayName());
-    EXPECT_TRUE(staging->findChild<QPushButton*>("VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier > " +
-                                                 contact->displayName()));
+    EXPECT_TRUE(staging->findChild<QPushButton*>(VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
+                                                 " > " + contact->displayName()));
     grab(controller->mainWindow(), QStringLiteral("staging-area-participants"));
 
     auto* remove = removeButton(staging, 0);
@@ -394,7 +396,7 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     QTest::mouseClick(item->view(), Qt::RightButton);
     EXPECT_TRUE(item->menu()->isVisible());
     grab(item->menu(), QStringLiteral("staging-area-participant-menu"));
-    auto* call = item->menu()->findChild<QMenu*>(QStringLiteral("VQX3StagingAreaParticipantCallMenu"));
+    auto* call = item->menu()->findChild<QMenu*>(VQX3AutomationStagingAreaParticipantCallMenuIdentifier);
     ASSERT_TRUE(call);
     QList<QAction*> rows;
     for (QAction* action : call->actions()) {
@@ -411,7 +413,7 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     EXPECT_EQ(staging->participantViewController(1)->typeTextField()->text(), QStringLiteral("Other"));
     // The Message rows are the contact's messaging addresses, to be picked only once
     // validation found them usable.
-    auto* message = item->menu()->findChild<QMenu*>(QStringLiteral("VQX3StagingAreaParticipantMessageMenu"));
+    auto* message = item->menu()->findChild<QMenu*>(VQX3AutomationStagingAreaParticipantMessageMenuIdentifier);
     ASSERT_TRUE(message);
     const auto messaging = contact->validMessagingEndpoints();
     ASSERT_EQ(message->actions().size(), std::max<qsizetype>(1, messaging.size()));
@@ -430,7 +432,7 @@ TEST_F(StagingAreaTest, TheItemsMenuPicksTheNumberACallDialsOrRemovesTheEntry) {
     // Remove from setup, from the menu of the number's item.
     auto numberItem = staging->participantViewController(1);
     ASSERT_TRUE(numberItem);
-    QAction* remove = numberItem->menu()->findChild<QAction*>(QStringLiteral("VQX3StagingAreaParticipantMenuRemove"));
+    QAction* remove = numberItem->menu()->findChild<QAction*>(VQX3AutomationStagingAreaParticipantMenuRemoveIdentifier);
     ASSERT_TRUE(remove);
     remove->trigger();
     TestSupport::processEvents();
@@ -954,8 +956,7 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     EXPECT_TRUE(staging->isEditingLocalContact());
     auto* pane = controller->contactDetailsViewController();
     ASSERT_TRUE(pane && pane->isForm());
-    auto* first = controller->mainWindow()->findChild<QLineEdit*>(
-        QStringLiteral("VQX3AutomationContactDetailsFirstNameFieldIdentifier"));
+    auto* first = controller->mainWindow()->findChild<QLineEdit*>(VQX3AutomationContactDetailsFirstNameFieldIdentifier);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), QStringLiteral("Cy"));
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("0 People"));
@@ -978,7 +979,7 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     EXPECT_TRUE(staging->isViewDisabled());
     ASSERT_TRUE(controller->contactDetailsViewController());
     first = controller->contactDetailsViewController()->findChild<QLineEdit*>(
-        QStringLiteral("VQX3AutomationContactDetailsFirstNameFieldIdentifier"));
+        VQX3AutomationContactDetailsFirstNameFieldIdentifier);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), QStringLiteral("Di"));
 

@@ -21,7 +21,7 @@ namespace {
 QList<QAction*> windowsItems(VQX3MainMenuController* menu) {
     QList<QAction*> items;
     for (QAction* item : menu->windowMainMenuItem()->actions()) {
-        if (item->objectName() == QLatin1String("windowsMenuItem")) {
+        if (item->objectName() == VQX3AutomationMainMenuWindowsItemWindowsMenuItemIdentifier) {
             items << item;
         }
     }

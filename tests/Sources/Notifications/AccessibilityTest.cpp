@@ -1,3 +1,4 @@
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
@@ -7,6 +8,7 @@
 
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
+#include "Sources/Notifications/VQX3Alert.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -39,7 +41,7 @@ TEST(NotificationsAccessibility, AlertButtonsReadTheirTitlesAndAreFoundByIdentif
     ASSERT_EQ(panel->buttons().size(), 2);
     for (const QString& title : {QStringLiteral("Retry"), QStringLiteral("Dismiss")}) {
         SCOPED_TRACE(title.toStdString());
-        const QString identifier = "VQX3Automation" + QStringLiteral("AlertView%1Identifier").arg(title);
+        const QString identifier = cocoaFormat(VQX3AutomationAlertViewIdentifierFormat, title);
         auto* pressed = panel->findChild<QPushButton*>(identifier);
         ASSERT_TRUE(pressed);
         EXPECT_EQ(spokenName(pressed), title);
@@ -79,8 +81,8 @@ TEST(NotificationsAccessibility, ErrorListRowsReadTheirEntriesAndHaveIdentifiers
         const QString name = spokenName(view);
         EXPECT_FALSE(name.isEmpty());
         EXPECT_EQ(name, QTextDocumentFragment::fromHtml(shown).toPlainText().simplified());
-        EXPECT_EQ(view->objectName(),
-                  QStringLiteral("VQX3AutomationErrorCenterRowView%1").arg(list.errorNotificationAtRow(row)->type()));
+        EXPECT_EQ(view->objectName(), cocoaFormat(VQX3AutomationErrorCenterRowViewIdentifierFormat,
+                                                  list.errorNotificationAtRow(row)->type()));
         EXPECT_EQ(list.findChild<VQX3ErrorNotificationView*>(view->objectName()), view);
         identifiers.insert(view->objectName());
     }

@@ -1,7 +1,9 @@
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
+#include "Sources/Notifications/VQX3Alert.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"
@@ -88,7 +90,8 @@ TEST(AlertHandler, ButtonsAndCloseSemantics) {
     ASSERT_TRUE(a->isShown());
     EXPECT_EQ(a->windowToDisplayAlert(), window.get());
     EXPECT_EQ(window->shadeRequestCount(), 2);
-    auto* no = a->panel()->findChild<QPushButton*>("VQX3AutomationAlertViewNoIdentifier");
+    auto* no =
+        a->panel()->findChild<QPushButton*>(cocoaFormat(VQX3AutomationAlertViewIdentifierFormat, QStringLiteral("No")));
     ASSERT_TRUE(no);
     no->click();
     EXPECT_EQ(first, QList<qint64>({1}));

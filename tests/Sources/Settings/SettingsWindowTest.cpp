@@ -21,6 +21,7 @@
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
@@ -343,8 +344,7 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0].item->itemType(), VQX3XSDConfigurationItem::TypeLicense);
     EXPECT_GT(right().heightForRow(rows[0]), 20) << "the licence text as HTML";
-    auto* licence =
-        table().viewAtRow(0)->findChild<QWidget*>(QStringLiteral("VQX3AutomationConfigurationEULATextViewIdentifier"));
+    auto* licence = table().viewAtRow(0)->findChild<QWidget*>(VQX3AutomationConfigurationEULATextViewIdentifier);
     EXPECT_TRUE(licence);
     EXPECT_TRUE(
         VQX3ConfigurationRightSettingDataSource::licenseContentsFromFile(QStringLiteral("NoSuchLicence")).isEmpty());

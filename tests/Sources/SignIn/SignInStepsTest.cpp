@@ -66,7 +66,7 @@ protected:
         TestSupport::processEvents();
     }
     QString header() const { return window->loginHeaderView()->labelTextField()->text(); }
-    QLineEdit* field(const char* name) const { return window->contentContainerView()->findChild<QLineEdit*>(name); }
+    QLineEdit* field(const QString& name) const { return window->contentContainerView()->findChild<QLineEdit*>(name); }
     bool visible(QWidget* widget) const { return widget->isVisibleTo(window.get()); }
     void shoot(const QString& name) {
         const QString folder = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
@@ -120,7 +120,7 @@ TEST_F(SignInStepsTest, CredentialButtonsFollowTheChallengeAndThePromptOptions) 
             window->backCancelButton()->click();
             EXPECT_EQ(answers, QList<int>{c.backCancelCode});
             EXPECT_TRUE(window->loginButton()->isEnabled() ||
-                        field("VQX3AutomationLoginTextFieldIdentifier")->text().isEmpty())
+                        field(VQX3AutomationLoginTextFieldIdentifier)->text().isEmpty())
                 << "back and cancel leave the window as it is";
         }
         if (c.skipShown) {
@@ -141,15 +141,15 @@ TEST_F(SignInStepsTest, CredentialsNeedAPasswordUnlessAnEmptyOneIsAllowed) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("Enter your phone details")) << "the status is read";
     EXPECT_EQ(status->text(QAccessible::Description), QStringLiteral("Sign-in status"));
-    EXPECT_EQ(window->contentContainerView()->findChild<QLabel*>("VQX3AutomationLoginLabelIdentifier")->text(),
+    EXPECT_EQ(window->contentContainerView()->findChild<QLabel*>(VQX3AutomationLoginLabelIdentifier)->text(),
               QStringLiteral("EXTENSION"));
-    EXPECT_EQ(field("VQX3AutomationLoginTextFieldIdentifier")->text(), QStringLiteral("1001"));
-    EXPECT_EQ(field("VQX3AutomationLoginPasswordTextFieldIdentifier")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field(VQX3AutomationLoginTextFieldIdentifier)->text(), QStringLiteral("1001"));
+    EXPECT_EQ(field(VQX3AutomationLoginPasswordTextFieldIdentifier)->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(window->loginButton()->isEnabled());
-    QTest::keyClicks(field("VQX3AutomationLoginPasswordTextFieldIdentifier"), QStringLiteral("pw"));
+    QTest::keyClicks(field(VQX3AutomationLoginPasswordTextFieldIdentifier), QStringLiteral("pw"));
     EXPECT_TRUE(window->loginButton()->isEnabled());
-    QTest::keyClick(field("VQX3AutomationLoginPasswordTextFieldIdentifier"), Qt::Key_Backspace);
-    QTest::keyClick(field("VQX3AutomationLoginPasswordTextFieldIdentifier"), Qt::Key_Backspace);
+    QTest::keyClick(field(VQX3AutomationLoginPasswordTextFieldIdentifier), Qt::Key_Backspace);
+    QTest::keyClick(field(VQX3AutomationLoginPasswordTextFieldIdentifier), Qt::Key_Backspace);
     EXPECT_FALSE(window->loginButton()->isEnabled());
 
     show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
@@ -233,7 +233,7 @@ TEST_F(SignInStepsTest, TheFrameAndALinkThatOnlyFillsTheAddress) {
 TEST_F(SignInStepsTest, ProfilePopUpFromThreeProfilesSelectsTheLastOneInAnyCase) {
     show(Utils::DiscoveryProfile, {{VQX3AutoDiscoveryProfilesKey, QStringList{"west", "East", "north"}},
                                    {VQX3LastProfileKey, QStringLiteral("north")}});
-    auto* popUp = window->contentContainerView()->findChild<QComboBox*>("VQX3AutomationLoginPopUpIdentifier");
+    auto* popUp = window->contentContainerView()->findChild<QComboBox*>(VQX3AutomationLoginPopUpIdentifier);
     ASSERT_TRUE(popUp);
     EXPECT_EQ(popUp->currentText(), QStringLiteral("NORTH"));
     EXPECT_EQ(popUp->itemText(0), QStringLiteral("EAST"));
@@ -380,13 +380,16 @@ TEST(CertificateDetailsTest, NamesAndThumbprintsAndOneWindowPerCertificate) {
     ASSERT_TRUE(W::showCertificateDetails(certificate));
     EXPECT_EQ(W::existingController(sha1), shown) << "one window per certificate";
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("Dana Client - Certificate details"));
-    EXPECT_EQ(shown->valueText(QStringLiteral("subjectNameOrganizationValue")), QStringLiteral("Lorimel Test"));
-    EXPECT_EQ(shown->valueText(QStringLiteral("issuerNameSignatureAlgorithmValue")),
+    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsSubjectNameOrganizationValueIdentifier),
+              QStringLiteral("Lorimel Test"));
+    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsIssuerNameSignatureAlgorithmValueIdentifier),
               QStringLiteral("SHA-256 with RSA Encryption"));
-    EXPECT_EQ(shown->valueText(QStringLiteral("keyUsageExtensionsValue")),
+    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsKeyUsageExtensionsValueIdentifier),
               QStringLiteral("Digital signature, Key Encipherment"));
-    EXPECT_EQ(shown->valueText(QStringLiteral("extendedKeyUsageValue")), QStringLiteral("Client Authentication"));
-    EXPECT_EQ(shown->valueText(QStringLiteral("thumbprintSHA1Value")), W::formatStringWithData(sha1));
+    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsExtendedKeyUsageValueIdentifier),
+              QStringLiteral("Client Authentication"));
+    EXPECT_EQ(shown->valueText(VQX3AutomationCertificateDetailsThumbprintSHA1ValueIdentifier),
+              W::formatStringWithData(sha1));
     const QString folderName = qEnvironmentVariable("LORIMEL_SCREENSHOT_DIR");
     if (!folderName.isEmpty()) {
         shown->grab().save(folderName + QStringLiteral("/certificate-details.png"));

@@ -198,7 +198,7 @@ TEST_F(ControlsFixture, EveryKindOfControlIsNamedByItsTitleOrTooltip) {
          [](QWidget* parent) {
              VQX3MenuNode::Values values;
              values.title = "Forward calls";
-             values.automationIdentifier = "VQX3AutomationForwardCallsItem";
+             values.automationIdentifier = "ForwardCallsItemUnderTest";
              auto* row = VQX3MenuItemViewFactory::viewForMenuNode(VQX3MenuNode::make(values));
              row->setParent(parent);
              return Built{row, {}};
@@ -260,15 +260,16 @@ TEST_F(ControlsFixture, AutomationIdentifiersAreObjectNamesNotSpokenNames) {
     VQX3MenuNode::Values values;
     values.title = "Record";
     values.description = "Records the call";
-    values.automationIdentifier = "VQX3AutomationRecordItem";
+    const QString recordItem = QStringLiteral("RecordItemUnderTest");
+    values.automationIdentifier = recordItem;
     values.type = 3; // a row with its description
     auto* row = VQX3MenuItemViewFactory::viewForMenuNode(VQX3MenuNode::make(values));
     row->setParent(&window);
-    EXPECT_EQ(row->objectName(), "VQX3AutomationRecordItem");
-    EXPECT_EQ(window.findChild<VQX3MenuItemView*>("VQX3AutomationRecordItem"), row);
+    EXPECT_EQ(row->objectName(), recordItem);
+    EXPECT_EQ(window.findChild<VQX3MenuItemView*>(recordItem), row);
     EXPECT_EQ(spokenName(row), "Record");
     for (QWidget* part : row->findChildren<QWidget*>()) {
-        EXPECT_NE(part->accessibleName(), "VQX3AutomationRecordItem") << part->objectName().toStdString();
+        EXPECT_NE(part->accessibleName(), recordItem) << part->objectName().toStdString();
     }
 }
 

@@ -289,7 +289,12 @@ TEST_F(MenuFixture, HoverOpensAndLeavingHidesTheSubmenuByTheSide) {
 
     first()->mouseEnteredRow(1);
     EXPECT_EQ(second(), nullptr); // a disabled row opens nothing
-    EXPECT_NEAR(first()->tableView()->viewAtRow(1)->findChild<VQX3TextLabel*>("titleTextField")->textColor().alphaF(),
+    EXPECT_NEAR(first()
+                    ->tableView()
+                    ->viewAtRow(1)
+                    ->findChild<VQX3TextLabel*>(VQX3AutomationMenuItemViewTitleTextFieldIdentifier)
+                    ->textColor()
+                    .alphaF(),
                 0.5, 0.001);
 
     first()->mouseEnteredRow(0);

@@ -28,6 +28,7 @@
 #include "Sources/UserNotifications/VQX3UserNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3UserNotificationServices.h"
 #include "Sources/UserNotifications/VQX3UserNotificationsWindow.h"
+#include "Sources/UserNotifications/VQX3AbstractNotificationView.h"
 
 #include "support/TestSupport.h"
 
@@ -310,7 +311,7 @@ TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAn
     EXPECT_EQ(panel->callId(), session->callId());
     window.grab().save(shotsDirectory() + QStringLiteral("/notifications-down-window.png"));
 
-    auto* answer = panel->findChild<QPushButton*>(QStringLiteral("VQX3AutomationIncomingCallAnswerButtonIdentifier"));
+    auto* answer = panel->findChild<QPushButton*>(VQX3AutomationIncomingCallAnswerButtonIdentifier);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->accessibleName().isEmpty());
     QTest::mouseClick(answer, Qt::LeftButton);
@@ -346,8 +347,8 @@ TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedFor
     EXPECT_EQ(window.geometry().right() + 1, visible.x() + visible.width() - 20);
     window.grab().save(shotsDirectory() + QStringLiteral("/notifications-custom-window.png"));
     // The close button of the first row discards it.
-    auto* close = window.tableView()->viewAtRow(0)->findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationNotificationCloseButtonIdentifier"));
+    auto* close =
+        window.tableView()->viewAtRow(0)->findChild<QPushButton*>(VQX3AutomationNotificationCloseButtonIdentifier);
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(window.tableView()->numberOfRows(), 4);
@@ -371,7 +372,7 @@ TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTextAsWrittenAndItsBut
     ASSERT_EQ(table.numberOfRows(), 1);
     auto* row = dynamic_cast<VQX3PresenceACLRequestNotificationView*>(table.viewAtRow(0));
     ASSERT_TRUE(row);
-    auto* text = row->findChild<QLabel*>(QStringLiteral("VQX3AutomationPresenceRequestTextIdentifier"));
+    auto* text = row->findChild<QLabel*>(VQX3AutomationPresenceRequestTextIdentifier);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
     EXPECT_EQ(text->text(), QStringLiteral("<b>Mallory</b> wants to see your presence."));

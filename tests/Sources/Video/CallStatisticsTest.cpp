@@ -137,7 +137,7 @@ TEST(ProcessorFigures, TheMonitorRunsWhileAnyConferenceWindowWantsIt) {
 TEST(ConferenceCapabilityNotification, ClosingDiscardsTheRowsOwnNotification) {
     VQX3ConferenceCapabilityNotificationView view;
     view.configureWithConferenceCapabilityNotification(nullptr);
-    auto* text = view.findChild<QLabel*>(QStringLiteral("VQX3AutomationConferenceCapabilityTextIdentifier"));
+    auto* text = view.findChild<QLabel*>(VQX3AutomationConferenceCapabilityTextIdentifier);
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->text().isEmpty());
 }
