@@ -33,7 +33,8 @@ public:
 class VQX3DetachableViewController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DetachableViewController");
-    inline static const QString DetachedWindowObjectName = QStringLiteral("VQX3DetachedComponentWindow");
+    inline static const QString DetachedWindowObjectName =
+        QStringLiteral("VQX3AutomationDetachedComponentWindowIdentifier");
 
     explicit VQX3DetachableViewController(QWidget* view = nullptr);
     ~VQX3DetachableViewController() override;

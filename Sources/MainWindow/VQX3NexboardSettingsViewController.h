@@ -65,9 +65,9 @@ public:
 class VQX3NexboardSettingsSectionView : public QWidget {
     Q_OBJECT
 public:
-    inline static const QString RowIdentifier = QStringLiteral("VQX3NexboardSettingsSectionRowIdentifier");
+    inline static const QString RowIdentifier = QStringLiteral("VQX3AutomationNexboardSettingsSectionRowIdentifier");
     inline static const QString CalendarRowIdentifier =
-        QStringLiteral("VQX3NexboardSettingsCalendarSectionRowIdentifier");
+        QStringLiteral("VQX3AutomationNexboardSettingsCalendarSectionRowIdentifier");
 
     explicit VQX3NexboardSettingsSectionView(QWidget* parent = nullptr);
     void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,

@@ -30,7 +30,7 @@ VQX3NexboardSettingsWindowController::VQX3NexboardSettingsWindowController(
     // The calendar filters come from the meetings screens, with a way back to the list.
     if (VQX3MainWindowHosts::hasViewFactory(CalendarFiltersClassName)) {
         auto* filters = new QWidget;
-        filters->setObjectName(CalendarFiltersClassName);
+        filters->setObjectName(VQX3AutomationNexboardCalendarFiltersIdentifier);
         auto* column = new QVBoxLayout(filters);
         auto* back = new QPushButton(VQX3LocalizedString("VQX3Common.back", "Back"), filters);
         back->setObjectName(VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier);

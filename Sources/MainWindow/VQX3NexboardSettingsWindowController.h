@@ -13,6 +13,8 @@ inline const QString VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier =
     QStringLiteral("VQX3AutomationNexboardCalendarFiltersBackButtonIdentifier");
 inline const QString VQX3AutomationNexboardSettingsPopoverIdentifier =
     QStringLiteral("VQX3AutomationNexboardSettingsPopoverIdentifier");
+inline const QString VQX3AutomationNexboardCalendarFiltersIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCalendarFiltersIdentifier");
 
 class VQX3NexboardSettingsWindowController;
 class QStackedWidget;

@@ -55,9 +55,9 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
     QPalette typePalette = m_typeTextField->palette();
     typePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_typeTextField->setPalette(typePalette);
-    name->setObjectName(
-        contact ? QStringLiteral("VQX3AutomationStagingAreaCollectionViewItemNameIdentifier > %1").arg(plain)
-                : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
+    name->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemNameIdentifier +
+                                      QStringLiteral(" > %1").arg(plain)
+                                : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
     name->setToolTip(entry->number().isEmpty() ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
                                                : entry->number());
     texts->addWidget(name);

@@ -34,7 +34,7 @@ public:
         setObjectName(FitterName);
         view->parentWidget()->installEventFilter(this);
     }
-    inline static const QString FitterName = QStringLiteral("VQX3AspectRatioFitter");
+    inline static const QString FitterName = QStringLiteral("VQX3AutomationAspectRatioFitterIdentifier");
 
     void setContent(const QSizeF& content) {
         const float ratio = roundedRatio(content.width() / content.height());
