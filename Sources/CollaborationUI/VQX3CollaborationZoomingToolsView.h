@@ -8,6 +8,13 @@ class QSlider;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationCollaborationZoomingToolsViewIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier");
+
 // The zoom controls of a collaboration toolbar: smaller, a continuous slider, larger,
 // fit to window and the percentage shown. The compact form drops the slider.
 class VQX3CollaborationZoomingToolsView : public QWidget {

@@ -37,6 +37,20 @@ class VQX3QIBSendMessageErrorMenuController;
 class VQX3Tap2CallMainController;
 class VQX3Timer;
 
+inline const QString VQX3AutomationQIBConversationViewIdentifier =
+    QStringLiteral("VQX3AutomationQIBConversationViewIdentifier");
+inline const QString VQX3AutomationQIBConversationTopBarIdentifier =
+    QStringLiteral("VQX3AutomationQIBConversationTopBarIdentifier");
+inline const QString VQX3AutomationQIBSubjectEditorIdentifier =
+    QStringLiteral("VQX3AutomationQIBSubjectEditorIdentifier");
+inline const QString VQX3AutomationQIBCaptureMenuIdentifier = QStringLiteral("VQX3AutomationQIBCaptureMenuIdentifier");
+inline const QString VQX3AutomationQIBComposerIdentifier = QStringLiteral("VQX3AutomationQIBComposerIdentifier");
+inline const QString VQX3AutomationQIBSearchBarIdentifier = QStringLiteral("VQX3AutomationQIBSearchBarIdentifier");
+inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
+    QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier");
+inline const QString VQX3AutomationQIBAttachFileDialogIdentifier =
+    QStringLiteral("VQX3AutomationQIBAttachFileDialogIdentifier");
+
 // What the pane asks of the messaging window: its menus.
 class VQX3ConversationViewControllerDelegate {
 public:
