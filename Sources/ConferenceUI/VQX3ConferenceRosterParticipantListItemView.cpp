@@ -86,7 +86,7 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
         "VQX3ConferenceRosterParticipantListItemView.avatarImageView.accessibility", "Participant Avatar"));
     showAvatar(image(QStringLiteral("default-avatar-n")));
     m_participantNameLabel = new QLabel(this);
-    m_participantNameLabel->setObjectName(VQX3AutomationConferenceRosterParticipantNameLabeldentifierIdentifier);
+    m_participantNameLabel->setObjectName(VQX3AutomationConferenceRosterParticipantNameLabeldentifier);
     m_participantNameLabel->setMinimumWidth(20);
     QFont nameFont = m_participantNameLabel->font();
     nameFont.setPixelSize(12);

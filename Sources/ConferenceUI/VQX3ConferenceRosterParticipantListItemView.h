@@ -21,8 +21,8 @@ inline const QString VQX3AutomationConferenceRosterParticipantRoleImageIdentifie
     QStringLiteral("VQX3AutomationConferenceRosterParticipantRoleImageIdentifier");
 inline const QString VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier");
-inline const QString VQX3AutomationConferenceRosterParticipantNameLabeldentifierIdentifier =
-    QStringLiteral("VQX3AutomationConferenceRosterParticipantNameLabeldentifierIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantNameLabeldentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantNameLabeldentifier");
 inline const QString VQX3AutomationConferenceRosterParticipantCancelDialoutIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterParticipantCancelDialoutIdentifier");
 inline const QString VQX3AutomationConferenceRosterParticipantCellIdentifier =

@@ -55,7 +55,7 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     auto* bar = new QHBoxLayout(m_bottomBar);
     bar->setContentsMargins(4, 4, 4, 4);
     m_input = new VQX3InputChatTextView(m_bottomBar);
-    m_input->setObjectName(VQX3AutomationConferenceChatInputTextViewIdentifier);
+    m_input->setObjectName(VQX3AutomationConferenceRosterChatInputTextViewIdentifier);
     m_input->setAccessibleName(VQX3LocalizedString("VQX3ConferenceChat.input.accessibility", "Chat message"));
     m_input->setAcceptRichText(false);
     bar->addWidget(m_input, 1);

@@ -26,8 +26,8 @@ inline const QString VQX3AutomationConferenceChatMessagesTableIdentifier =
     QStringLiteral("VQX3AutomationConferenceChatMessagesTableIdentifier");
 inline const QString VQX3AutomationConferenceChatBottomBarIdentifier =
     QStringLiteral("VQX3AutomationConferenceChatBottomBarIdentifier");
-inline const QString VQX3AutomationConferenceChatInputTextViewIdentifier =
-    QStringLiteral("VQX3AutomationConferenceChatInputTextViewIdentifier");
+inline const QString VQX3AutomationConferenceRosterChatInputTextViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterChatInputTextViewIdentifier");
 inline const QString VQX3AutomationConferenceChatClearButtonIdentifier =
     QStringLiteral("VQX3AutomationConferenceChatClearButtonIdentifier");
 inline const QString VQX3AutomationConferenceChatParticipantsMenuIdentifier =
