@@ -206,7 +206,7 @@ void VQX3LightCallLogRowView::rightClickCallMenu() {
     }
     delete m_alternateCallMethodMenuWindow;
     auto* popover = new VQX3Popover();
-    popover->setObjectName(VQX3AutomationNexboardCallContextMenuWindowIdentifier);
+    popover->setObjectName(VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier);
     popover->setClosesWhenResignsKey(true);
     auto* button = new VQX3HoverButton;
     button->setObjectName(VQX3AutomationNexboardCallUsingVideoIdentifier);

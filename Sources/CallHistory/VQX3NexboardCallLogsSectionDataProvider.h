@@ -28,8 +28,8 @@ inline const QString VQX3AutomationLightCallLogRowViewDateIdentifier =
     QStringLiteral("VQX3AutomationLightCallLogRowViewDateIdentifier");
 inline const QString VQX3AutomationNexboardCallLogsRedialButtonIdentifier =
     QStringLiteral("VQX3AutomationNexboardCallLogsRedialButtonIdentifier");
-inline const QString VQX3AutomationNexboardCallContextMenuWindowIdentifier =
-    QStringLiteral("VQX3AutomationNexboardCallContextMenuWindowIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier");
 inline const QString VQX3AutomationNexboardCallUsingVideoIdentifier =
     QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier");
 inline const QString VQX3AutomationLightCallLogRowViewDisplayNameIdentifier =

@@ -14,7 +14,7 @@
 #include <QLabel>
 
 VQX3NexboardSectionHeaderView::VQX3NexboardSectionHeaderView(QWidget* parent) : QWidget(parent) {
-    setObjectName(VQX3AutomationNexboardSectionHeaderViewIdentifier);
+    setObjectName(VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier);
     setFixedHeight(38);
     setAutoFillBackground(true);
     QPalette background = palette();

@@ -14,8 +14,8 @@ inline const QString VQX3AutomationNexboardSectionTitleIdentifier =
     QStringLiteral("VQX3AutomationNexboardSectionTitleIdentifier");
 inline const QString VQX3AutomationNexboardSectionChevronIdentifier =
     QStringLiteral("VQX3AutomationNexboardSectionChevronIdentifier");
-inline const QString VQX3AutomationNexboardSectionHeaderViewIdentifier =
-    QStringLiteral("VQX3AutomationNexboardSectionHeaderViewIdentifier");
+inline const QString VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier");
 inline const QString VQX3AutomationNexboardSectionFooterViewIdentifier =
     QStringLiteral("VQX3AutomationNexboardSectionFooterViewIdentifier");
 inline const QString VQX3AutomationNexboardSectionFooterViewButtonIdentifier =

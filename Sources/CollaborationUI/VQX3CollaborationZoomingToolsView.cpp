@@ -34,11 +34,11 @@ VQX3CollaborationZoomingToolsView::VQX3CollaborationZoomingToolsView(QWidget* pa
     setObjectName(VQX3AutomationCollaborationZoomingToolsViewIdentifier);
     m_zoomOutButton = makeZoomButton<VQX3HoverButton>(
         QStringLiteral("collaboration-decrease"), VQX3LocalizedString("VQX3ContentSharing.zoomOut.tooltip", "Zoom out"),
-        this, QStringLiteral("zoomOutButton"));
+        this, VQX3AutomationCollaborationZoomingToolsViewZoomOutButtonIdentifier);
     m_zoomOutButton->setButtonType(VQX3HoverButton::MomentaryChange);
     m_zoomInButton = makeZoomButton<VQX3HoverButton>(
         QStringLiteral("collaboration-enlarge"), VQX3LocalizedString("VQX3ContentSharing.zoomIn.tooltip", "Zoom in"),
-        this, QStringLiteral("zoomInButton"));
+        this, VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier);
     m_zoomInButton->setButtonType(VQX3HoverButton::MomentaryChange);
     m_zoomSlider = new QSlider(Qt::Horizontal, this);
     m_zoomSlider->setObjectName(VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier);
@@ -51,7 +51,7 @@ VQX3CollaborationZoomingToolsView::VQX3CollaborationZoomingToolsView(QWidget* pa
     m_fitButton =
         makeZoomButton<VQX3ToggleButton>(QStringLiteral("collaboration-fit2screen"),
                                          VQX3LocalizedString("VQX3ContentSharing.fitButton.tooltip", "Auto fit"), this,
-                                         QStringLiteral("fitToWindowSizeButton"));
+                                         VQX3AutomationCollaborationZoomingToolsViewFitToWindowSizeButtonIdentifier);
     m_fitButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-fit2screen-a")));
     m_fitButton->setAlternateHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-fit2screen-ah")));
     m_valueField = new QLabel(this);

@@ -14,6 +14,12 @@ inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdenti
     QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier");
 inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier =
     QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomOutButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomOutButtonIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewFitToWindowSizeButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewFitToWindowSizeButtonIdentifier");
 
 // The zoom controls of a collaboration toolbar: smaller, a continuous slider, larger,
 // fit to window and the percentage shown. The compact form drops the slider.
