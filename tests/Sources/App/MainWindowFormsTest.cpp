@@ -20,6 +20,9 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/CallHistory/VQX3CallLogsListViewController.h"
+#include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
+#include "Sources/RoomSystems/VQX3TovrelMenuController.h"
 
 #include "support/TestSupport.h"
 
@@ -130,13 +133,13 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     // The help menu ends with the Tovrel submenu, after its separator.
     const QList<QAction*> helpItems = controller->mainMenuController()->appHelpMainMenuItem()->actions();
     ASSERT_FALSE(helpItems.isEmpty());
-    EXPECT_EQ(helpItems.last()->objectName(), QStringLiteral("VQX3TovrelMenuItem"));
+    EXPECT_EQ(helpItems.last()->objectName(), VQX3AutomationTovrelMenuItemIdentifier);
 
     // The history tab, then the selected tab again: the content closes.
     auto* tabBar = controller->tabBarViewController();
     QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
     EXPECT_EQ(controller->currentContentViewController()->objectName(),
-              QStringLiteral("VQX3CallLogsListViewController"));
+              VQX3AutomationCallLogsListViewControllerIdentifier);
     EXPECT_TRUE(tabBar->historyButton()->state());
     EXPECT_FALSE(tabBar->homeButton()->state());
     const int expandedHeight = controller->mainWindow()->height();
@@ -206,7 +209,7 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest"));
     EXPECT_EQ(controller->currentContentViewController()->objectName(),
-              QStringLiteral("VQX3JoinMeetingViewController"));
+              VQX3AutomationJoinMeetingViewControllerIdentifier);
     auto* guest = qobject_cast<VQX3RazuRuGuestModeClientMainViewController*>(controller->clientMainViewController());
     ASSERT_TRUE(guest);
     auto* signIn = guest->portalButton();
@@ -254,14 +257,14 @@ TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughThei
     const struct {
         VQX3ToggleButton* tab;
         const char* view;
-        const char* content;
+        QString content;
         QString action;
     } cases[] = {
-        {tabBar->historyButton(), "historyButtonView", "VQX3CallLogsListViewController",
+        {tabBar->historyButton(), "historyButtonView", VQX3AutomationCallLogsListViewControllerIdentifier,
          QAccessibleActionInterface::toggleAction()},
-        {tabBar->contactsButton(), "contactsButtonView", nullptr, QAccessibleActionInterface::pressAction()},
-        {tabBar->imButton(), "imButtonView", nullptr, QAccessibleActionInterface::toggleAction()},
-        {tabBar->calendarButton(), "calendarButtonView", nullptr, QAccessibleActionInterface::pressAction()},
+        {tabBar->contactsButton(), "contactsButtonView", {}, QAccessibleActionInterface::pressAction()},
+        {tabBar->imButton(), "imButtonView", {}, QAccessibleActionInterface::toggleAction()},
+        {tabBar->calendarButton(), "calendarButtonView", {}, QAccessibleActionInterface::pressAction()},
         {tabBar->homeButton(), "homeButtonView", "VQX3NexboardViewController",
          QAccessibleActionInterface::toggleAction()},
     };
@@ -278,8 +281,8 @@ TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughThei
         QObject* content = controller->currentContentViewController();
         ASSERT_TRUE(content);
         EXPECT_NE(content, previous) << "the screen switched";
-        if (c.content) {
-            EXPECT_EQ(content->objectName(), QString::fromLatin1(c.content));
+        if (!c.content.isEmpty()) {
+            EXPECT_EQ(content->objectName(), c.content);
         }
         previous = content;
     }
