@@ -18,28 +18,28 @@
 VQX3CallDetailsView::VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
                                          QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallDetailsViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
 
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("VQX3AutomationCallDetailsNameIdentifier"));
+    m_name->setObjectName(VQX3AutomationCallDetailsNameIdentifier);
     m_name->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3LargeFontSize")));
     m_kind = new QLabel(this);
-    m_kind->setObjectName(QStringLiteral("VQX3AutomationCallDetailsKindIdentifier"));
+    m_kind->setObjectName(VQX3AutomationCallDetailsKindIdentifier);
     m_line = new QLabel(this);
-    m_line->setObjectName(QStringLiteral("VQX3AutomationCallDetailsLineIdentifier"));
+    m_line->setObjectName(VQX3AutomationCallDetailsLineIdentifier);
     m_audio = makeButton(VQX3LocalizedString("VQX3CallDetailsView.audioButton", "Call"),
-                         QStringLiteral("VQX3AutomationCallDetailsAudioButtonIdentifier"),
+                         VQX3AutomationCallDetailsAudioButtonIdentifier,
                          VQX3LocalizedString("VQX3CallDetailsView.audioButton.accessibility", "Call back"));
     m_video = makeButton(VQX3LocalizedString("VQX3CallDetailsView.videoButton", "Video"),
-                         QStringLiteral("VQX3AutomationCallDetailsVideoButtonIdentifier"),
+                         VQX3AutomationCallDetailsVideoButtonIdentifier,
                          VQX3LocalizedString("VQX3CallDetailsView.videoButton.accessibility", "Call back with video"));
     m_rejoin = makeButton(VQX3LocalizedString("VQX3CallDetailsView.rejoinButton", "Rejoin"),
-                          QStringLiteral("VQX3AutomationCallDetailsRejoinButtonIdentifier"),
+                          VQX3AutomationCallDetailsRejoinButtonIdentifier,
                           VQX3LocalizedString("VQX3CallDetailsView.rejoinButton.accessibility", "Rejoin the meeting"));
     connect(m_audio, &QAbstractButton::clicked, this, [this] {
         if (m_callHandler) {
@@ -135,7 +135,7 @@ void VQX3CallDetailsView::reloadData() {
                                    ? VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed")
                                    : member->durationDescription();
         auto* line = new QLabel(QStringLiteral("%1    %2").arg(when, length), this);
-        line->setObjectName(QStringLiteral("VQX3AutomationCallDetailsCallIdentifier"));
+        line->setObjectName(VQX3AutomationCallDetailsCallIdentifier);
         m_callsLayout->addWidget(line);
         m_callLines.append(line);
     }

@@ -13,6 +13,23 @@ class QVBoxLayout;
 class VQX3CallLogsManager;
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationCallDetailsViewIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsViewIdentifier");
+inline const QString VQX3AutomationCallDetailsNameIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsNameIdentifier");
+inline const QString VQX3AutomationCallDetailsKindIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsKindIdentifier");
+inline const QString VQX3AutomationCallDetailsLineIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsLineIdentifier");
+inline const QString VQX3AutomationCallDetailsCallIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsCallIdentifier");
+inline const QString VQX3AutomationCallDetailsAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsAudioButtonIdentifier");
+inline const QString VQX3AutomationCallDetailsVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsVideoButtonIdentifier");
+inline const QString VQX3AutomationCallDetailsRejoinButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallDetailsRejoinButtonIdentifier");
+
 // The details of one history entry: the party's name, the kind of call, the line it was
 // on, one line per grouped call (time and duration, or "Missed"), and the call-back or,
 // for a past portal meeting, the rejoin buttons. It follows the history: when the

@@ -7,10 +7,10 @@
 #include <QLabel>
 
 VQX3CallLogConferenceParticipantRowView::VQX3CallLogConferenceParticipantRowView(QWidget* parent) : QWidget(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationCallLogParticipantRowViewIdentifier);
     setFixedHeight(rowViewHeight());
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("participantDisplayName"));
+    m_name->setObjectName(VQX3AutomationCallLogConferenceParticipantRowViewParticipantDisplayNameIdentifier);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = m_name->palette();

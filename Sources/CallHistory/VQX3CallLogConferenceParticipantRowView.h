@@ -5,6 +5,11 @@
 
 class QLabel;
 
+inline const QString VQX3AutomationCallLogParticipantRowViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogParticipantRowViewIdentifier");
+inline const QString VQX3AutomationCallLogConferenceParticipantRowViewParticipantDisplayNameIdentifier =
+    QStringLiteral("VQX3AutomationCallLogConferenceParticipantRowViewParticipantDisplayNameIdentifier");
+
 // One remote participant of a past meeting in the details' participants list.
 class VQX3CallLogConferenceParticipantRowView : public QWidget {
     Q_OBJECT

@@ -17,7 +17,7 @@
 
 VQX3CallLogConversationMenu::VQX3CallLogConversationMenu(std::shared_ptr<VQX3Contact> contact, quint64 contactIndex)
     : m_contact(std::move(contact)), m_contactIndex(contactIndex) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogConversationMenuIdentifier);
 }
 
 VQX3CallLogConversationMenu::~VQX3CallLogConversationMenu() = default;
@@ -69,8 +69,8 @@ void VQX3CallLogConversationMenu::build(const QList<VQX3CallLogConversation>& co
         titles.append(when.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, when));
     }
     titles.append(VQX3LocalizedString("VQX3ConversationMenu.newConversation", "New conversation"));
-    m_menu.build({QStringLiteral("VQX3CallLogConversationMenuWindow"), QString(),
-                  QStringLiteral("VQX3AutomationConversationMenuItem%1Identifier"), 220},
+    m_menu.build({VQX3AutomationCallLogConversationMenuWindowIdentifier, QString(),
+                  VQX3AutomationConversationMenuItemIdentifier, 220},
                  titles, [this](qsizetype index) { choose(index); });
 }
 

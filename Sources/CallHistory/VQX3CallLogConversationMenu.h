@@ -16,6 +16,13 @@ class VQX3Popover;
 class VQX3PopoverDelegate;
 class QWidget;
 
+inline const QString VQX3AutomationCallLogConversationMenuIdentifier =
+    QStringLiteral("VQX3AutomationCallLogConversationMenuIdentifier");
+inline const QString VQX3AutomationCallLogConversationMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationCallLogConversationMenuWindowIdentifier");
+inline const QString VQX3AutomationConversationMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationConversationMenuItemIdentifier");
+
 // The list of a history party's conversations, opened from the message button's right
 // click: one line per active conversation (newest first) to continue it, and "New
 // conversation". The conversations come from messaging through the history's hooks;

@@ -12,14 +12,14 @@
 VQX3CallLogDetailsToolbarViewController::VQX3CallLogDetailsToolbarViewController(
     VQX3CallLogDetailsToolbarDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogDetailsToolbarViewControllerIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
     setPalette(background);
     setFixedHeight(34);
     m_backButton = new VQX3HoverButton(this);
-    m_backButton->setObjectName(QStringLiteral("VQX3AutomationCallLogDetailsBackButtonIdentifier"));
+    m_backButton->setObjectName(VQX3AutomationCallLogDetailsBackButtonIdentifier);
     m_backButton->setButtonTitle(VQX3LocalizedString("VQX3CallLogDetailsBack", "< History"));
     m_backButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogDetailsBack.accessibility", "Back to history"));
     m_backButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));

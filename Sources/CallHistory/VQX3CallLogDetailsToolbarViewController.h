@@ -5,6 +5,11 @@
 
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationCallLogDetailsToolbarViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsToolbarViewControllerIdentifier");
+inline const QString VQX3AutomationCallLogDetailsBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsBackButtonIdentifier");
+
 // The main window's side of the details toolbar.
 class VQX3CallLogDetailsToolbarDelegate {
 public:

@@ -49,7 +49,7 @@ QImage tinted(const QImage& image, const QColor& colour) {
 
 VQX3CallLogDetailsView::VQX3CallLogDetailsView(VQX3CallLogDetailsViewDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogDetailsViewIdentifier);
     createViews();
     setupScrollView();
     setupTopView();
@@ -106,21 +106,21 @@ QPushButton* VQX3CallLogDetailsView::makeActionButton(const QString& title, cons
 
 void VQX3CallLogDetailsView::createViews() {
     m_scrollView = new VQX3ScrollView(this);
-    m_scrollView->setObjectName(QStringLiteral("VQX3CallLogDetailsScrollView"));
+    m_scrollView->setObjectName(VQX3AutomationCallLogDetailsScrollViewIdentifier);
     m_scrollDocumentView = new QWidget;
-    m_scrollDocumentView->setObjectName(QStringLiteral("VQX3CallLogDetailsDocumentView"));
+    m_scrollDocumentView->setObjectName(VQX3AutomationCallLogDetailsDocumentViewIdentifier);
     m_topContactView = new QWidget(m_scrollDocumentView);
     m_topContanctViewCallLogDetails = new QWidget(m_topContactView);
     m_avatarImage = new VQX3RoundImageView(m_topContactView);
-    m_avatarImage->setObjectName(QStringLiteral("VQX3AutomationCallLogsAvatarIdentifier"));
+    m_avatarImage->setObjectName(VQX3AutomationCallLogsAvatarIdentifier);
     m_presenceImage = new VQX3RoundImageView(m_topContactView);
-    m_presenceImage->setObjectName(QStringLiteral("VQX3AutomationCallLogsPresenceIdentifier"));
-    m_callLogRemoteAddress = makeTopLine(QStringLiteral("VQX3AutomationCallLogsRemoteAddressLabelIdentifier"));
-    m_callLogOriginAddress = makeTopLine(QStringLiteral("VQX3AutomationCallLogsOriginAddressLabelIdentifier"));
-    m_callLogOriginAddressType = makeTopLine(QStringLiteral("VQX3AutomationCallLogsOriginAddressTypeLabelIdentifier"));
+    m_presenceImage->setObjectName(VQX3AutomationCallLogsPresenceIdentifier);
+    m_callLogRemoteAddress = makeTopLine(VQX3AutomationCallLogsRemoteAddressLabelIdentifier);
+    m_callLogOriginAddress = makeTopLine(VQX3AutomationCallLogsOriginAddressLabelIdentifier);
+    m_callLogOriginAddressType = makeTopLine(VQX3AutomationCallLogsOriginAddressTypeLabelIdentifier);
     m_bridgedLineView = new QWidget(m_scrollDocumentView);
     m_bridgedLineOwner = new QLabel(m_bridgedLineView);
-    m_bridgedLineOwner->setObjectName(QStringLiteral("VQX3AutomationCallLogsBridgedLineOwnerLabelIdentifier"));
+    m_bridgedLineOwner->setObjectName(VQX3AutomationCallLogsBridgedLineOwnerLabelIdentifier);
     m_bridgedLineImage = new QLabel(m_bridgedLineView);
     m_logsView = m_delegate ? m_delegate->logsView() : nullptr;
     if (!m_logsView) {
@@ -128,21 +128,21 @@ void VQX3CallLogDetailsView::createViews() {
     }
     m_logsView->setParent(m_scrollDocumentView);
     m_endpointSectionView = new QWidget(m_scrollDocumentView);
-    m_endpointSectionView->setObjectName(QStringLiteral("VQX3CallLogDetailsEndpointSectionView"));
+    m_endpointSectionView->setObjectName(VQX3AutomationCallLogDetailsEndpointSectionViewIdentifier);
     m_bottomButtonView = new QWidget(m_scrollDocumentView);
     m_createContactBottomBorderView = new QWidget(m_bottomButtonView);
     m_addToGroupBottomBorderView = new QWidget(m_bottomButtonView);
-    m_createNewContactButton = makeActionButton(
-        VQX3LocalizedString("VQX3CreateNewContact", "Create new contact"), QStringLiteral("VQX3MidBlue"),
-        QStringLiteral("VQX3AutomationCallLogsCreateNewContactButtonIdentifier"));
-    m_addToGroupButton = makeActionButton(VQX3LocalizedString("VQX3ContactGroupAddToGroup", "Add to Group"),
-                                          QStringLiteral("VQX3MidBlue"),
-                                          QStringLiteral("VQX3AutomationCallLogsAddToGroupButtonIdentifier"));
-    m_removeCallHistoryButton = makeActionButton(
-        VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"), QStringLiteral("VQX3PresenceRed"),
-        QStringLiteral("VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier"));
+    m_createNewContactButton =
+        makeActionButton(VQX3LocalizedString("VQX3CreateNewContact", "Create new contact"),
+                         QStringLiteral("VQX3MidBlue"), VQX3AutomationCallLogsCreateNewContactButtonIdentifier);
+    m_addToGroupButton =
+        makeActionButton(VQX3LocalizedString("VQX3ContactGroupAddToGroup", "Add to Group"),
+                         QStringLiteral("VQX3MidBlue"), VQX3AutomationCallLogsAddToGroupButtonIdentifier);
+    m_removeCallHistoryButton =
+        makeActionButton(VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"),
+                         QStringLiteral("VQX3PresenceRed"), VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier);
     m_addToGroupComboBox = new VQX3CustomComboBox(m_bottomButtonView);
-    m_addToGroupComboBox->setObjectName(QStringLiteral("VQX3AutomationCallLogsAddToGroupComboBoxIdentifier"));
+    m_addToGroupComboBox->setObjectName(VQX3AutomationCallLogsAddToGroupComboBoxIdentifier);
 
     m_viewDictionary = {{QStringLiteral("topContactView"), m_topContactView},
                         {QStringLiteral("bridgedLineView"), m_bridgedLineView},

@@ -10,6 +10,34 @@ class VQX3CustomComboBox;
 class VQX3RoundImageView;
 class VQX3ScrollView;
 
+inline const QString VQX3AutomationCallLogDetailsViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsViewIdentifier");
+inline const QString VQX3AutomationCallLogDetailsScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsScrollViewIdentifier");
+inline const QString VQX3AutomationCallLogDetailsDocumentViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsDocumentViewIdentifier");
+inline const QString VQX3AutomationCallLogsAvatarIdentifier = QStringLiteral("VQX3AutomationCallLogsAvatarIdentifier");
+inline const QString VQX3AutomationCallLogsPresenceIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsPresenceIdentifier");
+inline const QString VQX3AutomationCallLogsBridgedLineOwnerLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsBridgedLineOwnerLabelIdentifier");
+inline const QString VQX3AutomationCallLogDetailsEndpointSectionViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsEndpointSectionViewIdentifier");
+inline const QString VQX3AutomationCallLogsAddToGroupComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsAddToGroupComboBoxIdentifier");
+inline const QString VQX3AutomationCallLogsOriginAddressLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsOriginAddressLabelIdentifier");
+inline const QString VQX3AutomationCallLogsOriginAddressTypeLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsOriginAddressTypeLabelIdentifier");
+inline const QString VQX3AutomationCallLogsCreateNewContactButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsCreateNewContactButtonIdentifier");
+inline const QString VQX3AutomationCallLogsAddToGroupButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsAddToGroupButtonIdentifier");
+inline const QString VQX3AutomationCallLogsRemoteAddressLabelIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsRemoteAddressLabelIdentifier");
+inline const QString VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier");
+
 // What the details view asks of its owner, the details screen.
 class VQX3CallLogDetailsViewDelegate {
 public:

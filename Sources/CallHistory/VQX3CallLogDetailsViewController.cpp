@@ -87,7 +87,7 @@ QStringList VQX3CallLogDetailsViewController::progressAnimationFrames() {
 
 VQX3CallLogDetailsViewController::VQX3CallLogDetailsViewController(VQX3CallLogItemPtr logItem, QWidget* parent)
     : QWidget(parent), m_logItem(std::move(logItem)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
     m_bridge = std::make_shared<Bridge>(this);
     m_callLogDetailsView = new VQX3CallLogDetailsView(this, this);
@@ -451,7 +451,7 @@ QWidget* VQX3CallLogDetailsViewController::progressAnimationShadeView() const { 
 
 void VQX3CallLogDetailsViewController::setupShadeView() {
     m_progressAnimationShadeView = new VQX3LineView(this);
-    m_progressAnimationShadeView->setObjectName(QStringLiteral("VQX3CallLogDetailsProgressShade"));
+    m_progressAnimationShadeView->setObjectName(VQX3AutomationCallLogDetailsProgressShadeIdentifier);
     m_progressAnimationShadeView->setConsumeMouseEvents(true);
     QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray"));
     shade.setAlphaF(0.5);

@@ -22,6 +22,11 @@ class VQX3Contact;
 class VQX3LineView;
 class VQX3Timer;
 
+inline const QString VQX3AutomationCallLogDetailsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsViewControllerIdentifier");
+inline const QString VQX3AutomationCallLogDetailsProgressShadeIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDetailsProgressShadeIdentifier");
+
 // What the details screen tells the main window.
 class VQX3CallLogDetailsViewControllerDelegate {
 public:

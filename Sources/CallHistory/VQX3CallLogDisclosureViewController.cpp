@@ -17,21 +17,21 @@
 VQX3CallLogDisclosureViewController::VQX3CallLogDisclosureViewController(QWidget* contentView, const QString& title,
                                                                          QWidget* parent)
     : QWidget(parent), m_contentView(contentView), m_groupTitle(title) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogDisclosureViewControllerIdentifier);
     m_headerView = new VQX3LineView(this);
-    m_headerView->setObjectName(QStringLiteral("VQX3CallLogDisclosureHeaderView"));
+    m_headerView->setObjectName(VQX3AutomationCallLogDisclosureHeaderViewIdentifier);
     m_headerView->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
     m_headerView->setFixedHeight(28);
     m_groupNameTextField =
         new QLabel(m_groupTitle.isEmpty() ? VQX3LocalizedString("VQX3CallLogDisclosureGroup", "Group") : m_groupTitle,
                    m_headerView);
-    m_groupNameTextField->setObjectName(QStringLiteral("VQX3CallLogDisclosureTitleIdentifier"));
+    m_groupNameTextField->setObjectName(VQX3AutomationCallLogDisclosureTitleIdentifier);
     m_groupNameTextField->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultMediumFontSize")));
     QPalette text = m_groupNameTextField->palette();
     text.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGrey")));
     m_groupNameTextField->setPalette(text);
     m_toggleButton = new VQX3ToggleButton(m_headerView);
-    m_toggleButton->setObjectName(QStringLiteral("VQX3CallLogDisclosureToggleButtonIdentifier"));
+    m_toggleButton->setObjectName(VQX3AutomationCallLogDisclosureToggleButtonIdentifier);
     m_toggleButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogDisclosureToggle", "Show or hide the section"));
     m_toggleButton->setFixedSize(16, 16);
     m_toggleButton->setNormalImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("chevron_up")));
@@ -43,7 +43,7 @@ VQX3CallLogDisclosureViewController::VQX3CallLogDisclosureViewController(QWidget
     header->addWidget(m_toggleButton);
 
     m_contentWrapperView = new QWidget(this);
-    m_contentWrapperView->setObjectName(QStringLiteral("VQX3CallLogDisclosureContentWrapper"));
+    m_contentWrapperView->setObjectName(VQX3AutomationCallLogDisclosureContentWrapperIdentifier);
     auto* wrapper = new QVBoxLayout(m_contentWrapperView);
     wrapper->setContentsMargins(0, 0, 0, 0);
     if (m_contentView) {

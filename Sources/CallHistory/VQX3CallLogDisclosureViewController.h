@@ -9,6 +9,17 @@ class QPropertyAnimation;
 class VQX3LineView;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationCallLogDisclosureViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDisclosureViewControllerIdentifier");
+inline const QString VQX3AutomationCallLogDisclosureHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDisclosureHeaderViewIdentifier");
+inline const QString VQX3AutomationCallLogDisclosureTitleIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDisclosureTitleIdentifier");
+inline const QString VQX3AutomationCallLogDisclosureToggleButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDisclosureToggleButtonIdentifier");
+inline const QString VQX3AutomationCallLogDisclosureContentWrapperIdentifier =
+    QStringLiteral("VQX3AutomationCallLogDisclosureContentWrapperIdentifier");
+
 // A titled section whose content collapses and expands with an animation when its
 // chevron is pressed. It starts expanded; an empty title reads "Group".
 class VQX3CallLogDisclosureViewController : public QWidget {

@@ -30,21 +30,21 @@ void colour(QWidget* view, QPalette::ColorRole role, const QString& key) {
 VQX3CallLogEndpointRowView::VQX3CallLogEndpointRowView(const VQX3ContactEndpoint& endpoint, bool prefered,
                                                        QWidget* parent)
     : QWidget(parent), m_endpoint(endpoint), m_prefered(prefered) {
-    setObjectName(QStringLiteral("VQX3CallLogEndpointRowView"));
+    setObjectName(VQX3AutomationCallLogEndpointRowViewIdentifier);
     setAutoFillBackground(true);
     colour(this, QPalette::Window, QStringLiteral("VQX3White"));
     setFixedHeight(38);
     auto* type = new QLabel(endpoint.typeName(), this);
-    type->setObjectName(QStringLiteral("VQX3AutomationCallLogsEndpointTypeIdentifier"));
+    type->setObjectName(VQX3AutomationCallLogsEndpointTypeIdentifier);
     type->setFixedWidth(64);
     type->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultMediumFontSize")));
     colour(type, QPalette::WindowText, QStringLiteral("VQX3MidGray"));
     m_addressLabel = new QLabel(endpoint.address(), this);
-    m_addressLabel->setObjectName(QStringLiteral("VQX3AutomationCallLogsEndpointAddressIdentifier"));
+    m_addressLabel->setObjectName(VQX3AutomationCallLogsEndpointAddressIdentifier);
     m_addressLabel->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
     colour(m_addressLabel, QPalette::WindowText, QStringLiteral("VQX3BlueGray"));
     m_removeEndpointButton = new VQX3ToggleButton(this);
-    m_removeEndpointButton->setObjectName(QStringLiteral("VQX3AutomationCallLogsEndpointMarkIdentifier"));
+    m_removeEndpointButton->setObjectName(VQX3AutomationCallLogsEndpointMarkIdentifier);
     m_removeEndpointButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogEndpoint.mark", "Address of the call"));
     m_removeEndpointButton->setFixedSize(16, 16);
     m_removeEndpointButton->setFocusPolicy(Qt::NoFocus);
@@ -56,23 +56,23 @@ VQX3CallLogEndpointRowView::VQX3CallLogEndpointRowView(const VQX3ContactEndpoint
     row->addWidget(m_removeEndpointButton);
     if (endpoint.endpointType() == VQX3ContactEndpoint::Phone) {
         m_audioButton = makeButton(VQX3LocalizedString("VQX3CallLogEndpoint.call", "Call"),
-                                   QStringLiteral("VQX3AutomationCallLogsEndpointAudioButtonIdentifier"),
+                                   VQX3AutomationCallLogsEndpointAudioButtonIdentifier,
                                    VQX3LocalizedString("VQX3CallLogEndpoint.call.accessibility", "Call this number"));
         m_videoButton =
             makeButton(VQX3LocalizedString("VQX3CallLogEndpoint.video", "Video"),
-                       QStringLiteral("VQX3AutomationCallLogsEndpointVideoButtonIdentifier"),
+                       VQX3AutomationCallLogsEndpointVideoButtonIdentifier,
                        VQX3LocalizedString("VQX3CallLogEndpoint.video.accessibility", "Video call this number"));
         row->addWidget(m_audioButton);
         row->addWidget(m_videoButton);
     } else if (endpoint.endpointType() == VQX3ContactEndpoint::Mail) {
         m_emailButton = makeButton(VQX3LocalizedString("VQX3CallLogEndpoint.email", "E-mail"),
-                                   QStringLiteral("VQX3AutomationCallLogsEndpointEmailButtonIdentifier"),
+                                   VQX3AutomationCallLogsEndpointEmailButtonIdentifier,
                                    VQX3LocalizedString("VQX3CallLogEndpoint.email.accessibility", "Write an e-mail"));
         row->addWidget(m_emailButton);
     } else {
         m_messageButton =
             makeButton(VQX3LocalizedString("VQX3CallLogEndpoint.message", "Message"),
-                       QStringLiteral("VQX3AutomationCallLogsEndpointMessageButtonIdentifier"),
+                       VQX3AutomationCallLogsEndpointMessageButtonIdentifier,
                        VQX3LocalizedString("VQX3CallLogEndpoint.message.accessibility", "Send a message"));
         m_messageButton->setEnabled(VQX3CallLogMessaging::isMessagingAvailable());
         row->addWidget(m_messageButton);
@@ -95,7 +95,7 @@ VQX3CallLogEndpointsViewController::VQX3CallLogEndpointsViewController(
     std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, VQX3CallLogEndpointsViewControllerDelegate* delegate,
     QWidget* parent)
     : QWidget(parent), m_contact(std::move(contact)), m_item(std::move(item)), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogEndpointsViewControllerIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
@@ -141,7 +141,7 @@ void VQX3CallLogEndpointsViewController::addSection(const QString& title, const 
         return;
     }
     auto* header = new QLabel(title, this);
-    header->setObjectName(QStringLiteral("VQX3CallLogEndpointSectionTitle"));
+    header->setObjectName(VQX3AutomationCallLogEndpointSectionTitleIdentifier);
     header->setContentsMargins(14, 4, 14, 4);
     header->setAutoFillBackground(true);
     colour(header, QPalette::Window, QStringLiteral("VQX3White"));

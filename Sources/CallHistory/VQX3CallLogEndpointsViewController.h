@@ -16,6 +16,27 @@ class VQX3Contact;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationCallLogEndpointRowViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogEndpointRowViewIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointTypeIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointTypeIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointAddressIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointAddressIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointMarkIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointMarkIdentifier");
+inline const QString VQX3AutomationCallLogEndpointsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationCallLogEndpointsViewControllerIdentifier");
+inline const QString VQX3AutomationCallLogEndpointSectionTitleIdentifier =
+    QStringLiteral("VQX3AutomationCallLogEndpointSectionTitleIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointAudioButtonIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointVideoButtonIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointEmailButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointEmailButtonIdentifier");
+inline const QString VQX3AutomationCallLogsEndpointMessageButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsEndpointMessageButtonIdentifier");
+
 // One address row of the call details: the type name, the address, the call, video,
 // message or e-mail buttons that fit it, and the mark of the address the call used.
 class VQX3CallLogEndpointRowView : public QWidget {

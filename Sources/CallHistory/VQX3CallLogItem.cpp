@@ -307,16 +307,16 @@ QString VQX3CallLogItem::descriptionForCallLogItemType(KXCallLogActionType actio
 QString VQX3CallLogItem::automationIdForCallLogItemType(KXCallLogActionType actionType) {
     switch (actionType) {
     case KXCallLogActionType::Missed:
-        return QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier");
+        return VQX3AutomationCallLogsMissedRedialButtonIdentifier;
     case KXCallLogActionType::Redirected:
-        return QStringLiteral("VQX3AutomationCallLogsRedirectedRedialButtonIdentifier");
+        return VQX3AutomationCallLogsRedirectedRedialButtonIdentifier;
     case KXCallLogActionType::Incoming:
     case KXCallLogActionType::IncomingOther:
-        return QStringLiteral("VQX3AutomationCallLogsIncomingRedialButtonIdentifier");
+        return VQX3AutomationCallLogsIncomingRedialButtonIdentifier;
     case KXCallLogActionType::Outgoing:
-        return QStringLiteral("VQX3AutomationCallLogsOutgoingRedialButtonIdentifier");
+        return VQX3AutomationCallLogsOutgoingRedialButtonIdentifier;
     case KXCallLogActionType::Transferred:
-        return QStringLiteral("VQX3AutomationCallLogsTransferredRedialButtonIdentifier");
+        return VQX3AutomationCallLogsTransferredRedialButtonIdentifier;
     default:
         return QStringLiteral("");
     }

@@ -15,6 +15,17 @@
 class VQX3Contact;
 struct VQX3VerdakDialRequest;
 
+inline const QString VQX3AutomationCallLogsMissedRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier");
+inline const QString VQX3AutomationCallLogsRedirectedRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsRedirectedRedialButtonIdentifier");
+inline const QString VQX3AutomationCallLogsIncomingRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsIncomingRedialButtonIdentifier");
+inline const QString VQX3AutomationCallLogsOutgoingRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsOutgoingRedialButtonIdentifier");
+inline const QString VQX3AutomationCallLogsTransferredRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsTransferredRedialButtonIdentifier");
+
 // One displayed history entry: the calls of one line owner, day, remote number and
 // call kind. Every per-call attribute is read from the latest member, the one that
 // started last. A member is itself an item with no member list of its own.

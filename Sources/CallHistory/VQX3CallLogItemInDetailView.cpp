@@ -14,7 +14,7 @@
 #include <QLabel>
 
 VQX3CallLogItemInDetailView::VQX3CallLogItemInDetailView(QWidget* parent) : QWidget(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationCallLogRowDetailsViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -22,15 +22,15 @@ VQX3CallLogItemInDetailView::VQX3CallLogItemInDetailView(QWidget* parent) : QWid
     setFixedHeight(38);
     const QFont font = VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize"));
     m_dateLabel = new QLabel(this);
-    m_dateLabel->setObjectName(QStringLiteral("VQX3AutomationCallLogsDetailsDateIdentifier"));
+    m_dateLabel->setObjectName(VQX3AutomationCallLogsDetailsDateIdentifier);
     m_dateLabel->setFont(font);
     m_callTypeButton = new VQX3HoverButton(this);
-    m_callTypeButton->setObjectName(QStringLiteral("VQX3AutomationCallLogsCallTypeButtonIdentifier"));
+    m_callTypeButton->setObjectName(VQX3AutomationCallLogsCallTypeButtonIdentifier);
     m_callTypeButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogRowView.callType", "Call type"));
     m_callTypeButton->setFixedSize(16, 16);
     m_callTypeButton->setFocusPolicy(Qt::NoFocus);
     m_durationLabel = new QLabel(this);
-    m_durationLabel->setObjectName(QStringLiteral("VQX3AutomationCallLogsDetailsDurationIdentifier"));
+    m_durationLabel->setObjectName(VQX3AutomationCallLogsDetailsDurationIdentifier);
     m_durationLabel->setFont(font);
     m_durationLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* row = new QHBoxLayout(this);

@@ -7,6 +7,15 @@
 class QLabel;
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationCallLogRowDetailsViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowDetailsViewIdentifier");
+inline const QString VQX3AutomationCallLogsDetailsDateIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsDetailsDateIdentifier");
+inline const QString VQX3AutomationCallLogsCallTypeButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsCallTypeButtonIdentifier");
+inline const QString VQX3AutomationCallLogsDetailsDurationIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsDetailsDurationIdentifier");
+
 // One grouped call in the call details: its date and time, the call-kind picture and
 // its duration, or "Missed" in red.
 class VQX3CallLogItemInDetailView : public QWidget {

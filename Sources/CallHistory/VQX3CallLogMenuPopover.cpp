@@ -54,7 +54,7 @@ void VQX3CallLogMenuPopover::build(const Names& names, const QStringList& titles
     column->setSpacing(0);
     for (qsizetype index = 0; index < titles.size(); ++index) {
         auto* button = new VQX3HoverButton(content);
-        button->setObjectName(names.itemFormat.arg(index));
+        button->setObjectName(names.item + QString::number(index));
         button->setButtonTitle(titles.at(index));
         button->setAccessibleName(titles.at(index));
         button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -20,9 +20,9 @@ class QWidget;
 class VQX3CallLogMenuPopover {
 public:
     struct Names {
-        QString window;     // the popover's object name
-        QString content;    // its content's object name, when any
-        QString itemFormat; // an entry's object name, %1 its index
+        QString window;  // the popover's object name
+        QString content; // its content's object name, when any
+        QString item;    // an entry's object name, followed by its index
         int minimumWidth = 200;
     };
 

@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 
 VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
-    setObjectName(RowIdentifier);
+    setObjectName(VQX3AutomationCallLogRowViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -41,32 +41,31 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
             [] { VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("redailClick:")); });
 
     m_avatar = new VQX3RoundImageView(this);
-    m_avatar->setObjectName(QStringLiteral("VQX3CallLogRowViewAvatar"));
+    m_avatar->setObjectName(VQX3AutomationCallLogRowViewAvatarIdentifier);
     m_avatar->setFixedSize(26, 26);
     m_presence = new VQX3RoundImageView(m_avatar);
-    m_presence->setObjectName(QStringLiteral("VQX3CallLogRowViewPresence"));
+    m_presence->setObjectName(VQX3AutomationCallLogRowViewPresenceIdentifier);
     m_presence->setGeometry(16, 0, 10, 10);
     m_presence->hide();
 
     m_contactDisplayName = new QLabel(this);
-    m_contactDisplayName->setObjectName(QStringLiteral("VQX3AutomationCallLogsContactDisplayNameIdentifier"));
+    m_contactDisplayName->setObjectName(VQX3AutomationCallLogsContactDisplayNameIdentifier);
     m_bridgedLineOwner = new QLabel(this);
-    m_bridgedLineOwner->setObjectName(QStringLiteral("VQX3CallLogRowViewBridgedLineOwner"));
+    m_bridgedLineOwner->setObjectName(VQX3AutomationCallLogRowViewBridgedLineOwnerIdentifier);
     m_callLogTime = new QLabel(this);
-    m_callLogTime->setObjectName(QStringLiteral("VQX3CallLogRowViewTime"));
+    m_callLogTime->setObjectName(VQX3AutomationCallLogRowViewTimeIdentifier);
     m_duration = new QLabel(this);
-    m_duration->setObjectName(QStringLiteral("VQX3CallLogRowViewDuration"));
+    m_duration->setObjectName(VQX3AutomationCallLogRowViewDurationIdentifier);
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_audioButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.audioButton", "Call"),
-                               QStringLiteral("VQX3AutomationCallLogsListAudioButtonIdentifier"),
+                               VQX3AutomationCallLogsListAudioButtonIdentifier,
                                VQX3LocalizedString("VQX3CallLogRowView.audioButton.accessibility", "Call back"));
-    m_videoButton =
-        makeButton(VQX3LocalizedString("VQX3CallLogRowView.videoButton", "Video"),
-                   QStringLiteral("VQX3AutomationCallLogsListVideoButtonIdentifier"),
-                   VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
+    m_videoButton = makeButton(
+        VQX3LocalizedString("VQX3CallLogRowView.videoButton", "Video"), VQX3AutomationCallLogsListVideoButtonIdentifier,
+        VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
     m_imButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.imButton", "Message"),
-                            QStringLiteral("VQX3AutomationCallLogsListImButtonIdentifier"),
+                            VQX3AutomationCallLogsListImButtonIdentifier,
                             VQX3LocalizedString("VQX3CallLogRowView.imButton.accessibility", "Send a message"));
     m_imButton->setCustomTooltipMessageBlock([this] { return imButtonTooltip(); });
     m_imButton->setCustomTooltipConditionBlock([] { return true; });
@@ -82,11 +81,11 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     });
     // Read as it is seen: it opens the entry's details.
     m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
-                                  QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier"),
+                                  VQX3AutomationCallLogsListMoreButtonIdentifier,
                                   VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
     m_addFavoriteButton =
         makeButton(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"),
-                   QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier"),
+                   VQX3AutomationCallLogsListAddFavoriteButtonIdentifier,
                    VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
     connect(m_addFavoriteButton, &QAbstractButton::clicked, this, [this] { addToFavoriteClick(); });
     m_audioButton->setRightAction([this](VQX3HoverButton* button) {

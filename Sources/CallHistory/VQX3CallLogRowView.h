@@ -12,6 +12,30 @@ class QLabel;
 class VQX3HoverButton;
 class VQX3RoundImageView;
 
+inline const QString VQX3AutomationCallLogRowViewIdentifier = QStringLiteral("VQX3AutomationCallLogRowViewIdentifier");
+inline const QString VQX3AutomationCallLogRowViewAvatarIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowViewAvatarIdentifier");
+inline const QString VQX3AutomationCallLogRowViewPresenceIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowViewPresenceIdentifier");
+inline const QString VQX3AutomationCallLogsContactDisplayNameIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsContactDisplayNameIdentifier");
+inline const QString VQX3AutomationCallLogRowViewBridgedLineOwnerIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowViewBridgedLineOwnerIdentifier");
+inline const QString VQX3AutomationCallLogRowViewTimeIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowViewTimeIdentifier");
+inline const QString VQX3AutomationCallLogRowViewDurationIdentifier =
+    QStringLiteral("VQX3AutomationCallLogRowViewDurationIdentifier");
+inline const QString VQX3AutomationCallLogsListAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListAudioButtonIdentifier");
+inline const QString VQX3AutomationCallLogsListVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListVideoButtonIdentifier");
+inline const QString VQX3AutomationCallLogsListImButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListImButtonIdentifier");
+inline const QString VQX3AutomationCallLogsListMoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListMoreButtonIdentifier");
+inline const QString VQX3AutomationCallLogsListAddFavoriteButtonIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier");
+
 // What a history row asks of its owner; every operation names the row index.
 class VQX3CallLogViewDelegate {
 public:

@@ -72,7 +72,7 @@ private:
 
 VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogsListViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -224,7 +224,7 @@ void VQX3CallLogsListView::reloadData() {
     if (count == 0) {
         if (!m_placeholder) {
             m_placeholder = new VQX3PlaceholderView(QString(), m_document);
-            m_placeholder->setObjectName(QStringLiteral("VQX3CallLogsPlaceholderView"));
+            m_placeholder->setObjectName(VQX3AutomationCallLogsPlaceholderViewIdentifier);
             m_placeholder->setFixedHeight(68);
             m_rowsLayout->insertWidget(0, m_placeholder);
         }

@@ -24,6 +24,11 @@ class QMimeData;
 class QVBoxLayout;
 struct VQX3VerdakDialRequest;
 
+inline const QString VQX3AutomationCallLogsListViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListViewIdentifier");
+inline const QString VQX3AutomationCallLogsPlaceholderViewIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsPlaceholderViewIdentifier");
+
 // The History list: one row per filtered history entry of the call-logs manager, or a
 // placeholder text while there is none. It calls back, rejoins past portal meetings
 // and asks its owner to open an entry's details. Reloads on every history update.

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 VQX3CallLogsListViewController::VQX3CallLogsListViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCallLogsListViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuHistoryItemTitle", "History"));
     // The signed-in user's history; without a call-logs manager there is nothing to list.
     auto manager = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();

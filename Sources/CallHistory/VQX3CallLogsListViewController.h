@@ -13,6 +13,9 @@
 class QStackedWidget;
 class VQX3CallLogsListView;
 
+inline const QString VQX3AutomationCallLogsListViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationCallLogsListViewControllerIdentifier");
+
 // The call-history list of the main window. An entry's details open over the list
 // with the details toolbar above them (the portal details for a past portal
 // meeting); the back button, or the entry leaving the history, returns to the list.

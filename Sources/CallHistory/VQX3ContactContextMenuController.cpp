@@ -24,14 +24,14 @@ VQX3ContactContextMenuController::VQX3ContactContextMenuController(
     std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate)
     : m_contact(std::move(contact)), m_item(std::move(item)), m_menuType(menuType),
       m_callDelegate(std::move(callDelegate)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationContactContextMenuControllerIdentifier);
     m_entries = entriesForContact(m_contact, m_item, m_menuType);
     QStringList titles;
     for (const auto& entry : m_entries) {
         titles.append(entry.title);
     }
-    m_menu.build({QStringLiteral("VQX3ContactContextMenuWindow"), QStringLiteral("VQX3ContactContextMenuView"),
-                  QStringLiteral("VQX3AutomationContactContextMenuItem%1Identifier"), 200},
+    m_menu.build({VQX3AutomationContactContextMenuWindowIdentifier, VQX3AutomationContactContextMenuViewIdentifier,
+                  VQX3AutomationContactContextMenuItemIdentifier, 200},
                  titles, [this](qsizetype index) { choose(index); });
 }
 

@@ -18,6 +18,15 @@ class VQX3Popover;
 class VQX3PopoverDelegate;
 class QWidget;
 
+inline const QString VQX3AutomationContactContextMenuControllerIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuControllerIdentifier");
+inline const QString VQX3AutomationContactContextMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuWindowIdentifier");
+inline const QString VQX3AutomationContactContextMenuViewIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuViewIdentifier");
+inline const QString VQX3AutomationContactContextMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemIdentifier");
+
 // Told what was picked in a contact menu.
 class VQX3ContactContextMenuControllerCallDelegate {
 public:

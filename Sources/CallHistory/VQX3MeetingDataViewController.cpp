@@ -15,11 +15,11 @@
 VQX3MeetingDataViewController::VQX3MeetingDataViewController(VQX3CallLogItemPtr item, JoinMeetingViewDelegate delegate,
                                                              QWidget* parent)
     : QWidget(parent), m_item(std::move(item)), m_delegate(std::move(delegate)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingDataViewControllerIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);
     auto* rows = new QWidget(this);
-    rows->setObjectName(QStringLiteral("meetingDataview"));
+    rows->setObjectName(VQX3AutomationMeetingDataViewRowsIdentifier);
     m_meetingDataview = new QVBoxLayout(rows);
     m_meetingDataview->setContentsMargins(0, 0, 0, 0);
     m_meetingDataview->setSpacing(2);
@@ -27,16 +27,16 @@ VQX3MeetingDataViewController::VQX3MeetingDataViewController(VQX3CallLogItemPtr 
 
     // The join panel fills its place below the data.
     m_joinMeetingView = new QWidget(this);
-    m_joinMeetingView->setObjectName(QStringLiteral("joinMeetingView"));
+    m_joinMeetingView->setObjectName(VQX3AutomationMeetingDataViewJoinMeetingViewIdentifier);
     auto* panel = new QVBoxLayout(m_joinMeetingView);
     panel->setContentsMargins(0, 6, 0, 0);
     m_presentationOnly =
         new QCheckBox(VQX3LocalizedString("VQX3PortalCallLogDetailsView.presentationOnly", "Presentation only mode"),
                       m_joinMeetingView);
-    m_presentationOnly->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogPresentationOnlyIdentifier"));
+    m_presentationOnly->setObjectName(VQX3AutomationPortalCallLogPresentationOnlyIdentifier);
     m_presentationOnly->setAccessibleName(m_presentationOnly->text());
     m_join = new QPushButton(VQX3LocalizedString("VQX3PortalCallLogDetailsView.join", "Join"), m_joinMeetingView);
-    m_join->setObjectName(QStringLiteral("VQX3AutomationPortalCallLogJoinButtonIdentifier"));
+    m_join->setObjectName(VQX3AutomationPortalCallLogJoinButtonIdentifier);
     m_join->setAccessibleName(
         VQX3LocalizedString("VQX3PortalCallLogDetailsView.join.accessibility", "Join the meeting again"));
     connect(m_join, &QPushButton::clicked, this, [this] {
@@ -77,7 +77,7 @@ void VQX3MeetingDataViewController::setupLabelViewWithTitle(const QString& title
         return;
     }
     auto* row = VQX3LabelWithValueView::viewWithTitle(title.isNull() ? QStringLiteral("") : title, value);
-    row->setObjectName(QStringLiteral("VQX3PortalCallLogMeetingDataValue"));
+    row->setObjectName(VQX3AutomationPortalCallLogMeetingDataValueIdentifier);
     row->setAccessibleName(title);
     m_meetingDataview->addWidget(row);
     m_rows.append(row);

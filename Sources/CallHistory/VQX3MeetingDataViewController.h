@@ -13,6 +13,19 @@ class QPushButton;
 class QVBoxLayout;
 class VQX3LabelWithValueView;
 
+inline const QString VQX3AutomationMeetingDataViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDataViewControllerIdentifier");
+inline const QString VQX3AutomationMeetingDataViewRowsIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDataViewRowsIdentifier");
+inline const QString VQX3AutomationMeetingDataViewJoinMeetingViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDataViewJoinMeetingViewIdentifier");
+inline const QString VQX3AutomationPortalCallLogPresentationOnlyIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogPresentationOnlyIdentifier");
+inline const QString VQX3AutomationPortalCallLogJoinButtonIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogJoinButtonIdentifier");
+inline const QString VQX3AutomationPortalCallLogMeetingDataValueIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogMeetingDataValueIdentifier");
+
 // The "Meeting Data" section of a past portal meeting: the meeting's data rows (never
 // its passcode) and the panel that joins the meeting again. The panel's join button
 // asks the delegate to join, in presentation-only mode or not.

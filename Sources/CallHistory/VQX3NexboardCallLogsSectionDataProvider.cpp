@@ -74,28 +74,28 @@ void VQX3LightCallLogRowView::setSharedControlProvider(std::function<std::pair<b
 }
 
 VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(parent) {
-    setObjectName(RowIdentifier);
+    setObjectName(VQX3AutomationLightCallLogRowViewIdentifier);
     setFixedHeight(42);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
     m_callType = new QLabel(this);
-    m_callType->setObjectName(QStringLiteral("VQX3LightCallLogRowViewCallType"));
+    m_callType->setObjectName(VQX3AutomationLightCallLogRowViewCallTypeIdentifier);
     m_callType->setFixedWidth(16);
     m_avatar = new VQX3RoundImageView(this);
-    m_avatar->setObjectName(QStringLiteral("VQX3LightCallLogRowViewAvatar"));
+    m_avatar->setObjectName(VQX3AutomationLightCallLogRowViewAvatarIdentifier);
     m_avatar->setFixedSize(28, 28);
     m_presence = new VQX3RoundImageView(m_avatar);
-    m_presence->setObjectName(QStringLiteral("VQX3LightCallLogRowViewPresence"));
+    m_presence->setObjectName(VQX3AutomationLightCallLogRowViewPresenceIdentifier);
     m_presence->setGeometry(17, 0, 11, 11);
     m_presence->hide();
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("VQX3AutomationCallLogsContactDisplayNameIdentifier"));
+    m_name->setObjectName(VQX3AutomationLightCallLogRowViewDisplayNameIdentifier);
     m_date = new QLabel(this);
-    m_date->setObjectName(QStringLiteral("VQX3LightCallLogRowViewDate"));
+    m_date->setObjectName(VQX3AutomationLightCallLogRowViewDateIdentifier);
     m_redial = new VQX3HoverButton(this);
-    m_redial->setObjectName(QStringLiteral("VQX3AutomationNexboardCallLogsRedialButtonIdentifier"));
+    m_redial->setObjectName(VQX3AutomationNexboardCallLogsRedialButtonIdentifier);
     m_redial->setButtonTitle(VQX3LocalizedString("VQX3LightCallLogRowView.redialButton", "Call"));
     m_redial->setAccessibleName(VQX3LocalizedString("VQX3LightCallLogRowView.redialButton.accessibility", "Call back"));
     m_redial->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
@@ -206,10 +206,10 @@ void VQX3LightCallLogRowView::rightClickCallMenu() {
     }
     delete m_alternateCallMethodMenuWindow;
     auto* popover = new VQX3Popover();
-    popover->setObjectName(QStringLiteral("VQX3NexboardCallContextMenuWindow"));
+    popover->setObjectName(VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier);
     popover->setClosesWhenResignsKey(true);
     auto* button = new VQX3HoverButton;
-    button->setObjectName(QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier"));
+    button->setObjectName(VQX3AutomationNexboardCallUsingVideoIdentifier);
     button->setButtonTitle(VQX3LocalizedString("VQX3NexboardCallUsingVideo", "Call using Video"));
     button->setAccessibleName(button->buttonTitle());
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));

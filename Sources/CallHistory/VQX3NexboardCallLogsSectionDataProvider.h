@@ -16,6 +16,25 @@ class VQX3RoundImageView;
 class VQX3CallLogMeetingJoin;
 struct VQX3VerdakDialRequest;
 
+inline const QString VQX3AutomationLightCallLogRowViewIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewCallTypeIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewCallTypeIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewAvatarIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewAvatarIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewPresenceIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewPresenceIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewDateIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewDateIdentifier");
+inline const QString VQX3AutomationNexboardCallLogsRedialButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCallLogsRedialButtonIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewVideoCallPopoverIdentifier");
+inline const QString VQX3AutomationNexboardCallUsingVideoIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier");
+inline const QString VQX3AutomationLightCallLogRowViewDisplayNameIdentifier =
+    QStringLiteral("VQX3AutomationLightCallLogRowViewDisplayNameIdentifier");
+
 // A compact history row of the dashboard: name, time, call-type icon and call button.
 class VQX3LightCallLogRowView : public QWidget {
     Q_OBJECT

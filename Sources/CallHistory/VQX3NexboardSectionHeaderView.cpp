@@ -14,7 +14,7 @@
 #include <QLabel>
 
 VQX3NexboardSectionHeaderView::VQX3NexboardSectionHeaderView(QWidget* parent) : QWidget(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier);
     setFixedHeight(38);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -22,11 +22,11 @@ VQX3NexboardSectionHeaderView::VQX3NexboardSectionHeaderView(QWidget* parent) : 
     background.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGrey")));
     setPalette(background);
     m_titleLabel = new QLabel(this);
-    m_titleLabel->setObjectName(QStringLiteral("VQX3AutomationNexboardSectionTitleIdentifier"));
+    m_titleLabel->setObjectName(VQX3AutomationNexboardSectionTitleIdentifier);
     m_titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueMedium"),
                                                          QStringLiteral("VQX3DefaultFontSize")));
     m_chevronButton = new VQX3ToggleButton(this);
-    m_chevronButton->setObjectName(QStringLiteral("VQX3AutomationNexboardSectionChevronIdentifier"));
+    m_chevronButton->setObjectName(VQX3AutomationNexboardSectionChevronIdentifier);
     m_chevronButton->setAccessibleName(VQX3LocalizedString("VQX3NexboardSectionFold", "Fold the section"));
     m_chevronButton->setFixedSize(16, 16);
     m_chevronButton->setNormalImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("chevron_up")));
@@ -61,10 +61,10 @@ void VQX3NexboardSectionHeaderView::configureWithSectionModel(const VQX3Nexboard
 }
 
 VQX3NexboardSectionFooterView::VQX3NexboardSectionFooterView(QWidget* parent) : QWidget(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationNexboardSectionFooterViewIdentifier);
     setFixedHeight(18);
     m_footerButton = new VQX3HoverButton(this);
-    m_footerButton->setObjectName(QStringLiteral("VQX3AutomationNexboardSectionFooterButtonIdentifier"));
+    m_footerButton->setObjectName(VQX3AutomationNexboardSectionFooterViewButtonIdentifier);
     m_footerButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     m_footerButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     m_footerButton->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultMediumFontSize")));

@@ -10,6 +10,17 @@ class VQX3HoverButton;
 class VQX3ToggleButton;
 class VQX3NexboardSectionModel;
 
+inline const QString VQX3AutomationNexboardSectionTitleIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSectionTitleIdentifier");
+inline const QString VQX3AutomationNexboardSectionChevronIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSectionChevronIdentifier");
+inline const QString VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier");
+inline const QString VQX3AutomationNexboardSectionFooterViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSectionFooterViewIdentifier");
+inline const QString VQX3AutomationNexboardSectionFooterViewButtonIdentifier =
+    QStringLiteral("VQX3AutomationNexboardSectionFooterViewButtonIdentifier");
+
 // The title row of a dashboard section (row 0, 38 points): the section's name and,
 // except for the meeting-room section, a chevron that folds the section.
 class VQX3NexboardSectionHeaderView : public QWidget {

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3CallLogDetailsView.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -40,7 +41,7 @@ QWidget* separator(QWidget* parent) {
 VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3CallLogsManager> manager,
                                                            VQX3CallLogItemPtr item, QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationPortalCallLogDetailsViewIdentifier);
     QPointer<VQX3PortalCallLogDetailsView> alive(this);
     m_meetingJoiner = [alive](const VQX3VerdakDialRequest& request) {
         VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(request, ClassName, [alive] { return !alive.isNull(); });
@@ -64,7 +65,7 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 0, 14, 14);
     m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("VQX3AutomationCallLogsRemoteAddressLabelIdentifier"));
+    m_name->setObjectName(VQX3AutomationCallLogsRemoteAddressLabelIdentifier);
     m_name->setFixedHeight(38);
     m_name->setFont(font);
     m_name->setText(m_item ? m_item->recipientDisplayNameForContact(nullptr) : QString());
@@ -79,7 +80,7 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
                                                  : QString(),
                                              member->durationDescription()),
                                     this);
-            call->setObjectName(QStringLiteral("VQX3AutomationCallDetailsCallIdentifier"));
+            call->setObjectName(VQX3AutomationPortalCallLogDetailsCallIdentifier);
             layout->addWidget(call);
         }
     }
@@ -95,7 +96,7 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
     auto* data = m_meetingData;
     auto* dataSection = new VQX3CallLogDisclosureViewController(
         data, VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.meetingData.label", "Meeting Data"), this);
-    dataSection->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
+    dataSection->setObjectName(VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier);
     layout->addWidget(dataSection);
 
     if (m_item && m_item->conferenceParticipantsCount() > 0) {
@@ -113,13 +114,13 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
             people,
             VQX3LocalizedString("VQX3PortalCallLogDetailsViewController.participantList.label", "List of Participants"),
             this);
-        peopleSection->setObjectName(QStringLiteral("VQX3PortalCallLogDetailsParticipants"));
+        peopleSection->setObjectName(VQX3AutomationPortalCallLogDetailsParticipantsIdentifier);
         layout->addWidget(peopleSection);
     }
 
     layout->addWidget(separator(this));
     m_remove = new QPushButton(VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"), this);
-    m_remove->setObjectName(QStringLiteral("VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier"));
+    m_remove->setObjectName(VQX3AutomationCallLogsRemoveCallHistoryButtonIdentifier);
     m_remove->setAccessibleName(m_remove->text());
     m_remove->setFlat(true);
     m_remove->setFixedHeight(32);

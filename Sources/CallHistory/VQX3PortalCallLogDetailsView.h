@@ -18,6 +18,15 @@ class VQX3HoverButton;
 class VQX3MeetingDataViewController;
 struct VQX3VerdakDialRequest;
 
+inline const QString VQX3AutomationPortalCallLogDetailsViewIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsViewIdentifier");
+inline const QString VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier");
+inline const QString VQX3AutomationPortalCallLogDetailsParticipantsIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsParticipantsIdentifier");
+inline const QString VQX3AutomationPortalCallLogDetailsCallIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsCallIdentifier");
+
 // The details of a past video-portal meeting: its name, the grouped calls, the
 // meeting's data with a panel to join it again, the remote participants, and removal
 // from the history. It tells its owner when its entry leaves the history.

@@ -15,10 +15,10 @@
 #include <QPainter>
 
 VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCollaborationToolbarViewIdentifier);
     setFixedHeight(ToolbarHeight);
     m_presenterField = new QLabel(this);
-    m_presenterField->setObjectName(QStringLiteral("currentPresenterTextField"));
+    m_presenterField->setObjectName(VQX3AutomationCollaborationToolbarViewCurrentPresenterTextFieldIdentifier);
     m_presenterField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = m_presenterField->palette();
@@ -27,7 +27,7 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_presenterField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_stopButton = new VQX3HoverButton(this);
-    m_stopButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationStopSharingButtonIdentifier"));
+    m_stopButton->setObjectName(VQX3AutomationCollaborationStopSharingButtonIdentifier);
     m_stopButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-n")));
     m_stopButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-h")));
     m_stopButton->setButtonType(VQX3HoverButton::MomentaryChange);
@@ -35,7 +35,7 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_stopButton->setFixedSize(36, 28);
 
     m_detachButton = new VQX3ToggleButton(this);
-    m_detachButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationDetachButtonIdentifier"));
+    m_detachButton->setObjectName(VQX3AutomationCollaborationDetachButtonIdentifier);
     m_detachButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-detach-n")));
     m_detachButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-detach-h")));
     m_detachButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-attach-n")));
@@ -44,7 +44,7 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_detachButton->setFixedSize(ButtonWidth, 28);
 
     m_swapButton = new VQX3HoverButton(this);
-    m_swapButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSwapButtonIdentifier"));
+    m_swapButton->setObjectName(VQX3AutomationCollaborationSwapButtonIdentifier);
     m_swapButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-swap-n")));
     m_swapButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-swap-h")));
     m_swapButton->setDisabledImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-swap-d")));
@@ -53,7 +53,7 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_swapButton->setEnabled(false);
 
     m_sliderButton = new VQX3ToggleButton(this);
-    m_sliderButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSliderButtonIdentifier"));
+    m_sliderButton->setObjectName(VQX3AutomationCollaborationSliderButtonIdentifier);
     m_sliderButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-off-n")));
     m_sliderButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-off-h")));
     m_sliderButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("slider-on-n")));

@@ -15,6 +15,19 @@ class VQX3ToggleButton;
 // How much of the toolbar shows: the compact row (in the roster) or the extended one.
 enum class VQX3CollaborationToolbarMode : unsigned { Compact = 0, Extended = 1 };
 
+inline const QString VQX3AutomationCollaborationToolbarViewIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationToolbarViewIdentifier");
+inline const QString VQX3AutomationCollaborationToolbarViewCurrentPresenterTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationToolbarViewCurrentPresenterTextFieldIdentifier");
+inline const QString VQX3AutomationCollaborationStopSharingButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationStopSharingButtonIdentifier");
+inline const QString VQX3AutomationCollaborationDetachButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationDetachButtonIdentifier");
+inline const QString VQX3AutomationCollaborationSwapButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSwapButtonIdentifier");
+inline const QString VQX3AutomationCollaborationSliderButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSliderButtonIdentifier");
+
 // The 40-point bar across the top of a collaboration view: who is sharing, stop
 // sharing, the zoom tools, detach or attach, and swap. The compact form fits the
 // conference window's small left panel.

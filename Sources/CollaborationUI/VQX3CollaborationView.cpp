@@ -19,13 +19,13 @@ namespace {
 class PauseOverlay : public QWidget {
 public:
     explicit PauseOverlay(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("pauseOverlayView"));
+        setObjectName(VQX3AutomationCollaborationViewPauseOverlayViewIdentifier);
         auto* column = new QVBoxLayout(this);
         column->addStretch(1);
         auto* label = new QLabel(
             VQX3LocalizedString("VQX3ContentSharing.pauseOverlay.label", "DESKTOP SHARING WAS PAUSED BY THE PRESENTER"),
             this);
-        label->setObjectName(QStringLiteral("pauseLabel"));
+        label->setObjectName(VQX3AutomationCollaborationViewPauseLabelIdentifier);
         label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                       QStringLiteral("VQX3DefaultButtonFontSize")));
         QPalette palette = label->palette();
@@ -33,7 +33,7 @@ public:
         label->setPalette(palette);
         label->setAlignment(Qt::AlignCenter);
         auto* icon = new QLabel(this);
-        icon->setObjectName(QStringLiteral("holdIcon"));
+        icon->setObjectName(VQX3AutomationCollaborationViewHoldIconIdentifier);
         icon->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("Hold_white_icon"))));
         column->addWidget(label, 0, Qt::AlignHCenter);
         column->addSpacing(25);
@@ -55,7 +55,7 @@ protected:
 VQX3CollaborationView::VQX3CollaborationView(QWidget* toolbarView, VQX3ScreenSharingDocumentView* sharingView,
                                              QWidget* parent)
     : VQX3SharingView(toolbarView, parent), m_sharingView(sharingView) {
-    setObjectName(QStringLiteral("VQX3AutomationCollaborationViewIdentifier"));
+    setObjectName(VQX3AutomationCollaborationViewIdentifier);
     m_sharingView->setParent(this);
     auto* scroll = contentScrollView();
     QPalette palette = scroll->palette();

@@ -8,6 +8,15 @@ class VQX3InitialCollaborationView;
 class VQX3RemoteControlBarView;
 class VQX3ScreenSharingDocumentView;
 
+inline const QString VQX3AutomationCollaborationViewPauseOverlayViewIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationViewPauseOverlayViewIdentifier");
+inline const QString VQX3AutomationCollaborationViewPauseLabelIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationViewPauseLabelIdentifier");
+inline const QString VQX3AutomationCollaborationViewHoldIconIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationViewHoldIconIdentifier");
+inline const QString VQX3AutomationCollaborationViewIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationViewIdentifier");
+
 // The view of a received sharing: the toolbar, the slider row, the shared screen in
 // the magnifying scroll view, the cover shown until the first picture, the cover
 // shown while the presenter pauses and the remote-control bar that slides out below

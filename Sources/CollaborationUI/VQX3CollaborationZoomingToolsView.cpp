@@ -31,17 +31,17 @@ Button* makeZoomButton(const QString& image, const QString& tooltip, QWidget* pa
 } // namespace
 
 VQX3CollaborationZoomingToolsView::VQX3CollaborationZoomingToolsView(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationCollaborationZoomingToolsViewIdentifier);
     m_zoomOutButton = makeZoomButton<VQX3HoverButton>(
         QStringLiteral("collaboration-decrease"), VQX3LocalizedString("VQX3ContentSharing.zoomOut.tooltip", "Zoom out"),
-        this, QStringLiteral("zoomOutButton"));
+        this, VQX3AutomationCollaborationZoomingToolsViewZoomOutButtonIdentifier);
     m_zoomOutButton->setButtonType(VQX3HoverButton::MomentaryChange);
     m_zoomInButton = makeZoomButton<VQX3HoverButton>(
         QStringLiteral("collaboration-enlarge"), VQX3LocalizedString("VQX3ContentSharing.zoomIn.tooltip", "Zoom in"),
-        this, QStringLiteral("zoomInButton"));
+        this, VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier);
     m_zoomInButton->setButtonType(VQX3HoverButton::MomentaryChange);
     m_zoomSlider = new QSlider(Qt::Horizontal, this);
-    m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
+    m_zoomSlider->setObjectName(VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier);
     m_zoomSlider->setFixedSize(84, 16);
     m_zoomSlider->setToolTip(VQX3LocalizedString("VQX3ContentSharing.zoomSlider.tooltip", "Zoom"));
     VQX3Accessibility::nameAfterToolTip(m_zoomSlider);
@@ -51,11 +51,11 @@ VQX3CollaborationZoomingToolsView::VQX3CollaborationZoomingToolsView(QWidget* pa
     m_fitButton =
         makeZoomButton<VQX3ToggleButton>(QStringLiteral("collaboration-fit2screen"),
                                          VQX3LocalizedString("VQX3ContentSharing.fitButton.tooltip", "Auto fit"), this,
-                                         QStringLiteral("fitToWindowSizeButton"));
+                                         VQX3AutomationCollaborationZoomingToolsViewFitToWindowSizeButtonIdentifier);
     m_fitButton->setAlternateImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-fit2screen-a")));
     m_fitButton->setAlternateHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-fit2screen-ah")));
     m_valueField = new QLabel(this);
-    m_valueField->setObjectName(QStringLiteral("zoomSliderValueTextField"));
+    m_valueField->setObjectName(VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier);
     m_valueField->setAlignment(Qt::AlignCenter);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);

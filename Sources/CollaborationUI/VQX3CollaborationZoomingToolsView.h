@@ -8,6 +8,19 @@ class QSlider;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationCollaborationZoomingToolsViewIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomSliderValueTextFieldIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomOutButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomOutButtonIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier");
+inline const QString VQX3AutomationCollaborationZoomingToolsViewFitToWindowSizeButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationZoomingToolsViewFitToWindowSizeButtonIdentifier");
+
 // The zoom controls of a collaboration toolbar: smaller, a continuous slider, larger,
 // fit to window and the percentage shown. The compact form drops the slider.
 class VQX3CollaborationZoomingToolsView : public QWidget {

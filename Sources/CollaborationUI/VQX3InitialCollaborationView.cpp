@@ -18,17 +18,17 @@ QLabel* whiteLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 VQX3InitialCollaborationView::VQX3InitialCollaborationView(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationInitialCollaborationViewIdentifier);
     m_participantName = whiteLabel(QString(), this);
-    m_participantName->setObjectName(QStringLiteral("participantName"));
+    m_participantName->setObjectName(VQX3AutomationInitialCollaborationViewParticipantNameIdentifier);
     QFont font = m_participantName->font();
     font.setBold(true);
     m_participantName->setFont(font);
     m_description =
         whiteLabel(VQX3LocalizedString("VQX3InitialCollaborationView.description", "has something to share"), this);
-    m_description->setObjectName(QStringLiteral("descriptionTextField"));
+    m_description->setObjectName(VQX3AutomationInitialCollaborationViewDescriptionTextFieldIdentifier);
     m_line = new QWidget(this);
-    m_line->setObjectName(QStringLiteral("lineView"));
+    m_line->setObjectName(VQX3AutomationInitialCollaborationViewLineViewIdentifier);
     m_line->setFixedSize(200, 3);
     m_line->setAutoFillBackground(true);
     QPalette palette = m_line->palette();

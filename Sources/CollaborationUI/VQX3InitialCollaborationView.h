@@ -4,6 +4,15 @@
 
 class QLabel;
 
+inline const QString VQX3AutomationInitialCollaborationViewIdentifier =
+    QStringLiteral("VQX3AutomationInitialCollaborationViewIdentifier");
+inline const QString VQX3AutomationInitialCollaborationViewParticipantNameIdentifier =
+    QStringLiteral("VQX3AutomationInitialCollaborationViewParticipantNameIdentifier");
+inline const QString VQX3AutomationInitialCollaborationViewDescriptionTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationInitialCollaborationViewDescriptionTextFieldIdentifier");
+inline const QString VQX3AutomationInitialCollaborationViewLineViewIdentifier =
+    QStringLiteral("VQX3AutomationInitialCollaborationViewLineViewIdentifier");
+
 // The cover of a received sharing until its first picture: the presenter's name over
 // "has something to share" and a short line.
 class VQX3InitialCollaborationView : public QWidget {

@@ -42,7 +42,7 @@ QString VQX3LibrarySharingNotSupportedView::messageMarkup(const QString& format,
 
 VQX3LibrarySharingNotSupportedView::VQX3LibrarySharingNotSupportedView(const QString& presenterName, QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("textOverlayView"));
+    setObjectName(VQX3AutomationLibrarySharingNotSupportedViewTextOverlayViewIdentifier);
     m_presenterName = presenterName.isEmpty()
                           ? VQX3LocalizedString("VQX3LibrarySharingCurrentPresenter", "Current Presenter")
                           : presenterName;
@@ -53,13 +53,13 @@ VQX3LibrarySharingNotSupportedView::VQX3LibrarySharingNotSupportedView(const QSt
         "VQX3LibrarySharingMessage", "You could ask %@ to use one \nof the other sharing options so that you can "
                                      "view it too.");
     m_emblem = new QLabel(this);
-    m_emblem->setObjectName(QStringLiteral("exclamationMarkView"));
+    m_emblem->setObjectName(VQX3AutomationLibrarySharingNotSupportedViewExclamationMarkViewIdentifier);
     m_emblem->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("alert-error-emblem"))));
     m_firstLine = messageLabel(messageMarkup(first, m_presenterName), this);
-    m_firstLine->setObjectName(QStringLiteral("messageFirstLine"));
+    m_firstLine->setObjectName(VQX3AutomationLibrarySharingNotSupportedViewMessageFirstLineIdentifier);
     m_firstLine->setAccessibleName(plainText(first, m_presenterName));
     m_secondLine = messageLabel(messageMarkup(second, m_presenterName), this);
-    m_secondLine->setObjectName(QStringLiteral("messageSecondLine"));
+    m_secondLine->setObjectName(VQX3AutomationLibrarySharingNotSupportedViewMessageSecondLineIdentifier);
     m_secondLine->setAccessibleName(plainText(second, m_presenterName));
 
     // The second line in the middle; the first 6 points above it, the emblem 20 above that.

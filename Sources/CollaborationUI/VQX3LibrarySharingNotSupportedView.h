@@ -4,6 +4,15 @@
 
 class QLabel;
 
+inline const QString VQX3AutomationLibrarySharingNotSupportedViewTextOverlayViewIdentifier =
+    QStringLiteral("VQX3AutomationLibrarySharingNotSupportedViewTextOverlayViewIdentifier");
+inline const QString VQX3AutomationLibrarySharingNotSupportedViewExclamationMarkViewIdentifier =
+    QStringLiteral("VQX3AutomationLibrarySharingNotSupportedViewExclamationMarkViewIdentifier");
+inline const QString VQX3AutomationLibrarySharingNotSupportedViewMessageFirstLineIdentifier =
+    QStringLiteral("VQX3AutomationLibrarySharingNotSupportedViewMessageFirstLineIdentifier");
+inline const QString VQX3AutomationLibrarySharingNotSupportedViewMessageSecondLineIdentifier =
+    QStringLiteral("VQX3AutomationLibrarySharingNotSupportedViewMessageSecondLineIdentifier");
+
 // The dark panel of a library sharing, which this client cannot show: who shares it and
 // a hint to ask for another kind of sharing, the name in bold.
 class VQX3LibrarySharingNotSupportedView : public QWidget {

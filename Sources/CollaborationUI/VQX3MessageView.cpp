@@ -22,7 +22,7 @@ QLabel* bannerLabel(const QString& text, const QFont& font, QWidget* parent) {
 } // namespace
 
 VQX3MessageView::VQX3MessageView(const QString& title, const QString& message, QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMessageViewIdentifier);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Margin, Margin, Margin, Margin);
     column->setSpacing(Margin);
@@ -31,7 +31,7 @@ VQX3MessageView::VQX3MessageView(const QString& title, const QString& message, Q
                                    VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                                   QStringLiteral("VQX3Header2FontSize")),
                                    this);
-        m_titleField->setObjectName(QStringLiteral("titleTextField"));
+        m_titleField->setObjectName(VQX3AutomationMessageViewTitleTextFieldIdentifier);
         column->addWidget(m_titleField, 0, message.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop);
     }
     if (!message.isEmpty()) {
@@ -39,7 +39,7 @@ VQX3MessageView::VQX3MessageView(const QString& title, const QString& message, Q
                                      VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
                                                                     QStringLiteral("VQX3DefaultFontSize")),
                                      this);
-        m_messageField->setObjectName(QStringLiteral("messageTextField"));
+        m_messageField->setObjectName(VQX3AutomationMessageViewMessageTextFieldIdentifier);
         column->addWidget(m_messageField, 0, title.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom);
     }
     setAccessibleName(title.isEmpty() ? message : title);

@@ -4,6 +4,12 @@
 
 class QLabel;
 
+inline const QString VQX3AutomationMessageViewIdentifier = QStringLiteral("VQX3AutomationMessageViewIdentifier");
+inline const QString VQX3AutomationMessageViewTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationMessageViewTitleTextFieldIdentifier");
+inline const QString VQX3AutomationMessageViewMessageTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationMessageViewMessageTextFieldIdentifier");
+
 // The banner over a collaboration's content: a title and a message, each only when
 // given, centred in white on a blue-grey ground.
 class VQX3MessageView : public QWidget {

@@ -12,7 +12,7 @@
 VQX3ReceiveLibrarySharingView::VQX3ReceiveLibrarySharingView(QWidget* toolbarView, const QString& presenterName,
                                                              QWidget* parent)
     : VQX3SharingView(toolbarView, parent) {
-    setObjectName(QStringLiteral("VQX3AutomationLibrarySharingViewIdentifier"));
+    setObjectName(VQX3AutomationLibrarySharingViewIdentifier);
     if (auto* toolbar = qobject_cast<VQX3CollaborationToolbarView*>(toolbarView)) {
         toolbar->suppressItem(toolbar->currentPresenterTextField());
         toolbar->suppressItem(toolbar->stopSharingButton());

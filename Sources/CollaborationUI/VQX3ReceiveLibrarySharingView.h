@@ -5,6 +5,9 @@
 class VQX3LibrarySharingNotSupportedView;
 class VQX3ScreenSharingDocumentView;
 
+inline const QString VQX3AutomationLibrarySharingViewIdentifier =
+    QStringLiteral("VQX3AutomationLibrarySharingViewIdentifier");
+
 // The view of a received library sharing: the toolbar without the presenter text, the
 // stop button and the zoom tools, the slider row, and below them the panel saying the
 // document cannot be viewed here.

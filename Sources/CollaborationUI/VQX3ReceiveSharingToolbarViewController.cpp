@@ -24,7 +24,7 @@ VQX3ReceiveSharingToolbarViewController::VQX3ReceiveSharingToolbarViewController
 
 VQX3HoverButton* VQX3ReceiveSharingToolbarViewController::remoteControlButton() {
     auto* button = new VQX3HoverButton;
-    button->setObjectName(QStringLiteral("remoteControlButton"));
+    button->setObjectName(VQX3AutomationReceiveSharingToolbarViewRemoteControlButtonIdentifier);
     button->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-grantCtrl-n")));
     button->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-grantCtrl-h")));
     button->setDisabledImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-grantCtrl-d")));

@@ -4,6 +4,9 @@
 
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationReceiveSharingToolbarViewRemoteControlButtonIdentifier =
+    QStringLiteral("VQX3AutomationReceiveSharingToolbarViewRemoteControlButtonIdentifier");
+
 // The toolbar of a received sharing: the collaboration toolbar with the button that
 // asks the presenter for control of their computer.
 class VQX3ReceiveSharingToolbarViewController : public VQX3CollaborationToolbarViewController {

@@ -32,7 +32,7 @@ QPushButton* barButton(const QString& objectName, const QString& title, const QS
 } // namespace
 
 VQX3RemoteControlBarView::VQX3RemoteControlBarView(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationRemoteControlBarViewIdentifier);
     setFixedHeight(BarHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
@@ -68,9 +68,10 @@ VQX3RemoteControlParticipantView::VQX3RemoteControlParticipantView(QWidget* pare
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(barLabel(VQX3LocalizedString("VQX3RemoteControlIndicatorLabel", "REMOTE CONTROL"), this));
     m_pasteButton = barButton(
-        QStringLiteral("pasteButton"), VQX3LocalizedString("VQX3RemoteControlPasteButtonTitle", "Paste"),
+        VQX3AutomationRemoteControlBarViewPasteButtonIdentifier,
+        VQX3LocalizedString("VQX3RemoteControlPasteButtonTitle", "Paste"),
         VQX3LocalizedString("VQX3RemoteControlPasteButtonTooltip", "Send copied text to the remote computer"), this);
-    m_closeButton = barButton(QStringLiteral("closeButton"), QStringLiteral("\u2715"),
+    m_closeButton = barButton(VQX3AutomationRemoteControlBarViewCloseButtonIdentifier, QStringLiteral("\u2715"),
                               VQX3LocalizedString("VQX3RemoteControlCloseButtonTooltip", "End remote control"), this);
     row->addWidget(m_pasteButton);
     row->addWidget(m_closeButton);
@@ -80,7 +81,7 @@ VQX3RemoteControlObserverView::VQX3RemoteControlObserverView(QWidget* parent) : 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_label = barLabel(QString(), this);
-    m_label->setObjectName(QStringLiteral("remoteControlObserverLabel"));
+    m_label->setObjectName(VQX3AutomationRemoteControlBarViewRemoteControlObserverLabelIdentifier);
     row->addWidget(m_label);
 }
 

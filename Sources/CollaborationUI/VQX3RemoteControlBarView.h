@@ -6,6 +6,15 @@
 class QLabel;
 class QPushButton;
 
+inline const QString VQX3AutomationRemoteControlBarViewIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlBarViewIdentifier");
+inline const QString VQX3AutomationRemoteControlBarViewRemoteControlObserverLabelIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlBarViewRemoteControlObserverLabelIdentifier");
+inline const QString VQX3AutomationRemoteControlBarViewPasteButtonIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlBarViewPasteButtonIdentifier");
+inline const QString VQX3AutomationRemoteControlBarViewCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlBarViewCloseButtonIdentifier");
+
 // The red bar under a received sharing's toolbar while remote control runs; it holds
 // either the controller's own content or the observers' one.
 class VQX3RemoteControlBarView : public QWidget {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 VQX3RemoteControlClipboardWindow::VQX3RemoteControlClipboardWindow(QWidget* parent) : QDialog(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationRemoteControlClipboardWindowIdentifier);
     const QString heading = VQX3LocalizedString("VQX3RemoteControlClipboardWindowTitle", "Paste to remote computer");
     setWindowTitle(heading);
     setWindowModality(Qt::WindowModal);
@@ -24,11 +24,11 @@ VQX3RemoteControlClipboardWindow::VQX3RemoteControlClipboardWindow(QWidget* pare
         this);
     instruction->setWordWrap(true);
     m_textView = new VQX3TextView(this);
-    m_textView->setObjectName(QStringLiteral("clipboardTextView"));
+    m_textView->setObjectName(VQX3AutomationRemoteControlClipboardWindowClipboardTextViewIdentifier);
     m_textView->setAccessibleName(heading);
     m_textView->setMinimumSize(360, 120);
     auto* cancel = new QPushButton(VQX3LocalizedString("VQX3RemoteControlClipboardWindowCancel", "Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setObjectName(VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier);
     connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
     column->addWidget(title);
     column->addWidget(instruction);

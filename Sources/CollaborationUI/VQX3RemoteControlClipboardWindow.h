@@ -4,6 +4,13 @@
 
 class VQX3TextView;
 
+inline const QString VQX3AutomationRemoteControlClipboardWindowIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlClipboardWindowIdentifier");
+inline const QString VQX3AutomationRemoteControlClipboardWindowClipboardTextViewIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlClipboardWindowClipboardTextViewIdentifier");
+inline const QString VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier");
+
 // The sheet in which a controller pastes text for the presenter's computer; every
 // paste goes to the text view's delegate. "Cancel" ends it with code 0.
 class VQX3RemoteControlClipboardWindow : public QDialog {

@@ -9,7 +9,7 @@
 VQX3ScreenSharingDocumentView::VQX3ScreenSharingDocumentView(std::unique_ptr<KXScreenSharingView> sharingView,
                                                              QWidget* parent)
     : VQX3MagnifiedDocumentView(parent), m_sharingView(std::move(sharingView)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationScreenSharingDocumentViewIdentifier);
     setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(QStringLiteral("Shared screen"));
     QPointer<VQX3ScreenSharingDocumentView> guard(this);

@@ -6,6 +6,9 @@
 
 class KXScreenSharingView;
 
+inline const QString VQX3AutomationScreenSharingDocumentViewIdentifier =
+    QStringLiteral("VQX3AutomationScreenSharingDocumentViewIdentifier");
+
 // Shows the SDK's screen-sharing view at the scroll view's magnification and hands it
 // the pointer and the keys, in frame coordinates.
 class VQX3ScreenSharingDocumentView : public VQX3MagnifiedDocumentView {

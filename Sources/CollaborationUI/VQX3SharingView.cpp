@@ -6,10 +6,10 @@
 
 VQX3SharingView::VQX3SharingView(QWidget* toolbarView, QWidget* parent) : QWidget(parent), m_toolbarView(toolbarView) {
     m_sliderContainer = new QWidget(this);
-    m_sliderContainer->setObjectName(QStringLiteral("sliderToolbarContainerView"));
+    m_sliderContainer->setObjectName(VQX3AutomationSharingViewSliderToolbarContainerViewIdentifier);
     m_sliderContainer->setFixedHeight(0);
     m_contentScrollView = new VQX3MagnifyingScrollView(this);
-    m_contentScrollView->setObjectName(QStringLiteral("contentScrollView"));
+    m_contentScrollView->setObjectName(VQX3AutomationSharingViewContentScrollViewIdentifier);
 }
 
 void VQX3SharingView::setupSubviews() {

@@ -9,6 +9,11 @@ class QVBoxLayout;
 class VQX3MagnifiedDocumentView;
 class VQX3MagnifyingScrollView;
 
+inline const QString VQX3AutomationSharingViewSliderToolbarContainerViewIdentifier =
+    QStringLiteral("VQX3AutomationSharingViewSliderToolbarContainerViewIdentifier");
+inline const QString VQX3AutomationSharingViewContentScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationSharingViewContentScrollViewIdentifier");
+
 // The view of every collaboration component: its toolbar, the row of the slide slider
 // (100 points while shown) and the magnifying scroll view of the content. Content mode
 // 0 shows the live content as the scroll view's document, 1 a slide.

@@ -13,7 +13,7 @@ VQX3SlideThumbnailCollectionViewItem::VQX3SlideThumbnailCollectionViewItem(
     qint64 slideNumber, std::weak_ptr<VQX3Slider> slider, VQX3SlideThumbnailCollectionViewItemDelegate* delegate,
     QWidget* parent)
     : QAbstractButton(parent), m_slideNumber(slideNumber), m_slider(std::move(slider)), m_delegate(delegate) {
-    setObjectName(QStringLiteral("slideThumbnail-%1").arg(slideNumber));
+    setObjectName(VQX3AutomationSlideThumbnailIdentifier + QString::number(slideNumber));
     setFixedSize(ItemSize);
     setCheckable(false);
     setAccessibleName(VQX3LocalizedString("VQX3SlideThumbnailCollectionViewItem.accessibilityName", "Slide %@")

@@ -11,6 +11,8 @@
 class VQX3Slider;
 class VQX3SliderImageRequest;
 
+inline const QString VQX3AutomationSlideThumbnailIdentifier = QStringLiteral("VQX3AutomationSlideThumbnailIdentifier");
+
 class VQX3SlideThumbnailCollectionViewItemDelegate {
 public:
     virtual ~VQX3SlideThumbnailCollectionViewItemDelegate() = default;

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 VQX3SliderChevronView::VQX3SliderChevronView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("sliderChevron"));
+    setObjectName(VQX3AutomationSliderChevronViewIdentifier);
     setFixedSize(ChevronSize);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -4,6 +4,9 @@
 #include <QPolygonF>
 #include <QWidget>
 
+inline const QString VQX3AutomationSliderChevronViewIdentifier =
+    QStringLiteral("VQX3AutomationSliderChevronViewIdentifier");
+
 // The small mark under the toolbar's slider button while the slide strip is open: a
 // triangle standing on the bottom edge with its apex at the top.
 class VQX3SliderChevronView : public QWidget {

@@ -18,16 +18,16 @@ QString loadFailedText() {
 } // namespace
 
 VQX3SliderContentView::VQX3SliderContentView(QWidget* parent) : VQX3MagnifiedDocumentView(parent) {
-    setObjectName(QStringLiteral("sliderContentView"));
+    setObjectName(VQX3AutomationSliderContentViewIdentifier);
     m_spinner = new QProgressBar(this);
-    m_spinner->setObjectName(QStringLiteral("progressIndicator"));
+    m_spinner->setObjectName(VQX3AutomationSliderContentViewProgressIndicatorIdentifier);
     m_spinner->setRange(0, 0);
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(120, 8);
     m_spinner->setAccessibleName(VQX3LocalizedString("VQX3SliderContentViewController.loading", "Loading slide"));
     m_spinner->hide();
     m_message = new QLabel(loadFailedText(), this);
-    m_message->setObjectName(QStringLiteral("errorTextField"));
+    m_message->setObjectName(VQX3AutomationSliderContentViewErrorTextFieldIdentifier);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     QFont font = m_message->font();

@@ -14,6 +14,13 @@ class QProgressBar;
 class VQX3Slider;
 class VQX3SliderImageRequest;
 
+inline const QString VQX3AutomationSliderContentViewIdentifier =
+    QStringLiteral("VQX3AutomationSliderContentViewIdentifier");
+inline const QString VQX3AutomationSliderContentViewProgressIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationSliderContentViewProgressIndicatorIdentifier");
+inline const QString VQX3AutomationSliderContentViewErrorTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationSliderContentViewErrorTextFieldIdentifier");
+
 class VQX3SliderContentViewControllerDelegate {
 public:
     virtual ~VQX3SliderContentViewControllerDelegate() = default;

@@ -101,34 +101,36 @@ VQX3SliderToolbarViewController::~VQX3SliderToolbarViewController() {
 
 void VQX3SliderToolbarViewController::buildView() {
     auto* row = new SliderRow;
-    row->setObjectName(ClassName);
+    row->setObjectName(VQX3AutomationSliderToolbarViewControllerIdentifier);
     row->setFixedHeight(RowHeight);
     m_view = row;
     m_previousPage =
-        arrowButton(QStringLiteral("previousPageButton"), QStringLiteral("slider-previous-page"),
+        arrowButton(VQX3AutomationSliderToolbarViewPreviousPageButtonIdentifier, QStringLiteral("slider-previous-page"),
                     VQX3LocalizedString("VQX3SliderToolbarViewController.previousPage", "Previous Page"), row);
-    m_previousSlide =
-        arrowButton(QStringLiteral("previousSlideButton"), QStringLiteral("slider-previous-slide"),
-                    VQX3LocalizedString("VQX3SliderToolbarViewController.previousSlide", "Previous Slide"), row);
-    m_nextSlide = arrowButton(QStringLiteral("nextSlideButton"), QStringLiteral("slider-next-slide"),
-                              VQX3LocalizedString("VQX3SliderToolbarViewController.nextSlide", "Next Slide"), row);
-    m_nextPage = arrowButton(QStringLiteral("nextPageButton"), QStringLiteral("slider-next-page"),
-                             VQX3LocalizedString("VQX3SliderToolbarViewController.nextPage", "Next Page"), row);
+    m_previousSlide = arrowButton(
+        VQX3AutomationSliderToolbarViewPreviousSlideButtonIdentifier, QStringLiteral("slider-previous-slide"),
+        VQX3LocalizedString("VQX3SliderToolbarViewController.previousSlide", "Previous Slide"), row);
+    m_nextSlide =
+        arrowButton(VQX3AutomationSliderToolbarViewNextSlideButtonIdentifier, QStringLiteral("slider-next-slide"),
+                    VQX3LocalizedString("VQX3SliderToolbarViewController.nextSlide", "Next Slide"), row);
+    m_nextPage =
+        arrowButton(VQX3AutomationSliderToolbarViewNextPageButtonIdentifier, QStringLiteral("slider-next-page"),
+                    VQX3LocalizedString("VQX3SliderToolbarViewController.nextPage", "Next Page"), row);
     m_live = new VQX3HoverButton(row);
-    m_live->setObjectName(QStringLiteral("liveButton"));
+    m_live->setObjectName(VQX3AutomationSliderToolbarViewLiveButtonIdentifier);
     m_live->setButtonTitle(VQX3LocalizedString("VQX3SliderToolbarViewController.liveTitle", "Live"));
     m_live->setCustomToolTip(VQX3LocalizedString("VQX3SliderToolbarViewController.liveMode", "Show Live Presentation"));
     m_live->setFixedSize(52, 22);
     m_live->setStyleSheet(QStringLiteral("border: 1px solid white; border-radius: 8px;"));
     m_counter = new QLabel(row);
-    m_counter->setObjectName(QStringLiteral("slideCounterLabel"));
+    m_counter->setObjectName(VQX3AutomationSliderToolbarViewSlideCounterLabelIdentifier);
     m_counter->setAlignment(Qt::AlignCenter);
     QPalette palette = m_counter->palette();
     palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     m_counter->setPalette(palette);
 
     m_scroll = new QScrollArea(row);
-    m_scroll->setObjectName(QStringLiteral("thumbnailsScrollView"));
+    m_scroll->setObjectName(VQX3AutomationSliderToolbarViewThumbnailsScrollViewIdentifier);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -143,7 +145,7 @@ void VQX3SliderToolbarViewController::buildView() {
         layer->setPalette(clear);
     }
     m_strip = new QWidget;
-    m_strip->setObjectName(QStringLiteral("thumbnailsCollectionView"));
+    m_strip->setObjectName(VQX3AutomationSliderToolbarViewThumbnailsCollectionViewIdentifier);
     m_strip->setAutoFillBackground(false);
     m_strip->setAttribute(Qt::WA_NoSystemBackground);
     m_scroll->setWidget(m_strip);

@@ -19,6 +19,25 @@ class VQX3HoverButton;
 class VQX3Slider;
 class VQX3Timer;
 
+inline const QString VQX3AutomationSliderToolbarViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewControllerIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewLiveButtonIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewLiveButtonIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewSlideCounterLabelIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewSlideCounterLabelIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewThumbnailsScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewThumbnailsScrollViewIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewThumbnailsCollectionViewIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewThumbnailsCollectionViewIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewPreviousPageButtonIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewPreviousPageButtonIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewPreviousSlideButtonIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewPreviousSlideButtonIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewNextSlideButtonIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewNextSlideButtonIdentifier");
+inline const QString VQX3AutomationSliderToolbarViewNextPageButtonIdentifier =
+    QStringLiteral("VQX3AutomationSliderToolbarViewNextPageButtonIdentifier");
+
 class VQX3SliderToolbarViewControllerDelegate {
 public:
     virtual ~VQX3SliderToolbarViewControllerDelegate() = default;

@@ -11,7 +11,7 @@
 VQX3WhiteboardCanvasView::VQX3WhiteboardCanvasView(std::shared_ptr<KXWhiteboardDrawing> drawing, QWidget* parent)
     : VQX3MagnifiedDocumentView(parent),
       m_canvas(std::make_unique<KXWhiteboardCanvas>(std::move(drawing), QRectF(QPointF(0, 0), CanvasSize))) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationWhiteboardCanvasViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3WhiteboardView.canvas.accessibilityName", "Whiteboard"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -7,6 +7,9 @@
 class KXWhiteboardDrawing;
 class KXWhiteboardCanvas;
 
+inline const QString VQX3AutomationWhiteboardCanvasViewIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardCanvasViewIdentifier");
+
 // Shows the SDK's whiteboard canvas at the scroll view's magnification and hands it the
 // pointer and the keys, in canvas coordinates.
 class VQX3WhiteboardCanvasView : public VQX3MagnifiedDocumentView {

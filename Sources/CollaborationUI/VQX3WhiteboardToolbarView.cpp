@@ -9,7 +9,7 @@
 #include <QResizeEvent>
 
 VQX3WhiteboardToolbarView::VQX3WhiteboardToolbarView(QWidget* parent) : VQX3CollaborationToolbarView(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationWhiteboardToolbarViewIdentifier);
     setCursor(Qt::ArrowCursor);
 }
 

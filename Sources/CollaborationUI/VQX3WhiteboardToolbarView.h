@@ -2,6 +2,9 @@
 
 #include "VQX3CollaborationToolbarView.h"
 
+inline const QString VQX3AutomationWhiteboardToolbarViewIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolbarViewIdentifier");
+
 // The whiteboard's form of the collaboration toolbar: the arrow pointer over it
 // whatever the canvas's tool, a compact form with stop sharing in place of the zoom
 // tools, and compact zoom tools while it is narrower than 600 points.

@@ -72,7 +72,7 @@ private:
 VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* delegate,
                                                  std::shared_ptr<KXActiveParticipant> localParticipant, QWidget* parent)
     : QWidget(parent), m_delegate(delegate), m_localParticipant(std::move(localParticipant)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationWhiteboardToolsViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3WhiteboardToolsView.accessibilityName", "Whiteboard tools"));
     setFixedSize(PaletteSize);
     m_popoverDelegate = std::make_shared<PaletteForwarder>(this);
@@ -87,53 +87,61 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
     setCursor(Qt::ArrowCursor);
 
     auto tip = [](const char* key, const char* text) { return VQX3LocalizedString(key, text); };
-    auto* moveButton =
-        makeButton(imageBase("select"), "moveButton", tip("VQX3WhiteboardToolsView.toolTip.move", "Selection"), true);
-    auto* arrowButton =
-        makeButton(imageBase("stamp"), "arrowButton", tip("VQX3WhiteboardToolsView.toolTip.stamp", "Stamp"), true);
-    auto* pencilButton =
-        makeButton(imageBase("pencil"), "pencilButton", tip("VQX3WhiteboardToolsView.toolTip.pencil", "Pen"), true);
-    auto* markerButton =
-        makeButton(imageBase("marker"), "markerButton", tip("VQX3WhiteboardToolsView.toolTip.marker", "Marker"), true);
-    auto* lineButton =
-        makeButton(imageBase("line1"), "lineButton", tip("VQX3WhiteboardToolsView.toolTip.line", "Line"), true);
-    auto* squareButton = makeButton(imageBase("rectangleoutlined"), "squareButton",
-                                    tip("VQX3WhiteboardToolsView.toolTip.square", "Rectangle"), true);
-    auto* circleButton = makeButton(imageBase("circleoutlined"), "circleButton",
-                                    tip("VQX3WhiteboardToolsView.toolTip.circle", "Circle"), true);
-    auto* textButton =
-        makeButton(imageBase("textsmall"), "textButton", tip("VQX3WhiteboardToolsView.toolTip.text", "Text"), true);
-    auto* eraseButton =
-        makeButton(imageBase("eraser"), "eraseButton", tip("VQX3WhiteboardToolsView.toolTip.eraser", "Delete"), true);
-    auto* moveAreaButton =
-        makeButton(imageBase("move"), "moveAreaButton", tip("VQX3WhiteboardToolsView.toolTip.moveArea", "Move"), true);
-    m_colorPickerButton = makeButton(QStringLiteral("collaboration-wb-toolb-color"), "colorPickerButton",
+    auto* moveButton = makeButton(imageBase("select"), VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier,
+                                  tip("VQX3WhiteboardToolsView.toolTip.move", "Selection"), true);
+    auto* arrowButton = makeButton(imageBase("stamp"), VQX3AutomationWhiteboardToolsViewArrowButtonIdentifier,
+                                   tip("VQX3WhiteboardToolsView.toolTip.stamp", "Stamp"), true);
+    auto* pencilButton = makeButton(imageBase("pencil"), VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier,
+                                    tip("VQX3WhiteboardToolsView.toolTip.pencil", "Pen"), true);
+    auto* markerButton = makeButton(imageBase("marker"), VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier,
+                                    tip("VQX3WhiteboardToolsView.toolTip.marker", "Marker"), true);
+    auto* lineButton = makeButton(imageBase("line1"), VQX3AutomationWhiteboardToolsViewLineButtonIdentifier,
+                                  tip("VQX3WhiteboardToolsView.toolTip.line", "Line"), true);
+    auto* squareButton =
+        makeButton(imageBase("rectangleoutlined"), VQX3AutomationWhiteboardToolsViewSquareButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.square", "Rectangle"), true);
+    auto* circleButton =
+        makeButton(imageBase("circleoutlined"), VQX3AutomationWhiteboardToolsViewCircleButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.circle", "Circle"), true);
+    auto* textButton = makeButton(imageBase("textsmall"), VQX3AutomationWhiteboardToolsViewTextButtonIdentifier,
+                                  tip("VQX3WhiteboardToolsView.toolTip.text", "Text"), true);
+    auto* eraseButton = makeButton(imageBase("eraser"), VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier,
+                                   tip("VQX3WhiteboardToolsView.toolTip.eraser", "Delete"), true);
+    auto* moveAreaButton = makeButton(imageBase("move"), VQX3AutomationWhiteboardToolsViewMoveAreaButtonIdentifier,
+                                      tip("VQX3WhiteboardToolsView.toolTip.moveArea", "Move"), true);
+    m_colorPickerButton = makeButton(QStringLiteral("collaboration-wb-toolb-color"),
+                                     VQX3AutomationWhiteboardToolsViewColorPickerButtonIdentifier,
                                      tip("VQX3WhiteboardToolsView.toolTip.changeColor", "Color picker"), true);
 
     // The popovers' variants; their names are what the palette buttons' tooltips say.
-    auto* lineSmall = makeButton(imageBase("line1"), "linePopoverButton",
+    auto* lineSmall = makeButton(imageBase("line1"), VQX3AutomationWhiteboardToolsViewLinePopoverButtonIdentifier,
                                  tip("VQX3WhiteboardToolsView.toolTip.lineThin", "Thin line"), false);
-    auto* lineMedium = makeButton(imageBase("line3"), "lineMediumButton",
+    auto* lineMedium = makeButton(imageBase("line3"), VQX3AutomationWhiteboardToolsViewLineMediumButtonIdentifier,
                                   tip("VQX3WhiteboardToolsView.toolTip.lineMedium", "Medium line"), false);
-    auto* lineBig = makeButton(imageBase("line5"), "lineBigButton",
+    auto* lineBig = makeButton(imageBase("line5"), VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier,
                                tip("VQX3WhiteboardToolsView.toolTip.lineThick", "Thick line"), false);
-    auto* square = makeButton(imageBase("rectangleoutlined"), "squarePopoverButton",
-                              tip("VQX3WhiteboardToolsView.toolTip.squareOutlined", "Outlined rectangle"), false);
-    auto* squareFilled = makeButton(imageBase("rectanglefilled"), "squareFilledButton",
-                                    tip("VQX3WhiteboardToolsView.toolTip.squareFilled", "Filled rectangle"), false);
-    auto* circle = makeButton(imageBase("circleoutlined"), "circlePopoverButton",
-                              tip("VQX3WhiteboardToolsView.toolTip.circleOutlined", "Outlined circle"), false);
-    auto* circleFilled = makeButton(imageBase("circlefilled"), "circleFilledButton",
-                                    tip("VQX3WhiteboardToolsView.toolTip.circleFilled", "Filled circle"), false);
-    auto* textSmall = makeButton(imageBase("textsmall"), "textPopoverButton",
+    auto* square =
+        makeButton(imageBase("rectangleoutlined"), VQX3AutomationWhiteboardToolsViewSquarePopoverButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.squareOutlined", "Outlined rectangle"), false);
+    auto* squareFilled =
+        makeButton(imageBase("rectanglefilled"), VQX3AutomationWhiteboardToolsViewSquareFilledButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.squareFilled", "Filled rectangle"), false);
+    auto* circle =
+        makeButton(imageBase("circleoutlined"), VQX3AutomationWhiteboardToolsViewCirclePopoverButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.circleOutlined", "Outlined circle"), false);
+    auto* circleFilled =
+        makeButton(imageBase("circlefilled"), VQX3AutomationWhiteboardToolsViewCircleFilledButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.circleFilled", "Filled circle"), false);
+    auto* textSmall = makeButton(imageBase("textsmall"), VQX3AutomationWhiteboardToolsViewTextPopoverButtonIdentifier,
                                  tip("VQX3WhiteboardToolsView.toolTip.textSmall", "Small text"), false);
-    auto* textMedium = makeButton(imageBase("textmedium"), "textMediumButton",
+    auto* textMedium = makeButton(imageBase("textmedium"), VQX3AutomationWhiteboardToolsViewTextMediumButtonIdentifier,
                                   tip("VQX3WhiteboardToolsView.toolTip.textMedium", "Medium text"), false);
-    auto* textLarge = makeButton(imageBase("textlarge"), "textLargeButton",
+    auto* textLarge = makeButton(imageBase("textlarge"), VQX3AutomationWhiteboardToolsViewTextLargeButtonIdentifier,
                                  tip("VQX3WhiteboardToolsView.toolTip.textLarge", "Large text"), false);
-    auto* eraseSelection = makeButton(imageBase("eraser"), "eraserPopoverButton",
-                                      tip("VQX3WhiteboardToolsView.toolTip.eraseSelection", "Delete selection"), false);
-    auto* eraseAll = makeButton(imageBase("eraserarea"), "eraseAreaButton",
+    auto* eraseSelection =
+        makeButton(imageBase("eraser"), VQX3AutomationWhiteboardToolsViewEraserPopoverButtonIdentifier,
+                   tip("VQX3WhiteboardToolsView.toolTip.eraseSelection", "Delete selection"), false);
+    auto* eraseAll = makeButton(imageBase("eraserarea"), VQX3AutomationWhiteboardToolsViewEraseAreaButtonIdentifier,
                                 tip("VQX3WhiteboardToolsView.toolTip.eraseAll", "Delete all"), false);
 
     auto on = [this](VQX3HoverButton* button, void (VQX3WhiteboardToolsDelegate::*operation)(), bool closes = true) {
@@ -189,11 +197,16 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
     }
     column->addStretch(1);
 
-    attachPopover(textButton, createPopoverWithButtons({textSmall, textMedium, textLarge}));
-    attachPopover(circleButton, createPopoverWithButtons({circle, circleFilled}));
-    attachPopover(squareButton, createPopoverWithButtons({square, squareFilled}));
-    attachPopover(lineButton, createPopoverWithButtons({lineSmall, lineMedium, lineBig}));
-    attachPopover(eraseButton, createPopoverWithButtons({eraseSelection, eraseAll}));
+    attachPopover(textButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewTextPopoverIdentifier,
+                                                       {textSmall, textMedium, textLarge}));
+    attachPopover(circleButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewCirclePopoverIdentifier,
+                                                         {circle, circleFilled}));
+    attachPopover(squareButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewSquarePopoverIdentifier,
+                                                         {square, squareFilled}));
+    attachPopover(lineButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewLinePopoverIdentifier,
+                                                       {lineSmall, lineMedium, lineBig}));
+    attachPopover(eraseButton, createPopoverWithButtons(VQX3AutomationWhiteboardToolsViewErasePopoverIdentifier,
+                                                        {eraseSelection, eraseAll}));
     attachPopover(m_colorPickerButton, createColorPickerPopover());
 }
 
@@ -217,9 +230,10 @@ VQX3HoverButton* VQX3WhiteboardToolsView::makeButton(const QString& image, const
     return button;
 }
 
-VQX3Popover* VQX3WhiteboardToolsView::createPopoverWithButtons(const QList<VQX3HoverButton*>& buttons) {
+VQX3Popover* VQX3WhiteboardToolsView::createPopoverWithButtons(const QString& identifier,
+                                                               const QList<VQX3HoverButton*>& buttons) {
     auto* popover = new VQX3Popover;
-    popover->setObjectName(buttons.first()->objectName() + QStringLiteral("Popover"));
+    popover->setObjectName(identifier);
     popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     popover->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     popover->setChosenEdge(VQX3PopoverPlacement::Left);
@@ -245,7 +259,7 @@ VQX3Popover* VQX3WhiteboardToolsView::createPopoverWithButtons(const QList<VQX3H
 
 VQX3Popover* VQX3WhiteboardToolsView::createColorPickerPopover() {
     auto* popover = new VQX3Popover;
-    popover->setObjectName(QStringLiteral("colorPickerPopover"));
+    popover->setObjectName(VQX3AutomationWhiteboardToolsViewColorPickerPopoverIdentifier);
     popover->setPopoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     popover->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     popover->setChosenEdge(VQX3PopoverPlacement::Left);
@@ -269,7 +283,7 @@ VQX3Popover* VQX3WhiteboardToolsView::createColorPickerPopover() {
             const QColor color =
                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor%1").arg(number));
             auto* swatch = new VQX3WhiteboardToolsColorView(color, this, m_colorIndicator, content);
-            swatch->setObjectName(QStringLiteral("colorButton%1").arg(number));
+            swatch->setObjectName(VQX3AutomationWhiteboardToolsViewColorButtonIdentifier + QString::number(number));
             swatch->setAccessibleName(VQX3LocalizedString("VQX3WhiteboardToolsView.colorName", "Color %d")
                                           .replace("%d", QString::number(number)));
             swatch->move(3 + 27 * column, 3 + 27 * row);
@@ -319,7 +333,7 @@ void VQX3WhiteboardToolsView::openPopoverForButton(VQX3HoverButton* button) {
     if (!popover) {
         return;
     }
-    if (button->objectName() == QStringLiteral("eraseButton") && !m_canEraseWhiteboard) {
+    if (button->objectName() == VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier && !m_canEraseWhiteboard) {
         return;
     }
     const double superWidth = parentWidget() ? parentWidget()->width() : 0;

@@ -17,6 +17,69 @@ class QLabel;
 class VQX3HoverButton;
 class VQX3WhiteboardToolsDelegate;
 
+inline const QString VQX3AutomationWhiteboardToolsViewIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewColorPickerPopoverIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewColorPickerPopoverIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewArrowButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewArrowButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewLineButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewLineButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewSquareButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewSquareButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewCircleButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewCircleButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewTextButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewTextButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewMoveAreaButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewMoveAreaButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewColorPickerButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewColorPickerButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewLinePopoverButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewLinePopoverButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewLineMediumButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewLineMediumButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewSquarePopoverButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewSquarePopoverButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewSquareFilledButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewSquareFilledButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewCirclePopoverButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewCirclePopoverButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewCircleFilledButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewCircleFilledButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewTextPopoverButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewTextPopoverButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewTextMediumButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewTextMediumButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewTextLargeButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewTextLargeButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewEraserPopoverButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewEraserPopoverButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewEraseAreaButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewEraseAreaButtonIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewTextPopoverIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewTextPopoverIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewCirclePopoverIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewCirclePopoverIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewSquarePopoverIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewSquarePopoverIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewLinePopoverIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewLinePopoverIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewErasePopoverIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewErasePopoverIdentifier");
+inline const QString VQX3AutomationWhiteboardToolsViewColorButtonIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardToolsViewColorButtonIdentifier");
+
 // The narrow bar of tool buttons floating over the whiteboard canvas. Variants (line
 // widths, filled or outlined shapes, text sizes, erase one or all) and the 4 x 4
 // colours live in popovers that open when the pointer enters a button (or on a right
@@ -75,7 +138,7 @@ private:
     };
     VQX3HoverButton* makeButton(const QString& image, const QString& objectName, const QString& tooltip,
                                 bool onPalette);
-    VQX3Popover* createPopoverWithButtons(const QList<VQX3HoverButton*>& buttons);
+    VQX3Popover* createPopoverWithButtons(const QString& identifier, const QList<VQX3HoverButton*>& buttons);
     VQX3Popover* createColorPickerPopover();
     void attachPopover(VQX3HoverButton* button, VQX3Popover* popover);
     void closeAllPopovers();

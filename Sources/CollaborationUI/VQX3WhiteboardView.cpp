@@ -14,7 +14,7 @@ VQX3WhiteboardView::VQX3WhiteboardView(std::shared_ptr<KXWhiteboardDrawing> draw
                                        const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
                                        QWidget* parent)
     : VQX3SharingView(toolbarView, parent), m_currentSurface(surface) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationWhiteboardViewIdentifier);
     m_canvasView = new VQX3WhiteboardCanvasView(std::move(drawing), this);
     m_canvasView->whiteboardCanvas()->setWhiteboardSurface(surface);
     auto* scroll = contentScrollView();

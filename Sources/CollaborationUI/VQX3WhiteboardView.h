@@ -13,6 +13,8 @@ class KXWhiteboardDrawing;
 class KXWhiteboardCanvas;
 class VQX3WhiteboardCanvasView;
 
+inline const QString VQX3AutomationWhiteboardViewIdentifier = QStringLiteral("VQX3AutomationWhiteboardViewIdentifier");
+
 // The whiteboard component's view: its toolbar, the slider row and the magnifying
 // scroll view around the SDK's canvas. It shows the pointer of the canvas's tool and
 // pans the magnified canvas by dragging while the move tool allows it.

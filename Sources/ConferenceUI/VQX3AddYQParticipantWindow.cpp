@@ -34,10 +34,10 @@ VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(QWidget* parent)
           nullptr, parent,
           VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddSomeoneToCallButtonTitle", "Add Someone to Call"),
           VQX3LocalizedString("VQX3ConferenceAddParticipantViewAddToCallButtonTitle", "Add to Call"), false) {
-    setObjectName(QStringLiteral("VQX3AddYQParticipantWindow"));
+    setObjectName(VQX3AutomationAddYQParticipantWindowIdentifier);
     addressComboBoxViewController()->setPlaceholderString(QStringLiteral("Name or Number"));
     m_table = new QListWidget(this);
-    m_table->setObjectName(QStringLiteral("VQX3AddYQParticipantContactList"));
+    m_table->setObjectName(VQX3AutomationAddYQParticipantContactListIdentifier);
     m_table->setAccessibleName(VQX3LocalizedString("VQX3ConferenceAddParticipantViewContactList", "Contacts"));
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setWordWrap(true);

@@ -9,6 +9,11 @@ class QListWidget;
 class VQX3AddParticipantWindowDataProvider;
 class VQX3AddParticipantWindowDataProviderDelegate;
 
+inline const QString VQX3AutomationAddYQParticipantWindowIdentifier =
+    QStringLiteral("VQX3AutomationAddYQParticipantWindowIdentifier");
+inline const QString VQX3AutomationAddYQParticipantContactListIdentifier =
+    QStringLiteral("VQX3AutomationAddYQParticipantContactListIdentifier");
+
 // The add-someone window of a call on a server that makes conferences by merging
 // calls: the user types a number or picks a contact from the list or the search, and
 // the chosen number goes to the finish block, which starts the consultation call.

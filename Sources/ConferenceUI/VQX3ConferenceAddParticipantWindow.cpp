@@ -78,7 +78,7 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent, const QString& title,
     const QString& buttonTitle, bool withDialPad)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_callSession(callSession) {
-    setObjectName(QStringLiteral("VQX3ConferenceAddParticipantWindow"));
+    setObjectName(VQX3AutomationConferenceAddParticipantWindowIdentifier);
     setAccessibleName(title);
     setFixedSize(WindowWidth, WindowHeight);
     auto* column = new QVBoxLayout(this);
@@ -87,7 +87,7 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
 
     auto* top = new QHBoxLayout;
     auto* close = new QPushButton(QStringLiteral("\u2715"), this);
-    close->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantCloseButton"));
+    close->setObjectName(VQX3AutomationConferenceAddParticipantCloseButtonIdentifier);
     close->setAccessibleName(VQX3LocalizedString("VQX3ConferenceAddParticipantViewCloseButton", "Close"));
     close->setFlat(true);
     {
@@ -99,7 +99,7 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     connect(close, &QPushButton::clicked, this, [this] { hide(); });
     top->addWidget(close);
     m_titleLabel = whiteLabel(title, this);
-    m_titleLabel->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantViewTitle"));
+    m_titleLabel->setObjectName(VQX3AutomationConferenceAddParticipantViewTitleIdentifier);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                          QStringLiteral("VQX3MainWindowTitleFontSize")));
@@ -121,8 +121,8 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     m_combo->setDelegate(m_comboDelegate);
     m_combo->setComboboxEnabled(true);
     auto* field = m_combo->editableComboBoxView();
-    field->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantAddressField"));
-    field->inputTextField()->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantAddressInput"));
+    field->setObjectName(VQX3AutomationConferenceAddParticipantAddressFieldIdentifier);
+    field->inputTextField()->setObjectName(VQX3AutomationConferenceAddParticipantAddressInputIdentifier);
     field->inputTextField()->setAccessibleName(
         VQX3LocalizedString("VQX3ConferenceAddParticipantViewNumberOrAddressPlaceholder", "Number or Address"));
     field->setFixedSize(244, 30);
@@ -159,7 +159,7 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     }
 
     m_addButton = new VQX3HoverButton(this);
-    m_addButton->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantAddButton"));
+    m_addButton->setObjectName(VQX3AutomationConferenceAddParticipantAddButtonIdentifier);
     m_addButton->setButtonTitle(buttonTitle);
     m_addButton->setFixedSize(207, 32);
     m_addButton->setNormalBackgroundColor(colorForKeyPath(QStringLiteral("VQX3MidOrange")));
@@ -182,14 +182,14 @@ VQX3ConferenceAddParticipantWindow::~VQX3ConferenceAddParticipantWindow() = defa
 
 void VQX3ConferenceAddParticipantWindow::addDialPad() {
     auto* pad = new QWidget(this);
-    pad->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantDialPad"));
+    pad->setObjectName(VQX3AutomationConferenceAddParticipantDialPadIdentifier);
     pad->setFixedSize(210, 180);
     auto* grid = new QGridLayout(pad);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
     for (int type = 0; type < 12; ++type) {
         auto* key = new VQX3DialButton(type, pad);
-        key->setObjectName(QStringLiteral("VQX3ConferenceAddParticipantDialButton%1").arg(type));
+        key->setObjectName(VQX3AutomationConferenceAddParticipantDialButtonIdentifier + QString::number(type));
         grid->addWidget(key, type / 3, type % 3);
         connect(key, &QPushButton::clicked, this, [this, key] { dialButtonClicked(key); });
         m_gridButtons << key;

@@ -16,6 +16,23 @@ class VQX3CallSessionManager;
 class VQX3DialButton;
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationConferenceAddParticipantWindowIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantWindowIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantCloseButtonIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantViewTitleIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantViewTitleIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantAddressFieldIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantAddressFieldIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantAddressInputIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantAddressInputIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantAddButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantAddButtonIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantDialPadIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantDialPadIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantDialButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantDialButtonIdentifier");
+
 // Dials someone into a running conference: a number, an E.164 number, a SIP address or
 // the dotted IPv4 address of a room system, typed, picked from the five most recent or
 // entered on the dial pad. An IPv4 address is added as a terminal, anything else as a

@@ -13,12 +13,13 @@ VQX3ConferenceChatTabBarButton::VQX3ConferenceChatTabBarButton(std::shared_ptr<K
     setFocusPolicy(Qt::StrongFocus);
     if (m_participant) {
         setText(m_participant->displayName());
-        setObjectName(QStringLiteral("VQX3ConferenceChatPrivateTab_%1").arg(m_participant->participantId()));
+        setObjectName(VQX3AutomationConferenceChatPrivateTabIdentifier + QLatin1Char('_') +
+                      m_participant->participantId());
         setFixedWidth(PrivateTabWidth);
         setToolTip(m_participant->displayName());
     } else {
         setText(VQX3LocalizedString("VQX3ConferenceChat.publicChatTabTitle", "Public"));
-        setObjectName(QStringLiteral("VQX3ConferenceChatPublicTab"));
+        setObjectName(VQX3AutomationConferenceChatPublicTabIdentifier);
     }
     setAccessibleName(text());
     updateAccessibleDescription();

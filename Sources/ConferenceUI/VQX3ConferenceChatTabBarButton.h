@@ -6,6 +6,11 @@
 
 class KXParticipant;
 
+inline const QString VQX3AutomationConferenceChatPublicTabIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatPublicTabIdentifier");
+inline const QString VQX3AutomationConferenceChatPrivateTabIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatPrivateTabIdentifier");
+
 // One tab of the conference chat: the public conversation (no participant) or a
 // private one, with a dot while it holds unread messages and greyed while its partner
 // has left the meeting.

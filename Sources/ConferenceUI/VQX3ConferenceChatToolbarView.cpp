@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 VQX3ConferenceChatToolbarView::VQX3ConferenceChatToolbarView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3ConferenceChatToolbarView"));
+    setObjectName(VQX3AutomationConferenceChatToolbarViewIdentifier);
     setFixedHeight(ToolbarHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -20,7 +20,7 @@ VQX3ConferenceChatToolbarView::VQX3ConferenceChatToolbarView(QWidget* parent) : 
     m_title = new QLabel(VQX3LocalizedString("VQX3ConferenceChat.toolbarTitle", "Chat"), this);
     layout->addWidget(m_title);
     m_badge = new QLabel(this);
-    m_badge->setObjectName(QStringLiteral("VQX3ConferenceChatBadge"));
+    m_badge->setObjectName(VQX3AutomationConferenceChatBadgeIdentifier);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setMinimumWidth(20);
     m_badge->setAutoFillBackground(true);
@@ -31,7 +31,7 @@ VQX3ConferenceChatToolbarView::VQX3ConferenceChatToolbarView(QWidget* parent) : 
     layout->addWidget(m_badge);
     layout->addStretch(1);
     m_toggle = new QPushButton(this);
-    m_toggle->setObjectName(QStringLiteral("VQX3ConferenceChatToggleButton"));
+    m_toggle->setObjectName(VQX3AutomationConferenceChatToggleButtonIdentifier);
     m_toggle->setCheckable(true);
     m_toggle->setChecked(true);
     m_toggle->setAccessibleName(VQX3LocalizedString("VQX3ConferenceChat.toggle.accessibility", "Show chat"));

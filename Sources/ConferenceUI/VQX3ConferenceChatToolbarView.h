@@ -7,6 +7,13 @@
 class QLabel;
 class QPushButton;
 
+inline const QString VQX3AutomationConferenceChatToolbarViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatToolbarViewIdentifier");
+inline const QString VQX3AutomationConferenceChatBadgeIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatBadgeIdentifier");
+inline const QString VQX3AutomationConferenceChatToggleButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatToggleButtonIdentifier");
+
 // The bar over the conference chat: its title, the unread badge and the button that
 // opens and closes the chat area; a double click on the bar does the same.
 class VQX3ConferenceChatToolbarView : public QWidget {

@@ -35,9 +35,9 @@ void VQX3ConferenceDialogWindow::showCentred() {
     activateWindow();
 }
 
-QLabel* VQX3ConferenceDialogWindow::makeTitle(const QString& text, const char* fontSizeKey) {
+QLabel* VQX3ConferenceDialogWindow::makeTitle(const QString& text, const char* fontSizeKey, const QString& name) {
     m_titleLabel = new QLabel(text, this);
-    m_titleLabel->setObjectName(objectName() + QStringLiteral("Title"));
+    m_titleLabel->setObjectName(name);
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -29,7 +29,7 @@ public:
     QLabel* titleLabel() const { return m_titleLabel; }
 
 protected:
-    QLabel* makeTitle(const QString& text, const char* fontSizeKey);
+    QLabel* makeTitle(const QString& text, const char* fontSizeKey, const QString& name);
     QLineEdit* makeInput(const QString& placeholder, const QString& objectName);
     VQX3HoverButton* makeButton(const QString& title, const QString& objectName);
     void paintEvent(QPaintEvent* event) override;

@@ -27,10 +27,10 @@ VQX3ConferenceRecordingMenuItemView::VQX3ConferenceRecordingMenuItemView(std::sh
     addTick();
     addIcon(QStringLiteral("ConferenceRosterToolbarRecordingStatus.off-n"), QStringLiteral("dd_rec_disabled"),
             QStringLiteral("ConferenceRosterToolbarRecordingStatus.off-h"));
-    m_iconView->setObjectName(QStringLiteral("capabilityIcon"));
+    m_iconView->setObjectName(VQX3AutomationConferenceRecordingMenuItemViewCapabilityIconIdentifier);
 
     m_pauseButton = new VQX3RoundedButton(this);
-    m_pauseButton->setObjectName(QStringLiteral("VQX3ConferenceMenuRecordingPauseButton"));
+    m_pauseButton->setObjectName(VQX3AutomationConferenceMenuRecordingPauseButtonIdentifier);
     m_pauseButton->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     m_pauseButton->setNormalTitleColor(colorForKeyPath(QStringLiteral("VQX3White")));
@@ -43,7 +43,7 @@ VQX3ConferenceRecordingMenuItemView::VQX3ConferenceRecordingMenuItemView(std::sh
 
     m_pauseIndicator =
         new VQX3TextLabel(VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused"), this);
-    m_pauseIndicator->setObjectName(QStringLiteral("VQX3ConferenceMenuRecordingPausedLabel"));
+    m_pauseIndicator->setObjectName(VQX3AutomationConferenceMenuRecordingPausedLabelIdentifier);
     m_pauseIndicator->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3MenuItemFontSize")));
     m_pauseIndicator->setTextColor(colorForKeyPath(QStringLiteral("VQX3LightBlue")));

@@ -8,6 +8,13 @@
 class VQX3CallSession;
 class VQX3RoundedButton;
 
+inline const QString VQX3AutomationConferenceRecordingMenuItemViewCapabilityIconIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRecordingMenuItemViewCapabilityIconIdentifier");
+inline const QString VQX3AutomationConferenceMenuRecordingPauseButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuRecordingPauseButtonIdentifier");
+inline const QString VQX3AutomationConferenceMenuRecordingPausedLabelIdentifier =
+    QStringLiteral("VQX3AutomationConferenceMenuRecordingPausedLabelIdentifier");
+
 // The recording entry of a conference's moderator controls: the title starts or stops
 // the recording (or opens the naming dialog), a tick and a status icon show that a
 // recording exists and, while the conference lets the recording pause or resume, a

@@ -50,23 +50,22 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
     m_conferenceIcon->setPixmap(pixmap(QStringLiteral("ParticipantListHeaderConferenceIcon"), 19));
     m_conferenceIcon->setAccessibleName(VQX3LocalizedString(
         "VQX3ConferenceRosterParticipantListHeaderView.conferenceIcon.accessibility", "Conference Icon"));
-    m_participantCountTextField =
-        counterLabel(QStringLiteral("VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier"), this);
+    m_participantCountTextField = counterLabel(VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier, this);
     m_participantCountTextField->setAccessibleName(VQX3LocalizedString(
         "VQX3ConferenceRosterParticipantListHeaderView.countTextField.accessibility", "Conference Participant Count"));
-    m_admissionMenuButton = headerButton(
-        QStringLiteral("ParticipantListHeaderAdmissionButton"),
-        QStringLiteral("ParticipantListHeaderAdmissionButton-hover"), QStringLiteral("Requesting Admission"), QString(),
-        QStringLiteral("VQX3AutomationConferenceRosterParticipantAdmissionButtonIdentifier"), this);
+    m_admissionMenuButton = headerButton(QStringLiteral("ParticipantListHeaderAdmissionButton"),
+                                         QStringLiteral("ParticipantListHeaderAdmissionButton-hover"),
+                                         QStringLiteral("Requesting Admission"), QString(),
+                                         VQX3AutomationConferenceRosterParticipantAdmissionButtonIdentifier, this);
     m_admissionCountTextField =
-        counterLabel(QStringLiteral("VQX3AutomationConferenceRosterParticipantAdmissionCounterLabelIdentifier"), this);
+        counterLabel(VQX3AutomationConferenceRosterParticipantAdmissionCounterLabelIdentifier, this);
     m_admissionCountTextField->setAccessibleName(QStringLiteral("Lobby Count"));
     m_conferenceStreamingIndicator = new QLabel(this);
     m_conferenceStreamingIndicator->setPixmap(pixmap(QStringLiteral("ci-streaming"), 18));
     m_conferenceStreamingIndicator->setAccessibleName(QStringLiteral("Streaming"));
     m_conferenceStreamingIndicator->hide();
     m_selectedFilterNameTextField =
-        counterLabel(QStringLiteral("VQX3AutomationConferenceRosterParticipantFilterNameLabelIdentifier"), this);
+        counterLabel(VQX3AutomationConferenceRosterParticipantFilterNameLabelIdentifier, this);
     m_selectedFilterNameTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont font = m_selectedFilterNameTextField->font();
     font.setPixelSize(12);
@@ -77,14 +76,14 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.filterButton.accessibility",
                                          "Conference Filter"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListFilterButtonTooltip", "Filter the list"),
-                     QStringLiteral("VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier"), this);
+                     VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier, this);
     m_sortingButton =
         headerButton(QStringLiteral("ParticipantListHeaderSortingButton.normal"),
                      QStringLiteral("ParticipantListHeaderSortingButton.hover"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.sortingButton.accessibility",
                                          "Conference Sorting"),
                      VQX3LocalizedString("VQX3ConferenceRosterParticipantListSortButtonTooltip", "Sort the list"),
-                     QStringLiteral("VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier"), this);
+                     VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier, this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 6, 0);

@@ -8,6 +8,19 @@ class QLabel;
 class VQX3HoverButton;
 class VQX3ConferenceRosterParticipantListViewDelegate;
 
+inline const QString VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantAdmissionButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantAdmissionButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantAdmissionCounterLabelIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantAdmissionCounterLabelIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantFilterNameLabelIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantFilterNameLabelIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantFilterNameButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantSortingButtonIdentifier");
+
 // The strip above the roster: the conference icon, the participant and lobby counters,
 // the admission button, the streaming indicator, the filter's name and the filter and
 // sorting buttons. It holds no conference state; the roster writes it.

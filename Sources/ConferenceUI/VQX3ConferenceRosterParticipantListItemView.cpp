@@ -76,20 +76,17 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
 
     m_participantRoleImageView = new QLabel(this);
     m_participantRoleImageView->setFixedSize(SlotWidth, SlotWidth);
-    m_participantRoleImageView->setObjectName(
-        QStringLiteral("VQX3AutomationConferenceRosterParticipantRoleImageIdentifier"));
+    m_participantRoleImageView->setObjectName(VQX3AutomationConferenceRosterParticipantRoleImageIdentifier);
     m_participantRoleImageView->setAccessibleName(VQX3LocalizedString(
         "VQX3ConferenceRosterParticipantListItemView.roleImageView.accessibility", "Participant Role"));
     m_participantAvatarImageView = new QLabel(this);
     m_participantAvatarImageView->setFixedSize(SlotWidth, SlotWidth);
-    m_participantAvatarImageView->setObjectName(
-        QStringLiteral("VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier"));
+    m_participantAvatarImageView->setObjectName(VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier);
     m_participantAvatarImageView->setAccessibleName(VQX3LocalizedString(
         "VQX3ConferenceRosterParticipantListItemView.avatarImageView.accessibility", "Participant Avatar"));
     showAvatar(image(QStringLiteral("default-avatar-n")));
     m_participantNameLabel = new QLabel(this);
-    m_participantNameLabel->setObjectName(
-        QStringLiteral("VQX3AutomationConferenceRosterParticipantNameLabeldentifier"));
+    m_participantNameLabel->setObjectName(VQX3AutomationConferenceRosterParticipantNameLabeldentifier);
     m_participantNameLabel->setMinimumWidth(20);
     QFont nameFont = m_participantNameLabel->font();
     nameFont.setPixelSize(12);
@@ -107,7 +104,7 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     m_imButton = iconButton(
         QStringLiteral("conf-roster-chat-h"), QStringLiteral("conf-roster-chat-dh"),
         VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.imButton.accessibility", "Participant Chat"),
-        QStringLiteral("VQX3AutomationConferenceRosterParticipantImButtondentifier"), m_buttonsBar);
+        VQX3AutomationConferenceRosterParticipantImButtondentifier, m_buttonsBar);
     m_imButton->hide();
     auto makeAction = [&](const QString& kind, const QString& accessibleName, const QString& automation) {
         auto* button = new VQX3ParticipantActionButton(m_buttonsBar);
@@ -124,16 +121,16 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
         makeAction(QStringLiteral("video"),
                    VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.videoButton.accessibility",
                                        "Participant Video"),
-                   QStringLiteral("VQX3AutomationConferenceRosterParticipantVideoButtondentifier"));
+                   VQX3AutomationConferenceRosterParticipantVideoButtondentifier);
     m_audioButton =
         makeAction(QStringLiteral("audio"),
                    VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.audioButton.accessibility",
                                        "Participant Audio"),
-                   QStringLiteral("VQX3AutomationConferenceRosterParticipantAudioButtondentifier"));
+                   VQX3AutomationConferenceRosterParticipantAudioButtondentifier);
     m_moreButton = iconButton(
         QStringLiteral("conf-roster-contact-card-n"), QStringLiteral("conf-roster-contact-card-h"),
         VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.moreButton.accessibility", "Participant More"),
-        QStringLiteral("VQX3AutomationConferenceRosterParticipantMoreButtondentifier"), m_buttonsBar);
+        VQX3AutomationConferenceRosterParticipantMoreButtondentifier, m_buttonsBar);
     m_moreButton->setToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
     bar->addWidget(m_noAudioIndicatorImageView);
     bar->addWidget(m_imButton);
@@ -160,10 +157,9 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     m_loadingIndicator = new QLabel(m_coverView);
     m_loadingIndicator->setFixedWidth(24);
     m_loadingIndicator->setAccessibleName(QStringLiteral("Connecting"));
-    m_cancelDialout =
-        iconButton(QStringLiteral("video_component_pip_close_normal"),
-                   QStringLiteral("video_component_pip_close_hover"), QStringLiteral("Cancel"),
-                   QStringLiteral("VQX3AutomationConferenceRosterParticipantCancelDialoutIdentifier"), m_coverView);
+    m_cancelDialout = iconButton(QStringLiteral("video_component_pip_close_normal"),
+                                 QStringLiteral("video_component_pip_close_hover"), QStringLiteral("Cancel"),
+                                 VQX3AutomationConferenceRosterParticipantCancelDialoutIdentifier, m_coverView);
     m_cancelDialout->setFixedSize(20, 20);
     cover->addWidget(m_loadingIndicator);
     cover->addWidget(m_cancelDialout);

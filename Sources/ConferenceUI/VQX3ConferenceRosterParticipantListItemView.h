@@ -17,6 +17,25 @@ class VQX3HoverButton;
 class VQX3ParticipantActionButton;
 class VQX3Timer;
 
+inline const QString VQX3AutomationConferenceRosterParticipantRoleImageIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantRoleImageIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantNameLabeldentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantNameLabeldentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantCancelDialoutIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantCancelDialoutIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantCellIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantCellIdentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantImButtondentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantImButtondentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantVideoButtondentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantVideoButtondentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantAudioButtondentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantAudioButtondentifier");
+inline const QString VQX3AutomationConferenceRosterParticipantMoreButtondentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantMoreButtondentifier");
+
 // What a roster row asks of its roster; the roster checks capabilities and calls the SDK.
 class VQX3ConferenceRosterParticipantListRowViewDelegate {
 public:

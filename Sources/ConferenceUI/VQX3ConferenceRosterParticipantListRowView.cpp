@@ -7,7 +7,7 @@
 
 VQX3ConferenceRosterParticipantListRowView::VQX3ConferenceRosterParticipantListRowView(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationConferenceRosterParticipantRowIdentifier);
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -5,6 +5,9 @@
 
 class VQX3ConferenceRosterParticipantListItemView;
 
+inline const QString VQX3AutomationConferenceRosterParticipantRowIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterParticipantRowIdentifier");
+
 // One row of the roster table: paints the selection and hands it to its cell.
 class VQX3ConferenceRosterParticipantListRowView : public QWidget {
     Q_OBJECT

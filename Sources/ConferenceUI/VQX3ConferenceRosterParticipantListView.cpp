@@ -22,7 +22,7 @@ VQX3ConferenceRosterParticipantListView::VQX3ConferenceRosterParticipantListView
     column->addWidget(m_headerView);
     column->addWidget(m_tableView, 1);
     m_overlay = new QWidget(this);
-    m_overlay->setObjectName(QStringLiteral("VQX3ConferenceRosterDropOverlay"));
+    m_overlay->setObjectName(VQX3AutomationConferenceRosterDropOverlayIdentifier);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay->setAutoFillBackground(true);
     QPalette palette = m_overlay->palette();

@@ -9,6 +9,9 @@ class VQX3CallSession;
 class VQX3ConferenceRosterParticipantListHeaderView;
 class VQX3ConferenceRosterParticipantTableView;
 
+inline const QString VQX3AutomationConferenceRosterDropOverlayIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterDropOverlayIdentifier");
+
 // What the roster's view asks of its controller.
 class VQX3ConferenceRosterParticipantListViewDelegate {
 public:

@@ -553,7 +553,8 @@ Controller::viewForRow(int row, VQX3ConferenceRosterParticipantListItemView* reu
     }
     const auto& participant = list.at(row);
     auto* cell = reusable ? reusable : new VQX3ConferenceRosterParticipantListItemView(weak_from_this());
-    cell->setObjectName(participant->participantId());
+    cell->setObjectName(VQX3AutomationConferenceRosterParticipantCellIdentifier + QLatin1Char('_') +
+                        participant->participantId());
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     auto active = std::dynamic_pointer_cast<KXActiveParticipant>(participant);
     if (active && active->connectionStatus() == KXActiveParticipantConnectionStatus::Connecting) {

@@ -17,6 +17,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/Video/VQX3VideoComponentView.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -37,7 +38,7 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     const std::shared_ptr<VQX3CallSession>& callSession)
     : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0) {
     auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("VQX3ConferenceRosterToolbarView"));
+    view->setObjectName(VQX3AutomationConferenceRosterToolbarViewIdentifier);
     view->setFixedHeight(ToolbarHeight);
     view->setAutoFillBackground(true);
     QPalette palette = view->palette();
@@ -51,23 +52,23 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     font.setPointSizeF(font.pointSizeF() * 0.85);
     view->setFont(font);
     m_leaveButton = makeButton(
-        view, QStringLiteral("VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier"),
+        view, VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier,
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Conference Leave"),
         false);
     m_leaveButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"));
     m_cameraButton =
-        makeButton(view, QStringLiteral("VQX3AutomationConferenceRosterDisableVideoButtonIdentifier"),
+        makeButton(view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.title", "Camera"),
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
                                        "Conference Disable Video"),
                    true);
     m_muteButton = makeButton(
-        view, QStringLiteral("VQX3AutomationConferenceRosterMuteAudioButtonIdentifier"),
+        view, VQX3AutomationConferenceRosterMuteAudioButtonIdentifier,
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.title", "Mute"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
     m_mediaButton =
-        makeButton(view, QStringLiteral("VQX3AutomationConferenceRosterMediaButtonIdentifier"),
+        makeButton(view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.title", "Devices"),
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
                                        "Conference Media Options"),
@@ -77,20 +78,20 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     // The meeting-controls menu: the moderator controls with the recording, becoming
     // moderator, adding participants.
     m_moreButton = makeButton(
-        view, QStringLiteral("VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier"),
+        view, VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier,
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.title", "Controls"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
         false);
     m_moreButton->setToolTip(m_moreButton->accessibleName());
     // The recording badge: shown while the meeting records; pauses or resumes it.
     m_recordingButton = makeButton(
-        view, QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier"),
+        view, VQX3AutomationConferenceRosterRecordingIndicatorIdentifier,
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), false);
     m_recordingButton->setToolTip(m_recordingButton->accessibleName());
     // Sharing: created disabled, enabled once the collaboration allows it.
     m_collaborationButton =
-        makeButton(view, QStringLiteral("VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier"),
+        makeButton(view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.title", "Share"),
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
                                        "Conference Colaboration Options"),

@@ -15,6 +15,21 @@ class VQX3CallSession;
 class VQX3Collaboration;
 class VQX3DeviceSettingsWindow;
 
+inline const QString VQX3AutomationConferenceRosterToolbarViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterToolbarViewIdentifier");
+inline const QString VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterDisableVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterDisableVideoButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterMuteAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterMuteAudioButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterMediaButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterMediaButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterRecordingIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier");
+
 // Told of the toolbar's changes that the left panel acts on.
 class VQX3ConferenceRosterToolbarViewControllerDelegate {
 public:

@@ -12,7 +12,7 @@
 
 VQX3ConferenceRosterVideoCallingFlyout::VQX3ConferenceRosterVideoCallingFlyout(Mode mode, QWidget* parent)
     : QFrame(parent), m_mode(mode) {
-    setObjectName(QStringLiteral("VQX3ConferenceRosterVideoCallingFlyout"));
+    setObjectName(VQX3AutomationConferenceRosterVideoCallingFlyoutIdentifier);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PopupYellowColor")));
@@ -24,7 +24,7 @@ VQX3ConferenceRosterVideoCallingFlyout::VQX3ConferenceRosterVideoCallingFlyout(M
     layout->setContentsMargins(25, 6, 25, 13);
     auto* top = new QHBoxLayout();
     m_cancel = new QPushButton(QStringLiteral("\u00d7"), this);
-    m_cancel->setObjectName(QStringLiteral("VQX3AutomationConferenceRosterFlyoutCancelButotonIdentifier"));
+    m_cancel->setObjectName(VQX3AutomationConferenceRosterFlyoutCancelButotonIdentifier);
     m_cancel->setAccessibleName(VQX3LocalizedString("VQX3Common.Close", "Close"));
     m_cancel->setFixedSize(16, 16);
     m_cancel->setFlat(true);
@@ -44,15 +44,14 @@ VQX3ConferenceRosterVideoCallingFlyout::VQX3ConferenceRosterVideoCallingFlyout(M
     m_changeBehaviour = new QPushButton(VQX3LocalizedString("VQX3ConferenceRosterToolbarPreferUnmutedButtonTitle",
                                                             "Prefer to join unmuted by default?"),
                                         this);
-    m_changeBehaviour->setObjectName(
-        QStringLiteral("VQX3AutomationConferenceRosterFlyoutChangeBehaviourButotonIdentifier"));
+    m_changeBehaviour->setObjectName(VQX3AutomationConferenceRosterFlyoutChangeBehaviourButotonIdentifier);
     m_changeBehaviour->setAccessibleName(m_changeBehaviour->text());
     m_changeBehaviour->setFlat(true);
     m_changeBehaviour->setVisible(mode == Mode::MutedOnJoin);
     layout->addWidget(m_changeBehaviour);
     m_showAgain = new QCheckBox(
         VQX3LocalizedString("VQX3ConferenceRosterToolbarDontShowAgainButtonTitle", "Don't show again"), this);
-    m_showAgain->setObjectName(QStringLiteral("VQX3AutomationConferenceRosterFlyoutShowAgainCheckBoxIdentifier"));
+    m_showAgain->setObjectName(VQX3AutomationConferenceRosterFlyoutShowAgainCheckBoxIdentifier);
     m_showAgain->setAccessibleName(m_showAgain->text());
     layout->addWidget(m_showAgain);
 

@@ -8,6 +8,15 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+inline const QString VQX3AutomationConferenceRosterVideoCallingFlyoutIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterVideoCallingFlyoutIdentifier");
+inline const QString VQX3AutomationConferenceRosterFlyoutCancelButotonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterFlyoutCancelButotonIdentifier");
+inline const QString VQX3AutomationConferenceRosterFlyoutChangeBehaviourButotonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterFlyoutChangeBehaviourButotonIdentifier");
+inline const QString VQX3AutomationConferenceRosterFlyoutShowAgainCheckBoxIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterFlyoutShowAgainCheckBoxIdentifier");
+
 // The small yellow note under the roster toolbar's mute button that the microphone is
 // muted: on joining (mode 0, with a link to the settings; mode 1 where the setting is
 // provisioned) or after the moderator released a server mute (mode 2). "Don't show

@@ -13,28 +13,28 @@
 
 VQX3ConferenceStartModerationDialogWindow::VQX3ConferenceStartModerationDialogWindow(
     const std::shared_ptr<VQX3CallSession>& callSession, QWidget* window)
-    : VQX3ConferenceDialogWindow(window, 200, QStringLiteral("VQX3ConferenceStartModerationDialogView")),
+    : VQX3ConferenceDialogWindow(window, 200, VQX3AutomationConferenceStartModerationDialogViewIdentifier),
       m_callSession(callSession) {
     setAccessibleName(VQX3LocalizedString("VQX3CallMenuBecomeModerator", "Become moderator"));
     auto* title = makeTitle(VQX3LocalizedString("kVQX3ConferenceStartModerationDialogTitle",
                                                 "To start moderation please enter the moderator PIN:"),
-                            "VQX3Header2FontSize");
+                            "VQX3Header2FontSize", VQX3AutomationConferenceStartModerationDialogTitleIdentifier);
     title->setMinimumHeight(50);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(15, 0, 15, 10);
     titleRow->addWidget(title);
     m_column->addLayout(titleRow);
     m_pin = makeInput(VQX3LocalizedString("VQX3ConferenceStartModerationDialogPinPlaceholder", "Moderator PIN"),
-                      QStringLiteral("VQX3ConferenceStartModerationDialogPin"));
+                      VQX3AutomationConferenceStartModerationDialogPinIdentifier);
     m_pin->setEchoMode(QLineEdit::Password); // drawn masked, never copied out
     auto* pinRow = new QHBoxLayout;
     pinRow->setContentsMargins(18, 0, 18, 6);
     pinRow->addWidget(m_pin);
     m_column->addLayout(pinRow);
     m_start = makeButton(VQX3LocalizedString("kVQX3ConferenceStartModerationDialogButtonTitle", "Start moderation"),
-                         QStringLiteral("VQX3ConferenceStartModerationDialogStartButton"));
+                         VQX3AutomationConferenceStartModerationDialogStartButtonIdentifier);
     m_cancel = makeButton(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"),
-                          QStringLiteral("VQX3ConferenceStartModerationDialogCancelButton"));
+                          VQX3AutomationConferenceStartModerationDialogCancelButtonIdentifier);
     m_column->addWidget(m_start);
     m_column->addWidget(m_cancel);
     m_column->addSpacing(6);

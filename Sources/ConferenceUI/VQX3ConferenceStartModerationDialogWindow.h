@@ -6,6 +6,17 @@
 
 class VQX3CallSession;
 
+inline const QString VQX3AutomationConferenceStartModerationDialogViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartModerationDialogViewIdentifier");
+inline const QString VQX3AutomationConferenceStartModerationDialogPinIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartModerationDialogPinIdentifier");
+inline const QString VQX3AutomationConferenceStartModerationDialogStartButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartModerationDialogStartButtonIdentifier");
+inline const QString VQX3AutomationConferenceStartModerationDialogCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartModerationDialogCancelButtonIdentifier");
+inline const QString VQX3AutomationConferenceStartModerationDialogTitleIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartModerationDialogTitleIdentifier");
+
 // Asks for the moderator PIN when a participant asks to become moderator of a
 // conference that needs one. The PIN is typed masked, is never logged and leaves the
 // field as soon as it is sent or the dialog is cancelled.

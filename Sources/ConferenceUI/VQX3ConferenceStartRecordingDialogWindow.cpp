@@ -15,22 +15,22 @@
 
 VQX3ConferenceStartRecordingDialogWindow::VQX3ConferenceStartRecordingDialogWindow(
     const std::shared_ptr<VQX3CallSession>& callSession, QWidget* window)
-    : VQX3ConferenceDialogWindow(window, 190, QStringLiteral("VQX3ConferenceStartRecordingDialogView")),
+    : VQX3ConferenceDialogWindow(window, 190, VQX3AutomationConferenceStartRecordingDialogViewIdentifier),
       m_callSession(callSession) {
     setAccessibleName(
         VQX3LocalizedString("VQX3ConferenceStartRecordingDialogStartRecordingButtonTitle", "Start Recording"));
     auto* title = makeTitle(VQX3LocalizedString("VQX3ConferenceStartRecordingDialogTitle", "Add name and description:"),
-                            "VQX3DefaultFontSize");
+                            "VQX3DefaultFontSize", VQX3AutomationConferenceStartRecordingDialogTitleIdentifier);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(18, 0, 18, 10);
     titleRow->addWidget(title);
     m_column->addLayout(titleRow);
     m_name =
         makeInput(VQX3LocalizedString("VQX3ConferenceStartRecordingDialogConferenceNamePlaceholder", "Conference Name"),
-                  QStringLiteral("VQX3ConferenceStartRecordingDialogConferenceName"));
+                  VQX3AutomationConferenceStartRecordingDialogConferenceNameIdentifier);
     m_description = makeInput(
         VQX3LocalizedString("VQX3ConferenceStartRecordingDialogRecordingDescriptionPlaceholder", "Description"),
-        QStringLiteral("VQX3ConferenceStartRecordingDialogRecordingDescription"));
+        VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionIdentifier);
     for (QLineEdit* input : {m_name, m_description}) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(18, 0, 18, 0);
@@ -40,9 +40,9 @@ VQX3ConferenceStartRecordingDialogWindow::VQX3ConferenceStartRecordingDialogWind
     }
     m_start = makeButton(
         VQX3LocalizedString("VQX3ConferenceStartRecordingDialogStartRecordingButtonTitle", "Start Recording"),
-        QStringLiteral("VQX3ConferenceStartRecordingDialogStartRecordingButton"));
+        VQX3AutomationConferenceStartRecordingDialogStartRecordingButtonIdentifier);
     m_cancel = makeButton(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"),
-                          QStringLiteral("VQX3ConferenceStartRecordingDialogCancelButton"));
+                          VQX3AutomationConferenceStartRecordingDialogCancelButtonIdentifier);
     m_column->addWidget(m_start);
     m_column->addWidget(m_cancel);
     connect(m_start, &QAbstractButton::clicked, this, [this] { startRecordingButtonClicked(); });

@@ -6,6 +6,19 @@
 
 class VQX3CallSession;
 
+inline const QString VQX3AutomationConferenceStartRecordingDialogViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogViewIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogConferenceNameIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogConferenceNameIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogRecordingDescriptionIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogStartRecordingButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogStartRecordingButtonIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogCancelButtonIdentifier");
+inline const QString VQX3AutomationConferenceStartRecordingDialogTitleIdentifier =
+    QStringLiteral("VQX3AutomationConferenceStartRecordingDialogTitleIdentifier");
+
 // Asks for a recording's name and description before it starts, where the conference
 // lets the moderator name recordings. Every showing fills the name with the call's
 // name and today's date ("Name_MMddyyyy") and the description with the conference's.

@@ -16,13 +16,13 @@
 #include <QVBoxLayout>
 
 VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3ConferenceWindowChatView"));
+    setObjectName(VQX3AutomationConferenceWindowChatViewIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     auto* tabStrip = new QWidget(this);
-    tabStrip->setObjectName(QStringLiteral("VQX3ConferenceChatTabBar"));
+    tabStrip->setObjectName(VQX3AutomationConferenceChatTabBarIdentifier);
     m_tabLayout = new QHBoxLayout(tabStrip);
     m_tabLayout->setContentsMargins(4, 2, 4, 2);
     m_tabLayout->setSpacing(2);
@@ -32,7 +32,7 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     connect(publicTab, &QPushButton::clicked, this, [this, publicTab] { tabClicked(publicTab); });
     m_tabLayout->addStretch(1);
     m_participantsButton = new QPushButton(QStringLiteral("+"), tabStrip);
-    m_participantsButton->setObjectName(QStringLiteral("VQX3ConferenceChatParticipantsButton"));
+    m_participantsButton->setObjectName(VQX3AutomationConferenceChatParticipantsButtonIdentifier);
     m_participantsButton->setAccessibleName(
         VQX3LocalizedString("VQX3ConferenceChat.participantsButton.accessibility", "Start a private chat"));
     m_participantsButton->setToolTip(m_participantsButton->accessibleName());
@@ -42,7 +42,7 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     layout->addWidget(tabStrip);
 
     m_messages = new QListWidget(this);
-    m_messages->setObjectName(QStringLiteral("VQX3ConferenceChatMessagesTable"));
+    m_messages->setObjectName(VQX3AutomationConferenceChatMessagesTableIdentifier);
     m_messages->setAccessibleName(VQX3LocalizedString("VQX3ConferenceChat.messages.accessibility", "Chat messages"));
     m_messages->setWordWrap(true);
     m_messages->setSelectionMode(QAbstractItemView::NoSelection);
@@ -50,17 +50,17 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     layout->addWidget(m_messages, 1);
 
     m_bottomBar = new QWidget(this);
-    m_bottomBar->setObjectName(QStringLiteral("VQX3ConferenceChatBottomBar"));
+    m_bottomBar->setObjectName(VQX3AutomationConferenceChatBottomBarIdentifier);
     m_bottomBar->setAutoFillBackground(true);
     auto* bar = new QHBoxLayout(m_bottomBar);
     bar->setContentsMargins(4, 4, 4, 4);
     m_input = new VQX3InputChatTextView(m_bottomBar);
-    m_input->setObjectName(QStringLiteral("VQX3ConferenceChatInputTextView"));
+    m_input->setObjectName(VQX3AutomationConferenceRosterChatInputTextViewIdentifier);
     m_input->setAccessibleName(VQX3LocalizedString("VQX3ConferenceChat.input.accessibility", "Chat message"));
     m_input->setAcceptRichText(false);
     bar->addWidget(m_input, 1);
     m_clearButton = new QPushButton(QStringLiteral("\u00d7"), m_bottomBar);
-    m_clearButton->setObjectName(QStringLiteral("VQX3ConferenceChatClearButton"));
+    m_clearButton->setObjectName(VQX3AutomationConferenceChatClearButtonIdentifier);
     m_clearButton->setAccessibleName(VQX3LocalizedString("VQX3ConferenceChat.clearButton.accessibility", "Clear"));
     m_clearButton->setFixedWidth(24);
     m_clearButton->hide();
@@ -137,7 +137,7 @@ void VQX3ConferenceWindowChatView::showParticipantsMenu() {
                 return;
             }
             auto* menu = new QMenu(guard);
-            menu->setObjectName(QStringLiteral("VQX3ConferenceChatParticipantsMenu"));
+            menu->setObjectName(VQX3AutomationConferenceChatParticipantsMenuIdentifier);
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->setMinimumWidth(240);
             for (const auto& participant : participants.value_or(QList<std::shared_ptr<KXParticipant>>{})) {

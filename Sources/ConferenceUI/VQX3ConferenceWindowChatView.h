@@ -16,6 +16,23 @@ class QPushButton;
 class VQX3ConferenceChatTabBarButton;
 class VQX3InputChatTextView;
 
+inline const QString VQX3AutomationConferenceWindowChatViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowChatViewIdentifier");
+inline const QString VQX3AutomationConferenceChatTabBarIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatTabBarIdentifier");
+inline const QString VQX3AutomationConferenceChatParticipantsButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatParticipantsButtonIdentifier");
+inline const QString VQX3AutomationConferenceChatMessagesTableIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatMessagesTableIdentifier");
+inline const QString VQX3AutomationConferenceChatBottomBarIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatBottomBarIdentifier");
+inline const QString VQX3AutomationConferenceRosterChatInputTextViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterChatInputTextViewIdentifier");
+inline const QString VQX3AutomationConferenceChatClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatClearButtonIdentifier");
+inline const QString VQX3AutomationConferenceChatParticipantsMenuIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatParticipantsMenuIdentifier");
+
 // What the chat panel asks of its controller.
 class VQX3ConferenceWindowChatViewDelegate {
 public:

@@ -763,7 +763,7 @@ void VQX3ConferenceWindowController::displayBrandingData(const QHash<QString, QI
     }
     m_dontDisplayBrandingData = true;
     auto* overlay = new QLabel(view);
-    overlay->setObjectName(QStringLiteral("VQX3ConferenceBrandingSplash"));
+    overlay->setObjectName(VQX3AutomationConferenceBrandingSplashIdentifier);
     overlay->setAttribute(Qt::WA_NoMousePropagation);
     overlay->setAutoFillBackground(true);
     QPalette palette = overlay->palette();
@@ -972,7 +972,7 @@ void VQX3ConferenceWindowController::didInitialRecivingContentSharing(
     }
     m_receiveSharingViewController = std::make_shared<VQX3ReceiveContentSharingViewController>(
         contentSharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
-    m_receiveSharingViewController->setObjectName(VQX3ReceiveContentSharingViewController::ClassName);
+    m_receiveSharingViewController->setObjectName(VQX3AutomationReceiveContentSharingViewControllerIdentifier);
     placeContentComponent(m_receiveSharingViewController.get());
 }
 
@@ -1036,7 +1036,7 @@ void VQX3ConferenceWindowController::didStartReceivingLibrarySharing(
     }
     m_receiveLibrarySharingViewController = std::make_shared<VQX3ReceiveLibrarySharingViewController>(
         librarySharing, m_collaboration, session->conferenceLocalParticipant(), presenter, weak_from_this());
-    m_receiveLibrarySharingViewController->setObjectName(VQX3ReceiveLibrarySharingViewController::ClassName);
+    m_receiveLibrarySharingViewController->setObjectName(VQX3AutomationReceiveLibrarySharingViewControllerIdentifier);
     placeContentComponent(m_receiveLibrarySharingViewController.get());
 }
 
@@ -1071,7 +1071,7 @@ void VQX3ConferenceWindowController::didStartSharingWhiteboard(const std::shared
         auto drawing = KXWhiteboardDrawing::create(sdkBoard->board(), localName, local);
         m_whiteboardViewController = std::make_shared<VQX3WhiteboardViewController>(
             sdkBoard, surface, std::move(drawing), local, participant, presenterIsLocal, weak_from_this());
-        m_whiteboardViewController->setObjectName(VQX3WhiteboardViewController::ClassName);
+        m_whiteboardViewController->setObjectName(VQX3AutomationWhiteboardViewControllerIdentifier);
         std::weak_ptr<VQX3Whiteboard> weakBoard = board;
         m_whiteboardViewController->setStopSharingHandler([weakBoard] {
             if (auto current = weakBoard.lock()) {

@@ -27,6 +27,15 @@ class VQX3VideoComponentViewController;
 class VQX3ReceiveContentSharingViewController;
 class VQX3WhiteboardViewController;
 
+inline const QString VQX3AutomationConferenceBrandingSplashIdentifier =
+    QStringLiteral("VQX3AutomationConferenceBrandingSplashIdentifier");
+inline const QString VQX3AutomationReceiveContentSharingViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationReceiveContentSharingViewControllerIdentifier");
+inline const QString VQX3AutomationReceiveLibrarySharingViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationReceiveLibrarySharingViewControllerIdentifier");
+inline const QString VQX3AutomationWhiteboardViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationWhiteboardViewControllerIdentifier");
+
 // The window of one conference call (or of a two-party call whose received content
 // sharing was escalated): the roster side on the left, one component (the call's
 // video, or content) on the right and at most one more in the roster slot, either of

@@ -43,7 +43,7 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     const std::shared_ptr<VQX3CallSession>& callSession)
     : m_callSession(callSession) {
     auto* view = new QWidget();
-    view->setObjectName(QStringLiteral("VQX3ConferenceWindowLeftPanel"));
+    view->setObjectName(VQX3AutomationConferenceWindowLeftPanelViewIdentifier);
     view->setAutoFillBackground(true);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -58,7 +58,7 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     setUpRoomSystemControls(callSession, layout);
 
     m_contentContainer = new QWidget(view);
-    m_contentContainer->setObjectName(QStringLiteral("VQX3ConferenceWindowRosterSlot"));
+    m_contentContainer->setObjectName(VQX3AutomationConferenceWindowRosterSlotIdentifier);
     m_contentLayout = new QVBoxLayout(m_contentContainer);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentContainer->setMinimumHeight(ContentMinimumHeight);
@@ -66,11 +66,11 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     layout->addWidget(m_contentContainer);
 
     m_splitter = new QSplitter(Qt::Vertical, view);
-    m_splitter->setObjectName(QStringLiteral("VQX3ConferenceWindowChatSplitter"));
+    m_splitter->setObjectName(VQX3AutomationConferenceWindowChatSplitterIdentifier);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(6);
     m_participantsContainer = new QWidget(m_splitter);
-    m_participantsContainer->setObjectName(QStringLiteral("VQX3ConferenceWindowParticipantsContainer"));
+    m_participantsContainer->setObjectName(VQX3AutomationConferenceWindowParticipantsContainerIdentifier);
     m_participantsContainer->setMinimumHeight(ParticipantListHeight);
     auto* participants = new QVBoxLayout(m_participantsContainer);
     participants->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +86,7 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     m_splitter->addWidget(m_participantsContainer);
 
     m_chatArea = new QWidget(m_splitter);
-    m_chatArea->setObjectName(QStringLiteral("VQX3ConferenceWindowChatArea"));
+    m_chatArea->setObjectName(VQX3AutomationConferenceWindowChatAreaIdentifier);
     auto* chat = new QVBoxLayout(m_chatArea);
     chat->setContentsMargins(0, 0, 0, 0);
     chat->setSpacing(0);

@@ -21,6 +21,17 @@ class VQX3Timer;
 class VQX3DetachableViewController;
 class VQX3RoomSystemControlsViewController;
 
+inline const QString VQX3AutomationConferenceWindowLeftPanelViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowLeftPanelViewIdentifier");
+inline const QString VQX3AutomationConferenceWindowRosterSlotIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowRosterSlotIdentifier");
+inline const QString VQX3AutomationConferenceWindowChatSplitterIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowChatSplitterIdentifier");
+inline const QString VQX3AutomationConferenceWindowParticipantsContainerIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowParticipantsContainerIdentifier");
+inline const QString VQX3AutomationConferenceWindowChatAreaIdentifier =
+    QStringLiteral("VQX3AutomationConferenceWindowChatAreaIdentifier");
+
 // The roster side of a conference window, top to bottom: the call controls, the
 // roster slot (one component of the window, collapsed while empty), the participant
 // list and, once the conference allows it, the chat under its bar, whose height the

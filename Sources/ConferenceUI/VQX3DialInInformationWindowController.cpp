@@ -24,7 +24,7 @@ using namespace VQX3RosterSupport;
 VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std::weak_ptr<VQX3CallSession> callSession)
     : m_callSession(std::move(callSession)) {
     m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
-    m_window->setObjectName(QStringLiteral("VQX3DialInInformationWindow"));
+    m_window->setObjectName(VQX3AutomationDialInInformationWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3DialInWindowTitle", "Dial-in Information"));
     m_window->setWindowOpacity(0.85);
     m_window->setAutoFillBackground(true);
@@ -50,12 +50,12 @@ VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std
     column->addWidget(m_progressIndicator);
     m_textView = new QPlainTextEdit(m_window);
     m_textView->setReadOnly(true);
-    m_textView->setObjectName(QStringLiteral("VQX3AutomationDialInInformationTextIdentifier"));
+    m_textView->setObjectName(VQX3AutomationDialInInformationTextIdentifier);
     m_textView->setAccessibleName(m_window->windowTitle());
     column->addWidget(m_textView, 1);
     m_errorLabel = new QLabel(m_window);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setObjectName(QStringLiteral("VQX3AutomationDialInInformationErrorIdentifier"));
+    m_errorLabel->setObjectName(VQX3AutomationDialInInformationErrorIdentifier);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
     m_window->resize(320, 220);

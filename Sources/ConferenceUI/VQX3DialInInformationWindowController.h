@@ -12,6 +12,13 @@ class QPlainTextEdit;
 class QProgressBar;
 class VQX3CallSession;
 
+inline const QString VQX3AutomationDialInInformationWindowIdentifier =
+    QStringLiteral("VQX3AutomationDialInInformationWindowIdentifier");
+inline const QString VQX3AutomationDialInInformationTextIdentifier =
+    QStringLiteral("VQX3AutomationDialInInformationTextIdentifier");
+inline const QString VQX3AutomationDialInInformationErrorIdentifier =
+    QStringLiteral("VQX3AutomationDialInInformationErrorIdentifier");
+
 // The dial-in information of one conference call, asked for once when the window is
 // first shown; one window per call, closed when the call ends.
 class VQX3DialInInformationWindowController {

@@ -19,7 +19,7 @@ using namespace VQX3RosterSupport;
 
 VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3CallSession> callSession, QWidget* parent)
     : QWidget(parent), m_callSession(std::move(callSession)) {
-    setObjectName(QStringLiteral("VQX3MovementCameraController"));
+    setObjectName(VQX3AutomationMovementCameraControllerIdentifier);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, color("VQX3NavyBlack"));
@@ -34,7 +34,7 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
     m_titleLabel->setPalette(titlePalette);
     column->addWidget(m_titleLabel);
     m_participantsListPopupButton = new QComboBox(this);
-    m_participantsListPopupButton->setObjectName(QStringLiteral("VQX3AutomationCameraControlParticipantsIdentifier"));
+    m_participantsListPopupButton->setObjectName(VQX3AutomationCameraControlParticipantsIdentifier);
     m_participantsListPopupButton->setAccessibleName(QStringLiteral("Camera of"));
     column->addWidget(m_participantsListPopupButton);
 
@@ -56,7 +56,7 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
         button->setNormalImage(image(QStringLiteral("cameractrl-%1-n").arg(name)));
         button->setHoverImage(image(QStringLiteral("cameractrl-%1-h").arg(name)));
         button->setAccessibleName(QString::fromLatin1(b.title));
-        button->setObjectName(QStringLiteral("VQX3AutomationCameraControl%1Identifier").arg(name));
+        button->setObjectName(VQX3AutomationCameraControlButtonIdentifier + QLatin1Char('-') + name);
         button->setFixedSize(32, 32);
         button->setFocusPolicy(Qt::TabFocus);
         // A held button sends its direction again and again; a short click sends it once.
@@ -88,7 +88,7 @@ VQX3MovementCameraController::VQX3MovementCameraController(std::weak_ptr<VQX3Cal
                                        "No cameras avaiable a this time. Please wait or close this window."),
                    m_errorView);
     m_errorViewLabel->setWordWrap(true);
-    m_errorViewLabel->setObjectName(QStringLiteral("VQX3AutomationCameraControlErrorIdentifier"));
+    m_errorViewLabel->setObjectName(VQX3AutomationCameraControlErrorIdentifier);
     errorLayout->addWidget(m_errorViewLabel);
     column->addWidget(m_errorView);
 

@@ -13,6 +13,15 @@ class QLabel;
 class VQX3CallSession;
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationMovementCameraControllerIdentifier =
+    QStringLiteral("VQX3AutomationMovementCameraControllerIdentifier");
+inline const QString VQX3AutomationCameraControlParticipantsIdentifier =
+    QStringLiteral("VQX3AutomationCameraControlParticipantsIdentifier");
+inline const QString VQX3AutomationCameraControlErrorIdentifier =
+    QStringLiteral("VQX3AutomationCameraControlErrorIdentifier");
+inline const QString VQX3AutomationCameraControlButtonIdentifier =
+    QStringLiteral("VQX3AutomationCameraControlButtonIdentifier");
+
 // The far-end camera panel: the participants whose camera can be steered and six
 // direction buttons that repeat every 0.25 s while held.
 class VQX3MovementCameraController : public QWidget {

@@ -17,7 +17,7 @@ VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak
     : m_callSession(std::move(callSession)) {
     m_window = new QWidget(nullptr, Qt::Tool | Qt::WindowCloseButtonHint);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->setObjectName(QStringLiteral("VQX3CameraControlWindow"));
+    m_window->setObjectName(VQX3AutomationCameraControlWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3CameraControlTitle", "Control Camera"));
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,9 @@ class KXActiveParticipant;
 class VQX3CallSession;
 #include "VQX3MovementCameraController.h"
 
+inline const QString VQX3AutomationCameraControlWindowIdentifier =
+    QStringLiteral("VQX3AutomationCameraControlWindowIdentifier");
+
 // The floating far-end camera window of one conference call; one per call, closed
 // when the call ends.
 class VQX3MovementCameraWindowController {

@@ -35,7 +35,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::admission
     header.title = VQX3LocalizedString("VQX3ParticipantsAdmissionMenuRequestingAdmission", "Requesting Admission");
     header.type = 2;
     header.drawSeparator = true;
-    header.automationIdentifier = QStringLiteral("VQX3AutomationConferenceAdmissionTitleIdentifier");
+    header.automationIdentifier = VQX3AutomationConferenceAdmissionTitleIdentifier;
     children.append(VQX3MenuNode::make(std::move(header)));
 
     const auto shown = pendingParticipants();
@@ -44,7 +44,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::admission
         shownIds.append(participant->participantId());
         VQX3MenuNode::Values values;
         values.title = participant->displayName();
-        values.automationIdentifier = QStringLiteral("VQX3AutomationConferenceAdmissionParticipantIdentifier");
+        values.automationIdentifier = VQX3AutomationConferenceAdmissionParticipantIdentifier;
         auto node = VQX3MenuNode::make(std::move(values));
         node->setChildren(pendingParticipantAdmittanceNode(participant)->children());
         children.append(node);
@@ -66,13 +66,13 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::admission
     };
     VQX3MenuNode::Values admitAll;
     admitAll.title = VQX3LocalizedString("VQX3ParticipantsAdmissionMenuAdmitAll", "Admit All");
-    admitAll.automationIdentifier = QStringLiteral("VQX3AutomationConferenceAdmissionAdmitAllIdentifier");
+    admitAll.automationIdentifier = VQX3AutomationConferenceAdmissionAdmitAllIdentifier;
     admitAll.enabled = allowed;
     admitAll.onClickHandler = [answerAll](const std::shared_ptr<VQX3MenuNode>&) { answerAll(true); };
     children.append(VQX3MenuNode::make(std::move(admitAll)));
     VQX3MenuNode::Values refuseAll;
     refuseAll.title = VQX3LocalizedString("VQX3ParticipantsAdmissionMenuRefuseAll", "Refuse All");
-    refuseAll.automationIdentifier = QStringLiteral("VQX3AutomationConferenceAdmissionRefuseAllIdentifier");
+    refuseAll.automationIdentifier = VQX3AutomationConferenceAdmissionRefuseAllIdentifier;
     refuseAll.enabled = allowed;
     refuseAll.onClickHandler = [answerAll](const std::shared_ptr<VQX3MenuNode>&) { answerAll(false); };
     children.append(VQX3MenuNode::make(std::move(refuseAll)));
@@ -103,9 +103,9 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::pendingPa
     node->setTitle(participant ? participant->displayName() : QString());
     node->setChildren({
         entry(VQX3LocalizedString("VQX3ParticipantsAdmissionMenuAdmitParticipant", "Admit to Meeting"),
-              QStringLiteral("VQX3AutomationConferenceAdmissionAdmitParticipantIdentifier"), true),
+              VQX3AutomationConferenceAdmissionAdmitParticipantIdentifier, true),
         entry(VQX3LocalizedString("VQX3ParticipantsAdmissionMenuRefuseParticipant", "Refuse Admittance"),
-              QStringLiteral("VQX3AutomationConferenceAdmissionDenyParticipantIdentifier"), false),
+              VQX3AutomationConferenceAdmissionDenyParticipantIdentifier, false),
     });
     return node;
 }

@@ -5,6 +5,19 @@
 class KXPendingParticipant;
 class VQX3CallSession;
 
+inline const QString VQX3AutomationConferenceAdmissionTitleIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAdmissionTitleIdentifier");
+inline const QString VQX3AutomationConferenceAdmissionParticipantIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAdmissionParticipantIdentifier");
+inline const QString VQX3AutomationConferenceAdmissionAdmitAllIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAdmissionAdmitAllIdentifier");
+inline const QString VQX3AutomationConferenceAdmissionRefuseAllIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAdmissionRefuseAllIdentifier");
+inline const QString VQX3AutomationConferenceAdmissionAdmitParticipantIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAdmissionAdmitParticipantIdentifier");
+inline const QString VQX3AutomationConferenceAdmissionDenyParticipantIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAdmissionDenyParticipantIdentifier");
+
 // The lobby menu of a moderator: one entry per waiting participant with Admit and
 // Refuse, then Admit All and Refuse All. The bulk entries answer exactly the
 // participants the menu showed; someone who arrived later waits for the next look.

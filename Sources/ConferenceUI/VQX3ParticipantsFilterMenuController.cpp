@@ -11,13 +11,10 @@ namespace {
 
 const QStringList& automationIdentifiers() {
     static const QStringList identifiers = {
-        QStringLiteral("VQX3AutomationConferenceFilterAllIdentifier"),
-        QStringLiteral("VQX3AutomationConferenceFilterDroppedIdentifier"),
-        QStringLiteral("VQX3AutomationConferenceFilterRecentTalkersIdentifier"),
-        QStringLiteral("VQX3AutomationConferenceFilterInCollabIdentifier"),
-        QStringLiteral("VQX3AutomationConferenceFilterNotInCollabIdentifier"),
-        QStringLiteral("VQX3AutomationConferenceFilterWithoutVideoIdentifier"),
-        QStringLiteral("VQX3AutomationConferenceFilterRaisedHandIdentifier"),
+        VQX3AutomationConferenceFilterAllIdentifier,           VQX3AutomationConferenceFilterDroppedIdentifier,
+        VQX3AutomationConferenceFilterRecentTalkersIdentifier, VQX3AutomationConferenceFilterInCollabIdentifier,
+        VQX3AutomationConferenceFilterNotInCollabIdentifier,   VQX3AutomationConferenceFilterWithoutVideoIdentifier,
+        VQX3AutomationConferenceFilterRaisedHandIdentifier,
     };
     return identifiers;
 }

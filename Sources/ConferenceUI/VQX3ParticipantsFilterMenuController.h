@@ -4,6 +4,21 @@
 
 class VQX3ParticipantListFilter;
 
+inline const QString VQX3AutomationConferenceFilterAllIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterAllIdentifier");
+inline const QString VQX3AutomationConferenceFilterDroppedIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterDroppedIdentifier");
+inline const QString VQX3AutomationConferenceFilterRecentTalkersIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterRecentTalkersIdentifier");
+inline const QString VQX3AutomationConferenceFilterInCollabIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterInCollabIdentifier");
+inline const QString VQX3AutomationConferenceFilterNotInCollabIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterNotInCollabIdentifier");
+inline const QString VQX3AutomationConferenceFilterWithoutVideoIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterWithoutVideoIdentifier");
+inline const QString VQX3AutomationConferenceFilterRaisedHandIdentifier =
+    QStringLiteral("VQX3AutomationConferenceFilterRaisedHandIdentifier");
+
 class VQX3ParticipantsFilterMenuControllerDelegate {
 public:
     virtual ~VQX3ParticipantsFilterMenuControllerDelegate() = default;

@@ -22,13 +22,13 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsSortingMenuController::sortingMenu
     };
     const QList<Entry> entries = {
         {VQX3LocalizedString("VQX3ConferenceRosterParticipantListSort.alphabeticallyAsc", "Alphabetically"),
-         QStringLiteral("VQX3AutomationConferenceSortingAlphabeticallyAscIdentifier"), 1, true},
+         VQX3AutomationConferenceSortingAlphabeticallyAscIdentifier, 1, true},
         {VQX3LocalizedString("VQX3ConferenceRosterParticipantListSort.alphabeticallyDesc", "Reverse alphabetically"),
-         QStringLiteral("VQX3AutomationConferenceSortingAlphabeticallyDescIdentifier"), 1, false},
+         VQX3AutomationConferenceSortingAlphabeticallyDescIdentifier, 1, false},
         {VQX3LocalizedString("VQX3ConferenceRosterParticipantListSort.arrivalDesc", "Order of arrival"),
-         QStringLiteral("VQX3AutomationConferenceSortingArrivalDescIdentifier"), 0, false},
+         VQX3AutomationConferenceSortingArrivalDescIdentifier, 0, false},
         {VQX3LocalizedString("VQX3ConferenceRosterParticipantListSort.arrivalAsc", "Reverse order of arrival"),
-         QStringLiteral("VQX3AutomationConferenceSortingArrivalAscIdentifier"), 0, true},
+         VQX3AutomationConferenceSortingArrivalAscIdentifier, 0, true},
     };
     auto root = std::make_shared<VQX3MenuNode>();
     auto filter = m_participantsFilter.lock();

@@ -12,6 +12,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "VQX3ParticipantsAdmissionMenuController.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::shared_ptr<VQX3MenuNode> header(const QString& title) {
     values.title = title;
     values.type = 2;
     values.drawSeparator = true;
-    values.automationIdentifier = QStringLiteral("VQX3AutomationConferenceParticipantMenuParticipantNameIdentifier");
+    values.automationIdentifier = VQX3AutomationConferenceParticipantMenuParticipantNameIdentifier;
     return VQX3MenuNode::make(std::move(values));
 }
 
@@ -112,24 +113,24 @@ std::shared_ptr<VQX3MenuNode> VQX3SingleParticipantContextMenuController::single
                           4,
                           muted ? allowed(participant->unmuteParticipantAudioCapability())
                                 : allowed(participant->muteParticipantAudioCapability()),
-                          false, false, QStringLiteral("VQX3AutomationConferenceParticipantMenuMuteIdentifier"),
+                          false, false, VQX3AutomationConferenceParticipantMenuMuteIdentifier,
                           click(&VQX3SingleParticipantContextMenuController::audioAction)));
     children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promoteToModerator", "Moderator"), 4,
                           allowed(participant->assignAsModeratorCapability()) && !participant->isModerator(),
                           participant->isModerator(), false,
-                          QStringLiteral("VQX3AutomationConferenceParticipantMenuPromoteToModeratorIdentifier"),
+                          VQX3AutomationConferenceParticipantMenuPromoteToModeratorIdentifier,
                           click(&VQX3SingleParticipantContextMenuController::moderatorClick)));
     children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promoteToPresenter", "Presenter"), 4,
                           participant->isPresenter() ? allowed(participant->unassignAsPresenterCapability())
                                                      : allowed(participant->assignAsPresenterCapability()),
                           participant->isPresenter(), false,
-                          QStringLiteral("VQX3AutomationConferenceParticipantMenuPromoteToPresenterIdentifier"),
+                          VQX3AutomationConferenceParticipantMenuPromoteToPresenterIdentifier,
                           click(&VQX3SingleParticipantContextMenuController::presenterClick)));
     children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.promoteToLecturer", "Lecturer"), 4,
                           participant->isLecturer() ? allowed(participant->unassignAsLecturerCapability())
                                                     : allowed(participant->assignAsLecturerCapability()),
                           participant->isLecturer(), false,
-                          QStringLiteral("VQX3AutomationConferenceParticipantMenuPromoteToLecturerIdentifier"),
+                          VQX3AutomationConferenceParticipantMenuPromoteToLecturerIdentifier,
                           click(&VQX3SingleParticipantContextMenuController::lecturerClick)));
     const bool blocked = participant->isVideoBlockedByServer();
     children.append(entry(blocked
@@ -138,7 +139,7 @@ std::shared_ptr<VQX3MenuNode> VQX3SingleParticipantContextMenuController::single
                           4,
                           blocked ? allowed(participant->unblockParticipantVideoCapability())
                                   : allowed(participant->blockParticipantVideoCapability()),
-                          false, true, QStringLiteral("VQX3AutomationConferenceParticipantMenuBlockVideoIdentifier"),
+                          false, true, VQX3AutomationConferenceParticipantMenuBlockVideoIdentifier,
                           click(&VQX3SingleParticipantContextMenuController::videoAction)));
 
     const bool raised = participant->isHandRaised();
@@ -174,7 +175,7 @@ std::shared_ptr<VQX3MenuNode> VQX3SingleParticipantContextMenuController::single
         participant->connectionStatus() == KXActiveParticipantConnectionStatus::Connected) {
         children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.dropFromCall", "Drop from call"),
                               0, !participant->isLocalUser(), false, true,
-                              QStringLiteral("VQX3AutomationConferenceParticipantMenuBlockFromCallVideoIdentifier"),
+                              VQX3AutomationConferenceParticipantMenuBlockFromCallVideoIdentifier,
                               click(&VQX3SingleParticipantContextMenuController::dropAction)));
     }
     root->setChildren(children);
@@ -205,9 +206,9 @@ VQX3SingleParticipantContextMenuController::singleParticipantMenuNodeForConnecti
     root->setChildren({
         header(participant->displayName()),
         entry(VQX3LocalizedString("VQX3ParticipantsAdmissionMenuAdmitParticipant", "Admit to Meeting"),
-              QStringLiteral("VQX3AutomationConferenceAdmissionAdmitParticipantIdentifier"), true),
+              VQX3AutomationConferenceAdmissionAdmitParticipantIdentifier, true),
         entry(VQX3LocalizedString("VQX3ParticipantsAdmissionMenuRefuseParticipant", "Refuse Admittance"),
-              QStringLiteral("VQX3AutomationConferenceAdmissionDenyParticipantIdentifier"), false),
+              VQX3AutomationConferenceAdmissionDenyParticipantIdentifier, false),
     });
     return root;
 }

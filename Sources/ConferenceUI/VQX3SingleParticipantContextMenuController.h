@@ -7,6 +7,21 @@
 class KXActiveParticipant;
 class VQX3CallSession;
 
+inline const QString VQX3AutomationConferenceParticipantMenuParticipantNameIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuParticipantNameIdentifier");
+inline const QString VQX3AutomationConferenceParticipantMenuMuteIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuMuteIdentifier");
+inline const QString VQX3AutomationConferenceParticipantMenuPromoteToModeratorIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuPromoteToModeratorIdentifier");
+inline const QString VQX3AutomationConferenceParticipantMenuPromoteToPresenterIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuPromoteToPresenterIdentifier");
+inline const QString VQX3AutomationConferenceParticipantMenuPromoteToLecturerIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuPromoteToLecturerIdentifier");
+inline const QString VQX3AutomationConferenceParticipantMenuBlockVideoIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuBlockVideoIdentifier");
+inline const QString VQX3AutomationConferenceParticipantMenuBlockFromCallVideoIdentifier =
+    QStringLiteral("VQX3AutomationConferenceParticipantMenuBlockFromCallVideoIdentifier");
+
 // The menu of one roster participant: mute, roles, video, hands, camera control and
 // drop for a connected participant, admission for a connecting one. Role changes to
 // moderator and presenter are confirmed first; the confirmation acts on the

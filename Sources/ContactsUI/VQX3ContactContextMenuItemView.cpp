@@ -57,7 +57,7 @@ void VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory() {
 }
 
 void VQX3ContactContextMenuItemView::build() {
-    setObjectName(QStringLiteral("VQX3ContactContextMenuItemView"));
+    setObjectName(VQX3AutomationContactContextMenuItemViewIdentifier);
     setupThumbnailImageView();
     setupTitleTextField();
     setupDescriptionTextField();
@@ -84,24 +84,25 @@ void VQX3ContactContextMenuItemView::build() {
 void VQX3ContactContextMenuItemView::setupThumbnailImageView() {
     m_thumbnailImage = m_menuItem->thumbnailImage().isNull() ? defaultThumbnail() : m_menuItem->thumbnailImage();
     m_thumbnailImageView = new VQX3ImageView(this);
-    m_thumbnailImageView->setObjectName(QStringLiteral("thumbnailImageView"));
+    m_thumbnailImageView->setObjectName(VQX3AutomationContactContextMenuItemViewThumbnailImageViewIdentifier);
     m_thumbnailImageView->setImage(m_thumbnailImage);
     m_thumbnailImageView->setFixedSize(20, 20);
 }
 
 void VQX3ContactContextMenuItemView::setupTitleTextField() {
     m_titleTextField = menuTextField(this, true);
-    m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
+    m_titleTextField->setObjectName(VQX3AutomationContactContextMenuItemViewTitleTextFieldIdentifier);
 }
 
 void VQX3ContactContextMenuItemView::setupDescriptionTextField() {
     m_descriptionTextField = menuTextField(this, false);
-    m_descriptionTextField->setObjectName(QStringLiteral("descriptionTextField"));
+    m_descriptionTextField->setObjectName(VQX3AutomationContactContextMenuItemViewDescriptionTextFieldIdentifier);
 }
 
 void VQX3ContactContextMenuItemView::setupIcon() {
     m_highlightedIconImageView = new VQX3ImageView(this);
-    m_highlightedIconImageView->setObjectName(QStringLiteral("highlightedIconImageView"));
+    m_highlightedIconImageView->setObjectName(
+        VQX3AutomationContactContextMenuItemViewHighlightedIconImageViewIdentifier);
     m_highlightedIconImageView->setFixedSize(20, 20);
     const QString name = m_menuItem->highlightedIconName();
     if (!name.isEmpty()) {
@@ -115,7 +116,7 @@ void VQX3ContactContextMenuItemView::setupIcon() {
 
 void VQX3ContactContextMenuItemView::drawSeparatorLine() {
     m_separator = new QWidget(this);
-    m_separator->setObjectName(QStringLiteral("separator"));
+    m_separator->setObjectName(VQX3AutomationContactContextMenuItemViewSeparatorIdentifier);
     m_separator->setAutoFillBackground(true);
     QPalette palette = m_separator->palette();
     palette.setColor(QPalette::Window, colorForKeyPath(QStringLiteral("VQX3LightGray")));

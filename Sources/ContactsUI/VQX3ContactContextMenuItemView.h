@@ -11,6 +11,19 @@ class VQX3ImageView;
 class VQX3MenuNode;
 class VQX3TextLabel;
 
+inline const QString VQX3AutomationContactContextMenuItemViewIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemViewIdentifier");
+inline const QString VQX3AutomationContactContextMenuItemViewThumbnailImageViewIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemViewThumbnailImageViewIdentifier");
+inline const QString VQX3AutomationContactContextMenuItemViewTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemViewTitleTextFieldIdentifier");
+inline const QString VQX3AutomationContactContextMenuItemViewDescriptionTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemViewDescriptionTextFieldIdentifier");
+inline const QString VQX3AutomationContactContextMenuItemViewHighlightedIconImageViewIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemViewHighlightedIconImageViewIdentifier");
+inline const QString VQX3AutomationContactContextMenuItemViewSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationContactContextMenuItemViewSeparatorIdentifier");
+
 // One row of a contact's menu (menu nodes of type 9): a thumbnail that marks the chosen
 // entry, a short title in capitals, a description, and an icon shown while the pointer
 // is over an enabled row. The richer contact-menu rows derive from it.

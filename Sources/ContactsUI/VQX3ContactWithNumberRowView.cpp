@@ -67,7 +67,7 @@ QString VQX3ContactWithNumberRowView::textColorKey(bool hovered) {
 }
 
 VQX3ContactWithNumberRowView::VQX3ContactWithNumberRowView(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationContactWithNumberRowViewIdentifier);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(44);
     auto* row = new QHBoxLayout(this);
@@ -77,26 +77,26 @@ VQX3ContactWithNumberRowView::VQX3ContactWithNumberRowView(QWidget* parent) : QW
     auto* avatarBox = new QWidget(this);
     avatarBox->setFixedSize(30, 30);
     m_avatarImage = new QLabel(avatarBox);
-    m_avatarImage->setObjectName(QStringLiteral("avatarImage"));
+    m_avatarImage->setObjectName(VQX3AutomationContactWithNumberRowViewAvatarImageIdentifier);
     m_avatarImage->setGeometry(0, 0, 30, 30);
     m_presenceImage = new QLabel(avatarBox);
-    m_presenceImage->setObjectName(QStringLiteral("presenceImage"));
+    m_presenceImage->setObjectName(VQX3AutomationContactWithNumberRowViewPresenceImageIdentifier);
     m_presenceImage->setGeometry(20, 20, 10, 10);
     row->addWidget(avatarBox, 0, Qt::AlignVCenter);
 
     m_displayNameLabel = new QLabel(this);
-    m_displayNameLabel->setObjectName(QStringLiteral("displayNameLabel"));
+    m_displayNameLabel->setObjectName(VQX3AutomationContactWithNumberRowViewDisplayNameLabelIdentifier);
     m_displayNameLabel->setTextFormat(Qt::RichText);
     m_displayNameLabel->setMinimumWidth(40);
     m_displayNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_displayNameLabel, 1, Qt::AlignVCenter);
 
     m_defaultNumberContainer = new QWidget(this);
-    m_defaultNumberContainer->setObjectName(QStringLiteral("defaultNumberContainer"));
+    m_defaultNumberContainer->setObjectName(VQX3AutomationContactWithNumberRowViewDefaultNumberContainerIdentifier);
     auto* numberLayout = new QHBoxLayout(m_defaultNumberContainer);
     numberLayout->setContentsMargins(0, 0, 0, 0);
     m_defaultNumberLabel = new QLabel(m_defaultNumberContainer);
-    m_defaultNumberLabel->setObjectName(QStringLiteral("defaultNumberLabel"));
+    m_defaultNumberLabel->setObjectName(VQX3AutomationContactWithNumberRowViewDefaultNumberLabelIdentifier);
     m_defaultNumberLabel->setTextFormat(Qt::PlainText);
     m_defaultNumberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     numberLayout->addWidget(m_defaultNumberLabel);
@@ -104,7 +104,7 @@ VQX3ContactWithNumberRowView::VQX3ContactWithNumberRowView(QWidget* parent) : QW
     row->addWidget(m_defaultNumberContainer, 0, Qt::AlignVCenter);
 
     m_moreButton = new VQX3HoverButton(this);
-    m_moreButton->setObjectName(QStringLiteral("moreButton"));
+    m_moreButton->setObjectName(VQX3AutomationContactWithNumberRowViewMoreButtonIdentifier);
     m_moreButton->setFixedSize(24, 24);
     m_moreButton->setButtonTitle(QStringLiteral("…"));
     VQX3Accessibility::setNameOfControl(m_moreButton, QStringLiteral("Numbers"));
@@ -114,7 +114,7 @@ VQX3ContactWithNumberRowView::VQX3ContactWithNumberRowView(QWidget* parent) : QW
 
     // The dimming layer of a row whose contact has no number; above everything else.
     m_overlayView = new QWidget(this);
-    m_overlayView->setObjectName(QStringLiteral("overlayView"));
+    m_overlayView->setObjectName(VQX3AutomationContactWithNumberRowViewOverlayViewIdentifier);
     m_overlayView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlayView->setAutoFillBackground(true);
     m_overlayView->hide();
@@ -394,7 +394,7 @@ void VQX3ContactWithNumberRowView::moreButtonAction() {
     } else {
         m_menuFlowController = VQX3MenuFlowController::make();
         m_menuWindow = new VQX3MenuWindow(m_menuFlowController, root);
-        m_menuWindow->setObjectName(QStringLiteral("VQX3ContactWithNumberMenuWindow"));
+        m_menuWindow->setObjectName(VQX3AutomationContactWithNumberMenuWindowIdentifier);
         m_menuWindow->setPreferredArrowPosition(0.5);
         m_menuWindow->setEdgeMask(VQX3PopoverPlacement::Below);
     }

@@ -16,6 +16,25 @@ class VQX3HoverButton;
 class VQX3TooltipPresenter;
 class ObserverToken;
 
+inline const QString VQX3AutomationContactWithNumberRowViewIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewAvatarImageIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewAvatarImageIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewPresenceImageIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewPresenceImageIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewDisplayNameLabelIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewDisplayNameLabelIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewDefaultNumberContainerIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewDefaultNumberContainerIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewDefaultNumberLabelIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewDefaultNumberLabelIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewMoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewMoreButtonIdentifier");
+inline const QString VQX3AutomationContactWithNumberRowViewOverlayViewIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberRowViewOverlayViewIdentifier");
+inline const QString VQX3AutomationContactWithNumberMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationContactWithNumberMenuWindowIdentifier");
+
 // One row of the lists in which a person is picked to add to a call: a contact (avatar,
 // presence, name and, while hovered or selected, the number that will be dialled) or a
 // typed number or address. A contact without a phone number is dimmed, cannot be

@@ -50,18 +50,18 @@ void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QStr
 // --- Contact rows -----------------------------------------------------------------------
 
 VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationContactsListRowViewIdentifier);
     auto* layout = buttonRow(this);
     m_contactButton = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.favoriteButton", "Favorite"),
-                                    QStringLiteral("VQX3AutomationContactListContactButtonIdentifier"));
+                                    VQX3AutomationContactListContactButtonIdentifier);
     m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
-                           QStringLiteral("VQX3AutomationContactListAudioButtonIdentifier"));
+                           VQX3AutomationContactListAudioButtonIdentifier);
     m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
-                            QStringLiteral("VQX3AutomationContactListVideoButtonIdentifier"));
+                            VQX3AutomationContactListVideoButtonIdentifier);
     m_im = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
-                         QStringLiteral("VQX3AutomationContactListImButtonIdentifier"));
+                         VQX3AutomationContactListImButtonIdentifier);
     m_more = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.moreButton", "More"),
-                           QStringLiteral("VQX3AutomationContactListMoreButtonIdentifier"));
+                           VQX3AutomationContactListMoreButtonIdentifier);
     for (auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
     }
@@ -166,17 +166,17 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
 // --- Group rows -------------------------------------------------------------------------
 
 VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationContactGroupListRowViewIdentifier);
     auto* layout = buttonRow(this);
     layout->setContentsMargins(0, 0, 44, 0); // the chevron stays visible
     m_call = makeButton(VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
-                        QStringLiteral("VQX3AutomationContactGroupListAudioButtonIdentifier"));
+                        VQX3AutomationContactGroupListAudioButtonIdentifier);
     m_video = makeButton(VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
-                         QStringLiteral("VQX3AutomationContactGroupListVideoButtonIdentifier"));
+                         VQX3AutomationContactGroupListVideoButtonIdentifier);
     m_im = makeButton(VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
-                      QStringLiteral("VQX3AutomationContactGroupListImButtonIdentifier"));
+                      VQX3AutomationContactGroupListImButtonIdentifier);
     m_more = makeButton(VQX3LocalizedString("VQX3ContactRow.moreButton", "More"),
-                        QStringLiteral("VQX3AutomationContactGroupListMoreButtonIdentifier"));
+                        VQX3AutomationContactGroupListMoreButtonIdentifier);
     for (auto* button : {m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
     }

@@ -7,6 +7,29 @@
 class VQX3ContactsTableViewBaseDataProvider;
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationContactListContactButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactListContactButtonIdentifier");
+inline const QString VQX3AutomationContactListAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactListAudioButtonIdentifier");
+inline const QString VQX3AutomationContactListVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactListVideoButtonIdentifier");
+inline const QString VQX3AutomationContactListImButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactListImButtonIdentifier");
+inline const QString VQX3AutomationContactListMoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactListMoreButtonIdentifier");
+inline const QString VQX3AutomationContactGroupListAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupListAudioButtonIdentifier");
+inline const QString VQX3AutomationContactGroupListVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupListVideoButtonIdentifier");
+inline const QString VQX3AutomationContactGroupListImButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupListImButtonIdentifier");
+inline const QString VQX3AutomationContactGroupListMoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupListMoreButtonIdentifier");
+inline const QString VQX3AutomationContactsListRowViewIdentifier =
+    QStringLiteral("VQX3AutomationContactsListRowViewIdentifier");
+inline const QString VQX3AutomationContactGroupListRowViewIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupListRowViewIdentifier");
+
 // The quick actions of the contact row under the pointer: call, video call, instant
 // message, more, and the favourite / add button. configure() takes everything from the
 // row's index (the contact, the gates of this moment), so a button never keeps the

@@ -51,7 +51,8 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
                                                                std::shared_ptr<VQX3ContactsManager> manager,
                                                                QWidget* parent)
     : QWidget(parent), m_favorites(favorites) {
-    setObjectName(favorites ? FavoritesClassName : ClassName);
+    setObjectName(favorites ? VQX3AutomationFavoritesContactsListViewControllerIdentifier
+                            : VQX3AutomationContactsListViewControllerIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
@@ -152,7 +153,7 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
         return;
     }
     auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("VQX3ContactGroupMenu"));
+    menu->setObjectName(VQX3AutomationContactGroupMenuIdentifier);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* rename = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.EditName.Title", "Edit Group Name"));
     rename->setEnabled(group->renameEnabled());

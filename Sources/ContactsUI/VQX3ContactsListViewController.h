@@ -12,6 +12,13 @@ class VQX3ContactsTableViewDataProvider;
 class VQX3FavoritesContactsTableViewDataProvider;
 class VQX3ContactsManager;
 
+inline const QString VQX3AutomationContactGroupMenuIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupMenuIdentifier");
+inline const QString VQX3AutomationContactsListViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationContactsListViewControllerIdentifier");
+inline const QString VQX3AutomationFavoritesContactsListViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationFavoritesContactsListViewControllerIdentifier");
+
 // The Contacts tab and the Favorites tab of the main window: a list view with one
 // table and its data provider. The provider reports to the delegate the composition
 // root installs (the main window's controller: contact details, savable search

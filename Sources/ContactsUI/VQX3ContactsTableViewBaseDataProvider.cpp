@@ -536,7 +536,7 @@ void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(const std::sha
         m_conversationsMenuFlow->updateMenuWithRootNode(menu);
     } else {
         m_conversationsMenuWindow = new VQX3MenuWindow(m_conversationsMenuFlow, menu);
-        m_conversationsMenuWindow->setObjectName(QStringLiteral("VQX3ContactConversationsMenuWindow"));
+        m_conversationsMenuWindow->setObjectName(VQX3AutomationContactConversationsMenuWindowIdentifier);
     }
     m_conversationsMenuWindow->showRelativeToRect(QRectF(anchor->rect()), anchor);
     m_conversationsMenuFlow->setMenuOpen(true);

@@ -21,6 +21,9 @@ class VQX3ConversationMenuSelection;
 class VQX3MenuNode;
 class VQX3ContactsTableViewBaseDataProvider;
 
+inline const QString VQX3AutomationContactConversationsMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationContactConversationsMenuWindowIdentifier");
+
 // The main window's side of a contact list: the contact details it is asked to show.
 class VQX3ContactsTableViewDataProviderDelegate {
 public:

@@ -101,7 +101,7 @@ int VQX3UnifiedSearchView::heightForConfiguration(const VQX3UnifiedSearchEnhance
 }
 
 VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationUnifiedSearchViewIdentifier);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
@@ -112,30 +112,30 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
 
     // The main row: the dial bar's field with the direct actions and the toggle.
     m_searchFieldContainer = new QWidget(this);
-    m_searchFieldContainer->setObjectName(QStringLiteral("VQX3UnifiedSearchMainRow"));
+    m_searchFieldContainer->setObjectName(VQX3AutomationUnifiedSearchMainRowIdentifier);
     auto* main = new QHBoxLayout(m_searchFieldContainer);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(2);
     m_mainRowLayout = main;
-    m_callAudioButton = iconButton<VQX3HoverButton>(
-        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarAudioButtonIdentifier"), "us-voice-n", "us-voice-h",
-        VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
-    m_callVideoButton = iconButton<VQX3HoverButton>(
-        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarVideoButtonIdentifier"), "us-video-n", "us-video-h",
-        VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
-    m_imButton = iconButton<VQX3HoverButton>(
-        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarIMButtonIdentifier"), "us-message-n",
-        "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
+    m_callAudioButton =
+        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarAudioButtonIdentifier, "us-voice-n",
+                                    "us-voice-h", VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
+    m_callVideoButton =
+        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarVideoButtonIdentifier, "us-video-n",
+                                    "us-video-h", VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+    m_imButton =
+        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarIMButtonIdentifier, "us-message-n",
+                                    "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
     m_progressIndicator = new QProgressBar(m_searchFieldContainer);
-    m_progressIndicator->setObjectName(QStringLiteral("VQX3UnifiedSearchProgressIndicator"));
+    m_progressIndicator->setObjectName(VQX3AutomationUnifiedSearchProgressIndicatorIdentifier);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setTextVisible(false);
     m_progressIndicator->setFixedSize(15, 15);
     m_progressIndicator->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.searching", "Searching"));
     m_progressIndicator->hide();
     m_enhancedSearchButton = iconButton<VQX3ToggleButton>(
-        m_searchFieldContainer, QStringLiteral("VQX3AutomationTabBarEnhancedSearchButtonIdentifier"),
-        "meethistdetails-open-h", "meethistdetails-open-h",
+        m_searchFieldContainer, VQX3AutomationTabBarEnhancedSearchButtonIdentifier, "meethistdetails-open-h",
+        "meethistdetails-open-h",
         VQX3LocalizedString("VQX3MainWindowController.openEnhancedSearchButtonTooltip", "Open Enhanced Search"));
     m_enhancedSearchButton->setCheckable(true);
     m_enhancedSearchButton->setAlternateNormalImage(image("meethistdetails-close-h"));
@@ -169,14 +169,12 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
         return row;
     };
     m_searchLocationFieldContainer =
-        makeRow(QStringLiteral("VQX3UnifiedSearchLocationRow"),
-                QStringLiteral("VQX3AutomationTabBarSearchLocationFieldIdentifier"),
-                QStringLiteral("VQX3AutomationTabBarClearLocationButtonIdentifier"), m_searchLocationTextField,
-                m_searchLocationButton, m_clearLocationButton, m_locationEnhancedSearchButton);
+        makeRow(VQX3AutomationUnifiedSearchLocationRowIdentifier, VQX3AutomationTabBarSearchLocationFieldIdentifier,
+                VQX3AutomationTabBarClearLocationButtonIdentifier, m_searchLocationTextField, m_searchLocationButton,
+                m_clearLocationButton, m_locationEnhancedSearchButton);
     m_searchDepartmentFieldContainer =
-        makeRow(QStringLiteral("VQX3UnifiedSearchDepartmentRow"),
-                QStringLiteral("VQX3AutomationTabBarSearchDepartmentFieldIdentifier"),
-                QStringLiteral("VQX3AutomationTabBarClearDepartmentButtonIdentifier"), m_searchDepartmentTextField,
+        makeRow(VQX3AutomationUnifiedSearchDepartmentRowIdentifier, VQX3AutomationTabBarSearchDepartmentFieldIdentifier,
+                VQX3AutomationTabBarClearDepartmentButtonIdentifier, m_searchDepartmentTextField,
                 m_searchDepartmentButton, m_clearDepartmentButton, m_departmentEnhancedSearchButton);
     const QString location = VQX3LocalizedString("VQX3MainWindowController.searchFieldPlaceholderLocation", "Location");
     const QString department =
@@ -193,9 +191,9 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
 
     // "Search" at the top and "Cancel" at the bottom of one column right of the rows.
     m_searchRequestButton =
-        textButton(this, QStringLiteral("VQX3AutomationTabBarSearchRequestButtonIdentifier"),
+        textButton(this, VQX3AutomationTabBarSearchRequestButtonIdentifier,
                    VQX3LocalizedString("VQX3MainWindowController.searchRequestButtonTitle", "Search"));
-    m_cancelButton = textButton(this, QStringLiteral("VQX3AutomationTabBarCancelButtonIdentifier"),
+    m_cancelButton = textButton(this, VQX3AutomationTabBarCancelButtonIdentifier,
                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"));
     m_searchRequestButton->setFixedHeight(RowHeight);
     m_cancelButton->setFixedHeight(RowHeight);

@@ -12,6 +12,36 @@ class QPushButton;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationUnifiedSearchViewIdentifier =
+    QStringLiteral("VQX3AutomationUnifiedSearchViewIdentifier");
+inline const QString VQX3AutomationUnifiedSearchMainRowIdentifier =
+    QStringLiteral("VQX3AutomationUnifiedSearchMainRowIdentifier");
+inline const QString VQX3AutomationUnifiedSearchProgressIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationUnifiedSearchProgressIndicatorIdentifier");
+inline const QString VQX3AutomationTabBarAudioButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarAudioButtonIdentifier");
+inline const QString VQX3AutomationTabBarVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarVideoButtonIdentifier");
+inline const QString VQX3AutomationTabBarIMButtonIdentifier = QStringLiteral("VQX3AutomationTabBarIMButtonIdentifier");
+inline const QString VQX3AutomationTabBarEnhancedSearchButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarEnhancedSearchButtonIdentifier");
+inline const QString VQX3AutomationTabBarSearchLocationFieldIdentifier =
+    QStringLiteral("VQX3AutomationTabBarSearchLocationFieldIdentifier");
+inline const QString VQX3AutomationTabBarClearLocationButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarClearLocationButtonIdentifier");
+inline const QString VQX3AutomationTabBarSearchDepartmentFieldIdentifier =
+    QStringLiteral("VQX3AutomationTabBarSearchDepartmentFieldIdentifier");
+inline const QString VQX3AutomationTabBarClearDepartmentButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarClearDepartmentButtonIdentifier");
+inline const QString VQX3AutomationTabBarSearchRequestButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarSearchRequestButtonIdentifier");
+inline const QString VQX3AutomationTabBarCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarCancelButtonIdentifier");
+inline const QString VQX3AutomationUnifiedSearchLocationRowIdentifier =
+    QStringLiteral("VQX3AutomationUnifiedSearchLocationRowIdentifier");
+inline const QString VQX3AutomationUnifiedSearchDepartmentRowIdentifier =
+    QStringLiteral("VQX3AutomationUnifiedSearchDepartmentRowIdentifier");
+
 // Which rows of the enhanced directory search are offered.
 struct VQX3UnifiedSearchEnhancedConfiguration {
     bool hasName = false;

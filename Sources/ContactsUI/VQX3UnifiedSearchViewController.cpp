@@ -112,7 +112,7 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> delegate, QObject* parent)
     : QObject(parent ? parent : searchTextField), m_field(searchTextField), m_manager(std::move(manager)),
       m_delegate(std::move(delegate)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationUnifiedSearchViewControllerIdentifier);
     m_triggerSearchTimer = new QTimer(this);
     m_triggerSearchTimer->setSingleShot(true);
     m_triggerSearchTimer->setInterval(SearchDelayMilliseconds);

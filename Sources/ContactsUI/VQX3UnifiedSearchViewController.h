@@ -19,6 +19,9 @@
 class QTimer;
 class VQX3ContactsManager;
 
+inline const QString VQX3AutomationUnifiedSearchViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationUnifiedSearchViewControllerIdentifier");
+
 // The host of the unified search (the main window): told when the user starts typing,
 // when a contact search starts and when the search is cancelled.
 class VQX3UnifiedSearchViewControllerDelegate {

@@ -15,29 +15,29 @@
 
 VQX3PresentationOnlyModeCallbackNumberViewController::VQX3PresentationOnlyModeCallbackNumberViewController(
     const QString& description) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationPresentationOnlyModeCallbackNumberViewControllerIdentifier);
     // The popover owns the view; this controller owns the popover.
     m_popover = new VQX3Popover();
-    m_popover->setObjectName(QStringLiteral("VQX3PresentationOnlyModeCallbackPopover"));
+    m_popover->setObjectName(VQX3AutomationPresentationOnlyModeCallbackPopoverIdentifier);
     m_view = new QWidget;
-    m_view->setObjectName(ClassName);
+    m_view->setObjectName(VQX3AutomationPresentationOnlyModeCallbackNumberViewIdentifier);
     m_view->setFixedWidth(260);
     m_descriptionLabel = new QLabel(description, m_view);
-    m_descriptionLabel->setObjectName(QStringLiteral("VQX3AutomationPresentationOnlyModeDescriptionIdentifier"));
+    m_descriptionLabel->setObjectName(VQX3AutomationPresentationOnlyModeDescriptionIdentifier);
     m_descriptionLabel->setWordWrap(true);
     m_descriptionLabel->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3DefaultFontSize")));
     QPalette text = m_descriptionLabel->palette();
     text.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     m_descriptionLabel->setPalette(text);
     m_numberField = new QLineEdit(m_view);
-    m_numberField->setObjectName(QStringLiteral("VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier"));
+    m_numberField->setObjectName(VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier);
     m_numberField->setAccessibleName(VQX3LocalizedString("VQX3PresentationOnlyModeCallbackNumber", "Callback number"));
     const auto lastUsed = VQX3UserDefaultsUtil::presentationOnlyModeCallbacks();
     if (lastUsed && !lastUsed->isEmpty()) {
         m_numberField->setText(lastUsed->first());
     }
     m_callButton = new QPushButton(VQX3LocalizedString("VQX3PresentationOnlyModeCall", "Call"), m_view);
-    m_callButton->setObjectName(QStringLiteral("VQX3AutomationPresentationOnlyModeCallButtonIdentifier"));
+    m_callButton->setObjectName(VQX3AutomationPresentationOnlyModeCallButtonIdentifier);
     m_callButton->setAccessibleName(m_callButton->text());
     m_callButton->setEnabled(!m_numberField->text().trimmed().isEmpty());
     connect(m_numberField, &QLineEdit::textChanged, this,

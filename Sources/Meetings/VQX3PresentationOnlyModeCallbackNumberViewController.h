@@ -13,6 +13,19 @@ class QPushButton;
 class QWidget;
 class VQX3Popover;
 
+inline const QString VQX3AutomationPresentationOnlyModeCallbackNumberViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeCallbackNumberViewControllerIdentifier");
+inline const QString VQX3AutomationPresentationOnlyModeCallbackPopoverIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeCallbackPopoverIdentifier");
+inline const QString VQX3AutomationPresentationOnlyModeDescriptionIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeDescriptionIdentifier");
+inline const QString VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeCallbackNumberIdentifier");
+inline const QString VQX3AutomationPresentationOnlyModeCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeCallButtonIdentifier");
+inline const QString VQX3AutomationPresentationOnlyModeCallbackNumberViewIdentifier =
+    QStringLiteral("VQX3AutomationPresentationOnlyModeCallbackNumberViewIdentifier");
+
 // Told the callback number chosen for a presentation-only join.
 class VQX3PresentationOnlyModeCallbackViewControllerDelegate {
 public:

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : VQX3NavigatingViewController(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationJoinMeetingViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuJoinMeetingItemTitle", "Join Meeting"));
     setAccessibleName(windowTitle());
     auto* scroll = new QScrollArea(this);
@@ -30,7 +30,7 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     auto* document = new QWidget;
-    document->setObjectName(QStringLiteral("VQX3JoinMeetingRootStackView"));
+    document->setObjectName(VQX3AutomationJoinMeetingRootStackViewIdentifier);
     m_rootStackView = new QVBoxLayout(document);
     m_rootStackView->setSpacing(8);
     m_rootStackView->setContentsMargins(14, 8, 14, 0);
@@ -87,7 +87,7 @@ void VQX3JoinMeetingViewController::setupViews() {
     if (showBack && !m_backButton) {
         m_backButton = new QPushButton(VQX3LocalizedString("VQX3LoginConfigurationWindowController.back.text", "Back"),
                                        m_joinMeetingViewController->parentWidget());
-        m_backButton->setObjectName(QStringLiteral("VQX3JoinMeetingBackButton"));
+        m_backButton->setObjectName(VQX3AutomationJoinMeetingBackButtonIdentifier);
         m_backButton->setFlat(true);
         QPalette palette = m_backButton->palette();
         palette.setColor(QPalette::ButtonText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));

@@ -11,6 +11,13 @@ class VQX3ContentTabSectionHeaderView;
 class VQX3VerdakJoinMeetingViewController;
 class VQX3VerdakStartMyMeetingItemViewController;
 
+inline const QString VQX3AutomationJoinMeetingViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingViewControllerIdentifier");
+inline const QString VQX3AutomationJoinMeetingRootStackViewIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingRootStackViewIdentifier");
+inline const QString VQX3AutomationJoinMeetingBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingBackButtonIdentifier");
+
 // The Join Meeting tab: "Start My Meeting" under "Lorimel Meetings" while the own portal
 // has rooms for the user, the join-other-meeting form (under "Other Meeting Room" when
 // the own room shows), and in guest meeting-only mode a Back button that signs out and

@@ -100,11 +100,11 @@ std::shared_ptr<VQX3Meeting> VQX3MeetingTracker::currentMeeting(const std::share
 VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_ptr<VQX3Meeting> meeting,
                                                                    QWidget* parent)
     : VQX3NavigatingViewController(parent), m_meeting(std::move(meeting)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MeetingDetails.Title", "Meeting Details"));
     setAccessibleName(windowTitle());
     auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("VQX3MeetingDetailsScrollView"));
+    scroll->setObjectName(VQX3AutomationMeetingDetailsScrollViewIdentifier);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -113,13 +113,13 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     outer->addWidget(scroll);
 
     m_contentView = new QWidget;
-    m_contentView->setObjectName(QStringLiteral("VQX3MeetingDetailsContentView"));
+    m_contentView->setObjectName(VQX3AutomationMeetingDetailsContentViewIdentifier);
     auto* column = new QVBoxLayout(m_contentView);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
 
     auto* header = new QWidget(m_contentView);
-    header->setObjectName(QStringLiteral("meetingHeaderView"));
+    header->setObjectName(VQX3AutomationMeetingDetailsMeetingHeaderViewIdentifier);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     auto* avatar = new QLabel(header);
@@ -127,14 +127,14 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     headerRow->addWidget(avatar, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     m_titleTextField = new QLabel(header);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3MeetingDetailsTitleTextField"));
+    m_titleTextField->setObjectName(VQX3AutomationMeetingDetailsTitleTextFieldIdentifier);
     m_titleTextField->setWordWrap(true);
     m_titleTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                              QStringLiteral("VQX3LargeContactDetailsSize")));
     setTextColor(m_titleTextField, "VQX3BlueGray");
     m_timeValueTextField = new QLabel(header);
-    m_timeValueTextField->setObjectName(QStringLiteral("VQX3MeetingDetailsTimeValueTextField"));
+    m_timeValueTextField->setObjectName(VQX3AutomationMeetingDetailsTimeValueTextFieldIdentifier);
     m_timeValueTextField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_timeValueTextField->setFont(largeFont());
     setTextColor(m_timeValueTextField, "VQX3BlueGray");
@@ -160,23 +160,27 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     column->addWidget(header);
 
     m_joinMeetingView = new QWidget(m_contentView);
-    m_joinMeetingView->setObjectName(QStringLiteral("joinMeetingView"));
+    m_joinMeetingView->setObjectName(VQX3AutomationMeetingDetailsJoinMeetingViewIdentifier);
     auto* joinLayout = new QVBoxLayout(m_joinMeetingView);
     joinLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_joinMeetingView);
 
-    m_meetingAddress = addPart(QStringLiteral("meetingAddressView"),
+    m_meetingAddress = addPart(VQX3AutomationMeetingDetailsMeetingAddressViewIdentifier,
+                               VQX3AutomationMeetingDetailsMeetingAddressValueIdentifier,
                                VQX3LocalizedString("VQX3MeetingDetails.LocationLabel", "Location"));
-    m_accessNumber = addPart(QStringLiteral("accessNumberView"),
+    m_accessNumber = addPart(VQX3AutomationMeetingDetailsAccessNumberViewIdentifier,
+                             VQX3AutomationMeetingDetailsAccessNumberValueIdentifier,
                              VQX3LocalizedString("VQX3MeetingDetails.AccessNumberlabel", "Access Number"));
-    m_meetingID = addPart(QStringLiteral("meetingIDView"),
+    m_meetingID = addPart(VQX3AutomationMeetingDetailsMeetingIDViewIdentifier,
+                          VQX3AutomationMeetingDetailsMeetingIDValueIdentifier,
                           VQX3LocalizedString("VQX3MeetingDetails.MeetingIDLabel", "Meeting ID"));
-    m_moderator =
-        addPart(QStringLiteral("moderatorView"), VQX3LocalizedString("VQX3MeetingDetails.OrganizerLabel", "Organizer"));
+    m_moderator = addPart(VQX3AutomationMeetingDetailsModeratorViewIdentifier,
+                          VQX3AutomationMeetingDetailsModeratorValueIdentifier,
+                          VQX3LocalizedString("VQX3MeetingDetails.OrganizerLabel", "Organizer"));
 
     column->addWidget(separator(m_contentView));
     m_locationDetailsButton = navigationButton(
-        QStringLiteral("locationDetailsButton"),
+        VQX3AutomationMeetingDetailsLocationDetailsButtonIdentifier,
         VQX3LocalizedString("VQX3MeetingDetails.LocationDetailsButton", "Location Details"), m_contentView);
     connect(m_locationDetailsButton, &QPushButton::clicked, this,
             &VQX3MeetingDetailsViewController::showLocationDetails);
@@ -184,13 +188,14 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     m_buttonsMidSeparator = separator(m_contentView);
     column->addWidget(m_buttonsMidSeparator);
     m_inviteesButton =
-        navigationButton(QStringLiteral("inviteesButton"),
+        navigationButton(VQX3AutomationMeetingDetailsInviteesButtonIdentifier,
                          VQX3LocalizedString("VQX3MeetingDetails.InviteesButton", "Invitees"), m_contentView);
     connect(m_inviteesButton, &QPushButton::clicked, this, &VQX3MeetingDetailsViewController::showParticipantsList);
     column->addWidget(m_inviteesButton);
     m_buttonsBottomSeparator = separator(m_contentView);
     column->addWidget(m_buttonsBottomSeparator);
-    m_notes = addPart(QStringLiteral("notesView"), VQX3LocalizedString("VQX3MeetingDetails.NotesLabel", "Notes"));
+    m_notes = addPart(VQX3AutomationMeetingDetailsNotesViewIdentifier, VQX3AutomationMeetingDetailsNotesValueIdentifier,
+                      VQX3LocalizedString("VQX3MeetingDetails.NotesLabel", "Notes"));
     column->addStretch(1);
     scroll->setWidget(m_contentView);
 
@@ -220,8 +225,8 @@ VQX3MeetingDetailsViewController::~VQX3MeetingDetailsViewController() {
     VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
 }
 
-VQX3MeetingDetailsViewController::Part VQX3MeetingDetailsViewController::addPart(const QString& name,
-                                                                                 const QString& label) {
+VQX3MeetingDetailsViewController::Part
+VQX3MeetingDetailsViewController::addPart(const QString& name, const QString& valueName, const QString& label) {
     Part part;
     part.view = new QWidget(m_contentView);
     part.view->setObjectName(name);
@@ -232,7 +237,7 @@ VQX3MeetingDetailsViewController::Part VQX3MeetingDetailsViewController::addPart
     part.label->setFont(largeFont());
     setTextColor(part.label, "VQX3MidGray");
     part.value = VQX3NSTextFieldExtensions::label(part.view);
-    part.value->setObjectName(name + QStringLiteral("Value"));
+    part.value->setObjectName(valueName);
     part.value->setFont(largeFont());
     part.value->setWordWrap(true);
     part.value->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
@@ -413,13 +418,13 @@ void VQX3MeetingDetailsViewController::showLocationDetails() {
 VQX3MeetingLocationDetailsViewController::VQX3MeetingLocationDetailsViewController(std::shared_ptr<VQX3Meeting> meeting,
                                                                                    QWidget* parent)
     : VQX3NavigatingViewController(parent), m_meeting(std::move(meeting)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingLocationDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MeetingDetails.LocationDetails.Title", "Location Details"));
     setAccessibleName(windowTitle());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     m_detailsLabel = VQX3NSTextFieldExtensions::label(this);
-    m_detailsLabel->setObjectName(QStringLiteral("VQX3MeetingLocationDetailsLabel"));
+    m_detailsLabel->setObjectName(VQX3AutomationMeetingLocationDetailsLabelIdentifier);
     m_detailsLabel->setWordWrap(true);
     m_detailsLabel->setAccessibleName(windowTitle());
     m_detailsLabel->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);

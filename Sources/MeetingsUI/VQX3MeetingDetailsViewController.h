@@ -14,6 +14,49 @@ class VQX3LinkLabel;
 class VQX3Meeting;
 class VQX3VerdakJoinMeetingActionViewController;
 
+inline const QString VQX3AutomationMeetingDetailsScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsScrollViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsContentViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsContentViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsMeetingHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsMeetingHeaderViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsTitleTextFieldIdentifier");
+inline const QString VQX3AutomationMeetingDetailsTimeValueTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsTimeValueTextFieldIdentifier");
+inline const QString VQX3AutomationMeetingDetailsJoinMeetingViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsJoinMeetingViewIdentifier");
+inline const QString VQX3AutomationMeetingLocationDetailsLabelIdentifier =
+    QStringLiteral("VQX3AutomationMeetingLocationDetailsLabelIdentifier");
+inline const QString VQX3AutomationMeetingDetailsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsViewControllerIdentifier");
+inline const QString VQX3AutomationMeetingLocationDetailsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingLocationDetailsViewControllerIdentifier");
+inline const QString VQX3AutomationMeetingDetailsLocationDetailsButtonIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsLocationDetailsButtonIdentifier");
+inline const QString VQX3AutomationMeetingDetailsInviteesButtonIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsInviteesButtonIdentifier");
+inline const QString VQX3AutomationMeetingDetailsMeetingAddressViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsMeetingAddressViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsAccessNumberViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsAccessNumberViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsMeetingIDViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsMeetingIDViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsModeratorViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsModeratorViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsNotesViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsNotesViewIdentifier");
+inline const QString VQX3AutomationMeetingDetailsMeetingAddressValueIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsMeetingAddressValueIdentifier");
+inline const QString VQX3AutomationMeetingDetailsAccessNumberValueIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsAccessNumberValueIdentifier");
+inline const QString VQX3AutomationMeetingDetailsMeetingIDValueIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsMeetingIDValueIdentifier");
+inline const QString VQX3AutomationMeetingDetailsModeratorValueIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsModeratorValueIdentifier");
+inline const QString VQX3AutomationMeetingDetailsNotesValueIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsNotesValueIdentifier");
+
 // Follows one meeting through the meetings manager's rebuilds: after each one the
 // screen gets the manager's current object for the same meeting (by its key, in the
 // local or the calendar-server map); a meeting that left the maps stays as it was.
@@ -65,7 +108,7 @@ private:
         QLabel* label = nullptr;
         VQX3LinkLabel* value = nullptr;
     };
-    Part addPart(const QString& name, const QString& label);
+    Part addPart(const QString& name, const QString& valueName, const QString& label);
     void observeJoinable();
     void setupJoinMeetingView();
     void updateCallButtonVisibility();

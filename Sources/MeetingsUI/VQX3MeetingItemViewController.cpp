@@ -37,7 +37,7 @@ VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeet
 }
 
 VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : VQX3RowHoverView(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingItemViewControllerIdentifier);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_callButton = new VQX3HoverButton(this);

@@ -15,6 +15,9 @@
 class VQX3HoverButton;
 class VQX3Meeting;
 
+inline const QString VQX3AutomationMeetingItemViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingItemViewControllerIdentifier");
+
 // The live part of a meeting row (the row itself is painted by VQX3MeetingRowDelegate):
 // the join button, shown while the meeting can be joined, with the images and the
 // enabled state of the preferred way of calling, and the other way on a right click.

@@ -114,13 +114,13 @@ private:
 
 VQX3MeetingParticipantsViewController::VQX3MeetingParticipantsViewController(QWidget* parent)
     : VQX3NavigatingViewController(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingParticipantsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MeetingDetails.ParticipantsList.Title", "Invitees"));
     setAccessibleName(windowTitle());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_tableView = new VQX3RowListView(this);
-    m_tableView->setObjectName(QStringLiteral("VQX3MeetingParticipantsTableView"));
+    m_tableView->setObjectName(VQX3AutomationMeetingParticipantsTableViewIdentifier);
     m_tableView->setAccessibleName(windowTitle());
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);

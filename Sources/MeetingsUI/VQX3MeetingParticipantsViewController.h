@@ -15,6 +15,11 @@ class VQX3MeetingParticipantStatus;
 class VQX3MeetingTracker;
 class VQX3RowListView;
 
+inline const QString VQX3AutomationMeetingParticipantsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingParticipantsViewControllerIdentifier");
+inline const QString VQX3AutomationMeetingParticipantsTableViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingParticipantsTableViewIdentifier");
+
 // The invitees of one meeting grouped by their answer: a header row per answer with
 // the number of invitees, then one row per invitee. Read-only.
 class VQX3MeetingParticipantsViewController : public VQX3NavigatingViewController {

@@ -171,7 +171,7 @@ private:
 
 VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewController(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingsCalendarFiltersViewControllerIdentifier);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; }")
                       .arg(ClassName, color("VQX3White").name(), color("VQX3LightGray").name()));
@@ -180,7 +180,7 @@ VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewContro
     auto* top = new QHBoxLayout;
     top->setContentsMargins(10, 0, 10, 0);
     m_backButton = new QPushButton(VQX3LocalizedString("VQX3Common.Back", "Back"), this);
-    m_backButton->setObjectName(QStringLiteral("VQX3MeetingCalendarFiltersBackButton"));
+    m_backButton->setObjectName(VQX3AutomationMeetingCalendarFiltersBackButtonIdentifier);
     m_backButton->setFlat(true);
     m_backButton->setHidden(m_backButtonHidden);
     connect(m_backButton, &QPushButton::clicked, this, [this] {
@@ -190,7 +190,7 @@ VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewContro
     });
     top->addWidget(m_backButton);
     m_titleTextField = new QLabel(VQX3LocalizedString("VQX3MeetingCalendarFilters.Title", "Calendars to Show"), this);
-    m_titleTextField->setObjectName(QStringLiteral("VQX3MeetingCalendarFiltersTitle"));
+    m_titleTextField->setObjectName(VQX3AutomationMeetingCalendarFiltersTitleIdentifier);
     m_titleTextField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3Header2FontSize")));
     QPalette palette = m_titleTextField->palette();
@@ -200,7 +200,7 @@ VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewContro
     column->addLayout(top);
 
     m_tableView = new VQX3RowListView(this);
-    m_tableView->setObjectName(QStringLiteral("VQX3MeetingCalendarFiltersTableView"));
+    m_tableView->setObjectName(VQX3AutomationMeetingCalendarFiltersTableViewIdentifier);
     m_tableView->setAccessibleName(m_titleTextField->text());
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);

@@ -13,6 +13,15 @@ class QPushButton;
 class VQX3CalendarProtocol;
 class VQX3RowListView;
 
+inline const QString VQX3AutomationMeetingsCalendarFiltersViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingsCalendarFiltersViewControllerIdentifier");
+inline const QString VQX3AutomationMeetingCalendarFiltersBackButtonIdentifier =
+    QStringLiteral("VQX3AutomationMeetingCalendarFiltersBackButtonIdentifier");
+inline const QString VQX3AutomationMeetingCalendarFiltersTitleIdentifier =
+    QStringLiteral("VQX3AutomationMeetingCalendarFiltersTitleIdentifier");
+inline const QString VQX3AutomationMeetingCalendarFiltersTableViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingCalendarFiltersTableViewIdentifier");
+
 // "Calendars to Show": for each calendar source a header row, then one row per
 // calendar with its colour, title and check mark. Clicks change only a working
 // selection; it goes to the meetings manager when the filter disappears, and only

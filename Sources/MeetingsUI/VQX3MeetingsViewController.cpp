@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 VQX3MeetingsViewController::VQX3MeetingsViewController(QWidget* parent) : VQX3NavigatingViewController(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMeetingsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuMeetingsItemTitle", "Meetings"));
     setAccessibleName(windowTitle());
     auto* column = new QVBoxLayout(this);
@@ -29,7 +29,7 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(QWidget* parent) : VQX3Na
     auto* header =
         new VQX3ContentTabSectionHeaderView(VQX3ToolkitImages::imageNamed(QStringLiteral("next-meetings")),
                                             VQX3LocalizedString("VQX3MeetingsList.ListHeader", "Next Meetings"));
-    header->setObjectName(QStringLiteral("VQX3MeetingsListHeaderView"));
+    header->setObjectName(VQX3AutomationMeetingsListHeaderViewIdentifier);
     header->setFixedHeight(28);
     header->setContentsMargins(10, 0, 10, 0);
     column->addWidget(header);
@@ -37,7 +37,7 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(QWidget* parent) : VQX3Na
     m_stack = new QStackedWidget(this);
     m_stack->setContentsMargins(10, 0, 10, 0);
     m_tableView = new VQX3RowListView(m_stack);
-    m_tableView->setObjectName(TableIdentifier);
+    m_tableView->setObjectName(VQX3AutomationMeetingsTableViewIdentifier);
     m_tableView->setAccessibleName(VQX3LocalizedString("VQX3MeetingsList.ListHeader", "Next Meetings"));
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSpacing(0);
@@ -115,7 +115,7 @@ void VQX3MeetingsViewController::meetingsDidChange() {
         placeholder->setAccessibleName(placeholder->text().simplified());
         m_placeholder = placeholder;
     }
-    m_placeholder->setObjectName(m_placeholder->objectName().isEmpty() ? QStringLiteral("VQX3MeetingsPlaceholderView")
+    m_placeholder->setObjectName(m_placeholder->objectName().isEmpty() ? VQX3AutomationMeetingsPlaceholderViewIdentifier
                                                                        : m_placeholder->objectName());
     m_stack->addWidget(m_placeholder);
     m_stack->setCurrentWidget(m_placeholder);

@@ -15,6 +15,15 @@ class VQX3MeetingsListModel;
 class VQX3PlaceholderView;
 class VQX3RowListView;
 
+inline const QString VQX3AutomationMeetingsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMeetingsViewControllerIdentifier");
+inline const QString VQX3AutomationMeetingsListHeaderViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingsListHeaderViewIdentifier");
+inline const QString VQX3AutomationMeetingsTableViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingsTableViewIdentifier");
+inline const QString VQX3AutomationMeetingsPlaceholderViewIdentifier =
+    QStringLiteral("VQX3AutomationMeetingsPlaceholderViewIdentifier");
+
 // The Meetings tab: the coming week's meetings of the meetings manager, one row each
 // with its join button, under the "Next Meetings" header. A row opens the meeting's
 // details on the tab's navigation stack. Without meetings one placeholder says why:

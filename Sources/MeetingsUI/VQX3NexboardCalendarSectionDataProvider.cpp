@@ -53,14 +53,14 @@ QString VQX3NexboardCalendarSectionDataProvider::footerText(qint64 footerCount) 
 
 VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider(int calendarScope, QWidget* parent)
     : QWidget(parent), m_scope(calendarScope) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNexboardCalendarSectionDataProviderIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3NexboardCalendarSection", "Calendar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_stack = new QStackedWidget(this);
     m_tableView = new VQX3RowListView(m_stack);
-    m_tableView->setObjectName(QStringLiteral("VQX3NexboardCalendarTableView"));
+    m_tableView->setObjectName(VQX3AutomationNexboardCalendarTableViewIdentifier);
     m_tableView->setAccessibleName(accessibleName());
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
@@ -73,7 +73,7 @@ VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider
     m_stack->addWidget(m_tableView);
     column->addWidget(m_stack);
     m_footerLabel = new QLabel(this);
-    m_footerLabel->setObjectName(QStringLiteral("VQX3NexboardCalendarFooterLabel"));
+    m_footerLabel->setObjectName(VQX3AutomationNexboardCalendarFooterLabelIdentifier);
     m_footerLabel->setAlignment(Qt::AlignCenter);
     m_footerLabel->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3FontSize10"));
     VQX3MeetingsTheme::setTextColor(m_footerLabel, "VQX3MidGray");
@@ -185,7 +185,7 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
         }
         if (!m_placeholder) {
             auto* placeholder = new VQX3PlaceholderView(text, m_stack);
-            placeholder->setObjectName(QStringLiteral("VQX3NexboardCalendarPlaceholderView"));
+            placeholder->setObjectName(VQX3AutomationNexboardCalendarPlaceholderViewIdentifier);
             placeholder->setAccessibleName(text.simplified());
             m_placeholder = placeholder;
         }

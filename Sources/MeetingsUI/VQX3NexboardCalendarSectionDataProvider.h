@@ -18,6 +18,15 @@ class VQX3MeetingRowDelegate;
 class VQX3MeetingsListModel;
 class VQX3RowListView;
 
+inline const QString VQX3AutomationNexboardCalendarSectionDataProviderIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCalendarSectionDataProviderIdentifier");
+inline const QString VQX3AutomationNexboardCalendarTableViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCalendarTableViewIdentifier");
+inline const QString VQX3AutomationNexboardCalendarFooterLabelIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCalendarFooterLabelIdentifier");
+inline const QString VQX3AutomationNexboardCalendarPlaceholderViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardCalendarPlaceholderViewIdentifier");
+
 // The dashboard's calendar section: today's meetings as meeting rows with their join
 // buttons, all of them ("Full Day") or those of the first three time slots ("Auto"),
 // with the count the automatic scope leaves out ("%lu more" / "%lu less"). Without

@@ -20,7 +20,7 @@
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent)
     : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +63,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
     if (startRow && !m_startMyMeetingRowView) {
         // The start item, with margins of 10 left and right and 5 at the top.
         m_startMyMeetingRowView = new QWidget(this);
-        m_startMyMeetingRowView->setObjectName(QStringLiteral("VQX3NexboardStartMyMeetingRow"));
+        m_startMyMeetingRowView->setObjectName(VQX3AutomationNexboardStartMyMeetingRowIdentifier);
         m_startMyMeetingRowView->setFixedHeight(RowHeight);
         auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
         margins->setContentsMargins(10, 5, 10, 0);
@@ -77,12 +77,12 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
     if (m_startMyMeetingItemViewController) {
         m_startMyMeetingItemViewController->updateSelectedVirtualRoom();
     }
-    auto* join = makeRow(QStringLiteral("VQX3NexboardJoinOtherMeetingRow"),
+    auto* join = makeRow(VQX3AutomationNexboardJoinOtherMeetingRowIdentifier,
                          VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
                          QStringLiteral("nexboard_joinmeeting"));
     connect(join, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting);
     if (!VQX3MeetingsSettings::current().conferencePortalUri.isEmpty()) {
-        auto* portal = makeRow(QStringLiteral("VQX3NexboardGoToPortalRow"),
+        auto* portal = makeRow(VQX3AutomationNexboardGoToPortalRowIdentifier,
                                VQX3LocalizedString("VQX3GoToMyMeetingPortal", "Go to My Meeting Portal"),
                                QStringLiteral("nexboard_gotoportal"));
         connect(portal, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::goToPortal);

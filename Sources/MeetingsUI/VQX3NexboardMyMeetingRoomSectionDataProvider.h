@@ -12,6 +12,15 @@
 
 class VQX3HoverButton;
 
+inline const QString VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier =
+    QStringLiteral("VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier");
+inline const QString VQX3AutomationNexboardStartMyMeetingRowIdentifier =
+    QStringLiteral("VQX3AutomationNexboardStartMyMeetingRowIdentifier");
+inline const QString VQX3AutomationNexboardJoinOtherMeetingRowIdentifier =
+    QStringLiteral("VQX3AutomationNexboardJoinOtherMeetingRowIdentifier");
+inline const QString VQX3AutomationNexboardGoToPortalRowIdentifier =
+    QStringLiteral("VQX3AutomationNexboardGoToPortalRowIdentifier");
+
 // The dashboard's meeting-room section ("Lorimel Meetings"): "Start My Meeting" while the
 // own portal is connected with rooms, a row that opens the join-other-meeting form,
 // and, where a meeting portal is configured, one that opens it in the browser. Each row

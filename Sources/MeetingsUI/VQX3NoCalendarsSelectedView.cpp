@@ -14,11 +14,11 @@
 VQX3NoCalendarsSelectedView::VQX3NoCalendarsSelectedView(int topMargin, std::function<void()> openCalendarFilter,
                                                          QWidget* parent)
     : QWidget(parent), m_openCalendarFilter(std::move(openCalendarFilter)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationNoCalendarsSelectedViewIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, topMargin, 0, 0);
     m_textView = new VQX3UnselectableTextView(this);
-    m_textView->setObjectName(QStringLiteral("VQX3NoCalendarsSelectedTextView"));
+    m_textView->setObjectName(VQX3AutomationNoCalendarsSelectedTextViewIdentifier);
     m_textView->setFixedSize(260, 45);
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->viewport()->setAutoFillBackground(false);

@@ -6,6 +6,11 @@
 
 class VQX3UnselectableTextView;
 
+inline const QString VQX3AutomationNoCalendarsSelectedViewIdentifier =
+    QStringLiteral("VQX3AutomationNoCalendarsSelectedViewIdentifier");
+inline const QString VQX3AutomationNoCalendarsSelectedTextViewIdentifier =
+    QStringLiteral("VQX3AutomationNoCalendarsSelectedTextViewIdentifier");
+
 // The guidance shown instead of meetings while no calendar is chosen: a short centred
 // text whose "select a calendar" link opens the calendar filter through the handler
 // (the link's address itself is never opened).

@@ -42,7 +42,7 @@ private:
 VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewController(JoinRequest request,
                                                                                      QWidget* parent)
     : QWidget(parent), m_request(std::move(request)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier);
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize"));
     auto* column = new QVBoxLayout(this);
@@ -54,7 +54,7 @@ VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewContro
         new QLabel(VQX3LocalizedString("VQX3UseLorimelForAudioVideoTitle", "Use Lorimel for Audio + Video"), this);
     m_audioVideoLabel->setFont(font);
     m_audioVideoToggleButton = new VQX3Switch(this);
-    m_audioVideoToggleButton->setObjectName(QStringLiteral("VQX3JoinMeetingAudioVideoSwitch"));
+    m_audioVideoToggleButton->setObjectName(VQX3AutomationJoinMeetingAudioVideoSwitchIdentifier);
     m_audioVideoToggleButton->setAccessibleName(m_audioVideoLabel->text());
     m_audioVideoToggleButton->setFixedSize(40, 22);
     m_audioVideoToggleButton->setAction([this](VQX3Switch*) { toggleAudioVideoEnabledState(); });
@@ -68,13 +68,13 @@ VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewContro
     callbackColumn->setContentsMargins(0, 0, 0, 0);
     m_callbackCheckBox = new QCheckBox(
         VQX3LocalizedString("VQX3CallbackMyVideoNumberTitle", "Callback my video number"), m_callbackView);
-    m_callbackCheckBox->setObjectName(QStringLiteral("VQX3JoinMeetingCallbackCheckBox"));
+    m_callbackCheckBox->setObjectName(VQX3AutomationJoinMeetingCallbackCheckBoxIdentifier);
     m_callbackCheckBox->setFont(font);
     connect(m_callbackCheckBox, &QCheckBox::toggled, this, [this] { enableCallbackSelection(); });
     callbackColumn->addWidget(m_callbackCheckBox);
     m_comboBox = std::make_shared<VQX3EditableComboBoxViewController>(false, m_callbackView);
     auto* comboView = m_comboBox->editableComboBoxView();
-    comboView->setObjectName(QStringLiteral("VQX3JoinMeetingCallbackNumberComboBox"));
+    comboView->setObjectName(VQX3AutomationJoinMeetingCallbackNumberComboBoxIdentifier);
     comboView->setAccessibleName(VQX3LocalizedString("VQX3CallbackNumberTitle", "Callback number"));
     callbackColumn->addWidget(comboView);
     auto* underline = new VQX3LineView(m_callbackView);
@@ -89,7 +89,7 @@ VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewContro
     column->addWidget(m_callbackExpandableView);
 
     m_joinMeetingButton = new VQX3HoverButton(this);
-    m_joinMeetingButton->setObjectName(QStringLiteral("VQX3JoinMeetingButton"));
+    m_joinMeetingButton->setObjectName(VQX3AutomationJoinMeetingButtonIdentifier);
     m_joinMeetingButton->setButtonTitle(VQX3LocalizedString("VQX3JoinMeetingButtonTitle", "Join Meeting"));
     m_joinMeetingButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                                 QStringLiteral("VQX3DefaultFontSize")));

@@ -16,6 +16,17 @@ class VQX3HoverButton;
 class VQX3Switch;
 class VQX3VerdakMeetingInfo;
 
+inline const QString VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier");
+inline const QString VQX3AutomationJoinMeetingAudioVideoSwitchIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingAudioVideoSwitchIdentifier");
+inline const QString VQX3AutomationJoinMeetingCallbackCheckBoxIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingCallbackCheckBoxIdentifier");
+inline const QString VQX3AutomationJoinMeetingCallbackNumberComboBoxIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingCallbackNumberComboBoxIdentifier");
+inline const QString VQX3AutomationJoinMeetingButtonIdentifier =
+    QStringLiteral("VQX3AutomationJoinMeetingButtonIdentifier");
+
 // The portal's join panel, embedded by the meeting screens: "Use Lorimel for Audio +
 // Video" (off is presentation-only mode), "Callback my video number" with the recent
 // callback numbers, and "Join Meeting". It decides when joining is possible, remembers

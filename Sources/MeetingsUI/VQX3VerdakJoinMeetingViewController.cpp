@@ -62,7 +62,7 @@ void VQX3VerdakJoinMeetingViewController::setPortalConnectedProvider(std::functi
 }
 
 VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVerdakJoinMeetingViewControllerIdentifier);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(15);
@@ -80,16 +80,17 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
 
     m_inputDelegate = std::make_shared<InputDelegate>(this);
     m_userNameInputView = inputViewWithTitle(
-        QStringLiteral("VQX3VerdakJoinUserNameInputView"),
+        VQX3AutomationVerdakJoinUserNameInputViewIdentifier, VQX3AutomationVerdakJoinUserNameTextFieldIdentifier,
         VQX3LocalizedString("VQX3VerdakJoinConference.userName.label", "Your name"),
         shouldDisableUsernameInput() ? displayName() : VQX3UserDefaultsUtil::lastUsedVerdakUserName());
     m_meetingAddressInputView =
-        inputViewWithTitle(QStringLiteral("VQX3VerdakJoinMeetingAddressInputView"),
+        inputViewWithTitle(VQX3AutomationVerdakJoinMeetingAddressInputViewIdentifier,
+                           VQX3AutomationVerdakJoinMeetingAddressTextFieldIdentifier,
                            VQX3LocalizedString("VQX3VerdakJoinConference.meetingAddress.label", "Meeting Address"),
                            VQX3UserDefaultsUtil::lastUsedVerdakURLString());
-    m_meetingIDInputView =
-        inputViewWithTitle(QStringLiteral("VQX3VerdakJoinMeetingIDInputView"),
-                           VQX3LocalizedString("VQX3VerdakJoinConference.meetingID.label", "Meeting ID"), QString());
+    m_meetingIDInputView = inputViewWithTitle(
+        VQX3AutomationVerdakJoinMeetingIDInputViewIdentifier, VQX3AutomationVerdakJoinMeetingIDTextFieldIdentifier,
+        VQX3LocalizedString("VQX3VerdakJoinConference.meetingID.label", "Meeting ID"), QString());
     const QString addressTip = VQX3LocalizedString(
         "VQX3VerdakJoinConference.meetingAddress.tooltip",
         "You can join an Lorimel meeting from another company by entering the meeting address here");
@@ -123,8 +124,8 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
 
 VQX3VerdakJoinMeetingViewController::~VQX3VerdakJoinMeetingViewController() = default;
 
-VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QString& name, const QString& title,
-                                                                       const QString& value) {
+VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QString& name, const QString& fieldName,
+                                                                       const QString& title, const QString& value) {
     auto* view = new VQX3InputView(this);
     view->setObjectName(name);
     view->setLabel(title, value.isNull() ? QString() : value);
@@ -133,7 +134,7 @@ VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QSt
     view->labelTextField()->setPalette(palette);
     view->setViewFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
-    view->inputTextField()->setObjectName(name + QStringLiteral("TextField"));
+    view->inputTextField()->setObjectName(fieldName);
     view->inputTextField()->setAccessibleName(title);
     view->labelTextField()->setBuddy(view->inputTextField());
     view->setDelegate(m_inputDelegate);

@@ -15,6 +15,21 @@ class VQX3TitleView;
 class VQX3VerdakJoinMeetingActionViewController;
 class VQX3VerdakMeetingInfo;
 
+inline const QString VQX3AutomationVerdakJoinMeetingViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinMeetingViewControllerIdentifier");
+inline const QString VQX3AutomationVerdakJoinUserNameInputViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinUserNameInputViewIdentifier");
+inline const QString VQX3AutomationVerdakJoinMeetingAddressInputViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinMeetingAddressInputViewIdentifier");
+inline const QString VQX3AutomationVerdakJoinMeetingIDInputViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinMeetingIDInputViewIdentifier");
+inline const QString VQX3AutomationVerdakJoinUserNameTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinUserNameTextFieldIdentifier");
+inline const QString VQX3AutomationVerdakJoinMeetingAddressTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinMeetingAddressTextFieldIdentifier");
+inline const QString VQX3AutomationVerdakJoinMeetingIDTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationVerdakJoinMeetingIDTextFieldIdentifier");
+
 // "Let's get into a meeting!": the user's name, a meeting address and a meeting ID
 // become a dial request for the portal's dialer; the embedded join panel offers the
 // join. The name and address are remembered across restarts; a room (and PIN) in the
@@ -45,7 +60,8 @@ public:
     void inputTextDidChange(VQX3InputView* view);
 
 private:
-    VQX3InputView* inputViewWithTitle(const QString& name, const QString& title, const QString& value);
+    VQX3InputView* inputViewWithTitle(const QString& name, const QString& fieldName, const QString& title,
+                                      const QString& value);
     void validateJoinMeetingAllowed();
     void updateUsername();
     void updateMeetingIdFromAddress();

@@ -56,14 +56,14 @@ VQX3VirtualRoomInfoItemView::VQX3VirtualRoomInfoItemView(const QString& title, c
 
 VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewController(QWidget* parent)
     : VQX3NavigatingViewController(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVerdakMyMeetingDetailsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MyMeetingDetails", "My Meeting Details"));
     setAccessibleName(windowTitle());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(12);
     m_selectRoomButton = new QPushButton(this);
-    m_selectRoomButton->setObjectName(QStringLiteral("VQX3AutomationSelectRoomButtonIdentifier"));
+    m_selectRoomButton->setObjectName(VQX3AutomationSelectRoomButtonIdentifier);
     m_selectRoomButton->setFlat(true);
     m_selectRoomButton->setFont(VQX3MeetingsTheme::font("VQX3DefaultFontName", "VQX3MainWindowTitleFontSize"));
     m_selectRoomButton->setAccessibleDescription(VQX3LocalizedString("VQX3SelectMeetingRoom", "Choose a meeting room"));
@@ -115,12 +115,12 @@ void VQX3VerdakMyMeetingDetailsViewController::updateSelectedVirtualRoom() {
     const QString number = m_selectedVirtualRoom->roomNumber();
     m_conferenceAccessNumberView = new VQX3VirtualRoomInfoItemView(
         VQX3LocalizedString("VQX3ConferenceAccessNumber", "Conference Access Number"), number, false, this);
-    m_conferenceAccessNumberView->setObjectName(QStringLiteral("VQX3ConferenceAccessNumberView"));
+    m_conferenceAccessNumberView->setObjectName(VQX3AutomationConferenceAccessNumberViewIdentifier);
     m_stackView->insertWidget(0, m_conferenceAccessNumberView);
     m_conferenceAccessURLView = new VQX3VirtualRoomInfoItemView(
         VQX3LocalizedString("VQX3ConferenceAccessURL", "Conference Access URL"),
         VQX3VerdakOwnRoom::accessURL(portal ? portal->configuredPortalURLString() : QString(), number), true, this);
-    m_conferenceAccessURLView->setObjectName(QStringLiteral("VQX3ConferenceAccessURLView"));
+    m_conferenceAccessURLView->setObjectName(VQX3AutomationConferenceAccessURLViewIdentifier);
     m_stackView->insertWidget(1, m_conferenceAccessURLView);
 }
 
@@ -129,7 +129,7 @@ QMenu* VQX3VerdakMyMeetingDetailsViewController::virtualRoomSelectionMenu() {
                    QStringLiteral("showVirtualRoomSelectionMenu:"), ClassName);
     delete m_menu;
     m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("VQX3VirtualRoomSelectionMenu"));
+    m_menu->setObjectName(VQX3AutomationVirtualRoomSelectionMenuIdentifier);
     m_menu->setAccessibleName(VQX3LocalizedString("VQX3SelectMeetingRoom", "Choose a meeting room"));
     const auto portal = VQX3UnifiedPortalManager::current();
     const auto configuration = portal ? portal->portalConferencingConfiguration() : nullptr;

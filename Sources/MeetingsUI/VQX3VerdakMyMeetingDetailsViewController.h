@@ -15,6 +15,17 @@ class QVBoxLayout;
 class VQX3VerdakJoinMeetingActionViewController;
 class VQX3VerdakMeetingInfo;
 
+inline const QString VQX3AutomationVerdakMyMeetingDetailsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationVerdakMyMeetingDetailsViewControllerIdentifier");
+inline const QString VQX3AutomationSelectRoomButtonIdentifier =
+    QStringLiteral("VQX3AutomationSelectRoomButtonIdentifier");
+inline const QString VQX3AutomationConferenceAccessNumberViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAccessNumberViewIdentifier");
+inline const QString VQX3AutomationConferenceAccessURLViewIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAccessURLViewIdentifier");
+inline const QString VQX3AutomationVirtualRoomSelectionMenuIdentifier =
+    QStringLiteral("VQX3AutomationVirtualRoomSelectionMenuIdentifier");
+
 // One title over one value, the value optionally a link: a line of the own room's details.
 class VQX3VirtualRoomInfoItemView : public QWidget {
     Q_OBJECT

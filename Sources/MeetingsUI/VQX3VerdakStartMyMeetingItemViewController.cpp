@@ -29,7 +29,7 @@ const QString StartMyMeetingVideoCallingDidChange = QStringLiteral("VQX3Nexboard
 VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewController(
     std::function<void()> showMyMeetingRoomDetails, QWidget* parent)
     : QWidget(parent), m_showDetails(std::move(showMyMeetingRoomDetails)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3MeetingsTheme::color("VQX3OffWhite"));

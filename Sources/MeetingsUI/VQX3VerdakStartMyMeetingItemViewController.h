@@ -16,6 +16,9 @@ class QPushButton;
 class VQX3HoverButton;
 class VQX3VerdakMeetingInfo;
 
+inline const QString VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier");
+
 // "Start My Meeting": one row that starts a meeting in the user's selected own room, with
 // the room's name as a button that opens the room's details, and on a right click of the
 // call button the call by the other video type.

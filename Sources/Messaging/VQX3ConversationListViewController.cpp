@@ -269,7 +269,7 @@ private:
 VQX3ConversationListViewController::VQX3ConversationListViewController(
     const std::shared_ptr<VQX3QIBMessagingManager>& manager, QWidget* parent)
     : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create()) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationConversationsListViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBConversationHistory", "Messages"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -393,7 +393,7 @@ QMenu* VQX3ConversationListViewController::showConversationMenuForRow(int row) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
                    QStringLiteral("showConversationMenuForConversation:inView:forRowView:"),
                    conversation->conversationId());
-    replaceMenu(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
+    replaceMenu(VQX3AutomationQibShortcutsMenuIdentifier);
     m_menu->setAccessibleName(VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     const std::weak_ptr<VQX3MessagingConversation> weak = conversation;
     QAction* read = m_menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
@@ -489,7 +489,7 @@ QMenu* VQX3ConversationListViewController::showRightClickConversationMenuForRow(
     raiseForRightClick();
     const std::weak_ptr<VQX3QIBMessagingManager> manager = m_manager;
     if (conversation->isMultiParty()) {
-        replaceMenu(QStringLiteral("VQX3AutomationQibMultiPartyShortcutsMenuIdentifier"));
+        replaceMenu(VQX3AutomationQibMultiPartyShortcutsMenuIdentifier);
         m_menu->setAccessibleName(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:"));
         QAction* start =
             m_menu->addAction(VQX3LocalizedString("VQX3StartNewConversationTitle", "Start a new conversation:"));
@@ -514,7 +514,7 @@ QMenu* VQX3ConversationListViewController::showRightClickConversationMenuForRow(
     auto selection = VQX3ConversationMenuSelection::create();
     selection->configureWithMessagingManager(m_manager, contact, true);
     const auto tree = selection->createMenuNode({});
-    replaceMenu(QStringLiteral("VQX3AutomationQibContactShortcutsMenuIdentifier"));
+    replaceMenu(VQX3AutomationQibContactShortcutsMenuIdentifier);
     m_menu->setAccessibleName(contact->displayName());
     for (const auto& node : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
         const QString title = node->title().isEmpty() ? node->description()

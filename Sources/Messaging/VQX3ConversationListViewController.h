@@ -15,6 +15,15 @@ class VQX3QIBMessagingManager;
 enum class VQX3MessagingManagerState : unsigned;
 class VQX3Tap2CallMainController;
 
+inline const QString VQX3AutomationConversationsListViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationConversationsListViewControllerIdentifier");
+inline const QString VQX3AutomationQibShortcutsMenuIdentifier =
+    QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier");
+inline const QString VQX3AutomationQibMultiPartyShortcutsMenuIdentifier =
+    QStringLiteral("VQX3AutomationQibMultiPartyShortcutsMenuIdentifier");
+inline const QString VQX3AutomationQibContactShortcutsMenuIdentifier =
+    QStringLiteral("VQX3AutomationQibContactShortcutsMenuIdentifier");
+
 // The rows of the Messages list: a placeholder while nothing can be listed (its text
 // by the manager's state), the recent search phrases while the search field is open,
 // the conversations (most recent first, no drafts) or the search results, and the

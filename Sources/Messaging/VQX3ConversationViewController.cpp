@@ -193,7 +193,7 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
 void VQX3ConversationViewController::build() {
     auto* area = new DropArea();
     m_view = area;
-    m_view->setObjectName(QStringLiteral("VQX3AutomationQIBConversationViewIdentifier"));
+    m_view->setObjectName(VQX3AutomationQIBConversationViewIdentifier);
     m_view->setAcceptDrops(true);
     area->entered = [this](const QMimeData* data, bool ownDrag) { return dragEnter(data, ownDrag); };
     area->left = [this] { dragLeave(); };
@@ -214,7 +214,7 @@ void VQX3ConversationViewController::build() {
 
 void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     auto* bar = new QWidget(m_view);
-    bar->setObjectName(QStringLiteral("VQX3AutomationQIBConversationTopBarIdentifier"));
+    bar->setObjectName(VQX3AutomationQIBConversationTopBarIdentifier);
     auto* header = new QHBoxLayout(bar);
     header->setContentsMargins(10, 6, 10, 6);
     m_title = new QLabel(bar);
@@ -242,7 +242,7 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     layout->addWidget(bar);
 
     m_subjectContainer = new QWidget(m_view);
-    m_subjectContainer->setObjectName(QStringLiteral("VQX3AutomationQIBSubjectEditorIdentifier"));
+    m_subjectContainer->setObjectName(VQX3AutomationQIBSubjectEditorIdentifier);
     m_subjectContainer->setAutoFillBackground(true);
     auto* subject = new QHBoxLayout(m_subjectContainer);
     subject->setContentsMargins(10, 4, 10, 4);

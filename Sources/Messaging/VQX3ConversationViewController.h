@@ -37,6 +37,20 @@ class VQX3QIBSendMessageErrorMenuController;
 class VQX3Tap2CallMainController;
 class VQX3Timer;
 
+inline const QString VQX3AutomationQIBConversationViewIdentifier =
+    QStringLiteral("VQX3AutomationQIBConversationViewIdentifier");
+inline const QString VQX3AutomationQIBConversationTopBarIdentifier =
+    QStringLiteral("VQX3AutomationQIBConversationTopBarIdentifier");
+inline const QString VQX3AutomationQIBSubjectEditorIdentifier =
+    QStringLiteral("VQX3AutomationQIBSubjectEditorIdentifier");
+inline const QString VQX3AutomationQIBCaptureMenuIdentifier = QStringLiteral("VQX3AutomationQIBCaptureMenuIdentifier");
+inline const QString VQX3AutomationQIBComposerIdentifier = QStringLiteral("VQX3AutomationQIBComposerIdentifier");
+inline const QString VQX3AutomationQIBSearchBarIdentifier = QStringLiteral("VQX3AutomationQIBSearchBarIdentifier");
+inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
+    QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier");
+inline const QString VQX3AutomationQIBAttachFileDialogIdentifier =
+    QStringLiteral("VQX3AutomationQIBAttachFileDialogIdentifier");
+
 // What the pane asks of the messaging window: its menus.
 class VQX3ConversationViewControllerDelegate {
 public:
@@ -64,7 +78,7 @@ class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3C
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationViewController");
     inline static const QString TitleIdentifier = QStringLiteral("VQX3AutomationQIBConversationTitleIdentifier");
-    inline static const QString MessageListIdentifier = QStringLiteral("VQX3AutomationQIBMessageListIdentifier");
+    inline static const QString MessageListIdentifier = QStringLiteral("VQX3AutomationQIBMessagesTableViewIdentifier");
     inline static const QString InputIdentifier = QStringLiteral("VQX3AutomationQIBMessageInputIdentifier");
     inline static const QString SendButtonIdentifier = QStringLiteral("VQX3AutomationQIBSendButtonIdentifier");
     inline static const QString CallButtonIdentifier =
@@ -72,15 +86,18 @@ public:
     inline static const QString VideoCallButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationsViewDialVideoButtonIdentifier");
     inline static const QString MenuButtonIdentifier =
-        QStringLiteral("VQX3AutomationQIBConversationsViewMenuButtonIdentifier");
+        QStringLiteral("VQX3AutomationQibWindowConversationMenuButtonIdentifier");
     inline static const QString ParticipantListButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationsViewParticipantListButtonIdentifier");
-    inline static const QString AttachButtonIdentifier = QStringLiteral("VQX3AutomationQIBAttachButtonIdentifier");
+    inline static const QString AttachButtonIdentifier =
+        QStringLiteral("VQX3AutomationQibWindowAttachmenButtonIdentifier");
     inline static const QString PasteButtonIdentifier = QStringLiteral("VQX3AutomationQIBPasteButtonIdentifier");
     inline static const QString CaptureButtonIdentifier = QStringLiteral("VQX3AutomationQIBCaptureButtonIdentifier");
-    inline static const QString CaptureAudioIdentifier = QStringLiteral("VQX3AutomationQIBCaptureAudioIdentifier");
-    inline static const QString CaptureVideoIdentifier = QStringLiteral("VQX3AutomationQIBCaptureVideoIdentifier");
-    inline static const QString CapturePhotoIdentifier = QStringLiteral("VQX3AutomationQIBCapturePhotoIdentifier");
+    inline static const QString CaptureAudioIdentifier =
+        QStringLiteral("VQX3AutomationQIBRecordAudioMenuItemIdentifier");
+    inline static const QString CaptureVideoIdentifier =
+        QStringLiteral("VQX3AutomationQIBRecordVideoMenuItemIdentifier");
+    inline static const QString CapturePhotoIdentifier = QStringLiteral("VQX3AutomationQIBTakePhotoMenuItemIdentifier");
     inline static const QString AttachmentViewIdentifier = QStringLiteral("VQX3AutomationQIBDraftAttachmentIdentifier");
     inline static const QString AttachmentNameIdentifier =
         QStringLiteral("VQX3AutomationQIBDraftAttachmentNameIdentifier");
@@ -96,14 +113,16 @@ public:
         QStringLiteral("VQX3AutomationQIBRemoveFailedButtonIdentifier");
     inline static const QString CounterIdentifier = QStringLiteral("VQX3AutomationQIBCharacterCounterIdentifier");
     inline static const QString ClearMessageIdentifier =
-        QStringLiteral("VQX3AutomationQIBClearMessageButtonIdentifier");
+        QStringLiteral("VQX3AutomationQibWindowClearInputTextViewButtonIdentifier");
     inline static const QString EmojiButtonIdentifier = QStringLiteral("VQX3AutomationQIBEmojiButtonIdentifier");
     inline static const QString AnimatedEmojiButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBAnimatedEmojiButtonIdentifier");
-    inline static const QString SubjectFieldIdentifier = QStringLiteral("VQX3AutomationQIBSubjectFieldIdentifier");
-    inline static const QString SubjectDoneIdentifier = QStringLiteral("VQX3AutomationQIBSubjectDoneButtonIdentifier");
+    inline static const QString SubjectFieldIdentifier =
+        QStringLiteral("VQX3AutomationQibWindowEnteredSubjectTextFieldIdentifier");
+    inline static const QString SubjectDoneIdentifier =
+        QStringLiteral("VQX3AutomationQibWindowDoneSubjectButtonIdentifier");
     inline static const QString SubjectClearIdentifier =
-        QStringLiteral("VQX3AutomationQIBSubjectClearButtonIdentifier");
+        QStringLiteral("VQX3AutomationQibWindowClearSubjectTextFieldIdentifier");
     inline static const QString SearchLabelIdentifier = QStringLiteral("VQX3AutomationQIBSearchResultLabelIdentifier");
     inline static const QString SearchNextIdentifier = QStringLiteral("VQX3AutomationQIBSearchNextButtonIdentifier");
     inline static const QString SearchPreviousIdentifier =

@@ -49,7 +49,7 @@ VQX3ConversationViewController::FileChooser& fileChooser() {
 // A window-modal file dialog that answers once, when a file was chosen or the user gave up.
 void chooseWithDialog(QWidget* parent, std::function<void(const QString&)> chosen) {
     auto* dialog = new QFileDialog(parent, VQX3LocalizedString("VQX3QIBAttachFileTitle", "Attach a File"));
-    dialog->setObjectName(QStringLiteral("VQX3AutomationQIBAttachFileDialogIdentifier"));
+    dialog->setObjectName(VQX3AutomationQIBAttachFileDialogIdentifier);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -144,7 +144,7 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
         VQX3LocalizedString("VQX3QIBCaptureButtonAccessibility", "Record audio, video or a photo"));
     m_capture->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_capture);
-    menu->setObjectName(QStringLiteral("VQX3AutomationQIBCaptureMenuIdentifier"));
+    menu->setObjectName(VQX3AutomationQIBCaptureMenuIdentifier);
     menu->setAccessibleName(m_capture->accessibleName());
     const struct {
         const QString& identifier;

@@ -100,7 +100,7 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     layout->addWidget(m_typingContainer);
 
     m_bottomContainer = new QWidget(m_view);
-    m_bottomContainer->setObjectName(QStringLiteral("VQX3AutomationQIBComposerIdentifier"));
+    m_bottomContainer->setObjectName(VQX3AutomationQIBComposerIdentifier);
     auto* bottom = new QVBoxLayout(m_bottomContainer);
     bottom->setContentsMargins(10, 6, 10, 8);
     m_dropWarning = new QLabel(m_bottomContainer);

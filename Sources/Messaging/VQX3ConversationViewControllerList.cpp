@@ -103,7 +103,7 @@ private:
 
 void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_searchContainer = new QWidget(m_view);
-    m_searchContainer->setObjectName(QStringLiteral("VQX3AutomationQIBSearchBarIdentifier"));
+    m_searchContainer->setObjectName(VQX3AutomationQIBSearchBarIdentifier);
     auto* search = new QHBoxLayout(m_searchContainer);
     search->setContentsMargins(10, 2, 10, 2);
     m_searchLabel = new QLabel(m_searchContainer);
@@ -233,7 +233,7 @@ QMenu* VQX3ConversationViewController::showLinksMenuForRow(int tableRow, const Q
     }
     delete m_saveMenu.data();
     m_saveMenu = new QMenu(m_view);
-    m_saveMenu->setObjectName(QStringLiteral("VQX3AutomationQIBMessageLinksMenuIdentifier"));
+    m_saveMenu->setObjectName(VQX3AutomationQIBMessageLinksMenuIdentifier);
     m_saveMenu->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageLinksMenu", "Links"));
     for (const QVariant& value : links) {
         // The entry shows where the link really goes.

@@ -68,7 +68,7 @@ VQX3EmojiPalettePopover::VQX3EmojiPalettePopover(QWidget* parent) : QFrame(paren
     int index = 0;
     for (const QString& emoji : emojis()) {
         auto* button = gridButton(this, emoji, emoji, 20);
-        button->setObjectName(QStringLiteral("VQX3AutomationQIBEmoji%1Identifier").arg(index));
+        button->setObjectName(VQX3AutomationQIBEmojiIdentifier + QString::number(index));
         connect(button, &QToolButton::clicked, this, [this, emoji] {
             if (m_chosen) {
                 m_chosen(emoji);
@@ -147,7 +147,7 @@ void VQX3AnimatedEmojisPopover::show(QWidget* anchor, std::function<void(const Q
             this, QString::fromUtf8(emoji.glyph),
             VQX3LocalizedString(QStringLiteral("VQX3QIBAnimatedEmoji.%1").arg(key), QString::fromLatin1(emoji.name)),
             28);
-        button->setObjectName(QStringLiteral("VQX3AutomationQIBAnimatedEmoji%1Identifier").arg(index));
+        button->setObjectName(VQX3AutomationQIBAnimatedEmojiIdentifier + QString::number(index));
         connect(button, &QToolButton::clicked, this, [this, key, completion] {
             hide();
             if (completion) {

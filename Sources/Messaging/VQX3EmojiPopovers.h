@@ -11,6 +11,10 @@
 class QLabel;
 class QVariantAnimation;
 
+inline const QString VQX3AutomationQIBEmojiIdentifier = QStringLiteral("VQX3AutomationQIBEmojiIdentifier");
+inline const QString VQX3AutomationQIBAnimatedEmojiIdentifier =
+    QStringLiteral("VQX3AutomationQIBAnimatedEmojiIdentifier");
+
 // The composer's own emoji palette: a grid of emoji characters next to the emoji
 // button; a click types the character into the input. It closes like a menu.
 class VQX3EmojiPalettePopover : public QFrame {

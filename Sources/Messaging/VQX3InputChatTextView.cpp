@@ -12,7 +12,7 @@ VQX3InputChatTextView::VQX3InputChatTextView(QWidget* parent) : QTextEdit(parent
     setAcceptDrops(false);
     setTabChangesFocus(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setObjectName(QStringLiteral("VQX3AutomationQibWindowInputTextViewIdentifier"));
+    setObjectName(VQX3AutomationQibWindowInputTextViewIdentifier);
     QPalette palette = this->palette();
     palette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     setPalette(palette);

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+inline const QString VQX3AutomationQibWindowInputTextViewIdentifier =
+    QStringLiteral("VQX3AutomationQibWindowInputTextViewIdentifier");
+
 // The composer's text input, also reused where a short text is typed: plain text that
 // grows with its content, with a grey placeholder while it is empty. Return asks the
 // owner to send (the key is always taken); Shift+Return breaks the line. A paste whose

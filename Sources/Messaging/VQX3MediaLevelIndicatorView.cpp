@@ -7,7 +7,7 @@
 #include <cmath>
 
 VQX3MediaLevelIndicatorView::VQX3MediaLevelIndicatorView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3QIBRecordingLevelIndicator"));
+    setObjectName(VQX3AutomationQIBRecordingLevelIndicatorIdentifier);
     setAccessibleName(QStringLiteral("Microphone level"));
     setMinimumSize(80, 12);
 }

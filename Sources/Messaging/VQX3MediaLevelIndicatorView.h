@@ -4,6 +4,9 @@
 #include <QRectF>
 #include <QWidget>
 
+inline const QString VQX3AutomationQIBRecordingLevelIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingLevelIndicatorIdentifier");
+
 // The microphone level of the capture sheet: 8 bars side by side, lit from the left up
 // to the current level.
 class VQX3MediaLevelIndicatorView : public QWidget {

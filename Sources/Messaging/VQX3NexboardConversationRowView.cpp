@@ -67,7 +67,7 @@ QPixmap roundPixmap(const QImage& image, int size) {
 } // namespace
 
 VQX3NexboardConversationRowView::VQX3NexboardConversationRowView(QWidget* parent) : QPushButton(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationNexboardConversationRowViewIdentifier);
     setFlat(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -114,7 +114,7 @@ VQX3NexboardConversationRowView::VQX3NexboardConversationRowView(QWidget* parent
     m_badgeView->setObjectName(BadgeIdentifier);
     m_badgeView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_badgeView->setFixedSize(26, 16);
-    m_badgeLabel = rowLabel(m_badgeView, QStringLiteral("VQX3AutomationNexboardConversationBadgeLabelIdentifier"));
+    m_badgeLabel = rowLabel(m_badgeView, VQX3AutomationNexboardConversationBadgeLabelIdentifier);
     m_badgeLabel->setGeometry(0, 0, 26, 16);
     m_badgeLabel->setAlignment(Qt::AlignCenter);
     m_badgeLabel->setScaledContents(false);

@@ -11,6 +11,11 @@ class QWidget;
 class VQX3MessagingConversation;
 class VQX3MessagingParticipant;
 
+inline const QString VQX3AutomationNexboardConversationRowViewIdentifier =
+    QStringLiteral("VQX3AutomationNexboardConversationRowViewIdentifier");
+inline const QString VQX3AutomationNexboardConversationBadgeLabelIdentifier =
+    QStringLiteral("VQX3AutomationNexboardConversationBadgeLabelIdentifier");
+
 // One conversation of the dashboard's messaging section: the other party's avatar and
 // presence (or the multi-party avatar), the name, the last message, the date, the
 // unread badge and the attachment and provider marks. Unread messages show by colour

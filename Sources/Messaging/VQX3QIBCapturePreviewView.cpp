@@ -7,7 +7,7 @@
 #include <QVideoSink>
 
 VQX3QIBCapturePreviewView::VQX3QIBCapturePreviewView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3QIBRecordingPreview"));
+    setObjectName(VQX3AutomationQIBRecordingPreviewIdentifier);
     m_sink = new QVideoSink(this);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         m_frame = frame.isValid() ? frame.toImage() : QImage();

@@ -5,6 +5,9 @@
 
 class QVideoSink;
 
+inline const QString VQX3AutomationQIBRecordingPreviewIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingPreviewIdentifier");
+
 // The picture area of the capture sheet: the camera's live picture or the recorded
 // video while it plays (through its video sink), or a still photo, scaled to fit with
 // its aspect kept, on the sheet's dark background.

@@ -169,27 +169,24 @@ void VQX3QIBRecordingViewController::ask(const QString& title, const QStringList
 }
 
 VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3QIBRecordingViewController"));
+    setObjectName(VQX3AutomationQIBRecordingViewControllerIdentifier);
     m_titleLabel = new QLabel(this);
-    m_titleLabel->setObjectName(QStringLiteral("VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier"));
+    m_titleLabel->setObjectName(VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier);
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_timeLabel = new QLabel(this);
-    m_timeLabel->setObjectName(QStringLiteral("VQX3QIBRecordingTimeLabel"));
+    m_timeLabel->setObjectName(VQX3AutomationQIBRecordingTimeLabelIdentifier);
     m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("VQX3QIBRecordingErrorLabel"));
+    m_errorLabel->setObjectName(VQX3AutomationQIBRecordingErrorLabelIdentifier);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->hide();
-    m_mainButton =
-        new ImageButton(this, QStringLiteral("Record"),
-                        QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"), MainButtonSide);
+    m_mainButton = new ImageButton(this, QStringLiteral("Record"), VQX3AutomationQIBRecordingWindowMainButtonIdentifier,
+                                   MainButtonSide);
     m_retakeButton = makeButton(this, VQX3LocalizedString("VQX3Common.retake", "Retake"),
-                                QStringLiteral("VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier"));
-    m_useButton =
-        makeButton(this, QStringLiteral("Use"), QStringLiteral("VQX3AutomationQIBRecordingWindowUseButtonIdentifier"));
-    auto* closeButton =
-        new ImageButton(this, VQX3LocalizedString("VQX3Common.close", "Close"),
-                        QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"), CloseButtonSide);
+                                VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier);
+    m_useButton = makeButton(this, QStringLiteral("Use"), VQX3AutomationQIBRecordingWindowUseButtonIdentifier);
+    auto* closeButton = new ImageButton(this, VQX3LocalizedString("VQX3Common.close", "Close"),
+                                        VQX3AutomationQIBRecordingWindowCloseButtonIdentifier, CloseButtonSide);
     closeButton->setImages(QStringLiteral("qib-ca-x-n"), QStringLiteral("qib-ca-x-h"));
     m_closeButton = closeButton;
     auto* top = new QHBoxLayout;
@@ -206,19 +203,19 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     bottom->addWidget(m_useButton);
     // The main view: the level meter or the picture, with the playback bar under it.
     m_mainView = new QWidget(this);
-    m_mainView->setObjectName(QStringLiteral("VQX3QIBRecordingMainView"));
+    m_mainView->setObjectName(VQX3AutomationQIBRecordingMainViewIdentifier);
     m_levelIndicator = new VQX3MediaLevelIndicatorView(m_mainView);
     m_preview = new VQX3QIBCapturePreviewView(m_mainView);
     m_mediaTimelineView = new QWidget(m_mainView);
-    m_mediaTimelineView->setObjectName(QStringLiteral("VQX3QIBRecordingTimeline"));
+    m_mediaTimelineView->setObjectName(VQX3AutomationQIBRecordingTimelineIdentifier);
     m_slider = new QSlider(Qt::Horizontal, m_mediaTimelineView);
-    m_slider->setObjectName(QStringLiteral("VQX3QIBRecordingSlider"));
+    m_slider->setObjectName(VQX3AutomationQIBRecordingSliderIdentifier);
     m_slider->setAccessibleName(VQX3LocalizedString("VQX3QIBRecordingPlaybackPosition", "Playback position"));
     m_slider->setRange(0, SliderSteps);
     m_timeCounterLabel = new QLabel(m_mediaTimelineView);
-    m_timeCounterLabel->setObjectName(QStringLiteral("VQX3QIBRecordingPositionLabel"));
+    m_timeCounterLabel->setObjectName(VQX3AutomationQIBRecordingPositionLabelIdentifier);
     m_durationTimeLabel = new QLabel(m_mediaTimelineView);
-    m_durationTimeLabel->setObjectName(QStringLiteral("VQX3QIBRecordingDurationLabel"));
+    m_durationTimeLabel->setObjectName(VQX3AutomationQIBRecordingDurationLabelIdentifier);
     for (QLabel* label : {m_timeCounterLabel, m_durationTimeLabel}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -243,7 +240,7 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     // Laid over the main view while a call holds the devices.
     m_errorView =
         new QLabel(VQX3LocalizedString("VQX3QIBRecordingMediaDevicesInUse", "Media devices are in use"), m_mainView);
-    m_errorView->setObjectName(QStringLiteral("VQX3QIBRecordingErrorView"));
+    m_errorView->setObjectName(VQX3AutomationQIBRecordingErrorViewIdentifier);
     m_errorView->setAlignment(Qt::AlignCenter);
     m_errorView->setAutoFillBackground(true);
     QPalette errorPalette = m_errorView->palette();
@@ -591,7 +588,7 @@ void VQX3QIBRecordingViewController::recordAction() {
 void VQX3QIBRecordingViewController::showFlash() {
     // A white view over the picture for a moment, as a camera's flash.
     auto* flash = new QWidget(m_preview);
-    flash->setObjectName(QStringLiteral("VQX3QIBRecordingFlash"));
+    flash->setObjectName(VQX3AutomationQIBRecordingFlashIdentifier);
     flash->setAutoFillBackground(true);
     QPalette palette = flash->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));

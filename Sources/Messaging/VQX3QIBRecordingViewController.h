@@ -21,6 +21,37 @@ class VQX3MediaLevelIndicatorView;
 class VQX3QIBCapturePreviewView;
 class VQX3QIBRecordingViewController;
 
+inline const QString VQX3AutomationQIBRecordingViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingViewControllerIdentifier");
+inline const QString VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingWindowRecordingLabelIdentifier");
+inline const QString VQX3AutomationQIBRecordingTimeLabelIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingTimeLabelIdentifier");
+inline const QString VQX3AutomationQIBRecordingErrorLabelIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingErrorLabelIdentifier");
+inline const QString VQX3AutomationQIBRecordingMainViewIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingMainViewIdentifier");
+inline const QString VQX3AutomationQIBRecordingTimelineIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingTimelineIdentifier");
+inline const QString VQX3AutomationQIBRecordingSliderIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingSliderIdentifier");
+inline const QString VQX3AutomationQIBRecordingPositionLabelIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingPositionLabelIdentifier");
+inline const QString VQX3AutomationQIBRecordingDurationLabelIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingDurationLabelIdentifier");
+inline const QString VQX3AutomationQIBRecordingErrorViewIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingErrorViewIdentifier");
+inline const QString VQX3AutomationQIBRecordingFlashIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingFlashIdentifier");
+inline const QString VQX3AutomationQIBRecordingWindowMainButtonIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier");
+inline const QString VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier");
+inline const QString VQX3AutomationQIBRecordingWindowUseButtonIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingWindowUseButtonIdentifier");
+inline const QString VQX3AutomationQIBRecordingWindowCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier");
+
 // The host of the capture sheet: the limits of the shown conversation and the place
 // the result goes.
 class VQX3QIBRecordingViewControllerDelegate {

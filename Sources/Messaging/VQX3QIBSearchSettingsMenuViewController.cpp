@@ -9,13 +9,14 @@
 #include <QLabel>
 
 VQX3QIBSearchSettingsMenuViewController::VQX3QIBSearchSettingsMenuViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("VQX3QIBSearchSettingsMenuView"));
+    setObjectName(VQX3AutomationQIBSearchSettingsMenuViewControllerIdentifier);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(palette);
-    setStyleSheet(QStringLiteral("#VQX3QIBSearchSettingsMenuView { border: 1px solid %1; }")
-                      .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).name()));
+    setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; }")
+                      .arg(VQX3AutomationQIBSearchSettingsMenuViewControllerIdentifier,
+                           VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
     m_messagesLabel = new QLabel(VQX3LocalizedString("VQX3MainWindowController.tabBar.qib", "Messages"), this);

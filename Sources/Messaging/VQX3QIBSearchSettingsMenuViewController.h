@@ -7,6 +7,9 @@
 class QCheckBox;
 class QLabel;
 
+inline const QString VQX3AutomationQIBSearchSettingsMenuViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationQIBSearchSettingsMenuViewControllerIdentifier");
+
 // The content of the small popover of the main window's search field: the "Messages"
 // label over the "Search All Messages" switch. The popover's owner wires the switch.
 class VQX3QIBSearchSettingsMenuViewController : public QWidget {

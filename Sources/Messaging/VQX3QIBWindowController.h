@@ -31,15 +31,16 @@ class VQX3QIBWindowController : public std::enable_shared_from_this<VQX3QIBWindo
                                 public VQX3ConversationViewControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBWindowController");
-    inline static const QString TabListIdentifier = QStringLiteral("VQX3AutomationQIBConversationTabsIdentifier");
+    inline static const QString TabListIdentifier =
+        QStringLiteral("VQX3AutomationQIBConversationsViewTableViewIdentifier");
     inline static const QString ConversationMenuIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationMenuIdentifier");
     inline static const QString EditSubjectItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBEditSubjectMenuItemIdentifier");
+        QStringLiteral("VQX3AutomationQIBWindowEditSubjectMenuItemIdentifier");
     inline static const QString MarkAllAsReadItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBMarkAllAsReadMenuItemIdentifier");
+        QStringLiteral("VQX3AutomationQIBWindowMarkAllAsReadMenuItemIdentifier");
     inline static const QString LeaveItemIdentifier =
-        QStringLiteral("VQX3AutomationQIBLeaveConversationMenuItemIdentifier");
+        QStringLiteral("VQX3AutomationQIBWindowLeaveConversationMenuItemIdentifier");
     inline static const QString AddParticipantsItemIdentifier =
         QStringLiteral("VQX3AutomationQIBRightClickAddParticipantsMenuItemIdentifier");
     inline static const QString ParticipantMenuIdentifier =

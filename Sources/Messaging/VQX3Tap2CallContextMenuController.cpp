@@ -130,7 +130,7 @@ VQX3MenuWindow* VQX3Tap2CallContextMenuController::menuWindow() {
     // Read by the window's first table only.
     m_menuFlowController->setWidthOfView(MenuWidth);
     m_window = new VQX3MenuWindow(m_menuFlowController, contactMenuNode());
-    m_window->setObjectName(QStringLiteral("VQX3Tap2CallContextMenuWindow"));
+    m_window->setObjectName(VQX3AutomationTap2CallContextMenuWindowIdentifier);
     m_window->setPreferredArrowPosition(0);
     m_window->setEdgeMask(VQX3PopoverPlacement::Below | VQX3PopoverPlacement::Above);
     m_window->setArrowWidth(0);

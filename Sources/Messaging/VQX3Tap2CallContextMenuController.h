@@ -15,6 +15,9 @@ class VQX3MenuNode;
 class VQX3MenuWindow;
 class VQX3MessagingParticipant;
 
+inline const QString VQX3AutomationTap2CallContextMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallContextMenuWindowIdentifier");
+
 // The menu of one person's phone numbers for tap to call: a click calls the number
 // (with video when allowed), or, for a row of the participant list, chooses it.
 class VQX3Tap2CallContextMenuController : public VQX3MenuFlowControlerDelegate,

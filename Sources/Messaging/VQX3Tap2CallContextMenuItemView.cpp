@@ -41,7 +41,7 @@ void VQX3Tap2CallContextMenuItemView::registerWithMenuFactory() {
 VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr<VQX3MenuNode> node)
     : VQX3MenuItemView(node->customTooltipMessageBlock(), node->customTooltipConditionBlock()),
       m_menuItem(std::move(node)) {
-    setObjectName(QStringLiteral("VQX3Tap2CallContextMenuItemView"));
+    setObjectName(VQX3AutomationTap2CallContextMenuItemViewIdentifier);
     setAccessibleName(m_menuItem->title() + QLatin1Char(' ') + m_menuItem->menuNodeDescription());
     m_itemChecked = m_menuItem->representedFeatureEnabled();
     m_normalTextColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
@@ -50,14 +50,14 @@ VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr
     m_highlightedTextColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
 
     m_selectedItemImageView = plainLabel(this, QString());
-    m_selectedItemImageView->setObjectName(QStringLiteral("selectedItemImageView"));
+    m_selectedItemImageView->setObjectName(VQX3AutomationTap2CallContextMenuItemViewSelectedItemImageViewIdentifier);
     m_selectedItemImageView->setFixedSize(20, 20);
     // Empty, not hidden, for the other numbers: the columns stay in line.
     if (m_itemChecked) {
         m_selectedItemImageView->setPixmap(preferredMark());
     }
     m_titleTextField = plainLabel(this, m_menuItem->title());
-    m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
+    m_titleTextField->setObjectName(VQX3AutomationTap2CallContextMenuItemViewTitleTextFieldIdentifier);
     QFont bold = m_titleTextField->font();
     bold.setPixelSize(12);
     bold.setBold(true);
@@ -69,7 +69,7 @@ VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr
     regular.setPixelSize(12);
     m_descriptionTextField->setFont(regular);
     m_selectionImageView = plainLabel(this, QString());
-    m_selectionImageView->setObjectName(QStringLiteral("selectionImageView"));
+    m_selectionImageView->setObjectName(VQX3AutomationTap2CallContextMenuItemViewSelectionImageViewIdentifier);
     m_selectionImageView->setFixedSize(20, 20);
     const QImage callIcon = m_menuItem->selectionImage();
     if (!callIcon.isNull()) {
@@ -89,7 +89,7 @@ VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr
 
     if (m_menuItem->drawSeparator()) {
         m_separator = new QWidget(this);
-        m_separator->setObjectName(QStringLiteral("separator"));
+        m_separator->setObjectName(VQX3AutomationTap2CallContextMenuItemViewSeparatorIdentifier);
         m_separator->setAutoFillBackground(true);
         QPalette palette = m_separator->palette();
         palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));

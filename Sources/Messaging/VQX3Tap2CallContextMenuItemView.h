@@ -9,6 +9,17 @@
 class QLabel;
 class VQX3MenuNode;
 
+inline const QString VQX3AutomationTap2CallContextMenuItemViewIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallContextMenuItemViewIdentifier");
+inline const QString VQX3AutomationTap2CallContextMenuItemViewSelectedItemImageViewIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallContextMenuItemViewSelectedItemImageViewIdentifier");
+inline const QString VQX3AutomationTap2CallContextMenuItemViewTitleTextFieldIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallContextMenuItemViewTitleTextFieldIdentifier");
+inline const QString VQX3AutomationTap2CallContextMenuItemViewSelectionImageViewIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallContextMenuItemViewSelectionImageViewIdentifier");
+inline const QString VQX3AutomationTap2CallContextMenuItemViewSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallContextMenuItemViewSeparatorIdentifier");
+
 // One number of the tap-to-call number menu (menu nodes of type 13): the mark of the
 // preferred number, the type in bold, the number, and the call icon while the pointer
 // is over an enabled row.

@@ -84,7 +84,7 @@ void VQX3Tap2CallMainController::showCallMenuWithVideo(bool video, bool rightCli
     m_tap2CallMenuController->configureLabelsForTap2CallMenu(video);
     if (!m_tap2CallPopover) {
         m_tap2CallPopover = std::make_unique<VQX3Popover>();
-        m_tap2CallPopover->setObjectName(PopoverIdentifier);
+        m_tap2CallPopover->setObjectName(VQX3AutomationTap2CallPopoverIdentifier);
         m_tap2CallPopover->setPopoverDelegate(weak_from_this());
         m_tap2CallPopover->setPopoverBackgroundColor(
             VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));

@@ -16,6 +16,9 @@ class VQX3MessagingConversation;
 class VQX3MessagingParticipant;
 class VQX3Tap2CallContextMenuController;
 
+inline const QString VQX3AutomationTap2CallPopoverIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallPopoverIdentifier");
+
 // Tap to call from a conversation or a contact group: one remote person gets the menu
 // of their numbers, several get the participant list in a popover, from which a
 // conference starts.

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 
 namespace {
+
 QColor tap2CallColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
 void setTap2CallTextColor(QLabel* label, const QColor& textColor) {
@@ -92,11 +93,11 @@ std::shared_ptr<VQX3CallSessionManager> tap2CallSessions() {
 // MARK: - Row
 
 VQX3Tap2CallMenuRowView::VQX3Tap2CallMenuRowView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationTap2CallMenuRowViewIdentifier);
     setFixedHeight(RowHeight);
     setAttribute(Qt::WA_Hover);
     m_selectImageView = new SelectionMark(this);
-    m_selectImageView->setObjectName(SelectionMarkIdentifier);
+    m_selectImageView->setObjectName(VQX3AutomationTap2CallMenuRowSelectionMarkIdentifier);
     QSizePolicy keepSpace = m_selectImageView->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
     m_selectImageView->setSizePolicy(keepSpace);
@@ -140,6 +141,10 @@ VQX3Tap2CallMenuRowView::VQX3Tap2CallMenuRowView(QWidget* parent) : VQX3HoverTra
     configure(QString(), QString(), false, QImage());
 }
 
+QString VQX3Tap2CallMenuRowView::contactNameIdentifierForName(const QString& name) {
+    return QStringLiteral("%1 > %2").arg(ContactNameIdentifier, name);
+}
+
 void VQX3Tap2CallMenuRowView::configure(const QString& name, const QString& number, bool hasPhone,
                                         const QImage& avatar) {
     enableRow(false);
@@ -152,7 +157,7 @@ void VQX3Tap2CallMenuRowView::configure(const QString& name, const QString& numb
         setPhoneNumber(number);
         enableRow(!number.isEmpty());
     }
-    m_contactNameLabel->setObjectName(QStringLiteral("%1 > %2").arg(ContactNameIdentifier, name));
+    m_contactNameLabel->setObjectName(contactNameIdentifierForName(name));
 }
 
 void VQX3Tap2CallMenuRowView::configureForParticipant(const std::shared_ptr<VQX3MessagingParticipant>& participant) {
@@ -239,21 +244,21 @@ void VQX3Tap2CallMenuRowView::showContextMenu() {
 // MARK: - List
 
 VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationTap2CallMenuViewControllerIdentifier);
     setFixedWidth(Width);
     m_callMenuTitle = new QLabel(this);
-    m_callMenuTitle->setObjectName(TitleIdentifier);
+    m_callMenuTitle->setObjectName(VQX3AutomationTap2CallMenuTitleIdentifier);
     m_callMenuTitle->setTextFormat(Qt::PlainText);
     setTap2CallTextColor(m_callMenuTitle, tap2CallColor("VQX3White"));
 
     m_tableView = new QWidget;
-    m_tableView->setObjectName(QStringLiteral("VQX3Tap2CallMenuTableView"));
+    m_tableView->setObjectName(VQX3AutomationTap2CallMenuTableViewIdentifier);
     m_tableLayout = new QVBoxLayout(m_tableView);
     m_tableLayout->setContentsMargins(0, 0, 0, 0);
     m_tableLayout->setSpacing(0);
     m_tableLayout->addStretch();
     m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("VQX3Tap2CallMenuScrollView"));
+    m_scrollView->setObjectName(VQX3AutomationTap2CallMenuScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setWidgetResizable(true);
@@ -261,9 +266,9 @@ VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) 
     m_scrollView->viewport()->setAutoFillBackground(false);
     m_tableView->setAutoFillBackground(false);
 
-    auto makeSeparator = [this](const char* name) {
+    auto makeSeparator = [this](const QString& name) {
         auto* separator = new QWidget(this);
-        separator->setObjectName(QString::fromLatin1(name));
+        separator->setObjectName(name);
         separator->setFixedHeight(1);
         separator->setAutoFillBackground(true);
         QPalette palette = separator->palette();
@@ -291,7 +296,7 @@ VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) 
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     buttons->addWidget(m_startNewConferenceButton, 1);
-    buttons->addWidget(makeSeparator("buttonsSeparatorView"));
+    buttons->addWidget(makeSeparator(VQX3AutomationTap2CallMenuButtonsSeparatorIdentifier));
     buttons->itemAt(1)->widget()->setFixedSize(1, 30);
     buttons->addWidget(m_cancelButton, 1);
     auto* layout = new QVBoxLayout(this);
@@ -301,9 +306,9 @@ VQX3Tap2CallMenuViewController::VQX3Tap2CallMenuViewController(QWidget* parent) 
     title->setContentsMargins(12, 0, 12, 8);
     title->addWidget(m_callMenuTitle);
     layout->addLayout(title);
-    layout->addWidget(makeSeparator("titleTableSeparatorView"));
+    layout->addWidget(makeSeparator(VQX3AutomationTap2CallMenuTitleTableSeparatorIdentifier));
     layout->addWidget(m_scrollView);
-    layout->addWidget(makeSeparator("tableButtonSeparatorView"));
+    layout->addWidget(makeSeparator(VQX3AutomationTap2CallMenuTableButtonSeparatorIdentifier));
     layout->addLayout(buttons);
 
     // The list's own number menu, in its choosing mode.

@@ -23,6 +23,25 @@ class VQX3MessagingConversation;
 class VQX3MessagingParticipant;
 class VQX3Tap2CallContextMenuController;
 
+inline const QString VQX3AutomationTap2CallMenuRowViewIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuRowViewIdentifier");
+inline const QString VQX3AutomationTap2CallMenuRowSelectionMarkIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuRowSelectionMarkIdentifier");
+inline const QString VQX3AutomationTap2CallMenuViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuViewControllerIdentifier");
+inline const QString VQX3AutomationTap2CallMenuTitleIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuTitleIdentifier");
+inline const QString VQX3AutomationTap2CallMenuTableViewIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuTableViewIdentifier");
+inline const QString VQX3AutomationTap2CallMenuScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuScrollViewIdentifier");
+inline const QString VQX3AutomationTap2CallMenuButtonsSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuButtonsSeparatorIdentifier");
+inline const QString VQX3AutomationTap2CallMenuTitleTableSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuTitleTableSeparatorIdentifier");
+inline const QString VQX3AutomationTap2CallMenuTableButtonSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationTap2CallMenuTableButtonSeparatorIdentifier");
+
 // One person of the participant list: the selection mark, the picture, the name, the
 // number that will be called and the button that opens the number menu. A person
 // without a phone number is listed but cannot be selected.
@@ -38,6 +57,8 @@ public:
     inline static const QString SelectionMarkIdentifier = QStringLiteral("VQX3Tap2CallMenuRowSelectionMark");
     static constexpr int RowHeight = 38;
     static constexpr int AvatarSize = 29;
+    // The name label's identifier for a person shown by that name: "identifier > name".
+    static QString contactNameIdentifierForName(const QString& name);
 
     explicit VQX3Tap2CallMenuRowView(QWidget* parent = nullptr);
 

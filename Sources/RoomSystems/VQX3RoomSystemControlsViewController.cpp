@@ -43,7 +43,7 @@ VQX3RoomSystemControlsViewController::~VQX3RoomSystemControlsViewController() {
 
 void VQX3RoomSystemControlsViewController::setUpView() {
     m_view = new QWidget();
-    m_view->setObjectName(QStringLiteral("VQX3RoomSystemControls"));
+    m_view->setObjectName(VQX3AutomationRoomSystemControlsIdentifier);
     m_view->installEventFilter(this);
     auto* outer = new QVBoxLayout(m_view);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -54,9 +54,9 @@ void VQX3RoomSystemControlsViewController::setUpView() {
     column->setSpacing(6);
 
     m_titleLabel = new QLabel(m_body);
-    m_titleLabel->setObjectName(QStringLiteral("VQX3RoomSystemControlsTitle"));
+    m_titleLabel->setObjectName(VQX3AutomationRoomSystemControlsTitleIdentifier);
     m_messageLabel = new QLabel(m_body);
-    m_messageLabel->setObjectName(QStringLiteral("VQX3RoomSystemControlsMessage"));
+    m_messageLabel->setObjectName(VQX3AutomationRoomSystemControlsMessageIdentifier);
     m_messageLabel->setWordWrap(true);
     for (QLabel* label : {m_titleLabel, m_messageLabel}) {
         QPalette palette = label->palette();
@@ -69,7 +69,7 @@ void VQX3RoomSystemControlsViewController::setUpView() {
                                                            QStringLiteral("VQX3DefaultSubtitleFontSize")));
 
     m_button = new VQX3HoverButton(m_body);
-    m_button->setObjectName(QStringLiteral("VQX3RoomSystemControlsButton"));
+    m_button->setObjectName(VQX3AutomationRoomSystemControlsButtonIdentifier);
     m_button->setAlternateDisabledMode(false);
     m_button->setTitleBaselineOffset(1.0);
     m_button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),

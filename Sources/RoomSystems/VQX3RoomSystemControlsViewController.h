@@ -13,6 +13,15 @@ class QWidget;
 class VQX3HoverButton;
 class VQX3RoomSystemControlsViewController;
 
+inline const QString VQX3AutomationRoomSystemControlsIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemControlsIdentifier");
+inline const QString VQX3AutomationRoomSystemControlsTitleIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemControlsTitleIdentifier");
+inline const QString VQX3AutomationRoomSystemControlsMessageIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemControlsMessageIdentifier");
+inline const QString VQX3AutomationRoomSystemControlsButtonIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemControlsButtonIdentifier");
+
 // The owner of a conference's room-system controls: whether connecting needs the
 // user's confirmation, and how to stop (0 cancel, 1 keep the room system in the
 // meeting, 2 take it out). Without answers a connection needs no confirmation and a

@@ -98,10 +98,11 @@ std::shared_ptr<KXDataRetrievalWatcher> VQX3RoomSystemDrovikManager::watcher() {
 }
 
 void VQX3RoomSystemDrovikManager::requestRetrieveRoomSystems() {
-    if (discoveryInProgress()) {
+    if (discoveryInProgress() || m_retrievalRequested) {
         VQX3Log::info("Ignoring retrieval request since discovery is already in progress.");
         return;
     }
+    m_retrievalRequested = true;
     std::weak_ptr<VQX3RoomSystemDrovikManager> weak =
         std::static_pointer_cast<VQX3RoomSystemDrovikManager>(shared_from_this());
     checkVolumeLevelWithConfirmationBlock([weak](bool confirmed) {
@@ -109,6 +110,7 @@ void VQX3RoomSystemDrovikManager::requestRetrieveRoomSystems() {
         if (!self) {
             return;
         }
+        self->m_retrievalRequested = false;
         if (!confirmed) {
             self->handleDidFailToRetrieveRoomSystemListWithError(operationCancelledByUserError());
             return;

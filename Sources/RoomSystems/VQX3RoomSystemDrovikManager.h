@@ -40,6 +40,9 @@ private:
     int linkStatus() const;
 
     std::shared_ptr<KXConferenceDrovik> m_drovik;
+    // A search asked for and waiting on the speaker level check: a second request then
+    // is ignored like one during the search itself.
+    bool m_retrievalRequested = false;
     std::shared_ptr<KXDataRetrievalWatcher> m_watcher;
     std::shared_ptr<Bridge> m_bridge;
 };

@@ -112,7 +112,7 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     column->setSpacing(8);
 
     m_searchButton = new VQX3HoverButton(m_window);
-    m_searchButton->setObjectName(QStringLiteral("VQX3RoomSystemSearchButton"));
+    m_searchButton->setObjectName(VQX3AutomationRoomSystemSearchButtonIdentifier);
     m_searchButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     m_searchButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     m_searchButton->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
@@ -123,7 +123,7 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
 
     m_model = new QStandardItemModel(this);
     m_list = new VQX3RowListView(m_window);
-    m_list->setObjectName(QStringLiteral("VQX3RoomSystemList"));
+    m_list->setObjectName(VQX3AutomationRoomSystemListIdentifier);
     m_list->setAccessibleName(VQX3LocalizedString("VQX3RoomSystemList.accessibilityName", "Endpoints"));
     m_list->setRowDelegate(new RoomSystemRowDelegate(m_list));
     m_list->setModel(m_model);
@@ -139,7 +139,7 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(14, 0, 14, 0);
     m_toggle = new VQX3ToggleButton(m_window);
-    m_toggle->setObjectName(QStringLiteral("VQX3RoomSystemManualEntryToggle"));
+    m_toggle->setObjectName(VQX3AutomationRoomSystemManualEntryToggleIdentifier);
     m_toggle->setButtonTitle(
         VQX3LocalizedString("VQX3MainMenuEnterManualLocationItemTitle", "Enter a Manual Location"));
     m_toggle->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -157,13 +157,13 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     auto* entryRow = new QHBoxLayout(m_manualArea);
     entryRow->setContentsMargins(14, 0, 14, 0);
     m_addressField = new QLineEdit(m_manualArea);
-    m_addressField->setObjectName(QStringLiteral("VQX3RoomSystemAddressField"));
+    m_addressField->setObjectName(VQX3AutomationRoomSystemAddressFieldIdentifier);
     m_addressField->setAccessibleName(VQX3LocalizedString("VQX3RoomSystemAddressField.accessibilityName", "Address"));
     m_addressField->setFont(roomSystemFont());
     m_addressField->setText(VQX3UserDefaultsUtil::lastUsedRoomSystemIP());
     QObject::connect(m_addressField, &QLineEdit::returnPressed, this, [this] { connectToManualAddress(); });
     m_connectButton = new VQX3HoverButton(m_manualArea);
-    m_connectButton->setObjectName(QStringLiteral("VQX3RoomSystemConnectButton"));
+    m_connectButton->setObjectName(VQX3AutomationRoomSystemConnectButtonIdentifier);
     m_connectButton->setButtonTitle(VQX3LocalizedString("VQX3ConnectButtonTitle", "Connect"));
     m_connectButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     m_connectButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));

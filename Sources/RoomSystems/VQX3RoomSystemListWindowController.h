@@ -17,6 +17,16 @@ class VQX3RoomSystemListWindowController;
 class VQX3RowListView;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationRoomSystemSearchButtonIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemSearchButtonIdentifier");
+inline const QString VQX3AutomationRoomSystemListIdentifier = QStringLiteral("VQX3AutomationRoomSystemListIdentifier");
+inline const QString VQX3AutomationRoomSystemManualEntryToggleIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemManualEntryToggleIdentifier");
+inline const QString VQX3AutomationRoomSystemAddressFieldIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemAddressFieldIdentifier");
+inline const QString VQX3AutomationRoomSystemConnectButtonIdentifier =
+    QStringLiteral("VQX3AutomationRoomSystemConnectButtonIdentifier");
+
 class VQX3RoomSystemListWindowControllerDelegate {
 public:
     virtual ~VQX3RoomSystemListWindowControllerDelegate() = default;

@@ -12,17 +12,17 @@ VQX3TovrelMenuController::VQX3TovrelMenuController(WindowProvider tovrelListWind
     : QObject(parent), m_window(std::move(tovrelListWindow)), m_rootMenu(std::make_unique<QMenu>()),
       m_actionsMenu(std::make_unique<QMenu>()) {
     m_actionsMenu->setTitle(VQX3LocalizedString("VQX3MainMenuTovrelItemTitle", "Tovrel"));
-    m_actionsMenu->setObjectName(QStringLiteral("VQX3TovrelActionsMenu"));
+    m_actionsMenu->setObjectName(VQX3AutomationTovrelActionsMenuIdentifier);
     m_tovrelMenuItem = m_rootMenu->addMenu(m_actionsMenu.get());
-    m_tovrelMenuItem->setObjectName(QStringLiteral("VQX3TovrelMenuItem"));
+    m_tovrelMenuItem->setObjectName(VQX3AutomationTovrelMenuItemIdentifier);
     m_disconnectItem = new QAction(VQX3LocalizedString("VQX3MainMenuEndTovrelItemTitle", "End Tovrel"), this);
-    m_disconnectItem->setObjectName(QStringLiteral("VQX3EndTovrelMenuItem"));
+    m_disconnectItem->setObjectName(VQX3AutomationEndTovrelMenuItemIdentifier);
     m_searchItem = m_actionsMenu->addAction(
         VQX3LocalizedString("VQX3MainMenuSearchForEndpointsItemTitle", "Search for Endpoints"));
-    m_searchItem->setObjectName(QStringLiteral("VQX3SearchForEndpointsMenuItem"));
+    m_searchItem->setObjectName(VQX3AutomationSearchForEndpointsMenuItemIdentifier);
     m_manualItem = m_actionsMenu->addAction(
         VQX3LocalizedString("VQX3MainMenuEnterManualLocationItemTitle", "Enter a Manual Location"));
-    m_manualItem->setObjectName(QStringLiteral("VQX3EnterManualLocationMenuItem"));
+    m_manualItem->setObjectName(VQX3AutomationEnterManualLocationMenuItemIdentifier);
     connect(m_searchItem, &QAction::triggered, this, &VQX3TovrelMenuController::startTovrelEndpointRetrieval);
     connect(m_manualItem, &QAction::triggered, this, &VQX3TovrelMenuController::enterManualTovrelLocation);
     connect(m_disconnectItem, &QAction::triggered, this, &VQX3TovrelMenuController::disconnectTovrelEndpoint);

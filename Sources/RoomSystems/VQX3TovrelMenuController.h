@@ -10,6 +10,16 @@ class QAction;
 class QMenu;
 class VQX3RoomSystemListWindowController;
 
+inline const QString VQX3AutomationTovrelActionsMenuIdentifier =
+    QStringLiteral("VQX3AutomationTovrelActionsMenuIdentifier");
+inline const QString VQX3AutomationTovrelMenuItemIdentifier = QStringLiteral("VQX3AutomationTovrelMenuItemIdentifier");
+inline const QString VQX3AutomationEndTovrelMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationEndTovrelMenuItemIdentifier");
+inline const QString VQX3AutomationSearchForEndpointsMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationSearchForEndpointsMenuItemIdentifier");
+inline const QString VQX3AutomationEnterManualLocationMenuItemIdentifier =
+    QStringLiteral("VQX3AutomationEnterManualLocationMenuItemIdentifier");
+
 // The Tovrel submenu: search for endpoints, enter a manual location, and "End Tovrel"
 // while a connection exists. The menu bar and the tray icon's menu each have one; both
 // act on the application's one Tovrel list window and read its state as they open.

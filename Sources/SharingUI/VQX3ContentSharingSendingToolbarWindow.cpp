@@ -34,7 +34,7 @@ void showBelow(QWidget* panel, QWidget* anchor) {
 VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     std::shared_ptr<VQX3Collaboration> collaboration, QWidget* parent)
     : QWidget(parent), m_collaboration(std::move(collaboration)) {
-    setObjectName(QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier"));
+    setObjectName(VQX3AutomationContentSharingToolbarIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.title", "Sharing toolbar"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -54,17 +54,20 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
-    m_pen = addButton(QStringLiteral("Pen"), VQX3LocalizedString("VQX3ContentSharingToolbar.pen", "Pen"), true);
-    m_pointer =
-        addButton(QStringLiteral("Pointer"), VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"), true);
-    m_color =
-        addButton(QStringLiteral("Color"), VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"), false);
-    m_changeScreen = addButton(QStringLiteral("ChangeScreen"),
+    m_pen = addButton(VQX3AutomationContentSharingDrawingButtonIdentifier,
+                      VQX3LocalizedString("VQX3ContentSharingToolbar.pen", "Pen"), true);
+    m_pointer = addButton(VQX3AutomationContentSharingMarkerButtonIdentifier,
+                          VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"), true);
+    m_color = addButton(VQX3AutomationContentSharingColorPaletteButtonIdentifier,
+                        VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"), false);
+    m_changeScreen = addButton(VQX3AutomationContentSharingChangeScreenButtonIdentifier,
                                VQX3LocalizedString("VQX3ContentSharingToolbar.changeScreen", "Change screen"), false);
-    m_remoteControl = addButton(QStringLiteral("RemoteControl"),
+    m_remoteControl = addButton(VQX3AutomationContentSharingPointerButtonIdentifier,
                                 VQX3LocalizedString("VQX3ContentSharingToolbar.grantControl", "Give control"), false);
-    m_pause = addButton(QStringLiteral("Pause"), VQX3LocalizedString("VQX3ContentSharingToolbar.pause", "Pause"), true);
-    m_stop = addButton(QStringLiteral("Stop"), VQX3LocalizedString("VQX3ContentSharingToolbar.stop", "Stop"), false);
+    m_pause = addButton(VQX3AutomationContentSharingPauseButtonIdentifier,
+                        VQX3LocalizedString("VQX3ContentSharingToolbar.pause", "Pause"), true);
+    m_stop = addButton(VQX3AutomationContentSharingStopSharingButtonIdentifier,
+                       VQX3LocalizedString("VQX3ContentSharingToolbar.stop", "Stop"), false);
     // Seven controls in 295 points: each shows a symbol; its title is its tooltip and
     // what a screen reader reads.
     const QList<std::pair<QToolButton*, QString>> glyphs{
@@ -87,11 +90,11 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     auto* bar = new QHBoxLayout(m_remoteControlBar);
     bar->setContentsMargins(6, 0, 2, 0);
     m_remoteControlLabel = new QLabel(m_remoteControlBar);
-    m_remoteControlLabel->setObjectName(QStringLiteral("VQX3AutomationRemoteControlPresenterLabelIdentifier"));
+    m_remoteControlLabel->setObjectName(VQX3AutomationRemoteControlPresenterLabelIdentifier);
     bar->addWidget(m_remoteControlLabel, 1);
     m_endRemoteControl =
         new QPushButton(VQX3LocalizedString("VQX3RemoteControl.takeBack", "Take back control"), m_remoteControlBar);
-    m_endRemoteControl->setObjectName(QStringLiteral("VQX3AutomationRemoteControlPresenterCloseButtonIdentifier"));
+    m_endRemoteControl->setObjectName(VQX3AutomationRemoteControlPresenterCloseButtonIdentifier);
     m_endRemoteControl->setAccessibleName(m_endRemoteControl->text());
     m_endRemoteControl->setFlat(true);
     bar->addWidget(m_endRemoteControl);
@@ -122,7 +125,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
 QToolButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& title,
                                                                bool checkable) {
     auto* button = new QToolButton(m_strip);
-    button->setObjectName(QStringLiteral("VQX3AutomationContentSharingToolbar%1ButtonIdentifier").arg(identifier));
+    button->setObjectName(identifier);
     button->setText(title);
     button->setAccessibleName(title);
     button->setToolTip(title);
@@ -168,14 +171,14 @@ void VQX3ContentSharingSendingToolbarWindow::showGrantList() {
 
 void VQX3ContentSharingSendingToolbarWindow::showColorPicker() {
     auto* picker = new QWidget;
-    picker->setObjectName(QStringLiteral("VQX3AutomationContentSharingColorPickerIdentifier"));
+    picker->setObjectName(VQX3AutomationContentSharingColorPickerIdentifier);
     picker->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"));
     auto* grid = new QGridLayout(picker);
     for (int i = 0; i < 16; ++i) {
         const QColor colour = VQX3ColorExtension::colorForKeyPath(
             QString(VQX3ColorExtension::ColorPickerKeyFormat).replace(QStringLiteral("%d"), QString::number(i + 1)));
         auto* swatch = new QPushButton(picker);
-        swatch->setObjectName(QStringLiteral("VQX3AutomationContentSharingColor%1Identifier").arg(i + 1));
+        swatch->setObjectName(VQX3AutomationContentSharingColorIdentifier + QString::number(i + 1));
         swatch->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.colorNumber", "Colour %@")
                                       .replace(QStringLiteral("%@"), QString::number(i + 1)));
         swatch->setFixedSize(22, 22);

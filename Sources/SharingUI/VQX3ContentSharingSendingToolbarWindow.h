@@ -13,6 +13,31 @@ class QPushButton;
 class QToolButton;
 class VQX3Collaboration;
 
+inline const QString VQX3AutomationContentSharingToolbarIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
+inline const QString VQX3AutomationRemoteControlPresenterLabelIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlPresenterLabelIdentifier");
+inline const QString VQX3AutomationRemoteControlPresenterCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlPresenterCloseButtonIdentifier");
+inline const QString VQX3AutomationContentSharingColorPickerIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingColorPickerIdentifier");
+inline const QString VQX3AutomationContentSharingColorIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingColorIdentifier");
+inline const QString VQX3AutomationContentSharingDrawingButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingDrawingButtonIdentifier");
+inline const QString VQX3AutomationContentSharingMarkerButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingMarkerButtonIdentifier");
+inline const QString VQX3AutomationContentSharingColorPaletteButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingColorPaletteButtonIdentifier");
+inline const QString VQX3AutomationContentSharingChangeScreenButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingChangeScreenButtonIdentifier");
+inline const QString VQX3AutomationContentSharingPointerButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingPointerButtonIdentifier");
+inline const QString VQX3AutomationContentSharingPauseButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingPauseButtonIdentifier");
+inline const QString VQX3AutomationContentSharingStopSharingButtonIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingStopSharingButtonIdentifier");
+
 // The presenter's floating toolbar: pen, pointer, pen colour, change of screen, giving
 // control, pause or resume and stop, over the remote-control bar that names the
 // controller and takes control back. Dragging its background moves a shared region.

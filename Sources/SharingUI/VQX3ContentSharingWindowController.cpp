@@ -26,7 +26,7 @@ namespace Geometry = VQX3SharingGeometry;
 
 VQX3ScreenSharingDrawingCanvasView::VQX3ScreenSharingDrawingCanvasView(const QColor& colour, QWidget* parent)
     : QWidget(parent), m_pathColor(colour) {
-    setObjectName(QStringLiteral("VQX3AutomationContentSharingCanvasIdentifier"));
+    setObjectName(VQX3AutomationContentSharingCanvasIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharing.canvas", "Drawing"));
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -67,7 +67,7 @@ void VQX3ScreenSharingDrawingCanvasView::mouseMoveEvent(QMouseEvent* event) {
 // --- Frame window -----------------------------------------------------------------------------
 
 VQX3ContentSharingWindow::VQX3ContentSharingWindow() {
-    setObjectName(QStringLiteral("VQX3AutomationContentSharingWindowIdentifier"));
+    setObjectName(VQX3AutomationContentSharingWindowIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharing.window", "Shared area"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                    Qt::WindowDoesNotAcceptFocus);
@@ -509,7 +509,7 @@ void VQX3ContentSharingWindowController::selectMarkerTool(bool on) {
         return;
     }
     auto* pointer = new QLabel;
-    pointer->setObjectName(QStringLiteral("VQX3AutomationContentSharingPointerIdentifier"));
+    pointer->setObjectName(VQX3AutomationContentSharingPointerIdentifier);
     pointer->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"));
     pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     pointer->setAttribute(Qt::WA_TranslucentBackground);

@@ -19,6 +19,13 @@ class VQX3ContentSharing;
 class VQX3ContentSharingSendingToolbarWindow;
 class VQX3Timer;
 
+inline const QString VQX3AutomationContentSharingCanvasIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingCanvasIdentifier");
+inline const QString VQX3AutomationContentSharingWindowIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingWindowIdentifier");
+inline const QString VQX3AutomationContentSharingPointerIdentifier =
+    QStringLiteral("VQX3AutomationContentSharingPointerIdentifier");
+
 // The pen's drawing over the shared area: strokes in their colours, kept until the pen
 // goes off. A stroke starts with a press inside it.
 class VQX3ScreenSharingDrawingCanvasView : public QWidget {

@@ -18,7 +18,7 @@
 VQX3RemoteControlGrantListViewController::VQX3RemoteControlGrantListViewController(
     std::shared_ptr<VQX3Collaboration> collaboration, QWidget* parent)
     : QWidget(parent), m_collaboration(std::move(collaboration)) {
-    setObjectName(QStringLiteral("VQX3AutomationRemoteControlGrantListIdentifier"));
+    setObjectName(VQX3AutomationRemoteControlGrantListIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3RemoteControlGrantList.title", "Give control to"));
     setFixedWidth(260);
     setAttribute(Qt::WA_StyledBackground);
@@ -30,21 +30,21 @@ VQX3RemoteControlGrantListViewController::VQX3RemoteControlGrantListViewControll
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()));
     auto* layout = new QVBoxLayout(this);
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("VQX3AutomationRemoteControlGrantListSearchIdentifier"));
+    m_search->setObjectName(VQX3AutomationRemoteControlGrantListSearchIdentifier);
     m_search->setPlaceholderText(VQX3LocalizedString("VQX3RemoteControlGrantList.search", "Search"));
     m_search->setAccessibleName(m_search->placeholderText());
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("VQX3AutomationRemoteControlGrantListTableIdentifier"));
+    m_list->setObjectName(VQX3AutomationRemoteControlGrantListTableIdentifier);
     m_list->setAccessibleName(accessibleName());
     layout->addWidget(m_list);
     m_retry = new QPushButton(VQX3LocalizedString("VQX3RemoteControlGrantList.tryAgain", "TRY AGAIN"), this);
-    m_retry->setObjectName(QStringLiteral("VQX3AutomationRemoteControlGrantListTryAgainIdentifier"));
+    m_retry->setObjectName(VQX3AutomationRemoteControlGrantListTryAgainIdentifier);
     m_retry->setAccessibleName(m_retry->text());
     m_retry->hide();
     layout->addWidget(m_retry);
     m_grant = new QPushButton(VQX3LocalizedString("VQX3RemoteControlGrantList.grant", "GRANT CONTROL"), this);
-    m_grant->setObjectName(QStringLiteral("VQX3AutomationRemoteControlGrantButtonIdentifier"));
+    m_grant->setObjectName(VQX3AutomationRemoteControlGrantButtonIdentifier);
     m_grant->setAccessibleName(m_grant->text());
     layout->addWidget(m_grant);
     connect(m_search, &QLineEdit::textChanged, this, &VQX3RemoteControlGrantListViewController::filter);

@@ -12,6 +12,17 @@ class QListWidget;
 class QPushButton;
 class VQX3Collaboration;
 
+inline const QString VQX3AutomationRemoteControlGrantListIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantListSearchIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListSearchIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantListTableIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListTableIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantListTryAgainIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListTryAgainIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantButtonIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantButtonIdentifier");
+
 // The list from which the presenter gives one participant control of the shared area:
 // the collaboration's participants, a search that ignores case and accents, one tick
 // and GRANT CONTROL; TRY AGAIN when the list cannot be fetched.

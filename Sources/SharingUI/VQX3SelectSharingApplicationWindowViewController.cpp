@@ -20,7 +20,7 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
     std::shared_ptr<VQX3ContentSharing> contentSharing, QList<std::shared_ptr<KXSharingApplicationWindow>> windows,
     QWidget* parent)
     : QWidget(parent), m_contentSharing(std::move(contentSharing)), m_windowsList(std::move(windows)) {
-    setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingApplicationPickerIdentifier"));
+    setObjectName(VQX3AutomationCollaborationSharingApplicationPickerIdentifier);
     const QString title = VQX3LocalizedString("VQX3ApplicationSharing.header", "Choose application");
     setAccessibleName(title);
     setWindowTitle(title);
@@ -34,13 +34,13 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingTitleLabelIdentifier"));
+    titleLabel->setObjectName(VQX3AutomationCollaborationSharingTitleLabelIdentifier);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setFixedHeight(43);
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(pickerColour(QStringLiteral("VQX3White"))));
     layout->addWidget(titleLabel);
     m_tableView = new QListWidget(this);
-    m_tableView->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingApplicationListIdentifier"));
+    m_tableView->setObjectName(VQX3AutomationCollaborationSharingApplicationListIdentifier);
     m_tableView->setAccessibleName(VQX3LocalizedString("VQX3ApplicationSharing.list", "Application windows"));
     m_tableView->setIconSize(QSize(20, 20));
     m_tableView->setStyleSheet(
@@ -60,11 +60,11 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
                        "font-weight: bold; min-height: 33px; } QPushButton:hover { color: %2; }")
             .arg(pickerColour(QStringLiteral("VQX3MidOrange")), pickerColour(QStringLiteral("VQX3White")));
     m_shareButton = new QPushButton(VQX3LocalizedString("VQX3ApplicationSharing.button.share", "SHARE"), this);
-    m_shareButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingShareButtonIdentifier"));
+    m_shareButton->setObjectName(VQX3AutomationCollaborationSharingShareButtonIdentifier);
     m_shareButton->setAccessibleName(m_shareButton->text());
     m_shareButton->setStyleSheet(buttonStyle);
     m_cancelButton = new QPushButton(VQX3LocalizedString("VQX3ApplicationSharing.button.cancel", "CANCEL"), this);
-    m_cancelButton->setObjectName(QStringLiteral("VQX3AutomationCollaborationSharingCancelButtonIdentifier"));
+    m_cancelButton->setObjectName(VQX3AutomationCollaborationSharingCancelButtonIdentifier);
     m_cancelButton->setAccessibleName(m_cancelButton->text());
     m_cancelButton->setStyleSheet(buttonStyle);
     layout->addWidget(m_shareButton);

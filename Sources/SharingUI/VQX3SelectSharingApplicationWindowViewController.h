@@ -12,6 +12,17 @@ class QPushButton;
 class QTimer;
 class VQX3ContentSharing;
 
+inline const QString VQX3AutomationCollaborationSharingApplicationPickerIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSharingApplicationPickerIdentifier");
+inline const QString VQX3AutomationCollaborationSharingTitleLabelIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSharingTitleLabelIdentifier");
+inline const QString VQX3AutomationCollaborationSharingApplicationListIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSharingApplicationListIdentifier");
+inline const QString VQX3AutomationCollaborationSharingShareButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSharingShareButtonIdentifier");
+inline const QString VQX3AutomationCollaborationSharingCancelButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationSharingCancelButtonIdentifier");
+
 // The panel that lists other applications' windows that can be shared: the presenter
 // marks one and shares it with SHARE, or leaves with CANCEL or a click beside the
 // controls. The list follows the desktop while it is open.

@@ -54,7 +54,7 @@ VQX3SharingMenuItemView::VQX3SharingMenuItemView(const QString& title, const QIm
 VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     std::shared_ptr<VQX3Collaboration> collaboration, QWidget* parent)
     : QWidget(parent), m_collaboration(std::move(collaboration)) {
-    setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuIdentifier"));
+    setObjectName(VQX3AutomationConferenceSharingMenuIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharingTypeMenu.title", "What would you like to share?"));
     setFixedWidth(Width);
     setAttribute(Qt::WA_StyledBackground);
@@ -76,7 +76,7 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     const bool plain = (!sharing->isReceivingContent() && !sharing->isPresenting()) ||
                        (sharing->isReceivingContent() && m_collaboration->isBFCPCollaboration() && !bfcpActive);
     m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("VQX3SharingMenuHeaderTitle"));
+    m_title->setObjectName(VQX3AutomationSharingMenuHeaderTitleIdentifier);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setMinimumHeight(plain ? 61 : 30);
     m_title->setStyleSheet(QStringLiteral("color: %1; padding: 0 14px;")
@@ -111,7 +111,7 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
         auto* note = new QLabel(VQX3LocalizedString("VQX3ContentSharingTypeMenu.noDisplay",
                                                     "Screen sharing needs an X11 display, which this session lacks."),
                                 this);
-        note->setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuNoDisplayIdentifier"));
+        note->setObjectName(VQX3AutomationConferenceSharingMenuNoDisplayIdentifier);
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color: %1; padding: 4px 14px;").arg(themed(QStringLiteral("VQX3MidGray"))));
         m_itemsStackView->addWidget(note);
@@ -121,35 +121,34 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
         const auto display = m_displays.at(n - 1);
         const bool checked =
             fullScreen && sharing->currentDisplayId() && *sharing->currentDisplayId() == display->displayId();
-        auto* item =
-            addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.fullscreen", "Display %lu")
-                         .replace(QStringLiteral("%lu"), QString::number(n)),
-                     sharing->thumbnailForDisplay(display->displayId(), QSize(70, 40)), fullScreenAllowed, checked,
-                     QStringLiteral("VQX3AutomationConferenceSharingMenuDisplay%1ItemIdentifier").arg(n));
+        auto* item = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.fullscreen", "Display %lu")
+                                  .replace(QStringLiteral("%lu"), QString::number(n)),
+                              sharing->thumbnailForDisplay(display->displayId(), QSize(70, 40)), fullScreenAllowed,
+                              checked, VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(n));
         item->setFixedHeight(45);
         item->setRepresentedDisplay(display);
         connect(item, &QPushButton::clicked, this, [this, display] { startSharingDisplay(display); });
     }
-    auto* region = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"), QImage(),
-                            KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()),
-                            sharing->isSharingPortionOfScreen(),
-                            QStringLiteral("VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier"));
+    auto* region =
+        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"), QImage(),
+                 KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()),
+                 sharing->isSharingPortionOfScreen(), VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
     connect(region, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::startPartOfScreenSharing);
-    auto* window = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"), QImage(),
-                            KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()),
-                            sharing->isSharingApplicationWindow(),
-                            QStringLiteral("VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier"));
+    auto* window =
+        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"), QImage(),
+                 KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()),
+                 sharing->isSharingApplicationWindow(), VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
     connect(window, &QPushButton::clicked, this,
             &VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView);
     const bool whiteboardAllowed = KXCapability::isAllowed(m_collaboration->whiteboardCapability());
     if (!(session && session->canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
         auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"), QImage(),
                                whiteboardAllowed, m_collaboration->isWhiteboardActive(),
-                               QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier"));
+                               VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
         connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
     }
     auto* footer = new QPushButton(VQX3LocalizedString("VQX3ContentSharingTypeMenu.footer", "Stop Sharing"), this);
-    footer->setObjectName(QStringLiteral("VQX3AutomationConferenceSharingMenuStopSharingIdentifier"));
+    footer->setObjectName(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
     footer->setAccessibleName(footer->text());
     footer->setFixedHeight(45);
     footer->setStyleSheet(
@@ -231,7 +230,7 @@ void VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView
     // its content area, the panel in the middle.
     if (auto ui = m_collaboration->uiDelegate(); ui && ui->canShowSharingApplicationSelectionView()) {
         auto* area = new QWidget();
-        area->setObjectName(QStringLiteral("VQX3SharingApplicationSelectionView"));
+        area->setObjectName(VQX3AutomationSharingApplicationSelectionViewIdentifier);
         area->setAccessibleName(m_picker->accessibleName());
         auto* layout = new QGridLayout(area);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,25 @@ class QVBoxLayout;
 class VQX3Collaboration;
 class VQX3SelectSharingApplicationWindowViewController;
 
+inline const QString VQX3AutomationConferenceSharingMenuIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuIdentifier");
+inline const QString VQX3AutomationSharingMenuHeaderTitleIdentifier =
+    QStringLiteral("VQX3AutomationSharingMenuHeaderTitleIdentifier");
+inline const QString VQX3AutomationConferenceSharingMenuNoDisplayIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuNoDisplayIdentifier");
+inline const QString VQX3AutomationConferenceSharingMenuStopSharingIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuStopSharingIdentifier");
+inline const QString VQX3AutomationSharingApplicationSelectionViewIdentifier =
+    QStringLiteral("VQX3AutomationSharingApplicationSelectionViewIdentifier");
+inline const QString VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier");
+inline const QString VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier");
+inline const QString VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier");
+inline const QString VQX3AutomationConferenceSharingMenuDisplayItemIdentifier =
+    QStringLiteral("VQX3AutomationConferenceSharingMenuDisplayItemIdentifier");
+
 // One entry of the sharing-type menu: a thumbnail or picture, its title and a check mark
 // for what is being shared. A disabled entry ignores clicks.
 class VQX3SharingMenuItemView : public QPushButton {

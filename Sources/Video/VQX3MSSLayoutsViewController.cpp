@@ -34,20 +34,20 @@ QLabel* sectionLabel(QWidget* parent, const QString& name, const QString& text) 
 VQX3MSSLayoutsViewController::VQX3MSSLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession,
                                                            QWidget* parent)
     : QWidget(parent), m_callSession(std::move(callSession)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationMSSLayoutsViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MSSLayoutsLayoutSectionTitle", "Layout"));
     VQX3LayoutsPanel::applyPanelLook(this, true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(8);
-    column->addWidget(sectionLabel(this, QStringLiteral("VQX3MSSLayoutsLayoutTitle"),
+    column->addWidget(sectionLabel(this, VQX3AutomationMSSLayoutsLayoutTitleIdentifier,
                                    VQX3LocalizedString("VQX3MSSLayoutsLayoutSectionTitle", "Layout")));
     const QString countTitle =
         VQX3LocalizedString("VQX3MSSLayoutsNumberOfVideoStreamsTitle", "Number of video streams during call");
-    column->addWidget(sectionLabel(this, QStringLiteral("VQX3MSSLayoutsChannelCountTitle"), countTitle));
+    column->addWidget(sectionLabel(this, VQX3AutomationMSSLayoutsChannelCountTitleIdentifier, countTitle));
     auto* row = new QHBoxLayout();
     m_channelCount = new QComboBox(this);
-    m_channelCount->setObjectName(QStringLiteral("VQX3MSSLayoutsChannelCountPopUp"));
+    m_channelCount->setObjectName(VQX3AutomationMSSLayoutsChannelCountPopUpIdentifier);
     m_channelCount->setAccessibleName(countTitle);
     m_channelCount->addItem(cocoaFormat(QStringLiteral("%u %@"), unsigned(MaximumChannelCount),
                                         VQX3LocalizedString("VQX3MSSMaxChannelTitleSuffix ", "(Maximum)")),
@@ -56,7 +56,7 @@ VQX3MSSLayoutsViewController::VQX3MSSLayoutsViewController(std::shared_ptr<VQX3C
         m_channelCount->addItem(cocoaFormat(QStringLiteral("%u"), count), int(count));
     }
     m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("VQX3MSSLayoutsChannelCountProgress"));
+    m_progress->setObjectName(VQX3AutomationMSSLayoutsChannelCountProgressIdentifier);
     m_progress->setRange(0, 1);
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(40, 8);
@@ -65,20 +65,20 @@ VQX3MSSLayoutsViewController::VQX3MSSLayoutsViewController(std::shared_ptr<VQX3C
     row->addWidget(m_progress);
     column->addLayout(row);
     auto* line = new QWidget(this);
-    line->setObjectName(QStringLiteral("VQX3MSSLayoutsLine"));
+    line->setObjectName(VQX3AutomationMSSLayoutsLineIdentifier);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     line->setPalette(palette);
     column->addWidget(line);
-    column->addWidget(sectionLabel(this, QStringLiteral("VQX3MSSLayoutsVideoOptionsTitle"),
+    column->addWidget(sectionLabel(this, VQX3AutomationMSSLayoutsVideoOptionsTitleIdentifier,
                                    VQX3LocalizedString("VQX3MSSLayoutsVideoOptionsSectionTitle", "Video Options")));
     m_nameBanners =
-        VQX3LayoutsPanel::checkToggle(this, QStringLiteral("VQX3MSSLayoutsShowNameBannersButton"),
+        VQX3LayoutsPanel::checkToggle(this, VQX3AutomationMSSLayoutsShowNameBannersButtonIdentifier,
                                       VQX3LocalizedString("VQX3MSSLayoutsShowNameBannersTitle", "Show Name banners"));
     m_hideSelfView = VQX3LayoutsPanel::checkToggle(
-        this, QStringLiteral("VQX3MSSLayoutsHideSelfViewButton"),
+        this, VQX3AutomationMSSLayoutsHideSelfViewButtonIdentifier,
         VQX3LocalizedString("VQX3QofLayoutsViewCameraPreviewButtonTitle", "Hide Self-View"));
     column->addWidget(m_nameBanners);
     column->addWidget(m_hideSelfView);

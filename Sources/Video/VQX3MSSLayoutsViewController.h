@@ -10,6 +10,24 @@ class QProgressBar;
 class VQX3CallSession;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationMSSLayoutsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsViewControllerIdentifier");
+inline const QString VQX3AutomationMSSLayoutsChannelCountPopUpIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsChannelCountPopUpIdentifier");
+inline const QString VQX3AutomationMSSLayoutsChannelCountProgressIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsChannelCountProgressIdentifier");
+inline const QString VQX3AutomationMSSLayoutsLineIdentifier = QStringLiteral("VQX3AutomationMSSLayoutsLineIdentifier");
+inline const QString VQX3AutomationMSSLayoutsLayoutTitleIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsLayoutTitleIdentifier");
+inline const QString VQX3AutomationMSSLayoutsChannelCountTitleIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsChannelCountTitleIdentifier");
+inline const QString VQX3AutomationMSSLayoutsVideoOptionsTitleIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsVideoOptionsTitleIdentifier");
+inline const QString VQX3AutomationMSSLayoutsShowNameBannersButtonIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsShowNameBannersButtonIdentifier");
+inline const QString VQX3AutomationMSSLayoutsHideSelfViewButtonIdentifier =
+    QStringLiteral("VQX3AutomationMSSLayoutsHideSelfViewButtonIdentifier");
+
 // The layouts panel of a call that receives several video streams: how many streams
 // to receive (remembered for later calls), whether the name banners show on the tiles
 // (remembered too) and whether the self-view is hidden (this call only).

@@ -16,11 +16,11 @@
 VQX3P2PCallAudioStatisticsViewController::VQX3P2PCallAudioStatisticsViewController(
     VQX3P2PCallStatisticsDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationP2PCallAudioStatisticsViewControllerIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     m_table = new VQX3StatisticsTable(
-        QStringLiteral("VQX3AudioStatisticTableView"),
+        VQX3AutomationAudioStatisticTableViewIdentifier,
         VQX3LocalizedString("VQX3AudioStatisticSegmentedControlLabel", "Audio statistics"), 17, this);
     layout->addWidget(m_table);
     setFixedHeight(m_table->height() + 24);

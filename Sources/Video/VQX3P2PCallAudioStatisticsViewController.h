@@ -10,6 +10,11 @@ class VQX3StatisticsTable;
 class VQX3Timer;
 struct KXAudioDetails;
 
+inline const QString VQX3AutomationP2PCallAudioStatisticsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationP2PCallAudioStatisticsViewControllerIdentifier");
+inline const QString VQX3AutomationAudioStatisticTableViewIdentifier =
+    QStringLiteral("VQX3AutomationAudioStatisticTableViewIdentifier");
+
 // The audio tab of the call statistics window: seventeen figures of the call's audio
 // and this program's processor use, every five seconds.
 class VQX3P2PCallAudioStatisticsViewController : public QWidget {

@@ -74,7 +74,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     std::shared_ptr<VQX3CallSession> callSession)
     : m_callSession(callSession), m_callId(callSession ? callSession->callId() : 0),
       m_window(std::make_unique<VQX3BaseWindow>()) {
-    m_window->setObjectName(QStringLiteral("VQX3P2PCallStatisticsWindow"));
+    m_window->setObjectName(VQX3AutomationP2PCallStatisticsWindowIdentifier);
     m_window->setWindowTitle(VQX3LocalizedString("VQX3CallStatisticsWindowTitle", "CALL STATISTICS"));
     m_window->setAccessibleName(m_window->windowTitle());
     m_window->setAutoFillBackground(true);
@@ -86,7 +86,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(0);
     m_tabs = new QTabBar(m_window.get());
-    m_tabs->setObjectName(QStringLiteral("VQX3StatisticsSegmentedControl"));
+    m_tabs->setObjectName(VQX3AutomationStatisticsSegmentedControlIdentifier);
     m_tabs->setAccessibleName(m_window->windowTitle());
     m_tabs->setExpanding(true);
     m_tabs->addTab(VQX3LocalizedString("VQX3AudioStatisticSegmentedControlLabel", "Audio statistics"));
@@ -94,7 +94,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_tabs->addTab(VQX3LocalizedString("VQX3CollaborationStatisticSegmentedControlLabel", "Collaboration statistics"));
     layout->addWidget(m_tabs);
     m_container = new QWidget(m_window.get());
-    m_container->setObjectName(QStringLiteral("VQX3StatisticsView"));
+    m_container->setObjectName(VQX3AutomationStatisticsViewIdentifier);
     auto* stack = new QVBoxLayout(m_container);
     stack->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_container);
@@ -120,7 +120,7 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
     auto* collaboration = new QLabel(
         VQX3LocalizedString("VQX3CollaborationStatistic.none", "No collaboration in this call"), m_container);
-    collaboration->setObjectName(QStringLiteral("VQX3CollaborationStatisticsView"));
+    collaboration->setObjectName(VQX3AutomationCollaborationStatisticsViewIdentifier);
     collaboration->setFixedHeight(85);
     collaboration->setAlignment(Qt::AlignCenter);
     m_collaboration = collaboration;

@@ -15,6 +15,14 @@ class VQX3BaseWindow;
 class VQX3P2PCallAudioStatisticsViewController;
 class VQX3P2PCallVideoStatisticsViewController;
 
+inline const QString VQX3AutomationP2PCallStatisticsWindowIdentifier =
+    QStringLiteral("VQX3AutomationP2PCallStatisticsWindowIdentifier");
+inline const QString VQX3AutomationStatisticsSegmentedControlIdentifier =
+    QStringLiteral("VQX3AutomationStatisticsSegmentedControlIdentifier");
+inline const QString VQX3AutomationStatisticsViewIdentifier = QStringLiteral("VQX3AutomationStatisticsViewIdentifier");
+inline const QString VQX3AutomationCollaborationStatisticsViewIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationStatisticsViewIdentifier");
+
 // The "CALL STATISTICS" window of one call: audio, video and collaboration tabs, each
 // enabled while the call has that media, a padlock on the first two while the media is
 // encrypted, the refresh running while the window is in front, and closed with its call.

@@ -36,39 +36,40 @@ QLabel* sectionTitle(QWidget* parent, const QString& name, const QString& text) 
 VQX3P2PCallVideoStatisticsViewController::VQX3P2PCallVideoStatisticsViewController(
     VQX3P2PCallStatisticsDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_delegate(delegate) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationP2PCallVideoStatisticsViewControllerIdentifier);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(0);
     m_receivedPart = new QWidget(this);
     auto* received = new QVBoxLayout(m_receivedPart);
     received->setContentsMargins(0, 0, 0, 0);
-    received->addWidget(sectionTitle(m_receivedPart, QStringLiteral("VQX3VideoStatisticReceiveTitle"),
+    received->addWidget(sectionTitle(m_receivedPart, VQX3AutomationVideoStatisticReceiveTitleIdentifier,
                                      VQX3LocalizedString("VQX3VideoStatisticReceiveTitle", "RECEIVE")));
     m_streams = new QTabBar(m_receivedPart);
-    m_streams->setObjectName(QStringLiteral("VQX3VideoStatisticStreamSelector"));
+    m_streams->setObjectName(VQX3AutomationVideoStatisticStreamSelectorIdentifier);
     m_streams->setAccessibleName(VQX3LocalizedString("VQX3VideoStatisticReceiveTitle", "RECEIVE"));
     m_streams->setExpanding(true);
     received->addWidget(m_streams);
     const QString videoName = VQX3LocalizedString("VQX3VideoStatisticSegmentedControlLabel", "Video statistics");
     m_receivedTable =
-        new VQX3StatisticsTable(QStringLiteral("VQX3ReceivedVideoStatisticTableView"), videoName, 9, m_receivedPart);
+        new VQX3StatisticsTable(VQX3AutomationReceivedVideoStatisticTableViewIdentifier, videoName, 9, m_receivedPart);
     received->addWidget(m_receivedTable);
     received->addStretch(1);
     m_sentPart = new QWidget(this);
     auto* sent = new QVBoxLayout(m_sentPart);
     sent->setContentsMargins(0, 0, 0, 0);
-    sent->addWidget(sectionTitle(m_sentPart, QStringLiteral("VQX3VideoStatisticSentTitle"),
+    sent->addWidget(sectionTitle(m_sentPart, VQX3AutomationVideoStatisticSentTitleIdentifier,
                                  VQX3LocalizedString("VQX3VideoStatisticSentTitle", "SENT")));
-    m_sentTable = new VQX3StatisticsTable(QStringLiteral("VQX3SentVideoStatisticTableView"), videoName, 9, m_sentPart);
+    m_sentTable =
+        new VQX3StatisticsTable(VQX3AutomationSentVideoStatisticTableViewIdentifier, videoName, 9, m_sentPart);
     sent->addWidget(m_sentTable);
     sent->addStretch(1);
     layout->addWidget(m_receivedPart);
     layout->addWidget(m_sentPart);
-    layout->addWidget(sectionTitle(this, QStringLiteral("VQX3VideoStatisticGeneralInfoTitle"),
+    layout->addWidget(sectionTitle(this, VQX3AutomationVideoStatisticGeneralInfoTitleIdentifier,
                                    VQX3LocalizedString("VQX3VideoStatisticGeneralInfoTitle", "GENERAL INFORMATION")));
     m_cpuTable = new VQX3StatisticsTable(
-        QStringLiteral("VQX3CPUUsageTableView"),
+        VQX3AutomationCPUUsageTableViewIdentifier,
         VQX3LocalizedString("VQX3VideoStatisticGeneralInfoTitle", "GENERAL INFORMATION"), 2, this);
     layout->addWidget(m_cpuTable);
     layout->addStretch(1);

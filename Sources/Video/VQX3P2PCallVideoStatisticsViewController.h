@@ -14,6 +14,23 @@ class VQX3StatisticsTable;
 class VQX3Timer;
 struct KXVideoDetails;
 
+inline const QString VQX3AutomationP2PCallVideoStatisticsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationP2PCallVideoStatisticsViewControllerIdentifier");
+inline const QString VQX3AutomationVideoStatisticStreamSelectorIdentifier =
+    QStringLiteral("VQX3AutomationVideoStatisticStreamSelectorIdentifier");
+inline const QString VQX3AutomationVideoStatisticReceiveTitleIdentifier =
+    QStringLiteral("VQX3AutomationVideoStatisticReceiveTitleIdentifier");
+inline const QString VQX3AutomationVideoStatisticSentTitleIdentifier =
+    QStringLiteral("VQX3AutomationVideoStatisticSentTitleIdentifier");
+inline const QString VQX3AutomationVideoStatisticGeneralInfoTitleIdentifier =
+    QStringLiteral("VQX3AutomationVideoStatisticGeneralInfoTitleIdentifier");
+inline const QString VQX3AutomationReceivedVideoStatisticTableViewIdentifier =
+    QStringLiteral("VQX3AutomationReceivedVideoStatisticTableViewIdentifier");
+inline const QString VQX3AutomationSentVideoStatisticTableViewIdentifier =
+    QStringLiteral("VQX3AutomationSentVideoStatisticTableViewIdentifier");
+inline const QString VQX3AutomationCPUUsageTableViewIdentifier =
+    QStringLiteral("VQX3AutomationCPUUsageTableViewIdentifier");
+
 // The video tab of the call statistics window: the sent stream, a received stream
 // chosen by participant, and the machine's processor load, every five seconds; it
 // tells the window the height it needs.

@@ -60,7 +60,7 @@ void VQX3P2PVideoCallWindow::install() {
 VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController& controller,
                                                std::shared_ptr<VQX3CallSession> callSession, QWidget* parent)
     : QWidget(parent), m_controller(&controller), m_callSession(std::move(callSession)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationP2PVideoCallWindowIdentifier);
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +68,7 @@ VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(VQX3P2PVideoCallWindowController&
     m_videoComponent->setDelegate(this, this);
     layout->addWidget(m_videoComponent->view());
     m_overlay = new QWidget(this);
-    m_overlay->setObjectName(QStringLiteral("VQX3P2PVideoCallWindowDropOverlay"));
+    m_overlay->setObjectName(VQX3AutomationP2PVideoCallWindowDropOverlayIdentifier);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay->setAutoFillBackground(true);
     QPalette palette = m_overlay->palette();

@@ -12,6 +12,11 @@ class QMimeData;
 class VQX3CallSession;
 class VQX3P2PVideoCallWindowController;
 
+inline const QString VQX3AutomationP2PVideoCallWindowIdentifier =
+    QStringLiteral("VQX3AutomationP2PVideoCallWindowIdentifier");
+inline const QString VQX3AutomationP2PVideoCallWindowDropOverlayIdentifier =
+    QStringLiteral("VQX3AutomationP2PVideoCallWindowDropOverlayIdentifier");
+
 // The content of a two-party video call's window: the call's video component, and a
 // tint while a call or a contact is dragged over it, which offers to merge the calls
 // or transfer.

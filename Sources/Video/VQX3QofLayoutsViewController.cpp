@@ -10,7 +10,7 @@
 VQX3QofLayoutsViewController::VQX3QofLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession,
                                                            QWidget* parent)
     : QWidget(parent), m_callSession(std::move(callSession)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationQofLayoutsViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MSSLayoutsLayoutSectionTitle", "Layout"));
     VQX3LayoutsPanel::applyPanelLook(this, true);
     setFixedWidth(200);
@@ -18,10 +18,10 @@ VQX3QofLayoutsViewController::VQX3QofLayoutsViewController(std::shared_ptr<VQX3C
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(10);
     m_displayName =
-        VQX3LayoutsPanel::checkToggle(this, QStringLiteral("VQX3QofLayoutsViewDisplayNameButton"),
+        VQX3LayoutsPanel::checkToggle(this, VQX3AutomationQofLayoutsViewDisplayNameButtonIdentifier,
                                       VQX3LocalizedString("VQX3QofLayoutsViewDisplayNameButtonTitle", "Display Name"));
     m_cameraPreview = VQX3LayoutsPanel::checkToggle(
-        this, QStringLiteral("VQX3QofLayoutsViewCameraPreviewButton"),
+        this, VQX3AutomationQofLayoutsViewCameraPreviewButtonIdentifier,
         VQX3LocalizedString("VQX3QofLayoutsViewCameraPreviewButtonTitle", "Hide Self-View"));
     column->addWidget(m_displayName);
     column->addWidget(m_cameraPreview);

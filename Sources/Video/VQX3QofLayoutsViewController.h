@@ -10,6 +10,13 @@
 class VQX3CallSession;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationQofLayoutsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationQofLayoutsViewControllerIdentifier");
+inline const QString VQX3AutomationQofLayoutsViewDisplayNameButtonIdentifier =
+    QStringLiteral("VQX3AutomationQofLayoutsViewDisplayNameButtonIdentifier");
+inline const QString VQX3AutomationQofLayoutsViewCameraPreviewButtonIdentifier =
+    QStringLiteral("VQX3AutomationQofLayoutsViewCameraPreviewButtonIdentifier");
+
 // The layouts panel of a conference on a server without layouts of its own: whether
 // the active talker's name is shown on the video and whether the self-view is hidden,
 // both for this call only.

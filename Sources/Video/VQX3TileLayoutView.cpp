@@ -13,9 +13,9 @@
 VQX3TileLayoutView::VQX3TileLayoutView(double cellWidthToHeightRatio, QWidget* parent)
     : QWidget(parent),
       m_ratio(std::abs(cellWidthToHeightRatio) < 1e-5 ? DefaultCellWidthToHeightRatio : cellWidthToHeightRatio) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationTileLayoutViewIdentifier);
     m_gridView = new VQX3GridView(m_ratio, this);
-    m_gridView->setObjectName(QStringLiteral("VQX3TileLayoutGridView"));
+    m_gridView->setObjectName(VQX3AutomationTileLayoutGridViewIdentifier);
     m_liveResizeEnd = new QTimer(this);
     m_liveResizeEnd->setSingleShot(true);
     m_liveResizeEnd->setInterval(LiveResizeSettleMilliseconds);

@@ -11,6 +11,10 @@
 class QTimer;
 class VQX3GridView;
 
+inline const QString VQX3AutomationTileLayoutViewIdentifier = QStringLiteral("VQX3AutomationTileLayoutViewIdentifier");
+inline const QString VQX3AutomationTileLayoutGridViewIdentifier =
+    QStringLiteral("VQX3AutomationTileLayoutGridViewIdentifier");
+
 // Equally shaped tiles (the remote video views of a call) in rows and columns that fit
 // the view: the rows fill in list order, every row but the last holds the column
 // count, and the arrangement follows the tiles coming and going and the view's size.

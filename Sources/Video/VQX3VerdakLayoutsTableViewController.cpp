@@ -107,7 +107,7 @@ QString VQX3VerdakLayoutsTableViewController::imageNameForVideoLayout(int layout
 
 VQX3VerdakLayoutsTableViewController::VQX3VerdakLayoutsTableViewController(int selectedVideoLayout, QWidget* parent)
     : QWidget(parent), m_selected(selectedVideoLayout) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVerdakLayoutsTableViewControllerIdentifier);
     VQX3LayoutsPanel::applyPanelLook(this, false);
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(19, 20, 4, 20);
@@ -144,7 +144,7 @@ void VQX3VerdakLayoutsTableViewController::reloadData() {
         int column = 1;
         for (int layout : m_filtered[row].layouts) {
             auto* button = new VQX3ToggleButton(this);
-            button->setObjectName(QStringLiteral("VQX3VerdakLayoutButton%1").arg(layout));
+            button->setObjectName(VQX3AutomationVerdakLayoutButtonIdentifier + QString::number(layout));
             button->setNormalImage(VQX3ToolkitImages::imageNamed(imageNameForVideoLayout(layout, false, false)));
             button->setHoverImage(VQX3ToolkitImages::imageNamed(imageNameForVideoLayout(layout, false, true)));
             button->setAlternateNormalImage(

@@ -11,6 +11,11 @@
 class QGridLayout;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationVerdakLayoutsTableViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsTableViewControllerIdentifier");
+inline const QString VQX3AutomationVerdakLayoutButtonIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutButtonIdentifier");
+
 // The fixed layouts of the server, one row per number of video windows with that
 // row's layouts, limited to those the conference supports; the chosen one is on.
 class VQX3VerdakLayoutsTableViewController : public QWidget {

@@ -54,18 +54,18 @@ VQX3ToggleButton* layoutChoice(QWidget* parent, const QString& identifier, const
 VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession,
                                                                  QWidget* parent)
     : QWidget(parent), m_callSession(std::move(callSession)) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVerdakLayoutsViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"));
     VQX3LayoutsPanel::applyPanelLook(this, false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(19, 18, 19, 21);
     column->setSpacing(10);
     auto* header = new QHBoxLayout();
-    header->addWidget(panelLabel(this, QStringLiteral("VQX3VerdakLayoutsViewVideoLayoutLabel"),
+    header->addWidget(panelLabel(this, VQX3AutomationVerdakLayoutsViewVideoLayoutLabelIdentifier,
                                  VQX3LocalizedString("VQX3VerdakLayoutsViewVideoLayoutLabel", "Video Layout"), 15,
                                  QStringLiteral("VQX3White")));
     m_close = new VQX3HoverButton(this);
-    m_close->setObjectName(QStringLiteral("VQX3VerdakLayoutsViewCloseButton"));
+    m_close->setObjectName(VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier);
     m_close->setButtonTitle(QStringLiteral("×"));
     m_close->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsView.close", "Close"));
     m_close->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -74,19 +74,18 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     column->addLayout(header);
     auto* choices = new QHBoxLayout();
     choices->setSpacing(0);
-    m_automatic =
-        layoutChoice(this, QStringLiteral("VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier"),
-                     VQX3LocalizedString("VQX3VerdakLayoutsViewAutomaticButtonTitle", "Automatic"));
-    m_fixed = layoutChoice(this, QStringLiteral("VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier"),
+    m_automatic = layoutChoice(this, VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier,
+                               VQX3LocalizedString("VQX3VerdakLayoutsViewAutomaticButtonTitle", "Automatic"));
+    m_fixed = layoutChoice(this, VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier,
                            VQX3LocalizedString("VQX3VerdakLayoutsViewFixedButtonTitle", "Fixed..."));
     choices->addWidget(m_automatic);
     choices->addWidget(m_fixed);
     column->addLayout(choices);
-    column->addWidget(panelLabel(this, QStringLiteral("VQX3VerdakLayoutsViewMyVideoLabel"),
+    column->addWidget(panelLabel(this, VQX3AutomationVerdakLayoutsViewMyVideoLabelIdentifier,
                                  VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"), 15,
                                  QStringLiteral("VQX3White")));
     m_myVideo = new QComboBox(this);
-    m_myVideo->setObjectName(QStringLiteral("VQX3VerdakLayoutsViewMyVideoPopup"));
+    m_myVideo->setObjectName(VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier);
     m_myVideo->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsViewMyVideoLabel", "My Video"));
     m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewMixedMenuItem", "Mixed into the layout"));
     m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewSeparateMenuItem", "Separate self view"));
@@ -95,7 +94,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     m_myVideo->addItem(VQX3LocalizedString("VQX3VerdakLayoutsViewHiddenMenuItem", "Hidden (not recommended)"));
     column->addWidget(m_myVideo);
     auto* description = panelLabel(
-        this, QStringLiteral("VQX3VerdakLayoutsViewDescriptionLabel"),
+        this, VQX3AutomationVerdakLayoutsViewDescriptionLabelIdentifier,
         VQX3LocalizedString("VQX3VerdakLayoutsViewDescriptionLabel",
                             "Choose a 'Mixed' option to see your own video as others see you in the meeting"),
         13, QStringLiteral("VQX3MidGray"));
@@ -103,7 +102,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     description->setFixedWidth(218);
     column->addWidget(description, 0, Qt::AlignHCenter);
     m_nameBanners =
-        VQX3LayoutsPanel::checkToggle(this, QStringLiteral("VQX3ShowNameBannersButton"),
+        VQX3LayoutsPanel::checkToggle(this, VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier,
                                       VQX3LocalizedString("VQX3ShowNameBannersButtonTitle", "Show name banners"));
     m_nameBanners->setState(true);
     column->addWidget(m_nameBanners);
@@ -111,14 +110,14 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     m_table = new VQX3VerdakLayoutsTableViewController(conference ? int(conference->videoLayout()) : 0);
     m_tablePopover = new VQX3Popover();
-    m_tablePopover->setObjectName(QStringLiteral("VQX3VerdakLayoutsTablePopover"));
+    m_tablePopover->setObjectName(VQX3AutomationVerdakLayoutsTablePopoverIdentifier);
     m_tablePopover->setClosesWhenResignsKey(false);
     m_tablePopover->setClosesWhenOtherWindowsAcceptKey(true);
     m_tablePopover->setArrowHeight(8.0);
     m_tablePopover->setArrowWidth(0.0);
     m_tablePopover->setPreferredArrowPosition(1.0);
     auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("VQX3VerdakLayoutsTableScrollView"));
+    scroll->setObjectName(VQX3AutomationVerdakLayoutsTableScrollViewIdentifier);
     scroll->setWidget(m_table);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,29 @@ class VQX3HoverButton;
 class VQX3ToggleButton;
 class VQX3VerdakLayoutsTableViewController;
 
+inline const QString VQX3AutomationVerdakLayoutsViewControllerIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewControllerIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsTablePopoverIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsTablePopoverIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsTableScrollViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsTableScrollViewIdentifier");
+inline const QString VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsViewVideoLayoutLabelIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewVideoLayoutLabelIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsViewMyVideoLabelIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewMyVideoLabelIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsViewDescriptionLabelIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewDescriptionLabelIdentifier");
+inline const QString VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier");
+
 // The layouts panel of a conference on a server that composes the picture itself:
 // its automatic layout or a fixed one from the table, how the user's own video shows
 // and whether names show on the video. Every choice goes to the conference; the panel

@@ -29,11 +29,11 @@ VQX3VideoButtons::Images mainImages(const QString& name) {
 VQX3VideoComponentMainOverlayView::VQX3VideoComponentMainOverlayView(VQX3VideoComponentDelegate* delegate,
                                                                      QObject* delegateGuard, QWidget* parent)
     : VQX3VideoComponentOverlayView(delegate, delegateGuard, parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVideoComponentMainOverlayViewIdentifier);
     m_left = new QWidget(this);
-    m_left->setObjectName(QStringLiteral("VQX3VideoComponentMainOverlayLeftButtons"));
+    m_left->setObjectName(VQX3AutomationVideoComponentMainOverlayLeftButtonsIdentifier);
     m_right = new QWidget(this);
-    m_right->setObjectName(QStringLiteral("VQX3VideoComponentMainOverlayRightButtons"));
+    m_right->setObjectName(VQX3AutomationVideoComponentMainOverlayRightButtonsIdentifier);
     auto* left = new QHBoxLayout(m_left);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
@@ -41,11 +41,11 @@ VQX3VideoComponentMainOverlayView::VQX3VideoComponentMainOverlayView(VQX3VideoCo
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(6);
 
-    m_detach = VQX3VideoButtons::toggleButton(m_left, QStringLiteral("VQX3VideoComponentDetachButton"),
+    m_detach = VQX3VideoButtons::toggleButton(m_left, VQX3AutomationVideoComponentMainOverlayDetachButtonIdentifier,
                                               mainImages(QStringLiteral("detach")),
                                               mainImages(QStringLiteral("attach")), detachTooltip);
     m_swap = VQX3VideoButtons::hoverButton(
-        m_left, QStringLiteral("VQX3VideoComponentSwapButton"), mainImages(QStringLiteral("swap")),
+        m_left, VQX3AutomationVideoComponentMainOverlaySwapButtonIdentifier, mainImages(QStringLiteral("swap")),
         VQX3LocalizedString("VQX3ContentSharing.swapButton.tooltip", "Swap windows"));
     m_swap->setEnabled(false);
     m_swap->hide();
@@ -53,17 +53,16 @@ VQX3VideoComponentMainOverlayView::VQX3VideoComponentMainOverlayView(VQX3VideoCo
     left->addWidget(m_swap);
 
     m_quality = new QLabel(m_right);
-    m_quality->setObjectName(QStringLiteral("VQX3VideoComponentNetworkIndicator"));
+    m_quality->setObjectName(VQX3AutomationVideoComponentMainOverlayNetworkIndicatorIdentifier);
     m_quality->setFixedSize(16, 16);
     m_quality->setScaledContents(true);
     m_layout = VQX3VideoButtons::hoverButton(
-        m_right, QStringLiteral("VQX3AutomationConferenceRosterLayoutsControlButtonIdentifier"),
-        mainImages(QStringLiteral("layout")),
+        m_right, VQX3AutomationConferenceRosterLayoutsControlButtonIdentifier, mainImages(QStringLiteral("layout")),
         VQX3LocalizedString("VQX3VideoComponentMainOverlayViewLayoutButtonTooltip", "Layout controls"));
     const QString fullscreenTip =
         VQX3LocalizedString("VQX3VideoComponentMainOverlayViewFullScreenButtonTooltip", "Expand to full screen");
     m_fullscreen = VQX3VideoButtons::toggleButton(
-        m_right, QStringLiteral("VQX3VideoComponentFullscreenButton"), mainImages(QStringLiteral("fullscreen_off")),
+        m_right, VQX3AutomationVideoComponentFullscreenButtonIdentifier, mainImages(QStringLiteral("fullscreen_off")),
         mainImages(QStringLiteral("fullscreen_on")), [fullscreenTip](bool) { return fullscreenTip; });
     right->addWidget(m_quality, 0, Qt::AlignVCenter);
     right->addWidget(m_layout);

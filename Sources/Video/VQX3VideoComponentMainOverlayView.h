@@ -9,6 +9,23 @@ class VQX3HoverButton;
 class VQX3Timer;
 class VQX3ToggleButton;
 
+inline const QString VQX3AutomationVideoComponentMainOverlayViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMainOverlayViewIdentifier");
+inline const QString VQX3AutomationVideoComponentMainOverlayLeftButtonsIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMainOverlayLeftButtonsIdentifier");
+inline const QString VQX3AutomationVideoComponentMainOverlayRightButtonsIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMainOverlayRightButtonsIdentifier");
+inline const QString VQX3AutomationVideoComponentMainOverlayNetworkIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMainOverlayNetworkIndicatorIdentifier");
+inline const QString VQX3AutomationConferenceRosterLayoutsControlButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterLayoutsControlButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentMainOverlayDetachButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMainOverlayDetachButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentMainOverlaySwapButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMainOverlaySwapButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentFullscreenButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentFullscreenButtonIdentifier");
+
 // The buttons over a component that stands alone or fills the conference window's
 // main panel: detach and swap at the top left; the network quality, layouts and full
 // screen at the top right. Both groups fade out 10 s after the pointer last moved.

@@ -23,9 +23,9 @@ VQX3VideoButtons::Images rosterImages(const QString& name) {
 VQX3VideoComponentRosterOverlayView::VQX3VideoComponentRosterOverlayView(VQX3VideoComponentDelegate* delegate,
                                                                          QObject* delegateGuard, QWidget* parent)
     : VQX3VideoComponentOverlayView(delegate, delegateGuard, parent) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVideoComponentRosterOverlayViewIdentifier);
     m_bar = new QWidget(this);
-    m_bar->setObjectName(QStringLiteral("VQX3VideoComponentRosterOverlayBar"));
+    m_bar->setObjectName(VQX3AutomationVideoComponentRosterOverlayBarIdentifier);
     m_bar->setAutoFillBackground(true);
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
@@ -34,18 +34,18 @@ VQX3VideoComponentRosterOverlayView::VQX3VideoComponentRosterOverlayView(VQX3Vid
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(10);
     m_detach = VQX3VideoButtons::hoverButton(
-        m_bar, QStringLiteral("VQX3VideoComponentDetachButton"), rosterImages(QStringLiteral("detach")),
+        m_bar, VQX3AutomationVideoComponentRosterOverlayDetachButtonIdentifier, rosterImages(QStringLiteral("detach")),
         VQX3LocalizedString("VQX3ContentSharing.detachButton.tooltip", "Open in a separate window"));
     m_detach->setCheckable(true);
     m_swap = VQX3VideoButtons::hoverButton(
-        m_bar, QStringLiteral("VQX3VideoComponentSwapButton"), rosterImages(QStringLiteral("swap")),
+        m_bar, VQX3AutomationVideoComponentRosterOverlaySwapButtonIdentifier, rosterImages(QStringLiteral("swap")),
         VQX3LocalizedString("VQX3ContentSharing.swapButton.tooltip", "Swap windows"));
     m_quality = new QLabel(m_bar);
-    m_quality->setObjectName(QStringLiteral("VQX3VideoComponentNetworkIndicator"));
+    m_quality->setObjectName(VQX3AutomationVideoComponentRosterOverlayNetworkIndicatorIdentifier);
     m_quality->setFixedSize(16, 16);
     m_quality->setScaledContents(true);
     m_layout = VQX3VideoButtons::hoverButton(
-        m_bar, QStringLiteral("VQX3AutomationConferenceRosterLayoutsControlButtonIdentifier"),
+        m_bar, VQX3AutomationVideoComponentRosterOverlayLayoutsControlButtonIdentifier,
         rosterImages(QStringLiteral("layout")),
         VQX3LocalizedString("VQX3VideoComponentMainOverlayViewLayoutButtonTooltip", "Layout controls"));
     row->addWidget(m_detach, 0, Qt::AlignVCenter);

@@ -8,6 +8,19 @@ class QVariantAnimation;
 class VQX3HoverButton;
 class VQX3Timer;
 
+inline const QString VQX3AutomationVideoComponentRosterOverlayViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentRosterOverlayViewIdentifier");
+inline const QString VQX3AutomationVideoComponentRosterOverlayBarIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentRosterOverlayBarIdentifier");
+inline const QString VQX3AutomationVideoComponentRosterOverlayLayoutsControlButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentRosterOverlayLayoutsControlButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentRosterOverlayNetworkIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentRosterOverlayNetworkIndicatorIdentifier");
+inline const QString VQX3AutomationVideoComponentRosterOverlayDetachButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentRosterOverlayDetachButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentRosterOverlaySwapButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentRosterOverlaySwapButtonIdentifier");
+
 // The buttons over the small video in the roster panel: a 30-high bar that slides
 // down from the top edge while the pointer moves and back up 2 s after it stops.
 class VQX3VideoComponentRosterOverlayView : public VQX3VideoComponentOverlayView {

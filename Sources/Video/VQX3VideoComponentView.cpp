@@ -113,7 +113,7 @@ QImage avatarImage(const QImage& image) {
 VQX3VideoComponentView::VQX3VideoComponentView(VQX3VideoComponentDelegate* delegate, QObject* delegateGuard,
                                                QWidget* parent)
     : QWidget(parent), m_delegate(delegate), m_delegateGuard(delegateGuard) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVideoComponentViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.accessibleName", "Video"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -126,12 +126,12 @@ VQX3VideoComponentView::VQX3VideoComponentView(VQX3VideoComponentDelegate* deleg
     buildOverlays();
     buildSelfView();
     buildBars();
-    m_buttonsOverlayViewContainer = createView(this, QStringLiteral("VQX3VideoComponentButtonsOverlayContainer"));
+    m_buttonsOverlayViewContainer = createView(this, VQX3AutomationVideoComponentButtonsOverlayContainerIdentifier);
     m_buttonsOverlayViewContainer->setAttribute(Qt::WA_NoSystemBackground);
     refreshMuteButtonState();
     refreshBlockCameraButtonState();
     updateCallState();
-    m_brandingView = createView(this, QStringLiteral("VQX3VideoComponentBrandingView"));
+    m_brandingView = createView(this, VQX3AutomationVideoComponentBrandingViewIdentifier);
     m_brandingView->setAttribute(Qt::WA_TransparentForMouseEvents);
     restackSubviews();
     qApp->installEventFilter(this);
@@ -174,9 +174,9 @@ void VQX3VideoComponentView::addVideoChannelWithID(qint32 channelId) {
     VQX3Log::info("[%@] Creating video rendering view for channel id: %@. { Called from: %@ }", ClassName,
                   QString::number(channelId), objectName());
     auto* rendering = new VQX3VideoRenderingView();
-    rendering->setObjectName(QStringLiteral("VQX3VideoRenderingView%1").arg(channelId));
+    rendering->setObjectName(VQX3AutomationVideoRenderingViewIdentifier + QString::number(channelId));
     auto* tile = new VQX3VideoFrameView();
-    tile->setObjectName(QStringLiteral("VQX3VideoTile%1").arg(channelId));
+    tile->setObjectName(VQX3AutomationVideoTileIdentifier + QString::number(channelId));
     tile->setHighlightingMarker(VQX3ToolkitImages::imageNamed(QStringLiteral("mss-confvideo-active-speaker")));
     tile->setContentView(rendering);
     tile->setShowsTitle(!m_hidesBanners);
@@ -341,10 +341,10 @@ void VQX3VideoComponentView::buildSelfView() {
         slot->hide();
         m_slots.insert(corner, slot);
     }
-    m_localVideoContainer = createView(this, QStringLiteral("VQX3VideoComponentLocalVideoContainer"));
+    m_localVideoContainer = createView(this, VQX3AutomationVideoComponentLocalVideoContainerIdentifier);
     m_localVideoContainer->setCursor(Qt::PointingHandCursor);
     m_localVideoView = new VQX3VideoRenderingView(m_localVideoContainer);
-    m_localVideoView->setObjectName(QStringLiteral("VQX3VideoComponentLocalVideoView"));
+    m_localVideoView->setObjectName(VQX3AutomationVideoComponentLocalVideoViewIdentifier);
     m_localVideoView->setToolTip(
         VQX3LocalizedString("VQX3VideoComponentCameraPreviewTooltip", "Press and drag to move self-view"));
     m_localVideoView->setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.selfView", "Self-view"));
@@ -353,9 +353,9 @@ void VQX3VideoComponentView::buildSelfView() {
         setupLocalVideoConstraintsWithSize(QSizeF(renderer->frameWidth(), renderer->frameHeight()));
     });
 
-    m_blockCameraOverlay = createView(m_localVideoView, QStringLiteral("VQX3VideoComponentBlockCameraOverlay"),
+    m_blockCameraOverlay = createView(m_localVideoView, VQX3AutomationVideoComponentBlockCameraOverlayIdentifier,
                                       themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
-    auto* blocked = createImageView(m_blockCameraOverlay, QStringLiteral("VQX3VideoComponentNoOutgoingVideoImage"),
+    auto* blocked = createImageView(m_blockCameraOverlay, VQX3AutomationVideoComponentNoOutgoingVideoImageIdentifier,
                                     QStringLiteral("video_component_no_outgoing_video"));
     blocked->setScaledContents(false);
     auto* blockedLayout = new QHBoxLayout(m_blockCameraOverlay);
@@ -363,7 +363,7 @@ void VQX3VideoComponentView::buildSelfView() {
     blockedLayout->addWidget(blocked);
 
     m_pipCloseButton = VQX3VideoButtons::hoverButton(
-        m_localVideoView, QStringLiteral("VQX3AutomationVideoComponentViewPipCloseIdentifier"),
+        m_localVideoView, VQX3AutomationVideoComponentViewPipCloseIdentifier,
         {QStringLiteral("video_component_pip_close_normal"), QStringLiteral("video_component_pip_close_hover"), {}},
         VQX3LocalizedString("VQX3VideoComponent.pipCloseButton.accessibleName", "Hide self-view"));
     auto* closeFade = new QGraphicsOpacityEffect(m_pipCloseButton);
@@ -374,10 +374,10 @@ void VQX3VideoComponentView::buildSelfView() {
             m_delegate->closePIPButtonClicked(m_pipCloseButton);
         }
     });
-    m_userBadgeImageView = createImageView(m_localVideoView, QStringLiteral("VQX3VideoComponentUserBadge"));
+    m_userBadgeImageView = createImageView(m_localVideoView, VQX3AutomationVideoComponentUserBadgeIdentifier);
 
     m_pipBadgeButton = new VQX3PIPBadgeButton(m_localVideoContainer);
-    m_pipBadgeButton->setObjectName(QStringLiteral("VQX3AutomationVideoComponentViewPipBadgeButtonIdentifier"));
+    m_pipBadgeButton->setObjectName(VQX3AutomationVideoComponentViewPipBadgeButtonIdentifier);
     m_pipBadgeButton->setButtonTitle(VQX3LocalizedString("VQX3VideoComponentViewController.self", "SELF"));
     m_pipBadgeButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("kx_self_view_on_n")));
     m_pipBadgeButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("kx_self_view_on_h")));
@@ -505,15 +505,15 @@ void VQX3VideoComponentView::hidePIPBadgeButton() {
 // MARK: - Bars
 
 void VQX3VideoComponentView::buildBars() {
-    m_topBar =
-        createView(this, QStringLiteral("VQX3VideoComponentTopBar"), themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
+    m_topBar = createView(this, VQX3AutomationVideoComponentTopBarIdentifier,
+                          themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
     auto* top = new QHBoxLayout(m_topBar);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(10);
     m_titleTextField =
-        createTextField(m_topBar, QStringLiteral("VQX3VideoComponentTitle"), QStringLiteral("VQX3White"));
+        createTextField(m_topBar, VQX3AutomationVideoComponentTitleIdentifier, QStringLiteral("VQX3White"));
     m_timeTextField =
-        createTextField(m_topBar, QStringLiteral("VQX3VideoComponentTime"), QStringLiteral("VQX3MidOrange"));
+        createTextField(m_topBar, VQX3AutomationVideoComponentTimeIdentifier, QStringLiteral("VQX3MidOrange"));
     top->addStretch(1);
     top->addWidget(m_titleTextField);
     top->addWidget(m_timeTextField);
@@ -521,7 +521,7 @@ void VQX3VideoComponentView::buildBars() {
     m_topBar->hide();
     m_topBar->setProperty(ShownProperty, false);
 
-    m_bottomBar = createView(this, QStringLiteral("VQX3VideoComponentBottomBar"),
+    m_bottomBar = createView(this, VQX3AutomationVideoComponentBottomBarIdentifier,
                              themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
     auto report = [this](void (VQX3VideoComponentDelegate::*action)(QWidget*), QAbstractButton* button) {
         connect(button, &QAbstractButton::clicked, this, [this, action, button] {
@@ -531,35 +531,35 @@ void VQX3VideoComponentView::buildBars() {
         });
     };
     m_moreButton = VQX3VideoButtons::hoverButton(
-        m_bottomBar, QStringLiteral("VQX3VideoComponentMoreButton"),
+        m_bottomBar, VQX3AutomationVideoComponentMoreButtonIdentifier,
         {QStringLiteral("video_component_menu_normal"), QStringLiteral("video_component_menu_hover"),
          QStringLiteral("video_component_menu_disabled")},
         VQX3LocalizedString("VQX3ConferenceView.moreButton.tooltip", "More call controls"));
     report(&VQX3VideoComponentDelegate::showMenuButtonClicked, m_moreButton);
     m_audioVideoButton = VQX3VideoButtons::hoverButton(
-        m_bottomBar, QStringLiteral("VQX3VideoComponentAudioVideoButton"),
+        m_bottomBar, VQX3AutomationVideoComponentAudioVideoButtonIdentifier,
         {QStringLiteral("video_component_audio_video_normal"), QStringLiteral("video_component_audio_video_hover"),
          QStringLiteral("video_component_audio_video_disabled")},
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
                             "Manage audio and video devices"));
     report(&VQX3VideoComponentDelegate::audioVideoButtonClicked, m_audioVideoButton);
 
-    m_bottomGroup = createView(m_bottomBar, QStringLiteral("VQX3VideoComponentBottomBarGroup"));
+    m_bottomGroup = createView(m_bottomBar, VQX3AutomationVideoComponentBottomBarGroupIdentifier);
     auto* group = new QHBoxLayout(m_bottomGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(10);
     m_endCallButton = VQX3VideoButtons::hoverButton(
-        m_bottomGroup, QStringLiteral("VQX3VideoComponentEndCallButton"),
+        m_bottomGroup, VQX3AutomationVideoComponentEndCallButtonIdentifier,
         {QStringLiteral("video_component_hangout_normal"), QStringLiteral("video_component_hangout_hover"), {}},
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"));
     report(&VQX3VideoComponentDelegate::endCallButtonClicked, m_endCallButton);
     m_dialpadButton = VQX3VideoButtons::hoverButton(
-        m_bottomGroup, QStringLiteral("VQX3AutomationVideoComponentViewDialPadButtonIdentifier"),
+        m_bottomGroup, VQX3AutomationVideoComponentViewDialPadButtonIdentifier,
         {QStringLiteral("video_component_dialpad_normal"), QStringLiteral("video_component_dialpad_hover"), {}},
         VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     report(&VQX3VideoComponentDelegate::dialpadButtonClicked, m_dialpadButton);
     m_collaborationOptionsButton = VQX3VideoButtons::hoverButton(
-        m_bottomGroup, QStringLiteral("VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier"),
+        m_bottomGroup, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
         {QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton.normal"),
          QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton.hover"),
          {}},
@@ -567,7 +567,7 @@ void VQX3VideoComponentView::buildBars() {
     connect(m_collaborationOptionsButton, &QAbstractButton::clicked, this,
             [this] { collaborationOptionsButtonClicked(m_collaborationOptionsButton); });
     m_blockCameraButton = VQX3VideoButtons::toggleButton(
-        m_bottomGroup, QStringLiteral("VQX3AutomationVideoComponentViewBlockCameraButtonIdentifier"),
+        m_bottomGroup, VQX3AutomationVideoComponentViewBlockCameraButtonIdentifier,
         {QStringLiteral("video_component_block_camera_off_state_normal"),
          QStringLiteral("video_component_block_camera_off_state_hover"),
          {}},
@@ -585,14 +585,14 @@ void VQX3VideoComponentView::buildBars() {
         return on ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.unmuteAudioButton.tooltip", "Unmute call")
                   : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call");
     };
-    m_muteButton = VQX3VideoButtons::toggleButton(
-        m_bottomGroup, QStringLiteral("VQX3AutomationVideoComponentViewMuteButtonIdentifier"),
-        {QStringLiteral("video_component_mute_off_state_normal"),
-         QStringLiteral("video_component_mute_off_state_hover"),
-         QStringLiteral("video_component_mute_off_state_disabled")},
-        {QStringLiteral("video_component_mute_on_state_normal"), QStringLiteral("video_component_mute_on_state_hover"),
-         QStringLiteral("video_component_mute_on_state_disabled")},
-        muteTooltip);
+    m_muteButton = VQX3VideoButtons::toggleButton(m_bottomGroup, VQX3AutomationVideoComponentViewMuteButtonIdentifier,
+                                                  {QStringLiteral("video_component_mute_off_state_normal"),
+                                                   QStringLiteral("video_component_mute_off_state_hover"),
+                                                   QStringLiteral("video_component_mute_off_state_disabled")},
+                                                  {QStringLiteral("video_component_mute_on_state_normal"),
+                                                   QStringLiteral("video_component_mute_on_state_hover"),
+                                                   QStringLiteral("video_component_mute_on_state_disabled")},
+                                                  muteTooltip);
     report(&VQX3VideoComponentDelegate::muteButtonClicked, m_muteButton);
     group->addWidget(m_endCallButton);
     group->addWidget(m_dialpadButton);
@@ -602,19 +602,19 @@ void VQX3VideoComponentView::buildBars() {
     auto s = session();
     m_collaborationOptionsButton->setVisible(s && s->canStartBFCPSharingInP2PCall());
 
-    m_muteButtonContainer = createImageView(this, QStringLiteral("VQX3VideoComponentMuteButtonContainer"),
+    m_muteButtonContainer = createImageView(this, VQX3AutomationVideoComponentMuteButtonContainerIdentifier,
                                             QStringLiteral("video_component_mute_background"));
     m_muteButtonContainer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_muteButtonContainer->adjustSize();
-    m_muteButton2 = VQX3VideoButtons::toggleButton(
-        m_muteButtonContainer, QStringLiteral("VQX3AutomationVideoComponentViewSideMuteButtonIdentifier"),
-        {QStringLiteral("video_component_mute2_off_state_normal"),
-         QStringLiteral("video_component_mute2_off_state_hover"),
-         {}},
-        {QStringLiteral("video_component_mute2_on_state_normal"),
-         QStringLiteral("video_component_mute2_on_state_hover"),
-         {}},
-        muteTooltip);
+    m_muteButton2 =
+        VQX3VideoButtons::toggleButton(m_muteButtonContainer, VQX3AutomationVideoComponentViewSideMuteButtonIdentifier,
+                                       {QStringLiteral("video_component_mute2_off_state_normal"),
+                                        QStringLiteral("video_component_mute2_off_state_hover"),
+                                        {}},
+                                       {QStringLiteral("video_component_mute2_on_state_normal"),
+                                        QStringLiteral("video_component_mute2_on_state_hover"),
+                                        {}},
+                                       muteTooltip);
     m_muteButton2->move(5, (m_muteButtonContainer->height() - m_muteButton2->height()) / 2);
     report(&VQX3VideoComponentDelegate::muteButtonClicked, m_muteButton2);
     // Mode 0 at creation: the side button is in.
@@ -746,32 +746,32 @@ void VQX3VideoComponentView::collaborationOptionsButtonClicked(QWidget* sender) 
 // MARK: - State overlays
 
 void VQX3VideoComponentView::buildOverlays() {
-    m_noIncomingVideoContainer = createView(this, QStringLiteral("VQX3VideoComponentNoIncomingVideoOverlay"),
+    m_noIncomingVideoContainer = createView(this, VQX3AutomationVideoComponentNoIncomingVideoOverlayIdentifier,
                                             themeColor(QStringLiteral("VQX3NavyBlack")));
     m_noIncomingVideoImageView =
-        createImageView(m_noIncomingVideoContainer, QStringLiteral("VQX3VideoComponentNoIncomingVideoBackground"));
+        createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentNoIncomingVideoBackgroundIdentifier);
     auto* blur = new QGraphicsBlurEffect(m_noIncomingVideoImageView);
     blur->setBlurRadius(30);
     m_noIncomingVideoImageView->setGraphicsEffect(blur);
-    m_avatarImageView = createImageView(m_noIncomingVideoContainer, QStringLiteral("VQX3VideoComponentAvatar"));
+    m_avatarImageView = createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentAvatarIdentifier);
     auto* avatarFade = new QGraphicsOpacityEffect(m_avatarImageView);
     avatarFade->setOpacity(0.6);
     m_avatarImageView->setGraphicsEffect(avatarFade);
     setAvatarImage(QImage());
     m_avatarImageView->setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.noIncomingVideo", "No video"));
-    createImageView(m_noIncomingVideoContainer, QStringLiteral("VQX3VideoComponentNoIncomingVideoImage"),
+    createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentNoIncomingVideoImageIdentifier,
                     QStringLiteral("video_component_no_incoming_video"));
 
-    m_activeTalkerBar = createView(this, QStringLiteral("VQX3VideoComponentActiveTalkerBar"),
+    m_activeTalkerBar = createView(this, VQX3AutomationVideoComponentActiveTalkerBarIdentifier,
                                    themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
     m_activeTalkerBar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* talker = new QHBoxLayout(m_activeTalkerBar);
     talker->setContentsMargins(0, 0, 0, 0);
     talker->setSpacing(0);
-    m_activeTalkerTextField = createTextField(m_activeTalkerBar, QStringLiteral("VQX3VideoComponentActiveTalkerName"),
+    m_activeTalkerTextField = createTextField(m_activeTalkerBar, VQX3AutomationVideoComponentActiveTalkerNameIdentifier,
                                               QStringLiteral("VQX3White"));
     m_activeTalkerImageView =
-        createImageView(m_activeTalkerBar, QStringLiteral("VQX3VideoComponentActiveTalkerIndicator"),
+        createImageView(m_activeTalkerBar, VQX3AutomationVideoComponentActiveTalkerIndicatorIdentifier,
                         QStringLiteral("conference_video_active_talker_indicator"));
     talker->addStretch(1);
     talker->addWidget(m_activeTalkerTextField);
@@ -780,9 +780,9 @@ void VQX3VideoComponentView::buildOverlays() {
     m_activeTalkerBar->hide();
 
     m_holdOverlay =
-        createView(this, QStringLiteral("VQX3VideoComponentHoldOverlay"), themeColor(QStringLiteral("VQX3BlueGray")));
+        createView(this, VQX3AutomationVideoComponentHoldOverlayIdentifier, themeColor(QStringLiteral("VQX3BlueGray")));
     auto* hold = new QHBoxLayout(m_holdOverlay);
-    auto* holdImage = createImageView(m_holdOverlay, QStringLiteral("VQX3VideoComponentHoldImage"),
+    auto* holdImage = createImageView(m_holdOverlay, VQX3AutomationVideoComponentHoldImageIdentifier,
                                       QStringLiteral("Hold_white_icon"));
     holdImage->setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.onHold", "On hold"));
     hold->addWidget(holdImage);

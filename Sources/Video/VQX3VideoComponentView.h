@@ -27,6 +27,74 @@ class VQX3VideoComponentDelegate;
 class VQX3VideoFrameView;
 class VQX3VideoRenderingView;
 
+inline const QString VQX3AutomationVideoComponentViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewIdentifier");
+inline const QString VQX3AutomationVideoComponentLocalVideoViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentLocalVideoViewIdentifier");
+inline const QString VQX3AutomationVideoComponentViewPipBadgeButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewPipBadgeButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentViewPipCloseIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewPipCloseIdentifier");
+inline const QString VQX3AutomationVideoComponentViewDialPadButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewDialPadButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentViewBlockCameraButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewBlockCameraButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentViewMuteButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewMuteButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentViewSideMuteButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentViewSideMuteButtonIdentifier");
+inline const QString VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentButtonsOverlayContainerIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentButtonsOverlayContainerIdentifier");
+inline const QString VQX3AutomationVideoComponentBrandingViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentBrandingViewIdentifier");
+inline const QString VQX3AutomationVideoComponentLocalVideoContainerIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentLocalVideoContainerIdentifier");
+inline const QString VQX3AutomationVideoComponentBlockCameraOverlayIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentBlockCameraOverlayIdentifier");
+inline const QString VQX3AutomationVideoComponentTopBarIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentTopBarIdentifier");
+inline const QString VQX3AutomationVideoComponentBottomBarIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentBottomBarIdentifier");
+inline const QString VQX3AutomationVideoComponentBottomBarGroupIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentBottomBarGroupIdentifier");
+inline const QString VQX3AutomationVideoComponentNoIncomingVideoOverlayIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentNoIncomingVideoOverlayIdentifier");
+inline const QString VQX3AutomationVideoComponentActiveTalkerBarIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentActiveTalkerBarIdentifier");
+inline const QString VQX3AutomationVideoComponentHoldOverlayIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentHoldOverlayIdentifier");
+inline const QString VQX3AutomationVideoComponentTitleIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentTitleIdentifier");
+inline const QString VQX3AutomationVideoComponentTimeIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentTimeIdentifier");
+inline const QString VQX3AutomationVideoComponentActiveTalkerNameIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentActiveTalkerNameIdentifier");
+inline const QString VQX3AutomationVideoComponentNoOutgoingVideoImageIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentNoOutgoingVideoImageIdentifier");
+inline const QString VQX3AutomationVideoComponentUserBadgeIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentUserBadgeIdentifier");
+inline const QString VQX3AutomationVideoComponentMuteButtonContainerIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMuteButtonContainerIdentifier");
+inline const QString VQX3AutomationVideoComponentNoIncomingVideoBackgroundIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentNoIncomingVideoBackgroundIdentifier");
+inline const QString VQX3AutomationVideoComponentAvatarIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentAvatarIdentifier");
+inline const QString VQX3AutomationVideoComponentNoIncomingVideoImageIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentNoIncomingVideoImageIdentifier");
+inline const QString VQX3AutomationVideoComponentActiveTalkerIndicatorIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentActiveTalkerIndicatorIdentifier");
+inline const QString VQX3AutomationVideoComponentHoldImageIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentHoldImageIdentifier");
+inline const QString VQX3AutomationVideoTileIdentifier = QStringLiteral("VQX3AutomationVideoTileIdentifier");
+inline const QString VQX3AutomationVideoComponentMoreButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentMoreButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentAudioVideoButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentAudioVideoButtonIdentifier");
+inline const QString VQX3AutomationVideoComponentEndCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentEndCallButtonIdentifier");
+
 // The view of a call's video: a tile per received channel in a grid, the user's own
 // picture as a self-view that drags to a corner and collapses to a badge, the call
 // bars of a component standing alone, the hold, no-video and blocked-camera overlays,

@@ -743,7 +743,7 @@ void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
     }
     if (!m_layoutsPopover) {
         m_layoutsPopover = new VQX3Popover();
-        m_layoutsPopover->setObjectName(QStringLiteral("VQX3VideoLayoutsPopover"));
+        m_layoutsPopover->setObjectName(VQX3AutomationVideoLayoutsPopoverIdentifier);
         m_layoutsPopover->setClosesWhenResignsKey(false);
         m_layoutsPopover->setClosesWhenOtherWindowsAcceptKey(true);
         m_layoutsPopover->setArrowHeight(8.0);

@@ -25,6 +25,9 @@ class VQX3TileLayoutView;
 class VQX3VideoComponentView;
 class VQX3VideoComponentViewController;
 
+inline const QString VQX3AutomationVideoLayoutsPopoverIdentifier =
+    QStringLiteral("VQX3AutomationVideoLayoutsPopoverIdentifier");
+
 // Told when the video's shape changes (the two-party video window sizes itself by it).
 class VQX3VideoComponentViewControllerDelegte {
 public:

@@ -33,16 +33,16 @@ protected:
 } // namespace
 
 VQX3VideoFrameView::VQX3VideoFrameView(QWidget* parent) : QWidget(parent), m_ratio(VQX3VideoGeometry::DefaultRatio) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVideoFrameViewIdentifier);
     setMinimumHeight(10);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame = new HighlightFrame(this);
-    m_frame->setObjectName(QStringLiteral("VQX3VideoFrameViewHighlight"));
+    m_frame->setObjectName(VQX3AutomationVideoFrameViewHighlightIdentifier);
     m_markerView = new QLabel(this);
-    m_markerView->setObjectName(QStringLiteral("VQX3VideoFrameViewHighlightingMarker"));
+    m_markerView->setObjectName(VQX3AutomationVideoFrameViewHighlightingMarkerIdentifier);
     m_markerView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleBanner = new QWidget(this);
-    m_titleBanner->setObjectName(QStringLiteral("VQX3VideoFrameViewTitleBanner"));
+    m_titleBanner->setObjectName(VQX3AutomationVideoFrameViewTitleBannerIdentifier);
     m_titleBanner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleBanner->setAutoFillBackground(true);
     QPalette banner = m_titleBanner->palette();
@@ -53,7 +53,7 @@ VQX3VideoFrameView::VQX3VideoFrameView(QWidget* parent) : QWidget(parent), m_rat
     auto* bannerLayout = new QHBoxLayout(m_titleBanner);
     bannerLayout->setContentsMargins(6, 0, 6, 0);
     m_titleLabel = new QLabel(m_titleBanner);
-    m_titleLabel->setObjectName(QStringLiteral("VQX3VideoFrameViewTitleLabel"));
+    m_titleLabel->setObjectName(VQX3AutomationVideoFrameViewTitleLabelIdentifier);
     m_titleLabel->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette label = m_titleLabel->palette();

@@ -7,6 +7,16 @@
 class QLabel;
 class VQX3VideoRenderingView;
 
+inline const QString VQX3AutomationVideoFrameViewIdentifier = QStringLiteral("VQX3AutomationVideoFrameViewIdentifier");
+inline const QString VQX3AutomationVideoFrameViewHighlightIdentifier =
+    QStringLiteral("VQX3AutomationVideoFrameViewHighlightIdentifier");
+inline const QString VQX3AutomationVideoFrameViewHighlightingMarkerIdentifier =
+    QStringLiteral("VQX3AutomationVideoFrameViewHighlightingMarkerIdentifier");
+inline const QString VQX3AutomationVideoFrameViewTitleBannerIdentifier =
+    QStringLiteral("VQX3AutomationVideoFrameViewTitleBannerIdentifier");
+inline const QString VQX3AutomationVideoFrameViewTitleLabelIdentifier =
+    QStringLiteral("VQX3AutomationVideoFrameViewTitleLabelIdentifier");
+
 // One tile of the video grid: black, with the video kept at its own shape in the
 // middle, a white border and marker while the participant talks, and a banner with
 // the participant's name.

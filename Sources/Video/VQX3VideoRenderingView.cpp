@@ -26,7 +26,7 @@ struct VQX3VideoRenderingView::Link {
 VQX3VideoRenderingView::VQX3VideoRenderingView(QWidget* parent)
     : QWidget(parent), m_renderer(std::make_shared<KXVideoRendererOSX>()), m_link(std::make_shared<Link>()),
       m_ratio(VQX3VideoGeometry::ratioForFrameSize(m_renderer->frameWidth(), m_renderer->frameHeight())) {
-    setObjectName(ClassName);
+    setObjectName(VQX3AutomationVideoRenderingViewIdentifier);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);

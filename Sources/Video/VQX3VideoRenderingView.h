@@ -9,6 +9,9 @@
 class KXVideoRendererOSX;
 class VQX3VideoRenderingView;
 
+inline const QString VQX3AutomationVideoRenderingViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoRenderingViewIdentifier");
+
 // Told about pin gestures on the server's composed picture and participants dropped
 // on a video (the video component's controller).
 class VQX3VideoRenderingViewDraggingDelegate {

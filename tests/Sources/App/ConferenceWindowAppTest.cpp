@@ -26,6 +26,8 @@
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
+#include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 
 #include "support/TestSupport.h"
 
@@ -120,8 +122,7 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     share->click();
     QWidget* menu = VQX3PresenterSharing::openSharingMenu();
     ASSERT_TRUE(menu && menu->isVisible());
-    auto* board = menu->findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier"));
+    auto* board = menu->findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
     ASSERT_TRUE(board);
     board->click();
     ASSERT_TRUE(TestSupport::runUntil(

@@ -22,6 +22,9 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
+#include "Sources/CallHistory/VQX3CallLogsListViewController.h"
+#include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
+#include "Sources/RoomSystems/VQX3TovrelMenuController.h"
 
 #include "support/TestSupport.h"
 
@@ -135,13 +138,13 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     // The help menu ends with the Tovrel submenu, after its separator.
     const QList<QAction*> helpItems = controller->mainMenuController()->appHelpMainMenuItem()->actions();
     ASSERT_FALSE(helpItems.isEmpty());
-    EXPECT_EQ(helpItems.last()->objectName(), QStringLiteral("VQX3TovrelMenuItem"));
+    EXPECT_EQ(helpItems.last()->objectName(), VQX3AutomationTovrelMenuItemIdentifier);
 
     // The history tab, then the selected tab again: the content closes.
     auto* tabBar = controller->tabBarViewController();
     QTest::mouseClick(tabBar->historyButton(), Qt::LeftButton);
     EXPECT_EQ(controller->currentContentViewController()->objectName(),
-              QStringLiteral("VQX3CallLogsListViewController"));
+              VQX3AutomationCallLogsListViewControllerIdentifier);
     EXPECT_TRUE(tabBar->historyButton()->state());
     EXPECT_FALSE(tabBar->homeButton()->state());
     const int expandedHeight = controller->mainWindow()->height();
@@ -213,7 +216,7 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest"));
     EXPECT_EQ(controller->currentContentViewController()->objectName(),
-              QStringLiteral("VQX3JoinMeetingViewController"));
+              VQX3AutomationJoinMeetingViewControllerIdentifier);
     auto* guest = qobject_cast<VQX3RazuRuGuestModeClientMainViewController*>(controller->clientMainViewController());
     ASSERT_TRUE(guest);
     auto* signIn = guest->portalButton();
@@ -265,7 +268,7 @@ TEST_F(MainWindowFormsTest, ScreenReadersSwitchTabsAndUseTheBottomBarThroughThei
         QString action;
     } cases[] = {
         {tabBar->historyButton(), VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier,
-         QStringLiteral("VQX3CallLogsListViewController"), QAccessibleActionInterface::toggleAction()},
+         VQX3AutomationCallLogsListViewControllerIdentifier, QAccessibleActionInterface::toggleAction()},
         {tabBar->contactsButton(), VQX3AutomationMainWindowTabBarContactsButtonViewIdentifier, QString(),
          QAccessibleActionInterface::pressAction()},
         {tabBar->imButton(), VQX3AutomationMainWindowTabBarImButtonViewIdentifier, QString(),

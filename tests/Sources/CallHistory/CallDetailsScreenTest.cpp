@@ -219,10 +219,10 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
     VQX3PortalCallLogDetailsView details(manager, manager->callLogItemForRow(0));
     details.resize(360, 560);
     details.show();
-    auto* data =
-        details.findChild<VQX3CallLogDisclosureViewController*>(QStringLiteral("VQX3PortalCallLogDetailsMeetingData"));
-    auto* people =
-        details.findChild<VQX3CallLogDisclosureViewController*>(QStringLiteral("VQX3PortalCallLogDetailsParticipants"));
+    auto* data = details.findChild<VQX3CallLogDisclosureViewController*>(
+        VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier);
+    auto* people = details.findChild<VQX3CallLogDisclosureViewController*>(
+        VQX3AutomationPortalCallLogDetailsParticipantsIdentifier);
     ASSERT_TRUE(data);
     ASSERT_TRUE(people);
     EXPECT_EQ(data->groupNameTextField()->text(), QStringLiteral("Meeting Data"));
@@ -268,7 +268,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     QTest::mouseClick(row.redialButton(), Qt::RightButton);
     ASSERT_TRUE(row.alternateCallMethodMenuWindow());
     auto* video = row.alternateCallMethodMenuWindow()->findChild<VQX3HoverButton*>(
-        QStringLiteral("VQX3AutomationNexboardCallUsingVideoIdentifier"));
+        VQX3AutomationNexboardCallUsingVideoIdentifier);
     ASSERT_TRUE(video);
     EXPECT_EQ(video->buttonTitle(), QStringLiteral("Call using Video"));
     QTest::mouseClick(video, Qt::LeftButton);
@@ -422,8 +422,7 @@ TEST_F(CallDetailsScreenTest, TheHistoryTabOpensTheDetailsOverTheListAndTheBackB
     EXPECT_TRUE(details->isVisible());
     EXPECT_FALSE(history.listView()->isVisible());
     ASSERT_TRUE(TestSupport::runUntil([&] { return details->isContentReady(); }));
-    auto* back =
-        history.findChild<VQX3HoverButton*>(QStringLiteral("VQX3AutomationCallLogDetailsBackButtonIdentifier"));
+    auto* back = history.findChild<VQX3HoverButton*>(VQX3AutomationCallLogDetailsBackButtonIdentifier);
     ASSERT_TRUE(back);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_FALSE(history.currentDetails());

@@ -15,6 +15,8 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
+#include "Sources/CallHistory/VQX3CallLogRowView.h"
+#include "Sources/CallHistory/VQX3CallLogItem.h"
 
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
@@ -161,15 +163,13 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     EXPECT_EQ(meetingRow->nameLabelView()->text(), QStringLiteral("Design Review"));
     EXPECT_EQ(carolRow->nameLabelView()->text(), QStringLiteral("Carol Chen (2)"));
     EXPECT_EQ(carolRow->durationLabel()->text(), QStringLiteral("Missed"));
-    EXPECT_EQ(carolRow->redailButton()->objectName(),
-              QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier"));
+    EXPECT_EQ(carolRow->redailButton()->objectName(), VQX3AutomationCallLogsMissedRedialButtonIdentifier);
     EXPECT_EQ(carolRow->redailButton()->accessibleName(), QStringLiteral("Missed call")) << "its picture in words";
     EXPECT_EQ(carolRow->moreInfoButton()->accessibleName(), QStringLiteral("Details")) << "read as it is seen";
     EXPECT_EQ(daveRow->durationLabel()->text(), QStringLiteral("02:05"));
     EXPECT_EQ(daveRow->bridgedLineOwnerLabel()->text(), QStringLiteral("4200"));
 
-    auto* carolAudio =
-        carolRow->findChild<VQX3HoverButton*>(QStringLiteral("VQX3AutomationCallLogsListAudioButtonIdentifier"));
+    auto* carolAudio = carolRow->findChild<VQX3HoverButton*>(VQX3AutomationCallLogsListAudioButtonIdentifier);
     ASSERT_NE(carolAudio, nullptr);
     EXPECT_FALSE(carolAudio->accessibleName().isEmpty());
     QTest::mouseClick(carolAudio, Qt::LeftButton);
@@ -338,7 +338,7 @@ TEST_F(CallHistoryRowActionsTest, TheAddButtonAddsACallersNumberOnlyWhereItCanBe
             std::find_if(rows.begin(), rows.end(), [&](auto* row) { return row->nameLabelView()->text() == c.name; });
         ASSERT_NE(it, rows.end()) << c.name.toStdString();
         auto* button = (*it)->addFavoriteButton();
-        EXPECT_EQ(button->objectName(), QStringLiteral("VQX3AutomationCallLogsListAddFavoriteButtonIdentifier"));
+        EXPECT_EQ(button->objectName(), VQX3AutomationCallLogsListAddFavoriteButtonIdentifier);
         EXPECT_FALSE(button->accessibleName().isEmpty());
         EXPECT_EQ(button->isVisibleTo(&list), c.visible) << c.name.toStdString();
         if (c.visible) {

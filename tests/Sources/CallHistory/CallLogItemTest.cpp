@@ -116,21 +116,21 @@ TEST_F(CallLogItemTest, ImagesAndAutomationIdentifiersByKind) {
     const struct {
         int type;
         const char* image;
-        const char* automation;
+        QString automation;
     } cases[] = {
-        {1, "main-history-missed", "VQX3AutomationCallLogsMissedRedialButtonIdentifier"},
-        {2, "main-history-missed", "VQX3AutomationCallLogsRedirectedRedialButtonIdentifier"},
-        {3, "main-history-incoming", "VQX3AutomationCallLogsIncomingRedialButtonIdentifier"},
-        {4, "main-history-outgoing", "VQX3AutomationCallLogsOutgoingRedialButtonIdentifier"},
-        {5, "", "VQX3AutomationCallLogsTransferredRedialButtonIdentifier"},
-        {6, "main-history-incoming", "VQX3AutomationCallLogsIncomingRedialButtonIdentifier"},
-        {9, "", ""},
+        {1, "main-history-missed", VQX3AutomationCallLogsMissedRedialButtonIdentifier},
+        {2, "main-history-missed", VQX3AutomationCallLogsRedirectedRedialButtonIdentifier},
+        {3, "main-history-incoming", VQX3AutomationCallLogsIncomingRedialButtonIdentifier},
+        {4, "main-history-outgoing", VQX3AutomationCallLogsOutgoingRedialButtonIdentifier},
+        {5, "", VQX3AutomationCallLogsTransferredRedialButtonIdentifier},
+        {6, "main-history-incoming", VQX3AutomationCallLogsIncomingRedialButtonIdentifier},
+        {9, "", QString()},
     };
     for (const auto& c : cases) {
         // The values as the history file stores them.
         const auto type = static_cast<KXCallLogActionType>(c.type);
         EXPECT_EQ(VQX3CallLogItem::imageForCallLogItemType(type), QString::fromLatin1(c.image)) << c.type;
-        EXPECT_EQ(VQX3CallLogItem::automationIdForCallLogItemType(type), QString::fromLatin1(c.automation)) << c.type;
+        EXPECT_EQ(VQX3CallLogItem::automationIdForCallLogItemType(type), c.automation) << c.type;
     }
 }
 

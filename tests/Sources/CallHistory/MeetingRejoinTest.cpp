@@ -7,12 +7,14 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include "support/TestSupport.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QDir>
@@ -80,7 +82,7 @@ protected:
     }
     void press(const VQX3AlertHandler::AlertPtr& alert, const QString& title) {
         auto* button =
-            alert->panel()->findChild<QPushButton*>(QStringLiteral("VQX3AutomationAlertView%1Identifier").arg(title));
+            alert->panel()->findChild<QPushButton*>(cocoaFormat(VQX3AutomationAlertViewIdentifierFormat, title));
         ASSERT_TRUE(button) << title.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }

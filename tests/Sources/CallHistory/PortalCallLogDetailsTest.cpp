@@ -119,7 +119,7 @@ TEST(PortalCallLogDetailsTest, MeetingDataLeavesOutEmptyValuesAndFixesTheModeWit
 
     VQX3PortalCallLogDetailsView details(nullptr, item);
     EXPECT_TRUE(details.participantRows().isEmpty());
-    EXPECT_FALSE(details.findChild<QWidget*>(QStringLiteral("VQX3PortalCallLogDetailsParticipants")));
+    EXPECT_FALSE(details.findChild<QWidget*>(VQX3AutomationPortalCallLogDetailsParticipantsIdentifier));
 
     VQX3CallLogConferenceParticipantRowView row;
     row.setParticipantName(QStringLiteral("Bob Brandt"));

@@ -162,8 +162,9 @@ TEST_F(ReceivedSharingTest, ThePeersFramesArePaintedFittedPausedAndResumed) {
     ASSERT_TRUE(view()->pauseOverlayView());
     EXPECT_TRUE(view()->pauseOverlayView()->isVisible());
     EXPECT_EQ(view()->pauseOverlayView()->y(), VQX3CollaborationToolbarView::ToolbarHeight);
-    EXPECT_EQ(view()->pauseOverlayView()->findChild<QLabel*>(QStringLiteral("pauseLabel"))->text(),
-              QStringLiteral("DESKTOP SHARING WAS PAUSED BY THE PRESENTER"));
+    EXPECT_EQ(
+        view()->pauseOverlayView()->findChild<QLabel*>(VQX3AutomationCollaborationViewPauseLabelIdentifier)->text(),
+        QStringLiteral("DESKTOP SHARING WAS PAUSED BY THE PRESENTER"));
     grabForLook(&window, QStringLiteral("received-sharing-paused"));
     far().peerResumesSharing(callId);
     ASSERT_TRUE(runUntil([&] { return !collaboration->contentSharing()->isContentSharingPaused(); }));
@@ -216,7 +217,8 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
     component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
     EXPECT_EQ(far().receivedClipboard(callId), (QStringList{QStringLiteral("hello"), QStringLiteral("hello")}));
-    pressAccessibly(component->clipboardWindow()->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+    pressAccessibly(component->clipboardWindow()->findChild<QPushButton*>(
+        VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier));
     ASSERT_TRUE(runUntil([&] { return !component->clipboardWindow(); }));
 
     // Ending control from the bar hides it.

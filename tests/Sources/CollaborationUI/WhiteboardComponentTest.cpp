@@ -128,17 +128,30 @@ TEST_F(WhiteboardComponentTest, ThePaletteAppearsWithTheFirstNormalFormAndItsCho
     const QWidget* superview = palette()->parentWidget();
     EXPECT_EQ(palette()->x(), superview->width() - palette()->width() - 15);
 
-    const std::pair<const char*, unsigned> choices[] = {
-        {"pencilButton", 2},        {"markerButton", 3}, {"lineButton", 4},         {"lineMediumButton", 5},
-        {"lineBigButton", 6},       {"squareButton", 7}, {"squareFilledButton", 8}, {"circleButton", 9},
-        {"circleFilledButton", 10}, {"arrowButton", 11}, {"textPopoverButton", 12}, {"textMediumButton", 13},
-        {"textLargeButton", 14},    {"eraseButton", 1},  {"moveButton", 0},         {"moveAreaButton", 99},
+    const std::pair<QString, unsigned> choices[] = {
+        {VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier, 2},
+        {VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier, 3},
+        {VQX3AutomationWhiteboardToolsViewLineButtonIdentifier, 4},
+        {VQX3AutomationWhiteboardToolsViewLineMediumButtonIdentifier, 5},
+        {VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier, 6},
+        {VQX3AutomationWhiteboardToolsViewSquareButtonIdentifier, 7},
+        {VQX3AutomationWhiteboardToolsViewSquareFilledButtonIdentifier, 8},
+        {VQX3AutomationWhiteboardToolsViewCircleButtonIdentifier, 9},
+        {VQX3AutomationWhiteboardToolsViewCircleFilledButtonIdentifier, 10},
+        {VQX3AutomationWhiteboardToolsViewArrowButtonIdentifier, 11},
+        {VQX3AutomationWhiteboardToolsViewTextPopoverButtonIdentifier, 12},
+        {VQX3AutomationWhiteboardToolsViewTextMediumButtonIdentifier, 13},
+        {VQX3AutomationWhiteboardToolsViewTextLargeButtonIdentifier, 14},
+        {VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier, 1},
+        {VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier, 0},
+        {VQX3AutomationWhiteboardToolsViewMoveAreaButtonIdentifier, 99},
     };
     for (const auto& [name, tool] : choices) {
-        press(control(QString::fromLatin1(name)));
-        EXPECT_EQ(canvas()->tool(), tool) << name;
+        press(control(name));
+        EXPECT_EQ(canvas()->tool(), tool) << name.toStdString();
     }
-    auto* swatch = control<VQX3WhiteboardToolsColorView>("colorButton9");
+    auto* swatch = control<VQX3WhiteboardToolsColorView>(VQX3AutomationWhiteboardToolsViewColorButtonIdentifier +
+                                                         QString::number(9));
     ASSERT_TRUE(swatch);
     press(swatch);
     EXPECT_EQ(canvas()->color(), VQX3ColorExtension::colorForKeyPath("VQX3ColorPickerColor9"));
@@ -147,7 +160,7 @@ TEST_F(WhiteboardComponentTest, ThePaletteAppearsWithTheFirstNormalFormAndItsCho
 
 TEST_F(WhiteboardComponentTest, CompactFormTakesTheMoveToolAndGivesBackTheUsersToolEvenWhenAskedTwice) {
     component->setCompact(false);
-    press(control("markerButton"));
+    press(control(VQX3AutomationWhiteboardToolsViewMarkerButtonIdentifier));
     component->setCompact(true);
     component->setCompact(true); // the application picker over the left panel's whiteboard
     EXPECT_FALSE(palette()->isVisible());
@@ -176,7 +189,7 @@ TEST_F(WhiteboardComponentTest, TheMoveToolPansOnlyAboveTheFitFactorAndFittingTo
     EXPECT_EQ(tools->zoomSliderValueTextField()->text(), VQX3CollaborationZoomingToolsView::percentageText(fit + 0.05));
     EXPECT_TRUE(component->whiteboardView()->shouldDragCanvas());
     EXPECT_EQ(component->whiteboardView()->currentCursorName(), "cursor-move");
-    press(control("pencilButton"));
+    press(control(VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier));
     EXPECT_FALSE(component->whiteboardView()->shouldDragCanvas());
 
     // Fit pressed while not fitted fits again; pressed while fitted keeps the magnification.
@@ -195,7 +208,7 @@ TEST_F(WhiteboardComponentTest, TheMoveToolPansOnlyAboveTheFitFactorAndFittingTo
 TEST_F(WhiteboardComponentTest, AStrokeOfTheFarEndAndOneDrawnWithThePointerAppearOnTheCanvas) {
     component->setCompact(false);
     component->viewDidAppear();
-    press(control("lineBigButton"));
+    press(control(VQX3AutomationWhiteboardToolsViewLineBigButtonIdentifier));
     auto* canvasView = component->whiteboardView()->canvasView();
     const double m = canvasView->magnification();
     QTest::mousePress(canvasView, Qt::LeftButton, {}, QPoint(int(100 * m), int(100 * m)));
@@ -213,7 +226,7 @@ TEST_F(WhiteboardComponentTest, AStrokeOfTheFarEndAndOneDrawnWithThePointerAppea
     EXPECT_EQ(image.pixelColor(int(575 * m), int(360 * m)).rgb(), QColor(0x2060d0).rgb());
     EXPECT_NE(image.pixelColor(int(200 * m), int(150 * m)), QColor(Qt::white));
     // The colour popover opens beside its button with the 16 swatches.
-    auto* colourButton = control("colorPickerButton");
+    auto* colourButton = control(VQX3AutomationWhiteboardToolsViewColorPickerButtonIdentifier);
     palette()->openPopoverForButton(colourButton);
     auto* colours = palette()->popoverForButton(colourButton);
     ASSERT_TRUE(runUntil([&] { return colours->isVisible(); }));
@@ -226,7 +239,7 @@ TEST_F(WhiteboardComponentTest, AStrokeOfTheFarEndAndOneDrawnWithThePointerAppea
 
 TEST_F(WhiteboardComponentTest, WithoutTheRoleDeleteAllIsNotOfferedAndSurfacesFollowTheWhiteboard) {
     component->setCompact(false);
-    auto* erase = control("eraseButton");
+    auto* erase = control(VQX3AutomationWhiteboardToolsViewEraseButtonIdentifier);
     palette()->openPopoverForButton(erase);
     EXPECT_FALSE(palette()->popoverForButton(erase)->isVisible());
     press(erase);

@@ -43,6 +43,7 @@
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowChatView.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -59,6 +60,8 @@
 namespace {
 
 const QString Bridge = QStringLiteral("7300");
+// The stand-in participant list that the tests put in the roster slot.
+const QString TestParticipantListName = QStringLiteral("TestParticipantList");
 
 // Through the control's accessibility action, as a screen reader does; a button's
 // press clicks it on the next turns of the loop.
@@ -85,7 +88,7 @@ protected:
         VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
             [](const std::shared_ptr<VQX3CallSession>&, QWidget* parent) -> QWidget* {
                 auto* list = new QListWidget(parent);
-                list->setObjectName(QStringLiteral("TestParticipantList"));
+                list->setObjectName(TestParticipantListName);
                 return list;
             });
         VQX3WindowManager::setConferenceWindowFactory(
@@ -236,7 +239,7 @@ TEST_F(ConferenceWindowTest, TheRosterToggleCollapsesTheLeftPanelAndTheChatToggl
     auto* panel = controller->leftPanelController();
     ASSERT_TRUE(panel->isChatEnabled()) << "the meeting has a chat";
     EXPECT_TRUE(panel->isChatVisible());
-    EXPECT_TRUE(window->findChild<QListWidget*>(QStringLiteral("TestParticipantList")));
+    EXPECT_TRUE(window->findChild<QListWidget*>(TestParticipantListName));
     grab(window, QStringLiteral("conference-window-roster-chat"));
 
     // Hide the roster: the left panel collapses to 0; show it: 300 again.
@@ -582,7 +585,7 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     view->participantsButton()->click();
     QMenu* menu = nullptr;
     ASSERT_TRUE(TestSupport::runUntil([&] {
-        menu = view->findChild<QMenu*>(QStringLiteral("VQX3ConferenceChatParticipantsMenu"));
+        menu = view->findChild<QMenu*>(VQX3AutomationConferenceChatParticipantsMenuIdentifier);
         return menu && !menu->actions().isEmpty();
     }));
     QStringList names;
@@ -770,8 +773,8 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     press(share);
     menu = VQX3PresenterSharing::openSharingMenu();
     ASSERT_TRUE(menu);
-    auto* boardEntry = menu->findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier"));
+    auto* boardEntry =
+        menu->findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
     ASSERT_TRUE(boardEntry);
     press(boardEntry);
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() != nullptr; }));
@@ -814,8 +817,7 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
         EXPECT_EQ(picker->geometry().center(), area->rect().center());
         if (way == 0) {
             grab(window, QStringLiteral("conference-window-application-picker"));
-            press(picker->findChild<QPushButton*>(
-                QStringLiteral("VQX3AutomationCollaborationSharingCancelButtonIdentifier")));
+            press(picker->findChild<QPushButton*>(VQX3AutomationCollaborationSharingCancelButtonIdentifier));
         } else {
             QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(5, 5));
         }

@@ -241,11 +241,11 @@ TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCl
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("VQX3AutomationDialBarSearchField"),
-                                  QStringLiteral("VQX3AutomationTabBarSearchLocationFieldIdentifier"),
-                                  QStringLiteral("VQX3AutomationTabBarSearchDepartmentFieldIdentifier"),
-                                  QStringLiteral("VQX3AutomationTabBarSearchRequestButtonIdentifier"),
-                                  QStringLiteral("VQX3AutomationTabBarCancelButtonIdentifier"),
-                                  QStringLiteral("VQX3AutomationTabBarEnhancedSearchButtonIdentifier")}));
+                                  VQX3AutomationTabBarSearchLocationFieldIdentifier,
+                                  VQX3AutomationTabBarSearchDepartmentFieldIdentifier,
+                                  VQX3AutomationTabBarSearchRequestButtonIdentifier,
+                                  VQX3AutomationTabBarCancelButtonIdentifier,
+                                  VQX3AutomationTabBarEnhancedSearchButtonIdentifier}));
 
     field->clear();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !search->isSearchPending(); }, 2000));

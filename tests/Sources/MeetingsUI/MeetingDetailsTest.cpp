@@ -51,22 +51,24 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
     details.resize(400, 620);
     details.show();
     TestSupport::processEvents();
-    const auto shown = [&](const char* name) {
-        auto* part = details.findChild<QWidget*>(QString::fromLatin1(name));
+    const auto shown = [&](const QString& name) {
+        auto* part = details.findChild<QWidget*>(name);
         return part && !part->isHidden();
     };
-    const auto value = [&](const char* name) {
-        auto* label = details.findChild<VQX3LinkLabel*>(QString::fromLatin1(name) + QStringLiteral("Value"));
+    const auto value = [&](const QString& name) {
+        auto* label = details.findChild<VQX3LinkLabel*>(name);
         return label ? label->attributedStringValue().string() : QString();
     };
-    EXPECT_TRUE(shown("accessNumberView"));
-    EXPECT_EQ(value("accessNumberView"), QStringLiteral("+15550100100"));
-    EXPECT_TRUE(shown("meetingIDView"));
-    EXPECT_FALSE(shown("meetingAddressView"));
-    EXPECT_EQ(value("moderatorView"), QStringLiteral("Alice (Me)"));
-    EXPECT_TRUE(value("notesView").contains(QStringLiteral("https://wiki.example.test/plan")));
-    EXPECT_TRUE(
-        details.findChild<VQX3LinkLabel*>(QStringLiteral("notesViewValue"))->text().contains(QStringLiteral("href")));
+    EXPECT_TRUE(shown(VQX3AutomationMeetingDetailsAccessNumberViewIdentifier));
+    EXPECT_EQ(value(VQX3AutomationMeetingDetailsAccessNumberValueIdentifier), QStringLiteral("+15550100100"));
+    EXPECT_TRUE(shown(VQX3AutomationMeetingDetailsMeetingIDViewIdentifier));
+    EXPECT_FALSE(shown(VQX3AutomationMeetingDetailsMeetingAddressViewIdentifier));
+    EXPECT_EQ(value(VQX3AutomationMeetingDetailsModeratorValueIdentifier), QStringLiteral("Alice (Me)"));
+    EXPECT_TRUE(value(VQX3AutomationMeetingDetailsNotesValueIdentifier)
+                    .contains(QStringLiteral("https://wiki.example.test/plan")));
+    EXPECT_TRUE(details.findChild<VQX3LinkLabel*>(VQX3AutomationMeetingDetailsNotesValueIdentifier)
+                    ->text()
+                    .contains(QStringLiteral("href")));
     EXPECT_FALSE(details.locationDetailsButton()->isHidden());
     EXPECT_FALSE(details.inviteesButton()->isHidden());
     EXPECT_FALSE(details.callButton()->isHidden());
@@ -89,7 +91,7 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
     EXPECT_TRUE(plain.inviteesButton()->isHidden());
     EXPECT_TRUE(plain.locationDetailsButton()->isHidden());
     EXPECT_TRUE(plain.callButton()->isHidden());
-    EXPECT_TRUE(plain.findChild<QWidget*>(QStringLiteral("accessNumberView"))->isHidden());
+    EXPECT_TRUE(plain.findChild<QWidget*>(VQX3AutomationMeetingDetailsAccessNumberViewIdentifier)->isHidden());
     // It gets its join button as soon as it becomes joinable.
     plain.meeting()->locationData()->setJoinable(true);
     EXPECT_FALSE(plain.callButton()->isHidden());

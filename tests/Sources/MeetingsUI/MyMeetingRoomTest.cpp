@@ -178,14 +178,14 @@ TEST_F(MyMeetingRoomTest, TheDashboardSectionStartsWithTheOwnRoomWhileThePortalI
     EXPECT_EQ(section.numberOfContentRows(), 3);
     auto* layout = section.layout();
     EXPECT_EQ(layout->itemAt(0)->widget(), section.startMyMeetingRowView());
-    EXPECT_EQ(layout->itemAt(1)->widget()->objectName(), QStringLiteral("VQX3NexboardJoinOtherMeetingRow"));
-    EXPECT_EQ(layout->itemAt(2)->widget()->objectName(), QStringLiteral("VQX3NexboardGoToPortalRow"));
+    EXPECT_EQ(layout->itemAt(1)->widget()->objectName(), VQX3AutomationNexboardJoinOtherMeetingRowIdentifier);
+    EXPECT_EQ(layout->itemAt(2)->widget()->objectName(), VQX3AutomationNexboardGoToPortalRowIdentifier);
     EXPECT_EQ(section.startMyMeetingRowView()->height(), VQX3NexboardMyMeetingRoomSectionDataProvider::RowHeight);
     grab(&section, QStringLiteral("dashboard-meeting-room-section"));
 
     section.startMyMeetingItemViewController()->virtualRoomDetailsButton()->click();
     ASSERT_TRUE(pushed);
-    EXPECT_EQ(pushed->objectName(), VQX3VerdakMyMeetingDetailsViewController::ClassName);
+    EXPECT_EQ(pushed->objectName(), VQX3AutomationVerdakMyMeetingDetailsViewControllerIdentifier);
     delete pushed;
 
     // Signed out of the portal: no start row.

@@ -76,13 +76,13 @@ protected:
         return sheet->findChild<T*>(name);
     }
     QPushButton* mainButton() const {
-        return control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"));
+        return control<QPushButton>(VQX3AutomationQIBRecordingWindowMainButtonIdentifier);
     }
     QPushButton* retakeButton() const {
-        return control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier"));
+        return control<QPushButton>(VQX3AutomationQIBRecordingWindowRetakeButtonIdentifier);
     }
-    QLabel* errorLabel() const { return control<QLabel>(QStringLiteral("VQX3QIBRecordingErrorLabel")); }
-    QLabel* errorView() const { return control<QLabel>(QStringLiteral("VQX3QIBRecordingErrorView")); }
+    QLabel* errorLabel() const { return control<QLabel>(VQX3AutomationQIBRecordingErrorLabelIdentifier); }
+    QLabel* errorView() const { return control<QLabel>(VQX3AutomationQIBRecordingErrorViewIdentifier); }
     // Records an audio message of about that many seconds.
     void recordAudio(double seconds) {
         QTest::mouseClick(mainButton(), Qt::LeftButton);
@@ -148,7 +148,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
                button->property("hoverImageName").toString();
     };
     EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-record-n/qib-ca-record-h"));
-    EXPECT_EQ(pictures(control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"))),
+    EXPECT_EQ(pictures(control<QPushButton>(VQX3AutomationQIBRecordingWindowCloseButtonIdentifier)),
               QStringLiteral("qib-ca-x-n/qib-ca-x-h"));
     EXPECT_FALSE(mainButton()->icon().isNull());
     EXPECT_TRUE(sheet->levelIndicator()->isVisible());
@@ -157,11 +157,10 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_TRUE(sheet->activeRecording());
     EXPECT_TRUE(VQX3AudioHelper::sharedInstance().qibActiveRecording()) << "the program's sounds keep quiet";
     // The countdown shows what the size limit leaves.
-    EXPECT_EQ(control<QLabel>(QStringLiteral("VQX3QIBRecordingTimeLabel"))->text(), QStringLiteral("3:21"));
+    EXPECT_EQ(control<QLabel>(VQX3AutomationQIBRecordingTimeLabelIdentifier)->text(), QStringLiteral("3:21"));
     EXPECT_TRUE(sheet->isMediaCaptureActive());
     EXPECT_GT(sheet->levelIndicator()->currentLevel(), 0);
-    EXPECT_FALSE(
-        control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowCloseButtonIdentifier"))->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(VQX3AutomationQIBRecordingWindowCloseButtonIdentifier)->isEnabled());
     EXPECT_EQ(mainButton()->accessibleName(), QStringLiteral("Stop"));
     // Three ticks of the countdown: the record button blinks, now in its dark phase.
     EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-record-b/qib-ca-stop-n"));
@@ -182,10 +181,10 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_TRUE(retakeButton()->isEnabled());
     ASSERT_TRUE(sheet->mediaPlayer());
     // The length of the file, once the player has read it.
-    auto* length = control<QLabel>(QStringLiteral("VQX3QIBRecordingDurationLabel"));
+    auto* length = control<QLabel>(VQX3AutomationQIBRecordingDurationLabelIdentifier);
     EXPECT_TRUE(TestSupport::runUntil([&] { return length->text() == QStringLiteral("0:03"); }))
         << length->text().toStdString();
-    EXPECT_TRUE(control<QWidget>(QStringLiteral("VQX3QIBRecordingTimeline"))->isVisible());
+    EXPECT_TRUE(control<QWidget>(VQX3AutomationQIBRecordingTimelineIdentifier)->isVisible());
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-audio-captured.png"));
     EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-play-n/qib-ca-play-h"));
 
@@ -199,7 +198,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     QTest::mouseClick(mainButton(), Qt::LeftButton);
     sheet->playerTimeDidChange(1.5, 3.0);
     EXPECT_EQ(sheet->slider()->value(), VQX3QIBRecordingViewController::SliderSteps / 2);
-    EXPECT_EQ(control<QLabel>(QStringLiteral("VQX3QIBRecordingPositionLabel"))->text(), QStringLiteral("0:01"));
+    EXPECT_EQ(control<QLabel>(VQX3AutomationQIBRecordingPositionLabelIdentifier)->text(), QStringLiteral("0:01"));
     sheet->playerTimeDidChange(3.0, 3.0);
     EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Captured);
     EXPECT_EQ(sheet->slider()->value(), sheet->slider()->maximum());
@@ -219,7 +218,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Playing);
 
     const QString path = sheet->url().toLocalFile();
-    control<QPushButton>(QStringLiteral("VQX3AutomationQIBRecordingWindowUseButtonIdentifier"))->click();
+    control<QPushButton>(VQX3AutomationQIBRecordingWindowUseButtonIdentifier)->click();
     EXPECT_EQ(host->added, QStringList{path});
 }
 
@@ -261,7 +260,7 @@ TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
     EXPECT_TRUE(sheet->mediaDevicesInUse());
     EXPECT_TRUE(errorView()->isVisible());
     EXPECT_EQ(errorView()->text(), QStringLiteral("Media devices are in use"));
-    EXPECT_EQ(errorView()->size(), control<QWidget>(QStringLiteral("VQX3QIBRecordingMainView"))->size());
+    EXPECT_EQ(errorView()->size(), control<QWidget>(VQX3AutomationQIBRecordingMainViewIdentifier)->size());
     EXPECT_FALSE(mainButton()->isEnabled());
     EXPECT_TRUE(saveGrab(sheet.get(), "capture-devices-in-use.png"));
     calls->endAllCalls();

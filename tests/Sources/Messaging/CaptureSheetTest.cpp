@@ -45,9 +45,8 @@ TEST_F(CaptureSheetTest, WithoutADeviceItSaysSoAndRecordsNothing) {
         sheet.setCaptureType(type);
         sheet.resize(420, 140);
         sheet.show();
-        auto* main =
-            sheet.findChild<QPushButton*>(QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"));
-        auto* error = sheet.findChild<QLabel*>(QStringLiteral("VQX3QIBRecordingErrorLabel"));
+        auto* main = sheet.findChild<QPushButton*>(VQX3AutomationQIBRecordingWindowMainButtonIdentifier);
+        auto* error = sheet.findChild<QLabel*>(VQX3AutomationQIBRecordingErrorLabelIdentifier);
         ASSERT_TRUE(main && error);
         EXPECT_FALSE(main->accessibleName().isEmpty());
         EXPECT_FALSE(main->isEnabled()) << type;
@@ -72,7 +71,7 @@ TEST_F(CaptureSheetTest, TheSizeLimitGivesTheRecordingTime) {
     audio.setRecordDelegate(host);
     audio.setCaptureType(0);
     EXPECT_EQ(audio.maxRecordTime(), 204);
-    EXPECT_EQ(audio.findChild<QLabel*>(QStringLiteral("VQX3QIBRecordingTimeLabel"))->text(), QStringLiteral("3:24"));
+    EXPECT_EQ(audio.findChild<QLabel*>(VQX3AutomationQIBRecordingTimeLabelIdentifier)->text(), QStringLiteral("3:24"));
     VQX3QIBRecordingViewController video;
     video.setRecordDelegate(host);
     video.setCaptureType(1);
@@ -84,8 +83,7 @@ TEST_F(CaptureSheetTest, TheSizeLimitGivesTheRecordingTime) {
     tiny.setRecordDelegate(host);
     tiny.setCaptureType(0);
     EXPECT_EQ(tiny.maxRecordTime(), 0);
-    EXPECT_FALSE(tiny.findChild<QPushButton*>(QStringLiteral("VQX3AutomationQIBRecordingWindowMainButtonIdentifier"))
-                     ->isEnabled());
+    EXPECT_FALSE(tiny.findChild<QPushButton*>(VQX3AutomationQIBRecordingWindowMainButtonIdentifier)->isEnabled());
 }
 
 TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {

@@ -676,7 +676,7 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     // A right click on a row: its conversation menu.
     const QRect groupRect = list.tableView()->visualRect(list.model()->index(rowOf(group)));
     emit list.tableView()->customContextMenuRequested(groupRect.center());
-    QMenu* menu = list.findChild<QMenu*>(QStringLiteral("VQX3AutomationQibShortcutsMenuIdentifier"));
+    QMenu* menu = list.findChild<QMenu*>(VQX3AutomationQibShortcutsMenuIdentifier);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->findChild<QAction*>(List::LeaveItemIdentifier));
     menu->close();

@@ -498,7 +498,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         chooser->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/animated-emoji-picker.png"));
     }
-    auto* smile = chooser->findChild<QToolButton*>(QStringLiteral("VQX3AutomationQIBAnimatedEmoji0Identifier"));
+    auto* smile = chooser->findChild<QToolButton*>(VQX3AutomationQIBAnimatedEmojiIdentifier + QString::number(0));
     ASSERT_TRUE(smile);
     QTest::mouseClick(smile, Qt::LeftButton);
     EXPECT_EQ(pane()->animatedEmojiToSend(), QStringLiteral("(smile)"));
@@ -525,7 +525,7 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     QTest::mouseClick(child<QPushButton>(Pane::EmojiButtonIdentifier), Qt::LeftButton);
     auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
     ASSERT_TRUE(palette && palette->isVisible());
-    QTest::mouseClick(palette->findChild<QToolButton*>(QStringLiteral("VQX3AutomationQIBEmoji0Identifier")),
+    QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
                       Qt::LeftButton);
     EXPECT_EQ(input()->toPlainText(), VQX3EmojiPalettePopover::emojis().first());
     palette->hide();
@@ -975,7 +975,7 @@ TEST_F(ConversationViewTest, TheConversationMenuOpensTheAddParticipantsPanelForI
 TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
     VQX3InputChatTextView input(QStringLiteral("PIN"), nullptr);
     EXPECT_EQ(input.textViewPlaceholderString(), QStringLiteral("PIN"));
-    EXPECT_EQ(input.objectName(), QStringLiteral("VQX3AutomationQibWindowInputTextViewIdentifier"));
+    EXPECT_EQ(input.objectName(), VQX3AutomationQibWindowInputTextViewIdentifier);
     input.setSecureMode(true);
     input.show();
     input.setFocus();

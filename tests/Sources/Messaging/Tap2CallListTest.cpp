@@ -100,21 +100,21 @@ TEST_F(Tap2CallListTest, AGroupListsEveryMemberAndStartsAPlainCallForOneNumber) 
     const auto rows = list()->rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(list()->tableHeight(), 114);
-    EXPECT_EQ(control<QLabel>(VQX3Tap2CallMenuViewController::TitleIdentifier)->text(),
+    EXPECT_EQ(control<QLabel>(VQX3AutomationTap2CallMenuTitleIdentifier)->text(),
               QStringLiteral("Start a Voice Conference with:"));
     EXPECT_EQ(startButton()->accessibleName(), QStringLiteral("Start a Voice Conference"));
     // The member without a number is listed, but cannot be selected.
     EXPECT_EQ(rows[2]->phoneNumber(), QStringLiteral("No Phone Number"));
     EXPECT_FALSE(rows[2]->isRowEnabled());
-    EXPECT_TRUE(
-        rows[0]->findChild<QLabel*>(QStringLiteral("VQX3AutomationQIBTapToCallContactNameIdentifier > Ann Archer")));
+    const QString firstMember = QStringLiteral("Ann Archer");
+    EXPECT_TRUE(rows[0]->findChild<QLabel*>(VQX3Tap2CallMenuRowView::contactNameIdentifierForName(firstMember)));
     EXPECT_EQ(list()->selectedPhoneNumbers(), (QStringList{"5100", "5110"}));
     EXPECT_TRUE(startButton()->isEnabled());
     QTest::mouseClick(rows[2], Qt::LeftButton);
     EXPECT_EQ(list()->selectedPhoneNumbers(), (QStringList{"5100", "5110"}));
     EXPECT_TRUE(saveGrab(tap2Call->tap2CallPopover(), "tap2call-list.png"));
     // The selection mark brightens while the pointer is over the row.
-    auto* mark = rows[0]->findChild<QLabel*>(VQX3Tap2CallMenuRowView::SelectionMarkIdentifier);
+    auto* mark = rows[0]->findChild<QLabel*>(VQX3AutomationTap2CallMenuRowSelectionMarkIdentifier);
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->property("imageName").toString(), QStringLiteral("qib-selected-n"));
     EXPECT_FALSE(mark->pixmap().isNull());
@@ -193,7 +193,7 @@ TEST_F(Tap2CallListTest, LongListsScrollAndDeletedMembersLeave) {
     auto big = std::make_shared<ContactGroup>(QStringLiteral("Big"), members);
     open(big, true);
     EXPECT_EQ(list()->tableHeight(), 205);
-    auto* scroll = control<QScrollArea>(QStringLiteral("VQX3Tap2CallMenuScrollView"));
+    auto* scroll = control<QScrollArea>(VQX3AutomationTap2CallMenuScrollViewIdentifier);
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->height(), 205);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);

@@ -89,20 +89,18 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     VQX3SharingTypeSelectionViewController menu(collaboration);
     EXPECT_EQ(menu.headerTitle(), QStringLiteral("What would you like to share?"));
     auto* display =
-        menu.findChild<QPushButton*>(QStringLiteral("VQX3AutomationConferenceSharingMenuDisplay1ItemIdentifier"));
+        menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(1));
     ASSERT_TRUE(display);
     EXPECT_EQ(display->accessibleName(), QStringLiteral("Display 1"));
     EXPECT_FALSE(
-        menu.findChild<QPushButton*>(QStringLiteral("VQX3AutomationConferenceSharingMenuDisplay2ItemIdentifier")));
-    auto* stop =
-        menu.findChild<QPushButton*>(QStringLiteral("VQX3AutomationConferenceSharingMenuStopSharingIdentifier"));
+        menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(2)));
+    auto* stop = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
     ASSERT_TRUE(stop);
     EXPECT_TRUE(stop->isHidden());
     menu.show();
     grab(&menu, QStringLiteral("sharing-type-menu"));
 
-    auto* region = menu.findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier"));
+    auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
     ASSERT_TRUE(region);
     pressAccessibly(region);
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingActive() && sharingWindow(); }));
@@ -199,8 +197,7 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
 TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSharesTheChosenOne) {
     X11TestWindow notes(QRect(40, 40, 240, 160), QStringLiteral("Budget 2027 - Spreadsheet"), Qt::darkGreen);
     VQX3SharingTypeSelectionViewController menu(collaboration);
-    auto* entry =
-        menu.findChild<QPushButton*>(QStringLiteral("VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier"));
+    auto* entry = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
     ASSERT_TRUE(entry);
     pressAccessibly(entry);
     QPointer<VQX3SelectSharingApplicationWindowViewController> picker = menu.applicationPicker();
@@ -213,8 +210,7 @@ TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSha
     grab(picker, QStringLiteral("application-picker"));
 
     // SHARE without a choice does nothing; with one it shares that window.
-    auto* share =
-        picker->findChild<QPushButton*>(QStringLiteral("VQX3AutomationCollaborationSharingShareButtonIdentifier"));
+    auto* share = picker->findChild<QPushButton*>(VQX3AutomationCollaborationSharingShareButtonIdentifier);
     ASSERT_TRUE(share);
     pressAccessibly(share);
     EXPECT_TRUE(picker);
@@ -309,13 +305,12 @@ TEST_F(CollaborationTest, WithoutAnX11DisplayTheMenuSaysSoAndItsScreenEntriesSta
     ASSERT_TRUE(session);
     auto collaboration = openCollaboration(session->callId());
     VQX3SharingTypeSelectionViewController menu(collaboration);
-    EXPECT_TRUE(menu.findChild<QLabel*>(QStringLiteral("VQX3AutomationConferenceSharingMenuNoDisplayIdentifier")));
-    auto* region = menu.findChild<QPushButton*>(
-        QStringLiteral("VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier"));
+    EXPECT_TRUE(menu.findChild<QLabel*>(VQX3AutomationConferenceSharingMenuNoDisplayIdentifier));
+    auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
     ASSERT_TRUE(region);
     EXPECT_FALSE(region->isEnabled());
     EXPECT_FALSE(
-        menu.findChild<QPushButton*>(QStringLiteral("VQX3AutomationConferenceSharingMenuDisplay1ItemIdentifier")));
+        menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(1)));
     session->endCall();
     if (!display.isEmpty()) {
         qputenv("DISPLAY", display);
