@@ -142,7 +142,7 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     titles->addWidget(m_timeValueTextField);
     headerRow->addLayout(titles, 1);
     m_callButton = new VQX3HoverButton(header);
-    m_callButton->setObjectName(VQX3MeetingItemViewController::CallButtonIdentifier);
+    m_callButton->setObjectName(VQX3AutomationMeetingDetailsCallButtonIdentifier);
     m_callButton->setFixedSize(32, 32);
     m_callButton->setFocusPolicy(Qt::StrongFocus);
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("meetings-call-n")));

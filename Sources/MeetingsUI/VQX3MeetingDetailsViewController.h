@@ -14,6 +14,8 @@ class VQX3LinkLabel;
 class VQX3Meeting;
 class VQX3VerdakJoinMeetingActionViewController;
 
+inline const QString VQX3AutomationMeetingDetailsCallButtonIdentifier =
+    QStringLiteral("VQX3AutomationMeetingDetailsCallButtonIdentifier");
 inline const QString VQX3AutomationMeetingDetailsScrollViewIdentifier =
     QStringLiteral("VQX3AutomationMeetingDetailsScrollViewIdentifier");
 inline const QString VQX3AutomationMeetingDetailsContentViewIdentifier =

@@ -337,7 +337,8 @@ void VQX3VideoComponentView::setButtonsOverlayView(VQX3VideoComponentOverlayView
 
 void VQX3VideoComponentView::buildSelfView() {
     for (Corner corner : {Corner::TopLeft, Corner::TopRight, Corner::BottomLeft, Corner::BottomRight}) {
-        auto* slot = new SlotView(this, QStringLiteral("VQX3VideoComponentSlotView%1").arg(unsigned(corner)));
+        auto* slot =
+            new SlotView(this, VQX3AutomationVideoComponentSlotViewIdentifier + QString::number(unsigned(corner)));
         slot->hide();
         m_slots.insert(corner, slot);
     }

@@ -49,6 +49,9 @@ inline const QString VQX3AutomationVideoComponentButtonsOverlayContainerIdentifi
     QStringLiteral("VQX3AutomationVideoComponentButtonsOverlayContainerIdentifier");
 inline const QString VQX3AutomationVideoComponentBrandingViewIdentifier =
     QStringLiteral("VQX3AutomationVideoComponentBrandingViewIdentifier");
+// The four corner slots of the self-view, each followed by its corner's number.
+inline const QString VQX3AutomationVideoComponentSlotViewIdentifier =
+    QStringLiteral("VQX3AutomationVideoComponentSlotViewIdentifier");
 inline const QString VQX3AutomationVideoComponentLocalVideoContainerIdentifier =
     QStringLiteral("VQX3AutomationVideoComponentLocalVideoContainerIdentifier");
 inline const QString VQX3AutomationVideoComponentBlockCameraOverlayIdentifier =

@@ -30,6 +30,8 @@ namespace unified_search {
 
 using Config = VQX3UnifiedSearchEnhancedConfiguration;
 using C = VQX3UnifiedSearchView::Control;
+// The dial bar's field, which the search drives, stands in for the main window's own.
+const QString FakeDialBarFieldName = QStringLiteral("fakeDialBarField");
 
 TEST(UnifiedSearchViewTest, RowsHeightAndTabChainFollowTheConfiguration) {
     const int row = VQX3UnifiedSearchView::RowHeight, gap = VQX3UnifiedSearchView::RowSpacing;
@@ -113,7 +115,7 @@ protected:
         VQX3UnifiedSearchViewController::setActions(actions);
         layout = new QHBoxLayout(&bar);
         field = new QLineEdit(&bar);
-        field->setObjectName(QStringLiteral("VQX3AutomationDialBarSearchField"));
+        field->setObjectName(FakeDialBarFieldName);
         field->setPlaceholderText(QStringLiteral("Search or dial"));
         layout->addWidget(field, 1);
         bar.resize(520, 120);
@@ -240,8 +242,7 @@ TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCl
         order << focused->objectName();
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    EXPECT_EQ(order, (QStringList{QStringLiteral("VQX3AutomationDialBarSearchField"),
-                                  VQX3AutomationTabBarSearchLocationFieldIdentifier,
+    EXPECT_EQ(order, (QStringList{FakeDialBarFieldName, VQX3AutomationTabBarSearchLocationFieldIdentifier,
                                   VQX3AutomationTabBarSearchDepartmentFieldIdentifier,
                                   VQX3AutomationTabBarSearchRequestButtonIdentifier,
                                   VQX3AutomationTabBarCancelButtonIdentifier,
