@@ -72,15 +72,6 @@ struct SimulatedCallServer::Dialog {
     bool isOpen() const { return state != DialogState::Failed && state != DialogState::Ended; }
 };
 
-namespace {
-
-QString userPart(const QString& address) {
-    const int at = address.indexOf(QLatin1Char('@'));
-    return at < 0 ? address : address.left(at);
-}
-
-} // namespace
-
 SimulatedCallServer::SimulatedCallServer() : m_callFeatures(std::make_unique<SimulatedCallFeatures>(*this)) {}
 
 SimulatedCallServer::~SimulatedCallServer() {
@@ -110,6 +101,11 @@ QString SimulatedCallServer::normalizedAddress(const QString& address) {
         text = text.mid(4);
     }
     return text.toLower();
+}
+
+QString SimulatedCallServer::userPart(const QString& address) {
+    const int at = address.indexOf(QLatin1Char('@'));
+    return at < 0 ? address : address.left(at);
 }
 
 // --- Accounts -------------------------------------------------------------------------
