@@ -1265,8 +1265,10 @@ void KXMessagingService::handleServerEvent(int kind, const QString& conversation
 // --- KXMessagingAttachment -------------------------------------------------------
 
 namespace {
+SimulatedMessagingServer& attachmentServer() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
+
 // The code of an injected failure of attachment changes, or 0.
-int attachFailure() { return server().failure(SimulatedMessagingOperation::UpdateAttachment); }
+int attachFailure() { return attachmentServer().failure(SimulatedMessagingOperation::UpdateAttachment); }
 
 void finishAttachmentChange(KXMessagingAttachment::Completion completion, int code) {
     dispatchMain([completion = std::move(completion), code] {
