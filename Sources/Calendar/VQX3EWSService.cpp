@@ -944,6 +944,22 @@ bool VQX3EWSService::actsInStates2To5(const QString& logFormat) {
     return !ignoring(isStoppingOrStopped());
 }
 
+void VQX3EWSService::failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode code) {
+    if (ignoring(isStoppingOrStopped())) {
+        return;
+    }
+    failWithCode(code);
+    invalidateRecords();
+}
+
+void VQX3EWSService::connectWhenOffline(const QString& logFormat, const QString& caller) {
+    VQX3Log::info(logFormat, ClassName, VQX3EWSServiceStateName(m_state));
+    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
+        return;
+    }
+    connect(caller);
+}
+
 void VQX3EWSService::receivedSleepNotification() {
     if (actsInStates2To5(QStringLiteral("[%@] Received sleep notification at state: %@"))) {
         failWithCode(VQX3EWSErrorCode::NetworkConnectionDisruption);
@@ -952,12 +968,8 @@ void VQX3EWSService::receivedSleepNotification() {
 }
 
 void VQX3EWSService::receivedWakeNotification() {
-    VQX3Log::info(QStringLiteral("[%@] Received wake notification at state: %@"), ClassName,
-                  VQX3EWSServiceStateName(m_state));
-    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
-        return;
-    }
-    connect(QStringLiteral("receivedWakeNotification:"));
+    connectWhenOffline(QStringLiteral("[%@] Received wake notification at state: %@"),
+                       QStringLiteral("receivedWakeNotification:"));
 }
 
 void VQX3EWSService::receivedClockDidChangeNotification() {
@@ -969,20 +981,12 @@ void VQX3EWSService::receivedClockDidChangeNotification() {
 void VQX3EWSService::networkDidBecomeUnavailable() {
     VQX3Log::warn(QStringLiteral("[%@] Network did become unavailable at state: %@"), ClassName,
                   VQX3EWSServiceStateName(m_state));
-    if (ignoring(isStoppingOrStopped())) {
-        return;
-    }
-    failWithCode(VQX3EWSErrorCode::NetworkConnectionDisruption);
-    invalidateRecords();
+    failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode::NetworkConnectionDisruption);
 }
 
 void VQX3EWSService::networkDidBecomeAvailable() {
-    VQX3Log::info(QStringLiteral("[%@] Network did become available at state: %@"), ClassName,
-                  VQX3EWSServiceStateName(m_state));
-    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
-        return;
-    }
-    connect(QStringLiteral("networkDidBecomeAvailable"));
+    connectWhenOffline(QStringLiteral("[%@] Network did become available at state: %@"),
+                       QStringLiteral("networkDidBecomeAvailable"));
 }
 
 void VQX3EWSService::networkDidChangeAddress() {
@@ -996,11 +1000,7 @@ void VQX3EWSService::networkDidChangeAddress() {
 void VQX3EWSService::ewsSessionDidBecomeInvalidWithError(VQX3EWSURLSession&, const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] Session become invalid at state: %@ error: %@"), ClassName,
                    VQX3EWSServiceStateName(m_state), error);
-    if (ignoring(isStoppingOrStopped())) {
-        return;
-    }
-    failWithCode(VQX3EWSErrorCode::InvalidSession);
-    invalidateRecords();
+    failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode::InvalidSession);
 }
 
 void VQX3EWSService::ewsSessionDidDetectUsernameChange(VQX3EWSURLSession&, const QString& username) {

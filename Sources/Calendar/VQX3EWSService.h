@@ -198,6 +198,10 @@ private:
     // Logs that an event is not acted on in this state when ignore holds.
     bool ignoring(bool ignore) const;
     bool actsInStates2To5(const QString& logFormat);
+    // Fails with code and drops the records, unless the service is stopping or stopped.
+    void failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode code);
+    // Logs the event with the state; connects again from Offline only.
+    void connectWhenOffline(const QString& logFormat, const QString& caller);
     bool configurationIsUsable() const;
     template <class Operation>
     void tellDelegate(Operation operation);
