@@ -448,24 +448,22 @@ void VQX3CallSessionManager::ignoreCallWithId(qint64 callId) {
     session->ignoreCall();
 }
 
-void VQX3CallSessionManager::holdCallWithId(qint64 callId) {
-    auto session = callSessionWithID(callId);
-    if (!session) {
-        return;
-    }
-    m_callsRequestedToHold.append(session);
-    post(kNotificationCallHoldRequested, callId);
-    session->holdCall();
-}
+void VQX3CallSessionManager::holdCallWithId(qint64 callId) { requestHoldChangeWithId(callId, true); }
 
-void VQX3CallSessionManager::unholdCallWithId(qint64 callId) {
+void VQX3CallSessionManager::unholdCallWithId(qint64 callId) { requestHoldChangeWithId(callId, false); }
+
+void VQX3CallSessionManager::requestHoldChangeWithId(qint64 callId, bool hold) {
     auto session = callSessionWithID(callId);
     if (!session) {
         return;
     }
-    m_callsRequestedToUnhold.append(session);
-    post(kNotificationCallUnholdRequested, callId);
-    session->unholdCall();
+    (hold ? m_callsRequestedToHold : m_callsRequestedToUnhold).append(session);
+    post(hold ? kNotificationCallHoldRequested : kNotificationCallUnholdRequested, callId);
+    if (hold) {
+        session->holdCall();
+    } else {
+        session->unholdCall();
+    }
 }
 
 void VQX3CallSessionManager::joinCallWithId(qint64 callId) {
