@@ -342,22 +342,8 @@ void VQX3EWSService::connect(const QString& caller) {
     const quint64 generation = m_generation;
     std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     if (m_connectionInfo) {
-        autodiscoverWithConnectionInfo(
-            m_connectionInfo, QString(), *m_configuration,
-            [weak, generation](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
-                const auto self = weak.lock();
-                if (!self || !self->runIsActive(generation)) {
-                    return;
-                }
-                if (!info) {
-                    QList<Error> all = errors;
-                    all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-                    self->failWithErrors(all);
-                    return;
-                }
-                const bool replaceable = self->m_connectionInfo && self->m_connectionInfo->isReplaceableWith(info);
-                self->connectAfterDiscovery(info, replaceable);
-            });
+        autodiscoverWithConnectionInfo(m_connectionInfo, QString(), *m_configuration,
+                                       discoveryCompletion(generation, true));
         return;
     }
     m_connectionManager->requestEmailWithCompletionHandler([weak, generation](const QString& email) {
@@ -377,22 +363,29 @@ void VQX3EWSService::connect(const QString& caller) {
         VQX3Log::info(
             QStringLiteral("[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
             ClassName, smtpEmail, email, domain);
-        self->autodiscoverWithConnectionInfo(
-            nullptr, smtpEmail, *self->m_configuration,
-            [weak, generation](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
-                const auto strong = weak.lock();
-                if (!strong || !strong->runIsActive(generation)) {
-                    return;
-                }
-                if (!info) {
-                    QList<Error> all = errors;
-                    all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-                    strong->failWithErrors(all);
-                    return;
-                }
-                strong->connectAfterDiscovery(info, false);
-            });
+        self->autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self->m_configuration,
+                                             self->discoveryCompletion(generation, false));
     });
+}
+
+VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 generation, bool mayReplace) {
+    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
+    return
+        [weak, generation, mayReplace](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
+            const auto self = weak.lock();
+            if (!self || !self->runIsActive(generation)) {
+                return;
+            }
+            if (!info) {
+                QList<Error> all = errors;
+                all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+                self->failWithErrors(all);
+                return;
+            }
+            const bool replaceable =
+                mayReplace && self->m_connectionInfo && self->m_connectionInfo->isReplaceableWith(info);
+            self->connectAfterDiscovery(info, replaceable);
+        };
 }
 
 void VQX3EWSService::connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnectionInfo>& info, bool replaceable) {

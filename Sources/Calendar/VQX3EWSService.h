@@ -192,6 +192,10 @@ private:
     void cancelQuickRetry();
     void invalidateRecords();
     void connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnectionInfo>& info, bool replaceable);
+    // The end of a discovery of this run: a failure adds the configuration error to the
+    // discovery's own; a connection found goes on, replacing the current one where
+    // mayReplace holds and it is of the same account and server.
+    DiscoveryCompletion discoveryCompletion(quint64 generation, bool mayReplace);
     bool networkReachable() const;
     bool runIsActive(quint64 generation) const { return generation == m_generation; }
     bool isStoppingOrStopped() const;
