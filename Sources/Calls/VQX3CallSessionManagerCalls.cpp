@@ -267,7 +267,11 @@ void VQX3CallSessionManager::stopAllRings() {
     audio.stop(VQX3AudioHelper::CoverageRing);
 }
 
-void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) {
+void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) { acceptCallWithId(callId, false); }
+
+void VQX3CallSessionManager::acceptVideoCallWithId(qint64 callId, int) { acceptCallWithId(callId, true); }
+
+void VQX3CallSessionManager::acceptCallWithId(qint64 callId, bool video) {
     auto session = callSessionWithID(callId);
     if (!session) {
         return;
@@ -277,25 +281,15 @@ void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) {
         devices->startAudioDevices();
     }
     stopAllRings();
-    session->acceptAudioCall();
-    VQX3Analytics::reportCallAccepted(1);
-    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (video) {
+        session->acceptVideoCall();
+    } else {
+        session->acceptAudioCall();
+    }
+    VQX3Analytics::reportCallAccepted(video ? 0 : 1);
+    if (!video && VQX3CallEngineSettings::isOtherPhoneActivated()) {
         post(VQX3JoinTCCallNotification, callId);
     }
-}
-
-void VQX3CallSessionManager::acceptVideoCallWithId(qint64 callId, int) {
-    auto session = callSessionWithID(callId);
-    if (!session) {
-        return;
-    }
-    cancelPendingAlerts(callId);
-    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
-        devices->startAudioDevices();
-    }
-    stopAllRings();
-    session->acceptVideoCall();
-    VQX3Analytics::reportCallAccepted(0);
 }
 
 void VQX3CallSessionManager::ignoreOrEndCallWithId(qint64 callId, std::function<void(bool)> completion) {
