@@ -1,17 +1,9 @@
 #include "VQX3EWSAutodiscoverError.h"
 
+#include "VQX3EWSError.h"
+
 std::optional<Error> VQX3EWSAutodiscoverError::errorWithCode(const QString& code, const QString& message) {
-    if (code.isEmpty()) {
-        return unknownError();
-    }
-    if (code == QLatin1String("NoError")) {
-        return std::nullopt;
-    }
-    const auto found = errors().constFind(code);
-    if (found == errors().constEnd()) {
-        return unknownError();
-    }
-    return Error(Domain, found.value(), message.isEmpty() ? code : message);
+    return VQX3EWSError::namedError(Domain, errors(), unknownError(), code, message);
 }
 
 Error VQX3EWSAutodiscoverError::unknownError() {

@@ -36,24 +36,11 @@ std::shared_ptr<VQX3EWSConnectionInfo> VQX3EWSConnectionInfo::make(const QString
 QDateTime VQX3EWSConnectionInfo::expirationDate() const { return m_timer ? m_timer->fireDate() : QDateTime(); }
 
 void VQX3EWSConnectionInfo::addDelegate(const std::shared_ptr<VQX3EWSConnectionInfoDelegate>& delegate) {
-    if (!delegate) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("addDelegate:"), QStringLiteral("delegate"));
-        return;
-    }
-    for (const auto& held : m_delegates) {
-        if (held.lock() == delegate) {
-            return;
-        }
-    }
-    m_delegates.push_back(delegate);
+    m_delegates.add(ClassName, delegate);
 }
 
 void VQX3EWSConnectionInfo::removeDelegate(const std::shared_ptr<VQX3EWSConnectionInfoDelegate>& delegate) {
-    if (!delegate) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeDelegate:"), QStringLiteral("delegate"));
-        return;
-    }
-    std::erase_if(m_delegates, [&](const auto& held) { return held.lock() == delegate || held.expired(); });
+    m_delegates.remove(ClassName, delegate);
 }
 
 void VQX3EWSConnectionInfo::invalidateAndNotify(bool notify) {
@@ -67,12 +54,8 @@ void VQX3EWSConnectionInfo::invalidateAndNotify(bool notify) {
     if (!notify) {
         return;
     }
-    const auto delegates = m_delegates;
-    for (const auto& weak : delegates) {
-        if (const auto delegate = weak.lock()) {
-            delegate->ewsConnectionInfoDidBecomeInvalid(*this);
-        }
-    }
+    m_delegates.tell(
+        [this](VQX3EWSConnectionInfoDelegate& delegate) { delegate.ewsConnectionInfoDidBecomeInvalid(*this); });
 }
 
 bool VQX3EWSConnectionInfo::isReplaceableWith(const std::shared_ptr<VQX3EWSConnectionInfo>& other) const {

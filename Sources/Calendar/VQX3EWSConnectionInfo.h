@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3EWSServerInfo.h"
+#include "VQX3EWSWeakDelegates.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,5 +53,5 @@ private:
     QUrl m_autodiscoverURL;
     bool m_valid = true;
     std::unique_ptr<VQX3Timer> m_timer;
-    std::vector<std::weak_ptr<VQX3EWSConnectionInfoDelegate>> m_delegates;
+    VQX3EWSWeakDelegates<VQX3EWSConnectionInfoDelegate> m_delegates;
 };

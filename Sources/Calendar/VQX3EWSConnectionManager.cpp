@@ -84,6 +84,26 @@ void VQX3EWSConnectionManager::sendRequest(const std::shared_ptr<VQX3EWSRequest>
     completion(response);
 }
 
+void VQX3EWSConnectionManager::sendCheckedRequest(
+    const QString& operation, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+    const std::function<std::shared_ptr<VQX3EWSRequest>(const VQX3EWSServerInfo&)>& makeRequest,
+    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler, const QString& argumentName,
+    bool argumentPresent) {
+    if (!checkArgument(bool(completionHandler), operation, QStringLiteral("completionHandler"))) {
+        return;
+    }
+    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
+        !checkArgument(argumentPresent, operation, argumentName)) {
+        // A response that failed before anything was sent.
+        auto request = std::make_shared<VQX3EWSRequest>(QUrl(), QByteArray());
+        auto response = request->createResponse();
+        response->completeWithError(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+        completionHandler(response);
+        return;
+    }
+    sendRequest(makeRequest(*connectionInfo->serverInfo()), std::move(completionHandler));
+}
+
 void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(std::function<void(const QString&)> completion) {
     if (!checkArgument(bool(completion), QStringLiteral("requestEmailWithCompletionHandler:"),
                        QStringLiteral("completionHandler"))) {
@@ -699,63 +719,34 @@ void VQX3EWSConnectionManager::retrieveOutlookExtendedProperties(
 void VQX3EWSConnectionManager::deleteOutlookItem(
     const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
     std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    if (!completion || !connectionInfo) {
-        VQX3Log::invalidParameter(ClassName,
-                                  QStringLiteral("deleteOutlookItem:withConnectionInfo:andCompletionHandler:"),
-                                  completion ? QStringLiteral("connectionInfo") : QStringLiteral("completionHandler"));
-        if (completion) {
-            auto request = std::make_shared<VQX3EWSRequest>(QUrl(), QByteArray());
-            auto response = request->createResponse();
-            response->completeWithError(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-            completion(response);
-        }
-        return;
-    }
-    sendRequest(std::make_shared<VQX3EWSOutlookDeleteItemRequest>(*connectionInfo->serverInfo(), item), completion);
+    sendCheckedRequest(
+        QStringLiteral("deleteOutlookItem:withConnectionInfo:andCompletionHandler:"), connectionInfo,
+        [&item](const VQX3EWSServerInfo& server) {
+            return std::make_shared<VQX3EWSOutlookDeleteItemRequest>(server, item);
+        },
+        std::move(completion));
 }
-
-namespace {
-
-// A response that failed before anything was sent, for operations that answer responses.
-std::shared_ptr<VQX3EWSResponse> VQX3EWSConnectionManagerFailedResponse() {
-    auto request = std::make_shared<VQX3EWSRequest>(QUrl(), QByteArray());
-    auto response = request->createResponse();
-    response->completeWithError(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-    return response;
-}
-
-} // namespace
 
 void VQX3EWSConnectionManager::requestInstallOutlookAddon(
     const QByteArray& manifest, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
     std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    const QString operation = QStringLiteral("requestInstallOutlookAddon:withConnectionInfo:usingCompletionHandler:");
-    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
-        return;
-    }
-    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
-        !checkArgument(!manifest.isEmpty(), operation, QStringLiteral("manifest"))) {
-        completion(VQX3EWSConnectionManagerFailedResponse());
-        return;
-    }
-    sendRequest(std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(*connectionInfo->serverInfo(), manifest),
-                std::move(completion));
+    sendCheckedRequest(
+        QStringLiteral("requestInstallOutlookAddon:withConnectionInfo:usingCompletionHandler:"), connectionInfo,
+        [&manifest](const VQX3EWSServerInfo& server) {
+            return std::make_shared<VQX3EWSOutlookAddOnInstallRequest>(server, manifest);
+        },
+        std::move(completion), QStringLiteral("manifest"), !manifest.isEmpty());
 }
 
 void VQX3EWSConnectionManager::requestUninstallOutlookAddon(
     const QString& identifier, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
     std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    const QString operation = QStringLiteral("requestUninstallOutlookAddon:withConnectionInfo:usingCompletionHandler:");
-    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
-        return;
-    }
-    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
-        !checkArgument(!identifier.isEmpty(), operation, QStringLiteral("identifier"))) {
-        completion(VQX3EWSConnectionManagerFailedResponse());
-        return;
-    }
-    sendRequest(std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(*connectionInfo->serverInfo(), identifier),
-                std::move(completion));
+    sendCheckedRequest(
+        QStringLiteral("requestUninstallOutlookAddon:withConnectionInfo:usingCompletionHandler:"), connectionInfo,
+        [&identifier](const VQX3EWSServerInfo& server) {
+            return std::make_shared<VQX3EWSOutlookAddOnUninstallRequest>(server, identifier);
+        },
+        std::move(completion), QStringLiteral("identifier"), !identifier.isEmpty());
 }
 
 void VQX3EWSConnectionManager::requestCreateOutlookMessageItemWithConnectionInfo(
@@ -784,17 +775,12 @@ void VQX3EWSConnectionManager::requestCreateOutlookMessageItemWithConnectionInfo
 void VQX3EWSConnectionManager::updateOutlookExtendedProperties(
     const VQX3EWSId& item, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
     const QString& extendedProperties, std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    const QString operation =
-        QStringLiteral("updateOutlookExtendedProperties:withConnectionInfo:extendedProperties:withCompletionHandler:");
-    if (!checkArgument(bool(completion), operation, QStringLiteral("completionHandler"))) {
-        return;
-    }
-    if (!checkArgument(bool(connectionInfo), operation, QStringLiteral("connectionInfo")) ||
-        !checkArgument(!extendedProperties.isEmpty(), operation, QStringLiteral("extendedProperties"))) {
-        completion(VQX3EWSConnectionManagerFailedResponse());
-        return;
-    }
-    sendRequest(std::make_shared<VQX3EWSOutlookUpdateItemExtendedPropertiesRequest>(*connectionInfo->serverInfo(), item,
-                                                                                    extendedProperties),
-                std::move(completion));
+    sendCheckedRequest(
+        QStringLiteral("updateOutlookExtendedProperties:withConnectionInfo:extendedProperties:withCompletionHandler:"),
+        connectionInfo,
+        [&item, &extendedProperties](const VQX3EWSServerInfo& server) {
+            return std::make_shared<VQX3EWSOutlookUpdateItemExtendedPropertiesRequest>(server, item,
+                                                                                       extendedProperties);
+        },
+        std::move(completion), QStringLiteral("extendedProperties"), !extendedProperties.isEmpty());
 }

@@ -21,6 +21,7 @@ class VQX3EWSCredentialProvider;
 class VQX3EWSGetStreamingEventsResponseDelegate;
 class VQX3EWSRequest;
 class VQX3EWSResponse;
+class VQX3EWSServerInfo;
 class VQX3EWSSubscriptionInfo;
 class VQX3EWSURLSession;
 
@@ -155,6 +156,13 @@ private:
     void validateServerWithServicesURL(const QUrl& servicesURL, const QString& email,
                                        ConnectionCompletion completionHandler);
     bool checkArgument(bool present, const QString& operation, const QString& name) const;
+    // An operation that answers a response: nothing is sent without a completion handler;
+    // without the connection info, or the named argument where there is one, the handler
+    // gets a failed response; otherwise the request made for the connection's server goes.
+    void sendCheckedRequest(const QString& operation, const std::shared_ptr<VQX3EWSConnectionInfo>& connectionInfo,
+                            const std::function<std::shared_ptr<VQX3EWSRequest>(const VQX3EWSServerInfo&)>& makeRequest,
+                            std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completionHandler,
+                            const QString& argumentName = QString(), bool argumentPresent = true);
 
     std::shared_ptr<VQX3EWSURLSession> m_session;
     std::function<bool()> m_networkReachable;

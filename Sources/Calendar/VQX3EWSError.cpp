@@ -50,3 +50,18 @@ std::optional<Error> VQX3EWSError::underlyingError(const Error& error) {
 }
 
 Error VQX3EWSTransportError::error(int code, const QString& description) { return Error(Domain, code, description); }
+
+std::optional<Error> VQX3EWSError::namedError(const QString& domain, const QHash<QString, int>& numbers,
+                                              const Error& unknown, const QString& name, const QString& message) {
+    if (name.isEmpty()) {
+        return unknown;
+    }
+    if (name == QLatin1String("NoError")) {
+        return std::nullopt;
+    }
+    const auto found = numbers.constFind(name);
+    if (found == numbers.constEnd()) {
+        return unknown;
+    }
+    return Error(domain, found.value(), message.isEmpty() ? name : message);
+}

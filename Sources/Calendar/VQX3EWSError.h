@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -43,6 +44,11 @@ public:
     static bool hasCode(const std::optional<Error>& error, VQX3EWSErrorCode code);
     // The error kept under the underlying-error key, or nothing.
     static std::optional<Error> underlyingError(const Error& error);
+    // A server's error name through a table of numbered names: nothing for "NoError", the
+    // unknown error for an empty or unlisted name, else the name's number in domain with
+    // the message (the name where there is none).
+    static std::optional<Error> namedError(const QString& domain, const QHash<QString, int>& numbers,
+                                           const Error& unknown, const QString& name, const QString& message);
 };
 
 // Transport failures as the HTTP layer reports them, numbered as the platform's URL

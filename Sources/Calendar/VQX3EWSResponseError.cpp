@@ -1,5 +1,7 @@
 #include "VQX3EWSResponseError.h"
 
+#include "VQX3EWSError.h"
+
 namespace {
 
 // The response codes of Exchange Web Services answers; each one's number is its place.
@@ -451,17 +453,7 @@ const char* const VQX3EWSResponseErrorNames[] = {"ErrorAccessDenied",
 } // namespace
 
 std::optional<Error> VQX3EWSResponseError::errorWithCode(const QString& code, const QString& message) {
-    if (code.isEmpty()) {
-        return unknownError();
-    }
-    if (code == QLatin1String("NoError")) {
-        return std::nullopt;
-    }
-    const auto found = errors().constFind(code);
-    if (found == errors().constEnd()) {
-        return unknownError();
-    }
-    return Error(Domain, found.value(), message.isEmpty() ? code : message);
+    return VQX3EWSError::namedError(Domain, errors(), unknownError(), code, message);
 }
 
 Error VQX3EWSResponseError::unknownError() {

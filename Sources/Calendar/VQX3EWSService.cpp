@@ -342,22 +342,8 @@ void VQX3EWSService::connect(const QString& caller) {
     const quint64 generation = m_generation;
     std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     if (m_connectionInfo) {
-        autodiscoverWithConnectionInfo(
-            m_connectionInfo, QString(), *m_configuration,
-            [weak, generation](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
-                const auto self = weak.lock();
-                if (!self || !self->runIsActive(generation)) {
-                    return;
-                }
-                if (!info) {
-                    QList<Error> all = errors;
-                    all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-                    self->failWithErrors(all);
-                    return;
-                }
-                const bool replaceable = self->m_connectionInfo && self->m_connectionInfo->isReplaceableWith(info);
-                self->connectAfterDiscovery(info, replaceable);
-            });
+        autodiscoverWithConnectionInfo(m_connectionInfo, QString(), *m_configuration,
+                                       discoveryCompletion(generation, true));
         return;
     }
     m_connectionManager->requestEmailWithCompletionHandler([weak, generation](const QString& email) {
@@ -377,22 +363,29 @@ void VQX3EWSService::connect(const QString& caller) {
         VQX3Log::info(
             QStringLiteral("[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
             ClassName, smtpEmail, email, domain);
-        self->autodiscoverWithConnectionInfo(
-            nullptr, smtpEmail, *self->m_configuration,
-            [weak, generation](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
-                const auto strong = weak.lock();
-                if (!strong || !strong->runIsActive(generation)) {
-                    return;
-                }
-                if (!info) {
-                    QList<Error> all = errors;
-                    all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-                    strong->failWithErrors(all);
-                    return;
-                }
-                strong->connectAfterDiscovery(info, false);
-            });
+        self->autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self->m_configuration,
+                                             self->discoveryCompletion(generation, false));
     });
+}
+
+VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 generation, bool mayReplace) {
+    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
+    return
+        [weak, generation, mayReplace](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
+            const auto self = weak.lock();
+            if (!self || !self->runIsActive(generation)) {
+                return;
+            }
+            if (!info) {
+                QList<Error> all = errors;
+                all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+                self->failWithErrors(all);
+                return;
+            }
+            const bool replaceable =
+                mayReplace && self->m_connectionInfo && self->m_connectionInfo->isReplaceableWith(info);
+            self->connectAfterDiscovery(info, replaceable);
+        };
 }
 
 void VQX3EWSService::connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnectionInfo>& info, bool replaceable) {
@@ -944,6 +937,22 @@ bool VQX3EWSService::actsInStates2To5(const QString& logFormat) {
     return !ignoring(isStoppingOrStopped());
 }
 
+void VQX3EWSService::failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode code) {
+    if (ignoring(isStoppingOrStopped())) {
+        return;
+    }
+    failWithCode(code);
+    invalidateRecords();
+}
+
+void VQX3EWSService::connectWhenOffline(const QString& logFormat, const QString& caller) {
+    VQX3Log::info(logFormat, ClassName, VQX3EWSServiceStateName(m_state));
+    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
+        return;
+    }
+    connect(caller);
+}
+
 void VQX3EWSService::receivedSleepNotification() {
     if (actsInStates2To5(QStringLiteral("[%@] Received sleep notification at state: %@"))) {
         failWithCode(VQX3EWSErrorCode::NetworkConnectionDisruption);
@@ -952,12 +961,8 @@ void VQX3EWSService::receivedSleepNotification() {
 }
 
 void VQX3EWSService::receivedWakeNotification() {
-    VQX3Log::info(QStringLiteral("[%@] Received wake notification at state: %@"), ClassName,
-                  VQX3EWSServiceStateName(m_state));
-    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
-        return;
-    }
-    connect(QStringLiteral("receivedWakeNotification:"));
+    connectWhenOffline(QStringLiteral("[%@] Received wake notification at state: %@"),
+                       QStringLiteral("receivedWakeNotification:"));
 }
 
 void VQX3EWSService::receivedClockDidChangeNotification() {
@@ -969,20 +974,12 @@ void VQX3EWSService::receivedClockDidChangeNotification() {
 void VQX3EWSService::networkDidBecomeUnavailable() {
     VQX3Log::warn(QStringLiteral("[%@] Network did become unavailable at state: %@"), ClassName,
                   VQX3EWSServiceStateName(m_state));
-    if (ignoring(isStoppingOrStopped())) {
-        return;
-    }
-    failWithCode(VQX3EWSErrorCode::NetworkConnectionDisruption);
-    invalidateRecords();
+    failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode::NetworkConnectionDisruption);
 }
 
 void VQX3EWSService::networkDidBecomeAvailable() {
-    VQX3Log::info(QStringLiteral("[%@] Network did become available at state: %@"), ClassName,
-                  VQX3EWSServiceStateName(m_state));
-    if (ignoring(m_state != VQX3EWSServiceState::Offline)) {
-        return;
-    }
-    connect(QStringLiteral("networkDidBecomeAvailable"));
+    connectWhenOffline(QStringLiteral("[%@] Network did become available at state: %@"),
+                       QStringLiteral("networkDidBecomeAvailable"));
 }
 
 void VQX3EWSService::networkDidChangeAddress() {
@@ -996,11 +993,7 @@ void VQX3EWSService::networkDidChangeAddress() {
 void VQX3EWSService::ewsSessionDidBecomeInvalidWithError(VQX3EWSURLSession&, const Error& error) {
     VQX3Log::error(QStringLiteral("[%@] Session become invalid at state: %@ error: %@"), ClassName,
                    VQX3EWSServiceStateName(m_state), error);
-    if (ignoring(isStoppingOrStopped())) {
-        return;
-    }
-    failWithCode(VQX3EWSErrorCode::InvalidSession);
-    invalidateRecords();
+    failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode::InvalidSession);
 }
 
 void VQX3EWSService::ewsSessionDidDetectUsernameChange(VQX3EWSURLSession&, const QString& username) {
@@ -1090,124 +1083,4 @@ void VQX3EWSService::ewsGetStreamingEventsResponseDidReceiveData(
     if (data) {
         m_meetingsCache->processStreamingEvents(data->created, data->modified, data->moved, data->deleted);
     }
-}
-
-// --- Mail add-in operations ---------------------------------------------------------------
-
-void VQX3EWSService::installOutlookAddon(const QString& manifest,
-                                         std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not install outlook addon: no connection info"), ClassName);
-        completion(nullptr);
-        return;
-    }
-    m_connectionManager->requestInstallOutlookAddon(QByteArray::fromBase64(manifest.toLatin1()), m_connectionInfo,
-                                                    std::move(completion));
-}
-
-void VQX3EWSService::retrieveOutlookAddonManifestWithCompletionHandler(
-    std::function<void(const std::shared_ptr<VQX3EWSAppManifest>&)> completion) {
-    if (!completion) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("retrieveOutlookAddonManifestWithCompletionHandler:"),
-                                  QStringLiteral("completionHandler"));
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not install outlook addon: no connection info"), ClassName);
-        completion(nullptr);
-        return;
-    }
-    m_connectionManager->retrieveOutlookAddOnManifestWithConnectionInfo(m_connectionInfo, std::move(completion));
-}
-
-void VQX3EWSService::uninstallOutlookAddon(const QString& identifier,
-                                           std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not uninstall outlook addon: no connection info"), ClassName);
-        completion(nullptr);
-        return;
-    }
-    m_connectionManager->requestUninstallOutlookAddon(identifier, m_connectionInfo, std::move(completion));
-}
-
-void VQX3EWSService::retrieveOutlookMessageItems(std::function<void(const QList<VQX3EWSId>&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not get outlook inbox folder: no connection info"), ClassName);
-        completion({});
-        return;
-    }
-    m_connectionManager->retrieveOutlookMessageItemsWithConnectionInfo(m_connectionInfo, std::move(completion));
-}
-
-void VQX3EWSService::retrieveOutlookExtendedProperties(const VQX3EWSId& item,
-                                                       std::function<void(const QByteArray&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not get outlook extended properties: no connection info"), ClassName);
-        completion({});
-        return;
-    }
-    m_connectionManager->retrieveOutlookExtendedProperties(item, m_connectionInfo, std::move(completion));
-}
-
-void VQX3EWSService::updateOutlookExtendedProperties(
-    const VQX3EWSId& item, const QString& extendedProperties,
-    std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not get outlook extended properties: no connection info"), ClassName);
-        completion(nullptr);
-        return;
-    }
-    m_connectionManager->updateOutlookExtendedProperties(item, m_connectionInfo, extendedProperties,
-                                                         std::move(completion));
-}
-
-void VQX3EWSService::deleteOutlookItem(const VQX3EWSId& item,
-                                       std::function<void(const std::shared_ptr<VQX3EWSResponse>&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not delete outlook item: no connection info"), ClassName);
-        completion(nullptr);
-        return;
-    }
-    m_connectionManager->deleteOutlookItem(item, m_connectionInfo, std::move(completion));
-}
-
-void VQX3EWSService::createOutlookMessageItem(std::function<void(const std::optional<VQX3EWSId>&)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionInfo || !m_connectionManager) {
-        VQX3Log::error(QStringLiteral("[%@] Can not create outlook item outlook: no connection info"), ClassName);
-        completion(std::nullopt);
-        return;
-    }
-    m_connectionManager->requestCreateOutlookMessageItemWithConnectionInfo(m_connectionInfo, std::move(completion));
-}
-
-void VQX3EWSService::checkServerVersionSupported(quint32 version, std::function<void(bool)> completion) {
-    if (!completion) {
-        return;
-    }
-    if (!m_connectionManager) {
-        completion(false);
-        return;
-    }
-    m_connectionManager->checkServerVersionSupported(version, m_connectionInfo, std::move(completion));
 }

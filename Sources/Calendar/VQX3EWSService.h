@@ -192,12 +192,20 @@ private:
     void cancelQuickRetry();
     void invalidateRecords();
     void connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnectionInfo>& info, bool replaceable);
+    // The end of a discovery of this run: a failure adds the configuration error to the
+    // discovery's own; a connection found goes on, replacing the current one where
+    // mayReplace holds and it is of the same account and server.
+    DiscoveryCompletion discoveryCompletion(quint64 generation, bool mayReplace);
     bool networkReachable() const;
     bool runIsActive(quint64 generation) const { return generation == m_generation; }
     bool isStoppingOrStopped() const;
     // Logs that an event is not acted on in this state when ignore holds.
     bool ignoring(bool ignore) const;
     bool actsInStates2To5(const QString& logFormat);
+    // Fails with code and drops the records, unless the service is stopping or stopped.
+    void failAndInvalidateRecordsUnlessStopped(VQX3EWSErrorCode code);
+    // Logs the event with the state; connects again from Offline only.
+    void connectWhenOffline(const QString& logFormat, const QString& caller);
     bool configurationIsUsable() const;
     template <class Operation>
     void tellDelegate(Operation operation);

@@ -32,24 +32,11 @@ QDateTime VQX3EWSSubscriptionInfo::expirationDate() const {
 }
 
 void VQX3EWSSubscriptionInfo::addDelegate(const std::shared_ptr<VQX3EWSSubscriptionInfoDelegate>& delegate) {
-    if (!delegate) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("addDelegate:"), QStringLiteral("delegate"));
-        return;
-    }
-    for (const auto& held : m_delegates) {
-        if (held.lock() == delegate) {
-            return;
-        }
-    }
-    m_delegates.push_back(delegate);
+    m_delegates.add(ClassName, delegate);
 }
 
 void VQX3EWSSubscriptionInfo::removeDelegate(const std::shared_ptr<VQX3EWSSubscriptionInfoDelegate>& delegate) {
-    if (!delegate) {
-        VQX3Log::invalidParameter(ClassName, QStringLiteral("removeDelegate:"), QStringLiteral("delegate"));
-        return;
-    }
-    std::erase_if(m_delegates, [&](const auto& held) { return held.lock() == delegate || held.expired(); });
+    m_delegates.remove(ClassName, delegate);
 }
 
 void VQX3EWSSubscriptionInfo::invalidateAndNotify(bool notify) {
@@ -64,12 +51,8 @@ void VQX3EWSSubscriptionInfo::invalidateAndNotify(bool notify) {
         return;
     }
     const auto self = shared_from_this();
-    const auto delegates = m_delegates;
-    for (const auto& weak : delegates) {
-        if (const auto delegate = weak.lock()) {
-            delegate->ewsSubscriptionInfoDidBecomeInvalid(*this);
-        }
-    }
+    m_delegates.tell(
+        [this](VQX3EWSSubscriptionInfoDelegate& delegate) { delegate.ewsSubscriptionInfoDidBecomeInvalid(*this); });
 }
 
 QString VQX3EWSSubscriptionInfo::description() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3EWSWeakDelegates.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -44,5 +46,5 @@ private:
     QString m_subscriptionId;
     bool m_valid = true;
     std::unique_ptr<VQX3Timer> m_timer;
-    std::vector<std::weak_ptr<VQX3EWSSubscriptionInfoDelegate>> m_delegates;
+    VQX3EWSWeakDelegates<VQX3EWSSubscriptionInfoDelegate> m_delegates;
 };

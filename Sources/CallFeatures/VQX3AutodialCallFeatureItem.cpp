@@ -22,12 +22,8 @@ bool VQX3AutodialCallFeatureItem::isNumberStringEditable() const {
 
 void VQX3AutodialCallFeatureItem::updateFeatureItemWithTitle(const QString& title, const QString& numberString,
                                                              Completion completion) {
-    auto manager = callFeatureManager();
-    auto service = manager ? manager->callFeatureService() : nullptr;
+    auto service = callFeatureServiceOrFail(completion);
     if (!service) {
-        if (completion) {
-            completion(VQX3CallFeatureManager::noServiceError());
-        }
         return;
     }
     const bool editable = m_autodial->isDestinationExtensionEditable();

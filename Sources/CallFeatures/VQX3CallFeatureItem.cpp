@@ -59,6 +59,15 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureItem::callFeatureManager(
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
+std::shared_ptr<KXCallFeatureService> VQX3CallFeatureItem::callFeatureServiceOrFail(const Completion& completion) {
+    auto manager = callFeatureManager();
+    auto service = manager ? manager->callFeatureService() : nullptr;
+    if (!service && completion) {
+        completion(VQX3CallFeatureManager::noServiceError());
+    }
+    return service;
+}
+
 void VQX3CallFeatureItem::observe(const QString& name,
                                   std::function<void(VQX3CallFeatureItem&, const Notification&)> reaction,
                                   const QVariant& objectFilter) {

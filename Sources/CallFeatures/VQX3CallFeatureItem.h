@@ -11,6 +11,7 @@
 
 class KXAutodial;
 class KXBusyIndicator;
+class KXCallFeatureService;
 class KXFeatureStatusParameters;
 class VQX3CallFeatureItemViewDelegate;
 class VQX3CallFeatureManager;
@@ -76,6 +77,8 @@ public:
 
     // The signed-in user's manager, from the connection manager, at every use.
     static std::shared_ptr<VQX3CallFeatureManager> callFeatureManager();
+    // Its feature service; without one, completion (if any) gets the no-service error.
+    static std::shared_ptr<KXCallFeatureService> callFeatureServiceOrFail(const Completion& completion);
     // updateFeatureState to the row.
     void tellDelegateToUpdate();
 

@@ -360,7 +360,11 @@ void VQX3CallFeatureItemViewController::featureItemDoubleClickAction() {
     }
 }
 
-void VQX3CallFeatureItemViewController::startAudioCall() {
+void VQX3CallFeatureItemViewController::startAudioCall() { startCall(false); }
+
+void VQX3CallFeatureItemViewController::startVideoCall() { startCall(true); }
+
+void VQX3CallFeatureItemViewController::startCall(bool video) {
     const QString number = m_featureItem->numberString();
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     if (number.isEmpty() || !calls) {
@@ -368,24 +372,15 @@ void VQX3CallFeatureItemViewController::startAudioCall() {
     }
     const qint64 type = m_featureItem->featureType();
     if (type == VQX3CallFeatureManager::BusyIndicators || type == VQX3CallFeatureManager::Autodials) {
-        calls->startCallWithNumberAndFeatureType(number, int(type));
+        if (video) {
+            calls->startVideoCallWithNumberAndFeatureType(number, int(type));
+        } else {
+            calls->startCallWithNumberAndFeatureType(number, int(type));
+        }
+    } else if (video) {
+        calls->startVideoCallWithNumber(number);
     } else {
         calls->startCallWithNumber(number);
-    }
-    VQX3Analytics::reportCallOrigination(AutodialOrigination);
-}
-
-void VQX3CallFeatureItemViewController::startVideoCall() {
-    const QString number = m_featureItem->numberString();
-    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-    if (number.isEmpty() || !calls) {
-        return;
-    }
-    const qint64 type = m_featureItem->featureType();
-    if (type == VQX3CallFeatureManager::BusyIndicators || type == VQX3CallFeatureManager::Autodials) {
-        calls->startVideoCallWithNumberAndFeatureType(number, int(type));
-    } else {
-        calls->startVideoCallWithNumber(number);
     }
     VQX3Analytics::reportCallOrigination(AutodialOrigination);
 }

@@ -90,6 +90,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Calls the item's number (video or audio), busy indicators and autodials with their
+    // feature type.
+    void startCall(bool video);
     class Relay;
     void bindItem();
     void setupTitleTextField();

@@ -255,6 +255,10 @@ private:
         std::function<void(const Error&)> logFailure;
     };
     KXCompletionHandler switchCompletion(SwitchResult result, Completion completion);
+    // Sends request to the feature service with the switch's completion; without a
+    // service the switch fails with noServiceError().
+    void requestSwitch(SwitchResult result, Completion completion,
+                       const std::function<void(KXCallFeatureService&, const KXCompletionHandler&)>& request);
     void extendCallNow();
     static Error ownerGoneError();
     // Forwarding of all calls, or on busy and no answer only.

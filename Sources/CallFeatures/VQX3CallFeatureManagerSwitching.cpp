@@ -39,6 +39,17 @@ void storeLastForwardingDestination(const QString& destination) {
 
 } // namespace
 
+void VQX3CallFeatureManager::requestSwitch(
+    SwitchResult result, Completion completion,
+    const std::function<void(KXCallFeatureService&, const KXCompletionHandler&)>& request) {
+    auto done = switchCompletion(std::move(result), std::move(completion));
+    if (!m_service) {
+        done(noServiceError());
+        return;
+    }
+    request(*m_service, done);
+}
+
 KXCompletionHandler VQX3CallFeatureManager::switchCompletion(SwitchResult result, Completion completion) {
     std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
     return [weak, result = std::move(result), completion = std::move(completion)](const std::optional<Error>& error) {
@@ -80,16 +91,14 @@ void VQX3CallFeatureManager::enableSendAllCalls(bool enable, const QString& exte
     result.logFailure = [enable](const Error& e) {
         VQX3Log::error("[%@] %@ send all calls error: %@", ClassName, word(enable), e.description());
     };
-    auto done = switchCompletion(std::move(result), std::move(completion));
-    if (!m_service) {
-        done(noServiceError());
-        return;
-    }
-    if (extension.trimmed().isEmpty()) {
-        m_service->setSendAllCallsEnabled(enable, done);
-    } else {
-        m_service->setSendAllCallsEnabled(enable, extension.trimmed(), done);
-    }
+    requestSwitch(std::move(result), std::move(completion),
+                  [enable, extension](KXCallFeatureService& service, const KXCompletionHandler& done) {
+                      if (extension.trimmed().isEmpty()) {
+                          service.setSendAllCallsEnabled(enable, done);
+                      } else {
+                          service.setSendAllCallsEnabled(enable, extension.trimmed(), done);
+                      }
+                  });
 }
 
 void VQX3CallFeatureManager::enableCallForwarding(bool enable, const QString& extension, const QString& destination,
@@ -125,20 +134,19 @@ void VQX3CallFeatureManager::switchForwarding(bool busyNoAnswer, bool enable, co
         VQX3Log::error("[%@] %@ %@ to destination %@ error: %@", ClassName, word(enable), what, OmittedDestination,
                        e.description());
     };
-    auto done = switchCompletion(std::move(result), std::move(completion));
-    if (!m_service) {
-        done(noServiceError());
-        return;
-    }
-    if (busyNoAnswer && own) {
-        m_service->setCallForwardingBusyNoAnswerEnabled(enable, destination, done);
-    } else if (busyNoAnswer) {
-        m_service->setCallForwardingBusyNoAnswerEnabled(enable, extension.trimmed(), destination, done);
-    } else if (own) {
-        m_service->setCallForwardingEnabled(enable, destination, done);
-    } else {
-        m_service->setCallForwardingEnabled(enable, extension.trimmed(), destination, done);
-    }
+    requestSwitch(std::move(result), std::move(completion),
+                  [busyNoAnswer, own, enable, extension, destination](KXCallFeatureService& service,
+                                                                      const KXCompletionHandler& done) {
+                      if (busyNoAnswer && own) {
+                          service.setCallForwardingBusyNoAnswerEnabled(enable, destination, done);
+                      } else if (busyNoAnswer) {
+                          service.setCallForwardingBusyNoAnswerEnabled(enable, extension.trimmed(), destination, done);
+                      } else if (own) {
+                          service.setCallForwardingEnabled(enable, destination, done);
+                      } else {
+                          service.setCallForwardingEnabled(enable, extension.trimmed(), destination, done);
+                      }
+                  });
 }
 
 void VQX3CallFeatureManager::enableQV900(bool enable, Completion completion) {
@@ -149,12 +157,10 @@ void VQX3CallFeatureManager::enableQV900(bool enable, Completion completion) {
     result.logFailure = [enable](const Error& e) {
         VQX3Log::error("[%@] %@ QV900 error: %@", ClassName, word(enable), e.description());
     };
-    auto done = switchCompletion(std::move(result), std::move(completion));
-    if (!m_service) {
-        done(noServiceError());
-        return;
-    }
-    m_service->setQV900Enabled(enable, done);
+    requestSwitch(std::move(result), std::move(completion),
+                  [enable](KXCallFeatureService& service, const KXCompletionHandler& done) {
+                      service.setQV900Enabled(enable, done);
+                  });
 }
 
 void VQX3CallFeatureManager::enableAutomaticCallback(bool enable, Completion completion) {
@@ -167,12 +173,10 @@ void VQX3CallFeatureManager::enableAutomaticCallback(bool enable, Completion com
     result.logFailure = [enable](const Error&) {
         VQX3Log::debug("[%@] Set Automatic Callback Enabled to: %hhd failure", ClassName, enable);
     };
-    auto done = switchCompletion(std::move(result), std::move(completion));
-    if (!m_service) {
-        done(noServiceError());
-        return;
-    }
-    m_service->setAutoCallbackEnabled(enable, done);
+    requestSwitch(std::move(result), std::move(completion),
+                  [enable](KXCallFeatureService& service, const KXCompletionHandler& done) {
+                      service.setAutoCallbackEnabled(enable, done);
+                  });
 }
 
 void VQX3CallFeatureManager::enableExclusion(bool enable, Completion completion) {
@@ -184,12 +188,10 @@ void VQX3CallFeatureManager::enableExclusion(bool enable, Completion completion)
     result.logFailure = [enable](const Error& e) {
         VQX3Log::error("[%@] %@ exclusion on active call error: %@", ClassName, word(enable), e.description());
     };
-    auto done = switchCompletion(std::move(result), std::move(completion));
-    if (!m_service) {
-        done(noServiceError());
-        return;
-    }
-    m_service->setExclusionEnabled(enable, done);
+    requestSwitch(std::move(result), std::move(completion),
+                  [enable](KXCallFeatureService& service, const KXCompletionHandler& done) {
+                      service.setExclusionEnabled(enable, done);
+                  });
 }
 
 void VQX3CallFeatureManager::setEnhancedCallForwardingStatus(

@@ -82,12 +82,8 @@ QString VQX3HuntGroupCallFeatureItem::tooltipText() const {
 
 void VQX3HuntGroupCallFeatureItem::updateFeatureItemWithTitle(const QString& title, const QString&,
                                                               Completion completion) {
-    auto manager = callFeatureManager();
-    auto service = manager ? manager->callFeatureService() : nullptr;
+    auto service = callFeatureServiceOrFail(completion);
     if (!service) {
-        if (completion) {
-            completion(VQX3CallFeatureManager::noServiceError());
-        }
         return;
     }
     auto feature =

@@ -15,12 +15,8 @@ QString VQX3UnparkCallFeatureItem::title() const {
 }
 
 void VQX3UnparkCallFeatureItem::unparkCallAtExtension(const QString& extension, Completion completion) {
-    auto manager = callFeatureManager();
-    auto service = manager ? manager->callFeatureService() : nullptr;
+    auto service = callFeatureServiceOrFail(completion);
     if (!service) {
-        if (completion) {
-            completion(VQX3CallFeatureManager::noServiceError());
-        }
         return;
     }
     // A blank text is the own line; anything else must be an extension of digits.

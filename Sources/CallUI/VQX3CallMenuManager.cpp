@@ -1,5 +1,7 @@
 #include "VQX3CallMenuManager.h"
 
+#include "VQX3CallStackRules.h"
+
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -69,17 +71,7 @@ bool networkReachable() {
     return !reachable || reachable();
 }
 
-QString fill(QString format, const QString& first, const QString& second = QString()) {
-    const int at = format.indexOf(QStringLiteral("%@"));
-    if (at >= 0) {
-        format.replace(at, 2, first);
-        const int next = format.indexOf(QStringLiteral("%@"), at + first.size());
-        if (next >= 0) {
-            format.replace(next, 2, second);
-        }
-    }
-    return format;
-}
+using VQX3CallStackRules::fill;
 
 VQX3CallMenuManager::NodePtr node(VQX3MenuNode::Values values) { return VQX3MenuNode::make(std::move(values)); }
 

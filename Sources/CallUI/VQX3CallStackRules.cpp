@@ -14,17 +14,6 @@ namespace {
 constexpr int Alerting = 2;
 constexpr int Held = 6;
 
-QString fill(QString format, const QString& first, const QString& second) {
-    const int at = format.indexOf(QStringLiteral("%@"));
-    if (at >= 0) {
-        format.replace(at, 2, first);
-        const int next = format.indexOf(QStringLiteral("%@"), at + first.size());
-        if (next >= 0) {
-            format.replace(next, 2, second);
-        }
-    }
-    return format;
-}
 } // namespace
 
 QByteArray encodedCallId(qint64 callId) {
@@ -191,6 +180,18 @@ DropAlert dropAlert(bool transferAllowed, bool mergeAllowed, const QString& drop
         alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
     }
     return alert;
+}
+
+QString fill(QString format, const QString& first, const QString& second) {
+    const int at = format.indexOf(QStringLiteral("%@"));
+    if (at >= 0) {
+        format.replace(at, 2, first);
+        const int next = format.indexOf(QStringLiteral("%@"), at + first.size());
+        if (next >= 0) {
+            format.replace(next, 2, second);
+        }
+    }
+    return format;
 }
 
 } // namespace VQX3CallStackRules

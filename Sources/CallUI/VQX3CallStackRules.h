@@ -69,4 +69,7 @@ struct DropAlert {
 };
 DropAlert dropAlert(bool transferAllowed, bool mergeAllowed, const QString& droppedOnName, const QString& draggedName);
 
+// A text of the call stack with its first two "%@" filled in, in order.
+QString fill(QString format, const QString& first, const QString& second = QString());
+
 } // namespace VQX3CallStackRules

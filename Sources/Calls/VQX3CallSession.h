@@ -585,6 +585,19 @@ private:
     // Runs the action at once, or behind the presentation-stop confirmation when this
     // call (or the other one) shares a presentation.
     void runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action);
+    // The same with the other call, then confirmed with it while both calls still exist.
+    void runAfterBfcpConfirmationWith(const VQX3CallSession& other,
+                                      void (VQX3CallSession::*confirmed)(const VQX3CallSession&));
+    // The log lines of a transfer's answer: its status, its failure and its success.
+    struct TransferLines {
+        QString status;
+        QString failure;
+        QString success;
+    };
+    // A transfer's answer for target: the analytics report and the status line; a failure
+    // is logged, posted and alerted; a started transfer is posted.
+    void reportTransferResult(const QString& target, KXTransferStatus status, const std::optional<Error>& error,
+                              const TransferLines& lines, const std::function<void(const Error&)>& alert);
     void transferToExtensionConfirmed(const QString& address);
     void transferToCallConfirmed(const VQX3CallSession& other);
     void addToCallConfirmed(const VQX3CallSession& other);

@@ -477,6 +477,10 @@ private:
                                                         int videoType, const QString& dialledNumber);
     std::shared_ptr<VQX3CallSession> makeSessionForReportedCall(const std::shared_ptr<KXCall>& call);
     void reportCallCreationFailure(const QString& number);
+    // Answers a ringing call: its alerts and rings stop and the audio devices start.
+    void acceptCallWithId(qint64 callId, bool video);
+    // Notes the request, posts it and asks the session to hold (or resume) its call.
+    void requestHoldChangeWithId(qint64 callId, bool hold);
     // A video call needs the microphone; without camera permission or a camera it is
     // limited to audio (videoType becomes 1, logged with the given text).
     static bool allowsVideoCall(int& videoType, const QString& limitedToAudioLog);

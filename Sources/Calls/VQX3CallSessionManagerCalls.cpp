@@ -267,7 +267,11 @@ void VQX3CallSessionManager::stopAllRings() {
     audio.stop(VQX3AudioHelper::CoverageRing);
 }
 
-void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) {
+void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) { acceptCallWithId(callId, false); }
+
+void VQX3CallSessionManager::acceptVideoCallWithId(qint64 callId, int) { acceptCallWithId(callId, true); }
+
+void VQX3CallSessionManager::acceptCallWithId(qint64 callId, bool video) {
     auto session = callSessionWithID(callId);
     if (!session) {
         return;
@@ -277,25 +281,15 @@ void VQX3CallSessionManager::acceptAudioCallWithId(qint64 callId) {
         devices->startAudioDevices();
     }
     stopAllRings();
-    session->acceptAudioCall();
-    VQX3Analytics::reportCallAccepted(1);
-    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (video) {
+        session->acceptVideoCall();
+    } else {
+        session->acceptAudioCall();
+    }
+    VQX3Analytics::reportCallAccepted(video ? 0 : 1);
+    if (!video && VQX3CallEngineSettings::isOtherPhoneActivated()) {
         post(VQX3JoinTCCallNotification, callId);
     }
-}
-
-void VQX3CallSessionManager::acceptVideoCallWithId(qint64 callId, int) {
-    auto session = callSessionWithID(callId);
-    if (!session) {
-        return;
-    }
-    cancelPendingAlerts(callId);
-    if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
-        devices->startAudioDevices();
-    }
-    stopAllRings();
-    session->acceptVideoCall();
-    VQX3Analytics::reportCallAccepted(0);
 }
 
 void VQX3CallSessionManager::ignoreOrEndCallWithId(qint64 callId, std::function<void(bool)> completion) {
@@ -448,24 +442,22 @@ void VQX3CallSessionManager::ignoreCallWithId(qint64 callId) {
     session->ignoreCall();
 }
 
-void VQX3CallSessionManager::holdCallWithId(qint64 callId) {
-    auto session = callSessionWithID(callId);
-    if (!session) {
-        return;
-    }
-    m_callsRequestedToHold.append(session);
-    post(kNotificationCallHoldRequested, callId);
-    session->holdCall();
-}
+void VQX3CallSessionManager::holdCallWithId(qint64 callId) { requestHoldChangeWithId(callId, true); }
 
-void VQX3CallSessionManager::unholdCallWithId(qint64 callId) {
+void VQX3CallSessionManager::unholdCallWithId(qint64 callId) { requestHoldChangeWithId(callId, false); }
+
+void VQX3CallSessionManager::requestHoldChangeWithId(qint64 callId, bool hold) {
     auto session = callSessionWithID(callId);
     if (!session) {
         return;
     }
-    m_callsRequestedToUnhold.append(session);
-    post(kNotificationCallUnholdRequested, callId);
-    session->unholdCall();
+    (hold ? m_callsRequestedToHold : m_callsRequestedToUnhold).append(session);
+    post(hold ? kNotificationCallHoldRequested : kNotificationCallUnholdRequested, callId);
+    if (hold) {
+        session->holdCall();
+    } else {
+        session->unholdCall();
+    }
 }
 
 void VQX3CallSessionManager::joinCallWithId(qint64 callId) {

@@ -59,39 +59,51 @@ void VQX3CallSession::transferToExtensionConfirmed(const QString& address) {
     m_call->transferToRemoteAddress(
         VQX3NSString::stringWithNonBreakingSpace(address),
         [weak, address](KXTransferStatus status, const std::optional<Error>& error) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            VQX3Analytics::reportTransferCallResult(error ? &*error : nullptr);
-            VQX3Log::debug("[%@] Transfer to extension %@ status: %@. { Called from: %@ }", ClassName, address,
-                           VQX3ValueToString::stringWithKXTransferStatus(int(status)), self->description());
-            if (error) {
-                VQX3Log::error("[%@] Transfer to extension %@ failed with error: %@. { Called from: %@ }", ClassName,
-                               address, error->localizedDescription(), self->description());
-                self->post(VQX3NotificationCallTransferDidFail);
-                VQX3AlertHandler::sharedInstance().handleError(*error);
-                return;
-            }
-            VQX3Log::debug("[%@] Transfer to extension %@ succeeded. { Called from: %@ }", ClassName, address,
-                           self->description());
-            if (status == KXTransferStatus::Started) {
-                self->post(VQX3CallDidBeginTransfer);
+            if (auto self = weak.lock()) {
+                self->reportTransferResult(
+                    address, status, error,
+                    {QStringLiteral("[%@] Transfer to extension %@ status: %@. { Called from: %@ }"),
+                     QStringLiteral("[%@] Transfer to extension %@ failed with error: %@. { Called from: %@ }"),
+                     QStringLiteral("[%@] Transfer to extension %@ succeeded. { Called from: %@ }")},
+                    [](const Error& failure) { VQX3AlertHandler::sharedInstance().handleError(failure); });
             }
         });
 }
 
-void VQX3CallSession::transferToCall(const VQX3CallSession& other) {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("transferToCall:"));
+void VQX3CallSession::runAfterBfcpConfirmationWith(const VQX3CallSession& other,
+                                                   void (VQX3CallSession::*confirmed)(const VQX3CallSession&)) {
     std::weak_ptr<VQX3CallSession> guard = weak_from_this();
     std::weak_ptr<const VQX3CallSession> otherGuard = other.weak_from_this();
-    runAfterBfcpConfirmation(&other, [guard, otherGuard] {
+    runAfterBfcpConfirmation(&other, [guard, otherGuard, confirmed] {
         auto self = guard.lock();
         auto target = otherGuard.lock();
         if (self && target) {
-            self->transferToCallConfirmed(*target);
+            ((*self).*confirmed)(*target);
         }
     });
+}
+
+void VQX3CallSession::reportTransferResult(const QString& target, KXTransferStatus status,
+                                           const std::optional<Error>& error, const TransferLines& lines,
+                                           const std::function<void(const Error&)>& alert) {
+    VQX3Analytics::reportTransferCallResult(error ? &*error : nullptr);
+    VQX3Log::debug(lines.status, ClassName, target, VQX3ValueToString::stringWithKXTransferStatus(int(status)),
+                   description());
+    if (error) {
+        VQX3Log::error(lines.failure, ClassName, target, error->localizedDescription(), description());
+        post(VQX3NotificationCallTransferDidFail);
+        alert(*error);
+        return;
+    }
+    VQX3Log::debug(lines.success, ClassName, target, description());
+    if (status == KXTransferStatus::Started) {
+        post(VQX3CallDidBeginTransfer);
+    }
+}
+
+void VQX3CallSession::transferToCall(const VQX3CallSession& other) {
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("transferToCall:"));
+    runAfterBfcpConfirmationWith(other, &VQX3CallSession::transferToCallConfirmed);
 }
 
 void VQX3CallSession::transferToCallConfirmed(const VQX3CallSession& other) {
@@ -106,39 +118,20 @@ void VQX3CallSession::transferToCallConfirmed(const VQX3CallSession& other) {
     std::weak_ptr<VQX3CallSession> weak = weak_from_this();
     m_call->transferToCall(
         other.call(), [weak, otherDescription](KXTransferStatus status, const std::optional<Error>& error) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            VQX3Analytics::reportTransferCallResult(error ? &*error : nullptr);
-            VQX3Log::debug("[%@] Transfer to call %@ status: %@. { Called from: %@ }", ClassName, otherDescription,
-                           VQX3ValueToString::stringWithKXTransferStatus(int(status)), self->description());
-            if (error) {
-                VQX3Log::error("[%@] Transfer to call %@ failed with error: %@. { Called from: %@ }", ClassName,
-                               otherDescription, error->localizedDescription(), self->description());
-                self->post(VQX3NotificationCallTransferDidFail);
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(transferFailedTitle());
-                return;
-            }
-            VQX3Log::debug("[%@] Transfer to call %@ succeeded. { Called from: %@ }", ClassName, otherDescription,
-                           self->description());
-            if (status == KXTransferStatus::Started) {
-                self->post(VQX3CallDidBeginTransfer);
+            if (auto self = weak.lock()) {
+                self->reportTransferResult(
+                    otherDescription, status, error,
+                    {QStringLiteral("[%@] Transfer to call %@ status: %@. { Called from: %@ }"),
+                     QStringLiteral("[%@] Transfer to call %@ failed with error: %@. { Called from: %@ }"),
+                     QStringLiteral("[%@] Transfer to call %@ succeeded. { Called from: %@ }")},
+                    [](const Error&) { VQX3AlertHandler::sharedInstance().showAlertWithTitle(transferFailedTitle()); });
             }
         });
 }
 
 void VQX3CallSession::addToCall(const VQX3CallSession& other) {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addToCall:"));
-    std::weak_ptr<VQX3CallSession> guard = weak_from_this();
-    std::weak_ptr<const VQX3CallSession> otherGuard = other.weak_from_this();
-    runAfterBfcpConfirmation(&other, [guard, otherGuard] {
-        auto self = guard.lock();
-        auto target = otherGuard.lock();
-        if (self && target) {
-            self->addToCallConfirmed(*target);
-        }
-    });
+    runAfterBfcpConfirmationWith(other, &VQX3CallSession::addToCallConfirmed);
 }
 
 void VQX3CallSession::addToCallConfirmed(const VQX3CallSession& other) {

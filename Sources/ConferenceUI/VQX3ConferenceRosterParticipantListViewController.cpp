@@ -44,6 +44,23 @@ bool contains(const std::shared_ptr<KXDataSet>& dataSet, const QString& particip
     return dataSet && dataSet->indexOf(participantId) >= 0;
 }
 
+// The answer to a moderation request while the list is still there: a failure is logged
+// and alerted, a success logged.
+std::function<void(const std::optional<Error>&)> moderationCompletion(const std::weak_ptr<Controller>& weakSelf,
+                                                                      const char* failure, const char* success) {
+    return [weakSelf, failure, success](const std::optional<Error>& error) {
+        if (!weakSelf.lock()) {
+            return;
+        }
+        if (error) {
+            VQX3Log::error(QString::fromLatin1(failure), Controller::ClassName, error->localizedDescription());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+        } else {
+            VQX3Log::debug(QString::fromLatin1(success), Controller::ClassName);
+        }
+    };
+}
+
 } // namespace
 
 std::shared_ptr<Controller> Controller::make(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView) {
@@ -404,19 +421,6 @@ void Controller::blockUnblockVideoOfParticipant(const std::shared_ptr<KXActivePa
         return;
     }
     std::weak_ptr<Controller> weakSelf = weak_from_this();
-    auto completion = [weakSelf](const char* failure, const char* success) {
-        return [weakSelf, failure, success](const std::optional<Error>& error) {
-            if (!weakSelf.lock()) {
-                return;
-            }
-            if (error) {
-                VQX3Log::error(QString::fromLatin1(failure), ClassName, error->localizedDescription());
-                VQX3AlertHandler::sharedInstance().handleError(*error);
-            } else {
-                VQX3Log::debug(QString::fromLatin1(success), ClassName);
-            }
-        };
-    };
     if (participant->isVideoBlockedByServer()) {
         auto capability = participant->unblockParticipantVideoCapability();
         if (!allowed(capability)) {
@@ -426,8 +430,8 @@ void Controller::blockUnblockVideoOfParticipant(const std::shared_ptr<KXActivePa
                 VQX3ErrorTranslator::stringForCapabilityDenialReason(int(reasonOf(capability))));
             return;
         }
-        participant->unblockVideoWithCompletionHandler(
-            completion("[%@] Unblock Participant video error: %@", "[%@] Participant video unblocked"));
+        participant->unblockVideoWithCompletionHandler(moderationCompletion(
+            weakSelf, "[%@] Unblock Participant video error: %@", "[%@] Participant video unblocked"));
     } else {
         auto capability = participant->blockParticipantVideoCapability();
         if (!allowed(capability)) {
@@ -438,7 +442,7 @@ void Controller::blockUnblockVideoOfParticipant(const std::shared_ptr<KXActivePa
             return;
         }
         participant->blockVideoWithCompletionHandler(
-            completion("[%@] Block Participant video error: %@", "[%@] Participant video blocked"));
+            moderationCompletion(weakSelf, "[%@] Block Participant video error: %@", "[%@] Participant video blocked"));
     }
 }
 
@@ -447,33 +451,20 @@ void Controller::blockUnblockAudioOfParticipant(const std::shared_ptr<KXActivePa
         return;
     }
     std::weak_ptr<Controller> weakSelf = weak_from_this();
-    auto completion = [weakSelf](const char* failure, const char* success) {
-        return [weakSelf, failure, success](const std::optional<Error>& error) {
-            if (!weakSelf.lock()) {
-                return;
-            }
-            if (error) {
-                VQX3Log::error(QString::fromLatin1(failure), ClassName, error->localizedDescription());
-                VQX3AlertHandler::sharedInstance().handleError(*error);
-            } else {
-                VQX3Log::debug(QString::fromLatin1(success), ClassName);
-            }
-        };
-    };
     if (participant->isAudioMutedByServer()) {
         if (!allowed(participant->unmuteParticipantAudioCapability())) {
             VQX3Log::warn("[%@] Unmute not allowed!", ClassName);
             return;
         }
-        participant->unmuteWithCompletionHandler(
-            completion("[%@] Unmute Participant audio error: %@", "[%@] Participant audio unmuted"));
+        participant->unmuteWithCompletionHandler(moderationCompletion(
+            weakSelf, "[%@] Unmute Participant audio error: %@", "[%@] Participant audio unmuted"));
     } else {
         if (!allowed(participant->muteParticipantAudioCapability())) {
             VQX3Log::warn("[%@] Mute not allowed!", ClassName);
             return;
         }
         participant->muteWithCompletionHandler(
-            completion("[%@] Mute Participant audio error: %@", "[%@] Participant audio muted"));
+            moderationCompletion(weakSelf, "[%@] Mute Participant audio error: %@", "[%@] Participant audio muted"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "VQX3RichObjectsDescriptions.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 
 #include <QNetworkRequest>
 #include <QUrl>
@@ -9,34 +10,14 @@ namespace VQX3RichObjectsDescriptions {
 
 namespace {
 
-const QString Mask = QStringLiteral("*****");
-
 QString describeURL(const QUrl& url) {
     return cocoaFormat(QStringLiteral("{ URL='%@' }"), url.isEmpty() ? QVariant() : QVariant(maskedURLString(url)));
 }
 
 } // namespace
 
-QString maskedURLString(const QUrl& url) {
-    QUrl masked = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    QString text = masked.toString(QUrl::FullyEncoded);
-    if (url.hasQuery()) {
-        // A piece without "=" may be a bare value; only names before "=" show.
-        QStringList pieces = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
-        for (QString& piece : pieces) {
-            if (piece.isEmpty()) {
-                continue;
-            }
-            const qsizetype equals = piece.indexOf(QLatin1Char('='));
-            piece = equals < 0 ? Mask : piece.left(equals + 1) + Mask;
-        }
-        text += QLatin1Char('?') + pieces.join(QLatin1Char('&'));
-    }
-    if (url.hasFragment()) {
-        text += QLatin1Char('#') + Mask;
-    }
-    return text;
-}
+// Links are masked one way in every log: as the protocol handler shows them.
+QString maskedURLString(const QUrl& url) { return VQX3ProtocolHandler::logDescription(url); }
 
 QString requestDescription(const QNetworkRequest& request) { return describeURL(request.url()); }
 

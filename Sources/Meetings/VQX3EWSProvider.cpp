@@ -28,6 +28,20 @@ constexpr qint64 EWSServerErrorType = 20;
 constexpr qint64 EWSServerVersionUnsupportedErrorType = 21;
 constexpr qint64 EWSMissingCredentialsErrorType = 74;
 
+// Runs change on each meeting of the list, after its line (the meeting and its calendar).
+void forEachMeeting(const VQX3EWSMeetingList& meetings, const QString& lineFormat,
+                    const std::function<void(const std::shared_ptr<VQX3EWSCalendarMeeting>&)>& change) {
+    for (const auto& meeting : meetings) {
+        if (!meeting) {
+            continue;
+        }
+        const auto calendar = meeting->calendar();
+        VQX3Log::debug(lineFormat, VQX3EWSProvider::ClassName, meeting->eventIdentifier(),
+                       calendar ? calendar->calendarIdentifier() : QString());
+        change(meeting);
+    }
+}
+
 } // namespace
 
 VQX3EWSProvider::VQX3EWSProvider() = default;
@@ -389,15 +403,9 @@ void VQX3EWSProvider::ewsServiceDidAddMeetings(VQX3EWSService&, const VQX3EWSMee
     if (!m_meetings) {
         return;
     }
-    for (const auto& meeting : meetings) {
-        if (!meeting) {
-            continue;
-        }
-        const auto calendar = meeting->calendar();
-        VQX3Log::debug("[%@] Add meeting:%@ from calendar:%@ ", ClassName, meeting->eventIdentifier(),
-                       calendar ? calendar->calendarIdentifier() : QString());
+    forEachMeeting(meetings, QStringLiteral("[%@] Add meeting:%@ from calendar:%@ "), [this](const auto& meeting) {
         m_meetings->addEwsMeeting(VQX3Meeting::initWithCalendarEvent(meeting));
-    }
+    });
     m_ewsMeetingsState = Retrieved;
     m_meetings->update();
 }
@@ -407,15 +415,8 @@ void VQX3EWSProvider::ewsServiceDidRemoveMeetings(VQX3EWSService&, const VQX3EWS
     if (!m_meetings) {
         return;
     }
-    for (const auto& meeting : meetings) {
-        if (!meeting) {
-            continue;
-        }
-        const auto calendar = meeting->calendar();
-        VQX3Log::debug("[%@] Remove meeting:%@ from calendar:%@ ", ClassName, meeting->eventIdentifier(),
-                       calendar ? calendar->calendarIdentifier() : QString());
-        m_meetings->removeEwsMeetingWithID(meeting->eventIdentifier());
-    }
+    forEachMeeting(meetings, QStringLiteral("[%@] Remove meeting:%@ from calendar:%@ "),
+                   [this](const auto& meeting) { m_meetings->removeEwsMeetingWithID(meeting->eventIdentifier()); });
     m_meetings->update();
 }
 

@@ -280,6 +280,8 @@ private:
     struct Account;
     struct Dialog;
 
+    // The part of an address before its domain.
+    static QString userPart(const QString& address);
     Account* findAccount(const QString& address);
     const Account* findAccount(const QString& address) const;
     const SimulatedRemotePartyScript* findParty(const QString& address) const;

@@ -265,22 +265,30 @@ void VQX3PresenceManager::unsubscribeFromPresenceACL() {
     m_blocked = QList<KXPresenceWatcherPtr>();
 }
 
-void VQX3PresenceManager::startACLPresenceTimer() {
-    stopACLPresenceTimer();
-    m_aclDeferred = true;
+std::shared_ptr<ScheduledTimer> VQX3PresenceManager::scheduleOnce(double seconds, void (VQX3PresenceManager::*work)()) {
     std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
-    m_aclTimer = Clock::current().schedule(ACLSubscriptionDelay, false, [weak] {
+    return Clock::current().schedule(seconds, false, [weak, work] {
         if (auto self = weak.lock()) {
-            self->subscribeToACLPresenceAndWatcherRequest();
+            ((*self).*work)();
         }
     });
 }
 
-void VQX3PresenceManager::stopACLPresenceTimer() {
-    if (m_aclTimer) {
-        m_aclTimer->cancel();
+void VQX3PresenceManager::cancelTimer(std::shared_ptr<ScheduledTimer>& timer) {
+    if (timer) {
+        timer->cancel();
     }
-    m_aclTimer.reset();
+    timer.reset();
+}
+
+void VQX3PresenceManager::startACLPresenceTimer() {
+    stopACLPresenceTimer();
+    m_aclDeferred = true;
+    m_aclTimer = scheduleOnce(ACLSubscriptionDelay, &VQX3PresenceManager::subscribeToACLPresenceAndWatcherRequest);
+}
+
+void VQX3PresenceManager::stopACLPresenceTimer() {
+    cancelTimer(m_aclTimer);
     m_aclDeferred = false;
 }
 
@@ -446,20 +454,10 @@ void VQX3PresenceManager::startNotificationDelayTimer() {
     if (m_notificationTimer) {
         return;
     }
-    std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
-    m_notificationTimer = Clock::current().schedule(NotificationDelay, false, [weak] {
-        if (auto self = weak.lock()) {
-            self->showNotificationIfNeeded();
-        }
-    });
+    m_notificationTimer = scheduleOnce(NotificationDelay, &VQX3PresenceManager::showNotificationIfNeeded);
 }
 
-void VQX3PresenceManager::stopNotificationDelayTimer() {
-    if (m_notificationTimer) {
-        m_notificationTimer->cancel();
-    }
-    m_notificationTimer.reset();
-}
+void VQX3PresenceManager::stopNotificationDelayTimer() { cancelTimer(m_notificationTimer); }
 
 void VQX3PresenceManager::showNotificationIfNeeded() {
     m_notificationTimer.reset();

@@ -159,6 +159,9 @@ private:
     std::shared_ptr<KXPresenceAccessControlList> accessList() const;
     void changeWatcher(const KXPresenceWatcherPtr& watcher, bool allow, WatcherCompletion completion);
     void expireFollowerToasts(bool everyKind);
+    // A one-shot timer that runs work on this manager while it still exists.
+    std::shared_ptr<ScheduledTimer> scheduleOnce(double seconds, void (VQX3PresenceManager::*work)());
+    static void cancelTimer(std::shared_ptr<ScheduledTimer>& timer);
 
     std::shared_ptr<KXPresenceService> m_presenceService;
     KXPresencePtr m_currentPresence;

@@ -392,6 +392,39 @@ TEST(EWSConnectionManagerTest, TheMailAddInIsInstalledAndItsSettingsItemMadeAndD
     EXPECT_EQ(fixture.server.requestCount(QStringLiteral("DeleteItem")), 1);
 }
 
+TEST(EWSConnectionManagerTest, MailAddInRequestsWithoutTheirConnectionOrArgumentFailAtOnce) {
+    // Each operation answers a missing connection or an empty argument with a failed
+    // response of its own, before anything goes to the server.
+    EWSClientFixture fixture;
+    const auto info = fixture.connectionInfo();
+    using Completion = std::function<void(const std::shared_ptr<VQX3EWSResponse>&)>;
+    const VQX3EWSId item = *VQX3EWSId::make(QStringLiteral("item-1"), QStringLiteral("key-1"));
+    const std::shared_ptr<VQX3EWSConnectionInfo> none;
+    const std::function<void(Completion)> refused[] = {
+        [&](Completion done) { fixture.manager->requestInstallOutlookAddon("<OfficeApp/>", none, done); },
+        [&](Completion done) { fixture.manager->requestInstallOutlookAddon(QByteArray(), info, done); },
+        [&](Completion done) { fixture.manager->requestUninstallOutlookAddon(QStringLiteral("id"), none, done); },
+        [&](Completion done) { fixture.manager->requestUninstallOutlookAddon(QString(), info, done); },
+        [&](Completion done) { fixture.manager->updateOutlookExtendedProperties(item, none, "<p/>", done); },
+        [&](Completion done) { fixture.manager->updateOutlookExtendedProperties(item, info, QString(), done); },
+        [&](Completion done) { fixture.manager->deleteOutlookItem(item, none, done); },
+    };
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<VQX3EWSResponse> answer;
+        refused[i]([&](const auto& response) { answer = response; });
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(answer->error());
+        EXPECT_EQ(answer->error()->code(), int(VQX3EWSErrorCode::InvalidConfiguration));
+        // Without a completion nothing is sent either.
+        refused[i](Completion());
+    }
+    fixture.manager->deleteOutlookItem(item, info, Completion());
+    for (const auto* kind : {"InstallApp", "UninstallApp", "UpdateItem", "DeleteItem"}) {
+        EXPECT_EQ(fixture.server.requestCount(QString::fromLatin1(kind)), 0) << kind;
+    }
+}
+
 TEST(EWSConnectionManagerTest, TheHTTPStatusDecidesBeforeTheBody) {
     // 401 and 403 refuse the account; a 5xx page is a server failure; a SOAP answer that
     // comes with a 5xx keeps its own response code.

@@ -196,6 +196,26 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
     EXPECT_FALSE(manager->isExclusionEnabled()) << "a failed switch changes nothing";
     EXPECT_EQ(manager->lastForwardedDestination(), QStringLiteral("4000"));
 
+    // Without a feature service each switch answers once that there is none.
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    const auto unserved = VQX3CallFeatureManager::create(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int answers = 0;
+        std::optional<Error> answer;
+        c.run(*unserved, [&](const std::optional<Error>& e) {
+            ++answers;
+            answer = e;
+        });
+        settle();
+        EXPECT_EQ(answers, 1);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->domain(), VQX3CallFeatureManager::noServiceError().domain());
+        EXPECT_EQ(answer->code(), VQX3CallFeatureManager::noServiceError().code());
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+    }
+    EXPECT_FALSE(unserved->isExclusionEnabled());
+
     // The caller hears the end of its request also when the manager went away.
     int calls = 0;
     std::optional<Error> error;

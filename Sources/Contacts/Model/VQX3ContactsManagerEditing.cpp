@@ -1,0 +1,271 @@
+// The contacts manager's editing: what may be added, changed or removed, the editable
+// form of a contact, and saving, updating and deleting through the contact service.
+
+#include "VQX3ContactsManager.h"
+
+#include "VQX3ContactLogger.h"
+#include "VQX3KXDescriptions.h"
+
+#include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Toolkit/VQX3NSString.h"
+
+#include <algorithm>
+
+namespace {
+
+// An editable contact as the contact dumps of the log show it (names only encoded).
+void managerLogEditableContact(const KXEditableContact& contact, const QString& message) {
+    VQX3ContactLogger::logString(
+        cocoaFormat(QStringLiteral("%@ (CONTACT DUMP) %@: %@=%p { FirstName: %@, LastName: %@ }"),
+                    VQX3ContactsManager::ClassName, message, QStringLiteral("KXEditableContact"),
+                    static_cast<const void*>(&contact), VQX3ContactLogger::encoded(contact.firstName()),
+                    VQX3ContactLogger::encoded(contact.lastName())),
+        3);
+}
+
+} // namespace
+
+// --- Editing -------------------------------------------------------------------------------------
+
+bool VQX3ContactsManager::canAddContact(const VQX3ContactPtr& contact) const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->addContactCapability()) && contact &&
+           contact->isEnterpriseContact() && contact->isEnterpriseSearchResult();
+}
+
+bool VQX3ContactsManager::canUpdateContact(const VQX3ContactPtr& contact) const {
+    return m_contactService && KXCapability::isAllowed(m_contactService->updateContactCapability()) && contact &&
+           contact->isUpdateAllowed();
+}
+
+bool VQX3ContactsManager::canRemoveContact(const VQX3ContactPtr& contact) const {
+    // While search results are shown, only the local results may go.
+    return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactCapability()) && contact &&
+           contact->isDeleteAllowed() && (m_contactDisplaySource != 1 || m_localResults.contains(contact));
+}
+
+bool VQX3ContactsManager::isContactSavable(const KXEditableContact& contact) {
+    const auto& d = contact.data();
+    if (d.lastName.isEmpty() || (d.firstName.isEmpty() && d.displayName.isEmpty())) {
+        return false;
+    }
+    if (d.phoneNumbers.isEmpty() && d.emailAddresses.isEmpty()) {
+        return false;
+    }
+    if (d.extendedContactDetailsAvailable) {
+        return std::count_if(d.emailAddresses.begin(), d.emailAddresses.end(),
+                             [](const auto& e) { return e.type == KXContactEmailAddressType::Work; }) <= 1;
+    }
+    if (d.phoneNumbers.size() > 6) {
+        return false;
+    }
+    return std::count_if(d.IMAddresses.begin(), d.IMAddresses.end(), [](const auto& im) { return im.writable; }) <= 1;
+}
+
+void VQX3ContactsManager::normalizePhoneNumbersForContact(KXEditableContact& contact) {
+    auto& phones = contact.phoneNumbers();
+    for (auto it = phones.begin(); it != phones.end();) {
+        if (!it->writable) {
+            VQX3Log::warn(
+                QStringLiteral("[%@] Cannot normalize phone number '%@': Write capability is denied - %@.. { "
+                               "Called from: %@ }"),
+                ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber),
+                VQX3ValueToString::stringWithKXCapabilityDenialReason(int(it->writeCapability()->denialReason())),
+                ClassName);
+            ++it;
+            continue;
+        }
+        const QString domains = VQX3Contact::domainsFromAddress(it->phoneNumber);
+        const QString base =
+            domains.isEmpty() ? it->phoneNumber : VQX3Contact::removeDomainsFromAddress(it->phoneNumber);
+        const QString normalized = VQX3Contact::normalizePhoneNumber(base);
+        const bool empty = normalized.startsWith(QLatin1Char('+')) ? normalized.size() < 2 : normalized.isEmpty();
+        if (empty) {
+            VQX3Log::warn(QStringLiteral("[%@] Phone number '%@' is considered as empty and will be removed!. { Called "
+                                         "from: %@ }"),
+                          ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber), ClassName);
+            it = phones.erase(it);
+            continue;
+        }
+        it->phoneNumber = domains.isEmpty() ? normalized : normalized + QLatin1Char('@') + domains;
+        ++it;
+    }
+}
+
+void VQX3ContactsManager::specifyDefaultPhoneNumber(KXEditableContact& contact) {
+    auto& phones = contact.phoneNumbers();
+    const int prefered = VQX3Contact::findPreferedPhoneField(phones);
+    if (prefered < 0 || phones.at(prefered).isDefaultPhoneNumber) {
+        return;
+    }
+    int chosen = phones.at(prefered).writable ? prefered : -1;
+    if (chosen < 0) {
+        QList<KXContactPhoneField> writable;
+        QList<int> positions;
+        for (int i = 0; i < phones.size(); ++i) {
+            if (phones.at(i).writable) {
+                writable.append(phones.at(i));
+                positions.append(i);
+            }
+        }
+        const int found = VQX3Contact::findPreferedPhoneField(writable);
+        chosen = found >= 0 ? positions.at(found) : -1;
+    }
+    if (chosen < 0) {
+        VQX3Log::warn(QStringLiteral("[%@] Failed to set prefered phone number!. { Called from: %@ }"), ClassName,
+                      ClassName);
+        return;
+    }
+    VQX3Log::info(QStringLiteral("[%@] Setting prefered phone number: '%@' as default.. { Called from: %@ }"),
+                  ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(phones.at(chosen).phoneNumber),
+                  ClassName);
+    for (int i = 0; i < phones.size(); ++i) {
+        phones[i].isDefaultPhoneNumber = i == chosen;
+    }
+}
+
+std::shared_ptr<KXEditableContact> VQX3ContactsManager::createEditableContact(const VQX3ContactPtr& contact) const {
+    std::shared_ptr<KXEditableContact> editable;
+    if (m_contactService) {
+        editable = contact && contact->hasKXContact()
+                       ? m_contactService->createEditableContactFromContact(contact->kxContact())
+                       : m_contactService->createEditableContact();
+    }
+    if (!editable) {
+        VQX3Log::error(QStringLiteral("[%@] Failed to create an empty editable contact or from contact: %@. { Called "
+                                      "from: %@ }"),
+                       ClassName, contact ? contact->description() : QStringLiteral("(null)"), description());
+    }
+    return editable;
+}
+
+std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContact(const VQX3ContactPtr& contact) const {
+    if (m_contactService && contact && contact->hasEditableContact()) {
+        return contact->editableContact();
+    }
+    const auto editable = createEditableContact(contact);
+    if (!editable) {
+        return nullptr;
+    }
+    if (contact && !contact->hasKXContact()) {
+        // A number known only as an address (a call-history entry): a new contact with it.
+        const QString number = contact->phoneAddress();
+        if (!number.isEmpty()) {
+            editable->phoneNumbers().append({number, KXContactPhoneNumberType::Work, true, true});
+        }
+    }
+    return editable;
+}
+
+void VQX3ContactsManager::tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
+                                           const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+    const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
+    if (!saveDelegate) {
+        return;
+    }
+    if (error) {
+        saveDelegate->didFailSavingContact();
+    } else {
+        saveDelegate->didProperSaveContact(saved);
+    }
+}
+
+void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
+                                      SaveHandler handler) {
+    saveContact(
+        contact, options,
+        MergingSaveHandler([handler](const std::shared_ptr<KXContact>& saved, bool, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+        }));
+}
+
+void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
+                                      MergingSaveHandler handler) {
+    if (!m_contactService || !contact) {
+        if (handler) {
+            dispatchMain(
+                [handler] { handler(nullptr, false, makeError(NotConnected, QStringLiteral("No contact service"))); });
+        }
+        return;
+    }
+    if (options & 1) {
+        specifyDefaultPhoneNumber(*contact);
+    }
+    normalizePhoneNumbersForContact(*contact);
+    managerLogEditableContact(*contact, QStringLiteral("Saving contact"));
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, bool merged,
+                                                                   const std::optional<Error>& error) {
+        if (handler) {
+            handler(saved, merged, error);
+        }
+        const auto self = weak.lock();
+        const QString calledFrom = self ? self->description() : ClassName;
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact %@: %@. { Called from: %@ }"),
+                           ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+        } else {
+            VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully saved as %@. Contact %@ "
+                                         "merged. { Called from: %@ }"),
+                          ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
+                          merged ? QStringLiteral("was") : QStringLiteral("wasn't"), calledFrom);
+        }
+        tellSaveDelegate(self, saved, error);
+    });
+}
+
+void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler) {
+    if (!m_contactService || !contact) {
+        if (handler) {
+            dispatchMain(
+                [handler] { handler(nullptr, makeError(NotConnected, QStringLiteral("No contact service"))); });
+        }
+        return;
+    }
+    normalizePhoneNumbersForContact(*contact);
+    managerLogEditableContact(*contact, QStringLiteral("Updating contact"));
+    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+    m_contactService->updateContact(
+        contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
+            if (handler) {
+                handler(saved, error);
+            }
+            const auto self = weak.lock();
+            const QString calledFrom = self ? self->description() : ClassName;
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Update of contact: %@ failed with error: %@. { Called from: %@ }"),
+                               ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+            } else {
+                VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully updated as %@.. { Called "
+                                             "from: %@ }"),
+                              ClassName, VQX3KXDescriptions::description(contact),
+                              VQX3KXDescriptions::description(saved), calledFrom);
+            }
+            tellSaveDelegate(self, saved, error);
+        });
+}
+
+void VQX3ContactsManager::deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler) {
+    // Local and enterprise contacts alike are deleted by their source; the list
+    // follows when the data set reports the deletion, never before.
+    if (!canRemoveContact(contact)) {
+        if (handler) {
+            dispatchMain(
+                [handler] { handler(makeError(NotAllowed, QStringLiteral("The contact cannot be removed"))); });
+        }
+        return;
+    }
+    m_contactService->deleteContact(contact->kxContact(), [handler, contact](const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error(QStringLiteral("[%@] Failed to remove contact %@: %@ . { Called from: %@ }"), ClassName,
+                           contact->description(), error->description(), ClassName);
+        }
+        if (handler) {
+            handler(error);
+        }
+    });
+}
