@@ -665,7 +665,7 @@ std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificatio
 
 bool VQX3QIBMessagingManager::ownPresenceIsDoNotDisturb() {
     const auto presence = ownPresenceSource() ? ownPresenceSource()() : nullptr;
-    return presence && presence->overallState() == DoNotDisturbPresenceState;
+    return presence && presence->overallState() == KXPresenceState::DoNotDisturb;
 }
 
 void VQX3QIBMessagingManager::observeUserNotifications() {
@@ -792,8 +792,8 @@ void VQX3QIBMessagingManager::didReplyOnNotification(const UserNotificationPtr& 
 
 void VQX3QIBMessagingManager::presenceStatusDidChange(const KXPresencePtr& presence) {
     VQX3Log::debug(QStringLiteral("[%@] Own presence changed: %d"), ClassName,
-                   presence ? presence->overallState() : -1);
-    if ((presence && presence->overallState() == DoNotDisturbPresenceState) || !m_newMessagesDuringDND) {
+                   presence ? int(presence->overallState()) : -1);
+    if ((presence && presence->overallState() == KXPresenceState::DoNotDisturb) || !m_newMessagesDuringDND) {
         return;
     }
     auto notification = std::make_shared<UserNotification>();
