@@ -364,7 +364,7 @@ void VQX3CallSessionManager::endCallWithID(qint64 callId, const QString& preferr
                                            std::function<void(bool)> completion) {
     auto session = callSessionWithID(callId);
     const auto* roomSystem = session && session->isConference() ? session->roomSystemSharingManager() : nullptr;
-    if (!roomSystem || roomSystem->connectionStatus() != 2) {
+    if (!roomSystem || roomSystem->connectionStatus() != VQX3RoomSystemConnectionStatus::Connected) {
         endCallWithId(callId);
         if (completion) {
             completion(true);
@@ -606,13 +606,13 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     if (session->isConference()) {
         session->setConferenceNumber(firstAvailableConferenceNumber());
     }
-    const quint64 mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
+    const VQX3CallAlertMode mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
     session->setCallAlertMode(mode);
     auto& audio = VQX3AudioHelper::sharedInstance();
     if (findActiveCall()) {
-        if (mode == 1 || call->alertType() == KXCallAlertType::NoRing) {
+        if (mode == VQX3CallAlertMode::SharedControlNotConnected || call->alertType() == KXCallAlertType::NoRing) {
             VQX3Log::debug("[%@] Not playing the call-waiting tone for call %lu: alert type %lu, alert mode %lu",
-                           ClassName, callId, qint64(call->alertType()), mode);
+                           ClassName, callId, qint64(call->alertType()), qint64(mode));
         } else {
             audio.start(VQX3AudioHelper::CallWaiting);
         }
