@@ -11,6 +11,7 @@
 #include "Sources/Calls/VQX3TimeCounter.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3RoomSystemConnectionStatus.h"
+#include "Sources/Core/VQX3VideoType.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QHash>
@@ -147,7 +148,7 @@ public:
     // A call this client created.
     static std::shared_ptr<VQX3CallSession>
     initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                 const std::optional<QStringList>& phoneNumbers, int videoType, bool createdLocally,
+                 const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
                  const std::weak_ptr<KXCallDelegate>& callDelegate,
                  const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
@@ -159,8 +160,8 @@ public:
     std::shared_ptr<KXCall> call() const { return m_call; }
     std::shared_ptr<KXConference> conference() const { return m_conference; }
     std::optional<QStringList> phoneNumbers() const { return m_phoneNumbers; }
-    int videoType() const { return m_videoType; }
-    void setVideoType(int type) { m_videoType = type; }
+    VQX3VideoType videoType() const { return m_videoType; }
+    void setVideoType(VQX3VideoType type) { m_videoType = type; }
     bool createdLocally() const { return m_createdLocally; }
     int callOrigination() const { return m_callOrigination; }
     void setCallOrigination(int origination) { m_callOrigination = origination; }
@@ -616,7 +617,7 @@ private:
     VQX3TimeCounter m_holdTimeCounter;
     std::optional<QStringList> m_phoneNumbers;
     qint64 m_callId = 0;
-    int m_videoType = 0;
+    VQX3VideoType m_videoType = VQX3VideoType::NoVideo;
     bool m_createdLocally = false;
     int m_callOrigination = 0;
     quint64 m_conferenceNumber = 0;

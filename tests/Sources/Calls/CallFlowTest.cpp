@@ -81,7 +81,7 @@ TEST_F(CallFlowTest, AnIncomingCallRingsAndIgnoringItStopsTheRing) {
     ASSERT_TRUE(session);
     EXPECT_EQ(session->callState(), KXCallState::Alerting);
     EXPECT_FALSE(session->createdLocally());
-    EXPECT_EQ(session->videoType(), 0);
+    EXPECT_EQ(session->videoType(), VQX3VideoType::NoVideo);
     EXPECT_FALSE(session->phoneNumbers());
     EXPECT_EQ(session->callAlertMode(), VQX3CallAlertMode::Normal);
     EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
@@ -467,7 +467,7 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     recorder->take(); // the channels set up again for the new count
 
     session->deescalateCallToAudio();
-    EXPECT_EQ(session->videoType(), 0);
+    EXPECT_EQ(session->videoType(), VQX3VideoType::NoVideo);
     settle();
     EXPECT_FALSE(session->callHasVideo());
     EXPECT_FALSE(devices->isVideoCapturerRunning()) << "no call sends video any more";
