@@ -135,11 +135,17 @@ VQX3CallSessionManager::startCallWithCallCreationInfo(const std::shared_ptr<KXCa
     return registerNewSession(call, std::nullopt, VQX3VideoType::NoVideo, call->remoteNumber());
 }
 
+namespace {
+// The feature buttons that dial, numbered as the call-feature manager numbers them.
+constexpr int BusyIndicatorsFeatureType = 19;
+constexpr int AutodialsFeatureType = 20;
+} // namespace
+
 bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) {
     if (!VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool()) {
         return false;
     }
-    if (featureType == 19 || featureType == 20) {
+    if (featureType == BusyIndicatorsFeatureType || featureType == AutodialsFeatureType) {
         return VQX3CallEngineSettings::configurationValue(
                    QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"))
             .toBool();
