@@ -69,8 +69,8 @@ void VQX3CallFeatureViewHooks::install() {
     };
     owner.presenceImage = [](const QString& address) {
         auto contact = blaOwnerContact(address);
-        // State 1: no presence, as for an owner without a contact.
-        return VQX3Presence::imageForPresenceState(contact ? contact->presenceState() : 1);
+        // No presence, as for an owner without a contact.
+        return VQX3Presence::imageForPresenceState(contact ? contact->presenceState() : KXPresenceState::NoPresence);
     };
     owner.defaultMessagingAddress = [](const QString& address) {
         auto contact = blaOwnerContact(address);

@@ -49,7 +49,7 @@ VQX3CallSession::RoomSystemSharing roomSystemSharingForDrovik(const std::shared_
             .connectionStatus =
                 [weak] {
                     const auto strong = weak.lock();
-                    return strong ? int(strong->connectionStatus()) : 0;
+                    return strong ? strong->connectionStatus() : VQX3RoomSystemConnectionStatus::Disconnected;
                 },
             .requestDisconnectIncludingRoomSystem =
                 [weak](bool includingRoomSystem) {

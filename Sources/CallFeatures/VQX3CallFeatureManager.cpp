@@ -160,7 +160,15 @@ bool VQX3CallFeatureManager::callFeatureCapabilityAllowed(qint64 featureType) co
 }
 
 bool VQX3CallFeatureManager::featureSupportThirdPartyControl(qint64 featureType) {
-    return featureType >= 0 && featureType <= 18 && ((quint64(1) << featureType) & 0x4000E) != 0;
+    switch (featureType) {
+    case SendAllCalls:
+    case CallForwarding:
+    case CallForwardingBusyNoAnswer:
+    case EnhancedCallForwarding:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::shared_ptr<KXCapability> VQX3CallFeatureManager::capabilityForFeatureType(qint64 featureType,

@@ -14,7 +14,7 @@ std::unique_ptr<ObserverToken> showPresenceOfContact(const std::shared_ptr<VQX3C
         return nullptr;
     }
     QPointer<VQX3RoundImageView> guard(badge);
-    const auto show = [guard](int state) {
+    const auto show = [guard](KXPresenceState state) {
         if (!guard) {
             return;
         }

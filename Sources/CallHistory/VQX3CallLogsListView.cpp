@@ -539,11 +539,11 @@ void VQX3CallLogsListView::startDragForRow(quint64 row) {
     VQX3Log::debug("[%@] Drag ended", ClassName);
 }
 
-int VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {
+VQX3VideoType VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {
     if (!VQX3VideoFeatureManager::isVideoAvailable()) {
-        return 0;
+        return VQX3VideoType::NoVideo;
     }
-    return video ? 2 : 1;
+    return video ? VQX3VideoType::VideoEnabled : VQX3VideoType::VideoDisabled;
 }
 
 void VQX3CallLogsListView::joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video) {

@@ -2,6 +2,8 @@
 
 #include "VQX3CallLogRowView.h"
 
+#include "Sources/Core/VQX3VideoType.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -95,7 +97,7 @@ public:
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video);
     // The presentation-only question, the callback popover and the join alerts.
     const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
-    static int videoTypePreferringVideoUsage(bool video);
+    static VQX3VideoType videoTypePreferringVideoUsage(bool video);
     // A number was picked in an entry's contact menu: a past portal meeting is rejoined,
     // anything else dials the picked number.
     void contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item, bool video);

@@ -402,8 +402,8 @@ void VQX3CallLogsManager::removeQVJCallLogsFetchErrorFromCenterError() {
 void VQX3CallLogsManager::connectionStateManagerDidChangeConnectionStatusNotification(
     const Notification& notification) {
     bool ok = false;
-    const int state = notification.object.toInt(&ok);
-    if (!ok || (state != 1 && state != 4)) {
+    const auto state = VQX3ConnectionState(notification.object.toInt(&ok));
+    if (!ok || (state != VQX3ConnectionState::Disconnected && state != VQX3ConnectionState::Disconnecting)) {
         return;
     }
     VQX3Log::debug("[%@] SIP/QVJ has disconnected. Clearing missed call logs availability date to prevent counting "

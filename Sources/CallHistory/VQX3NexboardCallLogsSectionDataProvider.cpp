@@ -38,8 +38,8 @@
 
 namespace {
 
-std::function<int()>& preferredVideoTypeProvider() {
-    static SharedSlot<std::function<int()>> provider;
+std::function<VQX3VideoType()>& preferredVideoTypeProvider() {
+    static SharedSlot<std::function<VQX3VideoType()>> provider;
     return *provider;
 }
 
@@ -48,7 +48,7 @@ std::function<std::pair<bool, bool>()>& sharedControlProvider() {
     return *provider;
 }
 
-int preferredVideoType() {
+VQX3VideoType preferredVideoType() {
     const auto& provider = preferredVideoTypeProvider();
     return provider ? provider() : VQX3VideoFeatureManager::preferredVideoType();
 }
@@ -65,7 +65,7 @@ std::pair<bool, bool> sharedControlState() {
 
 } // namespace
 
-void VQX3LightCallLogRowView::setPreferredVideoTypeProvider(std::function<int()> provider) {
+void VQX3LightCallLogRowView::setPreferredVideoTypeProvider(std::function<VQX3VideoType()> provider) {
     preferredVideoTypeProvider() = std::move(provider);
 }
 
@@ -186,7 +186,7 @@ bool VQX3LightCallLogRowView::redialTooltipCondition() const {
     if (sharedControl && !connected) {
         return true;
     }
-    return preferredVideoType() != 0;
+    return preferredVideoType() != VQX3VideoType::NoVideo;
 }
 
 QString VQX3LightCallLogRowView::redialTooltipMessage() const {
@@ -201,7 +201,7 @@ QString VQX3LightCallLogRowView::redialTooltipMessage() const {
 VQX3Popover* VQX3LightCallLogRowView::alternateCallMethodMenuWindow() const { return m_alternateCallMethodMenuWindow; }
 
 void VQX3LightCallLogRowView::rightClickCallMenu() {
-    if (preferredVideoType() == 0) {
+    if (preferredVideoType() == VQX3VideoType::NoVideo) {
         return;
     }
     delete m_alternateCallMethodMenuWindow;
@@ -259,12 +259,12 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
     std::shared_ptr<VQX3CallLogsManager> manager, VQX3NexboardSectionModel sectionModel,
     std::weak_ptr<VQX3NexboardSectionDelegate> delegate)
     : VQX3NexboardSectionDataProvider(sectionModel, std::move(delegate)), m_manager(std::move(manager)) {
-    m_callStarter = [](const QString& number, bool applyDialingRules, int videoType) {
+    m_callStarter = [](const QString& number, bool applyDialingRules, VQX3VideoType videoType) {
         auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
         if (!calls) {
             return;
         }
-        if (videoType == 0) {
+        if (videoType == VQX3VideoType::NoVideo) {
             calls->startCallWithNumberAndApplyDialingRulesFlag(number, applyDialingRules);
         } else {
             calls->startVideoCallWithNumberAndOrigination(number, nullptr, videoType, 1);
@@ -320,7 +320,7 @@ QWidget* VQX3NexboardCallLogsSectionDataProvider::contentViewForRow(qsizetype ro
 
 void VQX3NexboardCallLogsSectionDataProvider::audioCallForCallLogWithIndex(quint64 row) {
     if (row > 0 && qsizetype(row) - 1 < m_items.size()) {
-        callFromCallLogItem(m_items.at(qsizetype(row) - 1), 0);
+        callFromCallLogItem(m_items.at(qsizetype(row) - 1), VQX3VideoType::NoVideo);
         return;
     }
     VQX3Log::debug("[%@] could not redial for row '%lu', because it's out of model array's bounds", ClassName, row);
@@ -328,7 +328,7 @@ void VQX3NexboardCallLogsSectionDataProvider::audioCallForCallLogWithIndex(quint
 
 void VQX3NexboardCallLogsSectionDataProvider::videoCallForCallLogWithIndex(quint64 row) {
     if (row > 0 && qsizetype(row) - 1 < m_items.size()) {
-        callFromCallLogItem(m_items.at(qsizetype(row) - 1), 2);
+        callFromCallLogItem(m_items.at(qsizetype(row) - 1), VQX3VideoType::VideoEnabled);
         return;
     }
     VQX3Log::debug("[%@] could not redial for row '%lu', because it's out of model array's bounds", ClassName, row);
@@ -345,7 +345,8 @@ QString VQX3NexboardCallLogsSectionDataProvider::numberForVideoCallBack(const QS
                : remoteNumber;
 }
 
-void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3CallLogItemPtr& item, int videoType) {
+void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3CallLogItemPtr& item,
+                                                                  VQX3VideoType videoType) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("callFromCallLogItem:videoType:"));
     if (!item) {
         VQX3Log::error("[%@] Call log item is nil!. { Called from: %@ }", ClassName,
@@ -367,7 +368,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
     }
     const bool applyDialingRules = item->actionType() != KXCallLogActionType::Outgoing;
     QString number = item->remoteNumber();
-    if (videoType != 0) {
+    if (videoType != VQX3VideoType::NoVideo) {
         number = numberForVideoCallBack(
             number, VQX3CallEngineSettings::isMirrowelEnabled(),
             VQX3CallEngineSettings::configurationValue(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"))
@@ -379,7 +380,7 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
 }
 
 void VQX3NexboardCallLogsSectionDataProvider::joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item,
-                                                                         int videoType) {
+                                                                         VQX3VideoType videoType) {
     VQX3Log::debug("[%@] Trying to join audio/video call with localUserName:'%@' from call logs. { Called from: %@ }",
                    ClassName, item->latestItem()->localUserName, QStringLiteral("joinMeetingWithCallLogItem:"));
     auto request = item->verdakDialRequestWithCallbackNumber(QString());

@@ -4,6 +4,8 @@
 #include "VQX3CallLogRowView.h"
 #include "VQX3NexboardSectionDataProvider.h"
 
+#include "Sources/Core/VQX3VideoType.h"
+
 #include <functional>
 #include <memory>
 
@@ -65,7 +67,7 @@ public:
     VQX3Popover* alternateCallMethodMenuWindow() const;
     // Tests answer the preferred video type and the desk-phone state; empty functions
     // restore the call engine's.
-    static void setPreferredVideoTypeProvider(std::function<int()> provider);
+    static void setPreferredVideoTypeProvider(std::function<VQX3VideoType()> provider);
     static void setSharedControlProvider(std::function<std::pair<bool, bool>()> provider);
 
 protected:
@@ -95,7 +97,7 @@ class VQX3NexboardCallLogsSectionDataProvider : public VQX3NexboardSectionDataPr
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardCallLogsSectionDataProvider");
     // Video type 0 is an audio call.
-    using CallStarter = std::function<void(const QString& number, bool applyDialingRules, int videoType)>;
+    using CallStarter = std::function<void(const QString& number, bool applyDialingRules, VQX3VideoType videoType)>;
     using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
 
     VQX3NexboardCallLogsSectionDataProvider(std::shared_ptr<VQX3CallLogsManager> manager,
@@ -113,8 +115,8 @@ public:
     int heightOfContentRow() const override { return 42; }
     QWidget* contentViewForRow(qsizetype row, QWidget* parent) override;
 
-    void callFromCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
-    void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, int videoType);
+    void callFromCallLogItem(const VQX3CallLogItemPtr& item, VQX3VideoType videoType);
+    void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, VQX3VideoType videoType);
     // The presentation-only question, the callback popover and the join alerts.
     const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
     // The number a video call back dials: the voicemail number when the entry's number

@@ -45,9 +45,9 @@ VQX3NexboardSectionHeaderView::VQX3NexboardSectionHeaderView(QWidget* parent) : 
 
 QString VQX3NexboardSectionHeaderView::titleForSectionType(int type) {
     switch (type) {
-    case 2:
+    case VQX3NexboardSectionModel::HistorySection:
         return VQX3LocalizedString("VQX3NexboardHistory", "History");
-    case 3:
+    case VQX3NexboardSectionModel::MyMeetingRoomSection:
         return VQX3LocalizedString("VQX3NexboardMyMeetingRoom", "Lorimel Meetings");
     default:
         return QString();
@@ -57,7 +57,7 @@ QString VQX3NexboardSectionHeaderView::titleForSectionType(int type) {
 void VQX3NexboardSectionHeaderView::configureWithSectionModel(const VQX3NexboardSectionModel& model) {
     m_titleLabel->setText(titleForSectionType(int(model.sectionType())));
     m_titleLabel->setAccessibleName(m_titleLabel->text());
-    m_chevronButton->setVisible(model.sectionType() != 3);
+    m_chevronButton->setVisible(model.sectionType() != VQX3NexboardSectionModel::MyMeetingRoomSection);
 }
 
 VQX3NexboardSectionFooterView::VQX3NexboardSectionFooterView(QWidget* parent) : QWidget(parent) {

@@ -342,9 +342,9 @@ double VQX3CallStackItemViewController::expectedViewHeight() {
 
 VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewForContentView() {
     auto session = callSession();
-    const int state = session ? int(session->callState()) : 0;
+    const KXCallState state = session ? session->callState() : KXCallState::Idle;
     VQX3Log::debug("[%@] creating content subview for a call stack view for call with id '%lu' and state '%lu'",
-                   ClassName, m_callId.value_or(0), state);
+                   ClassName, m_callId.value_or(0), int(state));
     bool unexpected = false;
     const auto kind = VQX3CallStackRules::contentForCall(session && session->callIsRemote(),
                                                          session && session->callIsIncoming(), state, &unexpected);
@@ -465,8 +465,8 @@ void VQX3CallStackItemViewController::refreshIfContentChanged() {
     if (!content || !session) {
         return;
     }
-    const auto wanted = VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(),
-                                                           int(session->callState()));
+    const auto wanted =
+        VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(), session->callState());
     const bool recording = session->isConferenceRecordingActiveOrPaused();
     if (wanted != content->content() || recording != !content->recordingStatusIndicator()->isHidden()) {
         refreshCallStackItem();
@@ -588,7 +588,11 @@ void VQX3CallStackItemViewController::refreshAnswerButton() {
     if (!content || !session || content->content() != VQX3CallStackRules::Content::Incoming || !otherPhoneActive()) {
         return;
     }
-    if (!session->callIsIncoming() || int(session->callState()) > 3) {
+    // Only while the call has not been answered yet.
+    const KXCallState state = session->callState();
+    const bool unanswered = state == KXCallState::Idle || state == KXCallState::Initiating ||
+                            state == KXCallState::Alerting || state == KXCallState::RemoteAlerting;
+    if (!session->callIsIncoming() || !unanswered) {
         return;
     }
     auto sessions = callSessionManager();

@@ -9,12 +9,7 @@
 
 namespace VQX3CallStackRules {
 
-namespace {
-// Call states as the SDK numbers them.
-constexpr int Alerting = 2;
-constexpr int Held = 6;
-
-} // namespace
+namespace {} // namespace
 
 QByteArray encodedCallId(qint64 callId) {
     QByteArray bytes(int(sizeof(qint64)), Qt::Uninitialized);
@@ -82,7 +77,7 @@ RowKind rowForNotification(const QString& name, const CallFacts& facts) {
         QStringLiteral("VQX3JoinTCCallNotification"),
     };
     if (plain.contains(name) || (unhold && facts.callIsRemote)) {
-        if (facts.canAutoAnswer && facts.callState == Alerting) {
+        if (facts.canAutoAnswer && facts.callState == KXCallState::Alerting) {
             return RowKind::None; // its row comes when it is established
         }
         if (facts.existing == ExistingRow::Plain) {
@@ -91,7 +86,8 @@ RowKind rowForNotification(const QString& name, const CallFacts& facts) {
         return RowKind::Plain;
     }
     const bool escalation = name == QLatin1String("VQX3NotificationEscalationToConference");
-    if (active.contains(name) || (unhold && !facts.callIsRemote) || (escalation && facts.callState != Held)) {
+    if (active.contains(name) || (unhold && !facts.callIsRemote) ||
+        (escalation && facts.callState != KXCallState::Held)) {
         const bool automatic = facts.canAutoAnswer || facts.sharedControlConnected;
         if (facts.existing == ExistingRow::Plain) {
             return RowKind::Active;
@@ -115,27 +111,30 @@ double listHeight(const QList<double>& rowHeights, double spacing) {
     return std::min(height, 2 * spacing + 210);
 }
 
-Content contentForCall(bool callIsRemote, bool callIsIncoming, int callState, bool* unexpected) {
+Content contentForCall(bool callIsRemote, bool callIsIncoming, KXCallState callState, bool* unexpected) {
+    using S = KXCallState;
     if (unexpected) {
         *unexpected = false;
     }
-    if (callIsRemote && callState != Alerting) {
+    if (callIsRemote && callState != S::Alerting) {
         return Content::Remote;
     }
-    if (callIsIncoming && callState <= 3) {
+    const bool unanswered = callState == S::Idle || callState == S::Initiating || callState == S::Alerting ||
+                            callState == S::RemoteAlerting;
+    if (callIsIncoming && unanswered) {
         return Content::Incoming;
     }
     switch (callState) {
-    case 0:
-    case 3:
-    case 4:
-    case 12:
+    case S::Idle:
+    case S::RemoteAlerting:
+    case S::Established:
+    case S::Failed:
         return Content::Outgoing;
-    case Held:
+    case S::Held:
         return Content::OnHold;
-    case 9:
+    case S::Transferring:
         return Content::Transferring;
-    case 11:
+    case S::Ignored:
         return Content::Ignored;
     default:
         if (unexpected) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VornuKexcore/KXTypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,7 +32,7 @@ enum class ExistingRow { None = 0, Plain = 1, Active = 2 };
 // What the row decision reads of a call when one of the list's notifications
 // arrives for it.
 struct CallFacts {
-    int callState = 0;
+    KXCallState callState = KXCallState::Idle;
     bool callIsRemote = false;
     bool canAutoAnswer = false;
     bool isBLACall = false;
@@ -54,7 +56,7 @@ double listHeight(const QList<double>& rowHeights, double spacing);
 enum class Content { Outgoing = 0, Incoming, OnHold, Remote, Ignored, Transferring };
 // `unexpected` is set when the state is none that a row shows (the outgoing content
 // then stands in).
-Content contentForCall(bool callIsRemote, bool callIsIncoming, int callState, bool* unexpected = nullptr);
+Content contentForCall(bool callIsRemote, bool callIsIncoming, KXCallState callState, bool* unexpected = nullptr);
 
 // The gap between the resume and the menu buttons of a held row of the given width.
 double holdGap(double width);

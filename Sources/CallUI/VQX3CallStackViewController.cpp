@@ -35,8 +35,8 @@ std::optional<qint64> callIdOf(const Notification& notification) {
 }
 
 bool hiddenByAlertMode(const VQX3CallSession& session) {
-    const quint64 mode = session.callAlertMode();
-    return mode == 1 || mode == 3;
+    const VQX3CallAlertMode mode = session.callAlertMode();
+    return mode == VQX3CallAlertMode::SharedControlNotConnected || mode == VQX3CallAlertMode::RemoteBridgedLine;
 }
 
 } // namespace
@@ -149,7 +149,7 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
     auto session = sessions ? sessions->callSessionWithID(callId) : nullptr;
     VQX3CallStackRules::CallFacts facts;
     if (session) {
-        facts.callState = int(session->callState());
+        facts.callState = session->callState();
         facts.callIsRemote = session->callIsRemote();
         facts.canAutoAnswer = session->canAutoAnswer();
         facts.isBLACall = session->isBLACall();

@@ -58,7 +58,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
     const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-    const std::optional<QStringList>& phoneNumbers, int videoType, bool createdLocally,
+    const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
     const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
     if (!call) {
@@ -256,8 +256,9 @@ bool VQX3CallSession::checkCapability(const std::shared_ptr<KXCapability>& capab
 void VQX3CallSession::initializeCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("initializeCall"));
     addQueuedParticipants();
-    if (m_videoType != 0) {
-        const KXVideoMode mode = m_videoType == 1 ? KXVideoMode::ReceiveOnly : KXVideoMode::SendReceive;
+    if (m_videoType != VQX3VideoType::NoVideo) {
+        const KXVideoMode mode =
+            m_videoType == VQX3VideoType::VideoDisabled ? KXVideoMode::ReceiveOnly : KXVideoMode::SendReceive;
         // The call starts whatever the mode change answers, a refusal included.
         setVideoMode(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>&) {
                          self.startInitializedCall();
@@ -705,7 +706,7 @@ void VQX3CallSession::deescalateCallToAudio() {
                                         "Called from: %@ }"))) {
         return;
     }
-    m_videoType = 0;
+    m_videoType = VQX3VideoType::NoVideo;
     post(VQX3CallWillDeescalateToAudioNotification);
     setVideoMode(
         KXVideoMode::Disable,
@@ -719,7 +720,8 @@ void VQX3CallSession::deescalateCallToAudio() {
 
 void VQX3CallSession::acceptAddVideoRequest() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("acceptAddVideoRequest"));
-    const KXVideoMode mode = (isConference() && m_videoType == 2) ? KXVideoMode::SendReceive : KXVideoMode::ReceiveOnly;
+    const KXVideoMode mode = (isConference() && m_videoType == VQX3VideoType::VideoEnabled) ? KXVideoMode::SendReceive
+                                                                                            : KXVideoMode::ReceiveOnly;
     m_call->acceptVideo(
         mode, loggedCompletion(
                   {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),

@@ -5,10 +5,13 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
+#include "Sources/Calls/VQX3CallAlertMode.h"
 #include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
+#include "Sources/Core/VQX3RoomSystemConnectionStatus.h"
+#include "Sources/Core/VQX3VideoType.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QHash>
@@ -145,7 +148,7 @@ public:
     // A call this client created.
     static std::shared_ptr<VQX3CallSession>
     initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                 const std::optional<QStringList>& phoneNumbers, int videoType, bool createdLocally,
+                 const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
                  const std::weak_ptr<KXCallDelegate>& callDelegate,
                  const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
@@ -157,8 +160,8 @@ public:
     std::shared_ptr<KXCall> call() const { return m_call; }
     std::shared_ptr<KXConference> conference() const { return m_conference; }
     std::optional<QStringList> phoneNumbers() const { return m_phoneNumbers; }
-    int videoType() const { return m_videoType; }
-    void setVideoType(int type) { m_videoType = type; }
+    VQX3VideoType videoType() const { return m_videoType; }
+    void setVideoType(VQX3VideoType type) { m_videoType = type; }
     bool createdLocally() const { return m_createdLocally; }
     int callOrigination() const { return m_callOrigination; }
     void setCallOrigination(int origination) { m_callOrigination = origination; }
@@ -166,8 +169,8 @@ public:
     VQX3TimeCounter& holdTimeCounter() { return m_holdTimeCounter; }
     quint64 conferenceNumber() const { return m_conferenceNumber; }
     void setConferenceNumber(quint64 number) { m_conferenceNumber = number; }
-    quint64 callAlertMode() const { return m_callAlertMode; }
-    void setCallAlertMode(quint64 mode) { m_callAlertMode = mode; }
+    VQX3CallAlertMode callAlertMode() const { return m_callAlertMode; }
+    void setCallAlertMode(VQX3CallAlertMode mode) { m_callAlertMode = mode; }
     std::optional<bool> hasAlwaysBeenConference() const { return m_hasAlwaysBeenConference; }
     void setHasAlwaysBeenConference(bool value) { m_hasAlwaysBeenConference = value; }
     bool isAdHocConference() const { return m_isAdHocConference; }
@@ -390,10 +393,10 @@ public:
     CollaborationState collaborationState() const;
     // A conference's room-system manager, which the room-system layer above this one
     // makes over the conference's room-system link: the manager itself (for the screens
-    // that show it), its connection status (2: connected) and its disconnection.
+    // that show it), its connection status and its disconnection.
     struct RoomSystemSharing {
         std::shared_ptr<void> manager;
-        std::function<int()> connectionStatus;
+        std::function<VQX3RoomSystemConnectionStatus()> connectionStatus;
         std::function<void(bool includingRoomSystem)> requestDisconnectIncludingRoomSystem;
     };
     using RoomSystemSharingFactory = std::function<RoomSystemSharing(const std::shared_ptr<KXConferenceDrovik>&)>;
@@ -627,11 +630,11 @@ private:
     VQX3TimeCounter m_holdTimeCounter;
     std::optional<QStringList> m_phoneNumbers;
     qint64 m_callId = 0;
-    int m_videoType = 0;
+    VQX3VideoType m_videoType = VQX3VideoType::NoVideo;
     bool m_createdLocally = false;
     int m_callOrigination = 0;
     quint64 m_conferenceNumber = 0;
-    quint64 m_callAlertMode = 0;
+    VQX3CallAlertMode m_callAlertMode = VQX3CallAlertMode::Normal;
     qint64 m_initializedConferenceCapabilitiesFlag = 0;
     std::optional<bool> m_hasAlwaysBeenConference;
     bool m_isAdHocConference = false;

@@ -142,8 +142,9 @@ void VQX3CallSessionManager::post(const QString& name, qint64 callId, const QVar
 
 void VQX3CallSessionManager::checkCallPresentingStatus() {
     for (const auto& session : sortedCallSessions()) {
-        const quint64 previous = session->callAlertMode();
-        const quint64 mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
+        const VQX3CallAlertMode previous = session->callAlertMode();
+        const VQX3CallAlertMode mode =
+            VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
         session->setCallAlertMode(mode);
         if (mode == previous) {
             continue;

@@ -239,12 +239,11 @@ public:
     void startVideoCallWithNumber(const QString& number);
     std::shared_ptr<VQX3CallSession>
     startVideoCallWithNumber(const QString& number, const std::optional<QStringList>& participantAddresses,
-                             const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
+                             const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, VQX3VideoType videoType,
                              const QString& callSubject = QString());
-    std::shared_ptr<VQX3CallSession>
-    startVideoCallWithNumberAndOrigination(const QString& number,
-                                           const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
-                                           int callOrigination, const QString& callSubject = QString());
+    std::shared_ptr<VQX3CallSession> startVideoCallWithNumberAndOrigination(
+        const QString& number, const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, VQX3VideoType videoType,
+        int callOrigination, const QString& callSubject = QString());
     QString originatingNumber() const { return m_originatingNumber; }
 
     // --- Joining portal meetings --------------------------------------------------------
@@ -474,7 +473,7 @@ private:
                                                  const QString& callSubject);
     std::shared_ptr<VQX3CallSession> registerNewSession(const std::shared_ptr<KXCall>& call,
                                                         const std::optional<QStringList>& participantAddresses,
-                                                        int videoType, const QString& dialledNumber);
+                                                        VQX3VideoType videoType, const QString& dialledNumber);
     std::shared_ptr<VQX3CallSession> makeSessionForReportedCall(const std::shared_ptr<KXCall>& call);
     void reportCallCreationFailure(const QString& number);
     // Answers a ringing call: its alerts and rings stop and the audio devices start.
@@ -482,8 +481,8 @@ private:
     // Notes the request, posts it and asks the session to hold (or resume) its call.
     void requestHoldChangeWithId(qint64 callId, bool hold);
     // A video call needs the microphone; without camera permission or a camera it is
-    // limited to audio (videoType becomes 1, logged with the given text).
-    static bool allowsVideoCall(int& videoType, const QString& limitedToAudioLog);
+    // limited to audio (video disabled, logged with the given text).
+    static bool allowsVideoCall(VQX3VideoType& videoType, const QString& limitedToAudioLog);
     void stopActiveRecording();
     QString voicemailSubstitution(const QString& number) const;
     void post(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) const;

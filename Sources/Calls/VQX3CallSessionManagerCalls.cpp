@@ -60,8 +60,8 @@ void VQX3CallSessionManager::reportCallCreationFailure(const QString& number) {
 
 std::shared_ptr<VQX3CallSession>
 VQX3CallSessionManager::registerNewSession(const std::shared_ptr<KXCall>& call,
-                                           const std::optional<QStringList>& participantAddresses, int videoType,
-                                           const QString& dialledNumber) {
+                                           const std::optional<QStringList>& participantAddresses,
+                                           VQX3VideoType videoType, const QString& dialledNumber) {
     auto self = shared_from_this();
     auto session = VQX3CallSession::initWithCall(call, mediaServices(), participantAddresses, videoType, true,
                                                  std::static_pointer_cast<KXCallDelegate>(self),
@@ -115,7 +115,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startCallWithNumber(
         return nullptr;
     }
     VQX3Log::debug("[%@] Created call with remote address: %@", ClassName, call->remoteAddress());
-    return registerNewSession(call, participantAddresses, 0, dialled);
+    return registerNewSession(call, participantAddresses, VQX3VideoType::NoVideo, dialled);
 }
 
 std::shared_ptr<VQX3CallSession>
@@ -132,14 +132,20 @@ VQX3CallSessionManager::startCallWithCallCreationInfo(const std::shared_ptr<KXCa
         reportCallCreationFailure(info ? info->remoteAddress() : QString());
         return nullptr;
     }
-    return registerNewSession(call, std::nullopt, 0, call->remoteNumber());
+    return registerNewSession(call, std::nullopt, VQX3VideoType::NoVideo, call->remoteNumber());
 }
+
+namespace {
+// The feature buttons that dial, numbered as the call-feature manager numbers them.
+constexpr int BusyIndicatorsFeatureType = 19;
+constexpr int AutodialsFeatureType = 20;
+} // namespace
 
 bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) {
     if (!VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool()) {
         return false;
     }
-    if (featureType == 19 || featureType == 20) {
+    if (featureType == BusyIndicatorsFeatureType || featureType == AutodialsFeatureType) {
         return VQX3CallEngineSettings::configurationValue(
                    QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"))
             .toBool();
@@ -176,21 +182,22 @@ void VQX3CallSessionManager::startCallWithNumberAndApplyDialingRulesFlag(const Q
 
 void VQX3CallSessionManager::startVideoCallWithNumberAndFeatureType(const QString& number, int featureType) {
     startVideoCallWithNumber(number, std::nullopt,
-                             preparedInfo(*this, number, applyDialingRulesForFeature(featureType)), 2);
+                             preparedInfo(*this, number, applyDialingRulesForFeature(featureType)),
+                             VQX3VideoType::VideoEnabled);
 }
 
 void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number,
                                                                               bool applyDialingRules) {
     startVideoCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)),
-                             2);
+                             VQX3VideoType::VideoEnabled);
 }
 
 void VQX3CallSessionManager::startVideoCallWithNumber(const QString& number) {
     m_originatingNumber = number;
-    startVideoCallWithNumber(number, std::nullopt, nullptr, 2);
+    startVideoCallWithNumber(number, std::nullopt, nullptr, VQX3VideoType::VideoEnabled);
 }
 
-bool VQX3CallSessionManager::allowsVideoCall(int& videoType, const QString& limitedToAudioLog) {
+bool VQX3CallSessionManager::allowsVideoCall(VQX3VideoType& videoType, const QString& limitedToAudioLog) {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
                       ClassName, ClassName);
@@ -198,14 +205,14 @@ bool VQX3CallSessionManager::allowsVideoCall(int& videoType, const QString& limi
     }
     if (!VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized() || !VQX3VideoFeatureManager::isCameraAvailable()) {
         VQX3Log::warn(limitedToAudioLog, ClassName, ClassName);
-        videoType = 1;
+        videoType = VQX3VideoType::VideoDisabled;
     }
     return true;
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumber(
     const QString& number, const std::optional<QStringList>& participantAddresses,
-    const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType, const QString& callSubject) {
+    const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, VQX3VideoType videoType, const QString& callSubject) {
     if (!allowsVideoCall(videoType, QStringLiteral("[%@] Video Call will be started but limited to audio due to not "
                                                    "having camera permissions or no camera available. { Called from: "
                                                    "%@ }"))) {
@@ -218,8 +225,8 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
         return nullptr;
     }
     bool enableAtEstablish = false;
-    if (videoType == 2 && VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
-        videoType = 1;
+    if (videoType == VQX3VideoType::VideoEnabled && VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+        videoType = VQX3VideoType::VideoDisabled;
         enableAtEstablish = !call->isConference();
     }
     VQX3Log::debug("[%@] Created call with remote address: %@, video type: %@", ClassName, call->remoteAddress(),
@@ -230,7 +237,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumberAndOrigination(
-    const QString& number, const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, int videoType,
+    const QString& number, const std::shared_ptr<KXCallCreationInfo>& callCreationInfo, VQX3VideoType videoType,
     int callOrigination, const QString& callSubject) {
     if (!allowsVideoCall(videoType, QStringLiteral("[%@] Video Call will be started but limited to audio due to not "
                                                    "having camera permissions. { Called from: %@ }"))) {
@@ -358,7 +365,7 @@ void VQX3CallSessionManager::endCallWithID(qint64 callId, const QString& preferr
                                            std::function<void(bool)> completion) {
     auto session = callSessionWithID(callId);
     const auto* roomSystem = session && session->isConference() ? session->roomSystemSharingManager() : nullptr;
-    if (!roomSystem || roomSystem->connectionStatus() != 2) {
+    if (!roomSystem || roomSystem->connectionStatus() != VQX3RoomSystemConnectionStatus::Connected) {
         endCallWithId(callId);
         if (completion) {
             completion(true);
@@ -486,7 +493,7 @@ namespace {
 std::shared_ptr<VQX3CallSession> startAdHocConference(VQX3CallSessionManager& manager, const QStringList& numbers,
                                                       bool video) {
     const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
-    auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, 2)
+    auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, VQX3VideoType::VideoEnabled)
                          : manager.startCallWithNumber(factory, numbers, nullptr);
     if (session) {
         session->setIsAdHocConference(true);
@@ -598,13 +605,13 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     if (session->isConference()) {
         session->setConferenceNumber(firstAvailableConferenceNumber());
     }
-    const quint64 mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
+    const VQX3CallAlertMode mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
     session->setCallAlertMode(mode);
     auto& audio = VQX3AudioHelper::sharedInstance();
     if (findActiveCall()) {
-        if (mode == 1 || call->alertType() == KXCallAlertType::NoRing) {
+        if (mode == VQX3CallAlertMode::SharedControlNotConnected || call->alertType() == KXCallAlertType::NoRing) {
             VQX3Log::debug("[%@] Not playing the call-waiting tone for call %lu: alert type %lu, alert mode %lu",
-                           ClassName, callId, qint64(call->alertType()), mode);
+                           ClassName, callId, qint64(call->alertType()), qint64(mode));
         } else {
             audio.start(VQX3AudioHelper::CallWaiting);
         }

@@ -223,7 +223,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
             m_conferenceRequiredOTP = true;
             VQX3Log::debug("[%@] OTP required for adhoc conference", ClassName);
             if (m_startedConferenceHasVideo) {
-                info->setVideoType(2);
+                info->setVideoType(VQX3VideoType::VideoEnabled);
             }
         }
         joinMeetingWithOneTimePin(info, [](const std::optional<Error>& failure) {

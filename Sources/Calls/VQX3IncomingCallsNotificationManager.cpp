@@ -4,16 +4,17 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 
-quint64 VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(const VQX3CallSession& session) {
+VQX3CallAlertMode
+VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(const VQX3CallSession& session) {
     VQX3Log::debug("[%@] incomingCallAlertModeForCallSessionNo, is %lu", ClassName, qint64(session.callAlertType()));
     if (!VQX3CallEngineSettings::isConnectedToDeskPhone() && VQX3CallEngineSettings::isSharedControlEnabled()) {
-        return 1;
+        return VQX3CallAlertMode::SharedControlNotConnected;
     }
     if (session.isBLACall() && session.callIsRemote()) {
-        return 3;
+        return VQX3CallAlertMode::RemoteBridgedLine;
     }
     if (session.callAlertType() == KXCallAlertType::NoRing) {
-        return 2;
+        return VQX3CallAlertMode::NoRing;
     }
-    return 0;
+    return VQX3CallAlertMode::Normal;
 }

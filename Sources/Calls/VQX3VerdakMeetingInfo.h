@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Core/VQX3VideoType.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -52,8 +54,8 @@ public:
     void setType(quint64 type) { m_type = type; }
     QString oneTimePin() const { return m_oneTimePin; }
     void setOneTimePin(const QString& pin) { m_oneTimePin = pin; }
-    int videoType() const { return m_videoType; }
-    void setVideoType(int videoType) { m_videoType = videoType; }
+    VQX3VideoType videoType() const { return m_videoType; }
+    void setVideoType(VQX3VideoType videoType) { m_videoType = videoType; }
     // For log lines: the PINs and the token show as "*****".
     QString description() const;
 
@@ -68,5 +70,5 @@ private:
     QString m_callbackNumber;
     quint64 m_type = SIPUA;
     QString m_oneTimePin;
-    int m_videoType = 0;
+    VQX3VideoType m_videoType = VQX3VideoType::NoVideo;
 };

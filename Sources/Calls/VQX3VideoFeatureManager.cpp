@@ -93,24 +93,24 @@ bool VQX3VideoFeatureManager::callCanBeEscalatedToVideo(const VQX3CallSession& s
     return isVideoAvailable() && updatable;
 }
 
-int VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred) {
+VQX3VideoType VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred) {
     if (!isVideoAvailable()) {
         VQX3Log::debug("[%@] No video available!", ClassName);
-        return 0;
+        return VQX3VideoType::NoVideo;
     }
     if (!isCameraAvailable()) {
-        return 1;
+        return VQX3VideoType::VideoDisabled;
     }
     const bool blocked = VQX3CallEngineSettings::blockCameraWhenJoiningMeeting();
     if (preferred) {
-        return blocked ? 1 : 2;
+        return blocked ? VQX3VideoType::VideoDisabled : VQX3VideoType::VideoEnabled;
     }
-    return blocked ? 2 : 1;
+    return blocked ? VQX3VideoType::VideoEnabled : VQX3VideoType::VideoDisabled;
 }
 
-int VQX3VideoFeatureManager::preferredVideoType() { return videoTypeMatchingPreferred(true); }
+VQX3VideoType VQX3VideoFeatureManager::preferredVideoType() { return videoTypeMatchingPreferred(true); }
 
-int VQX3VideoFeatureManager::alternativeVideoType() { return videoTypeMatchingPreferred(false); }
+VQX3VideoType VQX3VideoFeatureManager::alternativeVideoType() { return videoTypeMatchingPreferred(false); }
 
 bool VQX3VideoFeatureManager::allowsChangeCameraSettings() {
     auto manager = VQX3CallSessionManager::current();

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Calls/VQX3GateObservers.h"
+#include "Sources/Core/VQX3VideoType.h"
 
 #include <QString>
 
@@ -31,9 +32,9 @@ public:
     static bool isCameraAvailable();
     static bool isOtherPhoneActivated();
     static bool isSharedControlEnabled();
-    static int preferredVideoType();
-    static int alternativeVideoType();
-    static int videoTypeMatchingPreferred(bool preferred);
+    static VQX3VideoType preferredVideoType();
+    static VQX3VideoType alternativeVideoType();
+    static VQX3VideoType videoTypeMatchingPreferred(bool preferred);
     // Whether the settings may change the camera, or show its preview, now.
     static bool allowsChangeCameraSettings();
     static bool allowsSettingsCameraPreview();

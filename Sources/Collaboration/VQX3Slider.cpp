@@ -84,7 +84,7 @@ void VQX3SliderImageResolver::startFetchingRequestForSliderSlide(const std::shar
             self->completeFetchRequestForSliderSlide(slide, data, error);
         }
     };
-    if (m_imageType == 0) {
+    if (m_imageType == VQX3Slider::Thumbnail) {
         slide->fetchThumbnailWithCompletionHandler(handler);
     } else {
         slide->fetchContentWithCompletionHandler(handler);
@@ -181,7 +181,7 @@ void VQX3SliderImageResolver::cancelRequestsForSliderSlide(const std::shared_ptr
     }
     VQX3Log::debug("[%@] Canceling ALL requests for slide number '%lu'. { Called from: %@ }", ClassName,
                    qulonglong(slide->number()), description());
-    if (m_imageType == 1) {
+    if (m_imageType == VQX3Slider::Content) {
         slide->cancelContentFetching();
     } else {
         slide->cancelThumbnailFetching();
@@ -291,7 +291,7 @@ void VQX3Slider::sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const S
 }
 
 void VQX3Slider::cacheWillEvictObject(const VQX3SliderImageCache& cache, const QImage& image) {
-    const int type = &cache == &m_thumbnailCache ? 0 : &cache == &m_contentCache ? 1 : -1;
+    const int type = &cache == &m_thumbnailCache ? Thumbnail : &cache == &m_contentCache ? Content : -1;
     if (type < 0) {
         VQX3Log::error("[%@] Unknown cache '%@' will remove object '%@'!. { Called from: %@ }", ClassName,
                        QStringLiteral("?"), QStringLiteral("image"), description());

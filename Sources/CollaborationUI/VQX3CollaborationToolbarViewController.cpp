@@ -135,7 +135,9 @@ void VQX3CollaborationToolbarViewController::updateSliderButton() {
     m_view->setSliderChevronShown(on);
 }
 
-void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(qint64 state) {
+void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(
+    VQX3ContentSharing::RemoteControlState state) {
+    using S = VQX3ContentSharing::RemoteControlState;
     VQX3HoverButton* button = m_view ? m_view->remoteControlButton() : nullptr;
     if (!button) {
         return;
@@ -143,10 +145,10 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(q
     m_remoteControlState = state;
     button->setEnabled(!m_delegate || m_delegate->contentMode() != VQX3CollaborationContentMode::Slide);
     auto image = [](const char* name) { return VQX3ToolkitImages::imageNamed(QLatin1String(name)); };
-    if (state == 1 || state == 3) {
+    if (state == S::Pending || state == S::Ending) {
         button->setNormalImage(image("remote_waiting_for_accept"));
         button->setHoverImage(image("remote_waiting_for_accept"));
-    } else if (state == 2) {
+    } else if (state == S::Established) {
         button->setNormalImage(image("Remote_On"));
         button->setHoverImage(image("remote_hover"));
     } else {
@@ -163,7 +165,7 @@ void VQX3CollaborationToolbarViewController::setupRemoteControlButtonWithState(q
             return VQX3LocalizedString("VQX3CollaborationToolbarViewController.remoteControlSliderMode",
                                        "Remote Control is disabled during slider mode");
         }
-        if (guard->m_remoteControlState == 1 || guard->m_remoteControlState == 3) {
+        if (guard->m_remoteControlState == S::Pending || guard->m_remoteControlState == S::Ending) {
             return VQX3LocalizedString("VQX3RemoteControlToolbarButtonPendingTooltip", "Your request is pending");
         }
         return VQX3LocalizedString("VQX3RemoteControlToolbarButtonTooltip",

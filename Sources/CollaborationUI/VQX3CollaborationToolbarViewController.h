@@ -4,6 +4,7 @@
 #include "VQX3CollaborationToolbarView.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,7 +63,7 @@ public:
     static bool slidesUsable(bool capabilityAllowed, int slideCount, bool remoteControlActive, bool remoteControlLocal);
     // Dresses the remote-control button for a remote-control state (0 none, 1 pending,
     // 2 established, 3 ending).
-    void setupRemoteControlButtonWithState(qint64 state);
+    void setupRemoteControlButtonWithState(VQX3ContentSharing::RemoteControlState state);
     // Whether the local participant may stop the sharing. the local participant may stop the sharing.
     static bool mayStopSharing(const KXActiveParticipant* localParticipant);
 
@@ -78,5 +79,5 @@ private:
     std::vector<ObserverToken> m_tokens;
     std::vector<ObserverToken> m_collaborationTokens;
     std::weak_ptr<VQX3Collaboration> m_collaboration;
-    qint64 m_remoteControlState = 0;
+    VQX3ContentSharing::RemoteControlState m_remoteControlState = VQX3ContentSharing::RemoteControlState::None;
 };

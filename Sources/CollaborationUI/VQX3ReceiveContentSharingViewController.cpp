@@ -199,8 +199,8 @@ void VQX3ReceiveContentSharingViewController::setContentMode(VQX3CollaborationCo
 
 void VQX3ReceiveContentSharingViewController::refreshRemoteControlButton() {
     if (auto* controller = toolbarViewController()) {
-        controller->setupRemoteControlButtonWithState(m_contentSharing ? qint64(m_contentSharing->remoteControlState())
-                                                                       : 0);
+        controller->setupRemoteControlButtonWithState(m_contentSharing ? m_contentSharing->remoteControlState()
+                                                                       : VQX3ContentSharing::RemoteControlState::None);
     }
 }
 

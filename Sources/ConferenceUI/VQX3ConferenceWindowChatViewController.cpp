@@ -220,9 +220,9 @@ void VQX3ConferenceWindowChatViewController::retrieveParticipantsWithCompletionH
 // --- Receiving ----------------------------------------------------------------------------
 
 void VQX3ConferenceWindowChatViewController::publicMessagesDidChange(
-    quint64 changeType, const QList<std::shared_ptr<KXChatMessage>>& messages) {
+    KXDataSetChangeType changeType, const QList<std::shared_ptr<KXChatMessage>>& messages) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("chat:publicMessagesDidChange:"));
-    if (changeType != 0) {
+    if (changeType != KXDataSetChangeType::Added) {
         return;
     }
     m_publicMessages.append(messages);
@@ -240,8 +240,8 @@ void VQX3ConferenceWindowChatViewController::publicMessagesDidChange(
 }
 
 void VQX3ConferenceWindowChatViewController::privateMessagesDidChange(
-    quint64 changeType, const QList<std::shared_ptr<KXChatMessage>>& messages) {
-    if (changeType != 0) {
+    KXDataSetChangeType changeType, const QList<std::shared_ptr<KXChatMessage>>& messages) {
+    if (changeType != KXDataSetChangeType::Added) {
         return;
     }
     for (const auto& message : messages) {

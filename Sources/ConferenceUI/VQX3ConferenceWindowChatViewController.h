@@ -88,8 +88,9 @@ public:
     // The meeting chat's callbacks.
     void chatDidReportServiceAvailable();
     void chatDidReportServiceUnavailable();
-    void publicMessagesDidChange(quint64 changeType, const QList<std::shared_ptr<KXChatMessage>>& messages);
-    void privateMessagesDidChange(quint64 changeType, const QList<std::shared_ptr<KXChatMessage>>& messages);
+    void publicMessagesDidChange(KXDataSetChangeType changeType, const QList<std::shared_ptr<KXChatMessage>>& messages);
+    void privateMessagesDidChange(KXDataSetChangeType changeType,
+                                  const QList<std::shared_ptr<KXChatMessage>>& messages);
 
 private:
     class ChatDelegate;

@@ -166,7 +166,8 @@ void VQX3ConferenceWindowController::setUp() {
     VQX3Log::info("[%@] Conference call session has video: %hhd", ClassName, session->callHasVideo());
     if (session->callHasVideo()) {
         addVideoComponent();
-    } else if (session->videoType() == 0 && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+    } else if (session->videoType() == VQX3VideoType::NoVideo &&
+               VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
         session->escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
     }
     enableChatIfAllowed();

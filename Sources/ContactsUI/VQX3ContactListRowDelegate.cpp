@@ -83,10 +83,10 @@ QSize VQX3ContactListRowDelegate::sizeHint(const QStyleOptionViewItem& option, c
     return QSize(option.rect.width() > 0 ? option.rect.width() : 320, hint.height() > 0 ? hint.height() : 38);
 }
 
-QImage VQX3ContactListRowDelegate::presenceImage(int state) const {
-    auto it = m_presenceImages.find(state);
+QImage VQX3ContactListRowDelegate::presenceImage(KXPresenceState state) const {
+    auto it = m_presenceImages.find(int(state));
     if (it == m_presenceImages.end()) {
-        it = m_presenceImages.insert(state, VQX3Presence::imageForPresenceState(state));
+        it = m_presenceImages.insert(int(state), VQX3Presence::imageForPresenceState(state));
     }
     return it.value();
 }
@@ -174,8 +174,8 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     painter->setClipPath(circle);
     painter->drawImage(avatarBox, avatar);
     painter->restore();
-    const int presence = index.data(Provider::PresenceStateRole).toInt();
-    if (presence > 1) {
+    const auto presence = KXPresenceState(index.data(Provider::PresenceStateRole).toInt());
+    if (presence != KXPresenceState::Unspecified && presence != KXPresenceState::NoPresence) {
         const QImage icon = presenceImage(presence);
         if (!icon.isNull()) {
             painter->drawImage(QRectF(avatarBox.right() - 9, avatarBox.bottom() - 9, 10, 10), icon);

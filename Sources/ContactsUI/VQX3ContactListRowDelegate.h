@@ -2,6 +2,8 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
+
 #include <QHash>
 #include <QImage>
 
@@ -29,7 +31,7 @@ private:
     void paintContact(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                       bool hovered) const;
     void paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index, bool hovered) const;
-    QImage presenceImage(int state) const;
+    QImage presenceImage(KXPresenceState state) const;
 
     mutable QHash<int, QImage> m_presenceImages;
     int m_menuRow = -1;

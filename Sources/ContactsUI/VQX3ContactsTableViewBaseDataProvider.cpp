@@ -205,7 +205,7 @@ void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Conta
         Cache& cache = m_cache[std::size_t(row)];
         const auto& entry = m_rows[std::size_t(row)];
         const QString note = entry.contact->presenceNote();
-        const int state = entry.contact->presenceState();
+        const KXPresenceState state = entry.contact->presenceState();
         if (note == cache.note && state == cache.presence) {
             continue;
         }
@@ -245,7 +245,7 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
     case NoteRole:
         return cache.note;
     case PresenceStateRole:
-        return cache.presence;
+        return int(cache.presence);
     case FavoriteRole:
         return cache.favorite;
     case SearchResultRole:

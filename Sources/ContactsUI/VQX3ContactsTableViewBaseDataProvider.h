@@ -5,6 +5,8 @@
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
@@ -178,7 +180,7 @@ private:
         QVariant contact;
         QString display;
         QString note;
-        int presence = 1;
+        KXPresenceState presence = KXPresenceState::NoPresence;
         bool favorite = false;
     };
     void startCall(int row, bool video);

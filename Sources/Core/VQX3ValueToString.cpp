@@ -198,7 +198,9 @@ QString VQX3ValueToString::stringWithVQX3CertificateErrorType(VQX3CertificateErr
 QString VQX3ValueToString::stringWithVQX3CallFeatureMenuItemType(int type) {
     return nameAt(kCallFeatureMenuItemTypes, type, u"");
 }
-QString VQX3ValueToString::stringWithVQX3VideoType(int type) { return nameAt(kVideoTypes, type); }
+QString VQX3ValueToString::stringWithVQX3VideoType(VQX3VideoType type) {
+    return nameAt(kVideoTypes, static_cast<int>(type));
+}
 QString VQX3ValueToString::stringWithCallOrigination(int origination) { return nameAt(kCallOriginations, origination); }
 
 QString VQX3ValueToString::stringWithKXContactSources(const QList<int>& sources) {
@@ -209,8 +211,9 @@ QString VQX3ValueToString::stringWithSupportedPhoneNumberTypes(const QList<int>&
     return bracketedList(types, &VQX3ValueToString::stringWithKXContactPhoneNumberType);
 }
 
-QString VQX3ValueToString::stringWithVerdakMeetingInfo(const QUrl& portalURL, const QString& ID, int videoType,
-                                                       const QString& portalToken, const QString& remoteAddress) {
+QString VQX3ValueToString::stringWithVerdakMeetingInfo(const QUrl& portalURL, const QString& ID,
+                                                       VQX3VideoType videoType, const QString& portalToken,
+                                                       const QString& remoteAddress) {
     return cocoaFormat(QStringLiteral("VQX3VerdakMeetingInfo: {\nportalURL: %@\nID: %@\nvideoType: %@\nportalToken: "
                                       "%@\nremoteAddress: %@\n}"),
                        orEmpty(portalURL.toString()), orEmpty(ID), stringWithVQX3VideoType(videoType),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3CertificateError.h"
+#include "VQX3VideoType.h"
 
 #include <QList>
 #include <QString>
@@ -43,8 +44,7 @@ public:
     static QString stringWithVQX3CertificateErrorType(VQX3CertificateErrorType type);
     // The features menu's item types; an unknown type gives the empty string.
     static QString stringWithVQX3CallFeatureMenuItemType(int type);
-    // 0 no video, 1 video disabled, 2 video enabled.
-    static QString stringWithVQX3VideoType(int type);
+    static QString stringWithVQX3VideoType(VQX3VideoType type);
     // Where a call was started from: 0 default, 1 the dashboard, 2 the meetings screen.
     static QString stringWithCallOrigination(int origination);
 
@@ -55,6 +55,6 @@ public:
 
     // The join data of a video-portal meeting on several lines; the portal token is
     // written as "*****" and never in the clear, a missing value as the empty string.
-    static QString stringWithVerdakMeetingInfo(const QUrl& portalURL, const QString& ID, int videoType,
+    static QString stringWithVerdakMeetingInfo(const QUrl& portalURL, const QString& ID, VQX3VideoType videoType,
                                                const QString& portalToken, const QString& remoteAddress);
 };

@@ -191,9 +191,9 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
                     if (!self || !calls || index != 0) {
                         return;
                     }
-                    auto session = action == 2
-                                       ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr, 2, subject)
-                                       : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
+                    auto session = action == 2 ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
+                                                                                 VQX3VideoType::VideoEnabled, subject)
+                                               : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
                     if (session) {
                         self->bindCallbackURL(acceptedCallback, session->callId());
                     }

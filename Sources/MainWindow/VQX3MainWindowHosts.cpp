@@ -35,7 +35,7 @@ Services defaults() {
     s.sendClientInfo = [](const QVariantMap&) {};
     s.joinMeetingWithPortalData = [](const QVariantMap&) { return qint64(0); };
     s.ownPresenceNote = [] { return QString(); };
-    s.ownPresenceState = [] { return 0; };
+    s.ownPresenceState = [] { return KXPresenceState::Unspecified; };
     s.anyCallFeatureAvailable = [] { return false; };
     s.draggedContacts = [] { return QVariantList(); };
     s.signOutAndReconfigure = [](int) {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -68,7 +70,7 @@ struct Services {
     std::function<qint64(const QVariantMap& data)> joinMeetingWithPortalData;
     // The signed-in user's own presence: its note and overall state.
     std::function<QString()> ownPresenceNote;
-    std::function<int()> ownPresenceState;
+    std::function<KXPresenceState()> ownPresenceState;
     // The signed-in user's presence manager (none while nobody is signed in), the
     // user's first and last name, and the sign-out of the settings window.
     std::function<std::shared_ptr<VQX3PresenceManager>()> ownPresenceManager;

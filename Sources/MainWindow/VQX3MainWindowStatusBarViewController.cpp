@@ -15,13 +15,15 @@
 
 namespace {
 // The presence dot: available green, busy orange, anything else grey.
-QImage presenceImage(int state) {
+QImage presenceImage(KXPresenceState state) {
     QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const char* key = state == 1 ? "VQX3Green" : (state == 2 ? "VQX3MidOrange" : "VQX3MidGray");
+    const char* key = state == KXPresenceState::Available ? "VQX3Green"
+                      : state == KXPresenceState::Busy    ? "VQX3MidOrange"
+                                                          : "VQX3MidGray";
     painter.setBrush(VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)));
     painter.drawEllipse(QRectF(1, 1, 10, 10));
     return image;

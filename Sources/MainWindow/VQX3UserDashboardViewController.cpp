@@ -184,12 +184,12 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         VQX3PresenceManager::DidReceiveSelfPresenceNotification,
         [this](const Notification&) {
             const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
-            setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
+            setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
         },
         this));
     {
         const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
-        setPresenceBadgeForPresence(state ? std::optional<int>(state()) : std::nullopt);
+        setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
     }
 
     if (nibName == FullModeNibName) {
@@ -684,7 +684,8 @@ void VQX3UserDashboardViewController::settingsPopupDidClose() {
     }
 }
 
-QString VQX3UserDashboardViewController::presenceBadgeImageName(bool sendAllCalls, bool forwarding, int presenceState) {
+QString VQX3UserDashboardViewController::presenceBadgeImageName(bool sendAllCalls, bool forwarding,
+                                                                KXPresenceState presenceState) {
     if (sendAllCalls) {
         return QStringLiteral("icf-presence-icon-sac");
     }
@@ -694,11 +695,11 @@ QString VQX3UserDashboardViewController::presenceBadgeImageName(bool sendAllCall
     return VQX3Presence::imageNameForPresenceState(presenceState);
 }
 
-void VQX3UserDashboardViewController::setPresenceBadgeForPresence(std::optional<int> presenceState) {
+void VQX3UserDashboardViewController::setPresenceBadgeForPresence(std::optional<KXPresenceState> presenceState) {
     if (presenceState) {
         m_presenceState = *presenceState;
     }
-    VQX3Log::debug("[%@] Set presence bagde for presence: %@", ClassName, QString::number(m_presenceState));
+    VQX3Log::debug("[%@] Set presence bagde for presence: %@", ClassName, QString::number(int(m_presenceState)));
     auto features = VQX3CallFeatureItem::callFeatureManager();
     const bool sendAllCalls = features && features->isSendAllCallsEnabled();
     const bool forwarding =

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 
@@ -119,8 +120,8 @@ public:
 
     // The presence button's picture: send all calls before any forwarding before the
     // presence state's own picture.
-    static QString presenceBadgeImageName(bool sendAllCalls, bool forwarding, int presenceState);
-    void setPresenceBadgeForPresence(std::optional<int> presenceState = std::nullopt);
+    static QString presenceBadgeImageName(bool sendAllCalls, bool forwarding, KXPresenceState presenceState);
+    void setPresenceBadgeForPresence(std::optional<KXPresenceState> presenceState = std::nullopt);
     VQX3HoverButton* presenceButton() const { return m_presenceButton; }
 
     // The voicemail button: its picture tells whether a message waits, it can be
@@ -207,7 +208,7 @@ private:
     QLabel* m_descriptionLabel = nullptr;
     VQX3HoverButton* m_presenceButton = nullptr;
     QString m_presenceBadgeImageName;
-    int m_presenceState = 0;
+    KXPresenceState m_presenceState = KXPresenceState::Unspecified;
     std::unique_ptr<VQX3NexboardSettingsWindowController> m_nexboardSettingsWindowController;
     std::vector<ObserverToken> m_featureObservers;
     VQX3HoverButton* m_voiceMailButton = nullptr;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int AutomaticState = 0;
+constexpr KXPresenceState AutomaticState = KXPresenceState::Unspecified;
 constexpr int PopupWidth = 270;
 constexpr int HeaderHeight = 118;
 constexpr int AvatarSize = 74;
@@ -309,13 +309,13 @@ void VQX3UserPopupViewController::setAvatarImage(const QImage& image) {
     }
 }
 
-QList<int> VQX3UserPopupViewController::presenceStates() const {
+QList<KXPresenceState> VQX3UserPopupViewController::presenceStates() const {
     auto presence = presenceManager();
     auto service = presence ? presence->presenceService() : nullptr;
     if (!service) {
         return {};
     }
-    QList<int> states;
+    QList<KXPresenceState> states;
     if (service->automaticModeAllowed()) {
         states << AutomaticState;
     }
@@ -327,10 +327,10 @@ void VQX3UserPopupViewController::setupPresenceView(bool available) {
     auto* menu = new QMenu(m_presenceButton);
     menu->setObjectName(VQX3AutomationUserPopupPresenceMenuIdentifier);
     if (available) {
-        for (int state : presenceStates()) {
+        for (KXPresenceState state : presenceStates()) {
             QAction* item = menu->addAction(QIcon(QPixmap::fromImage(VQX3Presence::imageForPresenceState(state))),
                                             VQX3Presence::presenceTitleForState(state));
-            item->setData(state);
+            item->setData(int(state));
             connect(item, &QAction::triggered, this, [this, state] { didSelectPresenceState(state); });
         }
     } else {
@@ -360,7 +360,7 @@ void VQX3UserPopupViewController::setPresenceValue() {
         return;
     }
     // The automatic mode shows as the automatic entry, not as the state it produced.
-    const int shown = presence->manualState() == AutomaticState ? AutomaticState : presence->manualState();
+    const KXPresenceState shown = presence->manualState() == AutomaticState ? AutomaticState : presence->manualState();
     m_presenceButton->setText(VQX3Presence::presenceTitleForState(shown));
     m_presenceButton->setIcon(QIcon(QPixmap::fromImage(VQX3Presence::imageForPresenceState(shown))));
     m_presenceButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence") +
@@ -370,7 +370,7 @@ void VQX3UserPopupViewController::setPresenceValue() {
     }
 }
 
-void VQX3UserPopupViewController::didSelectPresenceState(int state) {
+void VQX3UserPopupViewController::didSelectPresenceState(KXPresenceState state) {
     auto manager = presenceManager();
     if (!manager) {
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 
 #include <QWidget>
 
@@ -63,7 +64,7 @@ public:
     // Shows the presence service as available (the states and the note) or not.
     void setupPresenceView(bool available);
     // The states offered, in menu order.
-    QList<int> presenceStates() const;
+    QList<KXPresenceState> presenceStates() const;
     QToolButton* presenceButton() const { return m_presenceButton; }
     QLabel* nameUpperPartTextField() const { return m_nameUpper; }
     QLabel* nameLowerPartTextField() const { return m_nameLower; }
@@ -72,7 +73,7 @@ public:
     QPushButton* signOutButton() const { return m_signOutButton; }
     QPushButton* callFeaturesButton() const { return m_callFeaturesButton; }
     // Publishes the chosen state with the note typed and the location kept.
-    void didSelectPresenceState(int state);
+    void didSelectPresenceState(KXPresenceState state);
     // Publishes the note when it differs from the published one.
     void presenceNoteDidChange();
     // Opens under the given point of the screen.

@@ -208,7 +208,7 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::join() {
     return dialInWithVideoType(VQX3VideoFeatureManager::preferredVideoType());
 }
 
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(int videoType) {
+std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(VQX3VideoType videoType) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialInWithVideoType:"));
     VQX3Log::debug("[%@] Dialing in with video type: %@. { Called from: %@ }", ClassName,
                    VQX3ValueToString::stringWithVQX3VideoType(videoType), QStringLiteral("dialInWithVideoType:"));
@@ -258,7 +258,7 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(int vide
     return nullptr;
 }
 
-void VQX3Meeting::startCall(int videoType) {
+void VQX3Meeting::startCall(VQX3VideoType videoType) {
     if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
         calls->startVideoCallWithNumberAndOrigination(dialString(), nullptr, videoType, 2);
     }
@@ -266,7 +266,7 @@ void VQX3Meeting::startCall(int videoType) {
 
 std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithPresentationOnlyMode(bool presentationOnlyMode,
                                                                                    const QString& callbackNumber,
-                                                                                   int videoType,
+                                                                                   VQX3VideoType videoType,
                                                                                    JoinCompletion completion) {
     const QString called = QStringLiteral("dialInWithPresentationOnlyMode:callbackNumber:videoType:completionHandler:");
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, called, called);

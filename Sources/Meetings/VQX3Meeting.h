@@ -92,9 +92,10 @@ public:
     QList<VQX3MeetingParticipantStatus> participantsGroups() const;
 
     std::shared_ptr<VQX3VerdakMeetingInfo> join();
-    std::shared_ptr<VQX3VerdakMeetingInfo> dialInWithVideoType(int videoType);
+    std::shared_ptr<VQX3VerdakMeetingInfo> dialInWithVideoType(VQX3VideoType videoType);
     std::shared_ptr<VQX3VerdakMeetingInfo> dialInWithPresentationOnlyMode(bool presentationOnlyMode,
-                                                                          const QString& callbackNumber, int videoType,
+                                                                          const QString& callbackNumber,
+                                                                          VQX3VideoType videoType,
                                                                           JoinCompletion completion);
     QString isGoingToCallEmergencyService() const;
 
@@ -106,7 +107,7 @@ public:
 private:
     explicit VQX3Meeting(std::shared_ptr<VQX3CalendarEventProtocol> event);
     void scheduleCallbacks();
-    void startCall(int videoType);
+    void startCall(VQX3VideoType videoType);
 
     std::weak_ptr<VQX3MeetingDelegate> m_delegate;
     std::shared_ptr<VQX3ClickToJoinData> m_locationData;

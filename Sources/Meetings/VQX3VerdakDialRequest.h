@@ -16,8 +16,7 @@ struct VQX3VerdakDialRequest {
     QString userName;
     QString callbackNumber;
     QString dialString;
-    // 0 no video, 1 video disabled (receive only), 2 video enabled.
-    int videoType = VQX3VideoFeatureManager::preferredVideoType();
+    VQX3VideoType videoType = VQX3VideoFeatureManager::preferredVideoType();
 
     bool isOwnVirtualRoom() const { return ownVirtualRoom; }
 };

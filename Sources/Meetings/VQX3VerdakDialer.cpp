@@ -40,7 +40,7 @@ std::shared_ptr<VQX3VerdakDialer> VQX3VerdakDialer::defaultDialer() {
     return dialer;
 }
 
-QString VQX3VerdakDialer::stringWithVideoType(int videoType) {
+QString VQX3VerdakDialer::stringWithVideoType(VQX3VideoType videoType) {
     return VQX3ValueToString::stringWithVQX3VideoType(videoType);
 }
 
@@ -113,7 +113,8 @@ void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeeti
 std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::httpuaVerdakMeetingInfoFrom(const VQX3PortalURLData& data) {
     auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
         data.portalURL, data.meetingID, data.userName, data.meetingPasscode, data.presentationOnly, data.bridgeNumber);
-    info->setVideoType(data.action == VQX3PortalURLData::ActionVideo ? 2 : 0);
+    info->setVideoType(data.action == VQX3PortalURLData::ActionVideo ? VQX3VideoType::VideoEnabled
+                                                                     : VQX3VideoType::NoVideo);
     info->setPortalToken(data.correlationToken);
     return info;
 }
@@ -134,10 +135,11 @@ qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& give
     data.portalURL = VQX3UnifiedPortal::validUnifiedPortalURL(given.portalURL);
     const bool sip = !data.presentationOnly && VQX3VerdakMeetingInfoFactory::sipIsAvailable() &&
                      VQX3MeetingsSettings::current().dialListContainsHost(data.portalURL.host());
-    const int videoType =
-        data.action == VQX3PortalURLData::ActionVideo && camera ? VQX3VideoFeatureManager::preferredVideoType() : 0;
+    const VQX3VideoType videoType = data.action == VQX3PortalURLData::ActionVideo && camera
+                                        ? VQX3VideoFeatureManager::preferredVideoType()
+                                        : VQX3VideoType::NoVideo;
     VQX3Log::info("[%@] Joining meeting with portal data: %@ should use SIPUA: %hhd videoType: %ld", ClassName,
-                  data.description(), sip, videoType);
+                  data.description(), sip, int(videoType));
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     if (!calls) {
         return 0;

@@ -45,7 +45,7 @@ public:
     // SIP join), 0 otherwise.
     qint64 joinMeetingWithPortalData(const VQX3PortalURLData& data);
     static std::shared_ptr<VQX3VerdakMeetingInfo> httpuaVerdakMeetingInfoFrom(const VQX3PortalURLData& data);
-    static QString stringWithVideoType(int videoType);
+    static QString stringWithVideoType(VQX3VideoType videoType);
 
     // Replaces the whole join (an empty function restores the dialer's own).
     void setJoiner(Joiner joiner) { m_joiner = std::move(joiner); }

@@ -19,7 +19,7 @@ std::function<bool()>& verdakSipAvailableTest() {
 
 VQX3VerdakMeetingInfoFactory::VQX3VerdakMeetingInfoFactory(const QUrl& portalURL, const QString& virtualRoomID,
                                                            const QString& virtualRoomPin, const QString& dialString,
-                                                           int videoType)
+                                                           VQX3VideoType videoType)
     : m_virtualRoomID(virtualRoomID), m_virtualRoomPin(virtualRoomPin), m_portalURL(portalURL),
       m_dialString(dialString), m_videoType(videoType) {
     VQX3Log::debug("[%@] Creating VerdakMeetingInfoFactory with videotype: %@", ClassName,

@@ -16,7 +16,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakMeetingInfoFactory");
 
     VQX3VerdakMeetingInfoFactory(const QUrl& portalURL, const QString& virtualRoomID, const QString& virtualRoomPin,
-                                 const QString& dialString, int videoType);
+                                 const QString& dialString, VQX3VideoType videoType);
 
     std::shared_ptr<VQX3VerdakMeetingInfo>
     bestSuitableMeetingInfoWithUserName(const QString& userName, bool presentationOnlyMode,
@@ -35,5 +35,5 @@ private:
     QString m_virtualRoomPin;
     QUrl m_portalURL;
     QString m_dialString;
-    int m_videoType = 0;
+    VQX3VideoType m_videoType = VQX3VideoType::NoVideo;
 };

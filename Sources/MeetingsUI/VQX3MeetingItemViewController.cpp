@@ -23,12 +23,12 @@ const QString VideoCallingDidChange = QStringLiteral("VQX3NexboardSettingsDidCha
 } // namespace
 
 VQX3MeetingItemViewController::CallButtonLook
-VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeeting, int preferredVideoType,
+VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeeting, VQX3VideoType preferredVideoType,
                                               bool audioCallCanBeStarted, bool videoCallCanBeStarted) {
     if (cloudMeeting) {
         return {QStringLiteral("nxb_glimra_n"), QStringLiteral("nxb_glimra_h"), std::nullopt};
     }
-    if (preferredVideoType == 2) {
+    if (preferredVideoType == VQX3VideoType::VideoEnabled) {
         return {QStringLiteral("nexboard-video-redial-normal"), QStringLiteral("nexboard-video-redial-hover"),
                 portalMeeting ? std::nullopt : std::optional<bool>(videoCallCanBeStarted)};
     }
@@ -123,12 +123,13 @@ void VQX3MeetingItemViewController::showDialInInformation(const std::weak_ptr<VQ
 }
 
 void VQX3MeetingItemViewController::rightClickCallMenu() {
-    const int preferred = VQX3VideoFeatureManager::preferredVideoType();
-    if (preferred == 0 || m_meeting.expired()) {
+    const VQX3VideoType preferred = VQX3VideoFeatureManager::preferredVideoType();
+    if (preferred == VQX3VideoType::NoVideo || m_meeting.expired()) {
         return;
     }
     closeAlternateCallMethodMenuWindow();
-    m_alternateCallMethodMenuWindow = new VQX3NexboardCallContextMenuWindow(preferred == 1, this);
+    m_alternateCallMethodMenuWindow =
+        new VQX3NexboardCallContextMenuWindow(preferred == VQX3VideoType::VideoDisabled, this);
     m_alternateCallMethodMenuWindow->showRelativeToRect(QRectF(m_callButton->rect()), m_callButton);
 }
 

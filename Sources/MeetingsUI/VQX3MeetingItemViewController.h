@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3VideoType.h"
 #include "Sources/MainWindow/VQX3NexboardCallContextMenuWindow.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 
@@ -40,7 +41,7 @@ public:
         std::optional<bool> enabled;
         bool operator==(const CallButtonLook&) const = default;
     };
-    static CallButtonLook callButtonLook(bool cloudMeeting, bool portalMeeting, int preferredVideoType,
+    static CallButtonLook callButtonLook(bool cloudMeeting, bool portalMeeting, VQX3VideoType preferredVideoType,
                                          bool audioCallCanBeStarted, bool videoCallCanBeStarted);
 
     explicit VQX3MeetingItemViewController(QWidget* parent = nullptr);

@@ -85,7 +85,7 @@ VQX3VerdakStartMyMeetingItemViewController::~VQX3VerdakStartMyMeetingItemViewCon
 }
 
 void VQX3VerdakStartMyMeetingItemViewController::setupCallButton() {
-    const bool video = VQX3VideoFeatureManager::preferredVideoType() == 2;
+    const bool video = VQX3VideoFeatureManager::preferredVideoType() == VQX3VideoType::VideoEnabled;
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(video ? QStringLiteral("nexboard-video-redial-normal")
                                                                      : QStringLiteral("nexboard-redial-normal")));
     m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(video ? QStringLiteral("nexboard-video-redial-hover")
@@ -145,15 +145,15 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
 }
 
 void VQX3VerdakStartMyMeetingItemViewController::callButtonRightAction() {
-    const int preferred = VQX3VideoFeatureManager::preferredVideoType();
-    if (preferred == 0) {
+    const VQX3VideoType preferred = VQX3VideoFeatureManager::preferredVideoType();
+    if (preferred == VQX3VideoType::NoVideo) {
         return;
     }
     if (m_callContextMenuWindow) {
         m_callContextMenuWindow->close();
         delete m_callContextMenuWindow.data();
     }
-    m_callContextMenuWindow = new VQX3NexboardCallContextMenuWindow(preferred == 1, this);
+    m_callContextMenuWindow = new VQX3NexboardCallContextMenuWindow(preferred == VQX3VideoType::VideoDisabled, this);
     m_callContextMenuWindow->showRelativeToRect(QRectF(m_callButton->rect()), m_callButton);
 }
 

@@ -130,8 +130,12 @@ QString VQX3MessageAttachmentController::previewLocation() const {
             }
         }
     }
-    // A downloaded picture is its own preview.
-    if (m_attachment && m_bubble.fileType() == VQX3AttachmentBubbleView::Picture && status() >= 4) {
+    // A downloaded picture is its own preview, and so is one of ours that is on this
+    // machine already.
+    const int fileStatus = status();
+    const bool local =
+        fileStatus == ReadyToConsume || fileStatus == Consumed || fileStatus == SendingFailed || fileStatus == Recorded;
+    if (m_attachment && m_bubble.fileType() == VQX3AttachmentBubbleView::Picture && local) {
         return m_attachment->locationForConsumption();
     }
     return QString();
@@ -275,7 +279,8 @@ bool VQX3MessageAttachmentController::saveAttachmentToPath(const QString& path) 
     return false;
 }
 
-void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment&, int) {
+void VQX3MessageAttachmentController::messagingAttachmentDidChangeStatus(KXMessagingAttachment&,
+                                                                         KXMessagingAttachmentStatus) {
     logAttachmentCall("messagingAttachment:didChangeStatus:");
     changed();
 }

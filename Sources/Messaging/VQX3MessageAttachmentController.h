@@ -33,7 +33,9 @@ public:
         ReadyToDownload = 2,
         Downloading = 3,
         ReadyToConsume = 4,
-        Consumed = 5
+        Consumed = 5,
+        SendingFailed = 6,
+        Recorded = 7
     };
 
     // How a downloaded file is opened, and where a copy goes (the chosen path, or empty
@@ -50,7 +52,7 @@ public:
 
     // The message's file (its last one that is no preview), or none.
     std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
-    int status() const { return m_attachment ? m_attachment->status() : -1; }
+    int status() const { return m_attachment ? int(m_attachment->status()) : -1; }
     bool downloadFailed() const { return m_downloadFailed; }
     // The bubble of the row, following the file's status; the row tells it the pointer.
     const VQX3AttachmentBubbleView& bubble() const { return m_bubble; }
@@ -74,7 +76,8 @@ public:
     void showSavePanel(QWidget* window);
     bool saveAttachmentToPath(const QString& path);
 
-    void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment, int status) override;
+    void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment,
+                                            KXMessagingAttachmentStatus status) override;
     void messagingAttachmentDidChangeLocation(KXMessagingAttachment& attachment, const QString& location) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 
 class KXMessagingService;
+enum class KXMessagingProviderType : int;
 
 // The limits of one SDK provider type: the fixed ones by type, the others asked of the
 // service at each call.
@@ -12,11 +13,11 @@ class VQX3MessagingLimits {
 public:
     VQX3MessagingLimits(std::weak_ptr<KXMessagingService> service, unsigned conversationProviderType);
 
-    bool participantCountLimited() const { return m_type == 1; }
-    unsigned maxParticipantCount() const { return m_type == 1 ? 1u : unsigned(-1); }
-    unsigned minDraftParticipantCount() const { return m_type == 1 ? 1u : 2u; }
-    bool messageLengthLimited() const { return m_type != 1; }
-    bool allowsMultipleConversationsWithSameContacts() const { return m_type == 0; }
+    bool participantCountLimited() const;
+    unsigned maxParticipantCount() const { return participantCountLimited() ? 1u : unsigned(-1); }
+    unsigned minDraftParticipantCount() const { return participantCountLimited() ? 1u : 2u; }
+    bool messageLengthLimited() const { return !participantCountLimited(); }
+    bool allowsMultipleConversationsWithSameContacts() const;
 
     int maxMessageLength() const;
     int maxSubjectLength() const;
@@ -28,5 +29,5 @@ public:
 
 private:
     std::weak_ptr<KXMessagingService> m_service;
-    unsigned m_type = 0;
+    KXMessagingProviderType m_type;
 };

@@ -508,7 +508,7 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         int status = -1;
         for (const auto& attachment : message->attachments()) {
             if (attachment && !attachment->isThumbnail()) {
-                status = attachment->status();
+                status = int(attachment->status());
             }
         }
         return role == AttachmentStatusRole ? QVariant(status) : QVariant(attachmentActionText(status));

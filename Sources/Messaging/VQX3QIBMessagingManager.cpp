@@ -665,7 +665,7 @@ std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificatio
 
 bool VQX3QIBMessagingManager::ownPresenceIsDoNotDisturb() {
     const auto presence = ownPresenceSource() ? ownPresenceSource()() : nullptr;
-    return presence && presence->overallState() == DoNotDisturbPresenceState;
+    return presence && presence->overallState() == KXPresenceState::DoNotDisturb;
 }
 
 void VQX3QIBMessagingManager::observeUserNotifications() {

@@ -85,8 +85,6 @@ public:
     // The kind of every system notification made here (under VQX3UserNotificationTypeKey).
     static constexpr int MessagingUserNotificationType = 8;
     inline static const QString IncomingMessageSoundName = QStringLiteral("incoming_im.wav");
-    // The own presence state of Do Not Disturb.
-    static constexpr int DoNotDisturbPresenceState = 6;
     static constexpr int SearchHistoryLength = 5;
     static constexpr int SearchResultsPerConversation = 15;
 

@@ -14,10 +14,6 @@
 #include <QImage>
 
 namespace {
-// Downloaded (ready to open) and opened.
-constexpr int kReadyToConsumeStatus = 4;
-constexpr int kDownloadedStatus = 5;
-
 void deliver(const UserNotificationPtr& notification) {
     if (auto center = VQX3QIBMessagingManager::userNotificationCenter()) {
         center->deliverNotification(notification);
@@ -63,7 +59,8 @@ void VQX3QIBMessagingManager::deliverNotificationWithPicture(const UserNotificat
         if (!attachment->isThumbnail()) {
             continue;
         }
-        if (attachment->status() == kReadyToConsumeStatus || attachment->status() == kDownloadedStatus) {
+        if (attachment->status() == KXMessagingAttachmentStatus::ReadyToConsume ||
+            attachment->status() == KXMessagingAttachmentStatus::Consumed) {
             setPicture(notification, QImage(attachment->locationForConsumption()));
             continue;
         }

@@ -94,8 +94,8 @@ void VQX3QIBMessagingManager::didReplyOnNotification(const UserNotificationPtr& 
 
 void VQX3QIBMessagingManager::presenceStatusDidChange(const KXPresencePtr& presence) {
     VQX3Log::debug(QStringLiteral("[%@] Own presence changed: %d"), ClassName,
-                   presence ? presence->overallState() : -1);
-    if ((presence && presence->overallState() == DoNotDisturbPresenceState) || !m_newMessagesDuringDND) {
+                   presence ? int(presence->overallState()) : -1);
+    if ((presence && presence->overallState() == KXPresenceState::DoNotDisturb) || !m_newMessagesDuringDND) {
         return;
     }
     auto notification = std::make_shared<UserNotification>();

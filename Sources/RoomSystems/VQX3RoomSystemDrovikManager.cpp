@@ -40,14 +40,14 @@ public:
     void conferenceDrovikDidConnect(KXConferenceDrovik*) override {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("conferenceDrovik:didConnect:"));
         if (auto manager = m_manager.lock()) {
-            VQX3Log::info("Current Drovik sharing connection status: %d.", manager->linkStatus());
+            VQX3Log::info("Current Drovik sharing connection status: %d.", int(manager->linkStatus()));
             manager->handleDidConnectToRoomSystem();
         }
     }
     void conferenceDrovikDidDisconnect(KXConferenceDrovik*, bool remotely) override {
         VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("conferenceDrovik:didDisconnect:"));
         if (auto manager = m_manager.lock()) {
-            VQX3Log::info("Current Drovik sharing connection status: %d.", manager->linkStatus());
+            VQX3Log::info("Current Drovik sharing connection status: %d.", int(manager->linkStatus()));
             manager->handleDidDisconnectFromRoomSystemRemotely(remotely);
         }
     }
@@ -78,12 +78,22 @@ VQX3RoomSystemDrovikManager::~VQX3RoomSystemDrovikManager() {
     }
 }
 
-VQX3RoomSystemConnectionStatus VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(int status) {
-    return status >= 0 && status <= 3 ? static_cast<VQX3RoomSystemConnectionStatus>(status)
-                                      : VQX3RoomSystemConnectionStatus::Disconnected;
+VQX3RoomSystemConnectionStatus
+VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(KXConnectionStatus status) {
+    switch (status) {
+    case KXConnectionStatus::Connecting:
+        return VQX3RoomSystemConnectionStatus::Connecting;
+    case KXConnectionStatus::Connected:
+        return VQX3RoomSystemConnectionStatus::Connected;
+    case KXConnectionStatus::Disconnecting:
+        return VQX3RoomSystemConnectionStatus::Disconnecting;
+    case KXConnectionStatus::Disconnected:
+    default:
+        return VQX3RoomSystemConnectionStatus::Disconnected;
+    }
 }
 
-int VQX3RoomSystemDrovikManager::linkStatus() const { return m_drovik->connectionStatus(); }
+KXConnectionStatus VQX3RoomSystemDrovikManager::linkStatus() const { return m_drovik->connectionStatus(); }
 
 VQX3RoomSystemConnectionStatus VQX3RoomSystemDrovikManager::connectionStatus() const {
     return connectionStatusForKXConnectionStatus(linkStatus());
@@ -130,8 +140,8 @@ void VQX3RoomSystemDrovikManager::cancelRetrieveRoomSystems() {
 }
 
 void VQX3RoomSystemDrovikManager::requestConnectToRoomSystemWithInfo(const VQX3RoomSystemInfoPtr& info) {
-    if (linkStatus() != 0) {
-        VQX3Log::info("Ignoring request since current connection status is: %d.", linkStatus());
+    if (linkStatus() != KXConnectionStatus::Disconnected) {
+        VQX3Log::info("Ignoring request since current connection status is: %d.", int(linkStatus()));
         return;
     }
     if (!info) {
@@ -157,7 +167,7 @@ void VQX3RoomSystemDrovikManager::requestConnectToRoomSystemWithInfo(const VQX3R
             if (!self) {
                 return;
             }
-            VQX3Log::info("Did complete connection. Connection status: %d. Error: %@.", self->linkStatus(),
+            VQX3Log::info("Did complete connection. Connection status: %d. Error: %@.", int(self->linkStatus()),
                           error ? error->description() : QStringLiteral("(null)"));
             if (error && error->domain() == KXErrorDomain && error->code() == IncorrectPasscodeTryAgain) {
                 self->handlePasscodeRequestToRoomSystem(
@@ -173,8 +183,8 @@ void VQX3RoomSystemDrovikManager::requestConnectToRoomSystemWithInfo(const VQX3R
 }
 
 void VQX3RoomSystemDrovikManager::requestDisconnectIncludingRoomSystem(bool includingRoomSystem) {
-    if (linkStatus() != 2) {
-        VQX3Log::info("Ignoring request since current connection status is: %d.", linkStatus());
+    if (linkStatus() != KXConnectionStatus::Connected) {
+        VQX3Log::info("Ignoring request since current connection status is: %d.", int(linkStatus()));
         return;
     }
     VQX3RoomSystemSharingManager::requestDisconnectIncludingRoomSystem(includingRoomSystem);
@@ -185,7 +195,7 @@ void VQX3RoomSystemDrovikManager::requestDisconnectIncludingRoomSystem(bool incl
         if (!self) {
             return;
         }
-        VQX3Log::info("Did complete disconnection. Connection status: %d. Error: %@.", self->linkStatus(),
+        VQX3Log::info("Did complete disconnection. Connection status: %d. Error: %@.", int(self->linkStatus()),
                       error ? error->description() : QStringLiteral("(null)"));
         if (error) {
             self->handleDidFailToDisconnectFromRoomSystemWithError(*error);

@@ -5,6 +5,7 @@
 #include <memory>
 
 class KXConferenceDrovik;
+enum class KXConnectionStatus : int;
 class KXDataRetrievalWatcher;
 
 // The room-system manager of a running conference, over the conference's room-system
@@ -24,8 +25,8 @@ public:
                                 std::weak_ptr<VQX3RoomSystemSharingManagerDelegate> delegate);
     ~VQX3RoomSystemDrovikManager() override;
 
-    // The SDK's statuses 0 to 3 are ours; any other reads as disconnected.
-    static VQX3RoomSystemConnectionStatus connectionStatusForKXConnectionStatus(int status);
+    // The SDK's four statuses are ours; any other reads as disconnected.
+    static VQX3RoomSystemConnectionStatus connectionStatusForKXConnectionStatus(KXConnectionStatus status);
 
     std::shared_ptr<KXConferenceDrovik> drovik() const { return m_drovik; }
     VQX3RoomSystemConnectionStatus connectionStatus() const override;
@@ -37,7 +38,7 @@ public:
 private:
     class Bridge;
     std::shared_ptr<KXDataRetrievalWatcher> watcher();
-    int linkStatus() const;
+    KXConnectionStatus linkStatus() const;
 
     std::shared_ptr<KXConferenceDrovik> m_drovik;
     // A search asked for and waiting on the speaker level check: a second request then

@@ -3,6 +3,7 @@
 #include "VQX3RoomSystemInfo.h"
 
 #include "Platform/Foundation/Error.h"
+#include "Sources/Core/VQX3RoomSystemConnectionStatus.h"
 
 #include <QList>
 #include <QString>
@@ -13,8 +14,6 @@
 
 class KXConferenceDrovik;
 class VQX3RoomSystemSharingManager;
-
-enum class VQX3RoomSystemConnectionStatus : int { Disconnected = 0, Connecting = 1, Connected = 2, Disconnecting = 3 };
 
 // The list window's view of a room-system manager. The two questions (turn the
 // speakers up, the room system's PIN) are asked only of a delegate that says it

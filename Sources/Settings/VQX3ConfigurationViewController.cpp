@@ -408,9 +408,9 @@ void VQX3ConfigurationViewController::configurationMasterDataSourceDidClickedRow
         return;
     }
     const auto client = VQX3SettingsEnvironment::current().client();
-    const int state = client ? static_cast<int>(client->state()) : 0;
-    if (state != 0 && state != 2 && top[row]->titleKey() == QLatin1String("accountsCategoryTitleKey") &&
-        unifiedSettingsChanged()) {
+    const VQXLClientState state = client ? client->state() : VQXLClientState::Initial;
+    if (state != VQXLClientState::Initial && state != VQXLClientState::Configuring &&
+        top[row]->titleKey() == QLatin1String("accountsCategoryTitleKey") && unifiedSettingsChanged()) {
         VQX3Log::info("[%@] unified settings changed and user wants to access Accounts. Showing dialog...", ClassName);
         std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
         showAlert(QString(),
@@ -495,7 +495,7 @@ void VQX3ConfigurationViewController::startClientReconfigurationWithMethod(int m
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("startClientReconfigurationWithMethod:"));
     auto& e = VQX3SettingsEnvironment::current();
     const auto client = e.client();
-    const bool signedIn = client && static_cast<int>(client->state()) == 4;
+    const bool signedIn = client && client->state() == VQXLClientState::SignedIn;
     if (!signedIn) {
         reconfigure(method, false);
         return;

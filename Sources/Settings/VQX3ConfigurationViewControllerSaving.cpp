@@ -68,7 +68,7 @@ void VQX3ConfigurationViewController::doneAction() {
     releaseDevices();
     auto& e = VQX3SettingsEnvironment::current();
     const auto client = e.client();
-    if (client && static_cast<int>(client->state()) == 4 && settingsRequireRelogin()) {
+    if (client && client->state() == VQXLClientState::SignedIn && settingsRequireRelogin()) {
         std::weak_ptr<VQX3ConfigurationViewController> weak = weak_from_this();
         e.reloginWithCustomDialog(
             VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required"),
@@ -246,7 +246,7 @@ void VQX3ConfigurationViewController::saveSettings() {
     if (client && client->configurationManager() && data) {
         if (data->updated()) {
             client->configurationManager()->setConfigurationData(data->copy());
-        } else if (static_cast<int>(client->state()) == 2) {
+        } else if (client->state() == VQXLClientState::Configuring) {
             client->configurationManager()->notifyConfigurationUpdated();
         }
     }

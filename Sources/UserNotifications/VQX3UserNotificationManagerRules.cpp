@@ -184,8 +184,9 @@ void VQX3UserNotificationManager::callIncomingNotification(const Notification& e
         "[%@] Call notification details - remote number: %@ remote participant name: %@", ClassName,
         VQX3NSString::encodeConfidentialDataWithDefaultMethod(call ? call->remoteNumber() : QString()),
         VQX3NSString::encodeConfidentialDataWithDefaultMethod(participant ? participant->displayName() : QString()));
-    const quint64 mode = session->callAlertMode();
-    if ((mode == 0 || mode == 3) && !session->canAutoAnswer()) {
+    const VQX3CallAlertMode mode = session->callAlertMode();
+    if ((mode == VQX3CallAlertMode::Normal || mode == VQX3CallAlertMode::RemoteBridgedLine) &&
+        !session->canAutoAnswer()) {
         stopPickup(
             firstListNotification({Type::PickupAlerting, Type::EmptyPickupAlerting, Type::MultiplePickupAlerting}));
         auto notification = makeNotification(Type::IncomingCall);

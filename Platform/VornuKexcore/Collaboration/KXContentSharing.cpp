@@ -163,14 +163,15 @@ std::shared_ptr<KXCapability> KXContentSharing::offerRemoteControlCapability() c
 
 // --- Presenting ------------------------------------------------------------------------------
 
-void KXContentSharing::startCapture(int mode, const QRect& area, quint32 window,
+void KXContentSharing::startCapture(CaptureMode mode, const QRect& area, quint32 window,
                                     KXCompletionHandler completionHandler) {
     if (auto failure = injectedFailure(int(Op::StartSharing))) {
         complete(std::move(completionHandler), failure);
         return;
     }
     // A region that moved: the running capture takes the new area.
-    if (m_presenting && m_capture && m_capture->isRunning() && mode == 1 && m_mode == 1) {
+    if (m_presenting && m_capture && m_capture->isRunning() && mode == CaptureMode::ScreenRegion &&
+        m_mode == CaptureMode::ScreenRegion) {
         m_capture->setArea(area);
         m_sharingFrame = area;
         complete(std::move(completionHandler), std::nullopt);
@@ -221,7 +222,7 @@ void KXContentSharing::startSharingFullScreenWithScreenId(int screenId, KXComple
                                                      QStringLiteral("There is no display %1 to share.").arg(screenId)));
         return;
     }
-    startCapture(0, display->frame(), 0, std::move(completionHandler));
+    startCapture(CaptureMode::FullScreen, display->frame(), 0, std::move(completionHandler));
 }
 
 void KXContentSharing::startSharingScreenRegionWithScreenId(int screenId, int posX, int posY, int width, int height,
@@ -235,7 +236,7 @@ void KXContentSharing::startSharingScreenRegionWithScreenId(int screenId, int po
                        QStringLiteral("The region does not lie on display %1.").arg(screenId)));
         return;
     }
-    startCapture(1, region.intersected(display->frame()), 0, std::move(completionHandler));
+    startCapture(CaptureMode::ScreenRegion, region.intersected(display->frame()), 0, std::move(completionHandler));
 }
 
 void KXContentSharing::startSharingApplicationWindowWithWindow(
@@ -245,8 +246,8 @@ void KXContentSharing::startSharingApplicationWindowWithWindow(
                  Error(KXErrorDomain, KXErrorInvalidParameter, QStringLiteral("The window can no longer be shared.")));
         return;
     }
-    startCapture(2, window->frame(), window->winId(), std::move(completionHandler));
-    if (m_presenting && m_mode == 2) {
+    startCapture(CaptureMode::ApplicationWindow, window->frame(), window->winId(), std::move(completionHandler));
+    if (m_presenting && m_mode == CaptureMode::ApplicationWindow) {
         m_sharedWindow = window;
     }
 }

@@ -58,9 +58,9 @@ public:
 
     bool isPresenting() const { return m_presenting; }
     bool isPaused() const { return m_paused; }
-    bool isSharingFullScreen() const { return m_presenting && m_mode == 0; }
-    bool isSharingScreenRegion() const { return m_presenting && m_mode == 1; }
-    bool isSharingApplicationWindow() const { return m_presenting && m_mode == 2; }
+    bool isSharingFullScreen() const { return m_presenting && m_mode == CaptureMode::FullScreen; }
+    bool isSharingScreenRegion() const { return m_presenting && m_mode == CaptureMode::ScreenRegion; }
+    bool isSharingApplicationWindow() const { return m_presenting && m_mode == CaptureMode::ApplicationWindow; }
     // The shared area in desktop coordinates.
     QRect sharingFrame() const { return m_sharingFrame; }
     std::shared_ptr<KXSharingApplicationWindow> sharedApplicationWindow() const { return m_sharedWindow; }
@@ -111,7 +111,9 @@ public:
     void handleEvent(const SimulatedSharingEvent& event);
 
 private:
-    void startCapture(int mode, const QRect& area, quint32 window, KXCompletionHandler completionHandler);
+    // What the running capture takes.
+    enum class CaptureMode { FullScreen, ScreenRegion, ApplicationWindow };
+    void startCapture(CaptureMode mode, const QRect& area, quint32 window, KXCompletionHandler completionHandler);
     void stopPresenting();
     void complete(KXCompletionHandler handler, std::optional<Error> error);
     std::optional<Error> injectedFailure(int operation) const;
@@ -132,7 +134,7 @@ private:
     Participant m_remoteController;
     QMap<quint32, quint32> m_scraped;
     QRect m_sharingFrame;
-    int m_mode = 0;
+    CaptureMode m_mode = CaptureMode::FullScreen;
     int m_refusedInputs = 0;
     bool m_presenting = false;
     bool m_paused = false;

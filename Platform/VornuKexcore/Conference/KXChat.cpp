@@ -90,12 +90,12 @@ void KXChat::receive(const SimulatedConferenceEvent& event) {
     if (recipient) {
         m_privateMessages.append(message);
         if (delegate) {
-            delegate->chatPrivateMessagesDidChange(*this, 0, {message});
+            delegate->chatPrivateMessagesDidChange(*this, KXDataSetChangeType::Added, {message});
         }
     } else {
         m_publicMessages.append(message);
         if (delegate) {
-            delegate->chatPublicMessagesDidChange(*this, 0, {message});
+            delegate->chatPublicMessagesDidChange(*this, KXDataSetChangeType::Added, {message});
         }
     }
 }

@@ -38,8 +38,7 @@ private:
 // Told of the chat's service and of its messages; always later, on the main thread.
 class KXChatDelegate {
 public:
-    // 0 added, 1 deleted, 2 updated.
-    using ChangeType = quint64;
+    using ChangeType = KXDataSetChangeType;
     virtual ~KXChatDelegate() = default;
     virtual void chatDidReportServiceAvailable(KXChat& chat) = 0;
     virtual void chatDidReportServiceUnavailable(KXChat& chat) = 0;

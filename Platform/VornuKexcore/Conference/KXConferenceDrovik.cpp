@@ -92,8 +92,8 @@ std::shared_ptr<KXConferenceDrovik> KXConferenceDrovik::make() {
     std::weak_ptr<KXConferenceDrovik> weak = drovik;
     link().setRemoteDisconnectListener([weak] {
         dispatchMain([weak] {
-            if (auto self = weak.lock(); self && self->m_status == 2) {
-                self->m_status = 0;
+            if (auto self = weak.lock(); self && self->m_status == KXConnectionStatus::Connected) {
+                self->m_status = KXConnectionStatus::Disconnected;
                 self->notify([&](KXConferenceDrovikDelegate& d) { d.conferenceDrovikDidDisconnect(self.get(), true); });
             }
         });
@@ -129,7 +129,7 @@ void KXConferenceDrovik::discoverWithWatcher(const std::shared_ptr<KXDataRetriev
 void KXConferenceDrovik::connectToAddress(const QString& address, const QString& passcode,
                                           StatusHandler statusHandler) {
     std::weak_ptr<KXConferenceDrovik> weak = weak_from_this();
-    m_status = 1;
+    m_status = KXConnectionStatus::Connecting;
     int code = link().takeFailure(SimulatedDrovikLink::Step::Connect);
     if (code == 0) {
         code = link().connect(address, passcode);
@@ -140,13 +140,13 @@ void KXConferenceDrovik::connectToAddress(const QString& address, const QString&
             return;
         }
         if (code != 0) {
-            self->m_status = 0;
+            self->m_status = KXConnectionStatus::Disconnected;
             if (statusHandler) {
                 statusHandler(KXMakeError(code));
             }
             return;
         }
-        self->m_status = 2;
+        self->m_status = KXConnectionStatus::Connected;
         if (statusHandler) {
             statusHandler(std::nullopt);
         }
@@ -156,7 +156,7 @@ void KXConferenceDrovik::connectToAddress(const QString& address, const QString&
 
 void KXConferenceDrovik::disconnectIncludingRoomSystem(bool includingRoomSystem, StatusHandler completionHandler) {
     std::weak_ptr<KXConferenceDrovik> weak = weak_from_this();
-    m_status = 3;
+    m_status = KXConnectionStatus::Disconnecting;
     const int code = link().takeFailure(SimulatedDrovikLink::Step::Disconnect);
     if (code == 0) {
         link().disconnect(includingRoomSystem);
@@ -167,13 +167,13 @@ void KXConferenceDrovik::disconnectIncludingRoomSystem(bool includingRoomSystem,
             return;
         }
         if (code != 0) {
-            self->m_status = 2;
+            self->m_status = KXConnectionStatus::Connected;
             if (completionHandler) {
                 completionHandler(KXMakeError(code));
             }
             return;
         }
-        self->m_status = 0;
+        self->m_status = KXConnectionStatus::Disconnected;
         if (completionHandler) {
             completionHandler(std::nullopt);
         }

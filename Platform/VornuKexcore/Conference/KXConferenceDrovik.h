@@ -11,6 +11,9 @@
 
 class KXDataRetrievalWatcher;
 
+// The link's state. The SDK may report other numbers; callers read those as disconnected.
+enum class KXConnectionStatus : int { Disconnected = 0, Connecting = 1, Connected = 2, Disconnecting = 3 };
+
 // One room system a search found.
 class KXConferenceRoomSystemInformation {
 public:
@@ -75,9 +78,8 @@ public:
 
 // A conference's link to a room system: a search by sound through the speakers, the
 // hand-over of the conference's audio and video to the chosen room system, and taking
-// it back (leaving the room system in the meeting or not). Status 0 disconnected,
-// 1 connecting, 2 connected, 3 disconnecting. Every answer comes later, on the main
-// thread; the simulated deployment is the far side.
+// it back (leaving the room system in the meeting or not). Every answer comes later,
+// on the main thread; the simulated deployment is the far side.
 class KXConferenceDrovik : public std::enable_shared_from_this<KXConferenceDrovik> {
 public:
     using StatusHandler = std::function<void(const std::optional<Error>& error)>;
@@ -85,7 +87,7 @@ public:
     ~KXConferenceDrovik();
 
     void setDelegate(std::weak_ptr<KXConferenceDrovikDelegate> delegate) { m_delegate = std::move(delegate); }
-    int connectionStatus() const { return m_status; }
+    KXConnectionStatus connectionStatus() const { return m_status; }
     void discoverWithWatcher(const std::shared_ptr<KXDataRetrievalWatcher>& watcher);
     // An empty passcode gives none. The handler hears once, with an error or none;
     // a made connection is reported to the delegate.
@@ -93,11 +95,11 @@ public:
     void disconnectIncludingRoomSystem(bool includingRoomSystem, StatusHandler completionHandler);
 
     // For tests: the status as the SDK may report it, any value.
-    void setConnectionStatusForTesting(int status) { m_status = status; }
+    void setConnectionStatusForTesting(KXConnectionStatus status) { m_status = status; }
 
 private:
     void notify(const std::function<void(KXConferenceDrovikDelegate&)>& work);
 
     std::weak_ptr<KXConferenceDrovikDelegate> m_delegate;
-    int m_status = 0;
+    KXConnectionStatus m_status = KXConnectionStatus::Disconnected;
 };

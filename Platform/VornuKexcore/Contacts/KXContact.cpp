@@ -71,9 +71,9 @@ namespace {
 
 KXPresencePtr contactPresenceFrom(const SimulatedPresence& p) {
     auto presence = std::make_shared<KXPresence>();
-    presence->setManualState(p.manualState);
-    presence->setOverallState(p.overallState);
-    presence->setCalendarState(p.calendarState);
+    presence->setManualState(KXPresenceState(p.manualState));
+    presence->setOverallState(KXPresenceState(p.overallState));
+    presence->setCalendarState(KXPresenceState(p.calendarState));
     presence->setCalendarEndDate(p.calendarEndDate);
     presence->setNote(p.note);
     presence->setLocationMode(p.locationMode);

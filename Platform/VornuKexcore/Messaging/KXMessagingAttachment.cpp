@@ -72,7 +72,7 @@ std::shared_ptr<KXMessagingAttachment> KXMessagingAttachment::received(const QSt
     attachment->m_mimeType = mimeType;
     attachment->m_isThumbnail = isThumbnail;
     attachment->m_url = url;
-    attachment->m_status = 2;
+    attachment->m_status = KXMessagingAttachmentStatus::ReadyToDownload;
     return attachment;
 }
 
@@ -82,7 +82,7 @@ void KXMessagingAsynchDataRetrieval::cancel() {
     }
 }
 
-void KXMessagingAttachment::changeStatus(int status) {
+void KXMessagingAttachment::changeStatus(KXMessagingAttachmentStatus status) {
     if (m_status == status) {
         return;
     }
@@ -96,8 +96,9 @@ std::shared_ptr<KXMessagingAsynchDataRetrieval> KXMessagingAttachment::download(
                                                                                 Completion completion) {
     const QUrl url(m_url);
     const QString scheme = url.scheme().toLower();
-    const bool here = m_status == 4 || m_status == 5;
-    if (here || m_status == 3 || !url.isValid() ||
+    const bool here =
+        m_status == KXMessagingAttachmentStatus::ReadyToConsume || m_status == KXMessagingAttachmentStatus::Consumed;
+    if (here || m_status == KXMessagingAttachmentStatus::Downloading || !url.isValid() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || path.isEmpty()) {
         finishAttachmentChange(std::move(completion), here ? 0 : int(KXErrorInvalidParameter));
         return nullptr;
@@ -108,7 +109,7 @@ std::shared_ptr<KXMessagingAsynchDataRetrieval> KXMessagingAttachment::download(
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* reply = network->get(request);
     auto retrieval = std::make_shared<KXMessagingAsynchDataRetrieval>(reply);
-    changeStatus(3);
+    changeStatus(KXMessagingAttachmentStatus::Downloading);
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, weak = weak_from_this(), path, retrieval, completion = std::move(completion)] {
                          reply->deleteLater();
@@ -134,9 +135,9 @@ std::shared_ptr<KXMessagingAsynchDataRetrieval> KXMessagingAttachment::download(
                              if (code == 0) {
                                  self->m_consumptionLocation = path;
                                  self->m_size = quint64(written);
-                                 self->changeStatus(4);
+                                 self->changeStatus(KXMessagingAttachmentStatus::ReadyToConsume);
                              } else {
-                                 self->changeStatus(2);
+                                 self->changeStatus(KXMessagingAttachmentStatus::ReadyToDownload);
                              }
                          }
                          if (completion) {

@@ -12,11 +12,24 @@
 class KXMessagingAttachment;
 class QNetworkReply;
 
+// Where a file of a message stands.
+enum class KXMessagingAttachmentStatus : int {
+    Draft = 0,
+    Sending = 1,
+    ReadyToDownload = 2,
+    Downloading = 3,
+    ReadyToConsume = 4,
+    Consumed = 5,
+    SendingFailed = 6,
+    Other = 7
+};
+
 // Told, on the main thread, when a received file's status changes.
 class KXMessagingAttachmentDelegate {
 public:
     virtual ~KXMessagingAttachmentDelegate() = default;
-    virtual void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment, int status) = 0;
+    virtual void messagingAttachmentDidChangeStatus(KXMessagingAttachment& attachment,
+                                                    KXMessagingAttachmentStatus status) = 0;
     virtual void messagingAttachmentDidChangeLocation(KXMessagingAttachment&, const QString&) {}
 };
 
@@ -50,9 +63,10 @@ public:
     QString name() const { return m_name; }
     QString location() const { return m_location; }
     bool isThumbnail() const { return m_isThumbnail; }
-    // 5 for a file of the user's own draft; a received one is 2 while it is only on the
-    // server, 3 while it downloads and 4 once it is on this machine.
-    int status() const { return m_status; }
+    // Consumed for a file of the user's own draft; a received one is ready to download
+    // while it is only on the server, downloading, then ready to consume once it is on
+    // this machine.
+    KXMessagingAttachmentStatus status() const { return m_status; }
     // The size in bytes, once known (a draft's file, or one downloaded).
     quint64 size() const { return m_size; }
     void setDelegate(std::weak_ptr<KXMessagingAttachmentDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -81,14 +95,14 @@ public:
 
 private:
     void update(QString* field, const QString& value, bool allowed, Completion completion);
-    void changeStatus(int status);
+    void changeStatus(KXMessagingAttachmentStatus status);
 
     EditableSource m_editable;
     QString m_mimeType;
     QString m_name;
     QString m_location;
     bool m_isThumbnail = false;
-    int m_status = 5;
+    KXMessagingAttachmentStatus m_status = KXMessagingAttachmentStatus::Consumed;
     QString m_url;
     QString m_consumptionLocation;
     quint64 m_size = 0;

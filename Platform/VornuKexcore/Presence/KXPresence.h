@@ -5,19 +5,31 @@
 
 #include <memory>
 
+// Presence states. Unspecified is the automatic choice when the user picks one, and
+// means no state when the server reports it.
+enum class KXPresenceState : int {
+    Unspecified = 0,
+    NoPresence = 1,
+    Available = 2,
+    OnACall = 3,
+    Busy = 4,
+    Away = 5,
+    DoNotDisturb = 6,
+    OutOfOffice = 7,
+    Offline = 8
+};
+
 // A presence: the state shown to others (overall), the state the user chose
 // (manual), the calendar's state and its end, a note and where the user is. The
 // client fills one in and hands it to the presence service to publish it.
 class KXPresence {
 public:
-    // Presence states: 0 automatic, 1 no presence, 2 available, 3 on a call, 4 busy,
-    // 5 away, 6 do not disturb, 7 out of office, 8 offline.
-    int overallState() const { return m_overallState; }
-    void setOverallState(int state) { m_overallState = state; }
-    int manualState() const { return m_manualState; }
-    void setManualState(int state) { m_manualState = state; }
-    int calendarState() const { return m_calendarState; }
-    void setCalendarState(int state) { m_calendarState = state; }
+    KXPresenceState overallState() const { return m_overallState; }
+    void setOverallState(KXPresenceState state) { m_overallState = state; }
+    KXPresenceState manualState() const { return m_manualState; }
+    void setManualState(KXPresenceState state) { m_manualState = state; }
+    KXPresenceState calendarState() const { return m_calendarState; }
+    void setCalendarState(KXPresenceState state) { m_calendarState = state; }
     QDateTime calendarEndDate() const { return m_calendarEndDate; }
     void setCalendarEndDate(const QDateTime& date) { m_calendarEndDate = date; }
     QString note() const { return m_note; }
@@ -29,9 +41,9 @@ public:
     void setSupportedOptions(int options) { m_supportedOptions = options; }
 
 private:
-    int m_overallState = 0;
-    int m_manualState = 0;
-    int m_calendarState = 0;
+    KXPresenceState m_overallState = KXPresenceState::Unspecified;
+    KXPresenceState m_manualState = KXPresenceState::Unspecified;
+    KXPresenceState m_calendarState = KXPresenceState::Unspecified;
     QDateTime m_calendarEndDate;
     QString m_note;
     int m_locationMode = 0;

@@ -10,9 +10,9 @@ SimulatedPresenceServer& presenceServer() { return SimulatedDeployment::shared()
 
 KXPresencePtr presenceFrom(const SimulatedPresence& p) {
     auto presence = std::make_shared<KXPresence>();
-    presence->setManualState(p.manualState);
-    presence->setOverallState(p.overallState);
-    presence->setCalendarState(p.calendarState);
+    presence->setManualState(KXPresenceState(p.manualState));
+    presence->setOverallState(KXPresenceState(p.overallState));
+    presence->setCalendarState(KXPresenceState(p.calendarState));
     presence->setCalendarEndDate(p.calendarEndDate);
     presence->setNote(p.note);
     presence->setLocationMode(p.locationMode);
@@ -191,10 +191,10 @@ void KXPresenceService::publishPresence(const KXPresencePtr& presence) {
         return;
     }
     SimulatedPresence published;
-    published.manualState = presence->manualState();
+    published.manualState = int(presence->manualState());
     published.note = presence->note();
     published.locationMode = presence->locationMode();
-    published.calendarState = presence->calendarState();
+    published.calendarState = int(presence->calendarState());
     published.calendarEndDate = presence->calendarEndDate();
     const QString refused = presenceServer().publish(m_userAddress, published);
     std::weak_ptr<KXPresenceService> weak = weak_from_this();

@@ -50,7 +50,10 @@ public:
     bool serviceAvailable() const { return m_available; }
     bool serviceConfigured() const { return true; }
     bool automaticModeAllowed() const { return true; }
-    QList<int> manualPresenceStates() const { return {2, 4, 5, 6, 7, 8}; }
+    QList<KXPresenceState> manualPresenceStates() const {
+        using S = KXPresenceState;
+        return {S::Available, S::Busy, S::Away, S::DoNotDisturb, S::OutOfOffice, S::Offline};
+    }
     int autoAwayTimeout() const { return m_autoAwayTimeout; }
     void setAutoAwayTimeout(int minutes) { m_autoAwayTimeout = minutes; }
     std::shared_ptr<KXCapability> presenceAccessControlListCapability() const {

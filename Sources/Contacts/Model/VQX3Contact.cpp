@@ -808,12 +808,12 @@ KXPresencePtr VQX3Contact::presence() const {
         return nullptr;
     }
     auto reported = contact->presence();
-    return reported && reported->overallState() != 0 ? reported : nullptr;
+    return reported && reported->overallState() != KXPresenceState::Unspecified ? reported : nullptr;
 }
 
-int VQX3Contact::presenceState() const {
+KXPresenceState VQX3Contact::presenceState() const {
     const auto reported = presence();
-    return reported ? reported->overallState() : 1;
+    return reported ? reported->overallState() : KXPresenceState::NoPresence;
 }
 
 QString VQX3Contact::presenceNote() const {

@@ -316,10 +316,10 @@ public:
     // Posted with the contact as object when its presence changed.
     inline static const QString PresenceLoadedNotification = QStringLiteral("VQX3NotificationContactPresenceLoaded");
     // The presence the server last reported for the contact; empty until then, for a
-    // local-only contact (whatever the service holds) and while the overall state is 0.
+    // local-only contact (whatever the service holds) and while the overall state is unspecified.
     KXPresencePtr presence() const;
-    // The state to show: the overall state of presence(), or 1 (no presence).
-    int presenceState() const;
+    // The state to show: the overall state of presence(), or no presence.
+    KXPresenceState presenceState() const;
     // The note to show for presence() (its own note, the calendar's or the state's
     // title); empty without a presence.
     QString presenceNote() const;

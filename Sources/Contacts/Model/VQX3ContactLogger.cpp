@@ -55,7 +55,7 @@ void logContact(const VQX3Contact& contact, const QString& message, int level, c
                                          "%@ }"),
                           sender, message, VQX3Contact::ClassName, static_cast<const void*>(&contact),
                           encoded(contact.firstName()), encoded(contact.lastName()),
-                          VQX3ValueToString::stringWithKXPresenceState(contact.presenceState())),
+                          VQX3ValueToString::stringWithKXPresenceState(int(contact.presenceState()))),
               level);
 }
 

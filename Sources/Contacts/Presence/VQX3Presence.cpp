@@ -22,7 +22,7 @@ struct StateRow {
     int row;
 };
 
-// Indexed by state 0 to 8.
+// Indexed by state, in the order of its values.
 constexpr std::array<StateRow, 9> stateTable{{
     {"VQX3Presence.title.automatic", "Automatic", "presence-automatic", 0},
     {"VQX3Presence.label.noPresence", "No presence", "presence-out-of-office-offline", 0},
@@ -35,8 +35,9 @@ constexpr std::array<StateRow, 9> stateTable{{
     {"VQX3Presence.title.offline", "Offline", "presence-out-of-office-offline", 6},
 }};
 
-const StateRow* rowOf(int state) {
-    return state >= 0 && state < int(stateTable.size()) ? &stateTable[size_t(state)] : nullptr;
+const StateRow* rowOf(KXPresenceState state) {
+    const int index = static_cast<int>(state);
+    return index >= 0 && index < int(stateTable.size()) ? &stateTable[size_t(index)] : nullptr;
 }
 
 // A badge in the state's theme colour when the bundle ships no picture of that name.
@@ -83,17 +84,17 @@ QImage drawnBadge(const QString& name) {
 
 namespace VQX3Presence {
 
-QString presenceTitleForState(int state) {
+QString presenceTitleForState(KXPresenceState state) {
     const auto* row = rowOf(state);
     return row ? VQX3LocalizedString(row->key, row->title) : QString(QLatin1String(""));
 }
 
-QString imageNameForPresenceState(int state) {
+QString imageNameForPresenceState(KXPresenceState state) {
     const auto* row = rowOf(state);
     return row ? QString::fromLatin1(row->image) : QString();
 }
 
-QImage imageForPresenceState(int state) {
+QImage imageForPresenceState(KXPresenceState state) {
     const QString name = imageNameForPresenceState(state);
     if (name.isEmpty()) {
         return {};
@@ -102,22 +103,25 @@ QImage imageForPresenceState(int state) {
     return image.isNull() ? drawnBadge(name) : image;
 }
 
-int presenceRowForPresenceState(int state) {
+int presenceRowForPresenceState(KXPresenceState state) {
     const auto* row = rowOf(state);
     return row ? row->row : -1;
 }
 
-int stateForSelectedStateRow(int row) {
-    static constexpr std::array<int, 6> states{2, 4, 5, 6, 7, 8};
-    return row >= 1 && row <= 6 ? states[size_t(row - 1)] : 0;
+KXPresenceState stateForSelectedStateRow(int row) {
+    using S = KXPresenceState;
+    static constexpr std::array<S, 6> states{S::Available,    S::Busy,        S::Away,
+                                             S::DoNotDisturb, S::OutOfOffice, S::Offline};
+    return row >= 1 && row <= 6 ? states[size_t(row - 1)] : S::Unspecified;
 }
 
 QString presenceNoteForPresence(const KXPresence& presence) {
     if (!presence.note().isEmpty()) {
         return presence.note();
     }
-    const int calendar = presence.calendarState();
-    if ((calendar == 7 || calendar == 4) && presence.overallState() == calendar) {
+    const KXPresenceState calendar = presence.calendarState();
+    if ((calendar == KXPresenceState::OutOfOffice || calendar == KXPresenceState::Busy) &&
+        presence.overallState() == calendar) {
         return presenceNoteForCalendarPresence(presence);
     }
     return presenceTitleForState(presence.overallState());
@@ -129,9 +133,9 @@ QString presenceNoteForCalendarPresence(const KXPresence& presence) {
     const QString date = end.isValid() ? VQX3NSDate::formattedDateString(end) : QString();
     const bool today = end.isValid() && VQX3NSDate::isToday(end);
     switch (presence.calendarState()) {
-    case 7:
+    case KXPresenceState::OutOfOffice:
         if (!end.isValid()) {
-            return presenceTitleForState(7);
+            return presenceTitleForState(KXPresenceState::OutOfOffice);
         }
         if (today) {
             return cocoaFormat(VQX3LocalizedString("VQX3Presence.title.outOfOfficeUntil", "Out of office until %@"),
@@ -140,7 +144,7 @@ QString presenceNoteForCalendarPresence(const KXPresence& presence) {
         return cocoaFormat(
             VQX3LocalizedString("VQX3Presence.title.outOfOfficeUntilDayTime", "Out of office until %@ at %@"), date,
             time);
-    case 4:
+    case KXPresenceState::Busy:
         if (!end.isValid()) {
             return VQX3LocalizedString("VQX3Presence.title.inAMeeeting", "In a meeting");
         }
@@ -162,7 +166,7 @@ QString description(const KXPresence* presence) {
     }
     return cocoaFormat(QStringLiteral("%@=%p { state=%@, location=%@, note='%@' }"), ClassName,
                        static_cast<const void*>(presence),
-                       VQX3ValueToString::stringWithKXPresenceState(presence->overallState()),
+                       VQX3ValueToString::stringWithKXPresenceState(int(presence->overallState())),
                        VQX3ValueToString::stringWithKXPresenceLocationMode(presence->locationMode()),
                        VQX3NSString::encodeConfidentialDataWithDefaultMethod(presence->note()));
 }

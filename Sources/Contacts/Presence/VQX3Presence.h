@@ -14,15 +14,15 @@ namespace VQX3Presence {
 inline const QString ClassName = QStringLiteral("KXPresence");
 
 // The localised title of a state; the empty text outside the table.
-QString presenceTitleForState(int state);
+QString presenceTitleForState(KXPresenceState state);
 // The image name of a state; empty outside the table.
-QString imageNameForPresenceState(int state);
+QString imageNameForPresenceState(KXPresenceState state);
 // The state's image; null outside the table.
-QImage imageForPresenceState(int state);
+QImage imageForPresenceState(KXPresenceState state);
 // The own-presence menu row of a state; -1 for on a call and outside the table.
-int presenceRowForPresenceState(int state);
+int presenceRowForPresenceState(KXPresenceState state);
 // The state of a selected menu row; automatic for every row outside 1 to 6.
-int stateForSelectedStateRow(int row);
+KXPresenceState stateForSelectedStateRow(int row);
 
 QString presenceNoteForPresence(const KXPresence& presence);
 QString presenceNoteForCalendarPresence(const KXPresence& presence);

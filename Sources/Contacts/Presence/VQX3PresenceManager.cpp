@@ -96,7 +96,7 @@ void VQX3PresenceManager::setConfigurationValueProvider(ConfigurationValueProvid
 
 // --- Own presence ----------------------------------------------------------------
 
-void VQX3PresenceManager::updatePresenceState(int state, const QString& note, int locationMode) {
+void VQX3PresenceManager::updatePresenceState(KXPresenceState state, const QString& note, int locationMode) {
     if (!m_presenceService || !m_outgoingPresence) {
         return;
     }
@@ -192,7 +192,7 @@ void VQX3PresenceManager::presenceServiceDidFailToPublishPresence(const std::sha
     m_outgoingPresence =
         m_currentPresence ? std::make_shared<KXPresence>(*m_currentPresence) : std::make_shared<KXPresence>();
     NotificationCenter::defaultCenter().post(DidFailToPublishPresenceNotification,
-                                             presence ? QVariant(presence->manualState()) : QVariant(),
+                                             presence ? QVariant(int(presence->manualState())) : QVariant(),
                                              {{QStringLiteral("error"), error.localizedDescription()}});
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         textOf("VQX3Presence.title.publish_failed", "Your presence could not be changed at this time."),

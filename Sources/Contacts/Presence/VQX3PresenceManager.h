@@ -82,7 +82,7 @@ public:
     static void setConfigurationValueProvider(ConfigurationValueProvider provider);
 
     // --- Own presence ---
-    void updatePresenceState(int state, const QString& note, int locationMode);
+    void updatePresenceState(KXPresenceState state, const QString& note, int locationMode);
     void updatePresenceNote(const QString& note);
     bool isPresenceAvailable() const;
     // Whether a presence manager of this process (the signed-in user's) has its service

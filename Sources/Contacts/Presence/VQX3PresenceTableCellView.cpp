@@ -58,7 +58,7 @@ void VQX3PresenceTableCellView::setHighlightedColor(const QColor& color) {
     update();
 }
 
-void VQX3PresenceTableCellView::setPresenceState(int state) {
+void VQX3PresenceTableCellView::setPresenceState(KXPresenceState state) {
     setPresenceTitle(VQX3Presence::presenceTitleForState(state));
     setPresenceIcon(VQX3Presence::imageForPresenceState(state));
 }

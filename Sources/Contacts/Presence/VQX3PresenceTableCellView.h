@@ -31,7 +31,7 @@ public:
     void setActivePresenceImageVisible(bool visible);
     void setHighlightedColor(const QColor& color);
     // Title and icon of a presence state.
-    void setPresenceState(int state);
+    void setPresenceState(KXPresenceState state);
     // Shows the contact's presence now and after every change.
     void bindToContact(const VQX3ContactPtr& contact);
 

@@ -229,14 +229,15 @@ TEST(MeetingsAppTest, TheCalendarTabListsTheDemoMeetingsAndARowsJoinButtonPlaces
 
     // A right click on the join button offers the other way of calling in a popover
     // whose one button joins the meeting that way.
-    const int preferred = VQX3VideoFeatureManager::preferredVideoType();
-    ASSERT_NE(preferred, 0) << "the demo user has video";
+    const VQX3VideoType preferred = VQX3VideoFeatureManager::preferredVideoType();
+    ASSERT_NE(preferred, VQX3VideoType::NoVideo) << "the demo user has video";
     QTest::mouseClick(row->callButton(), Qt::RightButton);
     auto* popover = row->alternateCallMethodMenuWindow();
     ASSERT_TRUE(popover && popover->isVisible());
-    EXPECT_EQ(popover->isVideo(), preferred == 1);
-    EXPECT_EQ(popover->button()->accessibleName(),
-              preferred == 1 ? QStringLiteral("Call using Video") : QStringLiteral("Call using Audio"));
+    EXPECT_EQ(popover->isVideo(), preferred == VQX3VideoType::VideoDisabled);
+    EXPECT_EQ(popover->button()->accessibleName(), preferred == VQX3VideoType::VideoDisabled
+                                                       ? QStringLiteral("Call using Video")
+                                                       : QStringLiteral("Call using Audio"));
     QAccessible::queryAccessibleInterface(popover->button())
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());

@@ -242,7 +242,7 @@ struct LightRowRecorder : VQX3CallLogViewDelegate {
 
 TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanBeUsed) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
-    int videoType = 0;
+    VQX3VideoType videoType = VQX3VideoType::NoVideo;
     std::pair<bool, bool> deskPhone{false, false};
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider([&] { return videoType; });
     VQX3LightCallLogRowView::setSharedControlProvider([&] { return deskPhone; });
@@ -262,7 +262,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     QTest::mouseClick(row.redialButton(), Qt::RightButton);
     EXPECT_FALSE(row.alternateCallMethodMenuWindow());
     // With video: the hint, and the popover's button places a video call for the row.
-    videoType = 2;
+    videoType = VQX3VideoType::VideoEnabled;
     EXPECT_TRUE(row.redialTooltipCondition());
     EXPECT_EQ(row.redialTooltipMessage(), QStringLiteral("right click for more options"));
     QTest::mouseClick(row.redialButton(), Qt::RightButton);

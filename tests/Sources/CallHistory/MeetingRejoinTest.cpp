@@ -174,13 +174,13 @@ TEST_F(MeetingRejoinTest, TheDashboardAsksTheSameQuestionAndTheDialerNeverCallsW
     QList<VQX3VerdakDialRequest> joined;
     VQX3NexboardCallLogsSectionDataProvider provider(manager, {2, true}, {});
     provider.setMeetingJoiner([&](const VQX3VerdakDialRequest& request) { joined.append(request); });
-    provider.callFromCallLogItem(entryNamed(QStringLiteral("Design")), 2);
+    provider.callFromCallLogItem(entryNamed(QStringLiteral("Design")), VQX3VideoType::VideoEnabled);
     const auto alert = openAlert();
     ASSERT_TRUE(alert);
     press(alert, QStringLiteral("NO"));
     ASSERT_EQ(joined.size(), 1);
     EXPECT_FALSE(joined.first().presentationOnlyMode);
-    EXPECT_EQ(joined.first().videoType, 2);
+    EXPECT_EQ(joined.first().videoType, VQX3VideoType::VideoEnabled);
 
     // Without an address (and without a call engine) the join fails and nothing is called.
     std::optional<Error> failure;

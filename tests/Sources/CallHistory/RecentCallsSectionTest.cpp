@@ -26,7 +26,7 @@ public:
 struct Started {
     QString number;
     bool dialingRules = false;
-    int videoType = 0;
+    VQX3VideoType videoType = VQX3VideoType::NoVideo;
 };
 
 } // namespace
@@ -58,7 +58,9 @@ TEST(RecentCallsSectionTest, TheNewestThreeEntriesAreShownAndCalledBack) {
     VQX3NexboardCallLogsSectionDataProvider section(manager, {2, true}, updates);
     QList<Started> started;
     QList<VQX3VerdakDialRequest> joined;
-    section.setCallStarter([&](const QString& n, bool rules, int video) { started.append({n, rules, video}); });
+    section.setCallStarter([&](const QString& n, bool rules, VQX3VideoType video) {
+        started.append({n, rules, video});
+    });
     section.setMeetingJoiner([&](const VQX3VerdakDialRequest& r) { joined.append(r); });
 
     EXPECT_EQ(section.numberOfRowsInSection(), 2) << "header and placeholder";
@@ -108,8 +110,8 @@ TEST(RecentCallsSectionTest, TheNewestThreeEntriesAreShownAndCalledBack) {
     EXPECT_EQ(started[1].number, QStringLiteral("5002"));
     EXPECT_FALSE(started[1].dialingRules);
     ASSERT_EQ(joined.size(), 2);
-    EXPECT_EQ(joined[0].videoType, 0);
-    EXPECT_EQ(joined[1].videoType, 2);
+    EXPECT_EQ(joined[0].videoType, VQX3VideoType::NoVideo);
+    EXPECT_EQ(joined[1].videoType, VQX3VideoType::VideoEnabled);
     board.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-recent-calls.png")));
     VQX3CallLogItem::setCallGatesProvider({});
 }

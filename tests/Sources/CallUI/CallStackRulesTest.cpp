@@ -12,6 +12,7 @@ namespace R = VQX3CallStackRules;
 TEST(CallStackRulesTest, TheRowFollowsTheNotificationAndWhatTheCallAlreadyHas) {
     using K = R::RowKind;
     using E = R::ExistingRow;
+    using S = KXCallState;
     struct Case {
         const char* notification;
         R::CallFacts facts;
@@ -19,19 +20,23 @@ TEST(CallStackRulesTest, TheRowFollowsTheNotificationAndWhatTheCallAlreadyHas) {
     };
     const Case cases[] = {
         {"VQX3CallSessionManagerDidCreateCallNotification", {}, K::Plain},
-        {"VQX3IncomingCall", {.callState = 2, .canAutoAnswer = true}, K::None},
-        {"VQX3IncomingCall", {.callState = 2}, K::Plain},
+        {"VQX3IncomingCall", {.callState = S::Alerting, .canAutoAnswer = true}, K::None},
+        {"VQX3IncomingCall", {.callState = S::Alerting}, K::Plain},
         {"VQX3CallDidStartNotification", {.existing = E::Plain}, K::None},
-        {"VQX3CallDidHoldNotification", {.callState = 6, .existing = E::Active}, K::Plain},
-        {"VQX3NotificationCallDidEstablish", {.callState = 4, .existing = E::Plain}, K::Active},
-        {"VQX3NotificationCallDidEstablish", {.callState = 4}, K::None},
-        {"VQX3NotificationCallDidEstablish", {.callState = 4, .canAutoAnswer = true}, K::Active},
-        {"VQX3NotificationCallDidEstablish", {.callState = 4, .sharedControlConnected = true}, K::Active},
-        {"VQX3CallDidUnholdNotification", {.callState = 4, .existing = E::Plain}, K::Active},
-        {"VQX3CallDidUnholdNotification", {.callState = 4, .callIsRemote = true, .existing = E::Active}, K::Plain},
-        {"VQX3NotificationEscalationToConference", {.callState = 6, .existing = E::Plain}, K::None},
-        {"VQX3NotificationEscalationToConference", {.callState = 4, .existing = E::Plain}, K::Active},
-        {"VQX3NotificationCallTransferDidFail", {.callState = 4, .isBLACall = true, .existing = E::Active}, K::Active},
+        {"VQX3CallDidHoldNotification", {.callState = S::Held, .existing = E::Active}, K::Plain},
+        {"VQX3NotificationCallDidEstablish", {.callState = S::Established, .existing = E::Plain}, K::Active},
+        {"VQX3NotificationCallDidEstablish", {.callState = S::Established}, K::None},
+        {"VQX3NotificationCallDidEstablish", {.callState = S::Established, .canAutoAnswer = true}, K::Active},
+        {"VQX3NotificationCallDidEstablish", {.callState = S::Established, .sharedControlConnected = true}, K::Active},
+        {"VQX3CallDidUnholdNotification", {.callState = S::Established, .existing = E::Plain}, K::Active},
+        {"VQX3CallDidUnholdNotification",
+         {.callState = S::Established, .callIsRemote = true, .existing = E::Active},
+         K::Plain},
+        {"VQX3NotificationEscalationToConference", {.callState = S::Held, .existing = E::Plain}, K::None},
+        {"VQX3NotificationEscalationToConference", {.callState = S::Established, .existing = E::Plain}, K::Active},
+        {"VQX3NotificationCallTransferDidFail",
+         {.callState = S::Established, .isBLACall = true, .existing = E::Active},
+         K::Active},
         {"VQX3TCCallDidStartNotification", {.otherPhoneActive = true}, K::Active},
         {"VQX3CallDidEndNotification", {.existing = E::Plain}, K::None},
     };
@@ -52,21 +57,22 @@ TEST(CallStackRulesTest, TheContentFollowsTheCallsStateAndDirection) {
     using C = R::Content;
     struct Case {
         bool remote, incoming;
-        int state;
+        KXCallState state;
         C content;
         bool unexpected;
     };
+    using S = KXCallState;
     const Case cases[] = {
-        {true, false, 4, C::Remote, false},        {true, true, 2, C::Incoming, false},
-        {true, false, 2, C::Outgoing, true},       {false, true, 3, C::Incoming, false},
-        {false, false, 4, C::Outgoing, false},     {false, false, 6, C::OnHold, false},
-        {false, false, 9, C::Transferring, false}, {false, true, 11, C::Ignored, false},
-        {false, false, 12, C::Outgoing, false},    {false, false, 13, C::Outgoing, true},
+        {true, false, S::Established, C::Remote, false},         {true, true, S::Alerting, C::Incoming, false},
+        {true, false, S::Alerting, C::Outgoing, true},           {false, true, S::RemoteAlerting, C::Incoming, false},
+        {false, false, S::Established, C::Outgoing, false},      {false, false, S::Held, C::OnHold, false},
+        {false, false, S::Transferring, C::Transferring, false}, {false, true, S::Ignored, C::Ignored, false},
+        {false, false, S::Failed, C::Outgoing, false},           {false, false, S::Ending, C::Outgoing, true},
     };
     for (const Case& c : cases) {
         bool unexpected = false;
-        EXPECT_EQ(R::contentForCall(c.remote, c.incoming, c.state, &unexpected), c.content) << c.state;
-        EXPECT_EQ(unexpected, c.unexpected) << c.state;
+        EXPECT_EQ(R::contentForCall(c.remote, c.incoming, c.state, &unexpected), c.content) << int(c.state);
+        EXPECT_EQ(unexpected, c.unexpected) << int(c.state);
     }
     EXPECT_EQ(R::holdGap(266), 20);
     EXPECT_EQ(R::holdGap(346), 40);

@@ -120,11 +120,11 @@ TEST_F(CallEngineRulesTest, TheVideoGateFollowsProvisioningAndTheChosenLine) {
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), false);
     advance(1.0);
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(VQX3VideoFeatureManager::preferredVideoType(), 0);
-    EXPECT_EQ(VQX3VideoFeatureManager::alternativeVideoType(), 0);
+    EXPECT_EQ(VQX3VideoFeatureManager::preferredVideoType(), VQX3VideoType::NoVideo);
+    EXPECT_EQ(VQX3VideoFeatureManager::alternativeVideoType(), VQX3VideoType::NoVideo);
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
     // No camera in the test run: video calls start with video disabled.
-    EXPECT_EQ(VQX3VideoFeatureManager::preferredVideoType(), 1);
+    EXPECT_EQ(VQX3VideoFeatureManager::preferredVideoType(), VQX3VideoType::VideoDisabled);
     gate.removeObserver(&observer);
     EXPECT_FALSE(gate.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
 }
@@ -150,10 +150,11 @@ TEST_F(CallEngineRulesTest, ARefusedVideoModeChangeCompletesWithAnError) {
     EXPECT_EQ(session->call()->videoMode(), KXVideoMode::None) << "nothing was asked of the SDK";
 
     // A video call whose mode change is refused still starts.
-    auto video = manager->startVideoCallWithNumber(AnswersNumber, std::nullopt, nullptr, 2);
+    auto video = manager->startVideoCallWithNumber(AnswersNumber, std::nullopt, nullptr, VQX3VideoType::VideoEnabled);
     ASSERT_TRUE(video);
     // The simulated camera is attached with the audio devices of the first call.
-    EXPECT_EQ(video->videoType(), VQX3VideoFeatureManager::isCameraAvailable() ? 2 : 1);
+    EXPECT_EQ(video->videoType(), VQX3VideoFeatureManager::isCameraAvailable() ? VQX3VideoType::VideoEnabled
+                                                                               : VQX3VideoType::VideoDisabled);
     settle();
     EXPECT_TRUE(waitUntilStarted(video));
 }

@@ -81,9 +81,9 @@ TEST_F(CallFlowTest, AnIncomingCallRingsAndIgnoringItStopsTheRing) {
     ASSERT_TRUE(session);
     EXPECT_EQ(session->callState(), KXCallState::Alerting);
     EXPECT_FALSE(session->createdLocally());
-    EXPECT_EQ(session->videoType(), 0);
+    EXPECT_EQ(session->videoType(), VQX3VideoType::NoVideo);
     EXPECT_FALSE(session->phoneNumbers());
-    EXPECT_EQ(session->callAlertMode(), 0u);
+    EXPECT_EQ(session->callAlertMode(), VQX3CallAlertMode::Normal);
     EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
     EXPECT_EQ(player->take(), QStringList({"play:1"}));
     EXPECT_EQ(manager->findIncomingCall(), session);
@@ -411,14 +411,14 @@ TEST_F(CallFlowTest, WhileTheDeskPhoneIsNotConnectedAWaitingCallGivesNoTone) {
     player->take();
     auto waiting = receiveCall(QStringLiteral("5000"), QStringLiteral("Second Caller"));
     ASSERT_TRUE(waiting);
-    EXPECT_EQ(waiting->callAlertMode(), 1u);
+    EXPECT_EQ(waiting->callAlertMode(), VQX3CallAlertMode::SharedControlNotConnected);
     EXPECT_TRUE(player->take().isEmpty()) << "no tone, no ring";
     EXPECT_TRUE(recorder->take().contains(VQX3IncomingCall));
 
     // Shared control gives up on the desk phone: the waiting call presents itself again.
     preferences()->setSharedControlMode(0);
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidFailToConnectToEndpointNotification);
-    EXPECT_EQ(waiting->callAlertMode(), 0u);
+    EXPECT_EQ(waiting->callAlertMode(), VQX3CallAlertMode::Normal);
     EXPECT_EQ(recorder->take(), QStringList({VQX3IncomingCall}));
     // Nothing changed the second time: nothing is posted.
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidConnectToEndpointNotification);
@@ -467,7 +467,7 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     recorder->take(); // the channels set up again for the new count
 
     session->deescalateCallToAudio();
-    EXPECT_EQ(session->videoType(), 0);
+    EXPECT_EQ(session->videoType(), VQX3VideoType::NoVideo);
     settle();
     EXPECT_FALSE(session->callHasVideo());
     EXPECT_FALSE(devices->isVideoCapturerRunning()) << "no call sends video any more";

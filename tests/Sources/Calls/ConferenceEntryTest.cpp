@@ -50,8 +50,8 @@ protected:
         CallEngineTest::TearDown();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
-    void dialIn(int videoType = 0) {
-        session = videoType
+    void dialIn(VQX3VideoType videoType = VQX3VideoType::NoVideo) {
+        session = videoType != VQX3VideoType::NoVideo
                       ? manager->startVideoCallWithNumber(QStringLiteral("7200"), std::nullopt, nullptr, videoType)
                       : manager->startCallWithNumber(QStringLiteral("7200"), std::nullopt, nullptr);
         ASSERT_TRUE(session);
@@ -219,7 +219,7 @@ TEST_F(ConferenceEntryTest, LoweringAHandWithdrawsItsNotificationAlsoWhenTheRequ
 }
 
 TEST_F(ConferenceEntryTest, AParticipantWhoStopsSendingVideoStopsItsChannelReceiving) {
-    dialIn(2);
+    dialIn(VQX3VideoType::VideoEnabled);
     ASSERT_TRUE(inMeeting());
     std::shared_ptr<KXActiveParticipant> shown;
     ASSERT_TRUE(TestSupport::runUntil([&] {

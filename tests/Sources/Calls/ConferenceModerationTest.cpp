@@ -182,17 +182,18 @@ TEST_F(ConferenceModerationTest, PinningSendsOnlyAMoveAndShowsTheServersRefusal)
 // leaves too; Cancel keeps the call, either disconnection ends it.
 TEST_F(ConferenceModerationTest, EndingWithAConnectedRoomSystemAsksHowToDisconnectIt) {
     struct Case {
-        int status;
+        VQX3RoomSystemConnectionStatus status;
         int button;
         QStringList disconnects;
         bool ends;
         bool answer;
     };
+    using S = VQX3RoomSystemConnectionStatus;
     const QList<Case> cases = {
-        {2, 2, {}, false, false},
-        {2, 1, {"true"}, true, true},
-        {2, 0, {"false"}, true, true},
-        {1, -1, {}, true, true},
+        {S::Connected, 2, {}, false, false},
+        {S::Connected, 1, {"true"}, true, true},
+        {S::Connected, 0, {"false"}, true, true},
+        {S::Connecting, -1, {}, true, true},
     };
     session->endCall();
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Ended; }));

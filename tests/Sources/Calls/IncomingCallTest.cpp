@@ -136,13 +136,14 @@ TEST_F(IncomingCallTest, TheAlertTypeChoosesTheRingAndIgnoringStopsIt) {
         int alertType;
         QStringList atOnce;
         QStringList afterASecond;
-        quint64 alertMode;
+        VQX3CallAlertMode alertMode;
     };
+    using M = VQX3CallAlertMode;
     const Case cases[] = {
-        {0, {"play:1"}, {}, 0},
-        {1, {}, {}, 2},
-        {14, {"play:7"}, {}, 0},
-        {15, {}, {"play:1"}, 0},
+        {0, {"play:1"}, {}, M::Normal},
+        {1, {}, {}, M::NoRing},
+        {14, {"play:7"}, {}, M::Normal},
+        {15, {}, {"play:1"}, M::Normal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alertType);
@@ -218,7 +219,7 @@ TEST_F(IncomingCallTest, ARingingCallOnABridgedLineIsShownAsSuchAndJoinedOnAnswe
     auto session = manager->sortedCallSessions().first();
     EXPECT_TRUE(session->callIsRemote());
     EXPECT_TRUE(session->isBLACall());
-    EXPECT_EQ(session->callAlertMode(), 3u);
+    EXPECT_EQ(session->callAlertMode(), VQX3CallAlertMode::RemoteBridgedLine);
     recorder->take();
 
     manager->acceptAudioCallWithId(session->callId());

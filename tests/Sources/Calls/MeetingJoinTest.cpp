@@ -85,7 +85,7 @@ protected:
         auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
             QUrl(QStringLiteral("https://portal.test/?ID=5000")), AnswersNumber, QStringLiteral("Alice"),
             QStringLiteral("1234"), presentationOnly, presentationOnly ? QStringLiteral("+15550100") : QString());
-        info->setVideoType(2);
+        info->setVideoType(VQX3VideoType::VideoEnabled);
         return info;
     }
     struct Result {

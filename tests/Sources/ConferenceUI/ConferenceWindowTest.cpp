@@ -974,15 +974,19 @@ TEST_F(ConferenceWindowTest, TheLeftPanelShowsTheRoomSystemControlsAndAsksHowToS
     VQX3CallSession::setRoomSystemSharingManagerFactory([](const std::shared_ptr<KXConferenceDrovik>& drovik) {
         auto made = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
         std::weak_ptr<VQX3RoomSystemSharingManager> weak = made;
-        return VQX3CallSession::RoomSystemSharing{
-            .manager = made,
-            .connectionStatus = [weak] { return weak.lock() ? int(weak.lock()->connectionStatus()) : 0; },
-            .requestDisconnectIncludingRoomSystem =
-                [weak](bool including) {
-                    if (auto strong = weak.lock()) {
-                        strong->requestDisconnectIncludingRoomSystem(including);
-                    }
-                }};
+        return VQX3CallSession::RoomSystemSharing{.manager = made,
+                                                  .connectionStatus =
+                                                      [weak] {
+                                                          return weak.lock()
+                                                                     ? weak.lock()->connectionStatus()
+                                                                     : VQX3RoomSystemConnectionStatus::Disconnected;
+                                                      },
+                                                  .requestDisconnectIncludingRoomSystem =
+                                                      [weak](bool including) {
+                                                          if (auto strong = weak.lock()) {
+                                                              strong->requestDisconnectIncludingRoomSystem(including);
+                                                          }
+                                                      }};
     });
     auto controller = join();
     ASSERT_TRUE(controller);

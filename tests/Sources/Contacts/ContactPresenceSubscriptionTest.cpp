@@ -104,7 +104,7 @@ TEST_F(ContactPresenceSubscriptionTest, LoadedAndAddedEnterpriseContactsFollowTh
     SimulatedPresence away;
     away.overallState = 5;
     server().setPresence(bob->uniqueAddressForMatching(), away);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == 5; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == KXPresenceState::Away; }));
 
     // An added enterprise contact follows at once; a local one has no presence to follow.
     const auto dora =
@@ -215,7 +215,7 @@ TEST_F(ContactPresenceSubscriptionTest, PresenceIsHiddenForLocalOnlyContactsAndF
         });
         ASSERT_TRUE(TestSupport::runUntil([&] { return started && sdk->presence(); }));
         EXPECT_EQ(contact->presence() != nullptr, c.shown);
-        EXPECT_EQ(contact->presenceState(), c.shown ? c.overallState : 1);
+        EXPECT_EQ(contact->presenceState(), c.shown ? KXPresenceState(c.overallState) : KXPresenceState::NoPresence);
         EXPECT_EQ(contact->presenceNote(), c.shown ? QStringLiteral("Away") : QString());
         EXPECT_EQ(contact->presenceImage().isNull(), !c.shown);
         sdk->stopPresenceWithCompletionHandler({});

@@ -161,7 +161,7 @@ TEST_P(ContactSearchResultsTest, ResultsFollowTheirPresenceUntilTheyAreReplacedO
     SimulatedPresence away;
     away.overallState = 5;
     server().setPresence(castillos.at(0)->uniqueAddressForMatching(), away);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return castillos.at(0)->presenceState() == 5; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return castillos.at(0)->presenceState() == KXPresenceState::Away; }));
 
     // The next search ends the shown results' subscriptions; Bob, a list contact among
     // the new results, keeps his one subscription.

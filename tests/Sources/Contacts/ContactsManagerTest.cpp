@@ -729,7 +729,7 @@ TEST_F(ContactsManagerTest, ListContactsSubscribeTheirPresenceWhenThePresenceSer
     auto presenceManager = VQX3PresenceManager::create(presenceService);
     presenceService->start();
     ASSERT_TRUE(TestSupport::runUntil([&] { return presenceManager->isPresenceAvailable(); }));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == 5; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == KXPresenceState::Away; }));
     EXPECT_TRUE(bob->kxContact()->isPresenceStarted());
 
     // The service going away and coming back keeps one subscription: a change is heard once.
@@ -741,7 +741,7 @@ TEST_F(ContactsManagerTest, ListContactsSubscribeTheirPresenceWhenThePresenceSer
     SimulatedPresence busy;
     busy.overallState = 4;
     server.setPresence(bob->uniqueAddressForMatching(), busy);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == 4; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bob->presenceState() == KXPresenceState::Busy; }));
     TestSupport::processEvents();
     EXPECT_EQ(loaded, 1);
 

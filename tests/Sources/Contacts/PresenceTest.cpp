@@ -45,33 +45,36 @@ void grabIfAsked(QWidget& widget, const QString& name) {
 }
 
 TEST(PresenceStateTableTest, TitlesImagesAndRows) {
+    using S = KXPresenceState;
     struct Case {
-        int state;
+        S state;
         QString title;
         QString image;
         int row;
     };
     const QList<Case> cases{
-        {0, "Automatic", "presence-automatic", 0},
-        {1, "No presence", "presence-out-of-office-offline", 0},
-        {2, "Available", "presence-available", 1},
-        {3, "On a call", "presence-on-a-call", -1},
-        {4, "Busy", "presence-busy", 2},
-        {5, "Away", "presence-away", 3},
-        {6, "Do not disturb", "presence-do-not-disturb", 4},
-        {7, "Out of office", "presence-out-of-office-offline", 5},
-        {8, "Offline", "presence-out-of-office-offline", 6},
-        {9, "", "", -1},
-        {-1, "", "", -1},
+        {S::Unspecified, "Automatic", "presence-automatic", 0},
+        {S::NoPresence, "No presence", "presence-out-of-office-offline", 0},
+        {S::Available, "Available", "presence-available", 1},
+        {S::OnACall, "On a call", "presence-on-a-call", -1},
+        {S::Busy, "Busy", "presence-busy", 2},
+        {S::Away, "Away", "presence-away", 3},
+        {S::DoNotDisturb, "Do not disturb", "presence-do-not-disturb", 4},
+        {S::OutOfOffice, "Out of office", "presence-out-of-office-offline", 5},
+        {S::Offline, "Offline", "presence-out-of-office-offline", 6},
+        {S(9), "", "", -1},
+        {S(-1), "", "", -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(int(c.state));
         EXPECT_EQ(VQX3Presence::presenceTitleForState(c.state), c.title);
         EXPECT_EQ(VQX3Presence::imageNameForPresenceState(c.state), c.image);
         EXPECT_EQ(VQX3Presence::imageForPresenceState(c.state).isNull(), c.image.isEmpty());
         EXPECT_EQ(VQX3Presence::presenceRowForPresenceState(c.state), c.row);
     }
-    const QList<std::pair<int, int>> rows{{-1, 0}, {0, 0}, {1, 2}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 8}, {7, 0}};
+    const QList<std::pair<int, S>> rows{{-1, S::Unspecified}, {0, S::Unspecified}, {1, S::Available},
+                                        {2, S::Busy},         {3, S::Away},        {4, S::DoNotDisturb},
+                                        {5, S::OutOfOffice},  {6, S::Offline},     {7, S::Unspecified}};
     for (const auto& [row, state] : rows) {
         EXPECT_EQ(VQX3Presence::stateForSelectedStateRow(row), state) << row;
     }
@@ -83,23 +86,24 @@ TEST(PresenceStateTableTest, NoteStandsInFromCalendarOrState) {
     const QDateTime now = Clock::current().now();
     const QDateTime laterToday = now.addSecs(60 * 30);
     const QDateTime tomorrow = now.addDays(1);
+    using S = KXPresenceState;
     struct Case {
         QString note;
-        int overall;
-        int calendar;
+        S overall;
+        S calendar;
         QDateTime end;
         QString expected;
     };
     const QList<Case> cases{
-        {"At lunch", 4, 4, {}, "At lunch"},
-        {"", 2, 7, {}, "Available"},
-        {"", 7, 7, {}, "Out of office"},
-        {"", 4, 4, {}, "In a meeting"},
-        {"", 4, 4, laterToday, "In a meeting until " + VQX3NSDate::formattedTimeString(laterToday)},
-        {"", 4, 4, tomorrow,
+        {"At lunch", S::Busy, S::Busy, {}, "At lunch"},
+        {"", S::Available, S::OutOfOffice, {}, "Available"},
+        {"", S::OutOfOffice, S::OutOfOffice, {}, "Out of office"},
+        {"", S::Busy, S::Busy, {}, "In a meeting"},
+        {"", S::Busy, S::Busy, laterToday, "In a meeting until " + VQX3NSDate::formattedTimeString(laterToday)},
+        {"", S::Busy, S::Busy, tomorrow,
          "In a meeting until " + VQX3NSDate::formattedDateString(tomorrow) + " at " +
              VQX3NSDate::formattedTimeString(tomorrow)},
-        {"", 9, 0, {}, ""},
+        {"", S(9), S::Unspecified, {}, ""},
     };
     for (const auto& c : cases) {
         KXPresence presence;
@@ -186,12 +190,12 @@ protected:
 };
 
 TEST_F(PresenceManagerTest, PublishedPresenceIsShownOnceTheServerReportsIt) {
-    manager->updatePresenceState(4, QStringLiteral("In a workshop"), 3);
+    manager->updatePresenceState(KXPresenceState::Busy, QStringLiteral("In a workshop"), 3);
     // Nothing is shown before the server answers.
     EXPECT_FALSE(manager->currentPresence());
     ASSERT_TRUE(TestSupport::runUntil([&] { return selfReports == 1; }));
     ASSERT_TRUE(manager->currentPresence());
-    EXPECT_EQ(manager->currentPresence()->overallState(), 4);
+    EXPECT_EQ(manager->currentPresence()->overallState(), KXPresenceState::Busy);
     EXPECT_EQ(manager->currentPresence()->note(), QStringLiteral("In a workshop"));
     EXPECT_EQ(presenceServer().presenceOf(presenceUser).locationMode, 3);
 
@@ -204,16 +208,16 @@ TEST_F(PresenceManagerTest, PublishedPresenceIsShownOnceTheServerReportsIt) {
 }
 
 TEST_F(PresenceManagerTest, RefusedPublishIsToldAndTheStateReverts) {
-    manager->updatePresenceState(2, QString(), 3);
+    manager->updatePresenceState(KXPresenceState::Available, QString(), 3);
     ASSERT_TRUE(TestSupport::runUntil([&] { return selfReports == 1; }));
     const auto shown = manager->currentPresence();
 
     presenceServer().refuseNextPublishes(presenceUser, 1);
-    manager->updatePresenceState(6, QStringLiteral("Focus"), 3);
+    manager->updatePresenceState(KXPresenceState::DoNotDisturb, QStringLiteral("Focus"), 3);
     ASSERT_TRUE(TestSupport::runUntil([&] { return refusals == 1; }));
     EXPECT_EQ(manager->currentPresence(), shown);
-    EXPECT_EQ(manager->currentPresence()->overallState(), 2);
-    EXPECT_EQ(manager->outgoingPresence()->manualState(), 2);
+    EXPECT_EQ(manager->currentPresence()->overallState(), KXPresenceState::Available);
+    EXPECT_EQ(manager->outgoingPresence()->manualState(), KXPresenceState::Available);
     EXPECT_TRUE(manager->outgoingPresence()->note().isEmpty());
 
     // The next note goes out with the state the server holds, not the refused one.
@@ -250,7 +254,7 @@ TEST_F(PresenceManagerTest, ContactPresenceChangeReachesTheContactAndItsCell) {
     away.note = QStringLiteral("<b>Gone</b> fishing");
     presenceServer().setPresence(QStringLiteral("bob@demo.lorimel.test"), away);
     ASSERT_TRUE(TestSupport::runUntil([&] { return loaded == 1; }));
-    EXPECT_EQ(contact->presenceState(), 5);
+    EXPECT_EQ(contact->presenceState(), KXPresenceState::Away);
     EXPECT_EQ(contact->presence()->note(), QStringLiteral("<b>Gone</b> fishing"));
     EXPECT_EQ(cell.presenceTitleTextField()->text(), QStringLiteral("Away"));
     EXPECT_EQ(cell.presenceTitleTextField()->textFormat(), Qt::PlainText);
@@ -390,7 +394,7 @@ TEST_F(PresenceManagerTest, SignOutLeavesNoDelegateBehind) {
     EXPECT_FALSE(service->presenceAccessControlList()->hasDelegates());
     EXPECT_FALSE(manager->isPresenceAvailable());
     EXPECT_FALSE(manager->currentPresence());
-    manager->updatePresenceState(2, QString(), 3); // does nothing
+    manager->updatePresenceState(KXPresenceState::Available, QString(), 3); // does nothing
     EXPECT_EQ(presenceServer().publishCount(presenceUser), 0);
 
     // A subscribed manager clears the access list's delegates too.
@@ -433,7 +437,7 @@ TEST_F(PresenceManagerTest, FailuresAreToldAndTryAgainRepeatsTheAnswer) {
 
     // A refused publish is told to the user.
     presenceServer().refuseNextPublishes(presenceUser, 1);
-    manager->updatePresenceState(6, QString(), 3);
+    manager->updatePresenceState(KXPresenceState::DoNotDisturb, QString(), 3);
     ASSERT_TRUE(TestSupport::runUntil([&] { return refusals == 1; }));
     auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
     ASSERT_EQ(alerts.size(), 1);
@@ -525,13 +529,13 @@ TEST(PresenceMenuTest, RowsOfTheOwnPresenceMenu) {
     auto* layout = new QVBoxLayout(&menu);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);
-    QList<int> states{0};
+    QList<KXPresenceState> states{KXPresenceState::Unspecified};
     states.append(service->manualPresenceStates());
     QList<VQX3PresenceTableCellView*> cells;
-    for (int state : states) {
+    for (KXPresenceState state : states) {
         auto* cell = new VQX3PresenceTableCellView(&menu);
         cell->setPresenceState(state);
-        cell->setActivePresenceImageVisible(state == 4);
+        cell->setActivePresenceImageVisible(state == KXPresenceState::Busy);
         layout->addWidget(cell);
         cells.append(cell);
     }

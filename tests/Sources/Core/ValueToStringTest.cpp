@@ -18,6 +18,7 @@ namespace {
 
 QString certificateSource(int value) { return V::stringWithCertificateErrorSource(VQX3CertificateErrorSource(value)); }
 QString certificateType(int value) { return V::stringWithVQX3CertificateErrorType(VQX3CertificateErrorType(value)); }
+QString videoType(int value) { return V::stringWithVQX3VideoType(VQX3VideoType(value)); }
 
 // An enumeration as the operation names it: values 0 to size - 1, the gaps the SDK
 // leaves in them, and what any other value gives.
@@ -57,7 +58,7 @@ const std::vector<Enumeration>& enumerations() {
         {"certificate source", certificateSource, 10, {}},
         {"certificate type", certificateType, 4, {}},
         {"feature menu item", V::stringWithVQX3CallFeatureMenuItemType, 6, {}, ""},
-        {"video type", V::stringWithVQX3VideoType, 3, {}},
+        {"video type", videoType, 3, {}},
         {"call origination", V::stringWithCallOrigination, 3, {}},
     };
     return all;
@@ -148,10 +149,10 @@ TEST(ValueToStringTest, NamesTheSDKErrorCodes) {
 }
 
 TEST(ValueToStringTest, MeetingInfoNeverShowsThePortalToken) {
-    EXPECT_EQ(V::stringWithVerdakMeetingInfo(QUrl("https://portal.example.com/room"), "4711", 2, "secret-token",
-                                             "4711@example.com"),
+    EXPECT_EQ(V::stringWithVerdakMeetingInfo(QUrl("https://portal.example.com/room"), "4711",
+                                             VQX3VideoType::VideoEnabled, "secret-token", "4711@example.com"),
               "VQX3VerdakMeetingInfo: {\nportalURL: https://portal.example.com/room\nID: 4711\n"
               "videoType: VideoEnabled\nportalToken: *****\nremoteAddress: 4711@example.com\n}");
-    EXPECT_EQ(V::stringWithVerdakMeetingInfo(QUrl(), QString(), 0, QString(), QString()),
+    EXPECT_EQ(V::stringWithVerdakMeetingInfo(QUrl(), QString(), VQX3VideoType::NoVideo, QString(), QString()),
               "VQX3VerdakMeetingInfo: {\nportalURL: \nID: \nvideoType: NoVideo\nportalToken: \nremoteAddress: \n}");
 }

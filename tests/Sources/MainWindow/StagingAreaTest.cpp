@@ -740,7 +740,7 @@ TEST_F(StagingAreaTest, TheVideoButtonPlacesAVideoCallToTheStagedNumber) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
     EXPECT_FALSE(calls.first()->isAdHocConference());
-    EXPECT_GT(calls.first()->videoType(), 0) << "a video call";
+    EXPECT_NE(calls.first()->videoType(), VQX3VideoType::NoVideo) << "a video call";
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
 }
 

@@ -44,22 +44,24 @@ TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhen
     VQX3UserPopupViewController popup(manager, {[&] { ++signOuts; }, {}});
     popup.setUserFirstName(QStringLiteral("Alice"), QStringLiteral("Adams"));
     popup.setUserNumber(QStringLiteral("1001"));
-    EXPECT_EQ(popup.presenceStates(), (QList<int>{0, 2, 4, 5, 6, 7, 8}));
+    using S = KXPresenceState;
+    EXPECT_EQ(popup.presenceStates(),
+              (QList<S>{S::Unspecified, S::Available, S::Busy, S::Away, S::DoNotDisturb, S::OutOfOffice, S::Offline}));
     QStringList titles;
-    QList<int> states;
+    QList<S> states;
     for (QAction* item : popup.presenceButton()->menu()->actions()) {
         titles << item->text();
-        states << item->data().toInt();
+        states << S(item->data().toInt());
     }
     EXPECT_EQ(states, popup.presenceStates());
-    EXPECT_EQ(titles.first(), VQX3Presence::presenceTitleForState(0)) << "automatic first";
+    EXPECT_EQ(titles.first(), VQX3Presence::presenceTitleForState(S::Unspecified)) << "automatic first";
     EXPECT_TRUE(popup.presenceButton()->isEnabled());
     EXPECT_FALSE(popup.callFeaturesButton()->isVisibleTo(&popup)) << "no features menu without its host";
 
     // Choosing Busy publishes it; the location the user had stays.
     popup.presenceButton()->menu()->actions().at(2)->trigger();
     ASSERT_TRUE(TestSupport::runUntil(
-        [&] { return manager->currentPresence() && manager->currentPresence()->manualState() == 4; }));
+        [&] { return manager->currentPresence() && manager->currentPresence()->manualState() == S::Busy; }));
 
     // The header: the name on its two lines, the number cut at its end with the whole in its tooltip.
     EXPECT_EQ(popup.nameUpperPartTextField()->text(), QStringLiteral("Alice"));
@@ -88,7 +90,7 @@ TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhen
     ASSERT_TRUE(TestSupport::runUntil([&] {
         return manager->currentPresence() && manager->currentPresence()->note() == QStringLiteral("In the lab");
     })) << "the note goes out as the popup closes";
-    EXPECT_EQ(manager->currentPresence()->manualState(), 4);
+    EXPECT_EQ(manager->currentPresence()->manualState(), S::Busy);
 
     popup.popupAt(QPoint(20, 20));
     popup.signOutButton()->click();

@@ -110,7 +110,8 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
                             : c.listed ? QUrl(QStringLiteral("https://meet.example.test/p"))
                                        : QUrl(QStringLiteral("https://portal.example.test/p"));
         const VQX3VerdakMeetingInfoFactory factory(portal, QStringLiteral("8200"), QStringLiteral("4711"),
-                                                   c.dialString ? QStringLiteral("8200") : QString(), 2);
+                                                   c.dialString ? QStringLiteral("8200") : QString(),
+                                                   VQX3VideoType::VideoEnabled);
         const auto info =
             factory.bestSuitableMeetingInfoWithUserName(QString(), c.presentationOnly, QString(), c.httpAllowed, false);
         const int result = info ? int(info->type()) : -1;
@@ -118,12 +119,12 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
                                     << c.portal;
         if (info) {
             EXPECT_EQ(info->oneTimePin(), QStringLiteral("4711")) << "another room presents its PIN once";
-            EXPECT_EQ(info->videoType(), 2);
+            EXPECT_EQ(info->videoType(), VQX3VideoType::VideoEnabled);
         }
     }
     sip = true;
     const VQX3VerdakMeetingInfoFactory own(QUrl(QStringLiteral("https://meet.example.test/p")), QStringLiteral("8200"),
-                                           QStringLiteral("4711"), QString(), 0);
+                                           QStringLiteral("4711"), QString(), VQX3VideoType::NoVideo);
     const auto mine = own.bestSuitableMeetingInfoWithUserName(QString(), false, QString(), true, true);
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->type(), quint64(VQX3VerdakMeetingInfo::SIPUA));

@@ -60,14 +60,18 @@ TEST(MeetingsRulesTest, DateTimeLinesJoinButtonLooksAndTheDashboardsAutomaticSco
     EXPECT_EQ(VQX3MeetingRowDelegate::dateTimeLineStyles(2, true, true), (QList<Style>{dark, dark}));
 
     using Look = VQX3MeetingItemViewController::CallButtonLook;
+    using Video = VQX3VideoType;
     const auto look = &VQX3MeetingItemViewController::callButtonLook;
-    EXPECT_EQ(look(true, false, 2, false, false), (Look{"nxb_glimra_n", "nxb_glimra_h", std::nullopt}));
-    EXPECT_EQ(look(false, false, 2, true, false),
+    EXPECT_EQ(look(true, false, Video::VideoEnabled, false, false),
+              (Look{"nxb_glimra_n", "nxb_glimra_h", std::nullopt}));
+    EXPECT_EQ(look(false, false, Video::VideoEnabled, true, false),
               (Look{"nexboard-video-redial-normal", "nexboard-video-redial-hover", false}));
-    EXPECT_EQ(look(false, false, 1, true, false), (Look{"nexboard-redial-normal", "nexboard-redial-hover", true}));
-    EXPECT_EQ(look(false, false, 0, false, true), (Look{"nexboard-redial-normal", "nexboard-redial-hover", false}));
+    EXPECT_EQ(look(false, false, Video::VideoDisabled, true, false),
+              (Look{"nexboard-redial-normal", "nexboard-redial-hover", true}));
+    EXPECT_EQ(look(false, false, Video::NoVideo, false, true),
+              (Look{"nexboard-redial-normal", "nexboard-redial-hover", false}));
     // A portal meeting keeps its button enabled whatever the gates say.
-    EXPECT_EQ(look(false, true, 2, false, false).enabled, std::nullopt);
+    EXPECT_EQ(look(false, true, Video::VideoEnabled, false, false).enabled, std::nullopt);
 
     using Provider = VQX3NexboardCalendarSectionDataProvider;
     const auto slot = [](int h, int m, int minutes) {

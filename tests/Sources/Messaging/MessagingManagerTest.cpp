@@ -398,7 +398,7 @@ protected:
         MessagingManagerTest::TearDown();
     }
 
-    static KXPresencePtr presenceWithState(int state) {
+    static KXPresencePtr presenceWithState(KXPresenceState state) {
         auto presence = std::make_shared<KXPresence>();
         presence->setOverallState(state);
         return presence;
@@ -481,7 +481,7 @@ TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDistu
     EXPECT_FALSE(manager->newMessagesDuringDND());
 
     windowIsKey = false;
-    ownPresence = presenceWithState(6);
+    ownPresence = presenceWithState(KXPresenceState::DoNotDisturb);
     bobSays(conversation, QStringLiteral("During DND"));
     EXPECT_TRUE(delivered().isEmpty());
     EXPECT_TRUE(manager->newMessagesDuringDND());
@@ -490,7 +490,7 @@ TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDistu
     auto& notifications = NotificationCenter::defaultCenter();
     notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
     EXPECT_TRUE(delivered().isEmpty());
-    ownPresence = presenceWithState(2);
+    ownPresence = presenceWithState(KXPresenceState::Available);
     notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
     notifications.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification, QVariant::fromValue(ownPresence));
     ASSERT_EQ(delivered().size(), 1);

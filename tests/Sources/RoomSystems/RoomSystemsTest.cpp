@@ -282,10 +282,12 @@ TEST_F(RoomSystemListTest, TheListWindowLooksRight) {
 
 TEST(DrovikRoomSystemRules, TheLinksStatusesMapOneToOneAndOthersReadAsDisconnected) {
     using S = VQX3RoomSystemConnectionStatus;
-    const std::pair<int, S> cases[] = {{0, S::Disconnected},  {1, S::Connecting},   {2, S::Connected},
-                                       {3, S::Disconnecting}, {4, S::Disconnected}, {-1, S::Disconnected}};
+    using K = KXConnectionStatus;
+    const std::pair<K, S> cases[] = {
+        {K::Disconnected, S::Disconnected},   {K::Connecting, S::Connecting}, {K::Connected, S::Connected},
+        {K::Disconnecting, S::Disconnecting}, {K(4), S::Disconnected},        {K(-1), S::Disconnected}};
     for (const auto& [sdk, ours] : cases) {
-        EXPECT_EQ(VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(sdk), ours) << sdk;
+        EXPECT_EQ(VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(sdk), ours) << int(sdk);
     }
     EXPECT_EQ(VQX3RoomSystemSharingManager::drovikManagerWithDrovik(nullptr, {}), nullptr);
 }
