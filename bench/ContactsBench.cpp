@@ -45,7 +45,9 @@ KXContactData benchContact(int i, bool local) {
     return data;
 }
 
-bool benchRunUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
+// Long enough for the setup under an instruction counter: a wait that gave up would leave
+// the handlers of the seeding writing to the locals of a finished scope.
+bool benchRunUntil(const std::function<bool()>& condition, int timeoutMs = 900000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

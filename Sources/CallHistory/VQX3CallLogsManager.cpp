@@ -34,6 +34,33 @@ std::function<QDateTime()>& lastLogoutDateProvider() {
     return *provider;
 }
 
+// The epoch times of the local times of one pass over the history. Turning a local time
+// into an epoch time goes through the C library, which reads the zone file each time; a
+// local time made from an epoch time knows whether it is daylight time, and within one
+// day that flag settles the offset from UTC (as QDateTime's own ordering of local times
+// takes it), so each day and flag is converted once and the rest is arithmetic.
+class CallLogEpochTimes {
+public:
+    qint64 of(const QDateTime& date) {
+        if (date.timeSpec() != Qt::LocalTime || !date.isValid()) {
+            return date.toMSecsSinceEpoch();
+        }
+        const qint64 day = date.date().toJulianDay();
+        const qint64 local = (day - epochJulianDay) * msecsPerDay + date.time().msecsSinceStartOfDay();
+        const qint64 key = day * 2 + (date.isDaylightTime() ? 1 : 0);
+        auto found = m_offsets.constFind(key);
+        if (found == m_offsets.cend()) {
+            found = m_offsets.insert(key, local - date.toMSecsSinceEpoch());
+        }
+        return local - *found;
+    }
+
+private:
+    static constexpr qint64 epochJulianDay = 2440588; // 1970-01-01
+    static constexpr qint64 msecsPerDay = 86400000;
+    QHash<qint64, qint64> m_offsets;
+};
+
 void logCalled(const char* method) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", VQX3CallLogsManager::ClassName,
                    QString::fromLatin1(method), QStringLiteral("-"));
@@ -246,9 +273,10 @@ void VQX3CallLogsManager::filterAndSortArrays() {
     // Newest first; groups without a start date last, in their order.
     std::vector<std::pair<qint64, VQX3CallLogItemPtr>> keyed;
     keyed.reserve(size_t(m_groups.size()));
+    CallLogEpochTimes epochTimes;
     for (const auto& group : m_groups) {
         const QDateTime start = group->startDate();
-        keyed.emplace_back(start.isValid() ? start.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), group);
+        keyed.emplace_back(start.isValid() ? epochTimes.of(start) : std::numeric_limits<qint64>::min(), group);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (qsizetype i = 0; i < m_groups.size(); ++i) {
@@ -371,9 +399,11 @@ void VQX3CallLogsManager::updateNewMissedCallLogsFromArray(const QList<KXCallLog
         return;
     }
     quint64 count = 0;
+    CallLogEpochTimes epochTimes;
+    const qint64 reference = m_referenceDate.toMSecsSinceEpoch();
     for (const auto& item : items) {
         if (item->callLogActionType == KXCallLogActionType::Missed && item->startTime.isValid() &&
-            item->startTime > m_referenceDate) {
+            epochTimes.of(item->startTime) > reference) {
             ++count;
         }
     }

@@ -20,7 +20,11 @@
 #include "Sources/Toolkit/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <QColor>
 #include <QLocale>
 #include <QPainter>
@@ -946,6 +950,23 @@ bool hasDialableLineBreak(QStringView text) {
     constexpr quint64 highBits = 0x8000800080008000ull;
     constexpr quint64 nonAscii = 0xff80ff80ff80ff80ull;
     constexpr quint64 belowFourteen = 0x000e000e000e000eull;
+#if defined(__SSE2__)
+    // Eight at a time: the saturating differences leave zero exactly for the characters
+    // from U+000E to U+007F.
+    for (; end - p >= 8; p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i above = _mm_subs_epu16(chars, _mm_set1_epi16(0x7f));
+        const __m128i below = _mm_subs_epu16(_mm_set1_epi16(0x0e), chars);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(above, below), _mm_setzero_si128())) == 0xffff) {
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (isDialableLineBreak(p[i])) {
+                return true;
+            }
+        }
+    }
+#endif
     for (; end - p >= 4; p += 4) {
         quint64 word;
         std::memcpy(&word, p, sizeof word);
@@ -1018,4 +1039,48 @@ qsizetype VQX3Contact::dialableNumberInto(QStringView address, QChar (&buffer)[d
         hasDigit = isDialableDigit(*p);
     }
     return hasDigit ? length : 0;
+}
+
+VQX3DialableKey VQX3Contact::dialableKey(const QString& address) {
+    // The usual address is read once: anything but a digit, "*" or a line break, then a
+    // run of at most 17 plain digits that the text ends with or that a character ending
+    // the run follows ("@", ";", a letter), and no line break after it. Every other
+    // address takes the general way, which gives the same key.
+    const QStringView text(address);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t u = *p;
+        if (char16_t(u - u'0') <= 9 || u == u'*' || ((u < 0x0e || u >= 0x80) && isDialableLineBreak(u))) {
+            break;
+        }
+    }
+    if (p == end) {
+        return {};
+    }
+    if (isDialableDigit(*p)) {
+        const qsizetype room = std::min<qsizetype>(end - p, VQX3DialableKey::packedDigits);
+        quint64 value = 0;
+        qsizetype count = 0;
+        for (; count < room; ++count) {
+            const unsigned digit = unsigned(p[count]) - u'0';
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + digit;
+        }
+        p += count;
+        const char16_t u = p == end ? u'@' : *p;
+        const bool runEnds = u < 0x80 && !isDialableDigit(u) && u != u'*' && u != u'#' && u != u',' && u != u' ' &&
+                             u != u'\t' && u != u'-' && u != u'(' && u != u')';
+        if (runEnds && !hasDialableLineBreak(QStringView(p, end))) {
+            return VQX3DialableKey::packed(value, count);
+        }
+    }
+    QChar buffer[dialableBufferSize];
+    const qsizetype length = dialableNumberInto(address, buffer);
+    if (length < 0) {
+        return VQX3DialableKey(VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address));
+    }
+    return VQX3DialableKey(QStringView(buffer, length));
 }

@@ -41,8 +41,16 @@ public:
     }
 
 private:
+    friend class VQX3Contact;
+    friend class VQX3DialableIndex;
     static constexpr qsizetype packedDigits = 17;
     static constexpr int countShift = 59;
+    // The key of a run of count plain digits (0 < count <= packedDigits) of the value.
+    static VQX3DialableKey packed(quint64 value, qsizetype count) {
+        VQX3DialableKey key;
+        key.m_code = (quint64(count) << countShift) | value;
+        return key;
+    }
     // The digit count above countShift, the value below; 0 for a number kept as text.
     quint64 m_code = 0;
     QString m_text;
@@ -222,6 +230,9 @@ public:
     // than the buffer).
     static constexpr qsizetype dialableBufferSize = 64;
     static qsizetype dialableNumberInto(QStringView address, QChar (&buffer)[dialableBufferSize]);
+    // The dialable number of an address as a lookup key (empty for none), equal to the
+    // key of dialableNumber(address). A plain run of digits is packed as it is read.
+    static VQX3DialableKey dialableKey(const QString& address);
     static QString normalizePhoneNumber(const QString& number);
     static QString normalizePhoneNumberAndPlusSign(const QString& number);
     static QString domainsFromAddress(const QString& address);

@@ -41,8 +41,6 @@
 
 namespace {
 
-QString managerDialable(const QString& address) { return VQX3Contact::dialableNumber(address); }
-
 QString managerContactId(const VQX3Contact& contact) { return contact.contactId(); }
 
 // Favorites of the same rank follow the list's order: by the list's own collation keys
@@ -857,7 +855,7 @@ void VQX3ContactsManager::buildIndexes() const {
     m_uniqueCounts.clear();
     m_numberCounts.reserve(m_contacts.size() * 2);
     m_indexedKeys.clear();
-    m_byDialable.reserve(m_contacts.size() * 2);
+    m_byDialable.reserve(m_contacts.size());
     m_byContactId.reserve(m_contacts.size());
     m_indexedKeys.reserve(m_contacts.size());
     for (const auto& contact : m_contacts) {
@@ -926,7 +924,7 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
                 return;
             }
         }
-        index.erase(found);
+        index.remove(key);
     };
     for (qsizetype i = 0; i < keys.numbers.size(); ++i) {
         const VQX3DialableKey& number = keys.numbers.key(i);
@@ -941,11 +939,7 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
 }
 
 VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& address) const {
-    // The dialable form is made on the stack and looked up without a copy.
-    QChar buffer[VQX3Contact::dialableBufferSize];
-    const qsizetype length = VQX3Contact::dialableNumberInto(address, buffer);
-    const VQX3DialableKey key =
-        length < 0 ? VQX3DialableKey(managerDialable(address)) : VQX3DialableKey(QStringView(buffer, length));
+    const VQX3DialableKey key = VQX3Contact::dialableKey(address);
     if (key.isEmpty()) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "VQX3Contact.h"
 #include "VQX3ContactResolver.h"
+#include "VQX3DialableIndex.h"
 #include "VQX3FavoriteContactsManager.h"
 #include "VQX3MessagingAddressValidation.h"
 
@@ -483,7 +484,7 @@ private:
 
     // Indexes over m_contacts, rebuilt on first use after a change.
     mutable bool m_indexesValid = false;
-    mutable QHash<VQX3DialableKey, VQX3ContactPtr> m_byDialable;
+    mutable VQX3DialableIndex m_byDialable;
     mutable QHash<QString, VQX3ContactPtr> m_byContactId;
     mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;
     // How many indexed contacts have each number and unique address, and the keys each

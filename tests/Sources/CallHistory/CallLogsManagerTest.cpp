@@ -12,6 +12,9 @@
 #include "CallLogEntries.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,44 @@ TEST_F(CallLogsManagerTest, ALoadGroupsSortsCountsMissedCallsAndKeepsEachCallInO
     EXPECT_EQ(holders, 1);
     EXPECT_EQ(manager->missedCallLogs(), 4u);
     EXPECT_EQ(manager->callLogItemForRow(0)->mergedCount(), 4);
+}
+
+// Where the clocks go back, a local hour comes twice: calls are ordered and counted as
+// missed by the moment they happened, not by the time on the clock.
+TEST_F(CallLogsManagerTest, CallsInTheHourThatComesTwiceKeepTheirOrder) {
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Oslo");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone) {
+            qputenv("TZ", zone);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    });
+    // 02:30 summer time, then 02:10 and 02:50 winter time on the same night.
+    const auto at = [](const char* utc) {
+        const QDateTime moment = QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODate);
+        return QDateTime::fromMSecsSinceEpoch(moment.toMSecsSinceEpoch());
+    };
+    const QList<KXCallLogItemPtr> items = {
+        entry(1, 1, QStringLiteral("5001"), at("2026-10-25T00:30:00Z")),
+        entry(2, 1, QStringLiteral("5002"), at("2026-10-25T01:10:00Z")),
+        entry(3, 1, QStringLiteral("5003"), at("2026-10-25T01:50:00Z")),
+    };
+    ASSERT_TRUE(items.first()->startTime.isDaylightTime() && !items.last()->startTime.isDaylightTime());
+    logout = at("2026-10-25T00:50:00Z");
+    manager = std::make_shared<VQX3CallLogsManager>();
+    manager->callLogServiceDidLoad(nullptr, items, 0);
+    ASSERT_EQ(manager->callLogsCount(), 3u);
+    QStringList numbers;
+    for (unsigned row = 0; row < 3; ++row) {
+        numbers << manager->callLogItemForRow(row)->remoteNumber();
+    }
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("5003"), QStringLiteral("5002"), QStringLiteral("5001")}));
+    EXPECT_EQ(manager->missedCallLogs(), 2u);
 }
 
 TEST_F(CallLogsManagerTest, AFailedLoadKeepsTheListAndTheViewLeavesItsLoadingState) {

@@ -1,5 +1,6 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
+#include "Sources/Contacts/Model/VQX3DialableIndex.h"
 #include "Sources/Contacts/Model/VQX3FavoriteContactsManager.h"
 #include "Sources/Contacts/Model/VQX3MessagingAddressValidation.h"
 #include "Sources/Contacts/Model/VQX3QuickSearchCache.h"
@@ -161,11 +162,33 @@ TEST(ContactModelTest, TheFastDialableNumberAgreesWithTheAddressParser) {
         QStringLiteral("**\u3000x 5"),
         QString(64, QLatin1Char('7')),
         QString(63, QLatin1Char('7')) + QStringLiteral("##"),
+        // The usual addresses read in one pass, and those next to them that are not.
+        QStringLiteral("sip:+15553000000@demo.lorimel.test"),
+        QStringLiteral("tel:+1-555-010-1001;ext=22"),
+        QStringLiteral("555.010.1001"),
+        QStringLiteral("1002 x 55"),
+        QStringLiteral("1002ext55"),
+        QStringLiteral("#12@host"),
+        QStringLiteral("sip:*72@host"),
+        QStringLiteral("ABC-DEF"),
+        QStringLiteral("   "),
+        QStringLiteral("0012"),
+        QStringLiteral("12345678901234567@host"),
+        QStringLiteral("123456789012345678@host"),
+        QStringLiteral("12345678901234567 8"),
+        QStringLiteral("1002\n"),
+        QStringLiteral("1002@ho\nst.example.org"),
+        QStringLiteral("1002@host.example\norg"),
+        QStringLiteral("\n1002"),
+        QStringLiteral("1002\u00a0"),
+        QStringLiteral("1002\u00e9"),
+        QStringLiteral("1002(3)"),
+        QStringLiteral("1002,"),
     };
     for (const auto& address : addresses) {
-        EXPECT_EQ(VQX3Contact::dialableNumber(address),
-                  VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address))
-            << address.toStdString();
+        const QString parsed = VQX3EndpointAddressParser::defaultParser().callStringFromAddress(address);
+        EXPECT_EQ(VQX3Contact::dialableNumber(address), parsed) << address.toStdString();
+        EXPECT_EQ(VQX3Contact::dialableKey(address), VQX3DialableKey(parsed)) << address.toStdString();
         EXPECT_EQ(VQX3Contact::normalizePhoneNumberAndPlusSign(address),
                   QString(address).remove(VQX3EndpointAddressParser::phoneNumberAndPlusFormattingCharacters()));
     }
@@ -231,6 +254,49 @@ TEST(ContactModelTest, DialableKeysTellNumbersApartAndGiveThemBack) {
     EXPECT_EQ(keys.size(), numbers.size());
     EXPECT_TRUE(VQX3DialableKey(QStringView()).isEmpty());
     EXPECT_FALSE(VQX3DialableKey(u"0").isEmpty());
+}
+
+// The index answers as a plain hash would through insertions, replacements and removals,
+// with numbers crowding into neighbouring slots while the table grows from empty.
+TEST(ContactModelTest, TheDialableIndexAnswersAsAHashThroughChanges) {
+    const VQX3ContactPtr people[] = {makeContact(QStringLiteral("Ada"), {}), makeContact(QStringLiteral("Bob"), {}),
+                                     makeContact(QStringLiteral("Cy"), {})};
+    std::mt19937 random(5);
+    QStringList numbers;
+    for (int i = 0; i < 3000; ++i) {
+        numbers << QString::number(random() % 100000000).rightJustified(int(1 + random() % 10), QLatin1Char('0'));
+    }
+    numbers << QStringLiteral("*72") << QStringLiteral("123456789012345678") << QStringLiteral("5,1");
+    VQX3DialableIndex index;
+    QHash<QString, VQX3ContactPtr> expected;
+    const auto agrees = [&](const QString& number) {
+        const auto found = index.constFind(VQX3DialableKey(number));
+        const auto want = expected.value(number);
+        return want ? found != index.cend() && found.value() == want : found == index.cend();
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const QString& number = numbers.at(qsizetype(random() % numbers.size()));
+        if (random() % 3 == 0) {
+            index.remove(VQX3DialableKey(number));
+            expected.remove(number);
+        } else {
+            const auto& person = people[random() % 3];
+            index.insert(VQX3DialableKey(number), person);
+            expected.insert(number, person);
+        }
+        ASSERT_TRUE(agrees(number)) << step << " " << number.toStdString();
+        if (step % 2500 == 0) {
+            ASSERT_EQ(index.size(), expected.size()) << step;
+            for (const auto& other : std::as_const(numbers)) {
+                ASSERT_TRUE(agrees(other)) << step << " " << other.toStdString();
+            }
+        }
+    }
+    for (const auto& number : std::as_const(numbers)) {
+        index.remove(VQX3DialableKey(number));
+    }
+    EXPECT_EQ(index.size(), 0);
+    EXPECT_EQ(index.value(VQX3DialableKey(numbers.first())), nullptr);
 }
 
 TEST(ContactModelTest, ValidMessagingAddressesAreKeptPerProviderType) {
