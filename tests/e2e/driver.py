@@ -70,6 +70,7 @@ class Driver:
         self.desktop = desktop
         self._step = "start"
         self._started = time.monotonic()
+        self.naming_seconds = 0.0  # spent reading screens for unnamed controls
 
     @property
     def step(self):
@@ -237,6 +238,7 @@ class Driver:
         up): only those still unnamed a second later count."""
         if self.desktop.app is None or self.desktop.app.poll() is not None:
             return  # between two runs of the program
+        started = time.monotonic()
         try:
             offenders = self.unnamed_controls()
             if offenders:
@@ -244,6 +246,8 @@ class Driver:
                 offenders = [o for o in self.unnamed_controls() if o in offenders]
         except StepFailed:
             return  # the program has no window on screen yet
+        finally:
+            self.naming_seconds += time.monotonic() - started
         if offenders:
             message = f"controls of {screen} without an accessible name:\n  " + "\n  ".join(offenders)
             if os.environ.get("LORIMEL_E2E_SURVEY"):

@@ -452,7 +452,7 @@ def main():
         sign_out(d)
         quit_signed_out(d, desktop)
         no_empty_screens(d, desktop)
-        print("end-to-end road passed")
+        print(f"end-to-end road passed ({d.naming_seconds:.1f} s of it reading screens for unnamed controls)")
         return 0
     except StepFailed as failure:
         print(failure, file=sys.stderr)
