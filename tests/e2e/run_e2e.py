@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
-its tabs, the demo's earlier conversations and calls with a call's details, a call
-from the dial bar held, resumed and ended from the call stack, a colleague's call
+its tabs, the demo's earlier conversations and calls with a call's details (one opened
+with the keyboard), a call from the dial bar held, resumed and ended from the call
+stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
-details opened, one of today's meetings joined from the calendar, a
-setting changed, and quitting; then a second start that signs in by itself, still has
-the setting, signs out and quits by closing the signed-out window.
+details opened, one of today's meetings joined from the calendar, every category of
+the settings window opened, a setting changed, and quitting; then a second start that signs in by itself, still has
+the setting, reaches the dashboard's meetings with the keyboard, signs out and quits by
+closing the signed-out window.
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
-and fails naming the step, with the window's accessible tree and the program's log."""
+and fails naming the step, with the window's accessible tree and the program's log;
+each screen reached is read for controls that a screen reader could not name."""
 
 import os
 import re
@@ -448,6 +451,8 @@ def main():
         d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
         d.wait_for("today's Weekly planning on the dashboard", role="list item", contains="Weekly planning",
                    seconds=30)
+        d.step = "the dashboard's meetings reached with the keyboard"
+        focus_row(d, "Calendar", "Weekly planning")
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)
