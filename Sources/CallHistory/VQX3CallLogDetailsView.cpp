@@ -107,6 +107,8 @@ QPushButton* VQX3CallLogDetailsView::makeActionButton(const QString& title, cons
 void VQX3CallLogDetailsView::createViews() {
     m_scrollView = new VQX3ScrollView(this);
     m_scrollView->setObjectName(VQX3AutomationCallLogDetailsScrollViewIdentifier);
+    // The arrows scroll the details while it has the focus; a screen reader names it.
+    m_scrollView->setAccessibleName(VQX3LocalizedString("VQX3CallLogDetailsView.accessibility", "Call details"));
     m_scrollDocumentView = new QWidget;
     m_scrollDocumentView->setObjectName(VQX3AutomationCallLogDetailsDocumentViewIdentifier);
     m_topContactView = new QWidget(m_scrollDocumentView);

@@ -17,6 +17,7 @@
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -34,6 +36,9 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
     setFixedHeight(38);
+    // The list makes one row at a time the tab stop; the others take the focus from the
+    // arrows or a click.
+    setFocusPolicy(Qt::ClickFocus);
 
     m_redailButton = makeButton(QString(), QString(), VQX3LocalizedString("VQX3CallLogRowView.callType", "Call type"));
     m_redailButton->setFixedSize(22, 22);
@@ -168,9 +173,10 @@ void VQX3CallLogRowView::setSelected(bool selected) {
 void VQX3CallLogRowView::applyLooks() {
     const auto colour = [](const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); };
     QPalette background = palette();
-    background.setColor(QPalette::Window, m_hovered    ? colour("VQX3MidOrange")
-                                          : m_selected ? colour("VQX3LightGray")
-                                                       : colour("VQX3White"));
+    // The row with the keyboard focus shows as a selected one does.
+    background.setColor(QPalette::Window, m_hovered                  ? colour("VQX3MidOrange")
+                                          : m_selected || hasFocus() ? colour("VQX3LightGray")
+                                                                     : colour("VQX3White"));
     setPalette(background);
     const QColor text =
         m_hovered ? colour("VQX3White") : (m_textColor.isValid() ? m_textColor : colour("VQX3BlueGray"));
@@ -217,6 +223,92 @@ void VQX3CallLogRowView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mouseMoveEvent(event);
+}
+
+void VQX3CallLogRowView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_delegate) {
+            m_delegate->showCallLogDetails(m_row);
+        }
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (m_delegate) {
+            m_delegate->moveKeyFocusFromRow(m_row, event->key());
+        }
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void VQX3CallLogRowView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    applyLooks();
+    if (m_delegate) {
+        m_delegate->rowDidTakeKeyFocus(m_row);
+    }
+}
+
+void VQX3CallLogRowView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    applyLooks();
+}
+
+void VQX3CallLogRowView::setKeyboardCurrent(bool current) {
+    m_keyboardCurrent = current;
+    setFocusPolicy(current ? Qt::StrongFocus : Qt::ClickFocus);
+    updateButtonFocus();
+}
+
+void VQX3CallLogRowView::updateButtonFocus() {
+    // Only the current row's buttons are tab stops, so Tab leaves the list after them;
+    // hidden and disabled buttons are passed over by Tab anyway.
+    for (VQX3HoverButton* button : {m_audioButton, m_videoButton, m_imButton, m_addFavoriteButton, m_moreInfoButton}) {
+        button->setFocusPolicy(m_keyboardCurrent ? Qt::TabFocus : Qt::NoFocus);
+    }
+    // The call-type picture is read as part of the row.
+    m_redailButton->setFocusPolicy(Qt::NoFocus);
+}
+
+QString VQX3CallLogRowView::accessibleSummary() const {
+    if (!m_item) {
+        return {};
+    }
+    QString who = m_contactDisplayName->text();
+    const int count = m_item->mergedCount();
+    const QString countSuffix = cocoaFormat(QStringLiteral(" (%lu)"), quint64(count));
+    if (count > 1 && who.endsWith(countSuffix)) {
+        who.chop(countSuffix.size());
+    }
+    QStringList parts{who, VQX3CallLogItem::descriptionForCallLogItemType(m_item->actionType())};
+    if (!m_callLogTime->text().isEmpty()) {
+        parts.append(m_callLogTime->text());
+    }
+    if (!m_bridgedLineOwner->text().isEmpty()) {
+        parts.append(m_bridgedLineOwner->text());
+    }
+    if (count > 1) {
+        parts.append(
+            cocoaFormat(VQX3LocalizedString("VQX3CallLogRowView.accessibility.count", "%lu calls"), quint64(count)));
+    } else if (m_item->actionType() != KXCallLogActionType::Missed && !m_duration->text().isEmpty()) {
+        parts.append(m_duration->text());
+    }
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
 }
 
 void VQX3CallLogRowView::addToFavoriteClick() {
@@ -361,6 +453,8 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     updateAudioButtonsStates();
     setupAddOrFavoriteButton();
     updateImButton();
+    updateButtonFocus();
+    setAccessibleName(accessibleSummary());
     if (m_hovered || m_selected) {
         applyLooks();
     }

@@ -60,11 +60,17 @@ public:
     virtual void showConversationListForContact(const std::shared_ptr<VQX3Contact>&, quint64) {}
     // The pointer was pressed on the row and moved far enough to drag it out.
     virtual void startDragForRow(quint64) {}
+    // The keyboard: the row took the focus; an arrow, Home, End, Page Up or Page Down
+    // key was pressed on it.
+    virtual void rowDidTakeKeyFocus(quint64) {}
+    virtual void moveKeyFocusFromRow(quint64, int /*key*/) {}
 };
 
 // One row of the history: the party's name with the number of grouped calls, the time,
 // the duration or "Missed", the call-type button, the owner of a bridged line, and the
-// audio, video and details buttons.
+// audio, video and details buttons. To a screen reader it is a list item that reads as
+// it is seen (who, the kind of call, when, the number of calls) and holds its buttons;
+// Return or Space on it opens its details, as a double click does.
 class VQX3CallLogRowView : public QWidget {
     Q_OBJECT
 public:
@@ -111,14 +117,23 @@ public:
     // messaging address.
     void updateImButton();
     QString imButtonTooltip() const;
+    // What a screen reader reads for the row.
+    QString accessibleSummary() const;
+    // The row the keyboard reaches with Tab in the list (the others are reached with the
+    // arrows): it and its enabled buttons are tab stops.
+    void setKeyboardCurrent(bool current);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void updateButtonFocus();
     void addToFavoriteClick();
     void applyLooks();
     void showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact);
@@ -149,4 +164,5 @@ private:
     std::unique_ptr<ObserverToken> m_capabilities;
     QPoint m_pressPosition;
     bool m_pressed = false;
+    bool m_keyboardCurrent = false;
 };

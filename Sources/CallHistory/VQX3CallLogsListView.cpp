@@ -28,12 +28,121 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+VQX3CallLogsListView* owningList(const QWidget* widget) {
+    for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget()) {
+        if (auto* list = qobject_cast<VQX3CallLogsListView*>(parent)) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+// The list as a screen reader sees it: the scroll view is a list whose children are the
+// shown rows, or the placeholder while there is none.
+class AccessibleCallLogsList : public QAccessibleWidget {
+public:
+    AccessibleCallLogsList(QWidget* scrollView, VQX3CallLogsListView* list)
+        : QAccessibleWidget(scrollView, QAccessible::List), m_list(list) {}
+
+    QWidgetList shownChildren() const {
+        QWidgetList children;
+        if (!m_list) {
+            return children;
+        }
+        for (VQX3CallLogRowView* row : m_list->rows()) {
+            if (!row->isHidden()) {
+                children.append(row);
+            }
+        }
+        if (children.isEmpty() && m_list->placeholderView() && !m_list->placeholderView()->isHidden()) {
+            children.append(m_list->placeholderView());
+        }
+        return children;
+    }
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList children = shownChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QWidget* child : shownChildren()) {
+            if (child->isVisible() && QRect(child->mapToGlobal(QPoint(0, 0)), child->size()).contains(x, y)) {
+                return QAccessible::queryAccessibleInterface(child);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    QPointer<VQX3CallLogsListView> m_list;
+};
+
+// A row as a screen reader sees it: a list item of the list above, read as it is seen,
+// holding its buttons; pressing it opens its details as Return does.
+class AccessibleCallLogRow : public QAccessibleWidget {
+public:
+    explicit AccessibleCallLogRow(VQX3CallLogRowView* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    VQX3CallLogRowView* row() const { return static_cast<VQX3CallLogRowView*>(widget()); }
+
+    QAccessibleInterface* parent() const override {
+        if (auto* list = owningList(row())) {
+            return QAccessible::queryAccessibleInterface(list->scrollView());
+        }
+        return QAccessibleWidget::parent();
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        state.selectable = true;
+        state.selected = row()->hasFocus();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& action) override {
+        if (action == setFocusAction() || action == pressAction()) {
+            row()->setFocus(Qt::OtherFocusReason);
+        }
+        if (action == pressAction()) {
+            if (auto* list = owningList(row())) {
+                list->showCallLogDetails(row()->row());
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* callLogsListFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (auto* row = qobject_cast<VQX3CallLogRowView*>(object)) {
+        return owningList(row) ? new AccessibleCallLogRow(row) : nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    auto* list = qobject_cast<VQX3CallLogsListView*>(widget->parentWidget());
+    if (list && list->scrollView() == widget) {
+        return new AccessibleCallLogsList(widget, list);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 // What is picked in a contact menu comes back to the list while it exists.
 class VQX3CallLogsListView::MenuCallDelegate : public VQX3ContactContextMenuControllerCallDelegate {
@@ -72,6 +181,11 @@ private:
 
 VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, QWidget* parent)
     : QWidget(parent), m_manager(std::move(manager)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&callLogsListFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(VQX3AutomationCallLogsListViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -85,6 +199,8 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(true);
+    // The rows take the keyboard focus; the scroll view around them shows none.
+    m_scrollView->setFocusPolicy(Qt::NoFocus);
     m_document = new QWidget;
     m_document->setAutoFillBackground(true);
     m_document->setPalette(background);
@@ -221,6 +337,7 @@ void VQX3CallLogsListView::reloadData() {
         }
         m_rows[qsizetype(row)]->configureForHistoryWithCallLogItem(item, row, this);
     }
+    setKeyboardCurrentRow(std::min(m_keyboardCurrentRow, count ? count - 1 : 0));
     if (count == 0) {
         if (!m_placeholder) {
             m_placeholder = new VQX3PlaceholderView(QString(), m_document);
@@ -233,6 +350,56 @@ void VQX3CallLogsListView::reloadData() {
     } else if (m_placeholder) {
         m_placeholder->hide();
     }
+}
+
+void VQX3CallLogsListView::setKeyboardCurrentRow(quint64 row) {
+    m_keyboardCurrentRow = row;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_rows.at(i)->setKeyboardCurrent(quint64(i) == row);
+    }
+}
+
+void VQX3CallLogsListView::rowDidTakeKeyFocus(quint64 row) {
+    if (row != m_keyboardCurrentRow && row < quint64(m_rows.size())) {
+        setKeyboardCurrentRow(row);
+    }
+    if (row < quint64(m_rows.size())) {
+        m_scrollView->ensureWidgetVisible(m_rows.at(qsizetype(row)), 0, 0);
+    }
+}
+
+void VQX3CallLogsListView::moveKeyFocusFromRow(quint64 row, int key) {
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    const qint64 last = qint64(m_rows.size()) - 1;
+    const qint64 page = std::max<qint64>(1, m_scrollView->viewport()->height() / std::max(1, m_rows.first()->height()));
+    qint64 target = qint64(row);
+    switch (key) {
+    case Qt::Key_Up:
+        target -= 1;
+        break;
+    case Qt::Key_Down:
+        target += 1;
+        break;
+    case Qt::Key_PageUp:
+        target -= page;
+        break;
+    case Qt::Key_PageDown:
+        target += page;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = last;
+        break;
+    default:
+        return;
+    }
+    target = std::clamp<qint64>(target, 0, last);
+    setKeyboardCurrentRow(quint64(target));
+    m_rows.at(qsizetype(target))->setFocus(Qt::TabFocusReason);
 }
 
 void VQX3CallLogsListView::showCallLogDetails(quint64 row) {

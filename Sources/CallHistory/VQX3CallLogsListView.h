@@ -34,6 +34,9 @@ inline const QString VQX3AutomationCallLogsPlaceholderViewIdentifier =
 // The History list: one row per filtered history entry of the call-logs manager, or a
 // placeholder text while there is none. It calls back, rejoins past portal meetings
 // and asks its owner to open an entry's details. Reloads on every history update.
+// To a screen reader it is a list named "Call history" whose items are the rows; to
+// the keyboard it is one tab stop (the current row and its buttons), the arrows moving
+// between the rows.
 class VQX3CallLogsListView : public QWidget, public VQX3CallLogViewDelegate {
     Q_OBJECT
 public:
@@ -119,6 +122,10 @@ public:
     static QString dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count);
     // Drags a row out of the list as a contact (a blocking drag loop).
     void startDragForRow(quint64 row) override;
+    void rowDidTakeKeyFocus(quint64 row) override;
+    void moveKeyFocusFromRow(quint64 row, int key) override;
+    // The row that Tab reaches in the list; the arrows move it.
+    quint64 keyboardCurrentRow() const { return m_keyboardCurrentRow; }
 
     // --- VQX3CallLogViewDelegate -----------------------------------------------------
     void showCallLogDetails(quint64 row) override;
@@ -144,12 +151,14 @@ private:
     void presentContactMenu(const std::shared_ptr<VQX3Contact>& contact, const VQX3CallLogItemPtr& item, int menuType,
                             QWidget* row);
     void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
+    void setKeyboardCurrentRow(quint64 row);
 
     std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3ScrollView* m_scrollView = nullptr;
     QWidget* m_document = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<VQX3CallLogRowView*> m_rows;
+    quint64 m_keyboardCurrentRow = 0;
     VQX3PlaceholderView* m_placeholder = nullptr;
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;

@@ -57,6 +57,8 @@ VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : QWid
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setWidgetResizable(true);
+    // The calls' controls take the keyboard focus; the area around them shows none.
+    m_scrollView->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scrollView);
     setFixedHeight(0);
     m_heightAnimation = new QVariantAnimation(this);

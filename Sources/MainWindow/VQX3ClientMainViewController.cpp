@@ -11,6 +11,7 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -303,4 +304,52 @@ void VQX3ClientMainViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), clientViewTheme("VQX3White"));
     painter.fillRect(m_titleBarView->geometry(), clientViewTheme("VQX3LightGray"));
+}
+
+QList<QWidget*> VQX3ClientMainViewController::partsInFocusOrder() const {
+    return {m_dialBarContainer,   m_tabBarContainer,    m_dataContainer, m_callStackContainer,
+            m_statusBarContainer, m_bottomBarContainer, m_titleBarView,  m_userDashboardContainer};
+}
+
+QList<QWidget*> VQX3ClientMainViewController::tabStopsInFocusOrder() const {
+    QWidget* top = window();
+    const QList<QWidget*> parts = partsInFocusOrder();
+    // The window's focus chain gives the order inside each part; the parts are then
+    // put in their own order.
+    QList<QList<QWidget*>> byPart(parts.size() + 1);
+    for (QWidget* widget = top->nextInFocusChain(); widget && widget != top; widget = widget->nextInFocusChain()) {
+        const bool stop = (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+                          widget->isVisibleTo(top) && widget->isEnabled() && widget->window() == top;
+        if (!stop) {
+            continue;
+        }
+        qsizetype part = parts.size();
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts.at(i) && parts.at(i)->isAncestorOf(widget)) {
+                part = i;
+                break;
+            }
+        }
+        byPart[part].append(widget);
+    }
+    QList<QWidget*> stops;
+    for (const auto& part : byPart) {
+        stops.append(part);
+    }
+    return stops;
+}
+
+bool VQX3ClientMainViewController::focusNextPrevChild(bool next) {
+    QWidget* focus = QApplication::focusWidget();
+    const QList<QWidget*> stops = tabStopsInFocusOrder();
+    const qsizetype at = stops.indexOf(focus);
+    if (at < 0 || stops.size() < 2) {
+        // A control that Tab does not stop at (one taken with the pointer): the window's
+        // own order goes on from it.
+        return QWidget::focusNextPrevChild(next);
+    }
+    const qsizetype count = stops.size();
+    QWidget* target = stops.at((at + (next ? 1 : count - 1)) % count);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -94,9 +94,18 @@ public:
     // What the two title-bar buttons open (the window manager's settings and debug windows).
     void setTitleBarActions(std::function<void()> settings, std::function<void()> debug);
 
+    // The keyboard's order through the parts, whatever order their views were put in:
+    // the content toolbar (dial bar), the tab bar, the data area, the call stack, the
+    // status bar, the bottom bar, the title bar and the dashboard strip, then back to
+    // the toolbar; inside a part, the order its views give.
+    QList<QWidget*> partsInFocusOrder() const;
+    // The tab stops of the window in that order (views outside the parts follow them).
+    QList<QWidget*> tabStopsInFocusOrder() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void awakeFromNib();

@@ -240,6 +240,8 @@ void VQX3ContactDetailsViewController::setupScrollView() {
     layout->setContentsMargins(0, 0, 0, 0);
     m_scrollView = new QScrollArea(this);
     m_scrollView->setObjectName(VQX3AutomationContactDetailsScrollViewIdentifier);
+    // The details' buttons and fields take the keyboard focus; the area around them none.
+    m_scrollView->setFocusPolicy(Qt::NoFocus);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(true);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

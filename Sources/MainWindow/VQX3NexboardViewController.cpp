@@ -69,6 +69,8 @@ VQX3NexboardViewController::VQX3NexboardViewController(VQX3NexboardViewControlle
     setAccessibleName(windowTitle());
     m_scrollView = new QScrollArea(this);
     m_scrollView->setObjectName(VQX3AutomationNexboardScrollViewIdentifier);
+    // The sections' rows and buttons take the keyboard focus; the area around them none.
+    m_scrollView->setFocusPolicy(Qt::NoFocus);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(true);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

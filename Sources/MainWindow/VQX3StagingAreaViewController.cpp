@@ -49,6 +49,8 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     m_scroller = scroller;
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
+    // The entries' buttons take the keyboard focus; the strip around them none.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView = new QWidget(scroller);
     m_collectionView->setObjectName(VQX3AutomationStagingAreaCollectionViewIdentifier);

@@ -3,10 +3,14 @@
 #include "VQX3SettingsCells.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,9 +40,67 @@ protected:
     QSize sizeHint() const override { return QSize(0, height()); }
 };
 
+// A row as a screen reader sees it: a category row is a button that opens the category;
+// any other row is a group of the controls its cell holds, which take their own presses.
+class AccessibleRow : public QAccessibleWidget {
+public:
+    explicit AccessibleRow(RowView* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    QAccessible::Role role() const override {
+        return widget()->focusPolicy() == Qt::NoFocus ? QAccessible::Grouping : QAccessible::Button;
+    }
+    QStringList actionNames() const override {
+        return role() == QAccessible::Button && widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && role() == QAccessible::Button) {
+            static_cast<QAbstractButton*>(widget())->click();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* rowFactory(const QString&, QObject* object) {
+    auto* row = object && object->isWidgetType() ? dynamic_cast<RowView*>(object) : nullptr;
+    return row ? new AccessibleRow(row) : nullptr;
+}
+
+// What a screen reader reads for a row: its cell's name, else the texts the cell shows,
+// else the names of its buttons.
+QString rowName(QWidget* cell) {
+    if (!cell->accessibleName().isEmpty()) {
+        return cell->accessibleName();
+    }
+    QStringList texts;
+    QStringList buttons;
+    for (QWidget* child : cell->findChildren<QWidget*>()) {
+        if (child->isHidden()) {
+            continue;
+        }
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            const QString text = Qt::mightBeRichText(label->text())
+                                     ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                     : label->text();
+            if (!text.simplified().isEmpty()) {
+                texts.append(text.simplified());
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+            const QString name = button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+            if (!name.simplified().isEmpty()) {
+                buttons.append(name.simplified());
+            }
+        }
+    }
+    return (texts.isEmpty() ? buttons : texts).join(QStringLiteral(", "));
+}
+
 } // namespace
 
 VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) : QScrollArea(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&rowFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(VQX3AutomationConfigurationMenuTableViewIdentifier);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -112,11 +174,13 @@ QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
     layout->setSpacing(0);
     const int height = std::max(0, m_dataSource->tableViewHeightOfRow(*this, row));
     container->setFixedHeight(height);
+    // A row of no height shows nothing; a screen reader does not stop at it either.
+    container->setVisible(height > 1);
     if (QWidget* cell = m_dataSource->tableViewViewForRow(*this, row)) {
         cell->setParent(container);
         layout->addWidget(cell);
         cell->setVisible(height > 1);
-        container->setAccessibleName(cell->accessibleName());
+        container->setAccessibleName(rowName(cell));
         // A category row takes the keyboard too: Tab reaches it and Space opens it.
         if (cell->inherits("VQX3MenuTableCellView")) {
             container->setFocusPolicy(Qt::TabFocus);

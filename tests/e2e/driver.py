@@ -46,11 +46,31 @@ def enabled(node):
         return False
 
 
+def pressable(node):
+    """Whether a screen reader offers the node to be pressed, toggled or clicked."""
+    try:
+        action = node.queryAction()
+    except Exception:
+        return False
+    try:
+        return any(action.getName(i).lower() in ("press", "toggle", "click") for i in range(action.nActions))
+    except Exception:
+        return False
+
+
+def focusable(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSABLE)
+    except Exception:
+        return False
+
+
 class Driver:
     def __init__(self, desktop):
         self.desktop = desktop
         self._step = "start"
         self._started = time.monotonic()
+        self.naming_seconds = 0.0  # spent reading screens for unnamed controls
 
     @property
     def step(self):
@@ -58,7 +78,9 @@ class Driver:
 
     @step.setter
     def step(self, name):
-        """The step now taken; the one before is printed with the time it took."""
+        """The step now taken; the one before is printed with the time it took, once the
+        screen it reached was checked for controls without a name."""
+        self.check_names(f"the screen of '{self._step}'")
         now = time.monotonic()
         print(f"{now - self._started:5.1f} s  {self._step}", flush=True)
         if os.environ.get("LORIMEL_E2E_TREES"):
@@ -145,7 +167,8 @@ class Driver:
 
     def fail(self, message):
         try:
-            tree = tree_text(self.root())
+            # What a screen reader has on screen: the shown windows, all the way down.
+            tree = tree_text(self.root(), limit=40, visible_only=True)
         except StepFailed as error:
             tree = str(error)
         status = self.desktop.app.poll() if self.desktop.app else None
@@ -164,6 +187,73 @@ class Driver:
             return text.getText(0, text.characterCount)
         except Exception:
             return ""
+
+    def active_windows(self):
+        """The program's shown windows that have the focus; all shown ones while none has."""
+        root = self.root()
+        shown = []
+        for i in range(root.childCount):
+            try:
+                window = root.getChildAtIndex(i)
+                if window is not None and showing(window):
+                    shown.append(window)
+            except Exception:
+                continue
+        active = [w for w in shown if w.getState().contains(pyatspi.STATE_ACTIVE)]
+        return active or shown
+
+    def unnamed_controls(self):
+        """Every shown control of the active window that a screen reader offers to focus or
+        to press but has no name to read, as its role and its path from the window."""
+        offenders = []
+
+        def visit(node, path):
+            try:
+                if not showing(node):
+                    return
+                role, name = node.getRoleName(), (node.name or "").strip()
+                here = path + [f"{role} '{name}'"]
+                if not name and (focusable(node) or pressable(node)):
+                    inside = [describe(node.getChildAtIndex(i)) for i in range(min(node.childCount, 4))]
+                    offenders.append(f"{role} at " + " > ".join(here) + (f" (holding {', '.join(inside)})"
+                                                                        if inside else ""))
+                count = node.childCount
+            except Exception:
+                return  # gone while it was read
+            for i in range(count):
+                try:
+                    child = node.getChildAtIndex(i)
+                except Exception:
+                    continue
+                if child is not None:
+                    visit(child, here)
+
+        for window in self.active_windows():
+            visit(window, [])
+        return offenders
+
+    def check_names(self, screen):
+        """Fails the step when a control of the screen has no name a screen reader reads.
+        A control just shown may be named a moment later (a row whose person is looked
+        up): only those still unnamed a second later count."""
+        if self.desktop.app is None or self.desktop.app.poll() is not None:
+            return  # between two runs of the program
+        started = time.monotonic()
+        try:
+            offenders = self.unnamed_controls()
+            if offenders:
+                time.sleep(1)
+                offenders = [o for o in self.unnamed_controls() if o in offenders]
+        except StepFailed:
+            return  # the program has no window on screen yet
+        finally:
+            self.naming_seconds += time.monotonic() - started
+        if offenders:
+            message = f"controls of {screen} without an accessible name:\n  " + "\n  ".join(offenders)
+            if os.environ.get("LORIMEL_E2E_SURVEY"):
+                print(message, flush=True)  # a survey of the whole road: said, not failed
+                return
+            self.fail(message)
 
     # -- acting ------------------------------------------------------------------------------
     def act(self, node, *names):

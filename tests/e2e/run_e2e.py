@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
-its tabs, the demo's earlier conversations and calls with a call's details, a call
-from the dial bar held, resumed and ended from the call stack, a colleague's call
+its tabs, the demo's earlier conversations and calls with a call's details (one opened
+with the keyboard), a call from the dial bar held, resumed and ended from the call
+stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
-details opened, one of today's meetings joined from the calendar, a
-setting changed, and quitting; then a second start that signs in by itself, still has
-the setting, signs out and quits by closing the signed-out window.
+details opened, one of today's meetings joined from the calendar, every category of
+the settings window opened, a setting changed, and quitting; then a second start that signs in by itself, still has
+the setting, reaches the dashboard's meetings with the keyboard, signs out and quits by
+closing the signed-out window.
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
-and fails naming the step, with the window's accessible tree and the program's log."""
+and fails naming the step, with the window's accessible tree and the program's log;
+each screen reached is read for controls that a screen reader could not name."""
 
 import os
 import re
@@ -57,16 +60,6 @@ def main_window(d):
         d.wait_until(f"the {tab} tab to be the one checked tab", only_this_checked, 10)
 
 
-def deepest_with(d, within, role, label):
-    """The innermost control of the role below within that holds a label of that name
-    (a row of a list whose rows are plain panels)."""
-    found = [node for node in d.find_all(role=role, within=within)
-             if d.find_all(role="label", name=label, within=node)]
-    if not found:
-        d.fail(f"no {role} holds '{label}'")
-    return found[-1]
-
-
 def earlier_days(d):
     d.step = "the demo's earlier conversations"
     d.press(d.wait_for("the Conversation list tab", role="push button", name="Conversation list"))
@@ -82,7 +75,9 @@ def earlier_days(d):
     for person in ("Carol Castillo", "Bob Brennan", "Dmitri Dvorak", "Weekly Planning"):
         d.wait_for(f"{person} in the history", role="label", name=person, within=history, seconds=20)
     d.step = "the details of Carol's missed call"
-    carol = deepest_with(d, history, "filler", "Carol Castillo")
+    history = d.wait_for("the call history list", role="list", name="Call history")
+    carol = d.wait_for("Carol's row in the history", role="list item", contains="Carol Castillo", within=history)
+    d.wait_until("Carol's row to read as a missed call", lambda: "Missed call" in (carol.name or ""), 10)
     d.wait_for("'Missed' on Carol's row", role="label", name="Missed", within=carol)
     d.press(d.wait_for("the row's details button", role="push button", name="Details", within=carol))
     back = d.wait_for("the details toolbar's back button", role="push button", name="Back to history", seconds=10)
@@ -92,6 +87,37 @@ def earlier_days(d):
     d.press(back)
     d.wait_until("the details to close", lambda: not d.find_all(role="push button", name="Back to history"), 10)
     d.wait_for("the call history again", name="Call history", seconds=10)
+
+
+def details_from_the_keyboard(d):
+    d.step = "Dmitri's call opened from the history with the keyboard"
+    # The History tab is the current one still (pressed again, it would fold the list away).
+    tab = d.wait_for("the History list tab", role="push button", name="History list")
+    if not driver.checked(tab):
+        d.press(tab)
+    row = focus_row(d, "Call history", "Dmitri Dvorak")
+    d.wait_until("Dmitri's row to read who and what kind of call",
+                 lambda: "Dmitri Dvorak, Incoming call" in (row.name or ""), 10)
+    d.key(driver.KEY_RETURN)
+    back = d.wait_for("the details toolbar's back button", role="push button", name="Back to history", seconds=10)
+    d.wait_for("Dmitri's number in the details", role="label", name="1004", seconds=10)
+    d.press(back)
+    d.wait_for("the call history list", role="list", name="Call history", seconds=10)
+
+
+def call_back_from_the_history(d):
+    """The test line called from the dial bar is the newest row: called back from it."""
+    d.step = "a call back from the test line's row in the history"
+    tab = d.wait_for("the History list tab", role="push button", name="History list")
+    if not driver.checked(tab):
+        d.press(tab)
+    history = d.wait_for("the call history list", role="list", name="Call history", seconds=10)
+    row = d.wait_for("the test line's row, read as an outgoing call", role="list item",
+                     contains="Lorimel Test Line, Outgoing call", within=history, seconds=10)
+    d.press(d.wait_for("the Call back button of the row", role="push button", name="Call back", within=row))
+    d.step = "the call back in the call stack"
+    d.wait_for("the call back in the call stack", role="push button", contains="end call", seconds=20)
+    end_the_call(d)
 
 
 def call_from_the_dial_bar(d):
@@ -292,7 +318,32 @@ def open_general_settings(d):
     return d.wait_for("the Emoji Animation switch", role="check box", name="Emoji Animation", seconds=10)
 
 
+def every_settings_category(d):
+    """Opens each category of the settings window once, the way a screen reader user
+    goes down the category list (a group opened shows its categories); each screen is
+    checked when the next one opens."""
+    d.step = "the settings window's categories"
+    d.press_when_shown("the Preferences menu item", role="menu item", contains="Preferences", visible=False)
+    d.wait_for("the General settings", role="push button", name="General", seconds=20)
+    window = d.wait_for_window("the settings window", "Vornu Lorimel Settings")
+    categories = d.wait_for("the category list", name="Categories", within=window)
+    opened = []
+    for _ in range(40):
+        waiting = [b.name for b in d.find_all(role="push button", within=categories) if b.name and b.name not in opened]
+        if not waiting:
+            break
+        name = waiting[0]
+        opened.append(name)
+        d.step = f"the settings category '{name}'"
+        d.press_when_shown(f"the {name} category", role="push button", name=name, within=categories)
+    if len(opened) < 5:
+        d.fail(f"the settings window offered only the categories {opened}")
+    d.step = "the settings window's first category again"
+    d.press_when_shown("the User Preferences category", role="push button", name=opened[0], within=categories)
+
+
 def change_a_setting(d):
+    every_settings_category(d)
     d.step = "a setting changed"
     switch = open_general_settings(d)
     was = driver.checked(switch)
@@ -382,7 +433,9 @@ def main():
         main_window(d)
         nothing_loaded_before_use(d, desktop)
         earlier_days(d)
+        details_from_the_keyboard(d)
         call_from_the_dial_bar(d)
+        call_back_from_the_history(d)
         answer_a_colleagues_call(d)
         answer_from_the_incoming_call_panel(d)
         conference(d)
@@ -398,11 +451,13 @@ def main():
         d.wait_for("the main window's tabs", role="push button", name="Nexboard", seconds=60)
         d.wait_for("today's Weekly planning on the dashboard", role="list item", contains="Weekly planning",
                    seconds=30)
+        d.step = "the dashboard's meetings reached with the keyboard"
+        focus_row(d, "Calendar", "Weekly planning")
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)
         no_empty_screens(d, desktop)
-        print("end-to-end road passed")
+        print(f"end-to-end road passed ({d.naming_seconds:.1f} s of it reading screens for unnamed controls)")
         return 0
     except StepFailed as failure:
         print(failure, file=sys.stderr)

@@ -29,6 +29,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -193,6 +194,86 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     EXPECT_EQ(details->mergedCount(), 2);
     const QString png = grab(list, QStringLiteral("lorimel-history-list.png"));
     EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardMovesAndOpensThem) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    QList<VQX3CallLogItemPtr> opened;
+    list.setDetailsHandler([&](const VQX3CallLogItemPtr& item) { opened.append(item); });
+    list.resize(640, 240);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    ASSERT_EQ(list.rows().size(), 3);
+
+    // The list and its items, read as they are seen: who, the kind of call, when, and
+    // the number of calls or the duration; the buttons are children of their item.
+    QAccessibleInterface* history = QAccessible::queryAccessibleInterface(list.scrollView());
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->role(), QAccessible::List);
+    EXPECT_EQ(history->text(QAccessible::Name), QStringLiteral("Call history"));
+    ASSERT_EQ(history->childCount(), 3);
+    const struct {
+        int row;
+        QString reads;
+    } rows[] = {
+        {0, QStringLiteral("Design Review, Outgoing call, %1, 30:00")},
+        {1, QStringLiteral("Carol Chen, Missed call, %1, 2 calls")},
+        {2, QStringLiteral("Dave Diaz, Outgoing call, %1, 4200, 02:05")},
+    };
+    for (const auto& expected : rows) {
+        QAccessibleInterface* item = history->child(expected.row);
+        ASSERT_TRUE(item);
+        auto* view = list.rows().at(expected.row);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->text(QAccessible::Name), expected.reads.arg(view->timeLabel()->text()));
+        EXPECT_EQ(item->parent(), history) << "row " << expected.row;
+        EXPECT_EQ(history->indexOfChild(item), expected.row);
+        QStringList buttons;
+        for (int i = 0; i < item->childCount(); ++i) {
+            auto* child = item->child(i);
+            if (child->role() == QAccessible::Button && !child->state().invisible) {
+                EXPECT_FALSE(child->text(QAccessible::Name).isEmpty());
+                buttons.append(child->text(QAccessible::Name));
+            }
+        }
+        for (const QString& name : {QStringLiteral("Call back"), QStringLiteral("Details")}) {
+            EXPECT_TRUE(buttons.contains(name)) << "row " << expected.row << ": " << name.toStdString();
+        }
+    }
+
+    // One tab stop: the current row and its buttons; the arrows move between the rows.
+    for (auto* row : list.rows()) {
+        EXPECT_EQ(row->focusPolicy() & Qt::TabFocus, row == list.rows().first() ? Qt::TabFocus : 0);
+        EXPECT_EQ(row->moreInfoButton()->focusPolicy() & Qt::TabFocus, row == list.rows().first() ? Qt::TabFocus : 0);
+    }
+    list.rows().first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return list.rows().first()->hasFocus(); }));
+    EXPECT_TRUE(history->child(0)->state().focused);
+    QTest::keyClick(list.rows().first(), Qt::Key_Down);
+    EXPECT_TRUE(list.rows().at(1)->hasFocus());
+    EXPECT_EQ(list.keyboardCurrentRow(), 1u);
+    EXPECT_EQ(list.rows().at(1)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(list.rows().first()->focusPolicy() & Qt::TabFocus, 0);
+    QTest::keyClick(list.rows().at(1), Qt::Key_End);
+    EXPECT_TRUE(list.rows().at(2)->hasFocus());
+    QTest::keyClick(list.rows().at(2), Qt::Key_Down);
+    EXPECT_TRUE(list.rows().at(2)->hasFocus()) << "the last row stays";
+
+    // Return and Space open the row's details as a double click does, and so does a
+    // screen reader's press; a reload keeps the current row.
+    QTest::keyClick(list.rows().at(2), Qt::Key_Return);
+    QTest::keyClick(list.rows().at(2), Qt::Key_Space);
+    auto* actions = history->child(1)->actionInterface();
+    ASSERT_TRUE(actions);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0], manager->callLogItemForRow(2));
+    EXPECT_EQ(opened[1], manager->callLogItemForRow(2));
+    EXPECT_EQ(opened[2], manager->callLogItemForRow(1));
+    EXPECT_TRUE(list.rows().at(1)->hasFocus()) << "the pressed row takes the focus";
+    list.reloadData();
+    EXPECT_EQ(list.keyboardCurrentRow(), 1u);
 }
 
 TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
