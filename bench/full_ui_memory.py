@@ -4,9 +4,13 @@ private desktop (the end-to-end suite's: Xvfb, a window manager, the accessibili
 bus, a fresh HOME), signed in by itself as the demo user alice, driven through its
 accessibility tree. Read from /proc/<pid>/smaps_rollup: resident and private memory
 with the first-start tutorial open, once it is closed, and signed in and idle after
-every tab was opened once; then the mappings that hold the most private memory.
+every tab was opened once; then the growth over calls placed and ended one after the
+other (the demo's answering test line typed in the dial bar, ended from the call stack
+once it is connected): resident memory after the last call ended and the program
+settled, less resident memory before the first, both after the same settling; then the
+mappings that hold the most private memory.
 
-Usage: tests/run-isolated /usr/bin/python3 bench/full_ui_memory.py PROGRAM"""
+Usage: tests/run-isolated /usr/bin/python3 bench/full_ui_memory.py PROGRAM [--calls N]"""
 
 import os
 import sys
@@ -16,6 +20,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, StepFailed  # noqa: E402
+
+ANSWERING_NUMBER = "5000"
+CALLS = 50
+# Each call waits for its own steps; all of them together get no more than this.
+CALLS_SECONDS = 900
+# The same settling before the first call and after the last one.
+SETTLE_AROUND_CALLS = 10
 
 TABS = ["Favorites list", "Contacts list", "History list", "Calendar", "Conversation list", "Nexboard"]
 
@@ -51,12 +62,28 @@ def settle(seconds=3):
     time.sleep(seconds)
 
 
+def place_and_end_a_call(d):
+    """One call as a person places it: the number typed in the dial bar and Return, the
+    call in the call stack until it is connected (its hold button shows), ended there."""
+    field = d.wait_for("the dial bar", role="text", name="Search or dial")
+    d.type_into(field, ANSWERING_NUMBER)
+    d.key(driver.KEY_RETURN)
+    d.wait_for("the connected call's hold button", role="push button", contains="hold", seconds=30)
+    d.press(d.wait_for("the call's end button", role="push button", contains="end call", seconds=10))
+    d.wait_until("the call to leave the call stack", lambda: not d.find_all(role="push button", contains="end call"),
+                 15)
+
+
 def main():
     program = sys.argv[1]
+    calls = CALLS
+    if "--calls" in sys.argv:
+        calls = int(sys.argv[sys.argv.index("--calls") + 1])
     desktop = Desktop(program)
     rows = []
     try:
         desktop.start_display()
+        global driver
         import driver  # noqa: E402 (needs the display)
 
         d = driver.Driver(desktop)
@@ -76,6 +103,31 @@ def main():
         settle(5)
         rows.append(("signed in and idle, every tab opened once", *memory(desktop.app.pid)))
         largest = holders(desktop.app.pid)
+        if calls:
+            # The second press on the open tab showed its options: they close as a person
+            # closes them, and the dial bar takes the focus again.
+            d.step = "the Nexboard options closed"
+            if d.find_all(role="filler", name="Nexboard options"):
+                d.key(driver.KEY_ESCAPE)
+                d.wait_until("the Nexboard options to close",
+                             lambda: not d.windows("Nexboard options"), 10)
+            settle(SETTLE_AROUND_CALLS)
+            before = memory(desktop.app.pid)
+            rows.append(("before the first call", *before))
+            deadline = time.monotonic() + CALLS_SECONDS
+            for number in range(1, calls + 1):
+                d.step = f"call {number} of {calls} placed and ended"
+                place_and_end_a_call(d)
+                if time.monotonic() > deadline:
+                    d.fail(f"{number} calls took longer than {CALLS_SECONDS} s")
+                if number == 10 and calls > 10:
+                    settle(SETTLE_AROUND_CALLS)
+                    rows.append(("after the 10th call ended", *memory(desktop.app.pid)))
+            d.step = "settled after the last call"
+            settle(SETTLE_AROUND_CALLS)
+            after = memory(desktop.app.pid)
+            rows.append((f"after the last of {calls} calls ended", *after))
+            rows.append((f"growth over {calls} calls", after[0] - before[0], after[1] - before[1]))
     except StepFailed as failure:
         print(f"failed at {getattr(d, 'step', '?')}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
         return 1

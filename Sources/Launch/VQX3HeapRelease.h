@@ -6,7 +6,8 @@
 // program that then idles for hours.
 namespace VQX3HeapRelease {
 
-// Returns the free pages now (on the calling thread; a few milliseconds).
+// Returns the free pages now (on the calling thread; a few milliseconds); the first time,
+// also the pages of the program's own file that only its start used.
 void releaseNow();
 // Returns them on the main thread once the interval has passed; requests made meanwhile
 // are one release.

@@ -373,10 +373,12 @@ def sign_out(d):
 
 
 def nothing_loaded_before_use(d, desktop):
-    d.step = "neither the browser engine nor the GL driver is loaded by a sign-in without a web page"
+    d.step = ("neither the browser engine nor the GL driver is loaded by a sign-in without a web page, "
+              "nor the SIP library by a sign-in to the simulated deployment")
     with open(f"/proc/{desktop.app.pid}/maps", encoding="utf-8") as maps:
         loaded = [line.split()[-1] for line in maps
-                  if "WebEngine" in line or "_dri.so" in line or "libLLVM" in line]
+                  if "WebEngine" in line or "_dri.so" in line or "libLLVM" in line or "linphone" in line
+                  or "SipAgent" in line]
     if loaded:
         d.fail("the program mapped " + ", ".join(sorted(set(loaded))))
 

@@ -1,13 +1,114 @@
 #include "KXCallBackend.h"
 
 #include "KXSimulatedCallBackend.h"
-#include "KXSipCallBackend.h"
+#include "KXSipAgentModule.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+#include <mutex>
+
 namespace {
+
+const QString ClassName = QStringLiteral("KXCallBackend");
+
+// In place of a SIP user agent that could not be loaded: registration fails as with a
+// server that cannot be reached, and no dialog is placed.
+class UnavailableSipBackend : public KXCallBackend {
+public:
+    explicit UnavailableSipBackend(QString host) : m_host(std::move(host)) {}
+
+    QString serverName() const override { return m_host; }
+    QString displayNameForAccount(const QString& address) const override {
+        return address.section(QLatin1Char('@'), 0, 0);
+    }
+    void registerEndpoint(const QString&, const QString&, const std::weak_ptr<SimulatedCallEndpoint>&,
+                          RegistrationCompletion completion) override {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion({int(KXErrorConnectionError), false});
+            }
+        });
+    }
+    int unregisterEndpoint(const QString&, const SimulatedCallEndpoint*) override { return 0; }
+    qint64 placeCall(const QString&, const std::weak_ptr<SimulatedCallEndpoint>&, const QString&, bool) override {
+        return 0;
+    }
+    int answerDialog(qint64, const SimulatedCallEndpoint*, bool) override { return KXErrorInvalidState; }
+    int rejectDialog(qint64, const SimulatedCallEndpoint*, int, int) override { return KXErrorInvalidState; }
+    int hangUpDialog(qint64, const SimulatedCallEndpoint*) override { return KXErrorInvalidState; }
+    int holdDialog(qint64, const SimulatedCallEndpoint*, bool) override { return KXErrorInvalidState; }
+    int sendDigit(qint64, const SimulatedCallEndpoint*, QChar) override { return KXErrorInvalidState; }
+    int changeDialogMedia(qint64, const SimulatedCallEndpoint*, bool) override { return KXErrorInvalidState; }
+    int transferDialog(qint64, const SimulatedCallEndpoint*, const QString&) override { return KXErrorInvalidState; }
+    int transferToDialog(qint64, qint64, const SimulatedCallEndpoint*) override { return KXErrorInvalidState; }
+    SimulatedIncomingCallDetails incomingCallDetails(qint64) const override { return {}; }
+    QString dialogCallee(qint64) const override { return QString(); }
+    QString dialogCalleeDisplayName(qint64) const override { return QString(); }
+
+private:
+    QString m_host;
+};
+
+// Beside the program when installed; the build's own copy otherwise (programs run from
+// the build).
+QStringList sipAgentCandidates() {
+    QStringList paths;
+    const QString name = QStringLiteral("LorimelSipAgent");
+    if (QCoreApplication::instance()) {
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/lorimel/") + name);
+    }
+#ifdef LORIMEL_SIP_AGENT_MODULE
+    paths << QStringLiteral(LORIMEL_SIP_AGENT_MODULE);
+#endif
+    return paths;
+}
+
+// The module's entry, loaded once; nothing when it cannot be loaded.
+KXSipAgentEntry sipAgentEntry() {
+    static KXSipAgentEntry entry = [] {
+        // Every symbol is bound as it loads: one the program lacks fails the load here,
+        // not a call later.
+        auto* library = new QLibrary();
+        library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        for (const QString& path : sipAgentCandidates()) {
+            library->setFileName(path);
+            if (!library->load()) {
+                continue;
+            }
+            if (auto found = reinterpret_cast<KXSipAgentEntry>(library->resolve(KXSipAgentEntryName))) {
+                VQX3Log::info("[%@] SIP user agent loaded from %@", ClassName, library->fileName());
+                return found;
+            }
+            library->unload();
+        }
+        VQX3Log::error("[%@] Could not load the SIP user agent: %@", ClassName, library->errorString());
+        return KXSipAgentEntry(nullptr);
+    }();
+    return entry;
+}
+
+std::shared_ptr<KXCallBackend> moduleSipBackend(const KXUserConfiguration& configuration) {
+    std::shared_ptr<KXCallBackend> made;
+    if (const KXSipAgentEntry entry = sipAgentEntry()) {
+        entry(configuration, &made);
+    }
+    return made;
+}
+
+std::mutex sipFactoryMutex;
+KXCallBackend::SipBackendFactory& sipFactory() {
+    static KXCallBackend::SipBackendFactory factory;
+    return factory;
+}
 
 // True when the name or one of its parent domains is a domain the simulated deployment
 // provisions.
@@ -57,5 +158,21 @@ std::shared_ptr<KXCallBackend> KXCallBackend::forConfiguration(const KXUserConfi
     VQX3Log::info(
         "[%@] %@ talks to the SIP server %@", QStringLiteral("KXCallBackend"), configuration.addressOfRecord(),
         configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress);
-    return KXSipCallBackend::create(configuration);
+    SipBackendFactory factory;
+    {
+        std::lock_guard lock(sipFactoryMutex);
+        factory = sipFactory();
+    }
+    std::shared_ptr<KXCallBackend> made = factory ? factory(configuration) : moduleSipBackend(configuration);
+    if (!made) {
+        made = std::make_shared<UnavailableSipBackend>(
+            (configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress)
+                .trimmed());
+    }
+    return made;
+}
+
+void KXCallBackend::setSipBackendFactory(SipBackendFactory factory) {
+    std::lock_guard lock(sipFactoryMutex);
+    sipFactory() = std::move(factory);
 }

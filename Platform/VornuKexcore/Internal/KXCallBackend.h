@@ -35,6 +35,13 @@ public:
     static std::shared_ptr<KXCallBackend> forConfiguration(const KXUserConfiguration& configuration,
                                                            const std::shared_ptr<SimulatedCallServer>& simulated);
     static bool belongsToSimulation(const KXUserConfiguration& configuration, const QString& simulatedServerName);
+    // Makes the SIP user agent of a user outside the simulated deployment. The agent and
+    // the SIP library under it (with its media codecs, about a hundred shared libraries)
+    // are a module that the program loads for the first such user, so that a program
+    // signed in to the simulated deployment never maps them; a program that links the
+    // agent itself installs it here. An empty factory gives the module's back.
+    using SipBackendFactory = std::function<std::shared_ptr<KXCallBackend>(const KXUserConfiguration&)>;
+    static void setSipBackendFactory(SipBackendFactory factory);
     // True when the host is the simulated server's or lies in its domain.
     static bool isSimulatedHost(const QString& host, const QString& simulatedServerName);
 

@@ -159,6 +159,8 @@ public:
 class SipBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The suite links the agent itself.
+        KXCallBackend::setSipBackendFactory(&KXSipCallBackend::create);
         if (!LoopbackNamespace::inside()) {
             return;
         }
@@ -286,6 +288,27 @@ TEST(CallBackendChoiceTest, OnlyARegistrarOutsideTheSimulatedDeploymentGetsTheSi
         configuration.userName = c.user;
         EXPECT_EQ(KXCallBackend::belongsToSimulation(configuration, QStringLiteral("sip.lorimel.test")), c.simulated);
     }
+}
+
+TEST(CallBackendChoiceTest, AUserWhoseSipAgentCannotBeLoadedFailsToRegisterAsWithAnUnreachableServer) {
+    KXCallBackend::setSipBackendFactory([](const KXUserConfiguration&) { return nullptr; });
+    KXUserConfiguration configuration;
+    configuration.registrarAddress = QStringLiteral("pbx.example.com");
+    configuration.domain = QStringLiteral("example.com");
+    configuration.userName = QStringLiteral("7001");
+    const auto backend = KXCallBackend::forConfiguration(configuration, SimulatedCallServer::sharedInstance());
+    KXCallBackend::setSipBackendFactory(nullptr);
+    ASSERT_TRUE(backend);
+    EXPECT_EQ(backend->serverName(), QStringLiteral("pbx.example.com"));
+    std::optional<KXCallBackend::RegistrationResult> result;
+    backend->registerEndpoint(QStringLiteral("7001@example.com"), QStringLiteral("secret"), {},
+                              [&](KXCallBackend::RegistrationResult answer) { result = answer; });
+    EXPECT_FALSE(result) << "answered later, not inside the request";
+    ASSERT_TRUE(runUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(result->code, int(KXErrorConnectionError));
+    EXPECT_FALSE(result->willRetry);
+    EXPECT_EQ(backend->placeCall(QStringLiteral("7001@example.com"), {}, QStringLiteral("7002@example.com"), false), 0);
+    EXPECT_NE(backend->hangUpDialog(1, nullptr), 0);
 }
 
 TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
