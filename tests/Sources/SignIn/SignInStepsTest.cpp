@@ -164,6 +164,22 @@ TEST_F(SignInStepsTest, CredentialsNeedAPasswordUnlessAnEmptyOneIsAllowed) {
     EXPECT_FALSE(window->loginButton()->isEnabled()) << "pressed once, the window waits for the library";
 }
 
+TEST_F(SignInStepsTest, ReturnInAFieldGoesOnOnlyWhileNextIsOffered) {
+    show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
+                                                                               QStringLiteral("1001")))}});
+    QLineEdit* password = field("VQX3AutomationLoginPasswordTextFieldIdentifier");
+    ASSERT_TRUE(password);
+    ASSERT_FALSE(window->loginButton()->isEnabled());
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(answers.isEmpty()) << "no password yet: Return does nothing";
+    QTest::keyClicks(password, QStringLiteral("pw"));
+    QTest::keyClick(password, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(answers, QList<int>{0}) << "the keypad's Enter goes on as NEXT does";
+    EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QStringLiteral("pw"));
+    QTest::keyClick(field("VQX3AutomationLoginTextFieldIdentifier"), Qt::Key_Return);
+    EXPECT_EQ(answers, QList<int>{0}) << "once pressed, the window waits for the library";
+}
+
 TEST_F(SignInStepsTest, PromptAndErrorTextsByService) {
     const struct {
         const char* service;
