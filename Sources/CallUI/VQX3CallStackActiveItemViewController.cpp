@@ -21,9 +21,31 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
+
+// The call's name, cut with an ellipsis to the width the row gives it, again whenever
+// that width changes: the row is laid out only after its name is first set.
+class CallTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text) {
+        m_fullText = text;
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(60, width()))); }
+    QString m_fullText;
+};
 
 constexpr int Idle = 0;
 constexpr int Initiating = 1;
@@ -174,7 +196,7 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     topRow->addWidget(m_avatar, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    m_title = new QLabel(top);
+    m_title = new CallTitleLabel(top);
     m_title->setObjectName(VQX3AutomationCallStackActiveItemCallTitleTextFieldIdentifier);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont titleFont = m_title->font();
@@ -599,7 +621,7 @@ void VQX3CallStackActiveItemViewController::updateCallTitle() {
     if (name.isEmpty()) {
         name = VQX3LocalizedString("VQX3Common.NilStringPlaceholder", "Unknown");
     }
-    m_title->setText(QFontMetrics(m_title->font()).elidedText(name, Qt::ElideRight, std::max(60, m_title->width())));
+    static_cast<CallTitleLabel*>(m_title)->setFullText(name);
     m_title->setToolTip(name);
     m_title->setAccessibleName(name);
 }

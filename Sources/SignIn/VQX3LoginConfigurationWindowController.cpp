@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -225,6 +226,18 @@ void VQX3LoginConfigurationWindowController::setLoginHeaderViewTopConstraint(int
 void VQX3LoginConfigurationWindowController::setLoginHeaderHeightConstraint(int value) {
     m_headerHeight = value;
     relayoutFrame();
+}
+
+void VQX3LoginConfigurationWindowController::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_loginButton->isVisibleTo(this) && m_loginButton->isEnabled()) {
+            m_loginButton->click();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VQX3LoginConfigurationWindowController::resizeEvent(QResizeEvent* event) {

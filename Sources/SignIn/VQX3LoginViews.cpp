@@ -5,6 +5,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -349,6 +350,14 @@ VQX3LoginInputView::VQX3LoginInputView(QWidget* parent) : VQX3InputView(parent) 
             .horizontalAdvance(
                 VQX3LocalizedString("VQX3LoginConfigurationWindowController.webAddress.text", "WEB ADDRESS")) +
         4);
+    // The line under the field marks the one that has the focus: it is drawn anew when
+    // the focus comes or goes.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        QWidget* field = inputTextField();
+        if (field && (old == field || now == field)) {
+            update();
+        }
+    });
 }
 
 void VQX3LoginInputView::paintEvent(QPaintEvent* event) {

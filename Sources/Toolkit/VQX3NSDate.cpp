@@ -5,6 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace VQX3NSDate {
 
@@ -43,7 +44,12 @@ QString formattedDateString(const QDateTime& date) {
 }
 
 QString formattedTimeString(const QDateTime& date) {
-    return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+    // Hours and minutes, as a clock on a row reads: some locales' short form (the C
+    // locale's among them) also carries the seconds, which are left out.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return locale.toString(date.toLocalTime().time(), format);
 }
 
 QString formattedDateTimeString(const QDateTime& date) {

@@ -253,6 +253,33 @@ TEST_F(CallStackTest, AnAutoAnsweredIncomingCallGetsTheActiveRowAtOnce) {
     EXPECT_EQ(active->callTitleTextField()->accessibleName(), QStringLiteral("Test Line"));
 }
 
+TEST_F(CallStackTest, TheActiveRowsNameFillsTheWidthItIsGivenAndIsCutOnlyWhenItDoesNotFit) {
+    screen->deliver(ScreenStateEvent::ScreenUnlocked);
+    SimulatedIncomingCallDetails details;
+    details.canAutoAnswer = true;
+    const QString name = QStringLiteral("Lorimel Test Line of the Northern Regional Office");
+    ASSERT_NE(server->placeIncomingCall(QStringLiteral("5000"), name, Alice, details), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedCallSessions().isEmpty(); }));
+    settle();
+    advance(1.0);
+    auto* active = activeRow(manager->sortedCallSessions().first());
+    ASSERT_TRUE(active);
+    QLabel* title = active->callTitleTextField();
+    const auto fillsItsRow = [&] {
+        return title->text().endsWith(QChar(0x2026)) &&
+               title->fontMetrics().horizontalAdvance(title->text()) > title->width() * 3 / 4;
+    };
+    EXPECT_TRUE(TestSupport::runUntil(fillsItsRow))
+        << "cut to the row's width, not to a narrower one: " << title->text().toStdString();
+    EXPECT_EQ(title->accessibleName(), name) << "a screen reader still reads it whole";
+
+    window->resize(900, 320);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return title->text() == name; }))
+        << "a wide row shows it whole: " << title->text().toStdString();
+    window->resize(320, 320);
+    EXPECT_TRUE(TestSupport::runUntil(fillsItsRow)) << "narrowed again, it is cut again";
+}
+
 TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     auto incoming = receiveCall(QStringLiteral("5000"), QStringLiteral("Test Line"));
     ASSERT_TRUE(incoming);

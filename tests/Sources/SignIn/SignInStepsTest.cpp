@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +163,52 @@ TEST_F(SignInStepsTest, CredentialsNeedAPasswordUnlessAnEmptyOneIsAllowed) {
     EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QString());
     EXPECT_EQ(header(), QStringLiteral("CHECKING FOR UPDATES"));
     EXPECT_FALSE(window->loginButton()->isEnabled()) << "pressed once, the window waits for the library";
+}
+
+TEST_F(SignInStepsTest, ReturnInAFieldGoesOnOnlyWhileNextIsOffered) {
+    show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
+                                                                               QStringLiteral("1001")))}});
+    QLineEdit* password = field(VQX3AutomationLoginPasswordTextFieldIdentifier);
+    ASSERT_TRUE(password);
+    ASSERT_FALSE(window->loginButton()->isEnabled());
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(answers.isEmpty()) << "no password yet: Return does nothing";
+    QTest::keyClicks(password, QStringLiteral("pw"));
+    QTest::keyClick(password, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(answers, QList<int>{0}) << "the keypad's Enter goes on as NEXT does";
+    EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QStringLiteral("pw"));
+    QTest::keyClick(field(VQX3AutomationLoginTextFieldIdentifier), Qt::Key_Return);
+    EXPECT_EQ(answers, QList<int>{0}) << "once pressed, the window waits for the library";
+}
+
+TEST_F(SignInStepsTest, TheFieldThatLosesTheFocusIsDrawnAgainWithoutItsMark) {
+    show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
+                                                                               QStringLiteral("1001")))}});
+    QLineEdit* user = field(VQX3AutomationLoginTextFieldIdentifier);
+    QLineEdit* password = field(VQX3AutomationLoginPasswordTextFieldIdentifier);
+    ASSERT_TRUE(user && password);
+    QWidget* userRow = user->parentWidget();
+    ASSERT_TRUE(userRow);
+    window->activateWindow();
+    user->setFocus();
+    TestSupport::processEvents();
+    // Counts the user's row's paints, once the focus has moved on, that reach the line
+    // under its field.
+    struct LinePaints : QObject {
+        QWidget* row = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                paints += static_cast<QPaintEvent*>(event)->region().contains(QPoint(2, row->height() - 1));
+            }
+            return false;
+        }
+    } counter;
+    counter.row = userRow;
+    userRow->installEventFilter(&counter);
+    password->setFocus();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return counter.paints > 0; }))
+        << "the row that had the focus keeps its mark until something else repaints it";
 }
 
 TEST_F(SignInStepsTest, PromptAndErrorTextsByService) {

@@ -53,6 +53,25 @@ TEST_F(DateTest, RelativeWordsAndForms) {
     EXPECT_TRUE(log.contains("Recive message date cannot be setup", KXULogLevel::Error));
 }
 
+TEST_F(DateTest, TimesOfDayShowHoursAndMinutesInEveryLocale) {
+    const QDateTime afternoon = at(QDate(2026, 3, 5), QTime(16, 33, 51));
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale::c(), "16:33"},
+        {QLocale(QLocale::German, QLocale::Germany), "16:33"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "16.33"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(VQX3NSDate::formattedTimeString(afternoon), QString::fromLatin1(c.expected));
+        EXPECT_EQ(VQX3NSDate::formattedDateTimeStringForCallLog(afternoon.addDays(-1)),
+                  VQX3NSDate::formattedDateString(afternoon.addDays(-1)) + ", " + c.expected);
+    }
+}
+
 TEST_F(DateTest, DayBoundariesAndCounts) {
     using namespace VQX3NSDate;
     EXPECT_EQ(startOfToday(), at(QDate(2026, 3, 5), QTime(0, 0)));
