@@ -196,6 +196,7 @@ void VQX3SliderToolbarViewController::viewDidGoAway() {
     // The items went with the strip.
     m_items.clear();
     m_strip = nullptr;
+    m_scroll = nullptr;
 }
 
 void VQX3SliderToolbarViewController::rebuildStrip() {

@@ -125,8 +125,9 @@ private:
     std::weak_ptr<VQX3Slider> m_slider;
     VQX3SliderToolbarViewControllerDelegate* m_delegate = nullptr;
     QPointer<QWidget> m_view;
-    QPointer<QScrollArea> m_scroll;
-    // Compared with, never used: the viewport may be half destroyed when it is seen.
+    // Null once the row is destroyed.
+    QScrollArea* m_scroll = nullptr;
+    // Only compared with: it may be half destroyed when its events are seen.
     QPointer<QWidget> m_viewport;
     QWidget* m_strip = nullptr;
     VQX3HoverButton* m_previousSlide = nullptr;
