@@ -24,7 +24,10 @@ VQX3CollaborationComponentViewController::~VQX3CollaborationComponentViewControl
     if (m_inactiveTimer) {
         m_inactiveTimer->stopTimer();
     }
-    // The slide views leave the sharing view before it goes.
+    releaseSlideControllers();
+}
+
+void VQX3CollaborationComponentViewController::releaseSlideControllers() {
     m_sliderContent.reset();
     m_sliderToolbar.reset();
 }

@@ -103,6 +103,9 @@ protected:
     // Puts the collaboration's slide slider into the view's slider row; subclasses call
     // it once their view is set.
     void installSliderToolbar();
+    // Lets the slide controllers and their views go; subclasses that delete their view
+    // call it first, so that the slide views leave the sharing view before it goes.
+    void releaseSlideControllers();
     std::unique_ptr<VQX3Timer>& inactiveTimer() { return m_inactiveTimer; }
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate() const { return m_delegate; }
 

@@ -142,6 +142,7 @@ VQX3ReceiveContentSharingViewController::~VQX3ReceiveContentSharingViewControlle
     if (m_clipboardWindow) {
         delete m_clipboardWindow;
     }
+    releaseSlideControllers();
     delete view();
 }
 

@@ -25,7 +25,10 @@ VQX3ReceiveLibrarySharingViewController::VQX3ReceiveLibrarySharingViewController
     connect(view, &VQX3SharingView::frameDidChange, this, [this] { fitToWindowSize(); });
 }
 
-VQX3ReceiveLibrarySharingViewController::~VQX3ReceiveLibrarySharingViewController() { delete view(); }
+VQX3ReceiveLibrarySharingViewController::~VQX3ReceiveLibrarySharingViewController() {
+    releaseSlideControllers();
+    delete view();
+}
 
 VQX3ReceiveLibrarySharingView* VQX3ReceiveLibrarySharingViewController::librarySharingView() const {
     return qobject_cast<VQX3ReceiveLibrarySharingView*>(view());

@@ -149,7 +149,11 @@ void VQX3SliderToolbarViewController::buildView() {
     m_strip->setAutoFillBackground(false);
     m_strip->setAttribute(Qt::WA_NoSystemBackground);
     m_scroll->setWidget(m_strip);
-    m_scroll->viewport()->installEventFilter(this);
+    m_viewport = m_scroll->viewport();
+    m_viewport->installEventFilter(this);
+    // The row may be destroyed with the window it was put in while this controller
+    // lives on: from then on nothing may reach the widgets it held.
+    connect(m_scroll, &QObject::destroyed, this, &VQX3SliderToolbarViewController::viewDidGoAway);
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         updatePageScrollButtons();
         m_thumbnailsNeedFetching = true;
@@ -176,6 +180,23 @@ void VQX3SliderToolbarViewController::buildView() {
     connect(m_previousPage, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showPreviousPage);
     connect(m_nextPage, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::showNextPage);
     connect(m_live, &QAbstractButton::clicked, this, &VQX3SliderToolbarViewController::goLive);
+}
+
+void VQX3SliderToolbarViewController::viewDidGoAway() {
+    VQX3Log::debug("[%@] The slider row was destroyed before its controller.. { Called from: %@ }", ClassName,
+                   ClassName);
+    qApp->removeEventFilter(this);
+    m_tokens.clear();
+    if (m_fetchTimer) {
+        m_fetchTimer->stopTimer();
+    }
+    if (m_pendingTimer) {
+        m_pendingTimer->stopTimer();
+    }
+    // The items went with the strip.
+    m_items.clear();
+    m_strip = nullptr;
+    m_scroll = nullptr;
 }
 
 void VQX3SliderToolbarViewController::rebuildStrip() {
@@ -434,7 +455,10 @@ void VQX3SliderToolbarViewController::sliderDidRemoveSlides(const QList<qint64>&
 }
 
 bool VQX3SliderToolbarViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+    if (!m_scroll) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_viewport.data() && event->type() == QEvent::Resize) {
         updatePageScrollButtons();
         m_thumbnailsNeedFetching = true;
     }

@@ -105,6 +105,7 @@ protected:
 
 private:
     void buildView();
+    void viewDidGoAway();
     void rebuildStrip();
     void appendSlides(const QList<qint64>& numbers, bool autoScroll);
     void sliderDidAddSlides(const QList<qint64>& numbers);
@@ -124,7 +125,10 @@ private:
     std::weak_ptr<VQX3Slider> m_slider;
     VQX3SliderToolbarViewControllerDelegate* m_delegate = nullptr;
     QPointer<QWidget> m_view;
+    // Null once the row is destroyed.
     QScrollArea* m_scroll = nullptr;
+    // Only compared with: it may be half destroyed when its events are seen.
+    QPointer<QWidget> m_viewport;
     QWidget* m_strip = nullptr;
     VQX3HoverButton* m_previousSlide = nullptr;
     VQX3HoverButton* m_nextSlide = nullptr;

@@ -390,6 +390,27 @@ TEST(LibrarySharingNotice, TheNameIsBoldAtItsFirstOccurrenceOnlyAndTheTextIsEsca
               QStringLiteral("<b>&lt;i&gt;Eve&lt;/i&gt;</b> shares"));
 }
 
+TEST_F(ReceivedSharingTest, ASliderRowDestroyedWithItsWindowLeavesItsControllerAlone) {
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {1, 2, 3}});
+    ASSERT_TRUE(runUntil([&] { return collaboration->slider()->slideNumbers().size() == 3; }));
+    VQX3SliderToolbarViewController strip(collaboration->slider(), nullptr);
+    auto* host = new QWidget;
+    (new QVBoxLayout(host))->addWidget(strip.view());
+    host->show();
+    ASSERT_TRUE(strip.itemAt(2));
+    // The window goes first, as when a sharing view is torn down before its controllers.
+    delete host;
+    EXPECT_FALSE(strip.view());
+    EXPECT_FALSE(strip.itemAt(0));
+    EXPECT_FALSE(strip.thumbnailFetchTimer()->isValid());
+    // Later slides, key presses and other widgets' ends no longer reach the dead row.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {4}});
+    ASSERT_TRUE(runUntil([&] { return collaboration->slider()->slideNumbers().size() == 4; }));
+    EXPECT_EQ(strip.thumbnailSlideNumbers().size(), 3);
+    QTest::keyClick(&window, Qt::Key_End);
+    delete new QWidget(&window);
+}
+
 TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAndTheSlider) {
     auto presenter = std::make_shared<KXParticipant>(QStringLiteral("p9"), QStringLiteral("Dana"), QString(), false);
     auto library = std::make_unique<VQX3ReceiveLibrarySharingViewController>(collaboration->librarySharing(),
