@@ -75,6 +75,46 @@ using VQX3CallStackRules::fill;
 
 VQX3CallMenuManager::NodePtr node(VQX3MenuNode::Values values) { return VQX3MenuNode::make(std::move(values)); }
 
+// What a submenu entry naming another call does with the two calls once confirmed.
+struct CallPairChoice {
+    QString title;
+    QString automationIdentifier;
+    QString alertTitle;
+    // The question, filled with the two calls' names (either may be gone by then).
+    std::function<QString(const VQX3CallSession* call, const VQX3CallSession* other)> question;
+    std::function<bool(const VQX3CallSession& call, VQX3CallSession& other)> stillAllowed;
+    std::function<void(const VQX3CallSession& call, VQX3CallSession& other)> carryOut;
+};
+
+// A click asks OK / Cancel in the menu's window; OK carries the choice out only when both
+// calls are still there and the choice still holds.
+VQX3CallMenuManager::NodePtr callPairNode(const std::weak_ptr<VQX3CallSession>& weakCall,
+                                          const std::weak_ptr<VQX3CallSession>& weakOther, CallPairChoice choice) {
+    const QString title = choice.title;
+    const QString automationIdentifier = choice.automationIdentifier;
+    auto shared = std::make_shared<CallPairChoice>(std::move(choice));
+    return node({.title = title,
+                 .automationIdentifier = automationIdentifier,
+                 .onClickHandler = [weakCall, weakOther, shared](const VQX3CallMenuManager::NodePtr& clicked) {
+                     auto call = weakCall.lock();
+                     auto other = weakOther.lock();
+                     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                         shared->alertTitle, shared->question(call.get(), other.get()),
+                         QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
+                                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                         clicked ? clicked->menuNodeWindowIdentifier() : QString(), QString(),
+                         [weakCall, weakOther, shared](qint64 index) {
+                             auto call = weakCall.lock();
+                             auto other = weakOther.lock();
+                             if (index == 0 && call && other && shared->stillAllowed(*call, *other)) {
+                                 shared->carryOut(*call, *other);
+                             }
+                         });
+                 }});
+}
+
+QString nameOf(const VQX3CallSession* session) { return session ? session->remoteDisplayName() : QString(); }
+
 } // namespace
 
 VQX3CallMenuManager::Services& VQX3CallMenuManager::services() {
@@ -378,40 +418,29 @@ VQX3CallMenuManager::transferCallMenuWithCallSession(const std::shared_ptr<VQX3C
 QList<VQX3CallMenuManager::NodePtr>
 VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSession>& session) {
     QList<NodePtr> children;
-    std::weak_ptr<VQX3CallMenuManager> weakSelf = weak_from_this();
     WeakSession weakCall = session;
     if (auto sessions = callSessionManager()) {
         for (const auto& other : sessions->sortedCallSessions()) {
             if (other->callId() == session->callId() || !other->callCanBeTransferedToCall(*session)) {
                 continue;
             }
-            WeakSession weakOther = other;
-            children << node(
+            children << callPairNode(
+                weakCall, other,
                 {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.transferCallTitle", "To %@"),
                                other->remoteDisplayName()),
                  .automationIdentifier = VQX3AutomationCallMenuTransferToIdentifierFormat.arg(other->callId()),
-                 .onClickHandler = [weakCall, weakOther](const NodePtr& clicked) {
-                     auto call = weakCall.lock();
-                     auto target = weakOther.lock();
-                     const QString message = fill(VQX3LocalizedString("VQX3MainWindowController.TransferCallAlert.Text",
-                                                                      "Do you want to transfer %@ to %@?"),
-                                                  call ? call->remoteDisplayName() : QString(),
-                                                  target ? target->remoteDisplayName() : QString());
-                     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                         VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle",
-                                             "TRANSFER"),
-                         message,
-                         QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
-                                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-                         clicked ? clicked->menuNodeWindowIdentifier() : QString(), QString(),
-                         [weakCall, weakOther](qint64 index) {
-                             auto call = weakCall.lock();
-                             auto target = weakOther.lock();
-                             if (index == 0 && call && target && target->callCanBeTransferedToCall(*call)) {
-                                 target->transferToCall(*call);
-                             }
-                         });
-                 }});
+                 .alertTitle = VQX3LocalizedString(
+                     "VQX3MainWindowController.MergeTransferCallsAlert.TransferButtonTitle", "TRANSFER"),
+                 .question =
+                     [](const VQX3CallSession* call, const VQX3CallSession* target) {
+                         return fill(VQX3LocalizedString("VQX3MainWindowController.TransferCallAlert.Text",
+                                                         "Do you want to transfer %@ to %@?"),
+                                     nameOf(call), nameOf(target));
+                     },
+                 .stillAllowed = [](const VQX3CallSession& call,
+                                    VQX3CallSession& target) { return target.callCanBeTransferedToCall(call); },
+                 .carryOut = [](const VQX3CallSession& call,
+                                VQX3CallSession& target) { target.transferToCall(call); }});
         }
     }
     children << node(
@@ -593,32 +622,22 @@ VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_pt
         if (!other->callCanBeAddedToCall(*session)) {
             continue;
         }
-        WeakSession weakOther = other;
-        children << node(
+        children << callPairNode(
+            weakCall, other,
             {.title = fill(VQX3LocalizedString("VQX3VideoWindow.message.mergeCallTitle", "with %@"),
                            other->remoteDisplayName()),
              .automationIdentifier = VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(other->callId()),
-             .onClickHandler = [weakCall, weakOther](const NodePtr& clicked) {
-                 auto call = weakCall.lock();
-                 auto joining = weakOther.lock();
-                 const QString message = fill(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
-                                                                  "Do you want to merge the call %@ with %@?"),
-                                              joining ? joining->remoteDisplayName() : QString(),
-                                              call ? call->remoteDisplayName() : QString());
-                 VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-                     VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
-                     message,
-                     QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"),
-                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-                     clicked ? clicked->menuNodeWindowIdentifier() : QString(), QString(),
-                     [weakCall, weakOther](qint64 index) {
-                         auto call = weakCall.lock();
-                         auto joining = weakOther.lock();
-                         if (index == 0 && call && joining && joining->callCanBeAddedToCall(*call)) {
-                             joining->addToCall(*call);
-                         }
-                     });
-             }});
+             .alertTitle =
+                 VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
+             .question =
+                 [](const VQX3CallSession* call, const VQX3CallSession* joining) {
+                     return fill(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
+                                                     "Do you want to merge the call %@ with %@?"),
+                                 nameOf(joining), nameOf(call));
+                 },
+             .stillAllowed = [](const VQX3CallSession& call,
+                                VQX3CallSession& joining) { return joining.callCanBeAddedToCall(call); },
+             .carryOut = [](const VQX3CallSession& call, VQX3CallSession& joining) { joining.addToCall(call); }});
     }
     return children;
 }

@@ -416,6 +416,18 @@ TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     settle();
     EXPECT_EQ(active->callState(), KXCallState::Established);
     EXPECT_EQ(held->callState(), KXCallState::Held);
+
+    // Merging with the held call asks the same way; OK merges.
+    auto mergeWithHeld = entry(activeMenu, VQX3AutomationCallMenuMergeWithIdentifierFormat.arg(held->callId()));
+    ASSERT_TRUE(mergeWithHeld);
+    mergeWithHeld->onClickHandler()(mergeWithHeld);
+    alert = openAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(),
+              QStringLiteral("Do you want to merge the call %1 with %2?").arg(heldName, active->remoteDisplayName()));
+    alert->pressButton(0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return active->isConference(); }));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
 }
 
 TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports) {
