@@ -135,7 +135,7 @@ static void BM_BareRowsThousandChanges(benchmark::State& state) {
         const auto apply = [&](qint64 id, const QString& name) {
             auto session = calls.manager->callSessionWithID(id);
             VQX3CallStackRules::CallFacts facts;
-            facts.callState = int(session->callState());
+            facts.callState = session->callState();
             auto found = rows.find(id);
             if (found != rows.end()) {
                 facts.existing = found->second->isActiveRow() ? VQX3CallStackRules::ExistingRow::Active
