@@ -13,11 +13,11 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -136,6 +136,16 @@ struct RunningProgram {
         pid = process.processId();
         return true;
     }
+    // Lets the program run for a while, reading what it writes: a full pipe would stop it
+    // at its next log line.
+    void runFor(int milliseconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            process.waitForReadyRead(20);
+            output += process.readAll();
+        }
+    }
     bool waitFor(const QByteArray& text, int timeoutMs) {
         QElapsedTimer timer;
         timer.start();
@@ -187,7 +197,7 @@ void timeStartUntil(benchmark::State& state, const QString& program, const char*
                 run.stop();
                 return;
             }
-            QThread::msleep(1500);
+            run.runFor(1500);
             run.stop();
         }
         state.ResumeTiming();
@@ -196,6 +206,8 @@ void timeStartUntil(benchmark::State& state, const QString& program, const char*
         if (!run.start(program) || !run.waitFor(line, 60000)) {
             state.SkipWithError(BenchDesktop::shared().isReady() ? "the program did not get there"
                                                                  : "no X server or session bus");
+            // What the program said last, to tell where it stopped.
+            std::fprintf(stderr, "%s\n", run.output.right(4000).constData());
             run.stop();
             return;
         }
@@ -267,7 +279,7 @@ void measureIdleMemory(benchmark::State& state, const QString& program, const ch
             run.stop();
             return;
         }
-        QThread::msleep(3000); // the start-up's deferred work runs
+        run.runFor(3000); // the start-up's deferred work runs
         const Memory memory = memoryOf(run.pid);
         state.counters["RSS_MiB"] = double(memory.residentKiB) / 1024.0;
         state.counters["Private_MB"] = double(memory.privateKiB) * 1024.0 / 1e6;
@@ -300,7 +312,7 @@ void BM_ProgramsStarted(benchmark::State& state) {
         const bool signedIn = run.waitFor("signed in as", 60000);
         state.counters["BySignedIn"] = signedIn ? run.programsStarted() : -1;
         const bool main = run.waitFor("Main window shown", 60000);
-        QThread::msleep(3000);
+        run.runFor(3000);
         state.counters["ByMainWindowIdle"] = main ? run.programsStarted() : -1;
         run.stop();
     }
