@@ -59,6 +59,12 @@ void SimulatedDeployment::registerSipAccounts() {
         if (!server->hasAccount(address)) {
             server->addAccount(address, account.password, account.displayName);
         }
+        // The numbers the directory lists for the user ring the user's line.
+        for (const auto& person :
+             store<SimulatedDirectory>().search(account.email, SimulatedDirectoryMatch::Handle, 1)) {
+            server->addAccountNumber(address, person.workPhone);
+            server->addAccountNumber(address, person.mobilePhone);
+        }
         // The mailbox answers at the provisioned voicemail number (the user's own, else
         // the domain's).
         const QString key = QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber");
