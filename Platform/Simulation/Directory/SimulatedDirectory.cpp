@@ -32,7 +32,13 @@ bool simulatedDirectoryNumberMatches(const SimulatedDirectoryPerson& person, con
 }
 
 bool simulatedDirectoryHandleMatches(const SimulatedDirectoryPerson& person, const QString& text) {
-    return person.email.compare(text, Qt::CaseInsensitive) == 0 || person.uid.compare(text, Qt::CaseInsensitive) == 0;
+    QString handle = text;
+    if (handle.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)) {
+        handle = handle.mid(4);
+    }
+    return person.email.compare(handle, Qt::CaseInsensitive) == 0 ||
+           person.uid.compare(handle, Qt::CaseInsensitive) == 0 ||
+           (!person.lineAddress.isEmpty() && person.lineAddress.compare(handle, Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
@@ -90,6 +96,7 @@ SimulatedDirectory::SimulatedDirectory() {
         person.lastName = QLatin1String(row.last);
         person.displayName = person.firstName + QLatin1Char(' ') + person.lastName;
         person.email = person.uid + QLatin1Char('@') + domain;
+        person.lineAddress = QLatin1String(row.extension) + QLatin1Char('@') + domain;
         person.workPhone = QStringLiteral("+1 555 010 ") + QLatin1String(row.extension);
         person.mobilePhone = QStringLiteral("+1 555 020 ") + QLatin1String(row.extension);
         person.department = QLatin1String(row.department);

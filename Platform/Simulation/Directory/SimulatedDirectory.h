@@ -15,6 +15,7 @@ struct SimulatedDirectoryPerson {
     QString lastName;
     QString displayName;
     QString email;
+    QString lineAddress; // the person's own line (extension@domain), a handle like the e-mail address
     QString workPhone;
     QString mobilePhone;
     QString department;
@@ -40,7 +41,7 @@ struct SimulatedPersonalContact {
 };
 
 // How a search matches: by name (first, last, display name, e-mail), by number (the
-// digits of either phone), or by handle (the e-mail address or uid).
+// digits of either phone), or by handle (the e-mail address, line address or uid).
 enum class SimulatedDirectoryMatch : int { Name = 0, Handle = 1, Any = 2, Number = 3 };
 
 // The simulated deployment's enterprise directory: the people of the demo domain
