@@ -32,13 +32,7 @@ bool simulatedDirectoryNumberMatches(const SimulatedDirectoryPerson& person, con
 }
 
 bool simulatedDirectoryHandleMatches(const SimulatedDirectoryPerson& person, const QString& text) {
-    QString handle = text;
-    if (handle.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)) {
-        handle = handle.mid(4);
-    }
-    return person.email.compare(handle, Qt::CaseInsensitive) == 0 ||
-           person.uid.compare(handle, Qt::CaseInsensitive) == 0 ||
-           (!person.lineAddress.isEmpty() && person.lineAddress.compare(handle, Qt::CaseInsensitive) == 0);
+    return person.email.compare(text, Qt::CaseInsensitive) == 0 || person.uid.compare(text, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -178,6 +172,15 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, 
         case SimulatedDirectoryMatch::Number:
             matches = simulatedDirectoryNumberMatches(person, trimmed);
             break;
+        case SimulatedDirectoryMatch::Own: {
+            QString address = trimmed;
+            if (address.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)) {
+                address = address.mid(4);
+            }
+            matches = simulatedDirectoryHandleMatches(person, address) ||
+                      (!person.lineAddress.isEmpty() && person.lineAddress.compare(address, Qt::CaseInsensitive) == 0);
+            break;
+        }
         case SimulatedDirectoryMatch::Any:
             matches =
                 simulatedDirectoryNameMatches(person, trimmed) || simulatedDirectoryNumberMatches(person, trimmed);
