@@ -89,6 +89,14 @@ void SimulatedDeployment::addDemoParties() {
         }
     }
     SimulatedTelephonyDemo::setUp(*callServer(), bob, QStringLiteral("Bob Brennan"));
+    // A colleague who is not signed in here answers elsewhere after a few rings.
+    for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
+        SimulatedRemotePartyScript elsewhere;
+        elsewhere.displayName = account.displayName;
+        elsewhere.alertDelay = 0.3;
+        elsewhere.answerDelay = 3.0;
+        callServer()->setAbsentAnswer(account.userName + QLatin1Char('@') + account.domain, elsewhere);
+    }
     // The demo user's line has the call features to try.
     for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
         if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {

@@ -101,6 +101,12 @@ QString SimulatedCallServer::dialledDigits(const QString& userPart) {
     return digits;
 }
 
+void SimulatedCallServer::setAbsentAnswer(const QString& address, const SimulatedRemotePartyScript& script) {
+    if (Account* account = findAccount(address)) {
+        account->absentAnswer = script;
+    }
+}
+
 void SimulatedCallServer::addAccountNumber(const QString& address, const QString& number) {
     const QString digits = dialledDigits(number.trimmed());
     Account* account = findAccount(address);
@@ -845,6 +851,10 @@ void SimulatedCallServer::route(qint64 dialogId) {
             return;
         }
         auto callee = account->endpoint.lock();
+        if (!callee && account->absentAnswer) {
+            runScript(dialogId, *account->absentAnswer);
+            return;
+        }
         if (!callee) {
             fail(dialogId, SimulatedTelephonyCode::UserTemporarilyUnavailable, 480);
             return;

@@ -96,6 +96,9 @@ public:
     // The digits of a dialled user part, empty when it holds anything but digits and
     // the dialling signs (+ ( ) - . and blanks).
     static QString dialledDigits(const QString& userPart);
+    // While no client of the account is registered, its calls follow the script (the
+    // person answering elsewhere) in place of failing as unavailable.
+    void setAbsentAnswer(const QString& address, const SimulatedRemotePartyScript& script);
     // The next registrations of the account fail with the code (302 server ended,
     // 304 maximum registrations exceeded, ...) until cleared.
     void setRegistrationFailure(const QString& address, int code, bool willRetry = false);

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/CallLog/SimulatedCallLogServer.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
@@ -70,6 +71,12 @@ TEST(DeploymentTest, TheDemoUsersLineHasCallFeatures) {
     EXPECT_TRUE(features.isFeatureAllowed(alice, 11)) << "group pickup";
     EXPECT_EQ(features.autodials(alice).size(), 2);
     EXPECT_FALSE(features.isFeatureAllowed(QStringLiteral("1002@demo.lorimel.test"), 2));
+
+    // Her own presence is there before she publishes one: available, automatic.
+    const auto& presence = deployment.store<SimulatedPresenceServer>();
+    ASSERT_TRUE(presence.hasPresence(alice));
+    EXPECT_EQ(presence.presenceOf(alice).manualState, 0);
+    EXPECT_EQ(presence.presenceOf(alice).overallState, 2);
 }
 
 TEST(DeploymentTest, TheDemoUserStartsWithCallsAndConversationsOnce) {
@@ -156,5 +163,20 @@ TEST(DeploymentTest, ADemoUsersDirectoryNumbersRingTheUsersLine) {
             EXPECT_EQ(*state, SimulatedCallServer::DialogState::Failed) << c.dialled;
         }
     }
+
+    // In the demo a colleague who is not signed in rings and answers elsewhere.
+    deployment.addDemoParties();
+    const auto run = [&](double seconds) {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(0.1);
+            QCoreApplication::processEvents();
+        }
+    };
+    const qint64 toBob = server->placeCall(alice, {}, QStringLiteral("+1 555 010 1002"));
+    run(0.5);
+    EXPECT_EQ(server->dialogState(toBob), SimulatedCallServer::DialogState::Alerting);
+    EXPECT_EQ(server->dialogCalleeDisplayName(toBob), QStringLiteral("Bob Brennan"));
+    run(3.5);
+    EXPECT_EQ(server->dialogState(toBob), SimulatedCallServer::DialogState::Connected);
     Clock::setCurrent(nullptr);
 }
