@@ -59,6 +59,12 @@ void SimulatedDeployment::registerSipAccounts() {
         if (!server->hasAccount(address)) {
             server->addAccount(address, account.password, account.displayName);
         }
+        // The numbers the directory lists for the user ring the user's line.
+        for (const auto& person :
+             store<SimulatedDirectory>().search(account.email, SimulatedDirectoryMatch::Handle, 1)) {
+            server->addAccountNumber(address, person.workPhone);
+            server->addAccountNumber(address, person.mobilePhone);
+        }
         // The mailbox answers at the provisioned voicemail number (the user's own, else
         // the domain's).
         const QString key = QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber");
@@ -83,6 +89,14 @@ void SimulatedDeployment::addDemoParties() {
         }
     }
     SimulatedTelephonyDemo::setUp(*callServer(), bob, QStringLiteral("Bob Brennan"));
+    // A colleague who is not signed in here answers elsewhere after a few rings.
+    for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
+        SimulatedRemotePartyScript elsewhere;
+        elsewhere.displayName = account.displayName;
+        elsewhere.alertDelay = 0.3;
+        elsewhere.answerDelay = 3.0;
+        callServer()->setAbsentAnswer(account.userName + QLatin1Char('@') + account.domain, elsewhere);
+    }
     // The demo user's line has the call features to try.
     for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
         if (account.email.compare(demoEmailAddress(), Qt::CaseInsensitive) == 0) {

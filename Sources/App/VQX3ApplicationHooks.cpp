@@ -82,6 +82,7 @@
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -260,9 +261,13 @@ void installMainWindowHosts() {
     setViewFactory(VQX3DialBarViewController::ClassName, [](QWidget* parent) {
         auto* bar = new VQX3DialBarViewController(parent);
         VQX3DialBarViewController::Handlers handlers;
-        handlers.dial = [](const QString& number) {
+        handlers.dial = [guard = QPointer<VQX3DialBarViewController>(bar)](const QString& number) {
             if (auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
                 sessions->startCallWithNumber(number);
+            }
+            // The number typed was searched for too: the search over the field ends with the call.
+            if (auto* search = guard ? guard->findChild<VQX3UnifiedSearchViewController*>() : nullptr) {
+                search->cancelSearchAction();
             }
         };
         // A typed name or number searches the contacts, shown in the Contacts list.

@@ -92,9 +92,9 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
         if (m_handlers.dial && isDialable(number)) {
-            m_searchField->clear();
             m_handlers.dial(number);
-            collapseSearchBar();
+            // The number typed was searched for as well: the lists leave the search.
+            cancelSearch();
         }
     });
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {

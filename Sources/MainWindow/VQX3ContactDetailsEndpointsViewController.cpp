@@ -51,6 +51,30 @@ QString rowIdentifier(Type type, int row) {
            QString::number(row);
 }
 
+// An address that gives way to the row's buttons in a narrow pane: cut at its end,
+// whole in its tooltip and to a screen reader.
+class EndpointAddressLabel : public QLabel {
+public:
+    EndpointAddressLabel(const QString& address, QWidget* parent) : QLabel(address, parent), m_address(address) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(address);
+        setAccessibleName(address);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override {
+        return QSize(fontMetrics().horizontalAdvance(m_address), QLabel::sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_address, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_address;
+};
+
 QLabel* header(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
@@ -324,7 +348,7 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         const QString rowName = rowIdentifier(type, row);
         if (!inEditMode()) {
             auto* type_ = new QLabel(endpoint.typeName(), m_content);
-            auto* address = new QLabel(endpoint.address(), m_content);
+            auto* address = new EndpointAddressLabel(endpoint.address(), m_content);
             address->setObjectName(rowName);
             address->setTextInteractionFlags(Qt::TextSelectableByMouse);
             line->addWidget(type_);

@@ -58,6 +58,25 @@ int VQX3ContactDetailsView::blockHeight(const QWidget* block) {
     return block && !block->isHidden() ? block->maximumHeight() : 0;
 }
 
+int VQX3ContactDetailsView::managerBlockHeight(bool sideBySide, int rows) {
+    if (rows <= 0) {
+        return 0;
+    }
+    // Each row missing takes its line away: the field's (side by side), or the
+    // caption's and the field's (stacked).
+    const int full = sideBySide ? ManagerSideBySideHeight : ManagerStackedHeight;
+    const int row = sideBySide ? 18 : 36;
+    return full - (2 - std::min(rows, 2)) * row;
+}
+
+void VQX3ContactDetailsView::setManagerRowsVisible(bool manager, bool department) {
+    m_managerLabel->setVisible(manager);
+    m_manager->setVisible(manager);
+    m_deptLabel->setVisible(department);
+    m_dept->setVisible(department);
+    setBlockHeight(m_managerView, managerBlockHeight(m_managerSideBySide, int(manager) + int(department)));
+}
+
 VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedContactDetailsAvailable,
                                                bool messagingEnabled, QWidget* parent)
     : QWidget(parent), m_editMode(inEditMode), m_extended(extendedContactDetailsAvailable) {

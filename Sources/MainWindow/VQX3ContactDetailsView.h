@@ -176,6 +176,11 @@ public:
     static void setBlockHeight(QWidget* block, int height);
     static int blockHeight(const QWidget* block);
     void setAddContactButtonVisible(bool visible);
+    // The manager block shows only the rows that have a value (caption and field
+    // together); without either it takes no room.
+    void setManagerRowsVisible(bool manager, bool department);
+    // The block's height for the rows shown (0, 1 or 2), side by side or stacked.
+    static int managerBlockHeight(bool sideBySide, int rows);
 
     // The Tab chain of the form: from the first name through the department.
     bool keyNavigationEnabled() const;

@@ -367,6 +367,8 @@ void VQX3ContactDetailsViewController::setupTextContent() {
     fill(company, view.companyView());
     fill(address, view.addressView());
     fill(managerValues, view.managerView());
+    // A caption without its value is not shown.
+    view.setManagerRowsVisible(!managerValues[0].text.isEmpty(), !managerValues[1].text.isEmpty());
     styleCaption(view.managerLabel(), VQX3LocalizedString("VQX3ContactManagerLabel", "Manager:"));
     styleCaption(view.deptLabel(), VQX3LocalizedString("VQX3ContactDepartmentLabel", "Dept:"));
 }

@@ -94,6 +94,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     }
     m_nameLabel = new VQX3TextLabel(name, this);
     m_nameLabel->setObjectName(VQX3AutomationUserDashboardUserNameLabelIdentifier);
+    m_nameLabel->setAccessibleName(name);
     m_nameLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
                                                         QStringLiteral("VQX3DefaultMediumFontSize")));
     m_nameLabel->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -164,6 +165,17 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
     row->addLayout(tabColumn, 1);
     setActiveTab(0);
+
+    // The user's picture (painted by the strip) and name open the user popup too.
+    m_avatarButton = new VQX3HoverButton(this);
+    m_avatarButton->setObjectName(VQX3AutomationDashboardAvatarButtonIdentifier);
+    m_avatarButton->setAccessibleName(VQX3LocalizedString("VQX3UserPopupWindow.accessibleName", "My account"));
+    m_avatarButton->setGeometry(14, (StripHeight - 30) / 2, 30, 30);
+    m_avatarButton->setCursor(Qt::PointingHandCursor);
+    m_avatarButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_avatarButton, &QAbstractButton::clicked, this, [this] { showUserPopupWindow(false); });
+    m_nameLabel->setCursor(Qt::PointingHandCursor);
+    m_nameLabel->installEventFilter(this);
 
     // The presence button sits on the avatar's corner.
     m_presenceButton = new VQX3HoverButton(this);
@@ -316,9 +328,14 @@ bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* even
     if (watched == m_calendarFilterPopup && event->type() == QEvent::Hide) {
         m_activeTabButton->setState(false);
     }
-    if (watched == m_detailLabel && m_callFeatures && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const bool leftClick =
+        event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (watched == m_detailLabel && m_callFeatures && leftClick) {
         m_callFeatures->showCallFeaturesMenu();
+        return true;
+    }
+    if (watched == m_nameLabel && leftClick) {
+        showUserPopupWindow(false);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -671,7 +688,7 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
     }
     m_userPopup->setUserFirstName(name.first, name.second);
     m_userPopup->setUserNumber(VQX3CallEngineSettings::sipUserName());
-    m_userPopup->popupAt(m_presenceButton->mapToGlobal(QPoint(0, m_presenceButton->height())));
+    m_userPopup->popupAt(m_avatarButton->mapToGlobal(QPoint(0, m_avatarButton->height())));
     if (fromKeyboard) {
         m_userPopup->presenceButton()->setFocus(Qt::TabFocusReason);
     }

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+inline const QString VQX3AutomationDashboardAvatarButtonIdentifier =
+    QStringLiteral("VQX3AutomationDashboardAvatarButtonIdentifier");
 inline const QString VQX3AutomationDashboardBridgedLineButtonIdentifier =
     QStringLiteral("VQX3AutomationDashboardBridgedLineButtonIdentifier");
 inline const QString VQX3AutomationDashboardCallFeaturesIdentifier =
@@ -123,6 +125,10 @@ public:
     static QString presenceBadgeImageName(bool sendAllCalls, bool forwarding, KXPresenceState presenceState);
     void setPresenceBadgeForPresence(std::optional<KXPresenceState> presenceState = std::nullopt);
     VQX3HoverButton* presenceButton() const { return m_presenceButton; }
+    // The button over the user's picture; it opens the user popup, as the presence
+    // button and a click on the name do.
+    VQX3HoverButton* avatarButton() const { return m_avatarButton; }
+    QWidget* nameLabel() const;
 
     // The voicemail button: its picture tells whether a message waits, it can be
     // pressed while audio calls can be started, and it calls the voicemail.
@@ -133,7 +139,7 @@ public:
     QString voiceMailImageName() const { return m_voiceMailImageName; }
     QString presenceBadgeImageName() const { return m_presenceBadgeImageName; }
     // Opens the user popup (presence, note, incoming call features, sign-out) under the
-    // presence button; from the keyboard it takes the focus.
+    // user's picture; from the keyboard it takes the focus.
     void showUserPopupWindow(bool fromKeyboard);
     VQX3UserPopupViewController* userPopup() const;
     // The popup of the calendars the meetings list shows, made at first use.
@@ -207,6 +213,7 @@ private:
     VQX3ToggleButton* m_activeTabButton = nullptr;
     QLabel* m_descriptionLabel = nullptr;
     VQX3HoverButton* m_presenceButton = nullptr;
+    VQX3HoverButton* m_avatarButton = nullptr;
     QString m_presenceBadgeImageName;
     KXPresenceState m_presenceState = KXPresenceState::Unspecified;
     std::unique_ptr<VQX3NexboardSettingsWindowController> m_nexboardSettingsWindowController;

@@ -145,6 +145,7 @@ void VQX3UserDashboardViewController::updateUserDetails() {
     m_userName = {first, last};
     if (!first.isEmpty() || !last.isEmpty()) {
         m_nameLabel->setText(first + QLatin1Char(' ') + last);
+        m_nameLabel->setAccessibleName(m_nameLabel->text().trimmed());
     }
     m_hasAvatarImage = details->hasAvatarImage();
     m_avatarImage = m_hasAvatarImage ? details->avatarImage()
@@ -153,6 +154,8 @@ void VQX3UserDashboardViewController::updateUserDetails() {
 }
 
 QString VQX3UserDashboardViewController::userNameText() const { return m_nameLabel->text(); }
+
+QWidget* VQX3UserDashboardViewController::nameLabel() const { return m_nameLabel; }
 
 void VQX3UserDashboardViewController::updateBridgedLineAppearanceButton() {
     if (!m_bridgedLineAppearanceButton) {

@@ -19,6 +19,9 @@
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserData.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -141,16 +144,23 @@ VQX3LogoutWindowController* VQX3WindowManager::logoutWindow() {
             }
         };
         delegate.settingsOpenRequested = [this] { showConfigurationWindow(); };
-        if (!delegate.userDetails) {
-            // Until the contacts know the user, the window names the account last used.
-            delegate.userDetails = [] {
-                VQX3LogoutWindowController::UserDetails details;
-                if (auto client = VQX3Container::defaultContainer()->component<VQXLClient>()) {
-                    details.displayName = client->configurationManager()->lastEmailAddress();
+        // The user the contacts know; until they know one, the account last used.
+        delegate.userDetails = [] {
+            VQX3LogoutWindowController::UserDetails details;
+            const auto container = VQX3Container::defaultContainer();
+            const auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+            if (const auto provider = contacts ? contacts->userDetailsProvider() : nullptr) {
+                details.displayName = provider->displayName();
+                if (provider->userDetails()->hasAvatarImage()) {
+                    details.avatarImage = provider->userDetails()->avatarImage();
                 }
-                return details;
-            };
-        }
+            }
+            const auto client = container ? container->component<VQXLClient>() : nullptr;
+            if (details.displayName.isEmpty() && client) {
+                details.displayName = client->configurationManager()->lastEmailAddress();
+            }
+            return details;
+        };
         m_logoutWindow = std::make_unique<VQX3LogoutWindowController>(
             VQX3Container::defaultContainer()->component<VQXLClient>(), delegate);
     }

@@ -25,6 +25,7 @@ from desktop import Desktop, StepFailed  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
+USER_NAME = "Alice Archer"
 ANSWERING_NUMBER = "5000"
 CONFERENCE_NUMBER = "7000"
 CALL_BACK_NUMBER = "5002"  # Bob's line: it answers, hangs up, and Bob calls back
@@ -58,6 +59,8 @@ def main_window(d):
             return checked == [tab]
 
         d.wait_until(f"the {tab} tab to be the one checked tab", only_this_checked, 10)
+    d.step = "the user's name in the main window's header"
+    d.wait_for("the user's name in the header", name=USER_NAME, seconds=20)
 
 
 def earlier_days(d):
@@ -123,8 +126,11 @@ def call_back_from_the_history(d):
 def call_from_the_dial_bar(d):
     d.step = "a call from the dial bar"
     field = d.wait_for("the dial bar", role="text", name="Search or dial")
-    d.type_into(field, ANSWERING_NUMBER)
+    type_keys(d, field, ANSWERING_NUMBER)
+    d.wait_for("the search's Cancel while the number is typed", role="push button", name="Cancel", seconds=5)
     d.key(driver.KEY_RETURN)
+    d.wait_until("the search to end with the call",
+                 lambda: not d.find_all(role="push button", name="Cancel"), 10)
     d.step = "the call in the call stack"
     hold = d.wait_for("the call's hold button", role="push button", contains="hold", seconds=20)
     d.press(hold)
@@ -220,6 +226,11 @@ def find_carol(d):
     d.key(driver.KEY_RETURN)
     details = d.wait_for("Carol's details", role="filler", name="Contact details", seconds=10)
     d.wait_for("Carol's name in her details", contains="Carol Castillo", within=details, seconds=10)
+    d.step = "Carol called at her work number from her details"
+    d.wait_for("her work number", role="label", name="+15550101003", within=details)
+    d.press(d.wait_for("the Call button of her work number", role="push button", name="Call", within=details))
+    d.wait_for("the call to Carol in the call stack", role="push button", contains="end call", seconds=20)
+    end_the_call(d)
 
 
 
@@ -370,6 +381,7 @@ def sign_out(d):
     d.press_when_shown("the sign-out button", role="push button", contains="sign out", seconds=10, visible=False)
     d.step = "sign out: the signed-out window offers to sign in again"
     d.wait_for("the sign-in button of the signed-out window", role="push button", name="SIGN IN", seconds=30)
+    d.wait_for("the user's name in the signed-out window", role="label", name=USER_NAME, seconds=10)
 
 
 def nothing_loaded_before_use(d, desktop):

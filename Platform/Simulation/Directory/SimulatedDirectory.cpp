@@ -90,6 +90,7 @@ SimulatedDirectory::SimulatedDirectory() {
         person.lastName = QLatin1String(row.last);
         person.displayName = person.firstName + QLatin1Char(' ') + person.lastName;
         person.email = person.uid + QLatin1Char('@') + domain;
+        person.lineAddress = QLatin1String(row.extension) + QLatin1Char('@') + domain;
         person.workPhone = QStringLiteral("+1 555 010 ") + QLatin1String(row.extension);
         person.mobilePhone = QStringLiteral("+1 555 020 ") + QLatin1String(row.extension);
         person.department = QLatin1String(row.department);
@@ -171,6 +172,15 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, 
         case SimulatedDirectoryMatch::Number:
             matches = simulatedDirectoryNumberMatches(person, trimmed);
             break;
+        case SimulatedDirectoryMatch::Own: {
+            QString address = trimmed;
+            if (address.startsWith(QLatin1String("sip:"), Qt::CaseInsensitive)) {
+                address = address.mid(4);
+            }
+            matches = simulatedDirectoryHandleMatches(person, address) ||
+                      (!person.lineAddress.isEmpty() && person.lineAddress.compare(address, Qt::CaseInsensitive) == 0);
+            break;
+        }
         case SimulatedDirectoryMatch::Any:
             matches =
                 simulatedDirectoryNameMatches(person, trimmed) || simulatedDirectoryNumberMatches(person, trimmed);

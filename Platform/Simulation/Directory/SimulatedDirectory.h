@@ -15,6 +15,7 @@ struct SimulatedDirectoryPerson {
     QString lastName;
     QString displayName;
     QString email;
+    QString lineAddress; // the person's own line (extension@domain), the address a user signs in with
     QString workPhone;
     QString mobilePhone;
     QString department;
@@ -40,8 +41,9 @@ struct SimulatedPersonalContact {
 };
 
 // How a search matches: by name (first, last, display name, e-mail), by number (the
-// digits of either phone), or by handle (the e-mail address or uid).
-enum class SimulatedDirectoryMatch : int { Name = 0, Handle = 1, Any = 2, Number = 3 };
+// digits of either phone), by handle (the e-mail address or uid), or as the signed-in
+// user's own entry (a handle or the person's line address).
+enum class SimulatedDirectoryMatch : int { Name = 0, Handle = 1, Any = 2, Number = 3, Own = 4 };
 
 // The simulated deployment's enterprise directory: the people of the demo domain
 // (a few dozen, including the demo users) and each user's own contact list. It is a

@@ -229,6 +229,10 @@ std::vector<std::shared_ptr<SimulatedPresenceListener>> SimulatedPresenceServer:
 }
 
 void SimulatedPresenceServer::startDemoActivity(const QString& user, const QList<SimulatedWatcher>& colleagues) {
+    // The user has a presence from the start: available, in automatic mode.
+    if (!hasPresence(user)) {
+        setPresence(user, SimulatedPresence());
+    }
     if (colleagues.isEmpty()) {
         return;
     }

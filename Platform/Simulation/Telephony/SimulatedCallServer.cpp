@@ -67,14 +67,52 @@ const SimulatedCallServer::Account* SimulatedCallServer::findAccount(const QStri
         }
     }
     // A bare user name or extension reaches the account with that user part.
-    if (!wanted.contains(QLatin1Char('@'))) {
+    const bool bare = !wanted.contains(QLatin1Char('@'));
+    if (bare) {
         for (const auto& account : m_accounts) {
             if (userPart(account->address) == wanted) {
                 return account.get();
             }
         }
     }
+    // One of the account's numbers, bare or at its domain.
+    const QString digits = dialledDigits(userPart(wanted));
+    if (!digits.isEmpty()) {
+        const QString domain = wanted.mid(userPart(wanted).size());
+        for (const auto& account : m_accounts) {
+            if (account->numbers.contains(digits) &&
+                (bare || account->address.mid(userPart(account->address).size()) == domain)) {
+                return account.get();
+            }
+        }
+    }
     return nullptr;
+}
+
+QString SimulatedCallServer::dialledDigits(const QString& userPart) {
+    QString digits;
+    for (const QChar c : userPart) {
+        if (c.isDigit()) {
+            digits.append(c);
+        } else if (!QStringLiteral("+()-. ").contains(c)) {
+            return QString();
+        }
+    }
+    return digits;
+}
+
+void SimulatedCallServer::setAbsentAnswer(const QString& address, const SimulatedRemotePartyScript& script) {
+    if (Account* account = findAccount(address)) {
+        account->absentAnswer = script;
+    }
+}
+
+void SimulatedCallServer::addAccountNumber(const QString& address, const QString& number) {
+    const QString digits = dialledDigits(number.trimmed());
+    Account* account = findAccount(address);
+    if (account && !digits.isEmpty() && !account->numbers.contains(digits)) {
+        account->numbers.append(digits);
+    }
 }
 
 void SimulatedCallServer::addAccount(const QString& address, const QString& password, const QString& displayName) {
@@ -813,6 +851,10 @@ void SimulatedCallServer::route(qint64 dialogId) {
             return;
         }
         auto callee = account->endpoint.lock();
+        if (!callee && account->absentAnswer) {
+            runScript(dialogId, *account->absentAnswer);
+            return;
+        }
         if (!callee) {
             fail(dialogId, SimulatedTelephonyCode::UserTemporarilyUnavailable, 480);
             return;

@@ -89,6 +89,16 @@ public:
     bool removeAccount(const QString& address);
     bool hasAccount(const QString& address) const;
     QString displayNameForAccount(const QString& address) const;
+    // A directory number of the account (a DID, mobile, ...): a call to it in any
+    // dialling form ("+1 555 010 1003", "+15550101003", "15550101003"), bare or at the
+    // account's domain, reaches the account. A number without digits is ignored.
+    void addAccountNumber(const QString& address, const QString& number);
+    // The digits of a dialled user part, empty when it holds anything but digits and
+    // the dialling signs (+ ( ) - . and blanks).
+    static QString dialledDigits(const QString& userPart);
+    // While no client of the account is registered, its calls follow the script (the
+    // person answering elsewhere) in place of failing as unavailable.
+    void setAbsentAnswer(const QString& address, const SimulatedRemotePartyScript& script);
     // The next registrations of the account fail with the code (302 server ended,
     // 304 maximum registrations exceeded, ...) until cleared.
     void setRegistrationFailure(const QString& address, int code, bool willRetry = false);

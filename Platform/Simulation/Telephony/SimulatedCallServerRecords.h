@@ -12,6 +12,8 @@ struct SimulatedCallServer::Account {
     QString address;
     QString password;
     QString displayName;
+    QStringList numbers; // the digits of the account's directory numbers
+    std::optional<SimulatedRemotePartyScript> absentAnswer;
     std::optional<RegistrationResult> registrationFailure;
     std::weak_ptr<SimulatedCallEndpoint> endpoint;
     QString voicemailNumber;

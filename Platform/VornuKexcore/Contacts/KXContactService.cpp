@@ -745,7 +745,7 @@ void KXContactService::retrieveSelfContactWithCompletionHandler(SelfContactHandl
         return;
     }
     KXDirectoryQuery query;
-    query.kind = KXDirectoryQuery::Kind::Handle;
+    query.kind = KXDirectoryQuery::Kind::Own;
     query.text = m_userAddress;
     query.maxResults = 1;
     searchDirectory(query,

@@ -1,10 +1,15 @@
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/CallLog/SimulatedCallLogServer.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -13,6 +18,17 @@ namespace {
 
 struct DeploymentTestStore {
     QStringList entries;
+};
+
+class DeploymentTestEndpoint : public SimulatedCallEndpoint {
+public:
+    void dialogOffered(qint64, const QString&, const QString&) override {}
+    void dialogAlerting(qint64) override {}
+    void dialogAnswered(qint64) override {}
+    void dialogFailed(qint64, int, int) override {}
+    void dialogEnded(qint64) override {}
+    void dialogRemoteHoldChanged(qint64, bool) override {}
+    void dialogJoinedConference(qint64, const std::shared_ptr<SimulatedConferenceBridge>&) override {}
 };
 
 } // namespace
@@ -55,6 +71,12 @@ TEST(DeploymentTest, TheDemoUsersLineHasCallFeatures) {
     EXPECT_TRUE(features.isFeatureAllowed(alice, 11)) << "group pickup";
     EXPECT_EQ(features.autodials(alice).size(), 2);
     EXPECT_FALSE(features.isFeatureAllowed(QStringLiteral("1002@demo.lorimel.test"), 2));
+
+    // Her own presence is there before she publishes one: available, automatic.
+    const auto& presence = deployment.store<SimulatedPresenceServer>();
+    ASSERT_TRUE(presence.hasPresence(alice));
+    EXPECT_EQ(presence.presenceOf(alice).manualState, 0);
+    EXPECT_EQ(presence.presenceOf(alice).overallState, 2);
 }
 
 TEST(DeploymentTest, TheDemoUserStartsWithCallsAndConversationsOnce) {
@@ -91,4 +113,70 @@ TEST(DeploymentTest, TheDemoUserStartsWithCallsAndConversationsOnce) {
                                     {{QStringLiteral("mallory@demo.lorimel.test"), QStringLiteral("Hi"), 5, {}}})
             .isEmpty());
     EXPECT_EQ(messaging.conversationsOf(alice).size(), 3);
+}
+
+TEST(DeploymentTest, ADemoUsersDirectoryNumbersRingTheUsersLine) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    SimulatedDeployment& deployment = SimulatedDeployment::shared();
+    deployment.registerSipAccounts();
+    auto server = deployment.callServer();
+    const QString alice = QStringLiteral("1001@demo.lorimel.test");
+    const QString carol = QStringLiteral("1003@demo.lorimel.test");
+    QString password;
+    for (const auto& account : deployment.provisioning().sipAccounts()) {
+        if (account.userName + QLatin1Char('@') + account.domain == carol) {
+            password = account.password;
+        }
+    }
+    auto carolsClient = std::make_shared<DeploymentTestEndpoint>();
+    ASSERT_EQ(server->registerEndpoint(carol, password, carolsClient).code, 0);
+
+    const struct {
+        const char* dialled;
+        bool ringsCarol;
+    } cases[] = {
+        {"+15550101003", true},                       // her work number as the details call it
+        {"+1 555 010 1003", true},                    // as the directory lists it
+        {"15550101003", true},                        // without the plus
+        {"+1 (555) 020-1003", true},                  // her mobile number
+        {"sip:+15550101003@demo.lorimel.test", true}, // at her domain
+        {"1003", true},                               // her extension, as before
+        {"+15550101003@elsewhere.test", false},       // another domain's number
+        {"+15550109999", false},                      // nobody's number
+        {"+1555010100", false},                       // a digit short
+    };
+    for (const auto& c : cases) {
+        const qint64 id = server->placeCall(alice, {}, QLatin1String(c.dialled));
+        clock->advance(0.1);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
+        const auto state = server->dialogState(id);
+        ASSERT_TRUE(state) << c.dialled;
+        if (c.ringsCarol) {
+            EXPECT_EQ(*state, SimulatedCallServer::DialogState::Alerting) << c.dialled;
+            EXPECT_EQ(server->dialogCallee(id), carol) << c.dialled;
+            EXPECT_EQ(server->dialogCalleeDisplayName(id), QStringLiteral("Carol Castillo")) << c.dialled;
+            server->hangUpDialog(id, carolsClient.get());
+        } else {
+            EXPECT_EQ(*state, SimulatedCallServer::DialogState::Failed) << c.dialled;
+        }
+    }
+
+    // In the demo a colleague who is not signed in rings and answers elsewhere.
+    deployment.addDemoParties();
+    const auto run = [&](double seconds) {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(0.1);
+            QCoreApplication::processEvents();
+        }
+    };
+    const qint64 toBob = server->placeCall(alice, {}, QStringLiteral("+1 555 010 1002"));
+    run(0.5);
+    EXPECT_EQ(server->dialogState(toBob), SimulatedCallServer::DialogState::Alerting);
+    EXPECT_EQ(server->dialogCalleeDisplayName(toBob), QStringLiteral("Bob Brennan"));
+    run(3.5);
+    EXPECT_EQ(server->dialogState(toBob), SimulatedCallServer::DialogState::Connected);
+    Clock::setCurrent(nullptr);
 }

@@ -120,7 +120,8 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
     const QStringList bottom{QStringLiteral("button New Conversation"),
                              QStringLiteral("button Manage audio and video devices"),
                              QStringLiteral("button Options and Settings")};
-    const QStringList strip{QStringLiteral("button Presence"), QStringLiteral("button Voicemail")};
+    const QStringList strip{QStringLiteral("button My account"), QStringLiteral("button Presence"),
+                            QStringLiteral("button Voicemail")};
     auto* tabs = main->tabBarViewController();
     const struct {
         QAbstractButton* tab;

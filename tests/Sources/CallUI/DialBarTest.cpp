@@ -106,6 +106,8 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(calls, QStringList{QStringLiteral("(555) 123-4567")});
     EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(cancels, 2) << "the number typed was a search too: calling it ends the search";
+    EXPECT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
 }
 
 TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogglesItsBits) {

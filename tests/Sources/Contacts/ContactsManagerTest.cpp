@@ -313,6 +313,21 @@ TEST_F(ContactsManagerTest, TheUserDetailsComeFromTheBestSourceThatAnswersAndCha
     provider->clear();
     EXPECT_EQ(posts, 2);
 
+    // Signed in by her line, as the deployment's registration names her: her own
+    // contact is found by that address as well.
+    auto line = KXContactService::create(QStringLiteral("1001@demo.lorimel.test"),
+                                         TestSupport::homeDirectory() + QStringLiteral("/line.sqlite"));
+    line->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return line->serviceAvailable(); }));
+    auto byLine = std::make_shared<VQX3UserDetailsProvider>(line, QString(), QString(), QStringLiteral("1001"),
+                                                            VQX3Contact::FirstNameFirst);
+    byLine->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return posts == 3; }));
+    EXPECT_EQ(byLine->userDetails()->source(), VQX3UserDetailsSource::KXSDKSelfContact);
+    EXPECT_EQ(byLine->userDetails()->firstName(), QStringLiteral("Alice"));
+    EXPECT_EQ(byLine->userDetails()->lastName(), QStringLiteral("Archer"));
+    byLine.reset();
+
     // Someone the directory does not know, with their own card in the local address
     // book: the card answers (source 3); a record of a better source is kept.
     const QString nobody = QStringLiteral("nobody@demo.lorimel.test");

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -138,6 +140,12 @@ TEST(ContactDetailsViewTest, ManagerCaptionsGoBesideTheirFieldsOnlyWhenBothAreSh
     for (const Case& c : {Case{59.9, 60, true}, Case{60, 10, false}, Case{10, 60.1, false}, Case{0, 0, true}}) {
         EXPECT_EQ(VQX3ContactDetailsView::managerCaptionsSideBySide(c.manager, c.department), c.sideBySide)
             << c.manager << " " << c.department;
+    }
+    // Each row without a value gives its lines back.
+    for (const auto& [sideBySide, rows, height] :
+         {std::tuple{true, 2, 50}, std::tuple{true, 1, 32}, std::tuple{false, 2, 86}, std::tuple{false, 1, 50},
+          std::tuple{true, 0, 0}, std::tuple{false, 0, 0}}) {
+        EXPECT_EQ(VQX3ContactDetailsView::managerBlockHeight(sideBySide, rows), height) << sideBySide << " " << rows;
     }
 }
 
@@ -394,6 +402,37 @@ TEST_F(ContactDetailsPaneTest, ADirectoryResultIsSavedWithItsPreferredNumberAsDe
         EXPECT_FALSE(field.isDefaultPhoneNumber) << field.phoneNumber.toStdString();
     }
     TestSupport::runUntil([&] { return !plain.isProgressAnimationRunning(); });
+}
+
+TEST_F(ContactDetailsPaneTest, ADirectoryColleagueShowsOnlyTheRowsWithValuesAndFitsThePanesWidth) {
+    KXContactData data;
+    data.contactId = QStringLiteral("dir-carol");
+    data.firstName = QStringLiteral("Carol");
+    data.lastName = QStringLiteral("Castillo");
+    data.displayName = QStringLiteral("Carol Castillo");
+    data.location = QStringLiteral("Madrid");
+    data.department = QStringLiteral("Engineering");
+    data.extendedContactDetailsAvailable = true;
+    data.phoneNumbers = {phone(QStringLiteral("+15550101003"), KXContactPhoneNumberType::Work),
+                         phone(QStringLiteral("+15550201003"), KXContactPhoneNumberType::Mobile)};
+    data.emailAddresses = {
+        {QStringLiteral("carol.castillo.of.engineering@demo.lorimel.test"), KXContactEmailAddressType::Work, false}};
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), true), manager);
+    details.setDelegate(&delegate);
+    details.resize(350, 700); // the pane in a main window of its usual width
+    details.show();
+    TestSupport::processEvents();
+    const VQX3ContactDetailsView* view = details.detailView();
+    EXPECT_FALSE(view->managerLabel()->isVisibleTo(view)) << "no manager: no caption";
+    EXPECT_FALSE(view->contactManagerField()->isVisibleTo(view));
+    EXPECT_TRUE(view->deptLabel()->isVisibleTo(view));
+    EXPECT_EQ(VQX3ContactDetailsView::blockHeight(view->managerView()),
+              VQX3ContactDetailsView::managerBlockHeight(view->managerCaptionsAreSideBySide(), 1));
+    auto* scroll = details.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+        << "needs " << scroll->widget()->minimumSizeHint().width() << " of " << scroll->viewport()->width();
+    grab(&details, QStringLiteral("contact-details-colleague"));
 }
 
 } // namespace contact_details_pane

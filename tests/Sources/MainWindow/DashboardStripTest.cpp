@@ -14,6 +14,7 @@
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
+#include "Sources/MainWindow/VQX3UserPopupViewController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAccessible>
@@ -73,6 +74,37 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
     EXPECT_EQ(strip.statusTextField()->text(), QStringLiteral("At lunch"));
     NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
     EXPECT_FALSE(strip.statusTextField()->isVisibleTo(&strip));
+}
+
+TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserPopup) {
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    strip.resize(420, VQX3UserDashboardViewController::StripHeight);
+    strip.show();
+    TestSupport::processEvents();
+    VQX3HoverButton* avatar = strip.avatarButton();
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->objectName(), VQX3AutomationDashboardAvatarButtonIdentifier);
+    EXPECT_TRUE(avatar->geometry().intersects(strip.presenceButton()->geometry())) << "the dot sits on the picture";
+    int requests = 0;
+    const auto opened = [&] {
+        const bool shown =
+            strip.userPopupRequests() == ++requests && strip.userPopup() && strip.userPopup()->isVisible();
+        if (strip.userPopup()) {
+            strip.userPopup()->hide();
+        }
+        return shown;
+    };
+
+    // A screen reader presses the picture's button by its name.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(avatar);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("My account"));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(opened()) << "the picture";
+    QTest::mouseClick(strip.nameLabel(), Qt::LeftButton);
+    EXPECT_TRUE(opened()) << "the name";
+    strip.presenceButton()->click();
+    EXPECT_TRUE(opened()) << "the presence dot";
 }
 
 TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndTheSearchsCancelSwitchesItBack) {

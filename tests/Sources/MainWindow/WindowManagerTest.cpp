@@ -1,13 +1,20 @@
 #include "support/TestSupport.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -84,4 +91,27 @@ TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifi
     EXPECT_FALSE(settings->isVisible());
     EXPECT_EQ(answered, 1) << "the plain showing has no handler";
     EXPECT_EQ(windows.configurationWindowRequests(), 2);
+}
+
+TEST(WindowManagerSignedOut, TheSignedOutWindowNamesTheUserWhoSignedOut) {
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
+                                               QStringLiteral("contactsManager"), contacts)})
+        ->makeDefault();
+    contacts->userDetailsProvider()->setUserDetails(
+        std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Alice"),
+                                          QStringLiteral("Archer"), QString(), QString(), QImage()));
+    {
+        VQX3WindowManager windows;
+        // Signing out shows the window while the user is still known...
+        windows.showLogoutWindow(false);
+        ASSERT_TRUE(windows.logoutWindowController());
+        EXPECT_EQ(windows.logoutWindowController()->nameTextField()->accessibleName(), QStringLiteral("Alice Archer"));
+        // ...and the contacts forgetting the user at its end changes nothing there.
+        contacts->setContactService(nullptr);
+        windows.showLogoutWindow(false);
+        EXPECT_EQ(windows.logoutWindowController()->nameTextField()->accessibleName(), QStringLiteral("Alice Archer"));
+        windows.closeLogoutWindow();
+    }
+    VQX3Container::resetDefaultContainer();
 }

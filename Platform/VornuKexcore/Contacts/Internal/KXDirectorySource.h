@@ -12,7 +12,9 @@
 
 // One question to the enterprise directory.
 struct KXDirectoryQuery {
-    enum class Kind { Name, Number, Handle, Any, Fields };
+    // Own: the signed-in user's entry, by the address the user signed in with (a
+    // handle, or the user's line).
+    enum class Kind { Name, Number, Handle, Any, Fields, Own };
     Kind kind = Kind::Any;
     QString text;
     QString name;

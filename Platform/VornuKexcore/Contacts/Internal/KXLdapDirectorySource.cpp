@@ -259,7 +259,8 @@ QString KXLdapDirectorySource::filterForQuery(const KXDirectoryQuery& query, KXD
     case KXDirectoryQuery::Kind::Number:
         match = numberFilter(query.text);
         break;
-    case KXDirectoryQuery::Kind::Handle: {
+    case KXDirectoryQuery::Kind::Handle:
+    case KXDirectoryQuery::Kind::Own: {
         const QString v = escapeFilterValue(query.text.trimmed());
         match = QStringLiteral("(|(mail=%1)%2)").arg(v, anyOf(schema.account, v));
         break;

@@ -30,6 +30,9 @@ public:
             case KXDirectoryQuery::Kind::Handle:
                 found = directory.search(query.text, SimulatedDirectoryMatch::Handle, query.maxResults);
                 break;
+            case KXDirectoryQuery::Kind::Own:
+                found = directory.search(query.text, SimulatedDirectoryMatch::Own, query.maxResults);
+                break;
             case KXDirectoryQuery::Kind::Any:
                 found = directory.search(query.text, SimulatedDirectoryMatch::Any, query.maxResults);
                 break;
