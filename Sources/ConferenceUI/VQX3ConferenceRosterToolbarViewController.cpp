@@ -13,6 +13,7 @@
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
@@ -20,17 +21,52 @@
 #include "Sources/Video/VQX3VideoComponentView.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
+QIcon toolbarIcon(const QString& image, const QString& active = QString()) {
+    QIcon icon;
+    const auto add = [&icon](const QString& name, QIcon::State state) {
+        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name + QStringLiteral(".normal"))),
+                       QIcon::Normal, state);
+        // The hover picture marks the button that has the keyboard focus.
+        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name + QStringLiteral(".hover"))),
+                       QIcon::Active, state);
+    };
+    add(image, QIcon::Off);
+    if (!active.isEmpty()) {
+        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(active)), QIcon::Normal, QIcon::On);
+        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(active + QStringLiteral("Hover"))),
+                       QIcon::Active, QIcon::On);
+    }
+    return icon;
+}
+
+// A picture button of the strip: its title is its tooltip and accessible name, not
+// drawn, so that the seven controls fit the roster side's width.
 QPushButton* makeButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessibleName,
                         bool checkable) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(parent);
     button->setObjectName(identifier);
     button->setAccessibleName(accessibleName);
+    button->setToolTip(title);
     button->setCheckable(checkable);
     button->setFocusPolicy(Qt::StrongFocus);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"
+                                         "QPushButton:hover { background: %1; border-radius: 4px; }")
+                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")).name()));
     return button;
+}
+
+QLabel* makeSeparator(QWidget* parent) {
+    auto* separator = new QLabel(parent);
+    separator->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("confroster-separator"))));
+    separator->setFixedSize(1, 28);
+    return separator;
 }
 } // namespace
 
@@ -44,68 +80,89 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     view->setPalette(palette);
+    // Left to right: leave | devices, sharing, meeting controls ... recording | camera, mute,
+    // each at its own width, so that the strip fits the 300 points of the roster side.
     auto* layout = new QHBoxLayout(view);
-    layout->setContentsMargins(4, 8, 4, 8);
-    layout->setSpacing(2);
-    // Seven controls in the 300 points of the roster side: their titles a little smaller.
-    QFont font = view->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    view->setFont(font);
+    layout->setContentsMargins(SidePadding, 0, SidePadding, 0);
+    layout->setSpacing(0);
     m_leaveButton = makeButton(
         view, VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Conference Leave"),
         false);
-    m_leaveButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"));
+    m_leaveButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarLeaveButton")));
     m_cameraButton =
         makeButton(view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.title", "Camera"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.tooltip", "Block camera"),
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
                                        "Conference Disable Video"),
                    true);
+    m_cameraButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarDisableVideoButton"),
+                                        QStringLiteral("ConferenceRosterToolbarDisableVideoButton.active")));
     m_muteButton = makeButton(
         view, VQX3AutomationConferenceRosterMuteAudioButtonIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.title", "Mute"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
-    m_mediaButton =
-        makeButton(view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.title", "Devices"),
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
-                                       "Conference Media Options"),
-                   true);
-    m_mediaButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
-                                                  "Manage audio and video devices"));
+    m_muteButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarMuteAudioButton"),
+                                      QStringLiteral("ConferenceRosterToolbarMuteAudioButton.active")));
+    m_mediaButton = makeButton(view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
+                               VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
+                                                   "Manage audio and video devices"),
+                               VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
+                                                   "Conference Media Options"),
+                               true);
+    m_mediaButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarMediaOptionsButton")));
     // The meeting-controls menu: the moderator controls with the recording, becoming
     // moderator, adding participants.
     m_moreButton = makeButton(
         view, VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.title", "Controls"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
         false);
-    m_moreButton->setToolTip(m_moreButton->accessibleName());
+    m_moreButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarMeetingsControlButton")));
     // The recording badge: shown while the meeting records; pauses or resumes it.
     m_recordingButton = makeButton(
         view, VQX3AutomationConferenceRosterRecordingIndicatorIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), false);
-    m_recordingButton->setToolTip(m_recordingButton->accessibleName());
     // Sharing: created disabled, enabled once the collaboration allows it.
     m_collaborationButton =
         makeButton(view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.title", "Share"),
+                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"),
                    VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
                                        "Conference Colaboration Options"),
                    true);
-    m_collaborationButton->setToolTip(
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"));
+    m_collaborationButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton")));
     m_collaborationButton->setEnabled(false);
+    for (const auto& [button, width] :
+         {std::pair{m_leaveButton, LeaveButtonWidth}, std::pair{m_mediaButton, MediaButtonsWidth},
+          std::pair{m_collaborationButton, CollaborationOptionsButtonWidth},
+          std::pair{m_moreButton, MeetingsControlButtonWidth}, std::pair{m_recordingButton, RecordingIndicatorWidth},
+          std::pair{m_cameraButton, DisableVideoButtonWidth}, std::pair{m_muteButton, MediaButtonsWidth}}) {
+        button->setFixedSize(width, ButtonHeight);
+        button->setIconSize(QSize(std::min(width, 40), 28));
+    }
+    m_recordingButton->setIconSize(QSize(RecordingIndicatorWidth, RecordingIndicatorWidth));
+    m_collaborationButton->setIconSize(QSize(28, 28));
     layout->addWidget(m_leaveButton);
+    layout->addSpacing(8);
+    layout->addWidget(makeSeparator(view));
+    layout->addSpacing(8);
     layout->addWidget(m_mediaButton);
+    m_collaborationSpacing = new QWidget(view);
+    m_collaborationSpacing->setFixedWidth(ButtonsPadding);
+    layout->addWidget(m_collaborationSpacing);
     layout->addWidget(m_collaborationButton);
+    layout->addSpacing(ButtonsPadding);
     layout->addWidget(m_moreButton);
     layout->addStretch(1);
+    layout->addSpacing(ButtonsPadding);
     layout->addWidget(m_recordingButton);
+    layout->addSpacing(8);
+    layout->addWidget(makeSeparator(view));
+    layout->addSpacing(8);
     layout->addWidget(m_cameraButton);
+    layout->addSpacing(8);
     layout->addWidget(m_muteButton);
     m_view = view;
 
@@ -124,10 +181,11 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     const QVariant callId = QVariant::fromValue(m_callId);
     m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus,
                                           [this](const Notification&) { updateRecordingStatus(); }));
-    m_tokens.push_back(center.addObserver(
-        VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification, [this](const Notification&) {
-            m_mediaButton->setChecked(m_deviceSettingsWindow && m_deviceSettingsWindow->isVisible());
-        }));
+    m_tokens.push_back(center.addObserver(VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification,
+                                          [this](const Notification&) {
+                                              VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
+                                              m_mediaButton->setChecked(window && window->isVisible());
+                                          }));
     updateRecordingStatus();
     m_tokens.push_back(center.addObserver(
         VQX3CallDidChangeMuteStatusNotification,
@@ -171,7 +229,6 @@ VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewContr
         m_collaborationMenu->disconnect(this);
         m_collaborationMenu->close();
     }
-    delete m_deviceSettingsWindow.data(); // a window of its own
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
@@ -188,7 +245,9 @@ void VQX3ConferenceRosterToolbarViewController::setCollaborationOptionsEnabled(b
 }
 
 void VQX3ConferenceRosterToolbarViewController::setCollaborationOptionsButtonVisibility(bool visible) {
+    // Without it the meeting-controls button follows the devices button.
     m_collaborationButton->setVisible(visible);
+    m_collaborationSpacing->setVisible(visible);
 }
 
 void VQX3ConferenceRosterToolbarViewController::collaborationOptionsAction() {
@@ -315,16 +374,19 @@ void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
 }
 
 void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
-    if (!m_deviceSettingsWindow) {
-        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
-        m_deviceSettingsWindow->setActivationButton(m_mediaButton);
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("mediaOptionsAction:"));
+    if (!m_rosterDelegate) {
+        m_mediaButton->setChecked(false);
+        return;
     }
-    if (m_deviceSettingsWindow->isVisible()) {
-        m_deviceSettingsWindow->closePopover();
-    } else {
-        m_deviceSettingsWindow->showRelativeToRect(QRectF(m_mediaButton->rect()), m_mediaButton);
-        m_mediaButton->setChecked(true);
+    VQX3DeviceSettingsWindow* window = m_rosterDelegate->deviceSettingsWindow();
+    if (window && window->isVisible()) {
+        window->closePopover();
+        return;
     }
+    m_rosterDelegate->showDeviceSettingsMenu(m_mediaButton);
+    window = m_rosterDelegate->deviceSettingsWindow();
+    m_mediaButton->setChecked(window && window->isVisible());
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
@@ -332,9 +394,9 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
     const bool shown = session && session->isConferenceRecordingActiveOrPaused();
     const bool paused = session && session->isConferenceRecordingPaused();
     m_recordingButton->setVisible(shown);
-    m_recordingButton->setText(
-        paused ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.paused", "Paused")
-               : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"));
+    m_recordingButton->setIcon(QPixmap::fromImage(
+        VQX3ToolkitImages::imageNamed(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
+                                             : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
     m_recordingButton->setProperty("paused", paused);
     m_recordingButton->setAccessibleDescription(
         paused ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused") : QString());
@@ -350,5 +412,5 @@ void VQX3ConferenceRosterToolbarViewController::recordingIndicatorClicked() {
 }
 
 VQX3DeviceSettingsWindow* VQX3ConferenceRosterToolbarViewController::deviceSettingsWindow() const {
-    return m_deviceSettingsWindow;
+    return m_rosterDelegate ? m_rosterDelegate->deviceSettingsWindow() : nullptr;
 }

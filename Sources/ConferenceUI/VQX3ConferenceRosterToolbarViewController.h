@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 class VQX3CallSession;
@@ -30,10 +31,13 @@ inline const QString VQX3AutomationConferenceRosterMeetingsControlButtonIdentifi
 inline const QString VQX3AutomationConferenceRosterRecordingIndicatorIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier");
 
-// Told of the toolbar's changes that the left panel acts on.
+// Told of the toolbar's changes that the left panel acts on; the panel owns the device
+// popover that the toolbar's device button opens and closes.
 class VQX3ConferenceRosterToolbarViewControllerDelegate {
 public:
     virtual ~VQX3ConferenceRosterToolbarViewControllerDelegate() = default;
+    virtual void showDeviceSettingsMenu(QAbstractButton* sender) { (void)sender; }
+    virtual VQX3DeviceSettingsWindow* deviceSettingsWindow() const { return nullptr; }
     virtual void muteAudioStatusDidChange(bool byRemote) { (void)byRemote; }
 };
 
@@ -46,6 +50,17 @@ class VQX3ConferenceRosterToolbarViewController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceRosterToolbarViewController");
     static constexpr int ToolbarHeight = 52;
+    // The strip's measures: side padding, the gap between the middle buttons, each
+    // button's width and the height of all of them.
+    static constexpr int SidePadding = 6;
+    static constexpr int ButtonsPadding = 6;
+    static constexpr int LeaveButtonWidth = 28;
+    static constexpr int MediaButtonsWidth = 40;
+    static constexpr int CollaborationOptionsButtonWidth = 36;
+    static constexpr int MeetingsControlButtonWidth = 36;
+    static constexpr int RecordingIndicatorWidth = 20;
+    static constexpr int DisableVideoButtonWidth = 28;
+    static constexpr int ButtonHeight = 38;
 
     explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
@@ -55,7 +70,8 @@ public:
     // Opens the meeting-controls menu next to its button.
     QPushButton* meetingsControlButton() const { return m_moreButton; }
     void showConferenceMenu();
-    // The device popover, opened from its button and closed by a second press.
+    // The roster delegate's device popover, opened from its button and closed by a
+    // second press.
     QPushButton* mediaOptionButton() const { return m_mediaButton; }
     void mediaOptionsAction();
     VQX3DeviceSettingsWindow* deviceSettingsWindow() const;
@@ -99,9 +115,9 @@ private:
     QPushButton* m_mediaButton = nullptr;
     QPushButton* m_recordingButton = nullptr;
     QPushButton* m_collaborationButton = nullptr;
+    QWidget* m_collaborationSpacing = nullptr;
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QPointer<QWidget> m_collaborationMenu;
-    QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
     QPushButton* m_muteButton = nullptr;
     QPushButton* m_cameraButton = nullptr;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
