@@ -13,6 +13,7 @@
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -21,44 +22,48 @@
 #include "Sources/Video/VQX3VideoComponentView.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-QIcon toolbarIcon(const QString& image, const QString& active = QString()) {
-    QIcon icon;
-    const auto add = [&icon](const QString& name, QIcon::State state) {
-        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name + QStringLiteral(".normal"))),
-                       QIcon::Normal, state);
-        // The hover picture marks the button that has the keyboard focus.
-        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name + QStringLiteral(".hover"))),
-                       QIcon::Active, state);
-    };
-    add(image, QIcon::Off);
-    if (!active.isEmpty()) {
-        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(active)), QIcon::Normal, QIcon::On);
-        icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(active + QStringLiteral("Hover"))),
-                       QIcon::Active, QIcon::On);
-    }
-    return icon;
-}
+QImage toolbarImage(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
 
-// A picture button of the strip: its title is its tooltip and accessible name, not
-// drawn, so that the seven controls fit the roster side's width.
-QPushButton* makeButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessibleName,
-                        bool checkable) {
-    auto* button = new QPushButton(parent);
+// A picture button that keeps its own accessible name while its tooltip follows the
+// call's state (a toolkit button is otherwise named after its tooltip).
+template <class Base>
+class NamedButton : public Base {
+public:
+    NamedButton(QWidget* parent, QString name) : Base(parent), m_name(std::move(name)) {
+        this->setAccessibleName(m_name);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = Base::event(event);
+        if (event->type() == QEvent::ToolTipChange && this->accessibleName() != m_name) {
+            this->setAccessibleName(m_name);
+        }
+        return handled;
+    }
+
+private:
+    QString m_name;
+};
+
+// A picture button of the strip: its title is its tooltip, not drawn, so that the seven
+// controls fit the roster side's width. The on/off buttons are toggle buttons, which a
+// screen reader's toggle clicks as a press does.
+template <class Button>
+Button* makeButton(QWidget* parent, const QString& identifier, const QString& image, const QString& title,
+                   const QString& accessibleName, int width) {
+    auto* button = new NamedButton<Button>(parent, accessibleName);
     button->setObjectName(identifier);
-    button->setAccessibleName(accessibleName);
     button->setToolTip(title);
-    button->setCheckable(checkable);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"
-                                         "QPushButton:hover { background: %1; border-radius: 4px; }")
-                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Fiord")).name()));
+    button->setNormalImage(toolbarImage(image + QStringLiteral(".normal")));
+    button->setHoverImage(toolbarImage(image + QStringLiteral(".hover")));
+    button->setFixedSize(width, VQX3ConferenceRosterToolbarViewController::ButtonHeight);
     return button;
 }
 
@@ -85,65 +90,66 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(SidePadding, 0, SidePadding, 0);
     layout->setSpacing(0);
-    m_leaveButton = makeButton(
+    using Toolbar = VQX3ConferenceRosterToolbarViewController;
+    m_leaveButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarLeaveButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Conference Leave"),
-        false);
-    m_leaveButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarLeaveButton")));
-    m_cameraButton =
-        makeButton(view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.tooltip", "Block camera"),
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
-                                       "Conference Disable Video"),
-                   true);
-    m_cameraButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarDisableVideoButton"),
-                                        QStringLiteral("ConferenceRosterToolbarDisableVideoButton.active")));
-    m_muteButton = makeButton(
+        Toolbar::LeaveButtonWidth);
+    m_cameraButton = makeButton<VQX3ToggleButton>(
+        view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarDisableVideoButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.tooltip", "Block camera"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
+                            "Conference Disable Video"),
+        Toolbar::DisableVideoButtonWidth);
+    m_muteButton = makeButton<VQX3ToggleButton>(
         view, VQX3AutomationConferenceRosterMuteAudioButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarMuteAudioButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
-    m_muteButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarMuteAudioButton"),
-                                      QStringLiteral("ConferenceRosterToolbarMuteAudioButton.active")));
-    m_mediaButton = makeButton(view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
-                               VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
-                                                   "Manage audio and video devices"),
-                               VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
-                                                   "Conference Media Options"),
-                               true);
-    m_mediaButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarMediaOptionsButton")));
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"),
+        Toolbar::MediaButtonsWidth);
+    for (VQX3ToggleButton* button : {m_cameraButton, m_muteButton}) {
+        const QString image = button == m_cameraButton ? QStringLiteral("ConferenceRosterToolbarDisableVideoButton")
+                                                       : QStringLiteral("ConferenceRosterToolbarMuteAudioButton");
+        button->setAlternateNormalImage(toolbarImage(image + QStringLiteral(".active")));
+        button->setAlternateHoverImage(toolbarImage(image + QStringLiteral(".activeHover")));
+    }
+    m_mediaButton = makeButton<VQX3ToggleButton>(
+        view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarMediaOptionsButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
+                            "Manage audio and video devices"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
+                            "Conference Media Options"),
+        Toolbar::MediaButtonsWidth);
+    m_mediaButton->setAlternateNormalImage(
+        toolbarImage(QStringLiteral("ConferenceRosterToolbarMediaOptionsButton.hover")));
     // The meeting-controls menu: the moderator controls with the recording, becoming
     // moderator, adding participants.
-    m_moreButton = makeButton(
+    m_moreButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarMeetingsControlButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
-        false);
-    m_moreButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarMeetingsControlButton")));
+        Toolbar::MeetingsControlButtonWidth);
     // The recording badge: shown while the meeting records; pauses or resumes it.
-    m_recordingButton = makeButton(
+    m_recordingButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterRecordingIndicatorIdentifier,
+        QStringLiteral("ConferenceRosterToolbarRecordingStatus"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), false);
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
+        Toolbar::RecordingIndicatorWidth);
     // Sharing: created disabled, enabled once the collaboration allows it.
-    m_collaborationButton =
-        makeButton(view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"),
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
-                                       "Conference Colaboration Options"),
-                   true);
-    m_collaborationButton->setIcon(toolbarIcon(QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton")));
+    m_collaborationButton = makeButton<VQX3ToggleButton>(
+        view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
+                            "Conference Colaboration Options"),
+        Toolbar::CollaborationOptionsButtonWidth);
     m_collaborationButton->setEnabled(false);
-    for (const auto& [button, width] :
-         {std::pair{m_leaveButton, LeaveButtonWidth}, std::pair{m_mediaButton, MediaButtonsWidth},
-          std::pair{m_collaborationButton, CollaborationOptionsButtonWidth},
-          std::pair{m_moreButton, MeetingsControlButtonWidth}, std::pair{m_recordingButton, RecordingIndicatorWidth},
-          std::pair{m_cameraButton, DisableVideoButtonWidth}, std::pair{m_muteButton, MediaButtonsWidth}}) {
-        button->setFixedSize(width, ButtonHeight);
-        button->setIconSize(QSize(std::min(width, 40), 28));
-    }
-    m_recordingButton->setIconSize(QSize(RecordingIndicatorWidth, RecordingIndicatorWidth));
-    m_collaborationButton->setIconSize(QSize(28, 28));
     layout->addWidget(m_leaveButton);
     layout->addSpacing(8);
     layout->addWidget(makeSeparator(view));
@@ -166,16 +172,16 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     layout->addWidget(m_muteButton);
     m_view = view;
 
-    connect(m_leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
-    connect(m_moreButton, &QPushButton::clicked, this, [this] { showConferenceMenu(); });
-    connect(m_collaborationButton, &QPushButton::clicked, this, [this] { collaborationOptionsAction(); });
+    connect(m_leaveButton, &QAbstractButton::clicked, this, [this] { leaveConferenceAction(); });
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenu(); });
+    connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
     setCollaborationOptionsButtonVisibility(
         !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
              .toBool());
-    connect(m_mediaButton, &QPushButton::clicked, this, [this] { mediaOptionsAction(); });
-    connect(m_recordingButton, &QPushButton::clicked, this, [this] { recordingIndicatorClicked(); });
-    connect(m_muteButton, &QPushButton::clicked, this, [this] { muteAudioAction(); });
-    connect(m_cameraButton, &QPushButton::clicked, this, [this] { disableVideoAction(); });
+    connect(m_mediaButton, &QAbstractButton::clicked, this, [this] { mediaOptionsAction(); });
+    connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { recordingIndicatorClicked(); });
+    connect(m_muteButton, &QAbstractButton::clicked, this, [this] { muteAudioAction(); });
+    connect(m_cameraButton, &QAbstractButton::clicked, this, [this] { disableVideoAction(); });
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
@@ -394,9 +400,10 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
     const bool shown = session && session->isConferenceRecordingActiveOrPaused();
     const bool paused = session && session->isConferenceRecordingPaused();
     m_recordingButton->setVisible(shown);
-    m_recordingButton->setIcon(QPixmap::fromImage(
-        VQX3ToolkitImages::imageNamed(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
-                                             : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
+    const QImage badge = toolbarImage(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
+                                             : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
+    m_recordingButton->setNormalImage(badge);
+    m_recordingButton->setHoverImage(badge);
     m_recordingButton->setProperty("paused", paused);
     m_recordingButton->setAccessibleDescription(
         paused ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused") : QString());

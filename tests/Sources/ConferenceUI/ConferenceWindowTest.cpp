@@ -190,7 +190,7 @@ protected:
         settle();
         return collaborations->collaborationWithCallId(callId);
     }
-    QPushButton* shareButton(VQX3ConferenceWindowController& controller) const {
+    VQX3ToggleButton* shareButton(VQX3ConferenceWindowController& controller) const {
         return controller.leftPanelController()->toolbarViewController()->collaborationOptionsButton();
     }
 
@@ -470,14 +470,14 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
     auto* toolbar = controller->leftPanelController()->toolbarViewController();
     QWidget* strip = toolbar->view();
     EXPECT_EQ(strip->width(), 300);
-    const QList<QPushButton*> buttons{
+    const QList<QAbstractButton*> buttons{
         toolbar->leaveButton(),           toolbar->mediaOptionButton(),        toolbar->collaborationOptionsButton(),
         toolbar->meetingsControlButton(), toolbar->recordingStatusIndicator(), toolbar->disableVideoButton(),
         toolbar->muteAudioButton()};
     const auto checkLayout = [&](const char* what) {
         strip->layout()->activate();
-        QList<QPushButton*> shown;
-        for (QPushButton* button : buttons) {
+        QList<QAbstractButton*> shown;
+        for (QAbstractButton* button : buttons) {
             if (button->isVisibleTo(strip)) {
                 shown << button;
                 EXPECT_TRUE(strip->rect().contains(button->geometry()))
@@ -495,6 +495,7 @@ TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlappin
     ASSERT_TRUE(bridge->setRecordingStatus(1));
     ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->recordingStatusIndicator()->isVisibleTo(strip); }));
     checkLayout("recording");
+    EXPECT_FALSE(toolbar->recordingStatusIndicator()->image().isNull()) << "the badge shows its picture";
     grab(controller->window(), QStringLiteral("conference-toolbar-recording"));
     // Where the deployment only receives sharing the controls follow the device button.
     toolbar->setCollaborationOptionsButtonVisibility(false);
@@ -508,7 +509,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     ASSERT_TRUE(controller);
     auto* panel = controller->leftPanelController();
     auto* toolbar = panel->toolbarViewController();
-    QPushButton* mute = toolbar->muteAudioButton();
+    VQX3ToggleButton* mute = toolbar->muteAudioButton();
     EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute"));
     ASSERT_TRUE(mute->isEnabled());
     // The preference may have muted the microphone on joining: start unmuted.
