@@ -75,6 +75,18 @@ void press(QAbstractButton* control) {
     EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
 }
 
+// The toggle of an on/off control, the one action a screen reader offers for it: it must
+// do what a click does, not only flip the state.
+void toggle(QAbstractButton* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()))
+        << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
 // A conference on the simulated bridge, joined through the window manager, which
 // makes its window through the conference layer.
 class ConferenceWindowTest : public CallEngineTest {
@@ -520,10 +532,11 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     }
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
-    press(mute);
+    toggle(mute);
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute")) << "the name stays as the tooltip changes";
     EXPECT_EQ(toolbar->leaveButton()->toolTip(), QStringLiteral("End call"));
 
     // The note under the mute button, while muted; ticking "Don't show again" in a
@@ -1050,7 +1063,7 @@ TEST_F(ConferenceWindowTest, TheDevicePopoverCarriesTheRoomSystemControlsAndTheP
     EXPECT_FALSE(panel->deviceSettingsWindow()) << "made on the first press";
 
     auto* toolbar = panel->toolbarViewController();
-    press(toolbar->mediaOptionButton());
+    toggle(toolbar->mediaOptionButton());
     VQX3DeviceSettingsWindow* popover = panel->deviceSettingsWindow();
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isVisible());
