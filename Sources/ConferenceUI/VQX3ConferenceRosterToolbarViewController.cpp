@@ -13,6 +13,8 @@
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ToolkitImages.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
@@ -20,17 +22,56 @@
 #include "Sources/Video/VQX3VideoComponentView.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
-QPushButton* makeButton(QWidget* parent, const QString& identifier, const QString& title, const QString& accessibleName,
-                        bool checkable) {
-    auto* button = new QPushButton(title, parent);
+QImage toolbarImage(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
+
+// A picture button that keeps its own accessible name while its tooltip follows the
+// call's state (a toolkit button is otherwise named after its tooltip).
+template <class Base>
+class NamedButton : public Base {
+public:
+    NamedButton(QWidget* parent, QString name) : Base(parent), m_name(std::move(name)) {
+        this->setAccessibleName(m_name);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = Base::event(event);
+        if (event->type() == QEvent::ToolTipChange && this->accessibleName() != m_name) {
+            this->setAccessibleName(m_name);
+        }
+        return handled;
+    }
+
+private:
+    QString m_name;
+};
+
+// A picture button of the strip: its title is its tooltip, not drawn, so that the seven
+// controls fit the roster side's width. The on/off buttons are toggle buttons, which a
+// screen reader's toggle clicks as a press does.
+template <class Button>
+Button* makeButton(QWidget* parent, const QString& identifier, const QString& image, const QString& title,
+                   const QString& accessibleName, int width) {
+    auto* button = new NamedButton<Button>(parent, accessibleName);
     button->setObjectName(identifier);
-    button->setAccessibleName(accessibleName);
-    button->setCheckable(checkable);
+    button->setToolTip(title);
     button->setFocusPolicy(Qt::StrongFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setNormalImage(toolbarImage(image + QStringLiteral(".normal")));
+    button->setHoverImage(toolbarImage(image + QStringLiteral(".hover")));
+    button->setFixedSize(width, VQX3ConferenceRosterToolbarViewController::ButtonHeight);
     return button;
+}
+
+QLabel* makeSeparator(QWidget* parent) {
+    auto* separator = new QLabel(parent);
+    separator->setPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("confroster-separator"))));
+    separator->setFixedSize(1, 28);
+    return separator;
 }
 } // namespace
 
@@ -44,90 +85,113 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     view->setPalette(palette);
+    // Left to right: leave | devices, sharing, meeting controls ... recording | camera, mute,
+    // each at its own width, so that the strip fits the 300 points of the roster side.
     auto* layout = new QHBoxLayout(view);
-    layout->setContentsMargins(4, 8, 4, 8);
-    layout->setSpacing(2);
-    // Seven controls in the 300 points of the roster side: their titles a little smaller.
-    QFont font = view->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    view->setFont(font);
-    m_leaveButton = makeButton(
+    layout->setContentsMargins(SidePadding, 0, SidePadding, 0);
+    layout->setSpacing(0);
+    using Toolbar = VQX3ConferenceRosterToolbarViewController;
+    m_leaveButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.title", "Leave"),
+        QStringLiteral("ConferenceRosterToolbarLeaveButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveConferenceButton.accessibility", "Conference Leave"),
-        false);
-    m_leaveButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.leaveButton.tooltip", "End call"));
-    m_cameraButton =
-        makeButton(view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.title", "Camera"),
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
-                                       "Conference Disable Video"),
-                   true);
-    m_muteButton = makeButton(
+        Toolbar::LeaveButtonWidth);
+    m_cameraButton = makeButton<VQX3ToggleButton>(
+        view, VQX3AutomationConferenceRosterDisableVideoButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarDisableVideoButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.tooltip", "Block camera"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.disableVideoButton.accessibility",
+                            "Conference Disable Video"),
+        Toolbar::DisableVideoButtonWidth);
+    m_muteButton = makeButton<VQX3ToggleButton>(
         view, VQX3AutomationConferenceRosterMuteAudioButtonIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.title", "Mute"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"), true);
-    m_mediaButton =
-        makeButton(view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.title", "Devices"),
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
-                                       "Conference Media Options"),
-                   true);
-    m_mediaButton->setToolTip(VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
-                                                  "Manage audio and video devices"));
+        QStringLiteral("ConferenceRosterToolbarMuteAudioButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.tooltip", "Mute call"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.muteAudioButton.accessibility", "Conference Mute"),
+        Toolbar::MediaButtonsWidth);
+    for (VQX3ToggleButton* button : {m_cameraButton, m_muteButton}) {
+        const QString image = button == m_cameraButton ? QStringLiteral("ConferenceRosterToolbarDisableVideoButton")
+                                                       : QStringLiteral("ConferenceRosterToolbarMuteAudioButton");
+        button->setAlternateNormalImage(toolbarImage(image + QStringLiteral(".active")));
+        button->setAlternateHoverImage(toolbarImage(image + QStringLiteral(".activeHover")));
+    }
+    m_mediaButton = makeButton<VQX3ToggleButton>(
+        view, VQX3AutomationConferenceRosterMediaButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarMediaOptionsButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.tooltip",
+                            "Manage audio and video devices"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.mediaOptionButton.accessibility",
+                            "Conference Media Options"),
+        Toolbar::MediaButtonsWidth);
+    m_mediaButton->setAlternateNormalImage(
+        toolbarImage(QStringLiteral("ConferenceRosterToolbarMediaOptionsButton.hover")));
     // The meeting-controls menu: the moderator controls with the recording, becoming
     // moderator, adding participants.
-    m_moreButton = makeButton(
+    m_moreButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.title", "Controls"),
+        QStringLiteral("ConferenceRosterToolbarMeetingsControlButton"),
         VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
-        false);
-    m_moreButton->setToolTip(m_moreButton->accessibleName());
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.meetingsControlButton.tooltip", "Meetings controls"),
+        Toolbar::MeetingsControlButtonWidth);
     // The recording badge: shown while the meeting records; pauses or resumes it.
-    m_recordingButton = makeButton(
+    m_recordingButton = makeButton<VQX3HoverButton>(
         view, VQX3AutomationConferenceRosterRecordingIndicatorIdentifier,
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"),
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"), false);
-    m_recordingButton->setToolTip(m_recordingButton->accessibleName());
+        QStringLiteral("ConferenceRosterToolbarRecordingStatus"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"),
+        Toolbar::RecordingIndicatorWidth);
     // Sharing: created disabled, enabled once the collaboration allows it.
-    m_collaborationButton =
-        makeButton(view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.title", "Share"),
-                   VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
-                                       "Conference Colaboration Options"),
-                   true);
-    m_collaborationButton->setToolTip(
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"));
+    m_collaborationButton = makeButton<VQX3ToggleButton>(
+        view, VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier,
+        QStringLiteral("ConferenceRosterToolbarCollaborationOptionsButton"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationButton.tooltip", "Start sharing"),
+        VQX3LocalizedString("VQX3ConferenceRosterToolbarView.collaborationOptionsButton.accessibility",
+                            "Conference Colaboration Options"),
+        Toolbar::CollaborationOptionsButtonWidth);
     m_collaborationButton->setEnabled(false);
     layout->addWidget(m_leaveButton);
+    layout->addSpacing(8);
+    layout->addWidget(makeSeparator(view));
+    layout->addSpacing(8);
     layout->addWidget(m_mediaButton);
+    m_collaborationSpacing = new QWidget(view);
+    m_collaborationSpacing->setFixedWidth(ButtonsPadding);
+    layout->addWidget(m_collaborationSpacing);
     layout->addWidget(m_collaborationButton);
+    layout->addSpacing(ButtonsPadding);
     layout->addWidget(m_moreButton);
     layout->addStretch(1);
+    layout->addSpacing(ButtonsPadding);
     layout->addWidget(m_recordingButton);
+    layout->addSpacing(8);
+    layout->addWidget(makeSeparator(view));
+    layout->addSpacing(8);
     layout->addWidget(m_cameraButton);
+    layout->addSpacing(8);
     layout->addWidget(m_muteButton);
     m_view = view;
 
-    connect(m_leaveButton, &QPushButton::clicked, this, [this] { leaveConferenceAction(); });
-    connect(m_moreButton, &QPushButton::clicked, this, [this] { showConferenceMenu(); });
-    connect(m_collaborationButton, &QPushButton::clicked, this, [this] { collaborationOptionsAction(); });
+    connect(m_leaveButton, &QAbstractButton::clicked, this, [this] { leaveConferenceAction(); });
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenu(); });
+    connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
     setCollaborationOptionsButtonVisibility(
         !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
              .toBool());
-    connect(m_mediaButton, &QPushButton::clicked, this, [this] { mediaOptionsAction(); });
-    connect(m_recordingButton, &QPushButton::clicked, this, [this] { recordingIndicatorClicked(); });
-    connect(m_muteButton, &QPushButton::clicked, this, [this] { muteAudioAction(); });
-    connect(m_cameraButton, &QPushButton::clicked, this, [this] { disableVideoAction(); });
+    connect(m_mediaButton, &QAbstractButton::clicked, this, [this] { mediaOptionsAction(); });
+    connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { recordingIndicatorClicked(); });
+    connect(m_muteButton, &QAbstractButton::clicked, this, [this] { muteAudioAction(); });
+    connect(m_cameraButton, &QAbstractButton::clicked, this, [this] { disableVideoAction(); });
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
     m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus,
                                           [this](const Notification&) { updateRecordingStatus(); }));
-    m_tokens.push_back(center.addObserver(
-        VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification, [this](const Notification&) {
-            m_mediaButton->setChecked(m_deviceSettingsWindow && m_deviceSettingsWindow->isVisible());
-        }));
+    m_tokens.push_back(center.addObserver(VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification,
+                                          [this](const Notification&) {
+                                              VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
+                                              m_mediaButton->setChecked(window && window->isVisible());
+                                          }));
     updateRecordingStatus();
     m_tokens.push_back(center.addObserver(
         VQX3CallDidChangeMuteStatusNotification,
@@ -171,7 +235,6 @@ VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewContr
         m_collaborationMenu->disconnect(this);
         m_collaborationMenu->close();
     }
-    delete m_deviceSettingsWindow.data(); // a window of its own
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
@@ -188,7 +251,9 @@ void VQX3ConferenceRosterToolbarViewController::setCollaborationOptionsEnabled(b
 }
 
 void VQX3ConferenceRosterToolbarViewController::setCollaborationOptionsButtonVisibility(bool visible) {
+    // Without it the meeting-controls button follows the devices button.
     m_collaborationButton->setVisible(visible);
+    m_collaborationSpacing->setVisible(visible);
 }
 
 void VQX3ConferenceRosterToolbarViewController::collaborationOptionsAction() {
@@ -315,16 +380,19 @@ void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
 }
 
 void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
-    if (!m_deviceSettingsWindow) {
-        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
-        m_deviceSettingsWindow->setActivationButton(m_mediaButton);
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("mediaOptionsAction:"));
+    if (!m_rosterDelegate) {
+        m_mediaButton->setChecked(false);
+        return;
     }
-    if (m_deviceSettingsWindow->isVisible()) {
-        m_deviceSettingsWindow->closePopover();
-    } else {
-        m_deviceSettingsWindow->showRelativeToRect(QRectF(m_mediaButton->rect()), m_mediaButton);
-        m_mediaButton->setChecked(true);
+    VQX3DeviceSettingsWindow* window = m_rosterDelegate->deviceSettingsWindow();
+    if (window && window->isVisible()) {
+        window->closePopover();
+        return;
     }
+    m_rosterDelegate->showDeviceSettingsMenu(m_mediaButton);
+    window = m_rosterDelegate->deviceSettingsWindow();
+    m_mediaButton->setChecked(window && window->isVisible());
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
@@ -332,9 +400,10 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
     const bool shown = session && session->isConferenceRecordingActiveOrPaused();
     const bool paused = session && session->isConferenceRecordingPaused();
     m_recordingButton->setVisible(shown);
-    m_recordingButton->setText(
-        paused ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.paused", "Paused")
-               : VQX3LocalizedString("VQX3ConferenceRosterToolbarView.recordingIndicator.title", "REC"));
+    const QImage badge = toolbarImage(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
+                                             : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
+    m_recordingButton->setNormalImage(badge);
+    m_recordingButton->setHoverImage(badge);
     m_recordingButton->setProperty("paused", paused);
     m_recordingButton->setAccessibleDescription(
         paused ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused") : QString());
@@ -350,5 +419,5 @@ void VQX3ConferenceRosterToolbarViewController::recordingIndicatorClicked() {
 }
 
 VQX3DeviceSettingsWindow* VQX3ConferenceRosterToolbarViewController::deviceSettingsWindow() const {
-    return m_deviceSettingsWindow;
+    return m_rosterDelegate ? m_rosterDelegate->deviceSettingsWindow() : nullptr;
 }

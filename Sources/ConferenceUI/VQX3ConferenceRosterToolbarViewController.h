@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
-class QPushButton;
+class QAbstractButton;
+class VQX3HoverButton;
+class VQX3ToggleButton;
 class QWidget;
 class VQX3CallSession;
 class VQX3Collaboration;
@@ -30,10 +32,13 @@ inline const QString VQX3AutomationConferenceRosterMeetingsControlButtonIdentifi
 inline const QString VQX3AutomationConferenceRosterRecordingIndicatorIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier");
 
-// Told of the toolbar's changes that the left panel acts on.
+// Told of the toolbar's changes that the left panel acts on; the panel owns the device
+// popover that the toolbar's device button opens and closes.
 class VQX3ConferenceRosterToolbarViewControllerDelegate {
 public:
     virtual ~VQX3ConferenceRosterToolbarViewControllerDelegate() = default;
+    virtual void showDeviceSettingsMenu(QAbstractButton* sender) { (void)sender; }
+    virtual VQX3DeviceSettingsWindow* deviceSettingsWindow() const { return nullptr; }
     virtual void muteAudioStatusDidChange(bool byRemote) { (void)byRemote; }
 };
 
@@ -46,27 +51,39 @@ class VQX3ConferenceRosterToolbarViewController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceRosterToolbarViewController");
     static constexpr int ToolbarHeight = 52;
+    // The strip's measures: side padding, the gap between the middle buttons, each
+    // button's width and the height of all of them.
+    static constexpr int SidePadding = 6;
+    static constexpr int ButtonsPadding = 6;
+    static constexpr int LeaveButtonWidth = 28;
+    static constexpr int MediaButtonsWidth = 40;
+    static constexpr int CollaborationOptionsButtonWidth = 36;
+    static constexpr int MeetingsControlButtonWidth = 36;
+    static constexpr int RecordingIndicatorWidth = 20;
+    static constexpr int DisableVideoButtonWidth = 28;
+    static constexpr int ButtonHeight = 38;
 
     explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
 
     QWidget* view() const { return m_view; }
-    QPushButton* leaveButton() const { return m_leaveButton; }
+    VQX3HoverButton* leaveButton() const { return m_leaveButton; }
     // Opens the meeting-controls menu next to its button.
-    QPushButton* meetingsControlButton() const { return m_moreButton; }
+    VQX3HoverButton* meetingsControlButton() const { return m_moreButton; }
     void showConferenceMenu();
-    // The device popover, opened from its button and closed by a second press.
-    QPushButton* mediaOptionButton() const { return m_mediaButton; }
+    // The roster delegate's device popover, opened from its button and closed by a
+    // second press.
+    VQX3ToggleButton* mediaOptionButton() const { return m_mediaButton; }
     void mediaOptionsAction();
     VQX3DeviceSettingsWindow* deviceSettingsWindow() const;
     // Shown while the meeting records; a press pauses or resumes where allowed.
-    QPushButton* recordingStatusIndicator() const { return m_recordingButton; }
+    VQX3HoverButton* recordingStatusIndicator() const { return m_recordingButton; }
     void updateRecordingStatus();
     void recordingIndicatorClicked();
     // Sharing: the button opens the call's sharing-type menu under it, and closes it on a
     // second press; enabled by the conference window as the roles and capabilities allow,
     // hidden where the deployment only receives sharing.
-    QPushButton* collaborationOptionsButton() const { return m_collaborationButton; }
+    VQX3ToggleButton* collaborationOptionsButton() const { return m_collaborationButton; }
     std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
     void setCollaboration(std::shared_ptr<VQX3Collaboration> collaboration);
     void setCollaborationOptionsEnabled(bool enabled);
@@ -77,8 +94,8 @@ public:
     // The open sharing menu of this toolbar, if any.
     QWidget* collaborationMenuWindow() const { return m_collaborationMenu; }
 
-    QPushButton* muteAudioButton() const { return m_muteButton; }
-    QPushButton* disableVideoButton() const { return m_cameraButton; }
+    VQX3ToggleButton* muteAudioButton() const { return m_muteButton; }
+    VQX3ToggleButton* disableVideoButton() const { return m_cameraButton; }
     void setRosterDelegate(VQX3ConferenceRosterToolbarViewControllerDelegate* delegate) { m_rosterDelegate = delegate; }
 
     void refreshMuteAudioButtonState();
@@ -94,16 +111,16 @@ private:
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     QPointer<QWidget> m_view;
-    QPushButton* m_leaveButton = nullptr;
-    QPushButton* m_moreButton = nullptr;
-    QPushButton* m_mediaButton = nullptr;
-    QPushButton* m_recordingButton = nullptr;
-    QPushButton* m_collaborationButton = nullptr;
+    VQX3HoverButton* m_leaveButton = nullptr;
+    VQX3HoverButton* m_moreButton = nullptr;
+    VQX3ToggleButton* m_mediaButton = nullptr;
+    VQX3HoverButton* m_recordingButton = nullptr;
+    VQX3ToggleButton* m_collaborationButton = nullptr;
+    QWidget* m_collaborationSpacing = nullptr;
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QPointer<QWidget> m_collaborationMenu;
-    QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
-    QPushButton* m_muteButton = nullptr;
-    QPushButton* m_cameraButton = nullptr;
+    VQX3ToggleButton* m_muteButton = nullptr;
+    VQX3ToggleButton* m_cameraButton = nullptr;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
     std::vector<ObserverToken> m_tokens;
 };

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
@@ -12,6 +14,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
@@ -55,7 +58,6 @@ VQX3ConferenceWindowLeftPanelViewController::VQX3ConferenceWindowLeftPanelViewCo
     m_toolbar = std::make_unique<VQX3ConferenceRosterToolbarViewController>(callSession);
     m_toolbar->setRosterDelegate(this);
     layout->addWidget(m_toolbar->view());
-    setUpRoomSystemControls(callSession, layout);
 
     m_contentContainer = new QWidget(view);
     m_contentContainer->setObjectName(VQX3AutomationConferenceWindowRosterSlotIdentifier);
@@ -122,17 +124,24 @@ private:
     QPointer<VQX3ConferenceWindowLeftPanelViewController> m_panel;
 };
 
-void VQX3ConferenceWindowLeftPanelViewController::setUpRoomSystemControls(
-    const std::shared_ptr<VQX3CallSession>& callSession, QVBoxLayout* layout) {
-    const auto* roomSystem = callSession ? callSession->roomSystemSharingManager() : nullptr;
+VQX3RoomSystemControlsViewController* VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsViewController() {
+    if (m_roomSystemControlsMade) {
+        return m_roomSystemControls.get();
+    }
+    const auto session = m_callSession.lock();
+    const auto* roomSystem = session ? session->roomSystemSharingManager() : nullptr;
+    VQX3Log::info("[%@] Call session room system manager: %@. { Called from: %@ }", ClassName,
+                  roomSystem && roomSystem->manager ? QStringLiteral("present") : QStringLiteral("(null)"),
+                  session ? session->description() : QString());
     if (!roomSystem) {
-        return;
+        return nullptr;
     }
     auto list = VQX3RoomSystemListWindowController::roomSystemSharingWindowControllerWithManager(
         std::static_pointer_cast<VQX3RoomSystemSharingManager>(roomSystem->manager));
     if (!list) {
-        return;
+        return nullptr;
     }
+    m_roomSystemControlsMade = true;
     list->setConnectionPermissionAlertTitle(VQX3LocalizedString(
         "VQX3StartDrovikTitle", "Presentation will be dropped from the client once Drovik is active"));
     m_roomSystemControlsDelegate = std::make_shared<RoomSystemControlsDelegate>(this);
@@ -145,14 +154,48 @@ void VQX3ConferenceWindowLeftPanelViewController::setUpRoomSystemControls(
     m_roomSystemControls->setSearchForEndpointsTitle(
         VQX3LocalizedString("VQX3DrovikControlButtonSearchTitle", "Search"));
     m_roomSystemControls->setStopSahringTitle(VQX3LocalizedString("VQX3DrovikControlButtonStopTitle", "Stop Drovik"));
-    m_roomSystemControls->setViewExpanded(true);
     m_roomSystemControls->updateUI();
     QWidget* controls = m_roomSystemControls->view();
     controls->setAutoFillBackground(true);
     QPalette palette = controls->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     controls->setPalette(palette);
-    layout->addWidget(controls);
+    VQX3Log::info("[%@] Newly created room system controls view controller: %@. { Called from: %@ }", ClassName,
+                  m_roomSystemControls->ClassName, session->description());
+    return m_roomSystemControls.get();
+}
+
+bool VQX3ConferenceWindowLeftPanelViewController::conferenceAllowsRoomSystemSharing() const {
+    const auto session = m_callSession.lock();
+    const auto conference = session ? session->conference() : nullptr;
+    return conference && KXCapability::isAllowed(conference->drovikCapability());
+}
+
+void VQX3ConferenceWindowLeftPanelViewController::showDeviceSettingsMenu(QAbstractButton* sender) {
+    const auto session = m_callSession.lock();
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("showDeviceSettingsMenu:"),
+                  session ? session->description() : QString());
+    if (!sender) {
+        return;
+    }
+    if (!m_deviceSettingsWindow) {
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow();
+        m_deviceSettingsWindow->deviceSettingsViewController()->configureVideoSwitchWithCallSession(session);
+    }
+    const bool allowed = conferenceAllowsRoomSystemSharing();
+    VQX3Log::info("[%@] Conference room sysytem sharing allowed: %d", ClassName, int(allowed));
+    VQX3RoomSystemControlsViewController* controls = roomSystemControlsViewController();
+    if (controls) {
+        controls->setViewExpanded(allowed);
+    }
+    m_deviceSettingsWindow->deviceSettingsViewController()->setAdditionalControlView(controls ? controls->view()
+                                                                                              : nullptr);
+    m_deviceSettingsWindow->showRelativeToRect(QRectF(sender->rect()), sender);
+    m_deviceSettingsWindow->setActivationButton(sender);
+}
+
+VQX3DeviceSettingsWindow* VQX3ConferenceWindowLeftPanelViewController::deviceSettingsWindow() const {
+    return m_deviceSettingsWindow;
 }
 
 bool VQX3ConferenceWindowLeftPanelViewController::roomSystemControlsShouldAskPermissionToConnect() {
@@ -199,6 +242,7 @@ VQX3ConferenceWindowLeftPanelViewController::~VQX3ConferenceWindowLeftPanelViewC
     }
     m_chat.reset();
     m_toolbar.reset();
+    delete m_deviceSettingsWindow.data(); // a window of its own
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }

@@ -20,6 +20,7 @@ class VQX3ConferenceChatToolbarView;
 class VQX3Timer;
 class VQX3DetachableViewController;
 class VQX3RoomSystemControlsViewController;
+class VQX3DeviceSettingsWindow;
 
 inline const QString VQX3AutomationConferenceWindowLeftPanelViewIdentifier =
     QStringLiteral("VQX3AutomationConferenceWindowLeftPanelViewIdentifier");
@@ -35,7 +36,8 @@ inline const QString VQX3AutomationConferenceWindowChatAreaIdentifier =
 // The roster side of a conference window, top to bottom: the call controls, the
 // roster slot (one component of the window, collapsed while empty), the participant
 // list and, once the conference allows it, the chat under its bar, whose height the
-// user drags or toggles.
+// user drags or toggles. The toolbar's device button opens the device popover, which
+// carries the conference's room-system pairing controls.
 class VQX3ConferenceWindowLeftPanelViewController : public QObject,
                                                     public VQX3ConferenceRosterToolbarViewControllerDelegate,
                                                     public VQX3ConferenceWindowChatViewControllerDelegate {
@@ -85,10 +87,14 @@ public:
     VQX3ConferenceRosterVideoCallingFlyout* videoCallingFlyout() const { return m_flyout; }
     bool isFlyoutVisible() const;
     void viewDidAppear();
-    // The conference's room-system controls; none without a room-system manager.
-    VQX3RoomSystemControlsViewController* roomSystemControlsViewController() const {
-        return m_roomSystemControls.get();
-    }
+    // The device popover, made on the first press of the toolbar's device button and
+    // anchored to it; the room-system controls go in it, open while the conference
+    // allows pairing.
+    void showDeviceSettingsMenu(QAbstractButton* sender) override;
+    VQX3DeviceSettingsWindow* deviceSettingsWindow() const override;
+    // The conference's room-system controls, made on first use; none without a
+    // room-system manager.
+    VQX3RoomSystemControlsViewController* roomSystemControlsViewController();
     bool roomSystemControlsShouldAskPermissionToConnect();
     void roomSystemControlsDidRequestStopConnectionWithCompletion(std::function<void(int option)> completion);
     // When the call ends: the search stops and the room-system window closes.
@@ -104,7 +110,7 @@ private:
     void splitterMoved();
     void setVideoDetachedFromRoster(bool detached);
     void closeFlyout();
-    void setUpRoomSystemControls(const std::shared_ptr<VQX3CallSession>& callSession, QVBoxLayout* layout);
+    bool conferenceAllowsRoomSystemSharing() const;
     class RoomSystemControlsDelegate;
 
     std::weak_ptr<VQX3CallSession> m_callSession;
@@ -128,4 +134,6 @@ private:
     std::unique_ptr<VQX3Timer> m_flyoutTimerToAvoidUnmuteByServer;
     std::shared_ptr<RoomSystemControlsDelegate> m_roomSystemControlsDelegate;
     std::shared_ptr<VQX3RoomSystemControlsViewController> m_roomSystemControls;
+    bool m_roomSystemControlsMade = false;
+    QPointer<VQX3DeviceSettingsWindow> m_deviceSettingsWindow;
 };

@@ -56,13 +56,6 @@ QString tutorialDrawnSlideFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/InApplicationTutorial");
 }
 
-// Case- and accent-blind containment of a key word in a file name.
-QString tutorialFoldedForMatching(const QString& text) {
-    QString decomposed = text.normalized(QString::NormalizationForm_D);
-    decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
-    return decomposed.toCaseFolded();
-}
-
 } // namespace
 
 VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowController(QList<int> slidesToExclude,
@@ -275,10 +268,10 @@ VQX3InApplicationTutorialWindowController::tutorialSlideURLsWithDirectoryName(co
         if (VQX3NSURLExtension::representsHighResolutionFileURL(QUrl::fromLocalFile(path)) != highResolution) {
             continue;
         }
-        const QString folded = tutorialFoldedForMatching(name);
+        const QString folded = VQX3TutorialSlideArtist::foldedForMatching(name);
         const bool excluded = std::any_of(m_slidesToExclude.begin(), m_slidesToExclude.end(), [&](int type) {
             const QString keyWord = tutorialSlideTypeToKeyWord(type);
-            return !keyWord.isEmpty() && folded.contains(tutorialFoldedForMatching(keyWord));
+            return !keyWord.isEmpty() && folded.contains(VQX3TutorialSlideArtist::foldedForMatching(keyWord));
         });
         if (!excluded) {
             paths << path;
@@ -366,6 +359,18 @@ void VQX3InApplicationTutorialWindowController::slidePresenterDidPresentSlide(VQ
 
 void VQX3InApplicationTutorialWindowController::updateControls() {
     m_previousSlideButton->setEnabled(!showsFirstSlide());
+    // The picture reads as what it shows; the counter below says where it is.
+    QLabel* picture = m_slidePresenter->imageView();
+    const qsizetype index = m_slidePresenter->currentSlideIndex();
+    const auto text =
+        index < m_slidePresenter->slideCount()
+            ? VQX3TutorialSlideArtist::slideTextForFileName(m_slidePresenter->slides().at(index).foregroundPath())
+            : VQX3TutorialSlideArtist::SlideText();
+    picture->setAccessibleName(
+        !text.title.isEmpty() ? text.title
+                              : VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.slide.accessibility",
+                                                    "Tutorial picture"));
+    picture->setAccessibleDescription(text.text);
     // No count while the slides are still being drawn.
     m_counterLabel->setText(m_slidePresenter->slideCount() > 0 ? slideCounterValue() : QString());
     m_counterLabel->setAccessibleName(m_counterLabel->text());

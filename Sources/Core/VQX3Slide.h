@@ -25,6 +25,8 @@ public:
     }
     // The larger width by the larger height of the two pictures.
     QSize size() const;
+    // The file the foreground is read from; empty for a slide made of pictures.
+    const QString& foregroundPath() const { return m_foregroundPath; }
     // The foreground's name followed by the background's; null without a foreground name.
     QString identifier() const;
     // The composed picture, made on first use and kept.

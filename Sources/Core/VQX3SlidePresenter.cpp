@@ -101,7 +101,6 @@ void VQX3SlidePresenter::updateImage() {
         pixmap.setDevicePixelRatio(ratio);
     }
     m_imageView->setPixmap(pixmap);
-    m_imageView->setAccessibleName(QStringLiteral("%1 %2").arg(m_currentSlideIndex + 1).arg(m_slides.size()));
 }
 
 bool VQX3SlidePresenter::eventFilter(QObject* watched, QEvent* event) {

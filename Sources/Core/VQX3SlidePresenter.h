@@ -25,7 +25,7 @@ public:
 // Pages through slides in a container view: one picture at a time, scaled down to fit
 // (never up) and centred. Only the shown slide is decoded, and only while the container
 // is shown. Buttons, keys (through its owner) and a horizontal swipe or
-// drag across the container move it.
+// drag across the container move it. The owner names the picture for a screen reader.
 class VQX3SlidePresenter : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3SlidePresenter");

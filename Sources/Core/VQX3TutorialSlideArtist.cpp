@@ -168,6 +168,22 @@ bool drawSlides(const QString& rootFolder, const Palette& palette, const QList<d
     return written;
 }
 
+QString foldedForMatching(const QString& text) {
+    QString decomposed = text.normalized(QString::NormalizationForm_D);
+    decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return decomposed.toCaseFolded();
+}
+
+SlideText slideTextForFileName(const QString& fileName) {
+    const QString name = foldedForMatching(QFileInfo(fileName).fileName());
+    for (const VQX3TutorialSlideText& slide : TutorialSlides) {
+        if (name.contains(foldedForMatching(QString::fromLatin1(slide.keyWord)))) {
+            return SlideText{QString::fromUtf8(slide.title), QString::fromUtf8(slide.text)};
+        }
+    }
+    return {};
+}
+
 bool hasSlides(const QString& rootFolder, const QList<double>& scales) {
     const QDir root(rootFolder);
     for (int index = 0; index < int(std::size(TutorialSlides)); ++index) {

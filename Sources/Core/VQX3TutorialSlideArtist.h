@@ -33,4 +33,15 @@ bool drawSlides(const QString& rootFolder, const Palette& palette, const QList<d
 // Whether every picture of the scales given is there already.
 bool hasSlides(const QString& rootFolder, const QList<double>& scales);
 
+// What a slide says: the title and the line under it, in English.
+struct SlideText {
+    QString title;
+    QString text;
+};
+// The text of the slide whose picture file name carries a slide's key word (case and
+// accents aside); empty for a name that carries none.
+SlideText slideTextForFileName(const QString& fileName);
+// A text folded for a case- and accent-blind search for a key word in a file name.
+QString foldedForMatching(const QString& text);
+
 } // namespace VQX3TutorialSlideArtist

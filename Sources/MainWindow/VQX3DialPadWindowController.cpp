@@ -11,6 +11,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -117,9 +119,11 @@ bool VQX3DialPadWindowController::acceptsReplacement(const QString& replacement,
            VQX3DialPadHelper::isStringProperForDialPad(replacement);
 }
 
-VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent) : QWidget(parent, Qt::Tool) {
+VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(VQX3AutomationDialPadWindowIdentifier);
     setAcceptDrops(true); // contacts dropped on it give their numbers
+    // No title bar: the title names the panel for a screen reader only.
     setWindowTitle(VQX3LocalizedString("VQX3DialPad.AccessibleName", "Dial pad"));
     setAccessibleName(windowTitle());
     setAutoFillBackground(true);
@@ -285,11 +289,17 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     m_buttonBounds = buttonBounds;
     refreshDialPadState();
     adjustSize();
+    m_edgeMask = edgeMaskForType(type, m_edgeMask);
     if (relatedTo) {
-        // Below the anchor, or above it for the setup strip and the call stack.
-        const bool above = type == StagingAreaType || type == CallStackType;
-        const QPoint origin = relatedTo->mapToGlobal(above ? buttonBounds.topLeft() : buttonBounds.bottomLeft());
-        move(above ? origin - QPoint(0, sizeHint().height()) : origin);
+        const double position =
+            arrowPositionForAnchor(relatedTo->geometry(), relatedTo->rect() == buttonBounds, sizeHint().width());
+        if (position >= 0 && position <= 1) {
+            m_arrowPosition = position;
+        }
+        const QScreen* screen = relatedTo->screen();
+        move(frameForAnchor(QRect(relatedTo->mapToGlobal(buttonBounds.topLeft()), buttonBounds.size()), sizeHint(),
+                            screen ? screen->availableGeometry() : QRect(), m_edgeMask, m_arrowPosition)
+                 .topLeft());
     }
     m_opened = true;
     show();
@@ -310,6 +320,43 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     if (m_delegate) {
         m_delegate->dialPadDidShow();
     }
+}
+
+qint64 VQX3DialPadWindowController::edgeMaskForType(int type, qint64 currentMask) {
+    switch (type) {
+    case NoneType:
+    case MainWindowType:
+    case ConferenceType:
+        return VQX3PopoverPlacement::Below;
+    case StagingAreaType:
+    case CallStackType:
+        return VQX3PopoverPlacement::Above;
+    default:
+        return currentMask;
+    }
+}
+
+double VQX3DialPadWindowController::arrowPositionForAnchor(const QRect& anchorFrame, bool atAnchorBounds,
+                                                           int padWidth) {
+    if (!atAnchorBounds || padWidth <= 0) {
+        return 0;
+    }
+    return QRectF(anchorFrame).center().x() / padWidth;
+}
+
+QRect VQX3DialPadWindowController::frameForAnchor(const QRect& anchor, const QSize& size, const QRect& screen,
+                                                  qint64 edgeMask, double arrowPosition) {
+    using namespace VQX3PopoverPlacement;
+    Input input;
+    input.anchor = flipped(QRectF(anchor));
+    input.limit = screen.isEmpty() ? QRectF() : flipped(QRectF(screen));
+    input.content = QSizeF(size);
+    input.preferredPosition = arrowPosition;
+    input.arrowHeight = 0;
+    input.arrowWidth = 0;
+    input.edgeMask = edgeMask;
+    input.defaultEdge = (edgeMask & Above) && !(edgeMask & Below) ? Above : Below;
+    return flipped(place(input).frame).toRect();
 }
 
 void VQX3DialPadWindowController::hideDialPad() { hide(); }

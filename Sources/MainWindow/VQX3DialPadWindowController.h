@@ -55,8 +55,8 @@ public:
 };
 
 // The one dial pad of a place in the application: a number field, a bar whose buttons
-// follow the mode, and the twelve keys, shown as a tool window next to the control that
-// opened it. Keys are taken only while the pad's own window is active, and only dial
+// follow the mode, and the twelve keys, shown as a borderless floating panel against the
+// control that opened it. Keys are taken only while the pad's own window is active, and only dial
 // characters reach its field: a typed or pasted text with any other character is refused
 // whole. The last number of each place is kept for redial.
 class VQX3DialPadWindowController : public QWidget {
@@ -113,6 +113,20 @@ public:
     QPushButton* addButton() const { return m_addButton; }
     QToolButton* clearButton() const { return m_clearButton; }
 
+    // Placement, in Qt's global coordinates. The sides of the anchor the pad may take:
+    // below it for the main window and conference openings, above it for the setup strip
+    // and the call stack; any other type keeps the sides it had (all four at first).
+    static qint64 edgeMaskForType(int type, qint64 currentMask);
+    // Where along the pad's width the anchor's centre falls: opened at the anchor's own
+    // bounds, the centre of the anchor's frame over the pad's width; at a rectangle of
+    // its own, the pad's left edge.
+    static double arrowPositionForAnchor(const QRect& anchorFrame, bool atAnchorBounds, int padWidth);
+    // The pad's frame against the anchor rectangle on a side the mask allows, flipped to
+    // another allowed side when the screen has no room, and kept within its height.
+    static QRect frameForAnchor(const QRect& anchor, const QSize& size, const QRect& screen, qint64 edgeMask,
+                                double arrowPosition);
+    qint64 edgeMask() const { return m_edgeMask; }
+
     // Whether a text may go into the field: only dial characters, and no longer than the
     // field takes.
     static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength);
@@ -161,6 +175,8 @@ private:
     QHash<int, QString> m_history;
     QPointer<QWidget> m_anchor;
     QRect m_buttonBounds;
+    qint64 m_edgeMask = 15;
+    double m_arrowPosition = 0.5;
     VQX3DialPadTextField* m_field = nullptr;
     QToolButton* m_clearButton = nullptr;
     QWidget* m_dialingBar = nullptr;

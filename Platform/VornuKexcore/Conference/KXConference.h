@@ -53,6 +53,8 @@ public:
     std::shared_ptr<KXCapability> moderationCapability() const;
     std::shared_ptr<KXCapability> videoPinCapability() const;
     std::shared_ptr<KXCapability> inConferenceChatCapability() const;
+    // Pairing with a room system over the meeting's link: while the meeting runs.
+    std::shared_ptr<KXCapability> drovikCapability() const;
     std::shared_ptr<KXCapability> acceptDenyPendingParticipantCapability() const;
     std::shared_ptr<KXCapability> muteAllParticipantsCapability() const;
     std::shared_ptr<KXCapability> unmuteAllParticipantsCapability() const;

@@ -35,6 +35,9 @@ std::shared_ptr<KXCapability> KXConference::videoPinCapability() const {
 std::shared_ptr<KXCapability> KXConference::inConferenceChatCapability() const {
     return KXCapability::when(m_bridge && m_bridge->isChatEnabled(), Denial::NotSupported);
 }
+std::shared_ptr<KXCapability> KXConference::drovikCapability() const {
+    return KXCapability::when(isActive(), Denial::InvalidState);
+}
 std::shared_ptr<KXCapability> KXConference::acceptDenyPendingParticipantCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::muteAllParticipantsCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::unmuteAllParticipantsCapability() const { return moderatorOnly(); }

@@ -13,6 +13,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsViewController.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
@@ -70,6 +72,18 @@ void press(QAbstractButton* control) {
     ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
     QSignalSpy clicked(control, &QAbstractButton::clicked);
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+// The toggle of an on/off control, the one action a screen reader offers for it: it must
+// do what a click does, not only flip the state.
+void toggle(QAbstractButton* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()))
+        << control->objectName().toStdString();
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
 }
 
@@ -188,7 +202,7 @@ protected:
         settle();
         return collaborations->collaborationWithCallId(callId);
     }
-    QPushButton* shareButton(VQX3ConferenceWindowController& controller) const {
+    VQX3ToggleButton* shareButton(VQX3ConferenceWindowController& controller) const {
         return controller.leftPanelController()->toolbarViewController()->collaborationOptionsButton();
     }
 
@@ -459,12 +473,55 @@ TEST_F(ConferenceWindowTest, TheMeetingEndReminderComesFiveMinutesBeforeTheEndAn
               QStringLiteral("Meeting ends in 1 minutes"));
 }
 
+// At the window's own size the roster toolbar holds its seven controls side by side:
+// none cut off, none over another, with or without the recording badge and the share
+// button.
+TEST_F(ConferenceWindowTest, TheToolbarControlsFitTheRosterSideWithoutOverlapping) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* toolbar = controller->leftPanelController()->toolbarViewController();
+    QWidget* strip = toolbar->view();
+    EXPECT_EQ(strip->width(), 300);
+    const QList<QAbstractButton*> buttons{
+        toolbar->leaveButton(),           toolbar->mediaOptionButton(),        toolbar->collaborationOptionsButton(),
+        toolbar->meetingsControlButton(), toolbar->recordingStatusIndicator(), toolbar->disableVideoButton(),
+        toolbar->muteAudioButton()};
+    const auto checkLayout = [&](const char* what) {
+        strip->layout()->activate();
+        QList<QAbstractButton*> shown;
+        for (QAbstractButton* button : buttons) {
+            if (button->isVisibleTo(strip)) {
+                shown << button;
+                EXPECT_TRUE(strip->rect().contains(button->geometry()))
+                    << what << ": " << button->objectName().toStdString() << " is cut off";
+                EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+            }
+        }
+        for (qsizetype i = 1; i < shown.size(); ++i) {
+            EXPECT_LE(shown.at(i - 1)->geometry().right(), shown.at(i)->geometry().left())
+                << what << ": " << shown.at(i - 1)->objectName().toStdString() << " runs into "
+                << shown.at(i)->objectName().toStdString();
+        }
+    };
+    checkLayout("not recording");
+    ASSERT_TRUE(bridge->setRecordingStatus(1));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return toolbar->recordingStatusIndicator()->isVisibleTo(strip); }));
+    checkLayout("recording");
+    EXPECT_FALSE(toolbar->recordingStatusIndicator()->image().isNull()) << "the badge shows its picture";
+    grab(controller->window(), QStringLiteral("conference-toolbar-recording"));
+    // Where the deployment only receives sharing the controls follow the device button.
+    toolbar->setCollaborationOptionsButtonVisibility(false);
+    checkLayout("no share button");
+    EXPECT_EQ(toolbar->meetingsControlButton()->x(), toolbar->mediaOptionButton()->geometry().right() + 1 +
+                                                         VQX3ConferenceRosterToolbarViewController::ButtonsPadding);
+}
+
 TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersItsChoice) {
     auto controller = join();
     ASSERT_TRUE(controller);
     auto* panel = controller->leftPanelController();
     auto* toolbar = panel->toolbarViewController();
-    QPushButton* mute = toolbar->muteAudioButton();
+    VQX3ToggleButton* mute = toolbar->muteAudioButton();
     EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute"));
     ASSERT_TRUE(mute->isEnabled());
     // The preference may have muted the microphone on joining: start unmuted.
@@ -475,10 +532,11 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     }
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
-    press(mute);
+    toggle(mute);
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute")) << "the name stays as the tooltip changes";
     EXPECT_EQ(toolbar->leaveButton()->toolTip(), QStringLiteral("End call"));
 
     // The note under the mute button, while muted; ticking "Don't show again" in a
@@ -968,9 +1026,10 @@ TEST_F(ConferenceCollaborationTest, APeersSharingFillsTheContentAreaAndSlidesPau
     EXPECT_FALSE(panel->contentComponentViewController());
 }
 
-// The conference's room-system manager, made on first use, sits in the left panel as
-// its controls; the panel asks how to stop and maps the answer.
-TEST_F(ConferenceWindowTest, TheLeftPanelShowsTheRoomSystemControlsAndAsksHowToStop) {
+// The conference's room-system controls stay out of the roster side: the device button
+// opens the device popover with them inside, open while the conference allows pairing;
+// the panel asks how to stop and maps the answer.
+TEST_F(ConferenceWindowTest, TheDevicePopoverCarriesTheRoomSystemControlsAndThePanelAsksHowToStop) {
     VQX3CallSession::setRoomSystemSharingManagerFactory([](const std::shared_ptr<KXConferenceDrovik>& drovik) {
         auto made = VQX3RoomSystemSharingManager::drovikManagerWithDrovik(drovik, {});
         std::weak_ptr<VQX3RoomSystemSharingManager> weak = made;
@@ -991,15 +1050,40 @@ TEST_F(ConferenceWindowTest, TheLeftPanelShowsTheRoomSystemControlsAndAsksHowToS
     auto controller = join();
     ASSERT_TRUE(controller);
     auto* panel = controller->leftPanelController();
+    VQX3ConferenceWindow* window = controller->window();
+    // Nothing of the pairing in the roster side: the participants have its whole width
+    // and everything under the toolbar.
+    for (QWidget* shown : window->findChildren<QWidget*>()) {
+        EXPECT_FALSE(shown->objectName() == VQX3AutomationRoomSystemControlsIdentifier && shown->isVisibleTo(window));
+    }
+    QWidget* participants = panel->participantListView();
+    EXPECT_EQ(participants->width(), panel->view()->width());
+    EXPECT_EQ(participants->mapTo(panel->view(), QPoint(0, 0)).y(),
+              VQX3ConferenceRosterToolbarViewController::ToolbarHeight);
+    EXPECT_FALSE(panel->deviceSettingsWindow()) << "made on the first press";
+
+    auto* toolbar = panel->toolbarViewController();
+    toggle(toolbar->mediaOptionButton());
+    VQX3DeviceSettingsWindow* popover = panel->deviceSettingsWindow();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(toolbar->mediaOptionButton()->isChecked());
+    EXPECT_EQ(popover->shownRelativeToView(), toolbar->mediaOptionButton());
+    EXPECT_EQ(popover->deviceSettingsViewController()->videoSwitchCallSession(), session);
     auto* controls = panel->roomSystemControlsViewController();
     ASSERT_TRUE(controls);
     EXPECT_EQ(session->roomSystemSharingManager()->manager, controls->roomSystemController()->roomSystemManager());
-    EXPECT_TRUE(controls->view()->isVisibleTo(controller->window()));
+    EXPECT_EQ(popover->deviceSettingsViewController()->additionalControlView(), controls->view());
+    EXPECT_TRUE(controls->view()->isVisibleTo(popover));
+    EXPECT_TRUE(controls->viewExpanded()) << "the running conference allows pairing";
     EXPECT_EQ(controls->titleLabel()->text(), "Drovik");
     EXPECT_EQ(controls->roomSystemSahringControlButton()->accessibleName(), "Search");
     // No BFCP sharing runs, so connecting needs no confirmation.
     EXPECT_FALSE(panel->roomSystemControlsShouldAskPermissionToConnect());
-    grab(controller->window(), QStringLiteral("conference-room-system-controls"));
+    grab(popover, QStringLiteral("conference-device-popover-room-system"));
+    press(toolbar->mediaOptionButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !popover->isVisible(); }));
+    EXPECT_FALSE(toolbar->mediaOptionButton()->isChecked());
 
     for (const auto& [button, option] : QList<std::pair<int, int>>{{0, 2}, {1, 1}, {2, 0}}) {
         std::optional<int> answer;

@@ -40,6 +40,10 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
         EXPECT_FALSE(path.contains("glimra", Qt::CaseInsensitive)) << path.toStdString();
     }
     EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("1 of 9"));
+    // The picture reads as the slide it shows, not as its place among them.
+    QLabel* picture = presenter->imageView();
+    EXPECT_EQ(picture->accessibleName(), QStringLiteral("Welcome to Vornu Lorimel"));
+    EXPECT_EQ(picture->accessibleDescription(), QStringLiteral("Calls, meetings, messages and contacts in one place."));
     EXPECT_TRUE(tutorial.showsFirstSlide());
     saveScreenshot(&tutorial, "tutorial-first.png");
 
@@ -51,6 +55,7 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     QTest::keyClick(&tutorial, Qt::Key_Left);
     EXPECT_EQ(presenter->currentSlideIndex(), 1);
     EXPECT_EQ(tutorial.counterLabel()->text(), QStringLiteral("2 of 9"));
+    EXPECT_EQ(picture->accessibleName(), QStringLiteral("Let people know"));
     // A drag to the left across the slide turns to the next one; a short one does not.
     QWidget* slide = presenter->imageView();
     QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(400, 200));

@@ -330,6 +330,62 @@ TEST_F(DialPadTest, TheModeFollowsTheCallsAndThePadClosesWithTheLastCall) {
     EXPECT_TRUE(pad->isVisible()) << "the setup pad stays";
 }
 
+// The pad is a borderless panel against its opener: below the dial bar, above the
+// setup strip and the call stack, flipped or pushed back onto the screen when it has no
+// room there.
+TEST(DialPadPlacementTest, ThePadTakesItsOpenersSideAndStaysOnTheScreen) {
+    using Pad = VQX3DialPadWindowController;
+    for (const auto& [type, mask] : QList<std::pair<int, qint64>>{{Pad::NoneType, 1},
+                                                                  {Pad::MainWindowType, 1},
+                                                                  {Pad::ConferenceType, 1},
+                                                                  {Pad::StagingAreaType, 4},
+                                                                  {Pad::CallStackType, 4},
+                                                                  {9, 6}}) {
+        EXPECT_EQ(Pad::edgeMaskForType(type, 6), mask) << type;
+    }
+    EXPECT_DOUBLE_EQ(Pad::arrowPositionForAnchor(QRect(0, 0, 40, 20), true, 200), 0.1);
+    EXPECT_DOUBLE_EQ(Pad::arrowPositionForAnchor(QRect(250, 10, 30, 20), true, 200), 1.325);
+    EXPECT_DOUBLE_EQ(Pad::arrowPositionForAnchor(QRect(0, 0, 40, 20), false, 200), 0);
+
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(212, 300);
+    struct Row {
+        const char* what;
+        QRect anchor;
+        QRect screen;
+        qint64 mask;
+        double position;
+        QPoint origin;
+    };
+    for (const Row& row : {
+             Row{"below, its left edge under the anchor's centre", QRect(100, 100, 30, 20), screen, 1, 0,
+                 QPoint(115, 120)},
+             Row{"below, centred", QRect(100, 100, 30, 20), screen, 1, 0.5, QPoint(9, 120)},
+             Row{"above", QRect(100, 700, 30, 20), screen, 4, 0.5, QPoint(9, 400)},
+             Row{"either side, no room below: above", QRect(100, 900, 30, 20), screen, 5, 0, QPoint(115, 600)},
+             Row{"below, no room: pushed up onto the screen", QRect(100, 900, 30, 20), screen, 1, 0, QPoint(115, 724)},
+             Row{"above, no room: pushed down onto the screen", QRect(100, 100, 30, 20), screen, 4, 0, QPoint(115, 0)},
+             Row{"no screen known: against the anchor", QRect(100, 900, 30, 20), QRect(), 1, 0, QPoint(115, 920)},
+         }) {
+        EXPECT_EQ(Pad::frameForAnchor(row.anchor, size, row.screen, row.mask, row.position).topLeft(), row.origin)
+            << row.what;
+    }
+}
+
+TEST_F(DialPadTest, ThePadOpensAsABorderlessPanelAgainstItsAnchor) {
+    anchor->move(100, 100);
+    open(1, 0, &delegate);
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_TRUE(pad->windowFlags().testFlag(Qt::FramelessWindowHint)) << "no title bar of its own";
+    EXPECT_TRUE(pad->isWindow());
+    EXPECT_EQ(pad->accessibleName(), QStringLiteral("Dial pad"));
+    EXPECT_EQ(pad->geometry().top(), anchor->mapToGlobal(QPoint(0, anchor->height())).y()) << "right under it";
+    pad->hideDialPad();
+    anchor->move(100, 400);
+    open(3, 1, &delegate);
+    EXPECT_EQ(pad->geometry().bottom() + 1, anchor->mapToGlobal(QPoint(0, 0)).y()) << "the call stack's opens above";
+}
+
 TEST_F(DialPadTest, APressOutsideThePadClosesItButNotOnItsAnchor) {
     QWidget elsewhere;
     elsewhere.setGeometry(700, 500, 100, 100);
