@@ -223,8 +223,8 @@ void VQX3FullModeMainWindowController::toggleConferenceStagingArea(bool drag, co
         m_stagingAreaViewController->clearStagingArea();
     }
     m_stagingAreaViewController->setupStagingAreaVisibilityForMode();
-    const unsigned state = bar->state();
-    const bool group = state == 1 || state == 2;
+    const VQX3StagingAreaState state = bar->state();
+    const bool group = VQX3StagingAreaStateIsGroup(state);
     if (auto* button = bar->startConversationButton()) {
         button->setEnabled(!group);
     }
@@ -361,8 +361,8 @@ void VQX3FullModeMainWindowController::hideStagingArea() {
     animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-unsigned VQX3FullModeMainWindowController::stagingAreaState() const {
-    return bottomBarViewController() ? bottomBarViewController()->state() : 0;
+VQX3StagingAreaState VQX3FullModeMainWindowController::stagingAreaState() const {
+    return bottomBarViewController() ? bottomBarViewController()->state() : VQX3StagingAreaState::Default;
 }
 
 QVariant VQX3FullModeMainWindowController::selectedContactsGroup() const {

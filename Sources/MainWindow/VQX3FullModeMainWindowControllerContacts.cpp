@@ -36,7 +36,7 @@ VQX3ContactDetailsToolbarViewController*
 makeContactDetailsToolbar(VQX3ContactDetailsToolbarViewControllerDelegate* delegate,
                           const std::weak_ptr<VQX3ContactsManager>& manager, QWidget* parent) {
     auto* toolbar =
-        new VQX3ContactDetailsToolbarViewController(delegate, VQX3ContactDetailsControllerSource::ViewContact, parent);
+        new VQX3ContactDetailsToolbarViewController(delegate, Mode::ViewContact, parent);
     toolbar->setAddContactAllowed([manager] {
         auto contacts = manager.lock();
         return contacts && KXCapability::isAllowed(contacts->addContactCapability());
@@ -156,7 +156,7 @@ void VQX3FullModeMainWindowController::contactsTabClicked() {
                   QStringLiteral("tab bar"));
     m_contactDetailsSource = contactDetailsContactTabSource();
     releaseDetailsPane();
-    const int mode = m_contactDetailsSource->contactTabMode();
+    const Mode mode = m_contactDetailsSource->contactTabMode();
     const VQX3ContactPtr opened = m_contactDetailsSource->currentlyOpenedContact();
     // A tab whose pane has nothing to show any more (its contact went) shows its list.
     const bool reopens =
@@ -192,7 +192,7 @@ void VQX3FullModeMainWindowController::contactsTabClicked() {
 
 // --- The details pane --------------------------------------------------------------------
 
-void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactPtr& contact, int mode) {
+void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactPtr& contact, VQX3ContactTabMode mode) {
     if (!m_contactDetailsSource) {
         m_contactDetailsSource =
             currentContentViewController() && currentContentViewController() == m_favoritesContactsListViewController

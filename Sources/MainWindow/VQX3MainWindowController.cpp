@@ -497,7 +497,7 @@ void VQX3MainWindowController::toCompactMode() {
         m_userDashboardViewController->setActiveTab(0);
     }
     if (m_clientMainViewController) {
-        m_clientMainViewController->setClientViewMode(0);
+        m_clientMainViewController->setClientViewMode(VQX3ClientViewMode::Compact);
     }
     m_currentContentViewController = nullptr;
     updateCallLogBadge();

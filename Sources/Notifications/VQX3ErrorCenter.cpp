@@ -211,7 +211,14 @@ bool VQX3ErrorCenter::errorNotificationIsInformational(const VQX3ErrorNotificati
 }
 
 QHash<qint64, qint64> VQX3ErrorCenter::credentialRelatedTypes() {
-    return {{2, 69}, {3, 70}, {4, 71}, {5, 72}, {6, 73}, {16, 74}, {104, 68}};
+        using namespace VQX3ErrorNotificationTypes;
+    return {{AutoConfigurationCredentialsRejected, AutoConfigurationCredentialsMissing},
+            {SIPCredentialsRejected, SIPCredentialsMissing},
+            {QIBCredentialsRejected, QIBCredentialsMissing},
+            {VyrCredentialsRejected, VyrCredentialsMissing},
+            {LDAPCredentialsRejected, LDAPCredentialsMissing},
+            {EwsCredentialsRejected, EwsCredentialsMissing},
+            {PortalCredentialsRejected, PortalCredentialsMissing}};
 }
 
 bool VQX3ErrorCenter::errorNotificationTypeIsCredentialInvalidRelated(VQX3ErrorNotificationType type) {
@@ -219,7 +226,7 @@ bool VQX3ErrorCenter::errorNotificationTypeIsCredentialInvalidRelated(VQX3ErrorN
 }
 
 bool VQX3ErrorCenter::errorNotificationTypeIsCredentialMissingRelated(VQX3ErrorNotificationType type) {
-    return type >= 68 && type <= 74;
+    return VQX3ErrorNotificationTypes::isCredentialMissing(type);
 }
 
 bool VQX3ErrorCenter::stringIsNotEmpty(const QVariant& value) {
@@ -386,9 +393,10 @@ void VQX3ErrorCenter::addServerCertificateErrorNotification(VQX3CertificateError
 }
 
 void VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource source) {
-    for (int type = 0; type <= 3; ++type) {
-        removeClientCertificateErrorNotification(source, static_cast<VQX3CertificateErrorType>(type));
-        removeServerCertificateErrorNotification(source, static_cast<VQX3CertificateErrorType>(type));
+    using Type = VQX3CertificateErrorType;
+    for (const Type type : {Type::Expired, Type::Missing, Type::Revoked, Type::Problem}) {
+        removeClientCertificateErrorNotification(source, type);
+        removeServerCertificateErrorNotification(source, type);
     }
 }
 

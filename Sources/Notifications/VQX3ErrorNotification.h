@@ -12,7 +12,7 @@
 using VQX3ErrorNotificationType = qint64;
 
 // The numbered problems of the error center; an entry's type stays a signed 64-bit
-// number (certificate entries fill the ranges 24 to 27 and 28 to 67), these name the rest.
+// number (certificate entries fill the ranges named below), these name the rest.
 namespace VQX3ErrorNotificationTypes {
 enum : VQX3ErrorNotificationType {
     SIPConnectionLimited = 0,
@@ -54,7 +54,26 @@ enum : VQX3ErrorNotificationType {
     OAuthSignInRequired = 111,
     OAuthServiceProblem = 112,
 };
+
+// A client-certificate entry for each certificate error type, then a server-certificate
+// entry for each certificate source and error type.
+inline constexpr VQX3ErrorNotificationType FirstClientCertificateError = 24;
+inline constexpr VQX3ErrorNotificationType FirstServerCertificateError = 28;
+inline constexpr VQX3ErrorNotificationType LastServerCertificateError = 67;
+
+constexpr bool isCertificateError(VQX3ErrorNotificationType type) {
+    return type >= FirstClientCertificateError && type <= LastServerCertificateError;
 }
+// The credentials of a service were not given (the portal's up to the calendar's).
+constexpr bool isCredentialMissing(VQX3ErrorNotificationType type) {
+    return type >= PortalCredentialsMissing && type <= EwsCredentialsMissing;
+}
+// The credentials of a service were refused.
+constexpr bool isCredentialRejected(VQX3ErrorNotificationType type) {
+    return (type >= AutoConfigurationCredentialsRejected && type <= LDAPCredentialsRejected) ||
+           type == EwsCredentialsRejected || type == PortalCredentialsRejected;
+}
+} // namespace VQX3ErrorNotificationTypes
 
 inline const QString VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey =
     QStringLiteral("VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey");

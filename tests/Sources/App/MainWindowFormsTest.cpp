@@ -155,10 +155,10 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
                                               QStringLiteral("/main-full-compact.png"));
     }
     EXPECT_FALSE(controller->currentContentViewController());
-    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 0);
+    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), VQX3ClientViewMode::Compact);
     EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 0);
     QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
-    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 1);
+    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), VQX3ClientViewMode::Full);
     EXPECT_EQ(controller->mainWindow()->height(), expandedHeight) << "and grows back";
     shoot(QStringLiteral("full"));
 

@@ -99,12 +99,14 @@ protected:
 
 TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClosesOnAToggle) {
     struct Case {
-        unsigned state;
+        VQX3StagingAreaState state;
         int height;
         bool staysOpen;
     };
-    for (const Case& c : {Case{0, 140, false}, Case{1, 172, true}, Case{2, 140, true}}) {
-        SCOPED_TRACE(c.state);
+    using State = VQX3StagingAreaState;
+    for (const Case& c : {Case{State::Default, 140, false}, Case{State::NewContactGroup, 172, true},
+                          Case{State::AddToSelectedGroup, 140, true}}) {
+        SCOPED_TRACE(int(c.state));
         bar->setState(c.state);
         controller->toggleConferenceStagingArea();
         ASSERT_TRUE(controller->isStagingAreaAnimating());
@@ -112,10 +114,10 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
         ASSERT_TRUE(waitForAnimation());
         EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
         EXPECT_EQ(containerHeight(), c.height);
-        EXPECT_EQ(bar->startConversationButton()->isEnabled(), c.state == 0);
+        EXPECT_EQ(bar->startConversationButton()->isEnabled(), c.state == State::Default);
         EXPECT_TRUE(controller->stagingAreaViewController()->isVisible());
-        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(), c.state == 1);
-        if (c.state == 0) {
+        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(), c.state == State::NewContactGroup);
+        if (c.state == State::Default) {
             grab(controller->mainWindow(), QStringLiteral("staging-area-open"));
             controller->toggleConferenceStagingArea(true, {}, QUrl());
             ASSERT_TRUE(waitForAnimation());

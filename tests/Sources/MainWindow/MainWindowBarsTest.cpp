@@ -174,7 +174,7 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
         center.addObserver(VQX3MainWindowDidEnterCompactModeNotification, [&](const Notification&) { ++compact; });
     ObserverToken f =
         center.addObserver(VQX3MainWindowDidEnterFullModeNotification, [&](const Notification&) { ++full; });
-    view.setClientViewMode(0);
+    view.setClientViewMode(VQX3ClientViewMode::Compact);
     EXPECT_EQ(compact, 1);
     EXPECT_FALSE(view.dataContainer()->isVisible());
     view.setDataView(&content);

@@ -21,21 +21,22 @@ TEST(PortalLinksTest, PortalLinksGiveTheirActionBridgeNumberAndParameters) {
     struct Case {
         const char* link;
         bool accepted;
-        quint64 action;
+        VQX3PortalURLAction action;
         const char* bridge;
         const char* meetingID;
         bool presentationOnly;
     };
+    using enum VQX3PortalURLAction;
     const Case cases[] = {
-        {"vornu:call?12345&MeetingID=678&presentationOnly=yes", true, 1, "12345", "678", true},
-        {"VORNU:CALL?12345", true, 1, "12345", "", false},
-        {"vornu:///video?555&meetingid=1&MeetingID=2", true, 2, "555", "2", false},
-        {"vornu://DeviceManagement", true, 3, "", "", false},
+        {"vornu:call?12345&MeetingID=678&presentationOnly=yes", true, Call, "12345", "678", true},
+        {"VORNU:CALL?12345", true, Call, "12345", "", false},
+        {"vornu:///video?555&meetingid=1&MeetingID=2", true, Video, "555", "2", false},
+        {"vornu://DeviceManagement", true, DeviceManagement, "", "", false},
         {"vornu:call", false},
         {"vornu:call?MeetingID=678", false},
         {"vornu:dial?123", false},
         {"https://portal.example.test/call?123", false},
-        {"vornu:call?1&presentationOnly=maybe", true, 1, "1", "", false},
+        {"vornu:call?1&presentationOnly=maybe", true, Call, "1", "", false},
     };
     for (const Case& c : cases) {
         const auto data = parse(c.link);
