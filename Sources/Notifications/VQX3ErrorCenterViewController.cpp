@@ -131,10 +131,11 @@ VQX3ErrorCenterViewController::EntryText unifiedSignInText() {
 }
 
 QString oAuthDescription(const QString& format) {
-    const QStringList names = servicesServedBy(
-        QStringLiteral("VornuOAuthService"), {{"VornuAutoConfig", nullptr, autoConfigName, CacheQuery::WithOAuth},
-                                              {"VornuQibService", "qibConfiguration.esmEnabled", qibName, CacheQuery::WithOAuth},
-                                              {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, CacheQuery::WithOAuth}});
+    const QStringList names =
+        servicesServedBy(QStringLiteral("VornuOAuthService"),
+                         {{"VornuAutoConfig", nullptr, autoConfigName, CacheQuery::WithOAuth},
+                          {"VornuQibService", "qibConfiguration.esmEnabled", qibName, CacheQuery::WithOAuth},
+                          {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, CacheQuery::WithOAuth}});
     if (names.isEmpty()) {
         return invalidCredentials();
     }
@@ -697,7 +698,8 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
     case Type::CloudCredentialsMissing:
     case Type::OAuthSignInRequired: {
         const auto credential = entry->credentialErrorData();
-        const SignIn& signIn = type == Type::CloudCredentialsMissing ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
+        const SignIn& signIn =
+            type == Type::CloudCredentialsMissing ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
         if (credential && credential->challenge && credential->completionHandler && signIn) {
             signIn(credential->challenge, false, credential->completionHandler);
         }

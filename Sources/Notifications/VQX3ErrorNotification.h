@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Configuration/VQX3CredentialErrorData.h"
+#include "Sources/Core/VQX3CertificateError.h"
 
 #include <QMetaType>
 #include <QString>
@@ -63,6 +64,18 @@ inline constexpr VQX3ErrorNotificationType LastServerCertificateError = 67;
 
 constexpr bool isCertificateError(VQX3ErrorNotificationType type) {
     return type >= FirstClientCertificateError && type <= LastServerCertificateError;
+}
+constexpr VQX3ErrorNotificationType clientCertificateError(VQX3CertificateErrorType type) {
+    return FirstClientCertificateError + static_cast<int>(type);
+}
+constexpr VQX3ErrorNotificationType serverCertificateError(VQX3CertificateErrorSource source,
+                                                           VQX3CertificateErrorType type) {
+    return FirstServerCertificateError + 4 * static_cast<int>(source) + static_cast<int>(type);
+}
+// Any server-certificate entry of the source.
+constexpr bool isServerCertificateErrorOf(VQX3ErrorNotificationType type, VQX3CertificateErrorSource source) {
+    return type >= serverCertificateError(source, VQX3CertificateErrorType::Expired) &&
+           type <= serverCertificateError(source, VQX3CertificateErrorType::Problem);
 }
 // The credentials of a service were not given (the portal's up to the calendar's).
 constexpr bool isCredentialMissing(VQX3ErrorNotificationType type) {
