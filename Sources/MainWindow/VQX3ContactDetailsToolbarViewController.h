@@ -42,8 +42,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsToolbarViewController");
     inline static const QString NibName = QStringLiteral("VQX3ContactDetailsToolbarView");
 
-    VQX3ContactDetailsToolbarViewController(VQX3ContactDetailsToolbarViewControllerDelegate* delegate, VQX3ContactTabMode mode,
-                                            QWidget* parent = nullptr);
+    VQX3ContactDetailsToolbarViewController(VQX3ContactDetailsToolbarViewControllerDelegate* delegate,
+                                            VQX3ContactTabMode mode, QWidget* parent = nullptr);
 
     VQX3ContactTabMode mode() const { return m_mode; }
     void setMode(VQX3ContactTabMode mode);

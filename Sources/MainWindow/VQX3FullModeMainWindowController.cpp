@@ -59,7 +59,8 @@ QWidget* VQX3FullModeMainWindowController::dialBarContainer() const {
     return clientMainViewController() ? clientMainViewController()->dialBarContainer() : nullptr;
 }
 
-void VQX3FullModeMainWindowController::showContent(const QString& className, int dashboardTab, VQX3ToggleButton* tab) {
+void VQX3FullModeMainWindowController::showContent(const QString& className, VQX3DashboardTab dashboardTab,
+                                                   VQX3ToggleButton* tab) {
     if (!userDashboardViewController()) {
         return;
     }
@@ -74,7 +75,8 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, int
 }
 
 void VQX3FullModeMainWindowController::switchToIM() {
-    showContent(QStringLiteral("VQX3ConversationsListViewController"), 6, tabBarViewController()->imButton());
+    showContent(QStringLiteral("VQX3ConversationsListViewController"), VQX3DashboardTab::Messaging,
+                tabBarViewController()->imButton());
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+enum class VQX3DashboardTab : int;
 class QAbstractAnimation;
 class QAbstractButton;
 class QKeyEvent;
@@ -217,7 +218,7 @@ private:
     QPointer<QWidget> m_contactsListViewController;
     QPointer<QWidget> m_favoritesContactsListViewController;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
-    void showContent(const QString& className, int dashboardTab, VQX3ToggleButton* tab);
+    void showContent(const QString& className, VQX3DashboardTab dashboardTab, VQX3ToggleButton* tab);
     void makeStagingArea();
     void openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url);
     void addNumberFromURL(const QUrl& url);

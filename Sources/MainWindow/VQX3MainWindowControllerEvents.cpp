@@ -193,9 +193,10 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
                     if (!self || !calls || index != 0) {
                         return;
                     }
-                    auto session = action == VQX3PortalURLAction::Video ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
-                                                                                 VQX3VideoType::VideoEnabled, subject)
-                                               : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
+                    auto session = action == VQX3PortalURLAction::Video
+                                       ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
+                                                                         VQX3VideoType::VideoEnabled, subject)
+                                       : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
                     if (session) {
                         self->bindCallbackURL(acceptedCallback, session->callId());
                     }

@@ -77,7 +77,8 @@ bool VQX3StagingAreaViewController::isValidContactGroup() const {
         return false;
     }
     const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
-    return (state == VQX3StagingAreaState::NewContactGroup && !m_groupNameField->text().trimmed().isEmpty()) || state == VQX3StagingAreaState::AddToSelectedGroup;
+    return (state == VQX3StagingAreaState::NewContactGroup && !m_groupNameField->text().trimmed().isEmpty()) ||
+           state == VQX3StagingAreaState::AddToSelectedGroup;
 }
 
 void VQX3StagingAreaViewController::updateContactGroupNumberLabelWithNumber(int count) {

@@ -420,8 +420,9 @@ void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
     m_contactGroupNameView->setFixedHeight(group ? ContactsGroupNameRowHeight : 0);
     m_createGroupButton->setVisible(group);
     m_createGroupButton->setText(
-        state == VQX3StagingAreaState::AddToSelectedGroup ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
-                   : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
+        state == VQX3StagingAreaState::AddToSelectedGroup
+            ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
+            : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
     m_createGroupButton->setAccessibleName(m_createGroupButton->text());
     updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
     m_audioCallButton->setVisible(!group);

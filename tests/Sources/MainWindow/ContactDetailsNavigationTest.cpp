@@ -136,7 +136,7 @@ TEST_F(ContactDetailsNavigationTest, AContactOpensForwardIntoItsDetailsAndBackTo
     QWidget* list = controller->contactsListViewController();
     ASSERT_TRUE(list);
     EXPECT_EQ(dataView(), list);
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 3);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Contacts);
 
     controller->contactsTableViewDataProviderDidRequestDetailsForContact(nullptr, contact);
     auto* pane = controller->contactDetailsViewController();
@@ -162,11 +162,11 @@ TEST_F(ContactDetailsNavigationTest, AContactOpensForwardIntoItsDetailsAndBackTo
 
     // Forward again from the Favorites list: that tab keeps its own state.
     controller->favoritesTabClicked();
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 2);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Favorites);
     controller->showContactDetailsForContact(contact);
     ASSERT_TRUE(controller->contactDetailsViewController());
     EXPECT_EQ(controller->contactDetailsSource(), controller->contactDetailsFavoritesTabSource());
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 2);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Favorites);
     controller->contactsTabClicked(); // the Contacts tab was left on its list
     EXPECT_EQ(dataView(), list);
     controller->favoritesTabClicked(); // and Favorites comes back on the contact

@@ -116,7 +116,8 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
         EXPECT_EQ(containerHeight(), c.height);
         EXPECT_EQ(bar->startConversationButton()->isEnabled(), c.state == State::Default);
         EXPECT_TRUE(controller->stagingAreaViewController()->isVisible());
-        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(), c.state == State::NewContactGroup);
+        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(),
+                  c.state == State::NewContactGroup);
         if (c.state == State::Default) {
             grab(controller->mainWindow(), QStringLiteral("staging-area-open"));
             controller->toggleConferenceStagingArea(true, {}, QUrl());
@@ -138,7 +139,7 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
             EXPECT_EQ(after.top(), before.top());
             EXPECT_EQ(after.height(), before.height() - (viewHeight + 1));
         }
-        EXPECT_EQ(bar->state(), 0u);
+        EXPECT_EQ(bar->state(), VQX3StagingAreaState::Default);
         EXPECT_FALSE(bar->startConversationButton()->state());
         EXPECT_TRUE(bar->startConversationButton()->isEnabled());
         EXPECT_FALSE(bar->stagingArea()->isVisible());
@@ -221,7 +222,7 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     settle();
     ASSERT_TRUE(waitForAnimation());
     EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(bar->state(), 0u);
+    EXPECT_EQ(bar->state(), VQX3StagingAreaState::Default);
 }
 
 TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {

@@ -1078,7 +1078,7 @@ TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheCho
     strip->setContactsManager(contacts);
     preferences()->setUseLocalContacts(true);
     ASSERT_TRUE(contacts->isContactsMenuAvailable());
-    strip->setActiveTab(3);
+    strip->setActiveTab(VQX3DashboardTab::Contacts);
     auto* button = strip->activeTabButton();
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Contacts"));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Filter the list"));
@@ -1106,7 +1106,7 @@ TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheCho
 
     // Without the address book the contacts tab offers no menu.
     preferences()->setUseLocalContacts(false);
-    strip->setActiveTab(3);
+    strip->setActiveTab(VQX3DashboardTab::Contacts);
     EXPECT_TRUE(button->alternateNormalImage().isNull());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(button->state());
