@@ -418,7 +418,8 @@ void VQX3ConferenceRosterParticipantListItemView::setHovered(bool hovered) {
         return;
     }
     m_hovered = hovered;
-    const auto mode = hovered ? VQX3ParticipantActionButtonMode::PointerOver : VQX3ParticipantActionButtonMode::PointerAway;
+    const auto mode =
+        hovered ? VQX3ParticipantActionButtonMode::PointerOver : VQX3ParticipantActionButtonMode::PointerAway;
     m_videoButton->setButtonMode(mode);
     m_audioButton->setButtonMode(mode);
     applyButtonConstraints(hovered);

@@ -380,7 +380,7 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
             VQX3Timer::scheduledTimerWithTimeInterval(FlyoutServerUnmuteGuard, false, [] {});
         const auto item = config->muteMicrophoneWhenJoiningMeetingItem();
         showFlyoutWithMode(item && (item->locked() || item->obscured()) ? FlyoutMode::MutedOnJoinProvisioned
-                                                                          : FlyoutMode::MutedOnJoin);
+                                                                        : FlyoutMode::MutedOnJoin);
         return;
     }
     VQX3Log::debug("[%@] Not showing video calling flyout popup. muteMicrophoneWhenJoining '%hhd', "
@@ -408,8 +408,9 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
                        ClassName, int(mode), session->description());
         return;
     }
-    const bool disabled = mode == FlyoutMode::UnmutedByModerator ? VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
-                                    : VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled();
+    const bool disabled = mode == FlyoutMode::UnmutedByModerator
+                              ? VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
+                              : VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled();
     if (disabled) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because don't show again was clicked "
                        "before.. { Called from: %@ }",
@@ -419,8 +420,7 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
     closeFlyout();
     VQX3Log::debug("[%@] Showing video calling flyout popup with mode : %d. { Called from: %@ }", ClassName, int(mode),
                    session->description());
-    m_flyout = new VQX3ConferenceRosterVideoCallingFlyout(
-mode, m_view);
+    m_flyout = new VQX3ConferenceRosterVideoCallingFlyout(mode, m_view);
     m_flyout->setSettingsOpener([] {
         auto container = VQX3Container::defaultContainer();
         if (auto windows = container ? container->component<VQX3WindowManager>() : nullptr) {

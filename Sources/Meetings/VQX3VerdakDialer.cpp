@@ -114,7 +114,7 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::httpuaVerdakMeetingInfo
     auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
         data.portalURL, data.meetingID, data.userName, data.meetingPasscode, data.presentationOnly, data.bridgeNumber);
     info->setVideoType(data.action == VQX3PortalURLAction::Video ? VQX3VideoType::VideoEnabled
-                                                                     : VQX3VideoType::NoVideo);
+                                                                 : VQX3VideoType::NoVideo);
     info->setPortalToken(data.correlationToken);
     return info;
 }

@@ -542,9 +542,11 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
 
     // Lecture mode, the local user not the lecturer: the camera is the lecturer's.
     bridge->setLectureModeActive(true);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::LectureMode; }));
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::LectureMode; }));
     bridge->setLectureModeActive(false);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
     session->endCall();
     settle();
 }

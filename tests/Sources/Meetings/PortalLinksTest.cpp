@@ -128,7 +128,7 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
                                            QStringLiteral("4711"), QString(), VQX3VideoType::NoVideo);
     const auto mine = own.bestSuitableMeetingInfoWithUserName(QString(), false, QString(), true, true);
     ASSERT_TRUE(mine);
-    EXPECT_EQ(mine->type(), quint64(VQX3VerdakMeetingInfo::SIPUA));
+    EXPECT_EQ(mine->type(), VQX3VerdakMeetingInfo::SIPUA);
     EXPECT_TRUE(mine->pin().isEmpty());
     EXPECT_TRUE(mine->portalToken().isEmpty());
     EXPECT_EQ(mine->remoteAddress(), QStringLiteral("8200")) << "without an address the room id is dialled";
@@ -149,7 +149,7 @@ TEST(PortalLinksTest, AJoinThatCannotGoAheadStillAnswersItsCaller) {
         failure = e;
     });
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->type(), quint64(VQX3VerdakMeetingInfo::HTTPUA));
+    EXPECT_EQ(info->type(), VQX3VerdakMeetingInfo::HTTPUA);
     EXPECT_FALSE(answered);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     ASSERT_TRUE(failure);
