@@ -191,7 +191,7 @@ void ScreenCapture::run(std::shared_ptr<Connection> c, double framesPerSecond) {
         std::chrono::duration<double>(1.0 / (framesPerSecond > 0 ? framesPerSecond : 15.0)));
     const double cpuAtStart = threadCpuSeconds();
     auto next = Clock::now();
-    int lastWindowState = 2;
+    WindowState lastWindowState = WindowState::Shown;
     std::vector<uchar> plain;
     while (!m_stop) {
         std::this_thread::sleep_until(next);
@@ -216,7 +216,9 @@ void ScreenCapture::run(std::shared_ptr<Connection> c, double framesPerSecond) {
         if (target.window) {
             auto* attributes = xcb_get_window_attributes_reply(
                 c->connection, xcb_get_window_attributes(c->connection, target.window), nullptr);
-            const int state = !attributes ? 3 : attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 2 : 1;
+            const WindowState state = !attributes                                       ? WindowState::Gone
+                                      : attributes->map_state == XCB_MAP_STATE_VIEWABLE ? WindowState::Shown
+                                                                                        : WindowState::Hidden;
             std::free(attributes);
             if (state != lastWindowState) {
                 lastWindowState = state;
@@ -229,10 +231,10 @@ void ScreenCapture::run(std::shared_ptr<Connection> c, double framesPerSecond) {
                     handler(state);
                 }
             }
-            if (state == 3) {
+            if (state == WindowState::Gone) {
                 break;
             }
-            if (state != 2 || m_paused) {
+            if (state != WindowState::Shown || m_paused) {
                 continue;
             }
             auto* geometry =

@@ -23,8 +23,9 @@ public:
         // whole window.
         QRect area;
     };
-    // A window being followed was hidden (1), shown again (2) or went away (3).
-    using WindowStateHandler = std::function<void(int state)>;
+    // What became of a window being followed: hidden, shown again, or gone.
+    enum class WindowState : int { Hidden = 1, Shown = 2, Gone = 3 };
+    using WindowStateHandler = std::function<void(WindowState state)>;
     using FrameHandler = std::function<void(const uchar* bits, int width, int height, int bytesPerLine)>;
     struct Statistics {
         qint64 frames = 0;

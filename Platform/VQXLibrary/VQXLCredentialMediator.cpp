@@ -55,7 +55,7 @@ void VQXLCredentialMediator::addPendingChallenge(const std::shared_ptr<VQXLChall
     m_states.insert(challenge->credentialCache()->service(), StateRequested);
 }
 
-void VQXLCredentialMediator::resolveChallenge(const std::shared_ptr<VQXLChallenge>& challenge, int state) {
+void VQXLCredentialMediator::resolveChallenge(const std::shared_ptr<VQXLChallenge>& challenge, ChallengeState state) {
     m_pending.removeAll(challenge);
     m_handlers.remove(challenge.get());
     m_states.insert(challenge->credentialCache()->service(), state);

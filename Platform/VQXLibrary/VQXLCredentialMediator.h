@@ -18,7 +18,14 @@ public:
     inline static const QString ClassName = QStringLiteral("VQXLCredentialMediator");
 
     // States of a service's requests.
-    enum ChallengeState { StateNone = 0, StateRequested = 1, StateAccepted = 2, StateCancelled = 3, StateSkipped = 4 };
+    enum class ChallengeState : int {
+        StateNone = 0,
+        StateRequested = 1,
+        StateAccepted = 2,
+        StateCancelled = 3,
+        StateSkipped = 4
+    };
+    using enum ChallengeState;
 
     static std::shared_ptr<VQXLCredentialMediator> create();
 
@@ -34,12 +41,12 @@ public:
 
     QList<std::shared_ptr<VQXLChallenge>> pendingCredentialChallenges() const { return m_pending; }
     QHash<QString, VQXLChallenge::CompletionHandler> credentialChallengeCompletionHandlers() const;
-    QHash<QString, int> credentialChallengeStates() const { return m_states; }
+    QHash<QString, ChallengeState> credentialChallengeStates() const { return m_states; }
 
     // Library side: a request is waiting, is answered, or is dropped.
     void addPendingChallenge(const std::shared_ptr<VQXLChallenge>& challenge, VQXLChallenge::CompletionHandler handler);
-    void resolveChallenge(const std::shared_ptr<VQXLChallenge>& challenge, int state);
-    void setState(const QString& service, int state) { m_states.insert(service, state); }
+    void resolveChallenge(const std::shared_ptr<VQXLChallenge>& challenge, ChallengeState state);
+    void setState(const QString& service, ChallengeState state) { m_states.insert(service, state); }
     void cancelPendingChallenges();
 
     // Reconnect requests of the caches; the client listens to restart the service.
@@ -64,7 +71,7 @@ private:
     QHash<QString, std::shared_ptr<VQXLCredentialCache>> m_caches;
     QList<std::shared_ptr<VQXLChallenge>> m_pending;
     QHash<VQXLChallenge*, VQXLChallenge::CompletionHandler> m_handlers;
-    QHash<QString, int> m_states;
+    QHash<QString, ChallengeState> m_states;
     bool m_oAuthInUse = false;
     bool m_storageAllowed = true;
     std::function<void(const QString&)> m_reconnect;

@@ -272,9 +272,9 @@ void VQXLSignInFlow::requestCredential(
         if (!m_client.credentialMediator()->pendingCredentialChallenges().contains(challenge)) {
             return;
         }
-        const int state = action == VQXLChallenge::ActionUseCredential ? VQXLCredentialMediator::StateRequested
-                          : action == VQXLChallenge::ActionSkip        ? VQXLCredentialMediator::StateSkipped
-                                                                       : VQXLCredentialMediator::StateCancelled;
+        const auto state = action == VQXLChallenge::ActionUseCredential ? VQXLCredentialMediator::StateRequested
+                           : action == VQXLChallenge::ActionSkip        ? VQXLCredentialMediator::StateSkipped
+                                                                        : VQXLCredentialMediator::StateCancelled;
         m_client.credentialMediator()->resolveChallenge(challenge, state);
         if (action != VQXLChallenge::ActionUseCredential) {
             m_client.notifyDelegate(

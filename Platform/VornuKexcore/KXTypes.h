@@ -51,6 +51,12 @@ enum class KXJoinStatus : int { None = 0, Started = 1, WaitingForMediaResources 
 
 enum class KXMediaDirection : int { Undefined = 0, SendOnly = 1, ReceiveOnly = 2, SendReceive = 3, Inactive = 4 };
 
+// What an incoming call's offer says of video: nothing yet, no video, or video.
+enum class KXIncomingVideoStatus : int { Unknown = 0, NotOffered = 1, Offered = 2 };
+
+// What became of the application window being shared.
+enum class KXApplicationWindowState : int { Unknown = 0, Minimized = 1, Restored = 2, Destroyed = 3 };
+
 enum class KXVideoMode : int { None = 0, SendReceive = 1, ReceiveOnly = 2, SendOnly = 3, Inactive = 4, Disable = 5 };
 
 enum class KXParticipantMediaStatus : int {

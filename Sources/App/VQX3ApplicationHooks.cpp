@@ -178,7 +178,8 @@ bool sipConfiguredWithPrukAndDisconnected() {
         return false;
     }
     auto mediator = client->credentialMediator();
-    if (!mediator || mediator->credentialChallengeStates().value(VQXLCredentialServiceNames::Pruk, -1) != 2) {
+    if (!mediator || mediator->credentialChallengeStates().value(VQXLCredentialServiceNames::Pruk) !=
+                         VQXLCredentialMediator::StateAccepted) {
         return false;
     }
     auto manager = client->configurationManager();

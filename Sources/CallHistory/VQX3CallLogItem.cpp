@@ -178,7 +178,8 @@ QString VQX3CallLogItem::displayNameForRemoteConferenceParticipantAtIndex(qsizet
 }
 
 bool VQX3CallLogItem::hasNetworkOrUserAddress(const KXCallLogParticipant& participant) {
-    return participant.sourceType == 1 || participant.sourceType == 2;
+    return participant.sourceType == KXCallLogParticipantSourceType::NetworkAddress ||
+           participant.sourceType == KXCallLogParticipantSourceType::UserAddress;
 }
 
 std::optional<KXCallLogParticipant> VQX3CallLogItem::remoteParticipant() const {

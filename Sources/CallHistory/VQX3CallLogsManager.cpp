@@ -448,19 +448,14 @@ void VQX3CallLogsManager::errorCenterNotification(const Notification& notificati
     if (!error) {
         return;
     }
-    switch (error->type()) {
-    case 0:
-    case 3:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 70:
+    // A problem of the phone service leaves the server's call history out of reach.
+    namespace Type = VQX3ErrorNotificationTypes;
+    const VQX3ErrorNotificationType type = error->type();
+    if (type == Type::SIPConnectionLimited || type == Type::SIPCredentialsRejected ||
+        type == Type::SIPCredentialsMissing ||
+        Type::isServerCertificateErrorOf(type, VQX3CertificateErrorSource::SIP)) {
         m_state = State::NotAvailable;
         updateCallLogsFromNotification();
-        break;
-    default:
-        break;
     }
 }
 

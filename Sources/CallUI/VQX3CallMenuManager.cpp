@@ -799,17 +799,16 @@ VQX3CallMenuManager::meetingControlsMenuWithCallSession(const std::shared_ptr<VQ
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key,
                                       const QString& title, const QString& descriptionKey, const QString& description,
-                                      const QString& identifier, const QString& icon, int which) {
+                                      const QString& identifier, const QString& icon, ConferenceSetting which) {
     auto conference = session->conference();
     std::weak_ptr<KXConference> weakConference = conference;
-    // 0 lecture mode, 1 entry tones, 2 continuation, 3 lock.
     const auto state = [which](const KXConference& c) {
         switch (which) {
-        case 0:
+        case ConferenceSetting::LectureMode:
             return c.isLectureModeActive();
-        case 1:
+        case ConferenceSetting::EntryTones:
             return c.isEntryExitToneActive();
-        case 2:
+        case ConferenceSetting::Continuation:
             return c.isContinuationActive();
         default:
             return c.isLocked();
@@ -817,11 +816,11 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
     };
     const auto capability = [which](const KXConference& c) {
         switch (which) {
-        case 0:
+        case ConferenceSetting::LectureMode:
             return c.updateLectureModeCapability();
-        case 1:
+        case ConferenceSetting::EntryTones:
             return c.updateEntryExitToneStatusCapability();
-        case 2:
+        case ConferenceSetting::Continuation:
             return c.updateContinuationStatusCapability();
         default:
             return c.updateLockCapability();
@@ -839,7 +838,7 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
                  .type = CapabilityRow,
                  .enabled = conference && KXCapability::isAllowed(capability(*conference)),
                  .representedFeatureEnabled = conference && state(*conference),
-                 .drawSeparator = which == 3 && endAllowed,
+                 .drawSeparator = which == ConferenceSetting::Lock && endAllowed,
                  .onClickHandler = [weakConference, state, which](const NodePtr& clicked) {
                      auto conference = weakConference.lock();
                      if (!conference) {
@@ -852,12 +851,12 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
                              "[%@] Set lecture mode active error: %@", "[%@] Set entry exit tone active error: %@",
                              "[%@] Set continuation active error: %@", "[%@] Set locked error: %@"};
                          if (error) {
-                             VQX3Log::error(QString::fromLatin1(failures[which]), ClassName,
+                             VQX3Log::error(QString::fromLatin1(failures[int(which)]), ClassName,
                                             error->localizedDescription());
                              VQX3AlertHandler::sharedInstance().handleError(*error);
-                         } else if (which == 0) {
+                         } else if (which == ConferenceSetting::LectureMode) {
                              VQX3Log::debug("[%@] Lecture mode updated successfully.", ClassName);
-                         } else if (which == 2) {
+                         } else if (which == ConferenceSetting::Continuation) {
                              VQX3Log::debug("[%@] Update continuation status success.", ClassName);
                          }
                          auto conference = weakConference.lock();
@@ -866,13 +865,13 @@ VQX3CallMenuManager::conferenceToggle(const std::shared_ptr<VQX3CallSession>& se
                          }
                      };
                      switch (which) {
-                     case 0:
+                     case ConferenceSetting::LectureMode:
                          conference->setLectureModeActive(wanted, done);
                          break;
-                     case 1:
+                     case ConferenceSetting::EntryTones:
                          conference->setEntryExitToneActive(wanted, done);
                          break;
-                     case 2:
+                     case ConferenceSetting::Continuation:
                          conference->setContinuationActive(wanted, done);
                          break;
                      default:
@@ -941,19 +940,19 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
     children << conferenceToggle(
         session, QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
-        VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), 0);
+        VQX3LecturerModeFeatureIdentifier, QStringLiteral("lecture_mode"), ConferenceSetting::LectureMode);
     children << conferenceToggle(
         session, QStringLiteral("VQX3ConferenceMenu.title.entryTones"), QStringLiteral("Entry Tones"),
         QStringLiteral("VQX3ConferenceMenu.description.entryTones"), QStringLiteral("Conference Menu Entry Tones"),
-        VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), 1);
+        VQX3EntryTonesFeatureIdentifier, QStringLiteral("entrytones"), ConferenceSetting::EntryTones);
     children << conferenceToggle(
         session, QStringLiteral("VQX3ConferenceMenu.title.continuation"), QStringLiteral("Continuation"),
         QStringLiteral("VQX3ConferenceMenu.description.continuation"), QStringLiteral("Conference Menu Continuation"),
-        VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), 2);
+        VQX3ContinuationFeatureIdentifier, QStringLiteral("continuation"), ConferenceSetting::Continuation);
     children << conferenceToggle(
         session, QStringLiteral("VQX3ConferenceMenu.title.lockMeeting"), QStringLiteral("Lock Meeting"),
         QStringLiteral("VQX3ConferenceMenu.description.lockMeeting"), QStringLiteral("Conference Menu Lock Meeting"),
-        VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), 3);
+        VQX3LockMeetingFeatureIdentifier, QStringLiteral("locked"), ConferenceSetting::Lock);
     children << node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.endMeetingForEveryone", "End Meeting for Everyone"),
          .description = VQX3LocalizedString("VQX3ConferenceMenu.description.endMeetingForEveryone",

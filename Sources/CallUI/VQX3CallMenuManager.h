@@ -184,11 +184,13 @@ private:
     NodePtr dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session, qint64 itemType);
     NodePtr becomeModeratorNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     NodePtr leaveMettingNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    // The conference settings a moderator toggles.
+    enum class ConferenceSetting : int { LectureMode = 0, EntryTones = 1, Continuation = 2, Lock = 3 };
     // A moderator toggle: asks the conference for the opposite of its state and shows
     // the state the conference then reports.
     NodePtr conferenceToggle(const std::shared_ptr<VQX3CallSession>& session, const QString& key, const QString& title,
                              const QString& descriptionKey, const QString& description, const QString& identifier,
-                             const QString& icon, int which);
+                             const QString& icon, ConferenceSetting which);
 
     QHash<qint64, NodePtr> m_callMenuNodesToCallIdMap;
     QHash<qint64, NodePtr> m_conferenceMenuNodesToCallIdMap;

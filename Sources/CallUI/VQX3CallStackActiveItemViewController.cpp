@@ -102,6 +102,25 @@ QLabel* badge(QWidget* parent, const QString& name) {
 
 bool otherPhoneActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
 
+// The badge beside the name for why the mute control is restricted; none when it is not.
+const char* muteModeBadge(VQX3AudioMuteMode mode) {
+    switch (mode) {
+    case VQX3AudioMuteMode::MutedByServer:
+        return "RosterToolbarModeratorIndicator";
+    case VQX3AudioMuteMode::LectureMode:
+        return "RosterToolbarLectureModeIndicator";
+    case VQX3AudioMuteMode::SharedControl:
+        return "call-notification-shared-control-normal";
+    case VQX3AudioMuteMode::PresentationOnly:
+        return "ic_conference_presentationonly-call";
+    case VQX3AudioMuteMode::OtherPhone:
+        return "tc-mode-badge-outline";
+    case VQX3AudioMuteMode::Unrestricted:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // --- Root view ----------------------------------------------------------------------------------
@@ -437,16 +456,10 @@ void VQX3CallStackActiveItemViewController::updateMuteButtonState() {
     } else {
         m_mute->setEnabled(session->audioMuteAllowed());
         m_mute->setState(session->isAudioMutedLocallyOrByRemote());
-        static const char* const badges[] = {nullptr,
-                                             "RosterToolbarModeratorIndicator",
-                                             "RosterToolbarLectureModeIndicator",
-                                             "call-notification-shared-control-normal",
-                                             "ic_conference_presentationonly-call",
-                                             "tc-mode-badge-outline"};
-        const int mode = session->conferenceParticipantAudioMuteMode();
-        if (mode >= 1 && mode <= 5) {
-            m_muteMode->setPixmap(pixmap(QString::fromLatin1(badges[mode]), 20));
-            m_muteMode->setProperty("muteMode", mode);
+        const VQX3AudioMuteMode mode = session->conferenceParticipantAudioMuteMode();
+        if (const char* badge = muteModeBadge(mode)) {
+            m_muteMode->setPixmap(pixmap(QString::fromLatin1(badge), 20));
+            m_muteMode->setProperty("muteMode", int(mode));
             m_muteMode->show();
         } else {
             m_muteMode->clear();

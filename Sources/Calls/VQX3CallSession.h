@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3CallAlertMode.h"
+#include "Sources/Calls/VQX3ConferenceControlModes.h"
 #include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
@@ -299,8 +300,8 @@ public:
     bool isConferenceStreamed() const;
     QList<std::shared_ptr<KXParticipant>> conferencePendingDataSetParticipants() const;
     // How the mute and camera controls must look (see the rules in the source).
-    int conferenceParticipantAudioMuteMode() const;
-    int conferenceParticipantCameraBlockMode() const;
+    VQX3AudioMuteMode conferenceParticipantAudioMuteMode() const;
+    VQX3CameraBlockMode conferenceParticipantCameraBlockMode() const;
 
     // --- Call control -------------------------------------------------------------------
     void initializeCall();

@@ -233,34 +233,34 @@ bool VQX3CallSession::videoBlockAllowed() const {
     return updateVideoModeCapabilityAllowed() && !callIsHeld();
 }
 
-int VQX3CallSession::conferenceParticipantAudioMuteMode() const {
+VQX3AudioMuteMode VQX3CallSession::conferenceParticipantAudioMuteMode() const {
     auto conference = m_call->conference();
     auto local = conferenceLocalParticipant();
     if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
-        return 5;
+        return VQX3AudioMuteMode::OtherPhone;
     }
     if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
-        return 2;
+        return VQX3AudioMuteMode::LectureMode;
     }
     if (isAudioMutedByRemote()) {
-        return 1;
+        return VQX3AudioMuteMode::MutedByServer;
     }
     if (VQX3CallEngineSettings::isSharedControlEnabled() && m_call->callType() == KXCallType::SIP) {
-        return 3;
+        return VQX3AudioMuteMode::SharedControl;
     }
     if (m_call->isPresentationOnlyMode()) {
-        return 4;
+        return VQX3AudioMuteMode::PresentationOnly;
     }
-    return 0;
+    return VQX3AudioMuteMode::Unrestricted;
 }
 
-int VQX3CallSession::conferenceParticipantCameraBlockMode() const {
+VQX3CameraBlockMode VQX3CallSession::conferenceParticipantCameraBlockMode() const {
     auto conference = m_call->conference();
     auto local = conferenceLocalParticipant();
     if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
-        return 2;
+        return VQX3CameraBlockMode::LectureMode;
     }
-    return isVideoBlockedByRemote() ? 1 : 0;
+    return isVideoBlockedByRemote() ? VQX3CameraBlockMode::BlockedByServer : VQX3CameraBlockMode::Unrestricted;
 }
 
 // --- State and identity ---------------------------------------------------------------
@@ -369,8 +369,8 @@ bool VQX3CallSession::canAutoAnswer() const {
 
 bool VQX3CallSession::callHasVideo() const {
     if (m_call->isIncoming() && callState() == KXCallState::Alerting) {
-        const int status = m_call->incomingVideoStatus();
-        return canAutoAnswer() ? status != 1 : status == 2;
+        const KXIncomingVideoStatus status = m_call->incomingVideoStatus();
+        return canAutoAnswer() ? status != KXIncomingVideoStatus::NotOffered : status == KXIncomingVideoStatus::Offered;
     }
     const auto channels = m_call->videoChannels();
     for (const auto& channel : channels) {

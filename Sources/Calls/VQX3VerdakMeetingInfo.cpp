@@ -18,7 +18,7 @@ QString verdakMasked(const QString& text) { return text.isEmpty() ? text : QStri
 
 } // namespace
 
-VQX3VerdakMeetingInfo::VQX3VerdakMeetingInfo(quint64 type, const QString& remoteAddress, const QString& ID,
+VQX3VerdakMeetingInfo::VQX3VerdakMeetingInfo(Type type, const QString& remoteAddress, const QString& ID,
                                              const QString& pin, const QUrl& portalURL, const QString& userName,
                                              bool presentationOnlyMode, const QString& callbackNumber)
     : m_presentationOnlyMode(presentationOnlyMode), m_portalURL(portalURL), m_ID(ID), m_pin(pin), m_userName(userName),
@@ -93,7 +93,7 @@ bool VQX3VerdakMeetingInfo::canJoin() const {
 QString VQX3VerdakMeetingInfo::description() const {
     return QStringLiteral("{ type=%1 ID=%2 remoteAddress=%3 portalURL=%4 pin=%5 oneTimePin=%6 portalToken=%7 "
                           "presentationOnlyMode=%8 videoType=%9 }")
-        .arg(m_type)
+        .arg(quint64(m_type))
         .arg(m_ID, remoteAddress(), m_portalURL.toString(), verdakMasked(m_pin), verdakMasked(m_oneTimePin),
              verdakMasked(m_portalToken))
         .arg(int(m_presentationOnlyMode))

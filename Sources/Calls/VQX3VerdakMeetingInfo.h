@@ -13,9 +13,10 @@
 class VQX3VerdakMeetingInfo {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakMeetingInfo");
-    enum Type : quint64 { SIPUA = 0, HTTPUA = 1 };
+    enum class Type : quint64 { SIPUA = 0, HTTPUA = 1 };
+    using enum Type;
 
-    VQX3VerdakMeetingInfo(quint64 type, const QString& remoteAddress, const QString& ID, const QString& pin,
+    VQX3VerdakMeetingInfo(Type type, const QString& remoteAddress, const QString& ID, const QString& pin,
                           const QUrl& portalURL, const QString& userName, bool presentationOnlyMode,
                           const QString& callbackNumber);
     static std::shared_ptr<VQX3VerdakMeetingInfo>
@@ -50,8 +51,8 @@ public:
     void setPortalToken(const QString& token) { m_portalToken = token; }
     QString callbackNumber() const { return m_callbackNumber; }
     void setCallbackNumber(const QString& number) { m_callbackNumber = number; }
-    quint64 type() const { return m_type; }
-    void setType(quint64 type) { m_type = type; }
+    Type type() const { return m_type; }
+    void setType(Type type) { m_type = type; }
     QString oneTimePin() const { return m_oneTimePin; }
     void setOneTimePin(const QString& pin) { m_oneTimePin = pin; }
     VQX3VideoType videoType() const { return m_videoType; }
@@ -68,7 +69,7 @@ private:
     QString m_portalToken;
     QString m_remoteAddress;
     QString m_callbackNumber;
-    quint64 m_type = SIPUA;
+    Type m_type = SIPUA;
     QString m_oneTimePin;
     VQX3VideoType m_videoType = VQX3VideoType::NoVideo;
 };

@@ -424,20 +424,20 @@ void VQX3ContentSharing::contentSharingDidChangeSharingFrame(const Sharing&, con
     }
 }
 
-void VQX3ContentSharing::contentSharingDidChangeApplicationWindowState(const Sharing&, int state) {
+void VQX3ContentSharing::contentSharingDidChangeApplicationWindowState(const Sharing&, KXApplicationWindowState state) {
     logCalled("contentSharing:didChangeApplicationWindowState:");
     switch (state) {
-    case 0:
+    case KXApplicationWindowState::Unknown:
         VQX3Log::debug("[%@] changed application window state - Unknown", SharingClass);
         break;
-    case 1:
+    case KXApplicationWindowState::Minimized:
         VQX3Log::info("[%@] changed application window state - Minimized", SharingClass);
         m_activeBeforeMinimise = m_contentSharingActive;
         if (auto window = contentSharingWindowDelegate()) {
             window->didHideWindow();
         }
         break;
-    case 2:
+    case KXApplicationWindowState::Restored:
         VQX3Log::info("[%@] changed application window state - Restored", SharingClass);
         // A sharing the presenter paused on purpose stays paused.
         if (m_activeBeforeMinimise) {
@@ -447,7 +447,7 @@ void VQX3ContentSharing::contentSharingDidChangeApplicationWindowState(const Sha
             window->didShowWindow();
         }
         break;
-    case 3:
+    case KXApplicationWindowState::Destroyed:
         VQX3Log::info("[%@] changed application window state - Destroyed", SharingClass);
         endSharingWithCompletionHandler();
         if (auto delegate = contentSharingDelegate()) {

@@ -142,7 +142,7 @@ public:
     void contentSharingDidResume(const Sharing&) override;
     void contentSharingDidReceiveSharingFrame(const Sharing&, const QSizeF& size) override;
     void contentSharingDidChangeSharingFrame(const Sharing&, const QRect& frame) override;
-    void contentSharingDidChangeApplicationWindowState(const Sharing&, int state) override;
+    void contentSharingDidChangeApplicationWindowState(const Sharing&, KXApplicationWindowState state) override;
     void contentSharingDidChangeCapabilities(const Sharing&) override;
 
     void contentSharingDidReceiveRemoteControlRequest(const Sharing&, const Participant&) override;

@@ -23,7 +23,7 @@ QVariantList boxed(const QList<quint32>& numbers) {
 QString VQX3SliderImageRequest::description() const {
     return QStringLiteral("<VQX3SliderImageRequest> Slide image number '%1', imageType '%2'")
         .arg(m_number)
-        .arg(m_imageType);
+        .arg(int(m_imageType));
 }
 
 void VQX3SliderImageRequest::cancel() {
@@ -41,7 +41,7 @@ void VQX3SliderImageRequest::cancel() {
 // --- Resolver -------------------------------------------------------------------------------------
 
 QString VQX3SliderImageResolver::description() const {
-    return QStringLiteral("<VQX3SliderImageResolver>. Resolver image type '%1'.").arg(m_imageType);
+    return QStringLiteral("<VQX3SliderImageResolver>. Resolver image type '%1'.").arg(int(m_imageType));
 }
 
 std::shared_ptr<VQX3SliderImageRequest>
@@ -84,7 +84,7 @@ void VQX3SliderImageResolver::startFetchingRequestForSliderSlide(const std::shar
             self->completeFetchRequestForSliderSlide(slide, data, error);
         }
     };
-    if (m_imageType == VQX3Slider::Thumbnail) {
+    if (m_imageType == VQX3SliderImageType::Thumbnail) {
         slide->fetchThumbnailWithCompletionHandler(handler);
     } else {
         slide->fetchContentWithCompletionHandler(handler);
@@ -181,7 +181,7 @@ void VQX3SliderImageResolver::cancelRequestsForSliderSlide(const std::shared_ptr
     }
     VQX3Log::debug("[%@] Canceling ALL requests for slide number '%lu'. { Called from: %@ }", ClassName,
                    qulonglong(slide->number()), description());
-    if (m_imageType == VQX3Slider::Content) {
+    if (m_imageType == VQX3SliderImageType::Content) {
         slide->cancelContentFetching();
     } else {
         slide->cancelThumbnailFetching();
@@ -192,8 +192,8 @@ void VQX3SliderImageResolver::cancelRequestsForSliderSlide(const std::shared_ptr
 
 std::shared_ptr<VQX3Slider> VQX3Slider::initWithSlider(std::shared_ptr<KXSlider> slider) {
     auto wrapper = std::make_shared<VQX3Slider>();
-    wrapper->m_resolvers[0] = std::make_shared<VQX3SliderImageResolver>(0);
-    wrapper->m_resolvers[1] = std::make_shared<VQX3SliderImageResolver>(1);
+    wrapper->m_resolvers[0] = std::make_shared<VQX3SliderImageResolver>(ImageType::Thumbnail);
+    wrapper->m_resolvers[1] = std::make_shared<VQX3SliderImageResolver>(ImageType::Content);
     std::weak_ptr<VQX3Slider> weak = wrapper;
     auto evict = [weak](const VQX3SliderImageCache& cache, const QImage& image) {
         if (auto self = weak.lock()) {
@@ -218,13 +218,14 @@ std::shared_ptr<VQX3Slider> VQX3Slider::initWithSlider(std::shared_ptr<KXSlider>
 
 QString VQX3Slider::description() const { return QStringLiteral("<VQX3Slider slides: %1>").arg(m_sliderSlides.size()); }
 
-QImage VQX3Slider::cachedImageForSlideNumber(quint32 number, int imageType) { return cache(imageType).object(number); }
+QImage VQX3Slider::cachedImageForSlideNumber(quint32 number, ImageType imageType) {
+    return cache(imageType).object(number);
+}
 
-std::shared_ptr<VQX3SliderImageRequest> VQX3Slider::imageForSlideNumber(quint32 number, int imageType,
+std::shared_ptr<VQX3SliderImageRequest> VQX3Slider::imageForSlideNumber(quint32 number, ImageType imageType,
                                                                         VQX3SliderImageCompletion completion) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    QStringLiteral("imageForSlideNumber:imageType:completionHandler:"), description());
-    imageType = imageType == Content ? Content : Thumbnail;
     const QImage cached = cache(imageType).object(number);
     if (!cached.isNull()) {
         VQX3Log::debug("[%@] Thumbnail image for slide number '%lu' found in cache. Returning... { Called from: %@ }",
@@ -249,14 +250,14 @@ std::shared_ptr<VQX3SliderImageRequest> VQX3Slider::imageForSlideNumber(quint32 
         }
         if (!image.isNull()) {
             VQX3Log::debug("[%@] Saving image in cache. Image type '%lu', slide number '%lu'.. { Called from: %@ }",
-                           ClassName, qulonglong(imageType), qulonglong(number), self->description());
+                           ClassName, qulonglong(int(imageType)), qulonglong(number), self->description());
             self->cache(imageType).setObject(number, image);
         }
         if (completion) {
             completion(image, error);
         }
     };
-    return m_resolvers[imageType]->imageRequestForSliderSlide(slide, number, wrapped);
+    return m_resolvers[int(imageType)]->imageRequestForSliderSlide(slide, number, wrapped);
 }
 
 void VQX3Slider::sliderDidAddSlides(const std::shared_ptr<KXSlider>&, const Slides& slides) {
@@ -291,15 +292,17 @@ void VQX3Slider::sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const S
 }
 
 void VQX3Slider::cacheWillEvictObject(const VQX3SliderImageCache& cache, const QImage& image) {
-    const int type = &cache == &m_thumbnailCache ? Thumbnail : &cache == &m_contentCache ? Content : -1;
-    if (type < 0) {
+    const std::optional<ImageType> type = &cache == &m_thumbnailCache ? std::optional(ImageType::Thumbnail)
+                                          : &cache == &m_contentCache ? std::optional(ImageType::Content)
+                                                                      : std::nullopt;
+    if (!type) {
         VQX3Log::error("[%@] Unknown cache '%@' will remove object '%@'!. { Called from: %@ }", ClassName,
                        QStringLiteral("?"), QStringLiteral("image"), description());
         return;
     }
     VQX3Log::debug("[%@] Image cache will remove image. Image type: '%@'.. { Called from: %@ }", ClassName,
-                   QString::number(type), description());
+                   QString::number(int(*type)), description());
     NotificationCenter::defaultCenter().post(VQX3SliderWillRemoveCachedImage,
                                              QVariant::fromValue(static_cast<void*>(this)),
-                                             {{VQX3ImageTypeKey, type}, {VQX3RemovedImageKey, image}});
+                                             {{VQX3ImageTypeKey, int(*type)}, {VQX3RemovedImageKey, image}});
 }

@@ -20,6 +20,9 @@ inline const QString VQX3SliderDidRemoveSlides = QStringLiteral("VQX3SliderDidRe
 inline const QString VQX3SliderWillRemoveCachedImage = QStringLiteral("VQX3SliderWillRemoveCachedImage");
 inline const QString VQX3ChangedSlideNumbersSetKey = QStringLiteral("VQX3ChangedSlideNumbersSetKey");
 inline const QString VQX3ImageTypeKey = QStringLiteral("VQX3ImageTypeKey");
+
+// The two images of a slide: its thumbnail and its full content.
+enum class VQX3SliderImageType : int { Thumbnail = 0, Content = 1 };
 inline const QString VQX3RemovedImageKey = QStringLiteral("VQX3RemovedImageKey");
 
 using VQX3SliderImageCompletion = std::function<void(const QImage& image, const std::optional<Error>& error)>;
@@ -27,16 +30,17 @@ using VQX3SliderImageCompletion = std::function<void(const QImage& image, const 
 // The handle of one outstanding image request; cancel() gives it up.
 class VQX3SliderImageRequest : public std::enable_shared_from_this<VQX3SliderImageRequest> {
 public:
-    VQX3SliderImageRequest(quint32 number, int imageType, std::weak_ptr<VQX3SliderImageResolver> resolver)
+    VQX3SliderImageRequest(quint32 number, VQX3SliderImageType imageType,
+                           std::weak_ptr<VQX3SliderImageResolver> resolver)
         : m_number(number), m_imageType(imageType), m_imageResolver(std::move(resolver)) {}
     quint32 number() const { return m_number; }
-    int imageType() const { return m_imageType; }
+    VQX3SliderImageType imageType() const { return m_imageType; }
     void cancel();
     QString description() const;
 
 private:
     quint32 m_number = 0;
-    int m_imageType = 0;
+    VQX3SliderImageType m_imageType = VQX3SliderImageType::Thumbnail;
     std::weak_ptr<VQX3SliderImageResolver> m_imageResolver;
 };
 
@@ -46,8 +50,8 @@ private:
 class VQX3SliderImageResolver : public std::enable_shared_from_this<VQX3SliderImageResolver> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3SliderImageResolver");
-    explicit VQX3SliderImageResolver(int imageType) : m_imageType(imageType) {}
-    int imageType() const { return m_imageType; }
+    explicit VQX3SliderImageResolver(VQX3SliderImageType imageType) : m_imageType(imageType) {}
+    VQX3SliderImageType imageType() const { return m_imageType; }
     std::shared_ptr<VQX3SliderImageRequest> imageRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide,
                                                                        quint32 number,
                                                                        VQX3SliderImageCompletion completion);
@@ -67,7 +71,7 @@ private:
                                             const std::optional<Error>& error);
     void completeRequestsForNumber(quint32 number, const QImage& image, const std::optional<Error>& error);
 
-    int m_imageType = 0;
+    VQX3SliderImageType m_imageType = VQX3SliderImageType::Thumbnail;
     QList<FetchData> m_fetches;
     QList<std::shared_ptr<KXSliderSlide>> m_inFlight;
 };
@@ -78,15 +82,15 @@ private:
 class VQX3Slider : public KXSliderDelegate, public std::enable_shared_from_this<VQX3Slider> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Slider");
-    enum ImageType : int { Thumbnail = 0, Content = 1 };
+    using ImageType = VQX3SliderImageType;
 
     static std::shared_ptr<VQX3Slider> initWithSlider(std::shared_ptr<KXSlider> slider);
 
     // A cached image completes at once (and nothing is returned); otherwise the
     // completion runs later, once, unless the slider is gone by then.
-    std::shared_ptr<VQX3SliderImageRequest> imageForSlideNumber(quint32 number, int imageType,
+    std::shared_ptr<VQX3SliderImageRequest> imageForSlideNumber(quint32 number, ImageType imageType,
                                                                 VQX3SliderImageCompletion completion);
-    QImage cachedImageForSlideNumber(quint32 number, int imageType);
+    QImage cachedImageForSlideNumber(quint32 number, ImageType imageType);
     QList<quint32> slideNumbers() const { return m_slideNumbers; }
     QList<std::shared_ptr<KXSliderSlide>> sliderSlides() const { return m_sliderSlides; }
     QString description() const;
@@ -95,7 +99,9 @@ public:
     void sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const Slides& slides) override;
 
 private:
-    VQX3SliderImageCache& cache(int imageType) { return imageType == Content ? m_contentCache : m_thumbnailCache; }
+    VQX3SliderImageCache& cache(ImageType imageType) {
+        return imageType == ImageType::Content ? m_contentCache : m_thumbnailCache;
+    }
     void cacheWillEvictObject(const VQX3SliderImageCache& cache, const QImage& image);
 
     std::shared_ptr<KXSlider> m_slider;

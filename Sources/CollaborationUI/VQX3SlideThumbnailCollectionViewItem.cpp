@@ -19,7 +19,7 @@ VQX3SlideThumbnailCollectionViewItem::VQX3SlideThumbnailCollectionViewItem(
     setAccessibleName(VQX3LocalizedString("VQX3SlideThumbnailCollectionViewItem.accessibilityName", "Slide %@")
                           .replace(QStringLiteral("%@"), QString::number(slideNumber)));
     if (auto held = m_slider.lock()) {
-        const QImage cached = held->cachedImageForSlideNumber(quint32(slideNumber), VQX3Slider::Thumbnail);
+        const QImage cached = held->cachedImageForSlideNumber(quint32(slideNumber), VQX3SliderImageType::Thumbnail);
         if (!cached.isNull()) {
             m_image = cached;
             m_thumbnailFetched = true;
@@ -28,7 +28,8 @@ VQX3SlideThumbnailCollectionViewItem::VQX3SlideThumbnailCollectionViewItem(
         m_evictionToken = NotificationCenter::defaultCenter().addObserver(
             VQX3SliderWillRemoveCachedImage,
             [guard](const Notification& notification) {
-                if (!guard || notification.userInfo.value(VQX3ImageTypeKey).toInt() != VQX3Slider::Thumbnail) {
+                if (!guard || VQX3SliderImageType(notification.userInfo.value(VQX3ImageTypeKey).toInt()) !=
+                                  VQX3SliderImageType::Thumbnail) {
                     return;
                 }
                 const QImage dropped = notification.userInfo.value(VQX3RemovedImageKey).value<QImage>();
@@ -73,21 +74,22 @@ void VQX3SlideThumbnailCollectionViewItem::fetchThumbnail() {
     VQX3Log::debug("[%@] Fetching thumbnail for slide number '%lu'.. { Called from: %@ }", ClassName, m_slideNumber,
                    ClassName);
     QPointer<VQX3SlideThumbnailCollectionViewItem> guard(this);
-    auto request = slider->imageForSlideNumber(
-        quint32(m_slideNumber), VQX3Slider::Thumbnail, [guard](const QImage& image, const std::optional<Error>& error) {
-            if (!guard) {
-                return;
-            }
-            guard->m_request.reset();
-            if (!error) {
-                guard->m_thumbnailFetched = true;
-                guard->showImage(image);
-            } else if (error->domain() == QStringLiteral("KXErrorDomain") && error->code() == 1105) {
-                guard->showDefaultImage();
-            } else {
-                guard->showError();
-            }
-        });
+    auto request = slider->imageForSlideNumber(quint32(m_slideNumber), VQX3SliderImageType::Thumbnail,
+                                               [guard](const QImage& image, const std::optional<Error>& error) {
+                                                   if (!guard) {
+                                                       return;
+                                                   }
+                                                   guard->m_request.reset();
+                                                   if (!error) {
+                                                       guard->m_thumbnailFetched = true;
+                                                       guard->showImage(image);
+                                                   } else if (error->domain() == QStringLiteral("KXErrorDomain") &&
+                                                              error->code() == 1105) {
+                                                       guard->showDefaultImage();
+                                                   } else {
+                                                       guard->showError();
+                                                   }
+                                               });
     // A cached picture has been shown already and leaves no request.
     if (!m_thumbnailFetched) {
         m_request = std::move(request);

@@ -98,7 +98,7 @@ void VQX3SliderContentViewController::fetchImageWithSlideNumber(qint64 slideNumb
         showErrorMessage(loadFailedText());
         return;
     }
-    const QImage cached = slider->cachedImageForSlideNumber(quint32(slideNumber), VQX3Slider::Content);
+    const QImage cached = slider->cachedImageForSlideNumber(quint32(slideNumber), VQX3SliderImageType::Content);
     if (!cached.isNull()) {
         showImage(cached);
         return;
@@ -109,7 +109,7 @@ void VQX3SliderContentViewController::fetchImageWithSlideNumber(qint64 slideNumb
     showLoadingSpinner();
     QPointer<VQX3SliderContentViewController> guard(this);
     m_imageRequest = slider->imageForSlideNumber(
-        quint32(slideNumber), VQX3Slider::Content,
+        quint32(slideNumber), VQX3SliderImageType::Content,
         [guard, slideNumber](const QImage& image, const std::optional<Error>& error) {
             if (!guard) {
                 return;

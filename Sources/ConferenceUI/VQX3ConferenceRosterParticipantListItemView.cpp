@@ -418,8 +418,10 @@ void VQX3ConferenceRosterParticipantListItemView::setHovered(bool hovered) {
         return;
     }
     m_hovered = hovered;
-    m_videoButton->setButtonMode(hovered ? 1 : 0);
-    m_audioButton->setButtonMode(hovered ? 1 : 0);
+    const auto mode =
+        hovered ? VQX3ParticipantActionButtonMode::PointerOver : VQX3ParticipantActionButtonMode::PointerAway;
+    m_videoButton->setButtonMode(mode);
+    m_audioButton->setButtonMode(mode);
     applyButtonConstraints(hovered);
     highlight();
 }

@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using FlyoutMode = VQX3ConferenceRosterVideoCallingFlyout::Mode;
 VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory& participantListFactory() {
     static VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory factory;
     return factory;
@@ -387,7 +389,7 @@ void VQX3ConferenceWindowLeftPanelViewController::closeFlyout() {
 bool VQX3ConferenceWindowLeftPanelViewController::closePopovers() {
     const bool visible = isFlyoutVisible();
     if (visible) {
-        m_flyoutLastModeShowing = int(m_flyout->mode());
+        m_flyoutLastModeShowing = m_flyout->mode();
         closeFlyout();
     }
     return visible;
@@ -395,7 +397,7 @@ bool VQX3ConferenceWindowLeftPanelViewController::closePopovers() {
 
 void VQX3ConferenceWindowLeftPanelViewController::restorePopovers() {
     if (m_flyoutLastModeShowing && !isFlyoutVisible()) {
-        const int mode = *m_flyoutLastModeShowing;
+        const auto mode = *m_flyoutLastModeShowing;
         m_flyoutLastModeShowing.reset();
         showFlyoutWithMode(mode);
     }
@@ -421,7 +423,8 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
         m_flyoutTimerToAvoidUnmuteByServer =
             VQX3Timer::scheduledTimerWithTimeInterval(FlyoutServerUnmuteGuard, false, [] {});
         const auto item = config->muteMicrophoneWhenJoiningMeetingItem();
-        showFlyoutWithMode(item && (item->locked() || item->obscured()) ? 1 : 0);
+        showFlyoutWithMode(item && (item->locked() || item->obscured()) ? FlyoutMode::MutedOnJoinProvisioned
+                                                                        : FlyoutMode::MutedOnJoin);
         return;
     }
     VQX3Log::debug("[%@] Not showing video calling flyout popup. muteMicrophoneWhenJoining '%hhd', "
@@ -432,7 +435,7 @@ void VQX3ConferenceWindowLeftPanelViewController::viewDidAppear() {
                    session->wasRemoteBeforeJoining(), session->description());
 }
 
-void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(int mode) {
+void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode mode) {
     auto session = m_callSession.lock();
     if (!session || !m_view) {
         return;
@@ -440,28 +443,28 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(int mode) {
     if (!session->isAudioMuted()) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because is not muted.. { Called "
                        "from: %@ }",
-                       ClassName, mode, session->description());
+                       ClassName, int(mode), session->description());
         return;
     }
     if (!session->audioMuteAllowed()) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because is not muted allowed.. { "
                        "Called from: %@ }",
-                       ClassName, mode, session->description());
+                       ClassName, int(mode), session->description());
         return;
     }
-    const bool disabled = mode == 2 ? VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
-                                    : VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled();
+    const bool disabled = mode == FlyoutMode::UnmutedByModerator
+                              ? VQX3UserDefaultsUtil::isNexboardVideoCallingModeratorUnmutedFlyoutDisabled()
+                              : VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled();
     if (disabled) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because don't show again was clicked "
                        "before.. { Called from: %@ }",
-                       ClassName, mode, session->description());
+                       ClassName, int(mode), session->description());
         return;
     }
     closeFlyout();
-    VQX3Log::debug("[%@] Showing video calling flyout popup with mode : %d. { Called from: %@ }", ClassName, mode,
+    VQX3Log::debug("[%@] Showing video calling flyout popup with mode : %d. { Called from: %@ }", ClassName, int(mode),
                    session->description());
-    m_flyout = new VQX3ConferenceRosterVideoCallingFlyout(
-        static_cast<VQX3ConferenceRosterVideoCallingFlyout::Mode>(std::clamp(mode, 0, 2)), m_view);
+    m_flyout = new VQX3ConferenceRosterVideoCallingFlyout(mode, m_view);
     m_flyout->setSettingsOpener([] {
         auto container = VQX3Container::defaultContainer();
         if (auto windows = container ? container->component<VQX3WindowManager>() : nullptr) {
@@ -497,6 +500,6 @@ void VQX3ConferenceWindowLeftPanelViewController::muteAudioStatusDidChange(bool 
         return;
     }
     if (byRemote && session->audioMuteAllowed() && !session->isAudioMutedByRemote()) {
-        showFlyoutWithMode(2);
+        showFlyoutWithMode(FlyoutMode::UnmutedByModerator);
     }
 }

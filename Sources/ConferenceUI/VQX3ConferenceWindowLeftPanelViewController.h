@@ -80,10 +80,10 @@ public:
     void counterDidUpdate() override;
     void showChatContainer() override;
 
-    // The muted-on-join note under the mute button (modes 0 to 2); the rules below
+    // The muted-on-join note under the mute button; the rules below
     // decide when.
     static constexpr double FlyoutServerUnmuteGuard = 3.0;
-    void showFlyoutWithMode(int mode);
+    void showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode mode);
     VQX3ConferenceRosterVideoCallingFlyout* videoCallingFlyout() const { return m_flyout; }
     bool isFlyoutVisible() const;
     void viewDidAppear();
@@ -129,7 +129,7 @@ private:
     bool m_chatVisible = false;
     int m_lastChatHeight = OpenChatHeight;
     QPointer<VQX3ConferenceRosterVideoCallingFlyout> m_flyout;
-    std::optional<int> m_flyoutLastModeShowing;
+    std::optional<VQX3ConferenceRosterVideoCallingFlyout::Mode> m_flyoutLastModeShowing;
     bool m_flyoutByDefaultShowed = false;
     std::unique_ptr<VQX3Timer> m_flyoutTimerToAvoidUnmuteByServer;
     std::shared_ptr<RoomSystemControlsDelegate> m_roomSystemControlsDelegate;

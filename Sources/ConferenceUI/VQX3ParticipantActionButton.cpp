@@ -38,13 +38,13 @@ void VQX3ParticipantActionButton::setButtonState(VQX3ParticipantActionButtonStat
     applyMode();
 }
 
-void VQX3ParticipantActionButton::setButtonMode(quint64 mode) {
+void VQX3ParticipantActionButton::setButtonMode(VQX3ParticipantActionButtonMode mode) {
     m_buttonMode = mode;
     applyMode();
 }
 
 void VQX3ParticipantActionButton::applyMode() {
-    if (m_buttonMode == 1) {
+    if (m_buttonMode == VQX3ParticipantActionButtonMode::PointerOver) {
         m_shown = m_currentHoverImage;
     } else {
         m_shown = m_buttonState == VQX3ParticipantActionButtonState::NotRestricted ? QImage() : m_currentImage;

@@ -5,9 +5,11 @@
 
 // Whether a participant's medium is restricted, and whether the local user may lift it.
 enum class VQX3ParticipantActionButtonState : quint64 { NotRestricted = 0, Restricted = 1, RestrictedLiftable = 2 };
+// Whether the pointer is over the button's row.
+enum class VQX3ParticipantActionButtonMode : quint64 { PointerAway = 0, PointerOver = 1 };
 
 // A roster row's audio or video control: one of four images, chosen by its state and its
-// mode (0 pointer away from the row, 1 over it). While not
+// mode. While not
 // clickable it swallows presses, so its action never fires.
 class VQX3ParticipantActionButton : public QAbstractButton {
     Q_OBJECT
@@ -16,8 +18,8 @@ public:
 
     bool clickable() const { return m_clickable; }
     void setClickable(bool clickable) { m_clickable = clickable; }
-    quint64 buttonMode() const { return m_buttonMode; }
-    void setButtonMode(quint64 mode);
+    VQX3ParticipantActionButtonMode buttonMode() const { return m_buttonMode; }
+    void setButtonMode(VQX3ParticipantActionButtonMode mode);
     VQX3ParticipantActionButtonState buttonState() const { return m_buttonState; }
     void setButtonState(VQX3ParticipantActionButtonState state);
     void setImages(const QImage& disabledImage, const QImage& disabledByImage, const QImage& hoverOnImage,
@@ -35,7 +37,7 @@ protected:
 private:
     void applyMode();
     bool m_clickable = true;
-    quint64 m_buttonMode = 0;
+    VQX3ParticipantActionButtonMode m_buttonMode = VQX3ParticipantActionButtonMode::PointerAway;
     VQX3ParticipantActionButtonState m_buttonState = VQX3ParticipantActionButtonState::Restricted;
     QImage m_disabledImage, m_disabledByImage, m_hoverOnImage, m_hoverDisabledImage;
     QImage m_currentImage, m_currentHoverImage, m_shown;

@@ -41,13 +41,13 @@ VQX3ConfigurationStateManager::VQX3ConfigurationStateManager(Internal)
 
 VQX3ConfigurationStateManager::~VQX3ConfigurationStateManager() = default;
 
-QString VQX3ConfigurationStateManager::nameForState(int state) {
+QString VQX3ConfigurationStateManager::nameForState(VQX3ConfigurationState state) {
     switch (state) {
-    case 0:
+    case VQX3ConfigurationState::Changed:
         return QStringLiteral("Changed");
-    case 1:
+    case VQX3ConfigurationState::Invalid:
         return QStringLiteral("Invalid");
-    case 2:
+    case VQX3ConfigurationState::Checked:
         return QStringLiteral("Checked");
     default:
         return QStringLiteral("Unknown");
@@ -68,8 +68,8 @@ VQX3ConfigurationState VQX3ConfigurationStateManager::state() const {
 void VQX3ConfigurationStateManager::setState(VQX3ConfigurationState newState) {
     const VQX3ConfigurationState old = state();
     if (old != newState) {
-        VQX3Log::info("[%@] Configuration state changed from '%@' to '%@'", ClassName, nameForState(int(old)),
-                      nameForState(int(newState)));
+        VQX3Log::info("[%@] Configuration state changed from '%@' to '%@'", ClassName, nameForState(old),
+                      nameForState(newState));
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
         switch (newState) {
         case VQX3ConfigurationState::Changed:
@@ -103,7 +103,7 @@ void VQX3ConfigurationStateManager::setIdentity() {
 
 void VQX3ConfigurationStateManager::publishConfigurationForState(VQX3ConfigurationState state) {
     VQX3Log::info("[%@] Publishing configuration based on current configuration state: '%@'", ClassName,
-                  nameForState(int(state)));
+                  nameForState(state));
     setIdentity();
     if (state == VQX3ConfigurationState::Changed || state == VQX3ConfigurationState::Checked) {
         const auto theClient = client();

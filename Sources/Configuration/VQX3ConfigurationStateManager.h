@@ -10,7 +10,7 @@
 class VQX3PublishedConfiguration;
 class VQXLClient;
 
-enum class VQX3ConfigurationState { Changed = 0, Invalid = 1, Checked = 2 };
+enum class VQX3ConfigurationState : int { Changed = 0, Invalid = 1, Checked = 2 };
 
 // Keeps whether the provisioned configuration was just changed, reported invalid or
 // checked by a successful registration, and republishes the published configuration
@@ -27,7 +27,7 @@ public:
     static std::shared_ptr<VQX3ConfigurationStateManager> sharedInstance();
     ~VQX3ConfigurationStateManager();
 
-    static QString nameForState(int state);
+    static QString nameForState(VQX3ConfigurationState state);
 
     VQX3ConfigurationState state() const;
     void setState(VQX3ConfigurationState state);

@@ -29,7 +29,7 @@ enum class VQX3XSDConfigurationCredentialsType {
 
 // The services a conversation may be carried by, by the application's numbers: the
 // deployment's messaging server first, then the cloud messaging service.
-enum class VQX3MessagingProviderType { Qib = 0, Cloud = 1 };
+enum class VQX3MessagingProviderType : unsigned { Qib = 0, Cloud = 1 };
 
 QString stringFromVQX3AudioDeviceType(int type);
 int VQX3AudioDeviceTypeFromString(const QString& text);

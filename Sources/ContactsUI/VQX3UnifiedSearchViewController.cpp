@@ -5,6 +5,7 @@
 #include "VQX3UnifiedSearchView.h"
 
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -419,7 +420,7 @@ bool VQX3UnifiedSearchViewController::enhancedSearchIsActive() const {
     return m_view && m_view->enhancedSearchButton()->state();
 }
 
-void VQX3UnifiedSearchViewController::setSearchState(unsigned state) {
+void VQX3UnifiedSearchViewController::setSearchState(SearchState state) {
     if (state != m_searchState) {
         m_enhancedSearchConfiguration = loadEnhancedSearchConfiguration();
     }
@@ -629,14 +630,14 @@ void VQX3UnifiedSearchViewController::startDirectMessagingWithAddress(const QStr
     // The answer may come after the search has closed; it needs only the address.
     a.validateAddress(address, [a, address](const QHash<unsigned, QStringList>& result) {
         int preferred = -1;
-        // The provider types in the system's order of priority: 0 before 1.
+        // The provider types in the system's order of priority: the messaging server's first.
         QList<unsigned> types = result.keys();
         std::sort(types.begin(), types.end());
         for (unsigned type : types) {
             VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddress: key = %@ count = %tu. { Called "
                                           "from: %@ }"),
                            ClassName, QString::number(type), qint64(result.value(type).size()), called());
-            if (result.value(type).isEmpty() || type > 1) {
+            if (result.value(type).isEmpty() || type > unsigned(VQX3MessagingProviderType::Cloud)) {
                 continue;
             }
             if (a.serviceAvailableForProviderType && a.serviceAvailableForProviderType(type)) {

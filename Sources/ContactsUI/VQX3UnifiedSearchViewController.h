@@ -50,7 +50,8 @@ public:
         QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification");
     static constexpr int SearchDelayMilliseconds = 300;
     static constexpr double EnhancedSearchCloseDelay = 0.2;
-    enum SearchState : unsigned { Idle = 0, Typing = 1, Enhanced = 2 };
+    enum class SearchState : unsigned { Idle = 0, Typing = 1, Enhanced = 2 };
+    using enum SearchState;
 
     // The messaging manager's search, for message-search mode.
     struct MessageSearch {
@@ -82,7 +83,7 @@ public:
 
     QLineEdit* searchTextField() const { return m_field; }
     VQX3UnifiedSearchView* searchView() const { return m_view; }
-    unsigned searchState() const { return m_searchState; }
+    SearchState searchState() const { return m_searchState; }
     QString searchedPhrase() const { return m_searchedPhrase; }
     bool isSearchPending() const;
     void setMessageSearch(MessageSearch search) { m_messageSearch = std::move(search); }
@@ -130,7 +131,7 @@ protected:
 
 private:
     void textDidChange(const QString& text);
-    void setSearchState(unsigned state);
+    void setSearchState(SearchState state);
     void activateEnhancedSearchIfNeeded();
     void placeCall(bool video);
     void updateSearchButtonState();
@@ -151,7 +152,7 @@ private:
     MessageSearch m_messageSearch;
     QTimer* m_triggerSearchTimer = nullptr;
     QString m_searchedPhrase;
-    unsigned m_searchState = Idle;
+    SearchState m_searchState = Idle;
     bool m_qibMessagesSearchActive = false;
     QString m_placeholder;
     VQX3UnifiedSearchEnhancedConfiguration m_enhancedSearchConfiguration;

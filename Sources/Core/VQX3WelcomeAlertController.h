@@ -38,7 +38,8 @@ public:
     static constexpr int AnimationMs = 400;
     static constexpr int CardTopDistance = 22;
 
-    enum State : int { Idle = 0, Appearing = 1, Shown = 2, Disappearing = 3 };
+    enum class State : int { Idle = 0, Appearing = 1, Shown = 2, Disappearing = 3 };
+    using enum State;
     using Completion = std::function<void(bool accepted)>;
 
     VQX3WelcomeAlertController();

@@ -309,7 +309,7 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
     }
 }
 
-void VQX3DeviceSettingsViewController::showCallingMode(int mode, const QString& phoneLabel) {
+void VQX3DeviceSettingsViewController::showCallingMode(CallingMode mode, const QString& phoneLabel) {
     if (!m_sharedControlComboBox) {
         return;
     }
@@ -325,7 +325,7 @@ void VQX3DeviceSettingsViewController::showCallingMode(int mode, const QString& 
         break;
     default:
         if (mode != ThisComputerMode) {
-            VQX3Log::warn("[%@] Event is ignored: %@. { Called from: %@ }", ClassName, QString::number(mode),
+            VQX3Log::warn("[%@] Event is ignored: %@. { Called from: %@ }", ClassName, QString::number(int(mode)),
                           ClassName);
         } else {
             m_sharedControlComboBox->setCurrentIndex(0);
@@ -336,19 +336,19 @@ void VQX3DeviceSettingsViewController::showCallingMode(int mode, const QString& 
     // The picker shows the mode's picture as it looks highlighted.
     static const char* const pictures[] = {"shc-computer-h", "TCmode_menu_hover", "shc-deskphone-h"};
     const int shown = m_sharedControlComboBox->currentIndex();
-    const int pictureMode = mode == OtherPhonesMode || mode == DeskPhoneMode ? mode : ThisComputerMode;
+    const CallingMode pictureMode = mode == OtherPhonesMode || mode == DeskPhoneMode ? mode : ThisComputerMode;
     if (shown >= 0) {
         for (int i = 0; i < m_sharedControlComboBox->count(); ++i) {
             m_sharedControlComboBox->setItemIcon(i, QIcon());
         }
-        m_sharedControlComboBox->setItemIcon(
-            shown, QPixmap::fromImage(VQX3CallingModeImages::imageNamed(QString::fromLatin1(pictures[pictureMode]))));
+        m_sharedControlComboBox->setItemIcon(shown, QPixmap::fromImage(VQX3CallingModeImages::imageNamed(
+                                                        QString::fromLatin1(pictures[int(pictureMode)]))));
     }
     m_selecting = false;
     NotificationCenter::defaultCenter().post(NexboardJoinMeetingUpdateNotification);
 }
 
-void VQX3DeviceSettingsViewController::changeSharedControlMode(int mode) {
+void VQX3DeviceSettingsViewController::changeSharedControlMode(CallingMode mode) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("changeSharedControlMode"));
     showCallingMode(mode);
     const bool wish = mode == DeskPhoneMode;

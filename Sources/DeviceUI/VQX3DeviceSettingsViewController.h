@@ -111,7 +111,8 @@ public:
 
     inline static const QString NexboardJoinMeetingUpdateNotification =
         QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
-    enum CallingMode : int { ThisComputerMode = 0, OtherPhonesMode = 1, DeskPhoneMode = 2 };
+    enum class CallingMode : int { ThisComputerMode = 0, OtherPhonesMode = 1, DeskPhoneMode = 2 };
+    using enum CallingMode;
 
     // The layout for an application mode: 2 (full client) or 0 and 1 (meeting-only).
     static QString layoutNameForApplicationMode(VQXLApplicationMode applicationMode);
@@ -153,7 +154,7 @@ public:
     QString callingModeTooltip() const;
     VQX3TooltipHandler* tooltipHandler() const { return m_tooltipHandler.get(); }
     // The menu's handlers: a calling mode (0 or 2), an other phone's number.
-    void changeSharedControlMode(int mode);
+    void changeSharedControlMode(CallingMode mode);
     void changeOtherPhoneMode(const QString& number, const QString& label);
     // Opens the settings at the other phones; the variant that edits first marks the
     // number invalid so that the settings show it for correction.
@@ -211,7 +212,7 @@ private:
     void changeDevice(int kind, int index);
     void buildCallingModeSection(class QGridLayout* grid, int& row);
     void setupSharedControlComboBox();
-    void showCallingMode(int mode, const QString& phoneLabel = QString());
+    void showCallingMode(CallingMode mode, const QString& phoneLabel = QString());
     void updateCallingModeEnabled();
     void handleOtherPhoneError(qint64 code, const QString& number);
     void sliderChanged(int kind, int value);

@@ -75,15 +75,17 @@ public:
     // composition root (without it the failure is only logged).
     static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
 
-    enum CapturerState : quint64 {
+    enum class CapturerState : quint64 {
         CapturerStopped = 0,
         CapturerStopping = 1,
         CapturerStarted = 2,
         CapturerStarting = 3
     };
-    enum CapturerRequest : quint64 { CapturerRequestNone = 0, CapturerRequestStart = 1, CapturerRequestStop = 2 };
-    static QString stringForCapturerState(quint64 state);
-    static QString stringForCapturerRequest(quint64 request);
+    using enum CapturerState;
+    enum class CapturerRequest : quint64 { CapturerRequestNone = 0, CapturerRequestStart = 1, CapturerRequestStop = 2 };
+    using enum CapturerRequest;
+    static QString stringForCapturerState(CapturerState state);
+    static QString stringForCapturerRequest(CapturerRequest request);
 
     VQX3Devices();
     ~VQX3Devices();

@@ -44,7 +44,7 @@ void VQX3Devices::setAlertPresenter(std::function<void(const QString&, const QSt
     devicesCapturerHooks()->presenter = std::move(presenter);
 }
 
-QString VQX3Devices::stringForCapturerState(quint64 state) {
+QString VQX3Devices::stringForCapturerState(CapturerState state) {
     switch (state) {
     case CapturerStopped:
         return QStringLiteral("VQX3CapturerStateStopped");
@@ -59,7 +59,7 @@ QString VQX3Devices::stringForCapturerState(quint64 state) {
     }
 }
 
-QString VQX3Devices::stringForCapturerRequest(quint64 request) {
+QString VQX3Devices::stringForCapturerRequest(CapturerRequest request) {
     switch (request) {
     case CapturerRequestNone:
         return QStringLiteral("VQX3CapturerRequestNone");

@@ -24,6 +24,17 @@ void managerLogFailure(const char* message, SpokesStatus status) {
     VQX3Log::debug(QString::fromLatin1(message), Manager::ClassName, status, Manager::ClassName);
 }
 
+// The headset runtime's call states that reach the manager.
+enum class VendorCallState : std::int32_t {
+    Answered = 1,
+    Terminated = 2,
+    Held = 3,
+    Resumed = 4,
+    Muted = 11,
+    Unmuted = 12,
+    Ignored = 23
+};
+
 } // namespace
 
 void Manager::performSetUp() {
@@ -258,20 +269,20 @@ void Manager::notifyCallDidChangeStateWithChangeInfo(const VQX3PlantronicsCallSt
         return;
     }
     int newState = Absent;
-    switch (vendorState) {
-    case 1:
-    case 4:
+    switch (VendorCallState(vendorState)) {
+    case VendorCallState::Answered:
+    case VendorCallState::Resumed:
         newState = Active;
         break;
-    case 3:
+    case VendorCallState::Held:
         newState = Held;
         break;
-    case 2:
-    case 23:
+    case VendorCallState::Terminated:
+    case VendorCallState::Ignored:
         newState = Absent;
         break;
-    case 11:
-    case 12: {
+    case VendorCallState::Muted:
+    case VendorCallState::Unmuted: {
         auto lock = muteLock();
         if (lock && lock->lockEnabled()) {
             return;
@@ -297,20 +308,20 @@ void Manager::notifyCallDidChangeStateWithChangeInfo(const VQX3PlantronicsCallSt
     if (!target) {
         return;
     }
-    switch (vendorState) {
-    case 1:
+    switch (VendorCallState(vendorState)) {
+    case VendorCallState::Answered:
         target->enhancedDeviceCallManagerDidAnswerCallWithInfo(*this, callInfo);
         break;
-    case 2:
+    case VendorCallState::Terminated:
         target->enhancedDeviceCallManagerDidTerminateCallWithInfo(*this, callInfo);
         break;
-    case 3:
+    case VendorCallState::Held:
         target->enhancedDeviceCallManagerDidHoldCallWithInfo(*this, callInfo);
         break;
-    case 4:
+    case VendorCallState::Resumed:
         target->enhancedDeviceCallManagerDidUnholdCallWithInfo(*this, callInfo);
         break;
-    case 23:
+    case VendorCallState::Ignored:
         target->enhancedDeviceCallManagerDidIgnoreCallWithInfo(*this, callInfo);
         break;
     default:

@@ -24,14 +24,14 @@ CaptureAuthorizationState& captureAuthorizationState() {
     return *slot;
 }
 
-bool captureAuthorizationValidType(int mediaType) {
+bool captureAuthorizationValidType(VQX3MediaCaptureAuthorizationHandler::MediaType mediaType) {
     return mediaType == VQX3MediaCaptureAuthorizationHandler::Audio ||
            mediaType == VQX3MediaCaptureAuthorizationHandler::Video;
 }
 
 } // namespace
 
-QString VQX3MediaCaptureAuthorizationHandler::mediaTypeReprString(int mediaType) {
+QString VQX3MediaCaptureAuthorizationHandler::mediaTypeReprString(MediaType mediaType) {
     switch (mediaType) {
     case Audio:
         return QStringLiteral("VQX3MediaTypeAudio");
@@ -42,7 +42,7 @@ QString VQX3MediaCaptureAuthorizationHandler::mediaTypeReprString(int mediaType)
     }
 }
 
-QString VQX3MediaCaptureAuthorizationHandler::mediaCaptureAuthStatusString(int status) {
+QString VQX3MediaCaptureAuthorizationHandler::mediaCaptureAuthStatusString(Status status) {
     switch (status) {
     case NotDetermined:
         return QStringLiteral("Not Determined");
@@ -57,17 +57,18 @@ QString VQX3MediaCaptureAuthorizationHandler::mediaCaptureAuthStatusString(int s
     }
 }
 
-VQX3MediaCaptureAuthorizationHandler::Status VQX3MediaCaptureAuthorizationHandler::authorizationStatus(int mediaType) {
+VQX3MediaCaptureAuthorizationHandler::Status
+VQX3MediaCaptureAuthorizationHandler::authorizationStatus(MediaType mediaType) {
     auto& state = captureAuthorizationState();
     const bool denied = mediaType == Audio ? state.deniedAudio.load() : state.deniedVideo.load();
     return denied ? Denied : Authorized;
 }
 
-bool VQX3MediaCaptureAuthorizationHandler::mediaTypeIsAuthorized(int mediaType) {
+bool VQX3MediaCaptureAuthorizationHandler::mediaTypeIsAuthorized(MediaType mediaType) {
     return captureAuthorizationValidType(mediaType) && authorizationStatus(mediaType) == Authorized;
 }
 
-void VQX3MediaCaptureAuthorizationHandler::setDeniedBySystem(int mediaType, bool denied) {
+void VQX3MediaCaptureAuthorizationHandler::setDeniedBySystem(MediaType mediaType, bool denied) {
     auto& state = captureAuthorizationState();
     if (mediaType == Audio) {
         state.deniedAudio = denied;
@@ -77,7 +78,7 @@ void VQX3MediaCaptureAuthorizationHandler::setDeniedBySystem(int mediaType, bool
 }
 
 void VQX3MediaCaptureAuthorizationHandler::requestPermissionForMediaTypeIfNeeded(
-    int mediaType, std::function<void(bool granted)> completion) {
+    MediaType mediaType, std::function<void(bool granted)> completion) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("requestPermissionForMediaTypeIfNeeded"));
     if (!captureAuthorizationValidType(mediaType)) {
         VQX3Log::error("[%@] Invalid media type %@ to ask permissions for", ClassName, mediaTypeReprString(mediaType));
@@ -96,7 +97,7 @@ void VQX3MediaCaptureAuthorizationHandler::setAlertPresenter(
     captureAuthorizationState().presenter = std::move(presenter);
 }
 
-void VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(int mediaType) {
+void VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(MediaType mediaType) {
     QString title;
     QString message;
     if (mediaType == Audio) {

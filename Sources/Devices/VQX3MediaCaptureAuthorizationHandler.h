@@ -11,23 +11,26 @@
 class VQX3MediaCaptureAuthorizationHandler {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MediaCaptureAuthorizationHandler");
-    enum MediaType { Audio = 0, Video = 1 };
-    enum Status { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+    enum class MediaType : int { Audio = 0, Video = 1 };
+    using enum MediaType;
+    enum class Status : int { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
+    using enum Status;
 
     static bool isAudioAuthorized() { return mediaTypeIsAuthorized(Audio); }
     static bool isVideoAuthorized() { return mediaTypeIsAuthorized(Video); }
-    static bool mediaTypeIsAuthorized(int mediaType);
-    static Status authorizationStatus(int mediaType);
+    static bool mediaTypeIsAuthorized(MediaType mediaType);
+    static Status authorizationStatus(MediaType mediaType);
 
     // Answers later on the main queue; an unknown media type is logged and never answered.
-    static void requestPermissionForMediaTypeIfNeeded(int mediaType, std::function<void(bool granted)> completion = {});
+    static void requestPermissionForMediaTypeIfNeeded(MediaType mediaType,
+                                                      std::function<void(bool granted)> completion = {});
     // The system refused (true) or granted (false) a device of that type when it was opened.
-    static void setDeniedBySystem(int mediaType, bool denied);
+    static void setDeniedBySystem(MediaType mediaType, bool denied);
 
-    static void showErrorAlertForMediaType(int mediaType);
+    static void showErrorAlertForMediaType(MediaType mediaType);
     // Installed by the composition root; without it the alert is only logged.
     static void setAlertPresenter(std::function<void(const QString& title, const QString& message)> presenter);
 
-    static QString mediaTypeReprString(int mediaType);
-    static QString mediaCaptureAuthStatusString(int status);
+    static QString mediaTypeReprString(MediaType mediaType);
+    static QString mediaCaptureAuthStatusString(Status status);
 };

@@ -17,6 +17,9 @@ QString deviceText(const CallStateEventArgs& args) {
     return VQX3NSString::stringWithWideCharString(args.deviceName, SpokesDeviceTextCapacity);
 }
 
+// What the runtime reports of a headset: added, removed, or any other number for a change.
+enum class DeviceStateChange : std::int32_t { Added = 1, Removed = 2 };
+
 } // namespace
 
 bool VQX3CallEventObserver::OnCallStateChanged(const CallStateEventArgs& args) {
@@ -61,9 +64,10 @@ bool VQX3SessionManagerEventObserver::OnDeviceStateChanged(const DeviceStateEven
         if (!strong) {
             return;
         }
-        if (state == 1) {
+        const auto change = DeviceStateChange(state);
+        if (change == DeviceStateChange::Added) {
             strong->notifyDidAddDeviceWithID(path);
-        } else if (state == 2) {
+        } else if (change == DeviceStateChange::Removed) {
             strong->notifyDidRemoveDeviceWithID(path);
         } else {
             strong->handleStateChangeOfDeviceWithID(path);

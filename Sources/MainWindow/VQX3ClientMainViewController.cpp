@@ -83,7 +83,7 @@ VQX3ClientMainViewController::~VQX3ClientMainViewController() = default;
 
 void VQX3ClientMainViewController::awakeFromNib() {
     m_lastContentHeightInExpandMode = 10;
-    setClientViewMode(1);
+    setClientViewMode(VQX3ClientViewMode::Full);
 
     m_settingsButton = new VQX3ToggleButton(m_titleBarView);
     m_settingsButton->setObjectName(VQX3AutomationMainWindowSettingsButton);
@@ -185,16 +185,17 @@ void VQX3ClientMainViewController::setDataView(QWidget* view) {
     }
     m_dataView = view;
     putInto(m_dataContainer, view);
-    setClientViewMode(1);
+    setClientViewMode(VQX3ClientViewMode::Full);
 }
 
-void VQX3ClientMainViewController::setClientViewMode(int mode) {
+void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
+    using Mode = VQX3ClientViewMode;
     // The window grows and shrinks by the data area; only a window of our own, shown.
     QWidget* host = window() != this && window()->isVisible() ? window() : nullptr;
-    if (mode == 1) {
+    if (mode == Mode::Full) {
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
-        const bool wasCompact = m_clientViewMode == 0;
-        m_clientViewMode = 1;
+        const bool wasCompact = m_clientViewMode == Mode::Compact;
+        m_clientViewMode = Mode::Full;
         m_dataContainer->setMinimumHeight(10);
         m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);
         m_dataContainer->show();
@@ -205,13 +206,13 @@ void VQX3ClientMainViewController::setClientViewMode(int mode) {
             host->resize(host->width(), m_expandedWindowHeight);
         }
         m_compactWindowHeight = 0;
-    } else if (mode == 0) {
+    } else if (mode == Mode::Compact) {
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterCompactModeNotification);
-        if (m_clientViewMode == 1 && m_dataContainer->isVisible()) {
+        if (m_clientViewMode == Mode::Full && m_dataContainer->isVisible()) {
             m_lastContentHeightInExpandMode = static_cast<float>(m_dataContainer->height());
         }
-        const bool wasExpanded = m_clientViewMode == 1;
-        m_clientViewMode = 0;
+        const bool wasExpanded = m_clientViewMode == Mode::Full;
+        m_clientViewMode = Mode::Compact;
         m_dataContainer->setFixedHeight(0);
         m_dataContainer->hide();
         if (host && wasExpanded) {
@@ -238,7 +239,7 @@ void VQX3ClientMainViewController::unlockDataContainerHeight() {
         --m_heightLockCounter;
     }
     if (m_heightLockCounter == 0) {
-        if (m_clientViewMode == 1) {
+        if (m_clientViewMode == VQX3ClientViewMode::Full) {
             m_dataContainer->setMinimumHeight(10);
             m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);
         }

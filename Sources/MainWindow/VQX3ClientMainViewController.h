@@ -30,12 +30,16 @@ inline const QString VQX3MainWindowDidEnterFullModeNotification =
 inline const QString VQX3MainWindowDidEnterCompactModeNotification =
     QStringLiteral("VQX3MainWindowDidEnterCompactModeNotification");
 
+// Whether the main window shows its data area (full) or only its bars (compact); unset
+// until the first switch.
+enum class VQX3ClientViewMode : int { Unset = -1, Compact = 0, Full = 1 };
+
 // The view of the main window beside the call-features panel: the title bar (name,
 // settings and debug buttons), the dashboard strip, the status bar, the tab bar at the
 // left of the content toolbar and the data area, then the call stack and the bottom
-// bar. The data area is expanded (1) or compact (0); its height and width can be
-// locked (counted) while bars around it change size, and a shade can cover the
-// toolbar and the data area.
+// bar. The data area is expanded or compact; its height and width can be locked
+// (counted) while bars around it change size, and a shade can cover the toolbar and
+// the data area.
 class VQX3ClientMainViewController : public QWidget {
     Q_OBJECT
 public:
@@ -75,8 +79,8 @@ public:
     void setDataView(QWidget* view);
     QWidget* dataView() const { return m_dataView; }
 
-    int clientViewMode() const { return m_clientViewMode; }
-    void setClientViewMode(int mode);
+    VQX3ClientViewMode clientViewMode() const { return m_clientViewMode; }
+    void setClientViewMode(VQX3ClientViewMode mode);
     float lastContentHeightInExpandMode() const { return m_lastContentHeightInExpandMode; }
 
     void lockDataContainerHeight();
@@ -128,7 +132,7 @@ private:
     VQX3TextLabel* m_titleTextField = nullptr;
     QPointer<VQX3LineView> m_contentShadeView;
     int m_statusBarHeight = 0;
-    int m_clientViewMode = -1;
+    VQX3ClientViewMode m_clientViewMode = VQX3ClientViewMode::Unset;
     float m_lastContentHeightInExpandMode = 10;
     int m_expandedWindowHeight = 0;
     int m_compactWindowHeight = 0;

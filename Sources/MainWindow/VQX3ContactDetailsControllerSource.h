@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/MainWindow/VQX3ContactTabMode.h"
 
 #include <memory>
 
@@ -11,19 +12,11 @@ class KXEditableContact;
 // editable copy behind an unfinished form.
 class VQX3ContactDetailsControllerSource {
 public:
-    // Tab modes; the contact details toolbar chooses its buttons by the same numbers.
-    enum Mode : int {
-        ViewContact = 0,
-        EditContact = 1,
-        SavableSearchResult = 2,
-        NewContact = 3,
-        AddableDirectoryContact = 4,
-        NoDetails = 5
-    };
+    using Mode = VQX3ContactTabMode;
 
     // A tab that never showed details shows its list.
-    int contactTabMode() const { return m_contactTabMode; }
-    void setContactTabMode(int mode) { m_contactTabMode = mode; }
+    Mode contactTabMode() const { return m_contactTabMode; }
+    void setContactTabMode(Mode mode) { m_contactTabMode = mode; }
     VQX3ContactPtr currentlyOpenedContact() const { return m_currentlyOpenedContact; }
     void setCurrentlyOpenedContact(const VQX3ContactPtr& contact) { m_currentlyOpenedContact = contact; }
     std::shared_ptr<KXEditableContact> currentlyEditedContact() const { return m_currentlyEditedContact; }
@@ -32,7 +25,7 @@ public:
     }
 
 private:
-    int m_contactTabMode = NoDetails;
+    Mode m_contactTabMode = Mode::NoDetails;
     VQX3ContactPtr m_currentlyOpenedContact;
     std::shared_ptr<KXEditableContact> m_currentlyEditedContact;
 };

@@ -16,10 +16,16 @@ QPushButton* makeButton(const QString& identifier, const QString& title, QWidget
     return button;
 }
 
+using Mode = VQX3ContactTabMode;
+
+// A listed contact and an addable directory contact go back to the list; the forms
+// and a savable result are cancelled.
+bool showsBack(Mode mode) { return mode == Mode::ViewContact || mode == Mode::AddableDirectoryContact; }
+
 } // namespace
 
 VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController(
-    VQX3ContactDetailsToolbarViewControllerDelegate* delegate, int mode, QWidget* parent)
+    VQX3ContactDetailsToolbarViewControllerDelegate* delegate, VQX3ContactTabMode mode, QWidget* parent)
     : QWidget(parent), m_delegate(delegate), m_mode(mode) {
     setObjectName(VQX3AutomationContactDetailsToolbarViewIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContactDetailsToolbar.AccessibleName", "Contact details toolbar"));
@@ -74,7 +80,7 @@ VQX3ContactDetailsToolbarViewController::VQX3ContactDetailsToolbarViewController
     refreshButtonsState();
 }
 
-void VQX3ContactDetailsToolbarViewController::setMode(int mode) {
+void VQX3ContactDetailsToolbarViewController::setMode(VQX3ContactTabMode mode) {
     m_mode = mode;
     refreshButtonsState();
 }
@@ -106,7 +112,7 @@ void VQX3ContactDetailsToolbarViewController::setSaveButtonEnabled(bool enabled,
 
 void VQX3ContactDetailsToolbarViewController::setSaveInProgress(bool inProgress) {
     m_saveInProgress = inProgress;
-    const QString left = inProgress || m_mode == 0 || m_mode == 4
+    const QString left = inProgress || showsBack(m_mode)
                              ? VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back")
                              : VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel");
     m_leftButton->setText(left);
@@ -122,40 +128,40 @@ void VQX3ContactDetailsToolbarViewController::applyRightButtonState() {
 }
 
 void VQX3ContactDetailsToolbarViewController::refreshButtonsState() {
-    if (m_mode < 0 || m_mode > 4) {
-        return; // no details: the buttons stay as they were
-    }
     const bool addAllowed = !m_addContactAllowed || m_addContactAllowed();
     switch (m_mode) {
-    case 0:
+    case Mode::ViewContact:
         m_saveEnabled = m_updateAllowed;
         break;
-    case 1:
+    case Mode::EditContact:
         m_saveEnabled = true;
         break;
-    case 2:
+    case Mode::SavableSearchResult:
         m_saveEnabled = addAllowed && !m_contactIsLoggedInUser;
         break;
-    case 3:
+    case Mode::NewContact:
         m_saveEnabled = false; // until the form reports its fields filled
         break;
-    default:
+    case Mode::AddableDirectoryContact:
         m_saveEnabled = addAllowed;
         break;
+    default:
+        return; // no details: the buttons stay as they were
     }
-    const bool back = m_mode == 0 || m_mode == 4;
+    const bool back = showsBack(m_mode);
     m_leftButton->setVisible(true);
     const QString left = back || m_saveInProgress
                              ? VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleBack", "Back")
                              : VQX3LocalizedString("VQX3ContactDetailsToolbarButtonTitleCancel", "Cancel");
     m_leftButton->setText(left);
     m_leftButton->setAccessibleName(left);
-    m_editButton->setVisible(m_mode == 0);
-    m_doneButton->setVisible(m_mode == 1);
-    m_addButton->setVisible(m_mode >= 2);
-    if (m_mode == 2 || m_mode == 3) {
+    m_editButton->setVisible(m_mode == Mode::ViewContact);
+    m_doneButton->setVisible(m_mode == Mode::EditContact);
+    m_addButton->setVisible(m_mode == Mode::SavableSearchResult || m_mode == Mode::NewContact ||
+                            m_mode == Mode::AddableDirectoryContact);
+    if (m_mode == Mode::SavableSearchResult || m_mode == Mode::NewContact) {
         m_contactLabel->show();
-    } else if (m_mode != 4) {
+    } else if (m_mode != Mode::AddableDirectoryContact) {
         m_contactLabel->hide();
     }
     applyRightButtonState();

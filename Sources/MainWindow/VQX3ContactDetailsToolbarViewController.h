@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/MainWindow/VQX3ContactTabMode.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -31,20 +33,20 @@ public:
 };
 
 // The bar above the contact details pane. Its buttons follow the tab mode: Back and
-// Edit for a listed contact (0), Cancel and Done for its edit form (1), Cancel and Add
-// for a savable search result (2) or a new contact (3), Back and Add for an addable
-// directory contact (4), none without details (5).
+// Edit for a listed contact, Cancel and Done for its edit form, Cancel and Add for a
+// savable search result or a new contact, Back and Add for an addable directory
+// contact, none without details.
 class VQX3ContactDetailsToolbarViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsToolbarViewController");
     inline static const QString NibName = QStringLiteral("VQX3ContactDetailsToolbarView");
 
-    VQX3ContactDetailsToolbarViewController(VQX3ContactDetailsToolbarViewControllerDelegate* delegate, int mode,
-                                            QWidget* parent = nullptr);
+    VQX3ContactDetailsToolbarViewController(VQX3ContactDetailsToolbarViewControllerDelegate* delegate,
+                                            VQX3ContactTabMode mode, QWidget* parent = nullptr);
 
-    int mode() const { return m_mode; }
-    void setMode(int mode);
+    VQX3ContactTabMode mode() const { return m_mode; }
+    void setMode(VQX3ContactTabMode mode);
     bool isUpdateAllowed() const { return m_updateAllowed; }
     // Whether Edit is offered for a listed contact.
     void setUpdateAllowed(bool allowed);
@@ -56,7 +58,8 @@ public:
     bool isSaveInProgress() const { return m_saveInProgress; }
     void setSaveInProgress(bool inProgress);
     void refreshButtonsState();
-    // Whether the contacts manager may add contacts now (Add of modes 2 and 4); allowed
+    // Whether the contacts manager may add contacts now (Add of a savable search result
+    // or an addable directory contact); allowed
     // when unset.
     void setAddContactAllowed(std::function<bool()> allowed) { m_addContactAllowed = std::move(allowed); }
     QLabel* contactLabel() const { return m_contactLabel; }
@@ -69,7 +72,7 @@ public:
 private:
     void applyRightButtonState();
     VQX3ContactDetailsToolbarViewControllerDelegate* m_delegate = nullptr;
-    int m_mode = 0;
+    VQX3ContactTabMode m_mode = VQX3ContactTabMode::ViewContact;
     bool m_updateAllowed = false;
     bool m_contactIsLoggedInUser = false;
     bool m_saveEnabled = false;

@@ -59,7 +59,8 @@ QWidget* VQX3FullModeMainWindowController::dialBarContainer() const {
     return clientMainViewController() ? clientMainViewController()->dialBarContainer() : nullptr;
 }
 
-void VQX3FullModeMainWindowController::showContent(const QString& className, int dashboardTab, VQX3ToggleButton* tab) {
+void VQX3FullModeMainWindowController::showContent(const QString& className, VQX3DashboardTab dashboardTab,
+                                                   VQX3ToggleButton* tab) {
     if (!userDashboardViewController()) {
         return;
     }
@@ -74,7 +75,8 @@ void VQX3FullModeMainWindowController::showContent(const QString& className, int
 }
 
 void VQX3FullModeMainWindowController::switchToIM() {
-    showContent(QStringLiteral("VQX3ConversationsListViewController"), 6, tabBarViewController()->imButton());
+    showContent(QStringLiteral("VQX3ConversationsListViewController"), VQX3DashboardTab::Messaging,
+                tabBarViewController()->imButton());
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {
@@ -223,8 +225,8 @@ void VQX3FullModeMainWindowController::toggleConferenceStagingArea(bool drag, co
         m_stagingAreaViewController->clearStagingArea();
     }
     m_stagingAreaViewController->setupStagingAreaVisibilityForMode();
-    const unsigned state = bar->state();
-    const bool group = state == 1 || state == 2;
+    const VQX3StagingAreaState state = bar->state();
+    const bool group = VQX3StagingAreaStateIsGroup(state);
     if (auto* button = bar->startConversationButton()) {
         button->setEnabled(!group);
     }
@@ -361,8 +363,8 @@ void VQX3FullModeMainWindowController::hideStagingArea() {
     animationGroup->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-unsigned VQX3FullModeMainWindowController::stagingAreaState() const {
-    return bottomBarViewController() ? bottomBarViewController()->state() : 0;
+VQX3StagingAreaState VQX3FullModeMainWindowController::stagingAreaState() const {
+    return bottomBarViewController() ? bottomBarViewController()->state() : VQX3StagingAreaState::Default;
 }
 
 QVariant VQX3FullModeMainWindowController::selectedContactsGroup() const {

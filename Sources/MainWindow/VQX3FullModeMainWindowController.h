@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+enum class VQX3DashboardTab : int;
 class QAbstractAnimation;
 class QAbstractButton;
 class QKeyEvent;
@@ -100,12 +101,14 @@ public:
     VQX3StagingAreaViewController* stagingAreaViewController() const { return m_stagingAreaViewController; }
     // The container's height when open in a bottom-bar state: 172 while a group is
     // made, else 140.
-    static int stagingAreaHeightForState(unsigned state) { return state == 1 ? 172 : 140; }
+    static int stagingAreaHeightForState(VQX3StagingAreaState state) {
+        return state == VQX3StagingAreaState::NewContactGroup ? 172 : 140;
+    }
     int stagingAreaViewHeight() const;
     bool isStagingAreaAnimating() const;
 
     void hideStagingArea() override;
-    unsigned stagingAreaState() const override;
+    VQX3StagingAreaState stagingAreaState() const override;
     QVariant selectedContactsGroup() const override;
     void clearSelectedGroup() override;
     void startAudioConferenceWithNumbers(const QStringList& numbers) override;
@@ -153,7 +156,7 @@ public:
     QWidget* favoritesContactsListViewController() const { return m_favoritesContactsListViewController; }
     // Opens the details pane of a contact (or the form) in a tab mode and keeps it in
     // the current tab's state.
-    void switchToContactDetails(const VQX3ContactPtr& contact, int mode);
+    void switchToContactDetails(const VQX3ContactPtr& contact, VQX3ContactTabMode mode);
     void switchToAddContactDetailsWithCsEditableContact(const std::shared_ptr<KXEditableContact>& contact);
     // Leaves the pane for the list that was shown.
     void switchToLastOpenedTab();
@@ -168,7 +171,9 @@ public:
     void didClickedCreateNewContactWithAddress(const std::shared_ptr<KXEditableContact>& contact) {
         switchToAddContactDetailsWithCsEditableContact(contact);
     }
-    void showContactDetailsForContact(const VQX3ContactPtr& contact) { switchToContactDetails(contact, 0); }
+    void showContactDetailsForContact(const VQX3ContactPtr& contact) {
+        switchToContactDetails(contact, VQX3ContactTabMode::ViewContact);
+    }
     void editLocalContactDetails(const Notification& notification);
     void notifyContactEditFinishedIfNeeded(const VQX3ContactPtr& contact, bool userCanceled);
     // The contact lists' data providers.
@@ -213,7 +218,7 @@ private:
     QPointer<QWidget> m_contactsListViewController;
     QPointer<QWidget> m_favoritesContactsListViewController;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
-    void showContent(const QString& className, int dashboardTab, VQX3ToggleButton* tab);
+    void showContent(const QString& className, VQX3DashboardTab dashboardTab, VQX3ToggleButton* tab);
     void makeStagingArea();
     void openStagingArea(bool drag, const QVariantList& contacts, const QUrl& url);
     void addNumberFromURL(const QUrl& url);

@@ -35,8 +35,7 @@ bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
 VQX3ContactDetailsToolbarViewController*
 makeContactDetailsToolbar(VQX3ContactDetailsToolbarViewControllerDelegate* delegate,
                           const std::weak_ptr<VQX3ContactsManager>& manager, QWidget* parent) {
-    auto* toolbar =
-        new VQX3ContactDetailsToolbarViewController(delegate, VQX3ContactDetailsControllerSource::ViewContact, parent);
+    auto* toolbar = new VQX3ContactDetailsToolbarViewController(delegate, Mode::ViewContact, parent);
     toolbar->setAddContactAllowed([manager] {
         auto contacts = manager.lock();
         return contacts && KXCapability::isAllowed(contacts->addContactCapability());
@@ -95,7 +94,7 @@ void VQX3FullModeMainWindowController::showContactsList(bool favorites) {
                                                        : QStringLiteral("VQX3ContactsListViewController"),
                                              clientMainViewController()->dataContainer());
     }
-    userDashboardViewController()->setActiveTab(favorites ? 2 : 3);
+    userDashboardViewController()->setActiveTab(favorites ? VQX3DashboardTab::Favorites : VQX3DashboardTab::Contacts);
     tabBarViewController()->selectButton(favorites ? tabBarViewController()->favoritesButton()
                                                    : tabBarViewController()->contactsButton());
     if (auto* navigation = contentNavigationController()) {
@@ -156,7 +155,7 @@ void VQX3FullModeMainWindowController::contactsTabClicked() {
                   QStringLiteral("tab bar"));
     m_contactDetailsSource = contactDetailsContactTabSource();
     releaseDetailsPane();
-    const int mode = m_contactDetailsSource->contactTabMode();
+    const Mode mode = m_contactDetailsSource->contactTabMode();
     const VQX3ContactPtr opened = m_contactDetailsSource->currentlyOpenedContact();
     // A tab whose pane has nothing to show any more (its contact went) shows its list.
     const bool reopens =
@@ -192,7 +191,7 @@ void VQX3FullModeMainWindowController::contactsTabClicked() {
 
 // --- The details pane --------------------------------------------------------------------
 
-void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactPtr& contact, int mode) {
+void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactPtr& contact, VQX3ContactTabMode mode) {
     if (!m_contactDetailsSource) {
         m_contactDetailsSource =
             currentContentViewController() && currentContentViewController() == m_favoritesContactsListViewController
@@ -229,7 +228,8 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
     const bool onFavorites = m_favoritesContactsListViewController &&
                              currentContentViewController() == m_favoritesContactsListViewController;
     if (userDashboardViewController()) {
-        userDashboardViewController()->setActiveTab(onFavorites ? 2 : 3);
+        userDashboardViewController()->setActiveTab(onFavorites ? VQX3DashboardTab::Favorites
+                                                                : VQX3DashboardTab::Contacts);
         tabBarViewController()->selectButton(onFavorites ? tabBarViewController()->favoritesButton()
                                                          : tabBarViewController()->contactsButton());
     }

@@ -38,7 +38,7 @@ void VQX3LimitedModeMainWindowController::switchToJoinMeeting() {
     if (!userDashboardViewController()) {
         return;
     }
-    userDashboardViewController()->setActiveTab(7);
+    userDashboardViewController()->setActiveTab(VQX3DashboardTab::JoinMeeting);
     tabBarViewController()->selectButton(tabBarViewController()->joinMeetingButton());
     QWidget* screen = joinMeetingViewController();
     if (auto* navigation = contentNavigationController()) {

@@ -186,9 +186,9 @@ void VQX3FooterBarView::dropEvent(QDropEvent* event) {
 void VQX3MainWindowBottomBarViewController::startContactsGroupModeNotification(const Notification& notification) {
     if (notification.object.value<std::shared_ptr<ContactGroup>>()) {
         m_selectedContactsGroup = notification.object;
-        setState(2);
+        setState(VQX3StagingAreaState::AddToSelectedGroup);
     } else {
-        setState(1);
+        setState(VQX3StagingAreaState::NewContactGroup);
     }
     requestShowConferenceStagingArea(false, {}, true);
 }
@@ -198,7 +198,7 @@ bool VQX3MainWindowBottomBarViewController::isDragOverTimerRunning() const {
 }
 
 void VQX3MainWindowBottomBarViewController::draggingEntered() {
-    if (isStagingAreaVisible() || m_state != 0) {
+    if (isStagingAreaVisible() || m_state != VQX3StagingAreaState::Default) {
         return;
     }
     m_overlay->setGeometry(m_footerBar->rect());
@@ -228,7 +228,7 @@ void VQX3MainWindowBottomBarViewController::draggingExited() {
 
 void VQX3MainWindowBottomBarViewController::draggingEnded() {
     draggingExited();
-    if (m_state == 0) {
+    if (m_state == VQX3StagingAreaState::Default) {
         requestShowConferenceStagingArea(true, VQX3MainWindowHosts::services().draggedContacts(), true);
     }
 }
@@ -299,7 +299,7 @@ void VQX3MainWindowBottomBarViewController::toggleFeaturesManagerPanel() {
 }
 
 void VQX3MainWindowBottomBarViewController::startNewConversationAction() {
-    if (m_state == 0) {
+    if (m_state == VQX3StagingAreaState::Default) {
         requestShowConferenceStagingArea(false, {}, false);
     }
 }
@@ -319,9 +319,9 @@ bool VQX3MainWindowBottomBarViewController::isStagingAreaVisible() const {
     return !effect || effect->opacity() == 1.0;
 }
 
-void VQX3MainWindowBottomBarViewController::setState(unsigned state) {
+void VQX3MainWindowBottomBarViewController::setState(VQX3StagingAreaState state) {
     if (state != m_state && m_startConversationButton) {
-        const bool group = state == 1 || state == 2;
+        const bool group = VQX3StagingAreaStateIsGroup(state);
         m_startConversationButton->setAlternateNormalImage(bottomBarImage(
             group ? QStringLiteral("mainapp-footer-open-normal") : QStringLiteral("mainapp-footer-close-normal")));
         if (group) {

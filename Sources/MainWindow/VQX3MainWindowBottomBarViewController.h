@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3StagingAreaState.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QString>
@@ -96,9 +97,9 @@ public:
     VQX3ToggleButton* startConversationButton() const { return m_startConversationButton; }
     QWidget* stagingArea() const { return m_stagingArea; }
     QWidget* footerBar() const { return m_footerBar; }
-    unsigned state() const { return m_state; }
-    void setState(unsigned state);
-    void resetStateToDefault() { setState(0); }
+    VQX3StagingAreaState state() const { return m_state; }
+    void setState(VQX3StagingAreaState state);
+    void resetStateToDefault() { setState(VQX3StagingAreaState::Default); }
     // The container is visible once shown at full opacity.
     bool isStagingAreaVisible() const;
     // The contact group that people are being added to (state 2).
@@ -137,7 +138,7 @@ private:
     QWidget* m_overlay = nullptr;
     std::shared_ptr<ScheduledTimer> m_dragOverTimer;
     VQX3ToggleButton* m_startConversationButton = nullptr;
-    unsigned m_state = 0;
+    VQX3StagingAreaState m_state = VQX3StagingAreaState::Default;
     QVariant m_selectedContactsGroup;
     VQX3ToggleButton* m_featuresManagerButton = nullptr;
     VQX3MainWindowBottomBarViewControllerDelegate* m_delegate = nullptr;

@@ -414,7 +414,7 @@ void VQX3MainWindowController::switchToNexboard() {
     if (!m_userDashboardViewController) {
         return;
     }
-    m_userDashboardViewController->setActiveTab(1);
+    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::Home);
     m_tabBarViewController->selectButton(m_tabBarViewController->homeButton());
     auto* nexboard = new VQX3NexboardViewController(this, this, m_clientMainViewController->dataContainer());
     if (auto* navigation = contentNavigationController()) {
@@ -428,7 +428,7 @@ void VQX3MainWindowController::switchToCallLogs() {
     if (!m_userDashboardViewController) {
         return;
     }
-    m_userDashboardViewController->setActiveTab(4);
+    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
     if (!m_callLogsListViewController) {
         m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
                                                                      m_clientMainViewController->dataContainer());
@@ -454,7 +454,7 @@ void VQX3MainWindowController::switchToCallLogDetails(const QString& callLog) {
     if (m_callLogDetailsViewController->windowTitle().isEmpty()) {
         m_callLogDetailsViewController->setWindowTitle(callLog);
     }
-    m_userDashboardViewController->setActiveTab(4);
+    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::CallHistory);
     m_tabBarViewController->selectButton(m_tabBarViewController->historyButton());
     if (!m_callLogsListViewController) {
         m_callLogsListViewController = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3CallLogsListViewController"),
@@ -480,7 +480,7 @@ void VQX3MainWindowController::switchToMeetings() {
     if (!m_userDashboardViewController) {
         return;
     }
-    m_userDashboardViewController->setActiveTab(5);
+    m_userDashboardViewController->setActiveTab(VQX3DashboardTab::Calendar);
     m_tabBarViewController->selectButton(m_tabBarViewController->calendarButton());
     auto* meetings = VQX3MainWindowHosts::makeView(QStringLiteral("VQX3MeetingsViewController"),
                                                    m_clientMainViewController->dataContainer());
@@ -494,10 +494,10 @@ void VQX3MainWindowController::switchToMeetings() {
 void VQX3MainWindowController::toCompactMode() {
     VQX3Log::info("[%@] Compact mode", ClassName);
     if (m_userDashboardViewController) {
-        m_userDashboardViewController->setActiveTab(0);
+        m_userDashboardViewController->setActiveTab(VQX3DashboardTab::None);
     }
     if (m_clientMainViewController) {
-        m_clientMainViewController->setClientViewMode(0);
+        m_clientMainViewController->setClientViewMode(VQX3ClientViewMode::Compact);
     }
     m_currentContentViewController = nullptr;
     updateCallLogBadge();

@@ -194,8 +194,9 @@ public:
     void closeFeaturesManagerWindow();
     void closeFeaturePanel();
     void openFeatureManagerLineAppearancePopupButtonNotification();
-    // 0 the client main view, 1 the call-features panel; nullptr when absent.
-    QWidget* splitViewItemWithType(int type) const;
+    // The client main view or the call-features panel; nullptr when absent.
+    enum class SplitViewItemType : int { ClientMain = 0, FeaturesPanel = 1 };
+    QWidget* splitViewItemWithType(SplitViewItemType type) const;
     bool isFeaturesPanelCollapsed() const;
     // Where a sheet goes (Qt coordinates, y downwards) by its identifier.
     QRect windowWillPositionSheet(const QString& sheetIdentifier, const QRect& proposed) const;

@@ -4,6 +4,7 @@
 
 #include "VQX3MainWindowController.h"
 
+#include "Sources/Core/VQX3PortalURLAction.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
@@ -142,8 +143,9 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
         return;
     }
     const QVariantMap portal = hosts.portalURLData(url);
-    const int action = portal.value(QStringLiteral("action")).toInt();
-    if (action != 0) {
+    const VQX3PortalURLAction action =
+        VQX3PortalURLActionFromNumber(portal.value(QStringLiteral("action")).toULongLong());
+    if (action != VQX3PortalURLAction::None) {
         if (!portal.value(QStringLiteral("sessionID")).toString().isEmpty()) {
             if (isConfiguredPortal(QUrl(portal.value(QStringLiteral("portalURL")).toString()), configuredPortalURL())) {
                 VQX3Log::info("[%@] SessionId is not nil. Send client info to portal", ClassName);
@@ -152,7 +154,7 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
                 VQX3Log::warn("[%@] The link's portal is not the configured one: no client info is sent", ClassName);
             }
         }
-        if (action == 3) {
+        if (action == VQX3PortalURLAction::DeviceManagement) {
             VQX3Log::info("[%@] Open Device Managament window. { Called from: %@ }", ClassName,
                           QStringLiteral("protocolHandlerDidReceiveURLNotification:"));
             audioVideoProfilesButtonClicked(nullptr);
@@ -191,9 +193,10 @@ void VQX3MainWindowController::dispatchURL(const QUrl& url, const QDateTime& rec
                     if (!self || !calls || index != 0) {
                         return;
                     }
-                    auto session = action == 2 ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
-                                                                                 VQX3VideoType::VideoEnabled, subject)
-                                               : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
+                    auto session = action == VQX3PortalURLAction::Video
+                                       ? calls->startVideoCallWithNumber(bridge, std::nullopt, nullptr,
+                                                                         VQX3VideoType::VideoEnabled, subject)
+                                       : calls->startCallWithNumber(bridge, std::nullopt, nullptr, subject);
                     if (session) {
                         self->bindCallbackURL(acceptedCallback, session->callId());
                     }

@@ -22,14 +22,15 @@ void afterDelay(double seconds, std::weak_ptr<VQX3MainWindowController> weak,
 }
 } // namespace
 
-QWidget* VQX3MainWindowController::splitViewItemWithType(int type) const {
+QWidget* VQX3MainWindowController::splitViewItemWithType(SplitViewItemType type) const {
     if (!m_splitView) {
         return nullptr;
     }
-    if (type == 0 && m_splitView->count() > 0 && qobject_cast<VQX3ClientMainViewController*>(m_splitView->widget(0))) {
+    if (type == SplitViewItemType::ClientMain && m_splitView->count() > 0 &&
+        qobject_cast<VQX3ClientMainViewController*>(m_splitView->widget(0))) {
         return m_splitView->widget(0);
     }
-    if (type == 1 && m_splitView->count() > 1 &&
+    if (type == SplitViewItemType::FeaturesPanel && m_splitView->count() > 1 &&
         qobject_cast<VQX3CallFeaturesManagerViewController*>(m_splitView->widget(m_splitView->count() - 1))) {
         return m_splitView->widget(m_splitView->count() - 1);
     }
@@ -37,7 +38,7 @@ QWidget* VQX3MainWindowController::splitViewItemWithType(int type) const {
 }
 
 bool VQX3MainWindowController::isFeaturesPanelCollapsed() const {
-    QWidget* item = splitViewItemWithType(1);
+    QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
     return !item || item->isHidden();
 }
 
@@ -50,7 +51,7 @@ void VQX3MainWindowController::toggleFeaturesManagerWithCompletionHandler(std::f
 }
 
 void VQX3MainWindowController::toggleFeaturesManagerViewWithCompletionHandler(std::function<void()> completion) {
-    QWidget* item = splitViewItemWithType(1);
+    QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
     if (!item || !m_mainWindow) {
         return;
     }
@@ -112,7 +113,7 @@ void VQX3MainWindowController::toggleFeaturesManagerWindowWithCompletionHandler(
 void VQX3MainWindowController::toggleFeaturesManagerAttachedState() {
     auto* features = featuresManagerViewController();
     if (features->attached()) {
-        if (QWidget* item = splitViewItemWithType(1)) {
+        if (QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel)) {
             const bool wasOpen = !item->isHidden();
             item->hide();
             if (wasOpen && m_mainWindow) {
@@ -156,7 +157,7 @@ void VQX3MainWindowController::closeFeaturesManagerWindow() {
 }
 
 void VQX3MainWindowController::closeFeaturePanel() {
-    QWidget* item = splitViewItemWithType(1);
+    QWidget* item = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
     if (item && !item->isHidden()) {
         item->hide();
         if (m_mainWindow) {
@@ -189,8 +190,8 @@ double VQX3MainWindowController::horizontalOffsetToFeatureManager(double mainWid
 
 QRect VQX3MainWindowController::windowWillPositionSheet(const QString& sheetIdentifier, const QRect& proposed) const {
     auto offset = [&] {
-        QWidget* main = splitViewItemWithType(0);
-        QWidget* panel = splitViewItemWithType(1);
+        QWidget* main = splitViewItemWithType(SplitViewItemType::ClientMain);
+        QWidget* panel = splitViewItemWithType(SplitViewItemType::FeaturesPanel);
         return horizontalOffsetToFeatureManager(main ? main->width() : 0, panel ? panel->width() : 0, proposed.width(),
                                                 m_mainWindow ? m_mainWindow->width() : 0);
     };

@@ -76,8 +76,9 @@ bool VQX3StagingAreaViewController::isValidContactGroup() const {
     if (m_stagedContacts.isEmpty()) {
         return false;
     }
-    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
-    return (state == 1 && !m_groupNameField->text().trimmed().isEmpty()) || state == 2;
+    const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
+    return (state == VQX3StagingAreaState::NewContactGroup && !m_groupNameField->text().trimmed().isEmpty()) ||
+           state == VQX3StagingAreaState::AddToSelectedGroup;
 }
 
 void VQX3StagingAreaViewController::updateContactGroupNumberLabelWithNumber(int count) {
@@ -124,9 +125,9 @@ void VQX3StagingAreaViewController::contactsGroupButtonAction() {
             }
         }
     }
-    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
     const QPointer<VQX3StagingAreaViewController> guard(this);
-    if (state == 1) {
+    if (state == VQX3StagingAreaState::NewContactGroup) {
         const QString name = m_groupNameField->text().trimmed();
         VQX3Log::debug("[%@] Creating group with name %@ and %ld members", ClassName, name, qlonglong(members.size()));
         const auto manager = contactsManager();
@@ -150,7 +151,7 @@ void VQX3StagingAreaViewController::contactsGroupButtonAction() {
         });
         return;
     }
-    if (state != 2 || !m_delegate) {
+    if (state != VQX3StagingAreaState::AddToSelectedGroup || !m_delegate) {
         return;
     }
     const auto group = m_delegate->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>();

@@ -90,8 +90,8 @@ void VQX3StagingAreaViewController::resizeEvent(QResizeEvent* event) {
 }
 
 bool VQX3StagingAreaViewController::isGroupState() const {
-    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
-    return state == 1 || state == 2;
+    const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
+    return VQX3StagingAreaStateIsGroup(state);
 }
 
 void VQX3StagingAreaViewController::setDragDropOverlayHidden(bool hidden) {
@@ -151,13 +151,13 @@ VQX3StagingAreaViewController::removeContactsAlreadyMembers(const QList<VQX3Cont
 
 int VQX3StagingAreaViewController::draggingEntered() {
     const auto manager = contactsManager();
-    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
+    const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
     // Call-history rows carry numbers, not contacts a group can hold.
     if (isGroupState() && manager && manager->draggingState() == VQX3ContactsDraggingState::CallHistory) {
         setDragDropOverlayHidden(true);
         return 0;
     }
-    if (state == 2) {
+    if (state == VQX3StagingAreaState::AddToSelectedGroup) {
         const QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
         if (removeContactsAlreadyMembers(dragged).isEmpty()) {
             const QString message =
@@ -199,8 +199,8 @@ void VQX3StagingAreaViewController::draggingEnded() { setDragDropOverlayHidden(t
 bool VQX3StagingAreaViewController::performDragOperation() {
     const auto manager = contactsManager();
     QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
-    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
-    if (state == 2) {
+    const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
+    if (state == VQX3StagingAreaState::AddToSelectedGroup) {
         dragged = removeContactsAlreadyMembers(dragged);
         if (dragged.isEmpty()) {
             return false;

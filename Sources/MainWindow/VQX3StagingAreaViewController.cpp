@@ -414,14 +414,15 @@ void VQX3StagingAreaViewController::reloadItems() {
 }
 
 void VQX3StagingAreaViewController::setupStagingAreaVisibilityForMode() {
-    const unsigned state = m_delegate ? m_delegate->stagingAreaState() : 0;
-    const bool group = state == 1 || state == 2;
-    m_contactGroupNameView->setVisible(state == 1);
+    const VQX3StagingAreaState state = m_delegate ? m_delegate->stagingAreaState() : VQX3StagingAreaState::Default;
+    const bool group = VQX3StagingAreaStateIsGroup(state);
+    m_contactGroupNameView->setVisible(state == VQX3StagingAreaState::NewContactGroup);
     m_contactGroupNameView->setFixedHeight(group ? ContactsGroupNameRowHeight : 0);
     m_createGroupButton->setVisible(group);
     m_createGroupButton->setText(
-        state == 2 ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
-                   : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
+        state == VQX3StagingAreaState::AddToSelectedGroup
+            ? VQX3LocalizedString("VQX3StagingArea.createGroupButton.addToGroupButtonLabel", "Add to Group")
+            : VQX3LocalizedString("VQX3StagingArea.createGroupButton.createGroupButtonLabel", "Create Group"));
     m_createGroupButton->setAccessibleName(m_createGroupButton->text());
     updateContactGroupNumberLabelWithNumber(int(m_stagedContacts.size()));
     m_audioCallButton->setVisible(!group);

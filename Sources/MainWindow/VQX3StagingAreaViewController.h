@@ -5,6 +5,7 @@
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
 #include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
+#include "Sources/MainWindow/VQX3StagingAreaState.h"
 
 #include "Platform/Foundation/Notifications.h"
 
@@ -70,7 +71,7 @@ class VQX3StagingAreaViewControllerDelegate {
 public:
     virtual ~VQX3StagingAreaViewControllerDelegate() = default;
     virtual void hideStagingArea() = 0;
-    virtual unsigned stagingAreaState() const = 0;
+    virtual VQX3StagingAreaState stagingAreaState() const = 0;
     virtual QVariant selectedContactsGroup() const = 0;
     virtual void clearSelectedGroup() = 0;
     virtual void startAudioConferenceWithNumbers(const QStringList& numbers) = 0;

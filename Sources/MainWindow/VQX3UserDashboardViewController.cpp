@@ -164,7 +164,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
     tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
     row->addLayout(tabColumn, 1);
-    setActiveTab(0);
+    setActiveTab(VQX3DashboardTab::None);
 
     // The user's picture (painted by the strip) and name open the user popup too.
     m_avatarButton = new VQX3HoverButton(this);
@@ -365,23 +365,23 @@ void VQX3UserDashboardViewController::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(14, (height() - 30) / 2.0, 30, 30), Qt::AlignCenter, m_nameLabel->text().left(1).toUpper());
 }
 
-QString VQX3UserDashboardViewController::titleForTab(int tab) {
+QString VQX3UserDashboardViewController::titleForTab(VQX3DashboardTab tab) {
     switch (tab) {
-    case 0:
+    case VQX3DashboardTab::None:
         return QString();
-    case 1:
+    case VQX3DashboardTab::Home:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.nexboard", "Nexboard");
-    case 2:
+    case VQX3DashboardTab::Favorites:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.favorite", "Favorites");
-    case 3:
+    case VQX3DashboardTab::Contacts:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.contacts", "Contacts");
-    case 4:
+    case VQX3DashboardTab::CallHistory:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.history", "History");
-    case 5:
+    case VQX3DashboardTab::Calendar:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.calendar", "My Meetings");
-    case 6:
+    case VQX3DashboardTab::Messaging:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.qib", "Messages");
-    case 7:
+    case VQX3DashboardTab::JoinMeeting:
         return VQX3LocalizedString("VQX3MainWindowController.tabBar.joinMeeting", "Join Lorimel Meeting");
     default:
         return QString();
@@ -401,9 +401,11 @@ bool VQX3UserDashboardViewController::isContactsMenuAvailable() const {
     return contacts && contacts->isContactsMenuAvailable();
 }
 
-bool VQX3UserDashboardViewController::tabHasMenuImages(int tab) const {
+bool VQX3UserDashboardViewController::tabHasMenuImages(VQX3DashboardTab tab) const {
     // The contacts tab shows its menu only where the contacts menu is offered.
-    return tab == 1 || tab == 4 || tab == 5 || tab == 6 || (tab == 3 && isContactsMenuAvailable());
+    using Tab = VQX3DashboardTab;
+    return tab == Tab::Home || tab == Tab::CallHistory || tab == Tab::Calendar || tab == Tab::Messaging ||
+           (tab == Tab::Contacts && isContactsMenuAvailable());
 }
 
 QString VQX3UserDashboardViewController::descriptionForContactsFilter(int filter) {
@@ -510,27 +512,26 @@ void VQX3UserDashboardViewController::updateContactsMenuItemsStates() {
             item->setChecked(item->data().toInt() == filter);
         }
     }
-    if (m_activeTab == 3) {
+    if (m_activeTab == VQX3DashboardTab::Contacts) {
         m_descriptionLabel->setText(isContactsMenuAvailable() ? descriptionForContactsFilter(filter) : QString());
     }
 }
 
-void VQX3UserDashboardViewController::setActiveTab(int tab) {
+void VQX3UserDashboardViewController::setActiveTab(VQX3DashboardTab tab) {
+    using Tab = VQX3DashboardTab;
     m_activeTab = tab;
-    if (tab >= 0 && tab <= 7) {
-        m_activeTabButton->setButtonTitle(titleForTab(tab));
-        m_activeTabButton->setAccessibleName(titleForTab(tab));
-    }
+    m_activeTabButton->setButtonTitle(titleForTab(tab));
+    m_activeTabButton->setAccessibleName(titleForTab(tab));
     QString tooltip;
-    if (tab == 3) {
+    if (tab == Tab::Contacts) {
         tooltip = VQX3LocalizedString("VQX3FilterButton.tooltip", "Filter the list");
-    } else if (tab == 4) {
+    } else if (tab == Tab::CallHistory) {
         tooltip = VQX3LocalizedString("VQX3CallLogActionFilterButton.tooltip", "Filter the list");
-    } else if (tab == 6) {
+    } else if (tab == Tab::Messaging) {
         tooltip = VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages");
     }
     m_activeTabButton->setToolTip(tooltip);
-    if (tab >= 0 && tab <= 7 && tabHasMenuImages(tab)) {
+    if (tabHasMenuImages(tab)) {
         m_activeTabButton->setNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("contact-expand-n")));
         m_activeTabButton->setAlternateNormalImage(VQX3MainWindowImages::imageNamed(QStringLiteral("contact-hide-n")));
     } else {
@@ -543,9 +544,9 @@ void VQX3UserDashboardViewController::setActiveTab(int tab) {
     m_activeTabButton->setFixedWidth(
         m_activeTabButton->fontMetrics().horizontalAdvance(m_activeTabButton->buttonTitle()) + imageWidth + 16);
     m_descriptionLabel->clear();
-    if (tab == 3) {
+    if (tab == Tab::Contacts) {
         updateContactsMenuItemsStates();
-    } else if (tab == 4) {
+    } else if (tab == Tab::CallHistory) {
         const auto& filter = VQX3MainWindowHosts::services().callLogActionFilter;
         m_descriptionLabel->setText(titleForCallLogActionFilter(filter ? filter() : -1));
     }
@@ -553,7 +554,7 @@ void VQX3UserDashboardViewController::setActiveTab(int tab) {
 
 void VQX3UserDashboardViewController::activeTabButtonClicked() {
     switch (m_activeTab) {
-    case 1:
+    case VQX3DashboardTab::Home:
         if (m_activeTabButton->state()) {
             if (!m_nexboardSettingsWindowController) {
                 m_nexboardSettingsWindowController = std::make_unique<VQX3NexboardSettingsWindowController>(this);
@@ -569,26 +570,26 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
             settingsPopupDidClose();
         }
         break;
-    case 3:
+    case VQX3DashboardTab::Contacts:
         if (m_activeTabButton->state()) {
             showContactsFilterMenu();
         } else if (m_contactsMenu) {
             m_contactsMenu->hide();
         }
         break;
-    case 4:
+    case VQX3DashboardTab::CallHistory:
         if (m_activeTabButton->state()) {
             showCallLogActionFilterMenu();
         } else if (m_callLogActionFilterMenu) {
             m_callLogActionFilterMenu->hide();
         }
         break;
-    case 5:
+    case VQX3DashboardTab::Calendar:
         if (m_activeTabButton->state()) {
             ++m_calendarFilterRequests;
         }
         break;
-    case 6:
+    case VQX3DashboardTab::Messaging:
         if (m_activeTabButton->state()) {
             showMessagingSearchMenu();
         } else if (m_messagingSearchMenuWindow) {
@@ -608,8 +609,8 @@ void VQX3UserDashboardViewController::showNexboardSettingsPopup() {
         return;
     }
     m_activeTabButton->setState(true);
-    const int tab = m_activeTab;
-    m_activeTab = 1;
+    const VQX3DashboardTab tab = m_activeTab;
+    m_activeTab = VQX3DashboardTab::Home;
     activeTabButtonClicked();
     m_activeTab = tab;
 }
@@ -617,8 +618,8 @@ void VQX3UserDashboardViewController::showNexboardSettingsPopup() {
 void VQX3UserDashboardViewController::showNexboardCalendarFilter() {
     ++m_calendarFilterRequests;
     m_activeTabButton->setState(true);
-    const int tab = m_activeTab;
-    m_activeTab = 1;
+    const VQX3DashboardTab tab = m_activeTab;
+    m_activeTab = VQX3DashboardTab::Home;
     activeTabButtonClicked();
     m_activeTab = tab;
     if (m_nexboardSettingsWindowController) {

@@ -64,6 +64,19 @@ class VQX3ToggleButton;
 class VQX3UserDashboardCallFeatures;
 class VQX3UserPopupViewController;
 
+// What the main window shows, as the dashboard names it: nothing (compact mode), home,
+// favourites, contacts, call history, calendar, messaging or joining a meeting.
+enum class VQX3DashboardTab : int {
+    None = 0,
+    Home = 1,
+    Favorites = 2,
+    Contacts = 3,
+    CallHistory = 4,
+    Calendar = 5,
+    Messaging = 6,
+    JoinMeeting = 7
+};
+
 // The user's strip above the tabs: who is signed in, a presence button whose picture
 // tells the presence or an active send-all-calls or forwarding, the active-tab button
 // (it names the tab shown and opens that tab's options: the dashboard's layout
@@ -84,12 +97,11 @@ public:
     QString nibName() const { return m_nibName; }
     void setDashboardDelegate(void* delegate) { m_dashboardDelegate = delegate; }
     void* dashboardDelegate() const { return m_dashboardDelegate; }
-    int activeTab() const { return m_activeTab; }
-    // Names the tab on the active-tab button (0 compact mode, 1 home, 2 favourites,
-    // 3 contacts, 4 history, 5 meetings, 6 messages, 7 join meeting).
-    void setActiveTab(int tab);
-    static QString titleForTab(int tab);
-    bool tabHasMenuImages(int tab) const;
+    VQX3DashboardTab activeTab() const { return m_activeTab; }
+    // Names the tab on the active-tab button.
+    void setActiveTab(VQX3DashboardTab tab);
+    static QString titleForTab(VQX3DashboardTab tab);
+    bool tabHasMenuImages(VQX3DashboardTab tab) const;
     bool isContactsMenuAvailable() const;
     void activeTabButtonClicked();
     // Opens the dashboard options unless the active-tab button is on already; on the
@@ -197,7 +209,7 @@ protected:
 private:
     QString m_nibName;
     void* m_dashboardDelegate = nullptr;
-    int m_activeTab = 0;
+    VQX3DashboardTab m_activeTab = VQX3DashboardTab::None;
     int m_userPopupRequests = 0;
     int m_settingsPopupRequests = 0;
     int m_calendarFilterRequests = 0;

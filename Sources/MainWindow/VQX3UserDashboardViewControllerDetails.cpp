@@ -222,7 +222,7 @@ void VQX3UserDashboardViewController::searchMessages(bool on) {
     m_searchMessagesOn = on;
     const QString title = on ? VQX3LocalizedString("VQX3MainWindowController.tabBar.qib.search", "Search All Messages")
                              : VQX3LocalizedString("VQX3MainWindowController.tabBar.qib", "Messages");
-    if (m_activeTab == 6) {
+    if (m_activeTab == VQX3DashboardTab::Messaging) {
         m_activeTabButton->setButtonTitle(title);
         m_activeTabButton->setAccessibleName(title);
         m_activeTabButton->setFixedWidth(m_activeTabButton->fontMetrics().horizontalAdvance(title) + 20 + 16);

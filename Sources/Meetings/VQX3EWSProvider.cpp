@@ -70,7 +70,7 @@ void VQX3EWSProvider::setEWSConfigurationProvider(std::function<std::optional<VQ
     m_configurationProvider = std::move(provider);
 }
 
-QString VQX3EWSProvider::stringWithState(int state) {
+QString VQX3EWSProvider::stringWithState(State state) {
     switch (state) {
     case StateStopped:
         return QStringLiteral("Stopped");
@@ -85,7 +85,7 @@ QString VQX3EWSProvider::stringWithState(int state) {
     }
 }
 
-void VQX3EWSProvider::setState(int state) {
+void VQX3EWSProvider::setState(State state) {
     if (state == m_state) {
         return;
     }
@@ -175,7 +175,7 @@ void VQX3EWSProvider::stop() {
     });
 }
 
-quint64 VQX3EWSProvider::combinedMeetingsState(quint64 server, quint64 local) {
+VQX3EWSProvider::MeetingsState VQX3EWSProvider::combinedMeetingsState(MeetingsState server, MeetingsState local) {
     if (server == Unavailable && local == Unavailable) {
         return Unavailable;
     }
@@ -197,7 +197,9 @@ quint64 VQX3EWSProvider::combinedMeetingsState(quint64 server, quint64 local) {
     return NotRetrieved;
 }
 
-quint64 VQX3EWSProvider::meetingsState() const { return combinedMeetingsState(m_ewsMeetingsState, m_ekMeetingsState); }
+VQX3EWSProvider::MeetingsState VQX3EWSProvider::meetingsState() const {
+    return combinedMeetingsState(m_ewsMeetingsState, m_ekMeetingsState);
+}
 
 void VQX3EWSProvider::requestAccessToCalendarEvents() {
     VQX3Log::info("[%@] Requesting access to calendar events", ClassName);

@@ -28,10 +28,12 @@ class VQX3Meeting;
 class VQX3EWSProvider : public VQX3EWSServiceDelegate, public std::enable_shared_from_this<VQX3EWSProvider> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EWSProvider");
-    enum State { StateStopped = 0, StateStarting = 1, StateStarted = 2, StateStopping = 3 };
+    enum class State : int { StateStopped = 0, StateStarting = 1, StateStarted = 2, StateStopping = 3 };
+    using enum State;
     // Meetings state of a source and of both: 0 nothing retrieved yet, 1 retrieving,
     // 2 retrieved, 3 unavailable.
-    enum MeetingsState : quint64 { NotRetrieved = 0, Retrieving = 1, Retrieved = 2, Unavailable = 3 };
+    enum class MeetingsState : quint64 { NotRetrieved = 0, Retrieving = 1, Retrieved = 2, Unavailable = 3 };
+    using enum MeetingsState;
     using CalendarPtr = std::shared_ptr<VQX3CalendarProtocol>;
     using MeetingPtr = std::shared_ptr<VQX3Meeting>;
 
@@ -42,13 +44,13 @@ public:
 
     void start();
     void stop();
-    int state() const { return m_state; }
-    static QString stringWithState(int state);
+    State state() const { return m_state; }
+    static QString stringWithState(State state);
 
-    quint64 meetingsState() const;
-    static quint64 combinedMeetingsState(quint64 server, quint64 local);
-    quint64 ewsMeetingsState() const { return m_ewsMeetingsState; }
-    quint64 ekMeetingsState() const { return m_ekMeetingsState; }
+    MeetingsState meetingsState() const;
+    static MeetingsState combinedMeetingsState(MeetingsState server, MeetingsState local);
+    MeetingsState ewsMeetingsState() const { return m_ewsMeetingsState; }
+    MeetingsState ekMeetingsState() const { return m_ekMeetingsState; }
     bool isEWSEnabled() const { return m_ewsConfig && m_ewsConfig->isEnabled(); }
     bool ekHasAccess() const { return m_hasAccess; }
 
@@ -91,20 +93,20 @@ public:
     static void hideEWSErrorNotifications();
 
 private:
-    void setState(int state);
+    void setState(State state);
     void retry(void (VQX3EWSProvider::*operation)());
     void requestAccessToCalendarEvents();
 
     bool m_hasAccess = false;
-    int m_state = StateStopped;
+    State m_state = StateStopped;
     std::shared_ptr<LocalCalendarStore> m_eventStore;
     QHash<QString, CalendarPtr> m_calendars;
     QList<QString> m_calendarOrder;
     std::shared_ptr<VQX3MeetingsProvider> m_meetings;
     std::shared_ptr<VQX3EWSService> m_ewsService;
     std::optional<VQX3EWSConfiguration> m_ewsConfig;
-    quint64 m_ewsMeetingsState = NotRetrieved;
-    quint64 m_ekMeetingsState = NotRetrieved;
+    MeetingsState m_ewsMeetingsState = NotRetrieved;
+    MeetingsState m_ekMeetingsState = NotRetrieved;
     quint64 m_localReadGeneration = 0;
     std::shared_ptr<ScheduledTimer> m_retry;
     std::function<std::shared_ptr<LocalCalendarStore>()> m_storeFactory;

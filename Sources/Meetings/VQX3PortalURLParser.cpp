@@ -36,24 +36,24 @@ QString VQX3PortalURLData::description() const {
                           "correlationToken=%8 userName=%9 serviceGWURL=%10 VQXPURL=%11 ACBrandingURL=%12 "
                           "portalURL=%13 presentationOnly=%14 } ")
         .arg(ClassName, QString::asprintf("%p", static_cast<const void*>(this)))
-        .arg(action)
+        .arg(quint64(action))
         .arg(portalText(bridgeNumber), portalText(meetingID), portalText(sessionID), secret(meetingPasscode),
              secret(correlationToken), portalText(userName), serviceGWURL.toString(), VQXPURL.toString())
         .arg(ACBrandingURL.toString(), portalURL.toString())
         .arg(int(presentationOnly));
 }
 
-quint64 VQX3PortalURLParser::actionForString(const QString& action) {
+VQX3PortalURLAction VQX3PortalURLParser::actionForString(const QString& action) {
     if (action == QLatin1String("call")) {
-        return VQX3PortalURLData::ActionCall;
+        return VQX3PortalURLAction::Call;
     }
     if (action == QLatin1String("video")) {
-        return VQX3PortalURLData::ActionVideo;
+        return VQX3PortalURLAction::Video;
     }
     if (action == QLatin1String("DeviceManagement")) {
-        return VQX3PortalURLData::ActionDeviceManagement;
+        return VQX3PortalURLAction::DeviceManagement;
     }
-    return VQX3PortalURLData::ActionNone;
+    return VQX3PortalURLAction::None;
 }
 
 std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
@@ -97,7 +97,7 @@ std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
     QStringList pieces = body.mid(rest).split(QLatin1Char('&'));
     const auto decoded = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
 
-    if (data->action != VQX3PortalURLData::ActionDeviceManagement) {
+    if (data->action != VQX3PortalURLAction::DeviceManagement) {
         const QString bridge = pieces.isEmpty() ? QString() : decoded(pieces.first());
         if (bridge.isEmpty() || pieces.first().contains(QLatin1Char('='))) {
             VQX3Log::error("[%@] Invalid URL - Cannot find bridge number!", ClassName);
@@ -167,7 +167,7 @@ std::shared_ptr<VQX3PortalURLData> VQX3PortalURLParser::parse(const QUrl& url) {
 
 QVariantMap VQX3PortalURLData::dictionary() const {
     return {{QStringLiteral("presentationOnly"), presentationOnly},
-            {QStringLiteral("action"), action},
+            {QStringLiteral("action"), quint64(action)},
             {QStringLiteral("bridgeNumber"), bridgeNumber},
             {QStringLiteral("meetingID"), meetingID},
             {QStringLiteral("sessionID"), sessionID},
@@ -186,7 +186,7 @@ VQX3PortalURLData VQX3PortalURLData::fromDictionary(const QVariantMap& d) {
     const auto text = [&d](const char* key) { return d.value(QLatin1String(key)).toString(); };
     VQX3PortalURLData data;
     data.presentationOnly = d.value(QStringLiteral("presentationOnly")).toBool();
-    data.action = d.value(QStringLiteral("action")).toULongLong();
+    data.action = VQX3PortalURLActionFromNumber(d.value(QStringLiteral("action")).toULongLong());
     data.bridgeNumber = text("bridgeNumber");
     data.meetingID = text("meetingID");
     data.sessionID = text("sessionID");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Core/VQX3PortalURLAction.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -12,11 +14,11 @@
 class VQX3PortalURLData {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3PortalURLData");
-    // 0 none, 1 "call", 2 "video", 3 "DeviceManagement".
-    enum Action : quint64 { ActionNone = 0, ActionCall = 1, ActionVideo = 2, ActionDeviceManagement = 3 };
+    // "call", "video" or "DeviceManagement".
+    using Action = VQX3PortalURLAction;
 
     bool presentationOnly = false;
-    quint64 action = ActionNone;
+    Action action = Action::None;
     QString bridgeNumber;
     QString meetingID;
     QString sessionID;
@@ -46,5 +48,5 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3PortalURLParser");
 
     static std::shared_ptr<VQX3PortalURLData> parse(const QUrl& url);
-    static quint64 actionForString(const QString& action);
+    static VQX3PortalURLAction actionForString(const QString& action);
 };

@@ -113,8 +113,8 @@ void VQX3VerdakDialer::joinViaSIPAWithInfo(const std::shared_ptr<VQX3VerdakMeeti
 std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakDialer::httpuaVerdakMeetingInfoFrom(const VQX3PortalURLData& data) {
     auto info = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
         data.portalURL, data.meetingID, data.userName, data.meetingPasscode, data.presentationOnly, data.bridgeNumber);
-    info->setVideoType(data.action == VQX3PortalURLData::ActionVideo ? VQX3VideoType::VideoEnabled
-                                                                     : VQX3VideoType::NoVideo);
+    info->setVideoType(data.action == VQX3PortalURLAction::Video ? VQX3VideoType::VideoEnabled
+                                                                 : VQX3VideoType::NoVideo);
     info->setPortalToken(data.correlationToken);
     return info;
 }
@@ -135,7 +135,7 @@ qint64 VQX3VerdakDialer::joinMeetingWithPortalData(const VQX3PortalURLData& give
     data.portalURL = VQX3UnifiedPortal::validUnifiedPortalURL(given.portalURL);
     const bool sip = !data.presentationOnly && VQX3VerdakMeetingInfoFactory::sipIsAvailable() &&
                      VQX3MeetingsSettings::current().dialListContainsHost(data.portalURL.host());
-    const VQX3VideoType videoType = data.action == VQX3PortalURLData::ActionVideo && camera
+    const VQX3VideoType videoType = data.action == VQX3PortalURLAction::Video && camera
                                         ? VQX3VideoFeatureManager::preferredVideoType()
                                         : VQX3VideoType::NoVideo;
     VQX3Log::info("[%@] Joining meeting with portal data: %@ should use SIPUA: %hhd videoType: %ld", ClassName,

@@ -51,8 +51,7 @@ public:
             break;
         case Kind::Error:
         case Kind::NoResult: {
-            const int type = index.data(VQX3ConversationListModel::ErrorTypeRole).toInt();
-            painter->setPen(type == 0 ? historyColor("VQX3PresenceRed") : historyColor("VQX3BlueGray"));
+            painter->setPen(kind == Kind::Error ? historyColor("VQX3PresenceRed") : historyColor("VQX3BlueGray"));
             painter->drawText(rect.adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
             break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Messaging/VQX3CaptureTypes.h"
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -199,7 +200,9 @@ public:
     void setMessagingManager(const std::weak_ptr<VQX3QIBMessagingManager>& manager) { m_manager = manager; }
     // Where the capture button's choice goes (0 audio, 1 video, 2 photo): the window
     // that hosts the capture sheet.
-    void setCaptureMenuHandler(std::function<void(int captureType)> handler) { m_captureHandler = std::move(handler); }
+    void setCaptureMenuHandler(std::function<void(VQX3CaptureType captureType)> handler) {
+        m_captureHandler = std::move(handler);
+    }
 
     // --- Top bar and subject ----------------------------------------------------------
     void displaySubjectView(bool show);
@@ -320,7 +323,7 @@ public:
     static QString rowTextForMessage(const KXMessage& message);
     // Whether a capture entry (0 audio, 1 video, 2 photo) may be chosen: recordings need
     // rich content and no call; a photo needs rich content and no call with video.
-    static bool captureEntryEnabled(int captureType, bool richContentAllowed, bool hasActiveCall,
+    static bool captureEntryEnabled(VQX3CaptureType captureType, bool richContentAllowed, bool hasActiveCall,
                                     bool activeCallHasVideo);
     // Enables the capture menu's entries by those rules for the calls as they stand.
     void updateCaptureMenu();
@@ -420,7 +423,7 @@ private:
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
-    std::function<void(int)> m_captureHandler;
+    std::function<void(VQX3CaptureType)> m_captureHandler;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;

@@ -150,16 +150,16 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
         const QString& identifier;
         const char* key;
         const char* title;
-        int type;
+        VQX3CaptureType type;
     } captures[] = {
-        {CaptureAudioIdentifier, "VQX3QIBCaptureAudio", "Audio Message", 0},
-        {CaptureVideoIdentifier, "VQX3QIBCaptureVideo", "Video Message", 1},
-        {CapturePhotoIdentifier, "VQX3QIBCapturePhoto", "Photo", 2},
+        {CaptureAudioIdentifier, "VQX3QIBCaptureAudio", "Audio Message", VQX3CaptureType::Audio},
+        {CaptureVideoIdentifier, "VQX3QIBCaptureVideo", "Video Message", VQX3CaptureType::Video},
+        {CapturePhotoIdentifier, "VQX3QIBCapturePhoto", "Photo", VQX3CaptureType::Photo},
     };
     for (const auto& capture : captures) {
         QAction* action = menu->addAction(VQX3LocalizedString(capture.key, capture.title));
         action->setObjectName(capture.identifier);
-        const int type = capture.type;
+        const VQX3CaptureType type = capture.type;
         QObject::connect(action, &QAction::triggered, m_view, [this, type] {
             if (m_conversation && m_captureHandler) {
                 m_captureHandler(type);
@@ -183,12 +183,12 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     m_input->setPasteFileHandler([this] { attachClipboard(QApplication::clipboard()->mimeData()); });
 }
 
-bool VQX3ConversationViewController::captureEntryEnabled(int captureType, bool richContentAllowed, bool hasActiveCall,
-                                                         bool activeCallHasVideo) {
+bool VQX3ConversationViewController::captureEntryEnabled(VQX3CaptureType captureType, bool richContentAllowed,
+                                                         bool hasActiveCall, bool activeCallHasVideo) {
     if (!richContentAllowed) {
         return false;
     }
-    return captureType == 2 ? !(hasActiveCall && activeCallHasVideo) : !hasActiveCall;
+    return captureType == VQX3CaptureType::Photo ? !(hasActiveCall && activeCallHasVideo) : !hasActiveCall;
 }
 
 void VQX3ConversationViewController::updateCaptureMenu() {
@@ -202,8 +202,10 @@ void VQX3ConversationViewController::updateCaptureMenu() {
     const bool rich = richContentAllowed();
     const struct {
         const QString& identifier;
-        int type;
-    } entries[] = {{CaptureAudioIdentifier, 0}, {CaptureVideoIdentifier, 1}, {CapturePhotoIdentifier, 2}};
+        VQX3CaptureType type;
+    } entries[] = {{CaptureAudioIdentifier, VQX3CaptureType::Audio},
+                   {CaptureVideoIdentifier, VQX3CaptureType::Video},
+                   {CapturePhotoIdentifier, VQX3CaptureType::Photo}};
     for (const auto& entry : entries) {
         if (auto* action = m_capture->menu()->findChild<QAction*>(entry.identifier)) {
             action->setEnabled(captureEntryEnabled(entry.type, rich, active, video));

@@ -8,13 +8,15 @@ VQX3MediaPlaybackTouchBarController::create(const std::shared_ptr<VQX3QIBRecordi
     return std::unique_ptr<VQX3MediaPlaybackTouchBarController>(new VQX3MediaPlaybackTouchBarController());
 }
 
-bool VQX3MediaPlaybackTouchBarController::shownForCapture(int captureType, int recordingState) {
-    return touchBarAvailable() && captureType != 2 &&
-           (recordingState == RecordedState || recordingState == PlayingState);
+bool VQX3MediaPlaybackTouchBarController::shownForCapture(VQX3CaptureType captureType,
+                                                          VQX3RecordingState recordingState) {
+    return touchBarAvailable() && captureType != VQX3CaptureType::Photo &&
+           (recordingState == VQX3RecordingState::Captured || recordingState == VQX3RecordingState::Playing);
 }
 
-QString VQX3MediaPlaybackTouchBarController::playImageNameForState(int recordingState) {
-    return recordingState == PlayingState ? QStringLiteral("ic_touchbar_pause") : QStringLiteral("ic_touchbar_play");
+QString VQX3MediaPlaybackTouchBarController::playImageNameForState(VQX3RecordingState recordingState) {
+    return recordingState == VQX3RecordingState::Playing ? QStringLiteral("ic_touchbar_pause")
+                                                         : QStringLiteral("ic_touchbar_play");
 }
 
 double VQX3MediaPlaybackTouchBarController::sliderValueForTouch(double position, double width, double maximum) {

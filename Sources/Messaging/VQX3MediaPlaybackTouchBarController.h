@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Messaging/VQX3CaptureTypes.h"
+
 #include <QString>
 
 #include <memory>
@@ -18,9 +20,6 @@ public:
     inline static const QString PlayItemIdentifier = QStringLiteral("com.vornu.lorimel.touchbar.mediaPlayback.play");
     inline static const QString SliderItemIdentifier =
         QStringLiteral("com.vornu.lorimel.touchbar.mediaPlayback.slider");
-    // Recorded and paused, and playing.
-    static constexpr int RecordedState = 4;
-    static constexpr int PlayingState = 5;
 
     // Whether this desktop has a touch strip: never.
     static bool touchBarAvailable() { return false; }
@@ -28,12 +27,14 @@ public:
     static std::unique_ptr<VQX3MediaPlaybackTouchBarController>
     create(const std::shared_ptr<VQX3QIBRecordingViewController>& recordingViewController);
 
-    // Whether the messaging window would show this strip for a capture of the type
-    // (2 a photo) in the recording state.
-    static bool shownForCapture(int captureType, int recordingState);
+    // Whether the messaging window would show this strip for a capture of the type in the
+    // recording state: a recorded message, held or playing.
+    static bool shownForCapture(VQX3CaptureType captureType, VQX3RecordingState recordingState);
     // The image of the play item in the state, and whether the slider item exists.
-    static QString playImageNameForState(int recordingState);
-    static bool hasSliderForState(int recordingState) { return recordingState == PlayingState; }
+    static QString playImageNameForState(VQX3RecordingState recordingState);
+    static bool hasSliderForState(VQX3RecordingState recordingState) {
+        return recordingState == VQX3RecordingState::Playing;
+    }
     // A drag on the strip's slider at the position of its width, as a slider value.
     static double sliderValueForTouch(double position, double width, double maximum);
 

@@ -79,8 +79,8 @@ unsigned VQX3MessagingConversation::providerType() const {
 }
 
 bool VQX3MessagingConversation::isDraft() const {
-    const int status = m_conversation ? m_conversation->status() : 0;
-    return status >= 0 && status <= 3;
+    const auto status = m_conversation ? m_conversation->status() : KXMessagingConversationStatus::Draft;
+    return status >= KXMessagingConversationStatus::Draft && status < KXMessagingConversationStatus::FirstActive;
 }
 
 bool VQX3MessagingConversation::canLeave() const {

@@ -65,7 +65,7 @@ void VQX3QIBAddressValidator::requestFullValidationWithCompletionHandler(Complet
 }
 
 QStringList VQX3QIBAddressValidator::locallyValidatedAddresses() const {
-    if (m_providerType == 1) {
+    if (m_providerType == unsigned(VQX3MessagingProviderType::Cloud)) {
         return m_addresses;
     }
     const QStringList domains = routableDomainsForProviderType(m_providerType);
@@ -88,7 +88,7 @@ QStringList VQX3QIBAddressValidator::locallyValidatedAddresses() const {
 }
 
 bool VQX3QIBAddressValidator::remoteValidationEnabledForProviderType(unsigned providerType) const {
-    if (providerType == 0 && !QIBAddressValidationAllowed()) {
+    if (providerType == unsigned(VQX3MessagingProviderType::Qib) && !QIBAddressValidationAllowed()) {
         return false;
     }
     return validateParticipantAddressesAllowedForProviderType(providerType);

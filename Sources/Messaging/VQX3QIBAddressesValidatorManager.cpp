@@ -76,7 +76,7 @@ void VQX3QIBAddressesValidatorManager::validateContacts(const QList<std::shared_
         }
         for (unsigned type : VQX3QIBMessagingManager::allProviderTypesSortedByPriority()) {
             const QStringList addresses = contact->allMessagingAddresses();
-            if (type == 1) {
+            if (type == unsigned(VQX3MessagingProviderType::Cloud)) {
                 // The cloud service reaches every messaging address of a contact.
                 contact->setValidMessagingAddresses(addresses, type);
                 continue;

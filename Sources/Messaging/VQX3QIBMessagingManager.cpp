@@ -31,7 +31,8 @@ public:
         : m_manager(std::move(manager)), m_watcher(std::make_shared<KXConversationWatcher>()) {}
     std::shared_ptr<KXConversationWatcher> watcher() const { return m_watcher; }
 
-    void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXConversationWatcher>&, int changeType,
+    void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXConversationWatcher>&,
+                                               KXDataRetrievalChangeType changeType,
                                                const QList<std::shared_ptr<KXMessagingConversation>>& items) override {
         if (auto manager = m_manager.lock()) {
             manager->conversationsChanged(changeType, items);
@@ -39,7 +40,7 @@ public:
     }
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXConversationWatcher>&) override {
         if (auto manager = m_manager.lock()) {
-            manager->conversationsChanged(0, {});
+            manager->conversationsChanged(KXDataRetrievalChangeType::Added, {});
         }
     }
 
@@ -276,17 +277,18 @@ VQX3QIBMessagingManager::conversationsForAddresses(const QStringList& addresses,
     return result;
 }
 
-void VQX3QIBMessagingManager::conversationsChanged(int changeType,
+void VQX3QIBMessagingManager::conversationsChanged(KXDataRetrievalChangeType changeType,
                                                    const QList<std::shared_ptr<KXMessagingConversation>>& items) {
     m_state = m_conversationWatcher && m_conversationWatcher->watcher()->completed()
                   ? VQX3MessagingManagerState::Loaded
                   : VQX3MessagingManagerState::Unavailable;
-    if (changeType == 0) {
+    using Change = KXDataRetrievalChangeType;
+    if (changeType == Change::Added) {
         didAddConversations(items);
-    } else if (changeType == 2 || changeType == 3) {
+    } else if (changeType == Change::Removed || changeType == Change::Cleared) {
         didRemoveConversations(items);
     } else {
-        VQX3Log::warn(QStringLiteral("[%@] Event is ignored: %d. { Called from: %@ }"), ClassName, changeType,
+        VQX3Log::warn(QStringLiteral("[%@] Event is ignored: %d. { Called from: %@ }"), ClassName, int(changeType),
                       ClassName);
     }
 }

@@ -104,7 +104,9 @@ public:
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
-    static QList<unsigned> allProviderTypesSortedByPriority() { return {0u, 1u}; }
+    static QList<unsigned> allProviderTypesSortedByPriority() {
+        return {unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
+    }
     // The provider types the configuration enables (both until told otherwise).
     void setEnabledProviderTypes(const QSet<unsigned>& types) { m_enabledTypes = types; }
     // The provider types the client library's configuration enables, in priority
@@ -404,7 +406,8 @@ public:
 private:
     class ConversationWatcher;
     void setUp();
-    void conversationsChanged(int changeType, const QList<std::shared_ptr<KXMessagingConversation>>& items);
+    void conversationsChanged(KXDataRetrievalChangeType changeType,
+                              const QList<std::shared_ptr<KXMessagingConversation>>& items);
     void didAddConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
@@ -420,7 +423,7 @@ private:
 
     std::shared_ptr<KXMessagingService> m_service;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
-    QSet<unsigned> m_enabledTypes{0u, 1u};
+    QSet<unsigned> m_enabledTypes{unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
     QList<std::shared_ptr<VQX3MessagingConversation>> m_opened; // newest first
     QHash<unsigned, std::shared_ptr<VQX3MessagingLimits>> m_limits;

@@ -32,11 +32,14 @@ constexpr qint64 CredentialsMissingCode = 100;
 } // namespace
 
 VQX3CertificateErrorSource VQX3QIBMessagingManager::certificateErrorSourceForMessagingProvide(unsigned providerType) {
-    return providerType == 0 ? VQX3CertificateErrorSource::QIB : VQX3CertificateErrorSource::Cloud;
+    return providerType == unsigned(VQX3MessagingProviderType::Qib) ? VQX3CertificateErrorSource::QIB
+                                                                    : VQX3CertificateErrorSource::Cloud;
 }
 
 qint64 VQX3QIBMessagingManager::errorNotificationTypeForProviderType(unsigned providerType) {
-    return providerType == 1 ? 108 : 109;
+    return providerType == unsigned(VQX3MessagingProviderType::Cloud)
+               ? VQX3ErrorNotificationTypes::CloudServiceProblem
+               : VQX3ErrorNotificationTypes::QIBConnectionProblem;
 }
 
 QString VQX3QIBMessagingManager::credentialServiceNameForProviderType(unsigned providerType) {
@@ -135,7 +138,7 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidFailWithError(const Ser
         center.removeNotification(notificationType);
         return;
     }
-    if (type == 1 && !(cloudAccountSource() && cloudAccountSource()())) {
+    if (type == unsigned(VQX3MessagingProviderType::Cloud) && !(cloudAccountSource() && cloudAccountSource()())) {
         return;
     }
     center.addNotification(notificationType, QVariant::fromValue(error));

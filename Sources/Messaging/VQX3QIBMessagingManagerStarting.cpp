@@ -199,7 +199,7 @@ void VQX3QIBMessagingManager::createConversationForProviderType(unsigned provide
                                                                 const QList<VQX3ContactPtr>& contacts,
                                                                 const QString& subject, const QString& entryMessage,
                                                                 const QUrl& messageSentCallbackURL) {
-    if (providerType != 1 || contacts.size() >= 2 || addresses.size() >= 2) {
+    if (providerType != unsigned(VQX3MessagingProviderType::Cloud) || contacts.size() >= 2 || addresses.size() >= 2) {
         createConversationForProviderTypeWithoutChecks(providerType, addresses, contacts, subject, entryMessage,
                                                        messageSentCallbackURL);
         return;

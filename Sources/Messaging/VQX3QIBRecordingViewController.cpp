@@ -279,7 +279,7 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     m_observers.push_back(center.addObserver(
         VQX3MicrophoneDeviceChanged,
         [this](const Notification&) {
-            if (m_state == Ready) {
+            if (m_state == RecordingState::Ready) {
                 bindDevices();
             }
         },
@@ -287,7 +287,7 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     m_observers.push_back(center.addObserver(
         VQX3DevicesDidChangeCameraNotification,
         [this](const Notification&) {
-            if (m_state == Ready) {
+            if (m_state == RecordingState::Ready) {
                 bindDevices();
             }
         },
@@ -296,7 +296,7 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
 
 VQX3QIBRecordingViewController::~VQX3QIBRecordingViewController() {
     m_observers.clear();
-    if (m_state == Playing) {
+    if (m_state == RecordingState::Playing) {
         pauseMusic(false);
     }
     if (m_activeRecording) {
@@ -315,7 +315,7 @@ QString VQX3QIBRecordingViewController::timeText(double seconds) {
 }
 
 int VQX3QIBRecordingViewController::mainViewHeight() const {
-    return m_captureType == Audio ? AudioMainViewHeight : PictureMainViewHeight;
+    return m_captureType == CaptureType::Audio ? AudioMainViewHeight : PictureMainViewHeight;
 }
 
 void VQX3QIBRecordingViewController::setActiveRecording(bool active) {
@@ -324,7 +324,7 @@ void VQX3QIBRecordingViewController::setActiveRecording(bool active) {
 }
 
 void VQX3QIBRecordingViewController::pauseMusic(bool pause) {
-    if (m_captureType == Photo) {
+    if (m_captureType == CaptureType::Photo) {
         return;
     }
     auto sessions = sheetCallSessions();
@@ -338,20 +338,20 @@ void VQX3QIBRecordingViewController::pauseMusic(bool pause) {
 
 QString VQX3QIBRecordingViewController::startTitle() const {
     switch (m_captureType) {
-    case Audio:
+    case CaptureType::Audio:
         return VQX3LocalizedString("VQX3QIBRecordingAudioStartTitle", "Record an Audio Message");
-    case Video:
+    case CaptureType::Video:
         return VQX3LocalizedString("VQX3QIBRecordingVideoStartTitle", "Record a Video Message");
     default:
         return VQX3LocalizedString("VQX3QIBRecordingPhotoStartTitle", "Take a Photo");
     }
 }
 
-void VQX3QIBRecordingViewController::setCaptureType(int captureType) {
-    m_captureType = std::clamp(captureType, int(Audio), int(Photo));
+void VQX3QIBRecordingViewController::setCaptureType(CaptureType captureType) {
+    m_captureType = captureType;
     auto delegate = m_recordDelegate.lock();
     switch (m_captureType) {
-    case Audio: {
+    case CaptureType::Audio: {
         m_recorder = std::make_shared<KXAudioRecorder>();
         m_recorder->setBitRate(AudioBitRate);
         const qint64 size = delegate ? delegate->maxAllowedAudioSizeForRecordingViewController(*this) : 0;
@@ -360,7 +360,7 @@ void VQX3QIBRecordingViewController::setCaptureType(int captureType) {
         m_useButton->setText(VQX3LocalizedString("VQX3QIBRecordingUseAudioButtonTitle", "Use Audio"));
         break;
     }
-    case Video: {
+    case CaptureType::Video: {
         m_recorder = std::make_shared<KXVideoRecorder>();
         const qint64 size = delegate ? delegate->maxAllowedVideoSizeForRecordingViewController(*this) : 0;
         m_maxRecordTime = int(std::max<qint64>(size, 0) / VideoBytesPerSecond);
@@ -377,9 +377,9 @@ void VQX3QIBRecordingViewController::setCaptureType(int captureType) {
     m_useButton->setAccessibleName(m_useButton->text());
     m_recorder->setDelegate(m_self);
     m_mainView->setFixedHeight(mainViewHeight());
-    m_levelIndicator->setVisible(m_captureType == Audio);
-    m_preview->setVisible(m_captureType != Audio);
-    setRecordingState(Ready);
+    m_levelIndicator->setVisible(m_captureType == CaptureType::Audio);
+    m_preview->setVisible(m_captureType != CaptureType::Audio);
+    setRecordingState(RecordingState::Ready);
 }
 
 void VQX3QIBRecordingViewController::bindDevices() {
@@ -392,10 +392,10 @@ void VQX3QIBRecordingViewController::bindDevices() {
     m_unavailableReason.clear();
     if (!m_recorder->hasCaptureDevices()) {
         switch (m_captureType) {
-        case Audio:
+        case CaptureType::Audio:
             m_unavailableReason = QStringLiteral("No microphone is available: nothing can be recorded.");
             break;
-        case Video:
+        case CaptureType::Video:
             m_unavailableReason = QStringLiteral("A video message needs a camera and a microphone: "
                                                  "nothing can be recorded.");
             break;
@@ -403,7 +403,7 @@ void VQX3QIBRecordingViewController::bindDevices() {
             m_unavailableReason = QStringLiteral("No camera is available: no photo can be taken.");
             break;
         }
-    } else if (m_captureType != Photo && m_maxRecordTime <= 0) {
+    } else if (m_captureType != CaptureType::Photo && m_maxRecordTime <= 0) {
         // A limit below one second's worth allows no recording at all.
         m_unavailableReason = QStringLiteral("The message size limit allows no recording.");
     }
@@ -411,10 +411,10 @@ void VQX3QIBRecordingViewController::bindDevices() {
     m_errorLabel->setVisible(!m_unavailableReason.isEmpty());
     updateMainButtonEnabled();
     // The camera's picture, once the recorder has its camera.
-    if (m_captureType != Audio && !devices.cameraId.isEmpty()) {
+    if (m_captureType != CaptureType::Audio && !devices.cameraId.isEmpty()) {
         QPointer<VQX3QIBRecordingViewController> self(this);
         dispatchMain([self] {
-            if (self && self->m_state == Ready && !self->m_mediaDevicesInUse) {
+            if (self && self->m_state == RecordingState::Ready && !self->m_mediaDevicesInUse) {
                 self->startPreview();
             }
         });
@@ -429,7 +429,7 @@ void VQX3QIBRecordingViewController::startPreview() {
     if (m_url.isValid() || !m_recorder) {
         return;
     }
-    if (m_captureType == Audio) {
+    if (m_captureType == CaptureType::Audio) {
         m_levelIndicator->show();
     } else {
         m_preview->setStillImage(QImage());
@@ -442,7 +442,7 @@ void VQX3QIBRecordingViewController::stopPreview() {
     if (m_recorder) {
         m_recorder->stopPreview();
     }
-    if (m_captureType == Audio) {
+    if (m_captureType == CaptureType::Audio) {
         m_levelIndicator->hide();
     }
     m_mainButton->setEnabled(false);
@@ -455,7 +455,7 @@ void VQX3QIBRecordingViewController::closeMediaPlayer() {
     }
 }
 
-void VQX3QIBRecordingViewController::setRecordingState(int state) {
+void VQX3QIBRecordingViewController::setRecordingState(RecordingState state) {
     VQX3Log::info(QStringLiteral("[%@] setRecordingState: %ld"), ClassName, long(state));
     m_state = state;
     auto setMainTitle = [this](const QString& title) {
@@ -464,22 +464,22 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
     };
     auto sessions = sheetCallSessions();
     switch (state) {
-    case Ready:
+    case RecordingState::Ready:
         m_slider->setValue(0);
         m_levelIndicator->setCurrentLevel(0);
         m_timeCounterLabel->setText(timeText(0));
         m_durationTimeLabel->setText(timeText(0));
         m_timeLeft = m_maxRecordTime;
         m_timeLabel->setText(timeText(m_timeLeft));
-        m_timeLabel->setVisible(m_captureType != Photo);
+        m_timeLabel->setVisible(m_captureType != CaptureType::Photo);
         m_titleLabel->setText(startTitle());
         m_mediaTimelineView->hide();
         m_retakeButton->hide();
         m_useButton->hide();
         m_mainButton->show();
-        m_levelIndicator->setVisible(m_captureType == Audio);
-        setMainTitle(m_captureType == Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
-        if (m_captureType == Photo) {
+        m_levelIndicator->setVisible(m_captureType == CaptureType::Audio);
+        setMainTitle(m_captureType == CaptureType::Photo ? QStringLiteral("Take Photo") : QStringLiteral("Record"));
+        if (m_captureType == CaptureType::Photo) {
             imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-photo-n"), QStringLiteral("qib-ca-photo-h"));
         } else {
             imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-record-n"), QStringLiteral("qib-ca-record-h"));
@@ -488,7 +488,7 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
         m_retakeButton->setEnabled(true);
         bindDevices();
         break;
-    case Recording:
+    case RecordingState::Recording:
         pauseMusic(true);
         setActiveRecording(true);
         if (!m_timer || !m_timer->isValid()) {
@@ -500,9 +500,9 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
             });
         }
         m_titleLabel->setText(
-            m_captureType == Audio
+            m_captureType == CaptureType::Audio
                 ? VQX3LocalizedString("VQX3QIBRecordingAudioRecordingTitle", "Recording an Audio Message")
-            : m_captureType == Video
+            : m_captureType == CaptureType::Video
                 ? VQX3LocalizedString("VQX3QIBRecordingVideoRecordingTitle", "Recording a Video Message")
                 : VQX3LocalizedString("VQX3QIBRecordingPhotoRecordingTitle", ""));
         setMainTitle(QStringLiteral("Stop"));
@@ -513,19 +513,20 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
             VQX3AudioHelper::sharedInstance().stop(RingingAudioType);
         }
         break;
-    case Captured: {
+    case RecordingState::Captured: {
         const bool callActive = sessions && sessions->hasActiveCall();
         pauseMusic(false);
         m_timer.reset();
-        m_titleLabel->setText(
-            m_captureType == Audio   ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
-            : m_captureType == Video ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
-                                     : VQX3LocalizedString("VQX3QIBRecordingPhotoPlayTitle", "Photo"));
-        m_mediaTimelineView->setVisible(m_captureType != Photo);
+        m_titleLabel->setText(m_captureType == CaptureType::Audio
+                                  ? VQX3LocalizedString("VQX3QIBRecordingAudioPlayTitle", "Audio Message")
+                              : m_captureType == CaptureType::Video
+                                  ? VQX3LocalizedString("VQX3QIBRecordingVideoPlayTitle", "Video Message")
+                                  : VQX3LocalizedString("VQX3QIBRecordingPhotoPlayTitle", "Photo"));
+        m_mediaTimelineView->setVisible(m_captureType != CaptureType::Photo);
         m_retakeButton->show();
-        m_retakeButton->setEnabled(m_captureType == Photo || !callActive);
+        m_retakeButton->setEnabled(m_captureType == CaptureType::Photo || !callActive);
         m_useButton->show();
-        m_mainButton->setVisible(m_captureType != Photo);
+        m_mainButton->setVisible(m_captureType != CaptureType::Photo);
         setMainTitle(QStringLiteral("Play"));
         imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-play-n"), QStringLiteral("qib-ca-play-h"));
         m_levelIndicator->hide();
@@ -536,7 +537,7 @@ void VQX3QIBRecordingViewController::setRecordingState(int state) {
         }
         break;
     }
-    case Playing:
+    case RecordingState::Playing:
         pauseMusic(true);
         setMainTitle(QStringLiteral("Pause"));
         imageButton(m_mainButton)->setImages(QStringLiteral("qib-ca-pause-n"), QStringLiteral("qib-ca-pause-h"));
@@ -550,21 +551,21 @@ bool VQX3QIBRecordingViewController::isMediaCaptureActive() const { return m_url
 
 void VQX3QIBRecordingViewController::recordAction() {
     switch (m_state) {
-    case Ready:
+    case RecordingState::Ready:
         if (!m_recorder || !m_unavailableReason.isEmpty() || m_mediaDevicesInUse) {
             return; // said so already; nothing is recorded
         }
-        setRecordingState(Starting);
-        if (m_captureType == Photo) {
+        setRecordingState(RecordingState::Starting);
+        if (m_captureType == CaptureType::Photo) {
             showFlash();
         }
         m_recorder->start();
         break;
-    case Recording:
-        setRecordingState(Stopping);
+    case RecordingState::Recording:
+        setRecordingState(RecordingState::Stopping);
         stopRecording();
         break;
-    case Captured:
+    case RecordingState::Captured:
         if (!m_mediaPlayer) {
             return;
         }
@@ -572,13 +573,13 @@ void VQX3QIBRecordingViewController::recordAction() {
             m_mediaPlayer->seekToTime(0);
         }
         m_mediaPlayer->play();
-        setRecordingState(Playing);
+        setRecordingState(RecordingState::Playing);
         break;
-    case Playing:
+    case RecordingState::Playing:
         if (m_mediaPlayer) {
             m_mediaPlayer->pause();
         }
-        setRecordingState(Captured);
+        setRecordingState(RecordingState::Captured);
         break;
     default:
         break;
@@ -631,8 +632,8 @@ void VQX3QIBRecordingViewController::playerTimeDidChange(double currentTime, dou
     if (duration > 0) {
         m_durationTimeLabel->setText(timeText(duration));
     }
-    if (m_state == Playing && duration > 0 && currentTime >= duration) {
-        setRecordingState(Captured);
+    if (m_state == RecordingState::Playing && duration > 0 && currentTime >= duration) {
+        setRecordingState(RecordingState::Captured);
         m_sliderDragging = false;
     }
     if (!m_sliderDragging && duration > 0) {
@@ -666,24 +667,24 @@ bool VQX3QIBRecordingViewController::eventFilter(QObject* watched, QEvent* event
 void VQX3QIBRecordingViewController::callsDidChange(bool deescalatedToAudio) {
     auto sessions = sheetCallSessions();
     bool blocking = sessions && sessions->hasActiveCall();
-    if (blocking && m_captureType == Photo) {
+    if (blocking && m_captureType == CaptureType::Photo) {
         // A photo needs only the camera: only a call that carries video takes it.
         const auto active = sessions->findActiveCall();
         blocking = active && active->callHasVideo();
     }
     if (blocking) {
         switch (m_state) {
-        case Recording:
-            if (m_captureType != Photo) {
-                setRecordingState(Stopping);
+        case RecordingState::Recording:
+            if (m_captureType != CaptureType::Photo) {
+                setRecordingState(RecordingState::Stopping);
                 stopRecording();
             }
             break;
-        case Ready:
+        case RecordingState::Ready:
             showMediaDevicesError();
             break;
-        case Captured:
-        case Playing:
+        case RecordingState::Captured:
+        case RecordingState::Playing:
             m_retakeButton->setEnabled(false);
             break;
         default:
@@ -706,7 +707,7 @@ void VQX3QIBRecordingViewController::stopRecording() {
         return;
     }
     setActiveRecording(false);
-    if (m_captureType != Photo) {
+    if (m_captureType != CaptureType::Photo) {
         m_recorder->stop();
     }
     m_retakeButton->setEnabled(false);
@@ -716,7 +717,7 @@ void VQX3QIBRecordingViewController::tick() {
     m_timeLeft = std::max(m_timeLeft - 1, 0);
     m_timeLabel->setText(timeText(m_timeLeft));
     // The record button blinks once a second while recording.
-    if (m_captureType == Photo) {
+    if (m_captureType == CaptureType::Photo) {
         return;
     }
     const bool lit = m_mainButton->property("normalImageName").toString() == QLatin1String("qib-ca-record-n");
@@ -725,15 +726,15 @@ void VQX3QIBRecordingViewController::tick() {
 }
 
 void VQX3QIBRecordingViewController::recorderDidStartRecordingToFileAtURL(KXMediaRecorder&, const QUrl&) {
-    if (m_state == Starting) {
-        setRecordingState(Recording);
+    if (m_state == RecordingState::Starting) {
+        setRecordingState(RecordingState::Recording);
     }
 }
 
 void VQX3QIBRecordingViewController::recorderDidFinishRecordingToFileAtURL(KXMediaRecorder&, const QUrl& url) {
     setActiveRecording(false);
     m_url = url;
-    if (m_captureType == Photo) {
+    if (m_captureType == CaptureType::Photo) {
         m_recorder->stopPreview();
         QImageReader reader(url.toLocalFile(), "jpeg");
         const QImage photo = reader.read();
@@ -741,7 +742,7 @@ void VQX3QIBRecordingViewController::recorderDidFinishRecordingToFileAtURL(KXMed
         if (!photo.isNull()) {
             m_preview->setStillImage(photo);
         }
-        setRecordingState(Captured);
+        setRecordingState(RecordingState::Captured);
         return;
     }
     closeMediaPlayer();
@@ -753,16 +754,16 @@ void VQX3QIBRecordingViewController::recorderDidFinishRecordingToFileAtURL(KXMed
         }
     });
     m_durationTimeLabel->setText(timeText(m_mediaPlayer->duration()));
-    if (m_captureType == Video) {
+    if (m_captureType == CaptureType::Video) {
         m_recorder->stopPreview();
         m_mediaPlayer->setVideoSink(m_preview->videoSink());
     }
-    setRecordingState(Captured);
+    setRecordingState(RecordingState::Captured);
     NotificationCenter::defaultCenter().post(DidFinishRecordingNotification);
 }
 
 void VQX3QIBRecordingViewController::recorderHasAudioLevel(KXMediaRecorder&, float level) {
-    if (m_captureType == Audio) {
+    if (m_captureType == CaptureType::Audio) {
         m_levelIndicator->setCurrentLevel(VQX3MediaLevelIndicatorView::levelForAudioLevel(level));
     }
 }
@@ -771,7 +772,7 @@ void VQX3QIBRecordingViewController::recorderDidFinishRecordingWithError(KXMedia
     setActiveRecording(false);
     m_timer.reset();
     VQX3Log::error(QStringLiteral("[%@] Finish recording with error: %@"), ClassName, error.description());
-    setRecordingState(Ready);
+    setRecordingState(RecordingState::Ready);
     if (m_unavailableReason.isEmpty()) {
         m_errorLabel->setText(error.localizedDescription());
         m_errorLabel->show();
@@ -787,9 +788,10 @@ void VQX3QIBRecordingViewController::discardResult() {
 
 void VQX3QIBRecordingViewController::retakeAction() {
     const QString title =
-        m_captureType == Audio ? VQX3LocalizedString("VQX3QIBRecordingRetakeAudioAlertTitle",
-                                                     "Are you sure you want to retake recorded audio message?")
-        : m_captureType == Video
+        m_captureType == CaptureType::Audio
+            ? VQX3LocalizedString("VQX3QIBRecordingRetakeAudioAlertTitle",
+                                  "Are you sure you want to retake recorded audio message?")
+        : m_captureType == CaptureType::Video
             ? VQX3LocalizedString("VQX3QIBRecordingRetakeVideoAlertTitle",
                                   "Are you sure you want to retake recorded video message?")
             : VQX3LocalizedString("VQX3QIBRecordingRetakePhotoAlertTitle", "Are you sure you want to retake photo?");
@@ -798,7 +800,7 @@ void VQX3QIBRecordingViewController::retakeAction() {
         [self](qint64 index) {
             if (self && index == 1) {
                 self->discardResult();
-                self->setRecordingState(Ready);
+                self->setRecordingState(RecordingState::Ready);
                 self->closeMediaPlayer();
                 self->m_preview->clear();
                 self->startPreview();
@@ -824,13 +826,14 @@ void VQX3QIBRecordingViewController::closeAction() {
         emit closeRequested();
         return;
     }
-    const QString title =
-        m_captureType == Audio   ? VQX3LocalizedString("VQX3QIBRecordingCloseAudioAlertTitle",
-                                                       "Are you sure you want to close recorded audio message?")
-        : m_captureType == Video ? VQX3LocalizedString("VQX3QIBRecordingCloseVideoAlertTitle",
-                                                       "Are you sure you want to close recorded video message?")
-                                 : VQX3LocalizedString("VQX3QIBRecordingClosePhotoAlertTitle",
-                                                       "Are you sure you want to close taken photo?");
+    const QString title = m_captureType == CaptureType::Audio
+                              ? VQX3LocalizedString("VQX3QIBRecordingCloseAudioAlertTitle",
+                                                    "Are you sure you want to close recorded audio message?")
+                          : m_captureType == CaptureType::Video
+                              ? VQX3LocalizedString("VQX3QIBRecordingCloseVideoAlertTitle",
+                                                    "Are you sure you want to close recorded video message?")
+                              : VQX3LocalizedString("VQX3QIBRecordingClosePhotoAlertTitle",
+                                                    "Are you sure you want to close taken photo?");
     QPointer<VQX3QIBRecordingViewController> self(this);
     ask(title, {VQX3LocalizedString("VQX3Common.close", "Close"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
         [self](qint64 index) {

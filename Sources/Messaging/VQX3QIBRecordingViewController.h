@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Messaging/VQX3CaptureTypes.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Media/KXMediaRecorder.h"
 
@@ -72,8 +73,8 @@ public:
 class VQX3QIBRecordingViewController : public QWidget, public KXMediaRecorderDelegate {
     Q_OBJECT
 public:
-    enum CaptureType : int { Audio = 0, Video = 1, Photo = 2 };
-    enum RecordingState : int { Ready = 0, Starting = 1, Recording = 2, Stopping = 3, Captured = 4, Playing = 5 };
+    using CaptureType = VQX3CaptureType;
+    using RecordingState = VQX3RecordingState;
     inline static const QString ClassName = QStringLiteral("VQX3QIBRecordingViewController");
     inline static const QString DidFinishRecordingNotification = QStringLiteral("VQX3QIBDidFinishRecordingToFile");
     static constexpr int AudioBitRate = 5120;
@@ -103,9 +104,9 @@ public:
     void setRecordDelegate(std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> delegate) {
         m_recordDelegate = std::move(delegate);
     }
-    void setCaptureType(int captureType);
-    int captureType() const { return m_captureType; }
-    int recordingState() const { return m_state; }
+    void setCaptureType(CaptureType captureType);
+    CaptureType captureType() const { return m_captureType; }
+    RecordingState recordingState() const { return m_state; }
     int maxRecordTime() const { return m_maxRecordTime; }
     int currentTimeLeft() const { return m_timeLeft; }
     QUrl url() const { return m_url; }
@@ -150,7 +151,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setRecordingState(int state);
+    void setRecordingState(RecordingState state);
     void setActiveRecording(bool active);
     void showFlash();
     void pauseMusic(bool pause);
@@ -167,8 +168,8 @@ private:
     std::weak_ptr<VQX3QIBRecordingViewControllerDelegate> m_recordDelegate;
     std::shared_ptr<KXMediaRecorder> m_recorder;
     std::shared_ptr<KXMediaRecorderDelegate> m_self; // the recorder's weak delegate
-    int m_captureType = Audio;
-    int m_state = Ready;
+    CaptureType m_captureType = CaptureType::Audio;
+    RecordingState m_state = RecordingState::Ready;
     int m_maxRecordTime = 0;
     int m_timeLeft = 0;
     bool m_activeRecording = false;

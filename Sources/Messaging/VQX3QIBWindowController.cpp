@@ -134,7 +134,7 @@ void VQX3QIBWindowController::build() {
     splitter->addWidget(m_conversationViewController->view());
     m_conversationViewController->setMessagingManager(m_manager);
     m_conversationViewController->setDelegate(weak_from_this());
-    m_conversationViewController->setCaptureMenuHandler([weak = weak_from_this()](int captureType) {
+    m_conversationViewController->setCaptureMenuHandler([weak = weak_from_this()](VQX3CaptureType captureType) {
         if (auto self = weak.lock()) {
             self->showCaptureMenuForType(captureType);
         }
@@ -583,7 +583,7 @@ void VQX3QIBWindowController::windowWillClose() {
 
 // --- Capture sheet -------------------------------------------------------------------
 
-void VQX3QIBWindowController::showCaptureMenuForType(int captureType) {
+void VQX3QIBWindowController::showCaptureMenuForType(VQX3CaptureType captureType) {
     VQX3Log::debug(QStringLiteral("[%@] Show recording window for capture type: %ld"), ClassName, qint64(captureType));
     if (!m_window) {
         return;

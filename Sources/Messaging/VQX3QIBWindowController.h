@@ -70,7 +70,7 @@ public:
 
     // Places the capture sheet over the window for capture type 0 audio, 1 video or
     // 2 photo; a sheet already shown takes the new type.
-    void showCaptureMenuForType(int captureType);
+    void showCaptureMenuForType(VQX3CaptureType captureType);
     VQX3QIBRecordingViewController* recordingViewController() const { return m_recordingViewController; }
     QWidget* recordingMenuWindow() const { return m_recordingWindow; }
 

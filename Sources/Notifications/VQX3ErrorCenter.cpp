@@ -67,12 +67,10 @@ bool isServerSource(VQX3CertificateErrorSource source) {
 }
 
 qint64 serverType(VQX3CertificateErrorSource source, VQX3CertificateErrorType type) {
-    return VQX3ErrorCenter::ServerCertificateBaseType + 4 * static_cast<int>(source) + static_cast<int>(type);
+    return VQX3ErrorNotificationTypes::serverCertificateError(source, type);
 }
 
-qint64 clientType(VQX3CertificateErrorType type) {
-    return VQX3ErrorCenter::ClientCertificateBaseType + static_cast<int>(type);
-}
+qint64 clientType(VQX3CertificateErrorType type) { return VQX3ErrorNotificationTypes::clientCertificateError(type); }
 
 void cancelReplacedChallenge(const QVariant& oldData, const QVariant& newData) {
     if (oldData.metaType() != QMetaType::fromType<VQX3CredentialErrorDataPtr>()) {
@@ -194,16 +192,17 @@ bool VQX3ErrorCenter::errorNotificationIsInformational(const VQX3ErrorNotificati
     if (!notification) {
         return false;
     }
+    namespace Type = VQX3ErrorNotificationTypes;
     switch (notification->type()) {
-    case 11:
-    case 12:
-    case 68:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 108:
+    case Type::ReloginIsRequiredToApplyConfigurationUpdate:
+    case Type::CredentialsAreRequiredToCheckForConfigurationUpdate:
+    case Type::PortalCredentialsMissing:
+    case Type::SIPCredentialsMissing:
+    case Type::QIBCredentialsMissing:
+    case Type::VyrCredentialsMissing:
+    case Type::LDAPCredentialsMissing:
+    case Type::EwsCredentialsMissing:
+    case Type::CloudServiceProblem:
         return true;
     default:
         return false;
@@ -211,7 +210,14 @@ bool VQX3ErrorCenter::errorNotificationIsInformational(const VQX3ErrorNotificati
 }
 
 QHash<qint64, qint64> VQX3ErrorCenter::credentialRelatedTypes() {
-    return {{2, 69}, {3, 70}, {4, 71}, {5, 72}, {6, 73}, {16, 74}, {104, 68}};
+    using namespace VQX3ErrorNotificationTypes;
+    return {{AutoConfigurationCredentialsRejected, AutoConfigurationCredentialsMissing},
+            {SIPCredentialsRejected, SIPCredentialsMissing},
+            {QIBCredentialsRejected, QIBCredentialsMissing},
+            {VyrCredentialsRejected, VyrCredentialsMissing},
+            {LDAPCredentialsRejected, LDAPCredentialsMissing},
+            {EwsCredentialsRejected, EwsCredentialsMissing},
+            {PortalCredentialsRejected, PortalCredentialsMissing}};
 }
 
 bool VQX3ErrorCenter::errorNotificationTypeIsCredentialInvalidRelated(VQX3ErrorNotificationType type) {
@@ -219,7 +225,7 @@ bool VQX3ErrorCenter::errorNotificationTypeIsCredentialInvalidRelated(VQX3ErrorN
 }
 
 bool VQX3ErrorCenter::errorNotificationTypeIsCredentialMissingRelated(VQX3ErrorNotificationType type) {
-    return type >= 68 && type <= 74;
+    return VQX3ErrorNotificationTypes::isCredentialMissing(type);
 }
 
 bool VQX3ErrorCenter::stringIsNotEmpty(const QVariant& value) {
@@ -386,9 +392,10 @@ void VQX3ErrorCenter::addServerCertificateErrorNotification(VQX3CertificateError
 }
 
 void VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource source) {
-    for (int type = 0; type <= 3; ++type) {
-        removeClientCertificateErrorNotification(source, static_cast<VQX3CertificateErrorType>(type));
-        removeServerCertificateErrorNotification(source, static_cast<VQX3CertificateErrorType>(type));
+    using Type = VQX3CertificateErrorType;
+    for (const Type type : {Type::Expired, Type::Missing, Type::Revoked, Type::Problem}) {
+        removeClientCertificateErrorNotification(source, type);
+        removeServerCertificateErrorNotification(source, type);
     }
 }
 

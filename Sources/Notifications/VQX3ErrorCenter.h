@@ -41,8 +41,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ErrorCenter");
     // Client certificate entries are 24 + certificate error type; server ones
     // 28 + 4 * source + certificate error type.
-    static constexpr qint64 ClientCertificateBaseType = 24;
-    static constexpr qint64 ServerCertificateBaseType = 28;
+    static constexpr qint64 ClientCertificateBaseType = VQX3ErrorNotificationTypes::FirstClientCertificateError;
+    static constexpr qint64 ServerCertificateBaseType = VQX3ErrorNotificationTypes::FirstServerCertificateError;
 
     VQX3ErrorCenter();
     ~VQX3ErrorCenter();

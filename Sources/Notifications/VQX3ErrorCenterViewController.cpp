@@ -32,6 +32,8 @@
 
 namespace {
 
+namespace Type = VQX3ErrorNotificationTypes;
+
 QString autoConfigName() {
     return VQX3LocalizedString("VQX3ErrorNotificationView.AutoConfigurationCredentialErrorServiceName",
                                "Auto-Configuration");
@@ -63,12 +65,15 @@ QString sharedControlTitle() {
     return VQX3LocalizedString("VQX3ErrorNotificationView.sharedControlErrorTitle", "Shared Control");
 }
 
+// Which credential cache a service is asked for: its own, or the one it uses with
+// OAuth not allowed or allowed.
+enum class CacheQuery : int { Own = 0, WithoutOAuth = 1, WithOAuth = 2 };
+
 struct ServiceQuery {
     const char* service;
     const char* enabledKeyPath; // null: no further condition
     QString (*name)();
-    // 0 asks for the service's own cache, 1 with OAuth not allowed, 2 with OAuth allowed.
-    int oAuthMode;
+    CacheQuery oAuthMode;
 };
 
 // The names of the services whose credential cache is served by the given service.
@@ -85,8 +90,9 @@ QStringList servicesServedBy(const QString& servingService, const QList<ServiceQ
     for (const auto& query : queries) {
         const QString service = QLatin1String(query.service);
         auto mediator = client->credentialMediator();
-        auto cache = query.oAuthMode == 0 ? mediator->credentialCacheForService(service)
-                                          : mediator->credentialCacheForService(service, query.oAuthMode == 2);
+        auto cache = query.oAuthMode == CacheQuery::Own
+                         ? mediator->credentialCacheForService(service)
+                         : mediator->credentialCacheForService(service, query.oAuthMode == CacheQuery::WithOAuth);
         if (!cache || cache->service() != servingService) {
             continue;
         }
@@ -101,18 +107,18 @@ QStringList servicesServedBy(const QString& servingService, const QList<ServiceQ
 VQX3ErrorCenterViewController::EntryText unifiedSignInText() {
     const QStringList names = servicesServedBy(
         QStringLiteral("VornuUnifiedLogin"),
-        {{"VornuAutoConfig", nullptr, autoConfigName, 1},
-         {"VornuSipService", "sipConfiguration.sipEnabled", sipName, 0},
-         {"VornuQibService", "qibConfiguration.esmEnabled", qibName, 0},
-         {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, 0},
-         {"VornuLdapService", "ldapConfiguration.dirEnabled", ldapName, 0},
+        {{"VornuAutoConfig", nullptr, autoConfigName, CacheQuery::WithoutOAuth},
+         {"VornuSipService", "sipConfiguration.sipEnabled", sipName, CacheQuery::Own},
+         {"VornuQibService", "qibConfiguration.esmEnabled", qibName, CacheQuery::Own},
+         {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, CacheQuery::Own},
+         {"VornuLdapService", "ldapConfiguration.dirEnabled", ldapName, CacheQuery::Own},
          {"VornuEwsService", "ewsConfiguration.ewsSso",
           [] {
               return VQX3LocalizedString("VQX3ErrorNotificationView.EwsCredentialErrorServiceName",
                                          "Exchange Calendar");
           },
-          0},
-         {"VornuUnifiedPortalService", "conferenceConfiguration.unifiedPortalEnabled", portalName, 0}});
+          CacheQuery::Own},
+         {"VornuUnifiedPortalService", "conferenceConfiguration.unifiedPortalEnabled", portalName, CacheQuery::Own}});
     if (names.isEmpty()) {
         return {VQX3LocalizedString("VQX3ErrorNotificationView.UnifiedCredentialErrorServiceName", "Brindlemarch"),
                 invalidCredentials()};
@@ -125,10 +131,11 @@ VQX3ErrorCenterViewController::EntryText unifiedSignInText() {
 }
 
 QString oAuthDescription(const QString& format) {
-    const QStringList names = servicesServedBy(
-        QStringLiteral("VornuOAuthService"), {{"VornuAutoConfig", nullptr, autoConfigName, 2},
-                                              {"VornuQibService", "qibConfiguration.esmEnabled", qibName, 2},
-                                              {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, 2}});
+    const QStringList names =
+        servicesServedBy(QStringLiteral("VornuOAuthService"),
+                         {{"VornuAutoConfig", nullptr, autoConfigName, CacheQuery::WithOAuth},
+                          {"VornuQibService", "qibConfiguration.esmEnabled", qibName, CacheQuery::WithOAuth},
+                          {"VornuVyrService", "vornuKexcoreConfiguration.vyrEnabled", vyrName, CacheQuery::WithOAuth}});
     if (names.isEmpty()) {
         return invalidCredentials();
     }
@@ -153,7 +160,7 @@ bool isSdkCredentialError(const QVariant& data) {
 QString
 VQX3ErrorCenterViewController::credentialErrorDescriptionForNotification(const VQX3ErrorNotificationPtr& notification) {
     const qint64 type = notification ? notification->type() : -1;
-    if (type >= 68 && type <= 74) {
+    if (Type::isCredentialMissing(type)) {
         const auto data = notification->credentialErrorData();
         const auto cache = data && data->challenge ? data->challenge->credentialCache() : nullptr;
         if (cache && cache->isEmptyPasswordAllowed()) {
@@ -162,7 +169,7 @@ VQX3ErrorCenterViewController::credentialErrorDescriptionForNotification(const V
         return VQX3LocalizedString("VQX3ErrorNotificationView.CredentialsRequiredError",
                                    "Username and password are required");
     }
-    if (type == 104) {
+    if (type == Type::PortalCredentialsRejected) {
         return VQX3LocalizedString("VQX3ErrorNotificationView.InvalidGimloUsernameOrPasswordError",
                                    "Incorrect username or password for your Meeting Room.");
     }
@@ -182,96 +189,96 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
     const auto ews = [](const char* titleKey, const char* title, const char* descriptionKey, const char* description) {
         return EntryText{VQX3LocalizedString(titleKey, title), VQX3LocalizedString(descriptionKey, description)};
     };
-    if (type >= 24 && type <= 67) {
+    if (Type::isCertificateError(type)) {
         const QVariantMap map = data.toMap();
         return {map.value(VQX3ErrorCenterCertificateErrorTitleKey).toString(),
                 map.value(VQX3ErrorCenterCertificateErrorDescriptionKey).toString()};
     }
     switch (type) {
-    case 0:
+    case Type::SIPConnectionLimited:
         if (isSdkCredentialError(data)) {
             return {sipName(), invalidCredentials()};
         }
         return ews("VQX3ErrorNotificationView.sipConnectionErrorTitle", "VoIP Service Limited",
                    "VQX3ErrorNotificationView.sipConnectionErrorMessage",
                    "VoIP phone service is currently available with limited service");
-    case 1:
+    case Type::UnifiedLoginCredentials:
         return unifiedSignInText();
-    case 2:
-    case 69:
+    case Type::AutoConfigurationCredentialsRejected:
+    case Type::AutoConfigurationCredentialsMissing:
         return credential(autoConfigName());
-    case 3:
-    case 70:
+    case Type::SIPCredentialsRejected:
+    case Type::SIPCredentialsMissing:
         return credential(sipName());
-    case 4:
-    case 71:
+    case Type::QIBCredentialsRejected:
+    case Type::QIBCredentialsMissing:
         return credential(qibName());
-    case 5:
-    case 72:
+    case Type::VyrCredentialsRejected:
+    case Type::VyrCredentialsMissing:
         return credential(vyrName());
-    case 6:
-    case 73:
+    case Type::LDAPCredentialsRejected:
+    case Type::LDAPCredentialsMissing:
         return credential(ldapName());
-    case 7:
+    case Type::SharedControlDeskPhoneLoggedOff:
         return {sharedControlTitle(),
                 VQX3LocalizedString("VQX3ErrorSharedControlControlledEndpointEnded",
                                     "The desk phone is logged off or is in use by another computer. Try logging in to "
                                     "the phone or switch to use your computer for calls")};
-    case 8:
+    case Type::SharedControlDeskPhoneUnavailable:
         return {sharedControlTitle(),
                 VQX3LocalizedString("VQX3ErrorSharedControlConnectionError",
                                     "The desk phone is not available for calls at the moment. If the problem "
                                     "persists, please contact your support team or switch to use your computer for "
                                     "calls")};
-    case 9:
+    case Type::SharedControlConnectionLost:
         return {sharedControlTitle(),
                 VQX3LocalizedString("VQX3ErrorNotificationView.sharedControlLinkRemoteErrorMessage",
                                     "Connection to the desk phone was lost. Retrying... you will get a notification "
                                     "when reconnected")};
-    case 10:
+    case Type::SharedControlNoDeskPhone:
         return {sharedControlTitle(),
                 VQX3LocalizedString("VQX3ErrorSharedControlNoEndpointError",
                                     "The desk phone is logged off. Try logging in to the phone or switch to use your "
                                     "computer for calls")};
-    case 11:
+    case Type::ReloginIsRequiredToApplyConfigurationUpdate:
         return ews("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
                    "VQX3ConfigurationUpdateReloginRequiredMessage",
                    "A configuration update is available. Applying this update will cause any active calls to be "
                    "dropped and all application services to restart.");
-    case 12:
+    case Type::CredentialsAreRequiredToCheckForConfigurationUpdate:
         return ews("VQX3ConfigurationUpdateTitle", "Lorimel Settings Update",
                    "VQX3ConfigurationUpdateCredentialsRequiredMessage",
                    "Cannot check for settings file updates due to a credentials problem.");
-    case 13:
+    case Type::ContactServiceUnavailable:
         return ews("VQX3ErrorNotificationView.contactServiceUnavailableErrorTitle ", "Contact Service Unavailable",
                    "VQX3ErrorNotificationView.contactServiceUnavailableErrorMessage",
                    "Contact service is currently unavailable");
-    case 14:
+    case Type::LocalContactsLimited:
         return ews("VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorTitle",
                    "Local Contacts",
                    "VQX3ErrorNotificationView.contactServiceProviderForLocalContactsDidFailErrorMessage",
                    "Access to local contacts is currently limited");
-    case 15:
+    case Type::EnterpriseContactsLimited:
         return ews("VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorTitle",
                    "Vornu Lorimel Contacts",
                    "VQX3ErrorNotificationView.contactServiceProviderForEnterpriseContactsDidFailErrorMessage",
                    "Access to Vornu Lorimel contacts is currently limited");
-    case 16:
-    case 74:
+    case Type::EwsCredentialsRejected:
+    case Type::EwsCredentialsMissing:
         return credential(VQX3LocalizedString("VQX3EwsLoginErrorTitle", "Exchange Calendar Login Failed"));
-    case 17:
+    case Type::EwsConfigurationError:
         return ews("VQX3EwsConfigurationErrorTitle", "Exchange Calendar Configuration Error",
                    "VQX3EwsConfigurationErrorDescrition",
                    "The Exchange Calendar service is not responding. Please check the Domain or Server address in "
                    "Settings.");
-    case 19:
+    case Type::EwsClientError:
         return ews("VQX3EwsClientErrorTitle", "Exchange Calendar Service Problem", "VQX3EwsClientErrorDescription",
                    "Could not connect to Exchange Calendar.");
-    case 20:
+    case Type::EwsServerError:
         return ews("VQX3EwsServerErrorTitle", "Exchange Calendar Service Problem", "VQX3EwsServerErrorDescription",
                    "Exchange Calendar Service is currently unavailable. If the problem persists, please contact your "
                    "support team");
-    case 21: {
+    case Type::ExchangeVersionUnsupported: {
         const QString version = data.metaType() == QMetaType::fromType<Error>()
                                     ? data.value<Error>().localizedDescription()
                                     : data.toString();
@@ -281,31 +288,31 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
                                                 "team."),
                             version)};
     }
-    case 22:
+    case Type::NoInternetConnection:
         return ews("VQX3InternetConnectionErrorTitle", "Internet Connetion Problem",
                    "VQX3InternetConnectionErrorDescription", "Cannot connect. Please check your internet connection.");
-    case 23:
+    case Type::ClientCertificateExpiresSoon:
         return {VQX3ErrorTranslator::descriptionForClientCertificateExpirationDate(data.toLongLong()),
                 VQX3LocalizedString("VQX3ClientCertificateClickToInstallNewCertificateMessage",
                                     "Click to install a new certificate")};
-    case 68:
-    case 104:
+    case Type::PortalCredentialsMissing:
+    case Type::PortalCredentialsRejected:
         return credential(portalName());
-    case 105:
+    case Type::MeetingServicesUnavailable:
         return ews("VQX3ErrorNotificationView.UnifiedPortalDidFailErrorTitle", "Lorimel Meeting Services Unavailable",
                    "VQX3ErrorNotificationView.UnifiedPortalDidFailErrorMessage",
                    "If the problem persists, please contact your support team.");
-    case 106:
+    case Type::CallHistoryUpdateFailed:
         return {QString(), VQX3LocalizedString("VQX3CalllogsFetchErrorMessage",
                                                "Call history could not be updated. The local call log will be used "
                                                "but may be out of date. Try signing out and back in again later to "
                                                "update the call records.")};
-    case 107:
+    case Type::CloudCredentialsMissing:
         return credential(
             VQX3LocalizedString("VQX3ErrorNotificationView.CloudCredentialErrorServiceName", "Glimra Login Failed"));
-    case 108:
-    case 109: {
-        const QString title = type == 108
+    case Type::CloudServiceProblem:
+    case Type::QIBConnectionProblem: {
+        const QString title = type == Type::CloudServiceProblem
                                   ? VQX3LocalizedString("VQX3ErrorNotificationView.CloudMessagingConnectionErrorTitle",
                                                         "Glimra Messaging")
                                   : VQX3LocalizedString("VQX3ErrorNotificationView.QIBMessagingConnectionErrorTitle",
@@ -314,12 +321,12 @@ VQX3ErrorCenterViewController::textForNotification(const VQX3ErrorNotificationPt
                                            "The messaging service is not currently available. Please contact your "
                                            "support team if the problem continues.")};
     }
-    case 111:
+    case Type::OAuthSignInRequired:
         return {
             VQX3LocalizedString("VQX3ErrorNotificationView.OAuthCredentialErrorTitle", "Vornu Authorization Sign In"),
             oAuthDescription(VQX3LocalizedString("VQX3ErrorNotificationView.OAuthCredentialErrorMessageFormat",
                                                  "Sign in is required for %@."))};
-    case 112:
+    case Type::OAuthServiceProblem:
         return {VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorTitle",
                                     "Vornu Authorization Unavailable"),
                 oAuthDescription(VQX3LocalizedString("VQX3ErrorNotificationView.OAuthConnectionErrorMessageFormat",
@@ -644,7 +651,7 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
     const qint64 type = entry->type();
     const QVariant data = entry->data();
     const bool hasData = data.isValid() && !data.isNull();
-    if ((type >= 1 && type <= 6) || type == 16 || (type >= 68 && type <= 74) || type == 104) {
+    if (type == Type::UnifiedLoginCredentials || Type::isCredentialRejected(type) || Type::isCredentialMissing(type)) {
         VQX3Log::debug("[%@] Showing settings window with Accounts tab opened.", ClassName);
         closePopover();
         showSettings(AccountsCategoryKey);
@@ -663,7 +670,7 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
         return;
     }
     switch (type) {
-    case 11:
+    case Type::ReloginIsRequiredToApplyConfigurationUpdate:
         if (data.toMap()
                 .value(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey)
                 .canConvert<VQX3ReloginAnswerCallback>()) {
@@ -671,7 +678,7 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
             showConfigurationUpdateAlert(entry);
         }
         return;
-    case 12: {
+    case Type::CredentialsAreRequiredToCheckForConfigurationUpdate: {
         const QVariantMap map = data.toMap();
         if (map.contains(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey) &&
             map.contains(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey)) {
@@ -680,30 +687,31 @@ void VQX3ErrorCenterViewController::tableViewDidClickedRow(int row) {
         }
         return;
     }
-    case 17:
+    case Type::EwsConfigurationError:
         closePopover();
         showSettings(ServicesCategoryKey);
         return;
-    case 23:
+    case Type::ClientCertificateExpiresSoon:
         closePopover();
         showIdentityCertificateAlert(entry);
         return;
-    case 107:
-    case 111: {
+    case Type::CloudCredentialsMissing:
+    case Type::OAuthSignInRequired: {
         const auto credential = entry->credentialErrorData();
-        const SignIn& signIn = type == 107 ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
+        const SignIn& signIn =
+            type == Type::CloudCredentialsMissing ? m_services.cloudAuthentication : m_services.oAuthAuthentication;
         if (credential && credential->challenge && credential->completionHandler && signIn) {
             signIn(credential->challenge, false, credential->completionHandler);
         }
         return;
     }
-    case 112:
+    case Type::OAuthServiceProblem:
         if (m_services.oAuthReconnect) {
             m_services.oAuthReconnect();
         }
         return;
     default:
-        if (type >= 24 && type <= 67) {
+        if (Type::isCertificateError(type)) {
             closePopover();
             showSettings(AdvancedCategoryKey);
         }

@@ -11,17 +11,21 @@ VQX3CredentialErrorDataPtr VQX3ErrorNotification::credentialErrorData() const {
     return m_data.value<VQX3CredentialErrorDataPtr>();
 }
 
+namespace {
+namespace Type = VQX3ErrorNotificationTypes;
+} // namespace
+
 bool VQX3ErrorNotification::isActionableWithDataOnly(VQX3ErrorNotificationType type) {
     switch (type) {
-    case 0:
-    case 13:
-    case 14:
-    case 15:
-    case 19:
-    case 20:
-    case 21:
-    case 105:
-    case 106:
+    case Type::SIPConnectionLimited:
+    case Type::ContactServiceUnavailable:
+    case Type::LocalContactsLimited:
+    case Type::EnterpriseContactsLimited:
+    case Type::EwsClientError:
+    case Type::EwsServerError:
+    case Type::ExchangeVersionUnsupported:
+    case Type::MeetingServicesUnavailable:
+    case Type::CallHistoryUpdateFailed:
         return true;
     default:
         return false;
@@ -30,22 +34,24 @@ bool VQX3ErrorNotification::isActionableWithDataOnly(VQX3ErrorNotificationType t
 
 bool VQX3ErrorNotification::isUserActionable() const {
     const qint64 t = m_type;
-    if ((t >= 1 && t <= 6) || t == 16 || t == 17 || (t >= 23 && t <= 74) || t == 104 || t == 112) {
+    if (t == Type::UnifiedLoginCredentials || Type::isCredentialRejected(t) || Type::isCredentialMissing(t) ||
+        Type::isCertificateError(t) || t == Type::EwsConfigurationError || t == Type::ClientCertificateExpiresSoon ||
+        t == Type::OAuthServiceProblem) {
         return true;
     }
     if (isActionableWithDataOnly(t)) {
         return m_data.isValid() && !m_data.isNull();
     }
     switch (t) {
-    case 11:
+    case Type::ReloginIsRequiredToApplyConfigurationUpdate:
         return m_data.toMap().contains(VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey);
-    case 12: {
+    case Type::CredentialsAreRequiredToCheckForConfigurationUpdate: {
         const QVariantMap map = m_data.toMap();
         return map.contains(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationCompletionHandlerKey) &&
                map.contains(VQXLCredentialsAreRequiredToCheckForConfigurationUpdateNotificationOptionsKey);
     }
-    case 107:
-    case 111: {
+    case Type::CloudCredentialsMissing:
+    case Type::OAuthSignInRequired: {
         const auto credential = credentialErrorData();
         return credential && credential->challenge && credential->completionHandler;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Configuration/VQX3CredentialErrorData.h"
+#include "Sources/Core/VQX3CertificateError.h"
 
 #include <QMetaType>
 #include <QString>
@@ -12,7 +13,7 @@
 using VQX3ErrorNotificationType = qint64;
 
 // The numbered problems of the error center; an entry's type stays a signed 64-bit
-// number (certificate entries fill the ranges 24 to 27 and 28 to 67), these name the rest.
+// number (certificate entries fill the ranges named below), these name the rest.
 namespace VQX3ErrorNotificationTypes {
 enum : VQX3ErrorNotificationType {
     SIPConnectionLimited = 0,
@@ -54,7 +55,38 @@ enum : VQX3ErrorNotificationType {
     OAuthSignInRequired = 111,
     OAuthServiceProblem = 112,
 };
+
+// A client-certificate entry for each certificate error type, then a server-certificate
+// entry for each certificate source and error type.
+inline constexpr VQX3ErrorNotificationType FirstClientCertificateError = 24;
+inline constexpr VQX3ErrorNotificationType FirstServerCertificateError = 28;
+inline constexpr VQX3ErrorNotificationType LastServerCertificateError = 67;
+
+constexpr bool isCertificateError(VQX3ErrorNotificationType type) {
+    return type >= FirstClientCertificateError && type <= LastServerCertificateError;
 }
+constexpr VQX3ErrorNotificationType clientCertificateError(VQX3CertificateErrorType type) {
+    return FirstClientCertificateError + static_cast<int>(type);
+}
+constexpr VQX3ErrorNotificationType serverCertificateError(VQX3CertificateErrorSource source,
+                                                           VQX3CertificateErrorType type) {
+    return FirstServerCertificateError + 4 * static_cast<int>(source) + static_cast<int>(type);
+}
+// Any server-certificate entry of the source.
+constexpr bool isServerCertificateErrorOf(VQX3ErrorNotificationType type, VQX3CertificateErrorSource source) {
+    return type >= serverCertificateError(source, VQX3CertificateErrorType::Expired) &&
+           type <= serverCertificateError(source, VQX3CertificateErrorType::Problem);
+}
+// The credentials of a service were not given (the portal's up to the calendar's).
+constexpr bool isCredentialMissing(VQX3ErrorNotificationType type) {
+    return type >= PortalCredentialsMissing && type <= EwsCredentialsMissing;
+}
+// The credentials of a service were refused.
+constexpr bool isCredentialRejected(VQX3ErrorNotificationType type) {
+    return (type >= AutoConfigurationCredentialsRejected && type <= LDAPCredentialsRejected) ||
+           type == EwsCredentialsRejected || type == PortalCredentialsRejected;
+}
+} // namespace VQX3ErrorNotificationTypes
 
 inline const QString VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey =
     QStringLiteral("VQX3ReloginIsRequiredToApplyConfigurationUpdateNotificationCompletionHandlerKey");

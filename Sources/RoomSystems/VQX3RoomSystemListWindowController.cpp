@@ -44,15 +44,17 @@ public:
         return {option.rect.width(), 30};
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        int state = index.data(VQX3RoomSystemListWindowController::StateRole).toInt();
-        if (state == 0 && isHoveredIndex(index) &&
+        using State = VQX3RoomSystemListWindowController::RowState;
+        auto state = State(index.data(VQX3RoomSystemListWindowController::StateRole).toInt());
+        if (state == State::Idle && isHoveredIndex(index) &&
             index.data(VQX3RoomSystemListWindowController::EnabledRole).toBool()) {
-            state = 1;
+            state = State::Hovered;
         }
         static const char* const colours[] = {"VQX3White", "VQX3MidOrange", "VQX3MidGray"};
         painter->save();
         painter->setFont(roomSystemFont());
-        painter->setPen(VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(colours[std::clamp(state, 0, 2)])));
+        painter->setPen(
+            VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(colours[std::clamp(int(state), 0, 2)])));
         QRect text = option.rect.adjusted(14, 0, -14, 0);
         if (index.data(VQX3RoomSystemListWindowController::ProgressRole).toBool()) {
             painter->drawText(text, Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("…"));
@@ -288,7 +290,7 @@ void VQX3RoomSystemListWindowController::updateUI() {
         item->setData(row.enabled(), EnabledRole);
         item->setData(busy && row.underlyingObject() && row.underlyingObject() == m_manager->currentRoomSystemInfo(),
                       ProgressRole);
-        item->setData(!row.enabled() ? 2 : (idle ? 0 : 2), StateRole);
+        item->setData(int(!row.enabled() || !idle ? RowState::Dimmed : RowState::Idle), StateRole);
         if (!row.enabled()) {
             item->setFlags(Qt::ItemIsEnabled);
         }

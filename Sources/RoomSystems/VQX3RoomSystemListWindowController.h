@@ -46,6 +46,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3RoomSystemListWindowController");
     // The row roles of the list's model.
     enum Role { EnabledRole = Qt::UserRole + 1, ProgressRole, StateRole };
+    // How a row is drawn: idle, under the pointer, or dimmed (disabled, or while the list
+    // takes no request).
+    enum class RowState : int { Idle = 0, Hovered = 1, Dimmed = 2 };
 
     // The window with a new screen-link manager.
     static std::shared_ptr<VQX3RoomSystemListWindowController> tovrelSharingWindowController();

@@ -199,7 +199,8 @@ bool VQX3ConfigurationRightSettingDataSource::isSIPConfigurationItemAndConfigure
     }
     const auto c = client();
     const auto mediator = c ? c->credentialMediator() : nullptr;
-    if (!mediator || mediator->credentialChallengeStates().value(QStringLiteral("VornuPrukService")) != 2) {
+    if (!mediator || mediator->credentialChallengeStates().value(QStringLiteral("VornuPrukService")) !=
+                         VQXLCredentialMediator::StateAccepted) {
         return false;
     }
     const auto data = localData();
@@ -253,7 +254,8 @@ VQX3CredentialState VQX3ConfigurationRightSettingDataSource::credentialsStateFor
         }
         return VQX3CredentialState::CredentialsRequired;
     }
-    if (mediator && mediator->credentialChallengeStates().value(serviceNameForConfigurationItem(item, true)) == 2) {
+    if (mediator && mediator->credentialChallengeStates().value(serviceNameForConfigurationItem(item, true)) ==
+                        VQXLCredentialMediator::StateAccepted) {
         return VQX3CredentialState::Connected;
     }
     if (isConfigurationItemConfiguredWithPrukAndConnected(item)) {

@@ -35,7 +35,8 @@ QString updateOk() { return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title
 
 } // namespace
 
-VQX3ConfigurationUpdateDelegate::VQX3ConfigurationUpdateDelegate(unsigned updateType, std::weak_ptr<VQXLClient> client)
+VQX3ConfigurationUpdateDelegate::VQX3ConfigurationUpdateDelegate(UpdateType updateType,
+                                                                 std::weak_ptr<VQXLClient> client)
     : m_updateType(updateType), m_client(std::move(client)) {}
 
 VQX3ConfigurationUpdateDelegate::~VQX3ConfigurationUpdateDelegate() { closeProgressAlert(); }

@@ -23,7 +23,8 @@ class VQX3ConfigurationUpdateDelegate : public VQXLConfigurationUpdateDelegate,
                                         public std::enable_shared_from_this<VQX3ConfigurationUpdateDelegate> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConfigurationUpdateDelegate");
-    enum UpdateType : unsigned { Manual = 0, Automatic = 1, Upgrade = 2 };
+    enum class UpdateType : unsigned { Manual = 0, Automatic = 1, Upgrade = 2 };
+    using enum UpdateType;
     using StepCompletion = std::function<void(int code, const QVariantMap& values)>;
     // What the delegate needs of the windows above its layer.
     struct Windows {
@@ -31,10 +32,10 @@ public:
         std::function<void()> closeLoginWindow;
     };
 
-    explicit VQX3ConfigurationUpdateDelegate(unsigned updateType, std::weak_ptr<VQXLClient> client = {});
+    explicit VQX3ConfigurationUpdateDelegate(UpdateType updateType, std::weak_ptr<VQXLClient> client = {});
     ~VQX3ConfigurationUpdateDelegate() override;
 
-    unsigned updateType() const { return m_updateType; }
+    UpdateType updateType() const { return m_updateType; }
     void setWindows(Windows windows) { m_windows = std::move(windows); }
     void setOAuthManager(std::weak_ptr<VQX3OAuthManager> manager) { m_oAuthManager = std::move(manager); }
     bool hasReloginQuestion() const { return static_cast<bool>(m_reloginRequestButtonHandler); }
@@ -69,7 +70,7 @@ private:
                           CredentialCompletion completion);
     bool clientSignedIn() const;
 
-    unsigned m_updateType;
+    UpdateType m_updateType;
     std::weak_ptr<VQXLClient> m_client;
     std::weak_ptr<VQX3OAuthManager> m_oAuthManager;
     Windows m_windows;

@@ -357,16 +357,17 @@ void VQX3LoginConfigurationWindowController::showError(const Error& error) {
     m_header->hiddenInfoButton(error.code() != 0);
 }
 
-void VQX3LoginConfigurationWindowController::showMessage(const QString& message, int type) {
+void VQX3LoginConfigurationWindowController::showMessage(const QString& message, MessageType type) {
     showMessage(message, type, false);
 }
 
-void VQX3LoginConfigurationWindowController::showMessage(const QString& message, int type, bool forceUppercase) {
+void VQX3LoginConfigurationWindowController::showMessage(const QString& message, MessageType type,
+                                                         bool forceUppercase) {
     showMessage(message, type, forceUppercase,
                 type == MessageError ? VQX3LocalizedString("VQX3RetryButton", "RETRY") : QString());
 }
 
-void VQX3LoginConfigurationWindowController::showMessage(const QString& message, int type, bool forceUppercase,
+void VQX3LoginConfigurationWindowController::showMessage(const QString& message, MessageType type, bool forceUppercase,
                                                          const QString& loginButtonTitle) {
     const QString text = forceUppercase ? message.toUpper() : message;
     switch (type) {

@@ -82,7 +82,8 @@ public:
     using Handler = std::function<void()>;
     using ProtocolHandler = std::function<void(const Notification&)>;
     // Message kinds of the header.
-    enum MessageType { MessageError = 0, MessageProgress = 1, MessageInformation = 2 };
+    enum class MessageType : int { MessageError = 0, MessageProgress = 1, MessageInformation = 2 };
+    using enum MessageType;
     struct MenuItem {
         QString title;
         Handler action;
@@ -161,9 +162,9 @@ public:
     void enableLoginButton(bool enable);
     void performLoginButtonAction();
     void showError(const Error& error);
-    void showMessage(const QString& message, int type);
-    void showMessage(const QString& message, int type, bool forceUppercase);
-    void showMessage(const QString& message, int type, bool forceUppercase, const QString& loginButtonTitle);
+    void showMessage(const QString& message, MessageType type);
+    void showMessage(const QString& message, MessageType type, bool forceUppercase);
+    void showMessage(const QString& message, MessageType type, bool forceUppercase, const QString& loginButtonTitle);
     // The input-view delegate callback.
     void inputTextDidChange();
     std::shared_ptr<class VQX3InputViewDelegate> inputDelegate() const { return m_inputDelegate; }

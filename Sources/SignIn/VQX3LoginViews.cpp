@@ -246,19 +246,19 @@ VQX3LoginConfigurationButton::VQX3LoginConfigurationButton(QWidget* parent) : QP
     setCursor(Qt::PointingHandCursor);
     setFont(loginViewsFont("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
     setMinimumHeight(32);
-    setButtonType(1);
+    setButtonType(ButtonType::Next);
 }
 
-void VQX3LoginConfigurationButton::setButtonType(int type) {
+void VQX3LoginConfigurationButton::setButtonType(ButtonType type) {
     m_buttonType = type;
     switch (type) {
-    case 0:
+    case ButtonType::SignIn:
         setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.login.text", "SIGN IN"));
         break;
-    case 2:
+    case ButtonType::Cancel:
         setTitle(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel"));
         break;
-    case 3:
+    case ButtonType::Retry:
         setTitle(VQX3LocalizedString("VQX3RetryButton", "RETRY"));
         break;
     default:

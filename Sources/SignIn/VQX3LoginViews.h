@@ -86,14 +86,16 @@ private:
 };
 
 // The rounded orange action button of the sign-in and signed-out windows; its title
-// follows a button type: 0 "SIGN IN", 2 "CANCEL", 3 "RETRY", any other "NEXT".
+// follows its button type: "SIGN IN", "NEXT", "CANCEL" or "RETRY".
 class VQX3LoginConfigurationButton : public QPushButton {
     Q_OBJECT
 public:
+    enum class ButtonType : int { SignIn = 0, Next = 1, Cancel = 2, Retry = 3 };
+
     explicit VQX3LoginConfigurationButton(QWidget* parent = nullptr);
 
-    int buttonType() const { return m_buttonType; }
-    void setButtonType(int type);
+    ButtonType buttonType() const { return m_buttonType; }
+    void setButtonType(ButtonType type);
     // Always drawn in capitals.
     void setTitle(const QString& title);
     QColor currentBackgroundColor() const;
@@ -110,7 +112,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    int m_buttonType = 1;
+    ButtonType m_buttonType = ButtonType::Next;
     bool m_hovered = false;
     double m_cornerRadius = 12.5;
     QString m_backgroundColorKey = QStringLiteral("VQX3MidOrange");

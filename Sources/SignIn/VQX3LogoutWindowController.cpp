@@ -69,7 +69,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
 
     m_loginButton = new VQX3LoginConfigurationButton(this);
     m_loginButton->setObjectName(VQX3AutomationLogoutLoginButtonIdentifier);
-    m_loginButton->setButtonType(0);
+    m_loginButton->setButtonType(VQX3LoginConfigurationButton::ButtonType::SignIn);
     m_loginButton->setGeometry((WindowWidth - 220) / 2, WindowHeight - 80, 220, 34);
     connect(m_loginButton, &QPushButton::clicked, this, &VQX3LogoutWindowController::performLogin);
 

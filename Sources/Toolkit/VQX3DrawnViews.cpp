@@ -87,7 +87,8 @@ void VQX3RoundImageView::setBorderWidth(double width) {
 void VQX3RoundImageView::paintEvent(QPaintEvent*) {
     if (!m_image.isNull() && std::abs(m_image.width() - m_image.height()) >= 1e-5) {
         const int side = qMin(m_image.width(), m_image.height());
-        m_image = VQX3NSImageExtension::resizeImage(m_image, QSizeF(side, side), 2, 2);
+        m_image =
+            VQX3NSImageExtension::resizeImage(m_image, QSizeF(side, side), VQX3NSImageExtension::ScalingMode::Fill, 2);
     }
     const float radius = float(qMin(width(), height())) / 2.0f;
     const QRectF circle((width() - 2.0 * radius) / 2, (height() - 2.0 * radius) / 2, 2.0 * radius, 2.0 * radius);

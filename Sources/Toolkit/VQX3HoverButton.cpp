@@ -371,9 +371,8 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
             QColor unused;
             m_buttonCell->titleToDraw(isEnabled(), &text, &unused);
         }
-        if (m_lineBreakMode != 0) {
-            text =
-                painter.fontMetrics().elidedText(text, Qt::TextElideMode(m_lineBreakMode - 1), int(titleRect.width()));
+        if (m_lineBreakMode) {
+            text = painter.fontMetrics().elidedText(text, *m_lineBreakMode, int(titleRect.width()));
         }
         painter.drawText(titleRect, int(titleAlignment), text);
     }

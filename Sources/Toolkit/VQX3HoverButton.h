@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class VQX3ImageView;
@@ -71,9 +72,9 @@ public:
     void setTitleBaselineOffset(double offset) { m_titleBaselineOffset = offset; }
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
-    // 0 keeps the text's own eliding; else a Qt::TextElideMode + 1.
-    unsigned lineBreakMode() const { return m_lineBreakMode; }
-    void setLineBreakMode(unsigned mode) { m_lineBreakMode = mode; }
+    // How a title too long for the button is elided; none keeps the text as it is.
+    std::optional<Qt::TextElideMode> lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(std::optional<Qt::TextElideMode> mode) { m_lineBreakMode = mode; }
     double horizontalTitleMargin() const { return m_horizontalTitleMargin; }
     void setHorizontalTitleMargin(double margin) { m_horizontalTitleMargin = margin; }
     double verticalTitleMargin() const { return m_verticalTitleMargin; }
@@ -146,7 +147,7 @@ private:
     double m_titleBaselineOffset = 0;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     bool m_hasParagraphStyle = false;
-    unsigned m_lineBreakMode = 0;
+    std::optional<Qt::TextElideMode> m_lineBreakMode;
     double m_horizontalTitleMargin = 0;
     double m_verticalTitleMargin = 0;
     std::function<void(VQX3HoverButton*)> m_rightAction;

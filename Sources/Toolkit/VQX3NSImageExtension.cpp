@@ -39,7 +39,8 @@ void drawSource(QPainter& painter, const QImage& image, const QRectF& source, co
 }
 } // namespace
 
-ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, int scalingMode, int sizingMode) {
+ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, ScalingMode scalingMode,
+                              int sizingMode) {
     const double iw = imageSize.width();
     const double ih = imageSize.height();
     QSizeF content = imageSize;
@@ -50,10 +51,10 @@ ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, 
     if (!(sizingMode & 1) && (requested.width() > iw || requested.height() > ih)) {
         canvas = content;
     }
-    if (scalingMode != 0 && iw > 0 && ih > 0) {
+    if (scalingMode != ScalingMode::None && iw > 0 && ih > 0) {
         const float sx = float(canvas.width() / iw);
         const float sy = float(canvas.height() / ih);
-        const bool fill = scalingMode == 2;
+        const bool fill = scalingMode == ScalingMode::Fill;
         const bool useX = fill ? sx >= sy : sx < sy;
         content = useX ? QSizeF(iw, canvas.height() / sx) : QSizeF(canvas.width() / sy, ih);
     }
@@ -61,7 +62,7 @@ ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, 
     return {canvas, source};
 }
 
-QImage resizeImage(const QImage& image, const QSizeF& size, int scalingMode, int sizingMode) {
+QImage resizeImage(const QImage& image, const QSizeF& size, ScalingMode scalingMode, int sizingMode) {
     const ResizeGeometry geometry = resizeGeometry(image.size(), size, scalingMode, sizingMode);
     QImage canvas = newCanvas(geometry.canvas);
     if (canvas.isNull()) {
@@ -92,7 +93,7 @@ QRectF roundImageCircle(const QSizeF& size) {
 
 QImage roundImage(const QImage& image, const QSizeF& size) {
     const bool square = std::abs(image.width() - image.height()) < 0.00001;
-    const QImage taken = square ? image : resizeImage(image, size, 2, 1);
+    const QImage taken = square ? image : resizeImage(image, size, ScalingMode::Fill, 1);
     QImage canvas = newCanvas(size);
     if (canvas.isNull() || taken.isNull()) {
         return canvas;

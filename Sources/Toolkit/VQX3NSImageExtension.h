@@ -14,17 +14,19 @@ class QDrag;
 // alone. Rectangles are in the image's own top-left coordinates.
 namespace VQX3NSImageExtension {
 
-// Scaling modes: 0 none, 1 fit (whole image, transparent margins), 2 fill (canvas
-// covered, overflow cropped); other non-zero values act as 1.
+// How an image meets the canvas: not scaled, fit (whole image, transparent margins), or
+// fill (canvas covered, overflow cropped).
+enum class ScalingMode : int { None = 0, Fit = 1, Fill = 2 };
 // Sizing bits: 1 keeps the requested canvas when the image is smaller; 2 draws a
 // larger image whole instead of cutting out its centre.
 struct ResizeGeometry {
     QSizeF canvas;
     QRectF source; // in the image, centred; may reach outside it
 };
-ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, int scalingMode, int sizingMode);
+ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, ScalingMode scalingMode,
+                              int sizingMode);
 
-QImage resizeImage(const QImage& image, const QSizeF& size, int scalingMode, int sizingMode);
+QImage resizeImage(const QImage& image, const QSizeF& size, ScalingMode scalingMode, int sizingMode);
 // Exactly the size, the whole image stretched into it.
 QImage resizeImage(const QImage& image, const QSizeF& size);
 // The circle of diameter min(w, h) - 2, centred, that round images are clipped to.

@@ -300,16 +300,17 @@ void VQX3VideoComponentView::updateVideoComponentAspectRatioWithRatio(double rat
 
 // MARK: - Mode and hosting
 
-void VQX3VideoComponentView::setVideoComponentMode(unsigned mode) {
+void VQX3VideoComponentView::setVideoComponentMode(VQX3VideoGeometry::ComponentMode mode) {
+    using Mode = VQX3VideoGeometry::ComponentMode;
     if (mode == m_mode) {
         return;
     }
-    if (mode == 2) {
+    if (mode == Mode::Roster) {
         setMinimumSize(0, 0);
     } else {
         setMinimumSize(MinimumSize);
     }
-    if (mode == 0) {
+    if (mode == Mode::Detached) {
         showMuteButtonContainer();
     } else {
         hideBottomBar();
@@ -649,7 +650,7 @@ void VQX3VideoComponentView::animateOffset(QVariantAnimation* animation, double&
 }
 
 void VQX3VideoComponentView::showBottomBar() {
-    if (m_bottomBarShowingUp || m_mode != 0) {
+    if (m_bottomBarShowingUp || m_mode != VQX3VideoGeometry::ComponentMode::Detached) {
         return;
     }
     m_bottomBarShowingUp = true;

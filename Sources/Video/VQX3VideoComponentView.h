@@ -137,8 +137,8 @@ public:
     void updateVideoComponentAspectRatioWithRatio(double ratio);
 
     // --- Mode and hosting ------------------------------------------------------------
-    unsigned videoComponentMode() const { return m_mode; }
-    void setVideoComponentMode(unsigned mode);
+    VQX3VideoGeometry::ComponentMode videoComponentMode() const { return m_mode; }
+    void setVideoComponentMode(VQX3VideoGeometry::ComponentMode mode);
     VQX3VideoComponentOverlayView* buttonsOverlayView() const { return m_overlay; }
     void setButtonsOverlayView(VQX3VideoComponentOverlayView* overlay);
     QWidget* brandingView() const { return m_brandingView; }
@@ -242,7 +242,7 @@ private:
 
     VQX3VideoComponentDelegate* m_delegate;
     QPointer<QObject> m_delegateGuard;
-    unsigned m_mode = 0;
+    VQX3VideoGeometry::ComponentMode m_mode = VQX3VideoGeometry::ComponentMode::Detached;
     VQX3TileLayoutView* m_tileView = nullptr;
     QHash<qint32, VQX3VideoFrameView*> m_tiles;
     QList<qint32> m_activeTalkerChannelIDs;

@@ -563,14 +563,14 @@ void VQX3VideoComponentViewController::updateMenus() {
 // MARK: - Mode, swap and detach
 
 VQX3VideoComponentViewController::Mode VQX3VideoComponentViewController::videoComponentMode() const {
-    return Mode(m_view->videoComponentMode());
+    return m_view->videoComponentMode();
 }
 
 void VQX3VideoComponentViewController::setVideoComponentMode(Mode mode) {
-    if (unsigned(mode) == m_view->videoComponentMode() && (m_overlay || unsigned(mode) > 2)) {
+    if (mode == m_view->videoComponentMode() && (m_overlay || mode > Mode::Roster)) {
         return;
     }
-    if (unsigned(mode) == m_view->videoComponentMode() && mode == Mode::Detached && !m_overlay) {
+    if (mode == m_view->videoComponentMode() && mode == Mode::Detached && !m_overlay) {
         // A component that was never given a place (the two-party window) keeps none.
         return;
     }
@@ -595,7 +595,7 @@ void VQX3VideoComponentViewController::setVideoComponentMode(Mode mode) {
         overlay->setDetachButtonEnabled(canDetach() || isDetached());
         overlay->setDetachButtonState(isDetached());
     }
-    m_view->setVideoComponentMode(unsigned(mode));
+    m_view->setVideoComponentMode(mode);
     m_view->setButtonsOverlayView(overlay);
     QWidget* window = m_view->window();
     if (mode != Mode::Roster && window && window != m_view && window->isFullScreen()) {

@@ -5,6 +5,7 @@
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
 #include "Sources/Video/VQX3VideoComponentDelegate.h"
 #include "Sources/Video/VQX3VideoComponentOverlayView.h"
+#include "Sources/Video/VQX3VideoGeometry.h"
 #include "Sources/Video/VQX3VideoRenderingView.h"
 
 #include <QHash>
@@ -47,7 +48,7 @@ class VQX3VideoComponentViewController : public VQX3DetachableViewController,
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VideoComponentViewController");
-    enum class Mode : int { Detached = 0, Main = 1, Roster = 2 };
+    using Mode = VQX3VideoGeometry::ComponentMode;
 
     explicit VQX3VideoComponentViewController(const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3VideoComponentViewController() override;

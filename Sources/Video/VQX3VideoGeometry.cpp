@@ -36,14 +36,14 @@ bool isVideoPinningAllowed(bool verdakLayoutInitialized, bool auxilliaryViewIsHo
     return verdakLayoutInitialized && !auxilliaryViewIsHovered && width >= PinningMinimumWidth;
 }
 
-double selfViewHeight(unsigned mode, double componentHeight) {
-    if (mode == 2) {
+double selfViewHeight(ComponentMode mode, double componentHeight) {
+    if (mode == ComponentMode::Roster) {
         return 65.0;
     }
     return double(0.13333334f) * componentHeight + 36.0;
 }
 
-QSizeF selfViewSize(unsigned mode, double componentHeight, const QSizeF& frameSize) {
+QSizeF selfViewSize(ComponentMode mode, double componentHeight, const QSizeF& frameSize) {
     const double height = selfViewHeight(mode, componentHeight);
     return QSizeF(height * ratioForFrameSize(frameSize.width(), frameSize.height()), height);
 }

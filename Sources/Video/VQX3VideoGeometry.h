@@ -19,6 +19,10 @@ inline constexpr double BadgeDragDistance = 5.0;
 // The corners of the self-view, numbered as the user defaults and tests know them.
 enum class Corner : unsigned { TopLeft = 1, TopRight = 2, BottomRight = 3, BottomLeft = 4 };
 
+// Where the video component is shown: in a window of its own, as the conference
+// window's main content, or in the roster panel.
+enum class ComponentMode : int { Detached = 0, Main = 1, Roster = 2 };
+
 // Width over height of a frame; 16:9 for a frame without a height (or not finite).
 double ratioForFrameSize(double width, double height);
 
@@ -37,8 +41,8 @@ bool isVideoPinningAllowed(bool verdakLayoutInitialized, bool auxilliaryViewIsHo
 
 // The self-view's height: 65 in the roster panel (mode 2), else a share of the
 // component's height; its width follows the camera frame's ratio.
-double selfViewHeight(unsigned mode, double componentHeight);
-QSizeF selfViewSize(unsigned mode, double componentHeight, const QSizeF& frameSize);
+double selfViewHeight(ComponentMode mode, double componentHeight);
+QSizeF selfViewSize(ComponentMode mode, double componentHeight, const QSizeF& frameSize);
 
 // The corner nearest to the self-view's centre. A centre exactly on a middle line
 // counts as top or right.

@@ -19,10 +19,13 @@ enum class KXCallLogActionType : int {
     IncomingOther = 6, // a second incoming kind, shown as incoming
 };
 
+// What address a party of a logged call carries: a network address, a user address, or
+// neither.
+enum class KXCallLogParticipantSourceType : int { None = 0, NetworkAddress = 1, UserAddress = 2 };
+
 // One party of a logged call.
 struct KXCallLogParticipant {
-    // 1 a network address, 2 a user address, anything else neither.
-    int sourceType = 0;
+    KXCallLogParticipantSourceType sourceType = KXCallLogParticipantSourceType::None;
     QString displayName;
     QString remoteNumber;
 };

@@ -34,7 +34,7 @@ SimulatedCallLogServer& server() { return SimulatedDeployment::shared().store<Si
 QString participantsText(const QList<KXCallLogParticipant>& participants) {
     QJsonArray array;
     for (const auto& p : participants) {
-        array.append(QJsonObject{{QStringLiteral("sourceType"), p.sourceType},
+        array.append(QJsonObject{{QStringLiteral("sourceType"), int(p.sourceType)},
                                  {QStringLiteral("displayName"), p.displayName},
                                  {QStringLiteral("remoteNumber"), p.remoteNumber}});
     }
@@ -45,7 +45,7 @@ QList<KXCallLogParticipant> participantsFrom(const QString& text) {
     QList<KXCallLogParticipant> participants;
     for (const auto& value : QJsonDocument::fromJson(text.toUtf8()).array()) {
         const auto object = value.toObject();
-        participants.append({object.value(QStringLiteral("sourceType")).toInt(),
+        participants.append({KXCallLogParticipantSourceType(object.value(QStringLiteral("sourceType")).toInt()),
                              object.value(QStringLiteral("displayName")).toString(),
                              object.value(QStringLiteral("remoteNumber")).toString()});
     }
@@ -365,7 +365,8 @@ void KXCallLogService::load() {
         item.endTime = entry.startTime.addMSecs(qint64(entry.durationInSeconds * 1000));
         item.totalDurationInSeconds = entry.durationInSeconds;
         item.isConference = entry.isConference;
-        item.remoteParticipants.append({1, entry.displayName, entry.remoteNumber});
+        item.remoteParticipants.append(
+            {KXCallLogParticipantSourceType::NetworkAddress, entry.displayName, entry.remoteNumber});
         initial.append(item);
     }
     std::weak_ptr<KXCallLogService> weak = weak_from_this();
@@ -465,7 +466,8 @@ void KXCallLogService::logEndedCall(const KXCall& call, const QDateTime& endTime
     item.endTime = endTime;
     item.totalDurationInSeconds = answered ? startTime.msecsTo(endTime) / 1000.0 : 0;
     item.isConference = call.isConference();
-    item.remoteParticipants.append({1, call.remoteDisplayName(), call.remoteNumber()});
+    item.remoteParticipants.append(
+        {KXCallLogParticipantSourceType::NetworkAddress, call.remoteDisplayName(), call.remoteNumber()});
     addCallLog(item);
 }
 

@@ -721,9 +721,9 @@ void KXCall::updateVideoChannels(KXVideoMode mode) {
             }
             m_videoChannels.append(channel);
         }
-        m_incomingVideoStatus = 2;
+        m_incomingVideoStatus = KXIncomingVideoStatus::Offered;
     } else {
-        m_incomingVideoStatus = 0;
+        m_incomingVideoStatus = KXIncomingVideoStatus::Unknown;
     }
     m_conference->assignVideoChannels(m_videoChannels);
     const auto channels = m_videoChannels;
@@ -745,7 +745,7 @@ void KXCall::handleOffered(const QString& fromAddress, const QString& fromDispla
     const SimulatedIncomingCallDetails details = m_backend->incomingCallDetails(m_dialogId);
     m_alertType = KXCallAlertType(details.alertType);
     m_canAutoAnswer = details.canAutoAnswer;
-    m_incomingVideoStatus = details.videoOffered ? 2 : 1;
+    m_incomingVideoStatus = details.videoOffered ? KXIncomingVideoStatus::Offered : KXIncomingVideoStatus::NotOffered;
     if (!details.forwarderDisplayName.isEmpty()) {
         m_forwardingInformation =
             std::make_shared<KXForwardingInformation>(details.forwarderDisplayName, details.forwardingCause);

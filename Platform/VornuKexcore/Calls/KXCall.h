@@ -71,7 +71,7 @@ public:
     bool canAutoAnswer() const { return m_canAutoAnswer; }
     // 1 the offer is audio only, 2 the caller offers video or video is being received, 0
     // otherwise.
-    int incomingVideoStatus() const { return m_incomingVideoStatus; }
+    KXIncomingVideoStatus incomingVideoStatus() const { return m_incomingVideoStatus; }
     KXVideoMode videoMode() const { return m_videoMode; }
     QString lineAppearanceOwnerAddress() const { return m_lineAppearanceOwner; }
     qint64 lineAppearanceId() const { return m_lineAppearanceId; }
@@ -178,7 +178,7 @@ private:
     QString m_lineAppearanceOwner;
     qint64 m_lineAppearanceId = -1;
     KXCallAlertType m_alertType = KXCallAlertType::Normal;
-    int m_incomingVideoStatus = 0;
+    KXIncomingVideoStatus m_incomingVideoStatus = KXIncomingVideoStatus::Unknown;
     int m_receiveChannelCount = 1;
     KXVideoMode m_videoMode = KXVideoMode::None;
     bool m_incoming = false;

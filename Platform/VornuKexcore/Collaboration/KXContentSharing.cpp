@@ -23,6 +23,18 @@ using Op = SimulatedCollaborationOperation;
 SimulatedCollaborationServer& collaborationServer() {
     return SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
 }
+
+KXApplicationWindowState applicationWindowState(ScreenCapture::WindowState state) {
+    switch (state) {
+    case ScreenCapture::WindowState::Hidden:
+        return KXApplicationWindowState::Minimized;
+    case ScreenCapture::WindowState::Shown:
+        return KXApplicationWindowState::Restored;
+    case ScreenCapture::WindowState::Gone:
+        return KXApplicationWindowState::Destroyed;
+    }
+    return KXApplicationWindowState::Unknown;
+}
 } // namespace
 
 KXContentSharing::KXContentSharing(Token, qint64 callId, std::shared_ptr<KXCollaborationParticipants> participants)
@@ -188,7 +200,8 @@ void KXContentSharing::startCapture(CaptureMode mode, const QRect& area, quint32
         [server, callId](const uchar* bits, int width, int height, int bytesPerLine) {
             server->receiveFrame(callId, bits, width, height, bytesPerLine);
         },
-        [weak](int state) {
+        [weak](ScreenCapture::WindowState captured) {
+            const KXApplicationWindowState state = applicationWindowState(captured);
             dispatchMain([weak, state] {
                 auto self = weak.lock();
                 if (!self || !self->m_presenting) {

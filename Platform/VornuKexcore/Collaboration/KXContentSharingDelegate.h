@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/VornuKexcore/KXTypes.h"
+
 #include <QRect>
 #include <QSizeF>
 
@@ -21,8 +23,7 @@ public:
     virtual void contentSharingDidReceiveCursorPosition(const Sharing&, const QPointF&) {}
     virtual void contentSharingDidReceiveSharingFrame(const Sharing&, const QSizeF&) {}
     virtual void contentSharingDidChangeSharingFrame(const Sharing&, const QRect&) {}
-    // 0 unknown, 1 minimised, 2 restored, 3 destroyed.
-    virtual void contentSharingDidChangeApplicationWindowState(const Sharing&, int) {}
+    virtual void contentSharingDidChangeApplicationWindowState(const Sharing&, KXApplicationWindowState) {}
     virtual void contentSharingDidChangeCapabilities(const Sharing&) {}
 };
 

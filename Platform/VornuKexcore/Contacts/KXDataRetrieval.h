@@ -105,12 +105,16 @@ private:
 template <class T>
 class KXDataRetrievalWatcherOf;
 
+// How a watcher's contents changed: items added, the whole content replaced, items
+// removed, or everything removed.
+enum class KXDataRetrievalChangeType : int { Added = 0, Updated = 1, Removed = 2, Cleared = 3 };
+
 template <class T>
 class KXDataRetrievalWatcherOfDelegate {
 public:
     virtual ~KXDataRetrievalWatcherOfDelegate() = default;
-    virtual void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXDataRetrievalWatcherOf<T>>&, int,
-                                                       const QList<std::shared_ptr<T>>&) {}
+    virtual void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXDataRetrievalWatcherOf<T>>&,
+                                                       KXDataRetrievalChangeType, const QList<std::shared_ptr<T>>&) {}
     virtual void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXDataRetrievalWatcherOf<T>>&) {}
     virtual void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXDataRetrievalWatcherOf<T>>&,
                                                       const Error&) {}
@@ -122,7 +126,7 @@ template <class T>
 class KXDataRetrievalWatcherOf : public std::enable_shared_from_this<KXDataRetrievalWatcherOf<T>> {
 public:
     using Delegate = KXDataRetrievalWatcherOfDelegate<T>;
-    enum ChangeType : int { Added = 0, Updated = 1, Removed = 2 };
+    using ChangeType = KXDataRetrievalChangeType;
 
     QList<std::shared_ptr<T>> snapshot() const { return m_snapshot; }
     bool completed() const { return m_completed; }
@@ -152,7 +156,7 @@ public:
         }
         m_snapshot.append(items);
         for (const auto& delegate : live()) {
-            delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), Added, items);
+            delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), ChangeType::Added, items);
         }
     }
     // A live retrieval's whole new content; reported also after completion.
@@ -162,7 +166,7 @@ public:
         }
         m_snapshot = items;
         for (const auto& delegate : live()) {
-            delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), Updated, items);
+            delegate->dataRetrievalWatcherContentsDidChange(this->shared_from_this(), ChangeType::Updated, items);
         }
     }
     void complete() {
@@ -180,7 +184,7 @@ public:
         if (m_cancelled || items.isEmpty()) {
             return;
         }
-        if (type == Added) {
+        if (type == ChangeType::Added) {
             m_snapshot.append(items);
         } else {
             m_snapshot.removeIf([&](const auto& item) { return items.contains(item); });

@@ -28,9 +28,16 @@ std::optional<Error> errorFor(int code) {
 }
 
 // A conversation the server does not hold yet, and one it does.
-constexpr int kConversationDraft = 0;
-constexpr int kConversationStarted = 5;
+constexpr auto kConversationDraft = KXMessagingConversationStatus::Draft;
+constexpr auto kConversationStarted = KXMessagingConversationStatus::Started;
 constexpr int kPageSize = 15;
+
+// The provider types as the delegate and the server number them.
+constexpr int kMultimediaMessaging = int(KXMessagingProviderType::MultimediaMessaging);
+constexpr int kCloudMessaging = int(KXMessagingProviderType::CloudMessaging);
+bool isKnownProviderType(int providerType) {
+    return providerType == kMultimediaMessaging || providerType == kCloudMessaging;
+}
 } // namespace
 
 // --- KXMessagingConversation -----------------------------------------------------
@@ -770,7 +777,7 @@ void KXMessagingService::reportProvider(int providerType) {
 
 void KXMessagingService::reportRoutableDomains(int providerType) {
     auto delegate = m_delegate.lock();
-    if (!delegate || (providerType != 0 && providerType != 1)) {
+    if (!delegate || !isKnownProviderType(providerType)) {
         return;
     }
     const auto self = shared_from_this();
@@ -780,11 +787,11 @@ void KXMessagingService::reportRoutableDomains(int providerType) {
 }
 
 bool KXMessagingService::serviceAvailable() const {
-    return serviceAvailableForProviderType(0) || serviceAvailableForProviderType(1);
+    return serviceAvailableForProviderType(kMultimediaMessaging) || serviceAvailableForProviderType(kCloudMessaging);
 }
 
 bool KXMessagingService::serviceAvailableForProviderType(int providerType) const {
-    return (providerType == 0 || providerType == 1) && server().isProviderAvailable(providerType);
+    return isKnownProviderType(providerType) && server().isProviderAvailable(providerType);
 }
 
 KXMessagingLimits KXMessagingService::messagingLimitsForProviderType(int providerType) const {
@@ -807,7 +814,8 @@ KXMessagingService::retrieveConversationCapabilityForProviderType(int providerTy
 
 std::shared_ptr<KXCapability> KXMessagingService::searchConversationCapabilityForProviderType(int providerType) const {
     // Only the messaging server searches its messages.
-    return KXCapability::when(providerType == 0 && serviceAvailableForProviderType(0),
+    return KXCapability::when(providerType == kMultimediaMessaging &&
+                                  serviceAvailableForProviderType(kMultimediaMessaging),
                               KXCapabilityDenialReason::NotSupported);
 }
 
@@ -821,7 +829,7 @@ QStringList KXMessagingService::routableDomainsForProviderType(int providerType)
         return *configured;
     }
     const auto at = m_self.indexOf(QLatin1Char('@'));
-    if (providerType != 0 || at < 0) {
+    if (providerType != kMultimediaMessaging || at < 0) {
         return {};
     }
     return {m_self.mid(at + 1)};
@@ -831,7 +839,8 @@ QString KXMessagingService::selfAddressForProviderType(int) const { return m_sel
 
 std::shared_ptr<KXCapability> KXMessagingService::updateRefreshModeCapability() const {
     // The messaging server polls; the cloud service pushes its news.
-    return KXCapability::when(serviceAvailableForProviderType(0), KXCapabilityDenialReason::NotSignedIn);
+    return KXCapability::when(serviceAvailableForProviderType(kMultimediaMessaging),
+                              KXCapabilityDenialReason::NotSignedIn);
 }
 
 void KXMessagingService::setRefreshMode(unsigned refreshMode, KXMessagingCompletion completion) {
@@ -890,7 +899,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
             }
         }
         if (watcher->completed()) {
-            watcher->change(KXConversationWatcher::Added, found);
+            watcher->change(KXConversationWatcher::ChangeType::Added, found);
         } else {
             watcher->add(found);
             watcher->complete();
@@ -1032,7 +1041,7 @@ void KXMessagingService::removeConversation(const std::shared_ptr<KXMessagingCon
             // The retrievals hear that the conversation is gone.
             for (const auto& weakWatcher : self->m_watchers) {
                 if (auto watcher = weakWatcher.lock()) {
-                    watcher->change(KXConversationWatcher::Removed, {conversation});
+                    watcher->change(KXConversationWatcher::ChangeType::Removed, {conversation});
                 }
             }
         }
@@ -1053,8 +1062,8 @@ int KXMessagingService::numberOfConversationsWithUnreadContentForProviderType(in
 }
 
 int KXMessagingService::numberOfConversationsWithUnreadContent() const {
-    return numberOfConversationsWithUnreadContentForProviderType(0) +
-           numberOfConversationsWithUnreadContentForProviderType(1);
+    return numberOfConversationsWithUnreadContentForProviderType(kMultimediaMessaging) +
+           numberOfConversationsWithUnreadContentForProviderType(kCloudMessaging);
 }
 
 int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(int providerType) const {
@@ -1068,8 +1077,8 @@ int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccessFor
 }
 
 int KXMessagingService::numberOfConversationsWithUnreadContentSinceLastAccess() const {
-    return numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(0) +
-           numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(1);
+    return numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(kMultimediaMessaging) +
+           numberOfConversationsWithUnreadContentSinceLastAccessForProviderType(kCloudMessaging);
 }
 
 void KXMessagingService::reportUnreadCounts() {
@@ -1122,7 +1131,7 @@ void KXMessagingService::handleServerEvent(int kind, const QString& conversation
         for (const auto& weak : m_watchers) {
             auto watcher = weak.lock();
             if (watcher && !watcher->snapshot().contains(conversation)) {
-                watcher->change(KXConversationWatcher::Added, {conversation});
+                watcher->change(KXConversationWatcher::ChangeType::Added, {conversation});
             }
         }
         Q_UNUSED(known);
@@ -1147,7 +1156,7 @@ void KXMessagingService::handleServerEvent(int kind, const QString& conversation
         if (auto conversation = m_conversations.take(conversationId)) {
             for (const auto& weak : m_watchers) {
                 if (auto watcher = weak.lock()) {
-                    watcher->change(KXConversationWatcher::Removed, {conversation});
+                    watcher->change(KXConversationWatcher::ChangeType::Removed, {conversation});
                 }
             }
         }

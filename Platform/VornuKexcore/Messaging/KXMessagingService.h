@@ -34,6 +34,10 @@ struct KXMessagingParticipantPhoneNumber {
 // and the cloud messaging service. The numbers are the service's.
 enum class KXMessagingProviderType : int { MultimediaMessaging = 0, CloudMessaging = 1 };
 
+// Where a conversation stands on the server: the numbers below FirstActive are drafts the
+// server does not hold yet; a started conversation is active.
+enum class KXMessagingConversationStatus : int { Draft = 0, FirstActive = 4, Started = 5 };
+
 // One person of a conversation, with the names, numbers and picture the server gives.
 class KXMessagingParticipant : public std::enable_shared_from_this<KXMessagingParticipant> {
 public:
@@ -220,11 +224,11 @@ public:
 
     QString conversationId() const { return m_conversationId; }
     int providerType() const { return m_providerType; }
-    int status() const { return m_status; }
+    KXMessagingConversationStatus status() const { return m_status; }
     QString subject() const { return m_subject; }
     bool isMultiParty() const { return m_participants.size() > 2; }
     bool isClosed() const { return m_closed; }
-    bool isActive() const { return m_status >= 4; }
+    bool isActive() const { return m_status >= KXMessagingConversationStatus::FirstActive; }
     QList<std::shared_ptr<KXMessagingParticipant>> participants() const { return m_participants; }
     QList<std::shared_ptr<KXMessagingParticipant>> allParticipants() const { return m_allParticipants; }
     int unreadMessageCount() const { return m_unread; }
@@ -304,7 +308,7 @@ private:
     std::weak_ptr<KXMessagingService> m_service;
     QString m_conversationId;
     int m_providerType = 0;
-    int m_status = 0;
+    KXMessagingConversationStatus m_status = KXMessagingConversationStatus::Draft;
     QString m_subject;
     QStringList m_draftAddresses;
     QList<std::shared_ptr<KXMessagingParticipant>> m_participants;

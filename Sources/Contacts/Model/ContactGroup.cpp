@@ -382,7 +382,8 @@ void ContactGroup::contactGroupDidRemoveContacts(const std::shared_ptr<KXContact
 struct ContactGroupManager::WatcherDelegate : KXDataRetrievalWatcherOfDelegate<KXContactGroup> {
     ContactGroupManager* owner = nullptr;
     void dataRetrievalWatcherContentsDidChange(const std::shared_ptr<KXDataRetrievalWatcherOf<KXContactGroup>>& watcher,
-                                               int, const QList<std::shared_ptr<KXContactGroup>>&) override {
+                                               KXDataRetrievalChangeType,
+                                               const QList<std::shared_ptr<KXContactGroup>>&) override {
         if (owner) {
             owner->dataRetrievalWatcherContentsDidChange(watcher);
         }

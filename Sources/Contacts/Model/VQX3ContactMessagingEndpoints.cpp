@@ -4,6 +4,7 @@
 #include "VQX3ContactUtils.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ QList<VQX3ContactEndpoint> VQX3Contact::validMessagingEndpoints() const {
     for (unsigned type : messaging->enabledProviderTypes()) {
         const auto mails = validEndpoints(*this, data().emailAddresses, type, messagingEndpointFromEmail);
         const auto ims = validEndpoints(*this, data().IMAddresses, type, &VQX3ContactEndpoint::fromIMField);
-        if (type == 1) {
+        if (type == unsigned(VQX3MessagingProviderType::Cloud)) {
             append(ims);
             append(mails);
         } else {

@@ -373,7 +373,7 @@ TEST_F(SignInTest, WrongPasswordIsAskedAgainWithAGrowingFailureCount) {
     EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::Sip), (QList<int>{0, 1, 2}));
     EXPECT_TRUE(delegate->challenges.last().retrying);
     EXPECT_EQ(client->credentialMediator()->credentialChallengeStates().value(VQXLCredentialServiceNames::Sip),
-              int(VQXLCredentialMediator::StateAccepted));
+              VQXLCredentialMediator::StateAccepted);
 }
 
 TEST_F(SignInTest, SkipSignsInWithoutSipAndCancelStopsLogin) {

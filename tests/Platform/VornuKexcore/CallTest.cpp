@@ -305,7 +305,8 @@ TEST_F(CallTest, AnIncomingCallCarriesItsAlertTypeAutoAnswerVideoOfferAndForward
         ASSERT_TRUE(call);
         EXPECT_EQ(call->alertType(), KXCallAlertType(c.alertType));
         EXPECT_EQ(call->canAutoAnswer(), c.canAutoAnswer);
-        EXPECT_EQ(call->incomingVideoStatus(), c.videoOffered ? 2 : 1);
+        EXPECT_EQ(call->incomingVideoStatus(),
+                  c.videoOffered ? KXIncomingVideoStatus::Offered : KXIncomingVideoStatus::NotOffered);
         if (c.forwarder.isEmpty()) {
             EXPECT_FALSE(call->forwardingInformation());
         } else {
@@ -333,5 +334,5 @@ TEST_F(CallTest, AnIncomingCallCarriesItsAlertTypeAutoAnswerVideoOfferAndForward
     recorder->incoming->acceptVideo(KXVideoMode::SendReceive, nullptr);
     settle();
     EXPECT_EQ(recorder->incoming->videoChannels().size(), 1);
-    EXPECT_EQ(recorder->incoming->incomingVideoStatus(), 2);
+    EXPECT_EQ(recorder->incoming->incomingVideoStatus(), KXIncomingVideoStatus::Offered);
 }

@@ -545,7 +545,7 @@ TEST_F(SipBackendTest, AVideoCallShowsTheFarEndsDecodedPicturesAndTheMeasuredSta
     auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
     ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
     auto bobCall = bob.recorder->incoming;
-    EXPECT_EQ(bobCall->incomingVideoStatus(), 2); // video offered
+    EXPECT_EQ(bobCall->incomingVideoStatus(), KXIncomingVideoStatus::Offered); // video offered
     bobCall->acceptVideo(KXVideoMode::SendReceive, nullptr);
     ASSERT_TRUE(runUntil(
         [&] {

@@ -247,7 +247,7 @@ TEST_F(CallHistoryMainWindowTest, ABridgedLineOwnersContactDetailsOpenInTheConta
     ASSERT_TRUE(controller->contactDetailsViewController());
     EXPECT_EQ(controller->contactDetailsViewController()->contact(), bob);
     EXPECT_EQ(controller->contactDetailsSource()->currentlyOpenedContact(), bob);
-    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactDetailsControllerSource::ViewContact);
+    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactTabMode::ViewContact);
     grab(QStringLiteral("lorimel-main-line-owner-details.png"));
 
     // With the messaging server enabled, the owner is messaged at the contact's default

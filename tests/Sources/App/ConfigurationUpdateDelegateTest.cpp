@@ -37,7 +37,7 @@ protected:
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         TestSupport::processEvents();
     }
-    std::shared_ptr<VQX3ConfigurationUpdateDelegate> make(unsigned type) {
+    std::shared_ptr<VQX3ConfigurationUpdateDelegate> make(VQX3ConfigurationUpdateDelegate::UpdateType type) {
         auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(type, client);
         VQX3ConfigurationUpdateDelegate::Windows windows;
         windows.showLoginStep = [this](int stepType, const QVariantMap& options,

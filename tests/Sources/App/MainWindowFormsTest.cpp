@@ -116,7 +116,7 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
         EXPECT_TRUE(tabs.contains(tab)) << tab.toStdString();
     }
     EXPECT_TRUE(controller->tabBarViewController()->homeButton()->state()) << "the first content is the dashboard";
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 1);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Home);
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-ZR"));
     EXPECT_EQ(controller->currentContentViewController()->objectName(), VQX3AutomationNexboardViewIdentifier);
@@ -155,10 +155,10 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
                                               QStringLiteral("/main-full-compact.png"));
     }
     EXPECT_FALSE(controller->currentContentViewController());
-    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 0);
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 0);
+    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), VQX3ClientViewMode::Compact);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::None);
     QTest::mouseClick(tabBar->homeButton(), Qt::LeftButton);
-    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), 1);
+    EXPECT_EQ(controller->clientMainViewController()->clientViewMode(), VQX3ClientViewMode::Full);
     EXPECT_EQ(controller->mainWindow()->height(), expandedHeight) << "and grows back";
     shoot(QStringLiteral("full"));
 
@@ -212,7 +212,7 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
               QStringList({VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier,
                            VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier}));
     EXPECT_TRUE(controller->tabBarViewController()->joinMeetingButton()->state());
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 7);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::JoinMeeting);
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest"));
     EXPECT_EQ(controller->currentContentViewController()->objectName(),

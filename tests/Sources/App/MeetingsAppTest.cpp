@@ -167,7 +167,7 @@ TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoined
             return planning != nullptr;
         },
         30000));
-    EXPECT_EQ(meetings->meetingsState(), quint64(VQX3EWSProvider::Retrieved));
+    EXPECT_EQ(meetings->meetingsState(), VQX3EWSProvider::Retrieved);
     EXPECT_TRUE(planning->isVerdakMeeting());
     ASSERT_TRUE(planning->locationData()->isJoinable());
     EXPECT_EQ(planning->dialString(), SimulatedTelephonyDemo::ConferenceNumber);

@@ -213,7 +213,8 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
     meeting->conferenceId = QStringLiteral("778899");
     meeting->virtualRoomName = QStringLiteral("Design Review");
     meeting->portalURL = QUrl(QStringLiteral("https://portal.lorimel.test"));
-    meeting->conferenceRemoteParticipants = {{1, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
+    meeting->conferenceRemoteParticipants = {
+        {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
     auto manager = std::make_shared<VQX3CallLogsManager>();
     manager->callLogServiceDidLoad(nullptr, {meeting}, 0);
     VQX3PortalCallLogDetailsView details(manager, manager->callLogItemForRow(0));

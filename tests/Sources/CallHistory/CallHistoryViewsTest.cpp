@@ -77,12 +77,14 @@ protected:
         auto carol = [&](qint64 id, int minutes) {
             auto item =
                 std::make_shared<KXCallLogItem>(*entry(id, 1, QStringLiteral("5001"), today.addSecs(-60 * minutes)));
-            item->remoteParticipants = {{1, QStringLiteral("Carol Chen"), QStringLiteral("5001")}};
+            item->remoteParticipants = {
+                {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Carol Chen"), QStringLiteral("5001")}};
             return KXCallLogItemPtr(item);
         };
         auto dave = std::make_shared<KXCallLogItem>(
             *entry(20, 4, QStringLiteral("5002"), today.addSecs(-7200), QStringLiteral("4200"), 125));
-        dave->remoteParticipants = {{2, QStringLiteral("Dave Diaz"), QStringLiteral("5002")}};
+        dave->remoteParticipants = {
+            {KXCallLogParticipantSourceType::UserAddress, QStringLiteral("Dave Diaz"), QStringLiteral("5002")}};
         manager->callLogServiceDidLoad(nullptr, {meeting, carol(11, 10), carol(12, 20), dave}, 0);
     }
 

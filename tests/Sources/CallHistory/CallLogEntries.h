@@ -20,7 +20,7 @@ inline KXCallLogItemPtr entry(qint64 id, int type, const QString& number, const 
     item->startTime = start;
     item->endTime = start.isValid() ? start.addSecs(qint64(duration)) : QDateTime();
     item->totalDurationInSeconds = duration;
-    item->remoteParticipants.append({1, QString(), number});
+    item->remoteParticipants.append({KXCallLogParticipantSourceType::NetworkAddress, QString(), number});
     return item;
 }
 

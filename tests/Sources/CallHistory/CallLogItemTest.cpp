@@ -89,7 +89,8 @@ TEST_F(CallLogItemTest, TheLatestMemberIsTheOneThatStartedLast) {
 
 TEST_F(CallLogItemTest, NamesOfPartiesGroupsAndRooms) {
     auto unknown = std::make_shared<KXCallLogItem>(*entry(1, 1, QStringLiteral("5000"), Monday));
-    unknown->remoteParticipants = {{3, QStringLiteral("Hidden"), QStringLiteral("5000")}};
+    unknown->remoteParticipants = {
+        {KXCallLogParticipantSourceType(3), QStringLiteral("Hidden"), QStringLiteral("5000")}};
     EXPECT_EQ(VQX3CallLogItem(unknown).recipientDisplayNameForContact(nullptr), QStringLiteral("Unknown"));
 
     VQX3CallLogItem byNumber(entry(2, 1, QStringLiteral("5000"), Monday));

@@ -40,8 +40,9 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
     meeting.virtualRoomName = QStringLiteral("Design Review");
     meeting.portalURL = QUrl(QStringLiteral("https://portal.lorimel.test/room"));
     meeting.localUserName = QStringLiteral("Alice Archer");
-    meeting.conferenceRemoteParticipants = {{1, QStringLiteral("Bob Brandt"), QStringLiteral("bob")},
-                                            {1, QString(), QStringLiteral("carol")}};
+    meeting.conferenceRemoteParticipants = {
+        {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Bob Brandt"), QStringLiteral("bob")},
+        {KXCallLogParticipantSourceType::NetworkAddress, QString(), QStringLiteral("carol")}};
     service->addCallLog(meeting);
     service->addCallLog(*entry(0, 1, QStringLiteral("5001"), QDateTime::currentDateTime().addSecs(-60)));
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->callLogsCount() == 2; }));

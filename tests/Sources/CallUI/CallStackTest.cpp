@@ -549,14 +549,16 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
                session->conferenceLocalParticipant();
     }));
     settle();
-    EXPECT_EQ(session->conferenceParticipantCameraBlockMode(), 0);
+    EXPECT_EQ(session->conferenceParticipantCameraBlockMode(), VQX3CameraBlockMode::Unrestricted);
     EXPECT_FALSE(session->videoBlockAllowed()) << "an audio call has no video to block";
 
     // Lecture mode, the local user not the lecturer: the camera is the lecturer's.
     bridge->setLectureModeActive(true);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return session->conferenceParticipantCameraBlockMode() == 2; }));
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::LectureMode; }));
     bridge->setLectureModeActive(false);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return session->conferenceParticipantCameraBlockMode() == 0; }));
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
     session->endCall();
     settle();
 }

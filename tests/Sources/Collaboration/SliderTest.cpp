@@ -36,8 +36,8 @@ TEST(SliderTest, RequestsForOneSlideShareOneFetchAndCancellingOneLeavesTheOthers
     EXPECT_EQ(slider->slideNumbers(), (QList<quint32>{1, 2, 3}));
 
     Answer first, second;
-    auto request = slider->imageForSlideNumber(3, VQX3Slider::Thumbnail, into(first));
-    slider->imageForSlideNumber(3, VQX3Slider::Thumbnail, into(second));
+    auto request = slider->imageForSlideNumber(3, VQX3SliderImageType::Thumbnail, into(first));
+    slider->imageForSlideNumber(3, VQX3SliderImageType::Thumbnail, into(second));
     ASSERT_TRUE(request);
     EXPECT_EQ(slideNumbered(sdk, 3)->fetchCount(0), 1);
     // The first is given up: it ends at once with 1105; the second still gets the image.
@@ -49,7 +49,7 @@ TEST(SliderTest, RequestsForOneSlideShareOneFetchAndCancellingOneLeavesTheOthers
     EXPECT_FALSE(second.error);
     // Cached now: answered at once, without a request.
     Answer cached;
-    EXPECT_FALSE(slider->imageForSlideNumber(3, VQX3Slider::Thumbnail, into(cached)));
+    EXPECT_FALSE(slider->imageForSlideNumber(3, VQX3SliderImageType::Thumbnail, into(cached)));
     EXPECT_TRUE(cached.done);
     EXPECT_EQ(slideNumbered(sdk, 3)->fetchCount(0), 1);
     // Cancelling a request that already ended changes nothing.
@@ -57,7 +57,7 @@ TEST(SliderTest, RequestsForOneSlideShareOneFetchAndCancellingOneLeavesTheOthers
 
     // The last request for an image cancels its fetch and ends with the SDK's answer.
     Answer lone;
-    auto only = slider->imageForSlideNumber(2, VQX3Slider::Content, into(lone));
+    auto only = slider->imageForSlideNumber(2, VQX3SliderImageType::Content, into(lone));
     only->cancel();
     ASSERT_TRUE(TestSupport::runUntil([&] { return lone.done; }));
     EXPECT_TRUE(lone.image.isNull());
@@ -65,7 +65,7 @@ TEST(SliderTest, RequestsForOneSlideShareOneFetchAndCancellingOneLeavesTheOthers
 
     // No slide with that number: the request fails rather than waiting for ever.
     Answer missing;
-    slider->imageForSlideNumber(42, VQX3Slider::Thumbnail, into(missing));
+    slider->imageForSlideNumber(42, VQX3SliderImageType::Thumbnail, into(missing));
     ASSERT_TRUE(TestSupport::runUntil([&] { return missing.done; }));
     EXPECT_TRUE(missing.error.has_value());
 
@@ -73,10 +73,10 @@ TEST(SliderTest, RequestsForOneSlideShareOneFetchAndCancellingOneLeavesTheOthers
     SimulatedDeployment::shared().store<SimulatedCollaborationServer>().failNext(
         SimulatedCollaborationOperation::FetchSlide);
     Answer failed;
-    slider->imageForSlideNumber(1, VQX3Slider::Thumbnail, into(failed));
+    slider->imageForSlideNumber(1, VQX3SliderImageType::Thumbnail, into(failed));
     ASSERT_TRUE(TestSupport::runUntil([&] { return failed.done; }));
     EXPECT_TRUE(failed.error.has_value());
-    EXPECT_TRUE(slider->cachedImageForSlideNumber(1, VQX3Slider::Thumbnail).isNull());
+    EXPECT_TRUE(slider->cachedImageForSlideNumber(1, VQX3SliderImageType::Thumbnail).isNull());
 }
 
 TEST(SliderTest, RemovedSlidesLeaveTheirNumbersAndCachesWithNotices) {
@@ -97,14 +97,14 @@ TEST(SliderTest, RemovedSlidesLeaveTheirNumbersAndCachesWithNotices) {
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(added.at(0).toUInt(), 3u);
     Answer thumbnail, content;
-    slider->imageForSlideNumber(3, VQX3Slider::Thumbnail, into(thumbnail));
-    slider->imageForSlideNumber(3, VQX3Slider::Content, into(content));
+    slider->imageForSlideNumber(3, VQX3SliderImageType::Thumbnail, into(thumbnail));
+    slider->imageForSlideNumber(3, VQX3SliderImageType::Content, into(content));
     ASSERT_TRUE(TestSupport::runUntil([&] { return thumbnail.done && content.done; }));
     sdk->removeSlides({3});
     TestSupport::settle();
     EXPECT_EQ(slider->slideNumbers(), QList<quint32>{4});
     EXPECT_EQ(evictedTypes, (QList<int>{0, 1}));
-    EXPECT_TRUE(slider->cachedImageForSlideNumber(3, VQX3Slider::Thumbnail).isNull());
+    EXPECT_TRUE(slider->cachedImageForSlideNumber(3, VQX3SliderImageType::Thumbnail).isNull());
 }
 
 TEST(SliderTest, TheCacheDropsTheLeastRecentlyUsedImagePastItsLimit) {

@@ -543,7 +543,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     // join note keeps later join notes away, not the moderator's.
     VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
     VQX3UserDefaultsUtil::setNexboardVideoCallingModeratorUnmutedFlyoutDisabled(false);
-    panel->showFlyoutWithMode(0);
+    panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoin);
     ASSERT_TRUE(panel->isFlyoutVisible());
     auto* flyout = panel->videoCallingFlyout();
     EXPECT_TRUE(flyout->changeBehaviourButton()->isVisibleTo(flyout)) << "mode 0 offers the settings";
@@ -551,9 +551,9 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     flyout->showAgainCheckBox()->click();
     EXPECT_FALSE(panel->isFlyoutVisible());
     EXPECT_TRUE(VQX3UserDefaultsUtil::isNexboardVideoCallingFlyoutDisabled());
-    panel->showFlyoutWithMode(1);
+    panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoinProvisioned);
     EXPECT_FALSE(panel->isFlyoutVisible());
-    panel->showFlyoutWithMode(2);
+    panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::UnmutedByModerator);
     ASSERT_TRUE(panel->isFlyoutVisible());
     EXPECT_FALSE(panel->videoCallingFlyout()->changeBehaviourButton()->isVisibleTo(panel->videoCallingFlyout()));
 

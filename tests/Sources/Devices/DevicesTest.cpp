@@ -458,7 +458,7 @@ TEST_F(DeviceModelTest, ACameraTheSystemRefusesRevokesVideoPermissionUntilItOpen
 
     QList<bool> answers;
     Handler::requestPermissionForMediaTypeIfNeeded(Handler::Video, [&](bool granted) { answers << granted; });
-    Handler::requestPermissionForMediaTypeIfNeeded(7, [&](bool granted) { answers << granted; });
+    Handler::requestPermissionForMediaTypeIfNeeded(Handler::MediaType(7), [&](bool granted) { answers << granted; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return !answers.isEmpty(); }));
     TestSupport::processEvents();
     EXPECT_EQ(answers, QList<bool>({false})) << "an unknown media type is never answered";
@@ -466,7 +466,7 @@ TEST_F(DeviceModelTest, ACameraTheSystemRefusesRevokesVideoPermissionUntilItOpen
     // The microphone alert is its own; an unknown type shows none.
     alerts.clear();
     Handler::showErrorAlertForMediaType(Handler::Audio);
-    Handler::showErrorAlertForMediaType(5);
+    Handler::showErrorAlertForMediaType(Handler::MediaType(5));
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_EQ(alerts.first(), QStringLiteral("Lorimel Calling is Disabled"));
 

@@ -136,13 +136,13 @@ TEST_F(ContactDetailsNavigationTest, AContactOpensForwardIntoItsDetailsAndBackTo
     QWidget* list = controller->contactsListViewController();
     ASSERT_TRUE(list);
     EXPECT_EQ(dataView(), list);
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 3);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Contacts);
 
     controller->contactsTableViewDataProviderDidRequestDetailsForContact(nullptr, contact);
     auto* pane = controller->contactDetailsViewController();
     ASSERT_TRUE(pane);
     EXPECT_EQ(dataView(), pane);
-    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), 0);
+    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactTabMode::ViewContact);
     EXPECT_EQ(controller->contactDetailsSource()->currentlyOpenedContact(), contact);
     EXPECT_TRUE(shows(Back) && shows(Edit));
     EXPECT_FALSE(shows(Add) || shows(Done));
@@ -155,18 +155,18 @@ TEST_F(ContactDetailsNavigationTest, AContactOpensForwardIntoItsDetailsAndBackTo
     click(Back);
     EXPECT_FALSE(controller->contactDetailsViewController());
     EXPECT_EQ(dataView(), list);
-    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), 5);
+    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactTabMode::NoDetails);
     EXPECT_FALSE(controller->contactDetailsSource()->currentlyOpenedContact());
     EXPECT_FALSE(toolbar()->isVisible());
     EXPECT_TRUE(controller->shouldRefreshNavigationBar());
 
     // Forward again from the Favorites list: that tab keeps its own state.
     controller->favoritesTabClicked();
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 2);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Favorites);
     controller->showContactDetailsForContact(contact);
     ASSERT_TRUE(controller->contactDetailsViewController());
     EXPECT_EQ(controller->contactDetailsSource(), controller->contactDetailsFavoritesTabSource());
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 2);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Favorites);
     controller->contactsTabClicked(); // the Contacts tab was left on its list
     EXPECT_EQ(dataView(), list);
     controller->favoritesTabClicked(); // and Favorites comes back on the contact
@@ -184,7 +184,7 @@ TEST_F(ContactDetailsNavigationTest, AnUnfinishedFormComesBackOnItsOwnEditableCo
     click(Edit);
     auto* pane = controller->contactDetailsViewController();
     ASSERT_TRUE(pane && pane->isForm());
-    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), 1);
+    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactTabMode::EditContact);
     EXPECT_TRUE(shows(Back) && shows(Done)) << "Cancel and Done";
     EXPECT_EQ(find<QPushButton>(Back)->text(), QStringLiteral("Cancel"));
     auto* field = find<QLineEdit>(FirstName);
@@ -228,7 +228,7 @@ TEST_F(ContactDetailsNavigationTest, TheAddButtonOpensANewContactFormOnlyOverThe
     controller->didClickAddButton();
     auto* pane = controller->contactDetailsViewController();
     ASSERT_TRUE(pane && pane->isForm());
-    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), 3);
+    EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactTabMode::NewContact);
     EXPECT_TRUE(shows(Add));
     EXPECT_FALSE(find<QPushButton>(Add)->isEnabled()) << "an empty form cannot be saved";
     QTest::keyClicks(find<QLineEdit>(FirstName), QStringLiteral("Carol"));
@@ -280,7 +280,7 @@ TEST_F(ContactDetailsNavigationTest, ASearchResultWithTheUsersOwnNumberCannotBeA
         SCOPED_TRACE(c.first);
         const VQX3ContactPtr result = contactWith(QString::fromLatin1(c.first), QString::fromLatin1(c.number));
         controller->contactsTableViewDataProviderDidRequestDetailsForSavableContact(nullptr, result);
-        EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), 2);
+        EXPECT_EQ(controller->contactDetailsSource()->contactTabMode(), VQX3ContactTabMode::SavableSearchResult);
         EXPECT_TRUE(shows(Back) && shows(Add)) << "Cancel and Add";
         EXPECT_FALSE(toolbar()->contactIsLoggedInUser()) << "not before the own contact came";
         waitForOwnContact();

@@ -116,7 +116,7 @@ TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndT
     auto* strip = new VQX3UserDashboardViewController(VQX3UserDashboardViewController::FullModeNibName, &window);
     window.resize(420, 60);
     window.show();
-    strip->setActiveTab(6);
+    strip->setActiveTab(VQX3DashboardTab::Messaging);
     auto* tab = strip->activeTabButton();
     const auto open = [&] {
         tab->setState(true);

@@ -99,12 +99,14 @@ protected:
 
 TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClosesOnAToggle) {
     struct Case {
-        unsigned state;
+        VQX3StagingAreaState state;
         int height;
         bool staysOpen;
     };
-    for (const Case& c : {Case{0, 140, false}, Case{1, 172, true}, Case{2, 140, true}}) {
-        SCOPED_TRACE(c.state);
+    using State = VQX3StagingAreaState;
+    for (const Case& c : {Case{State::Default, 140, false}, Case{State::NewContactGroup, 172, true},
+                          Case{State::AddToSelectedGroup, 140, true}}) {
+        SCOPED_TRACE(int(c.state));
         bar->setState(c.state);
         controller->toggleConferenceStagingArea();
         ASSERT_TRUE(controller->isStagingAreaAnimating());
@@ -112,10 +114,11 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
         ASSERT_TRUE(waitForAnimation());
         EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
         EXPECT_EQ(containerHeight(), c.height);
-        EXPECT_EQ(bar->startConversationButton()->isEnabled(), c.state == 0);
+        EXPECT_EQ(bar->startConversationButton()->isEnabled(), c.state == State::Default);
         EXPECT_TRUE(controller->stagingAreaViewController()->isVisible());
-        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(), c.state == 1);
-        if (c.state == 0) {
+        EXPECT_EQ(controller->stagingAreaViewController()->groupNameField()->isVisible(),
+                  c.state == State::NewContactGroup);
+        if (c.state == State::Default) {
             grab(controller->mainWindow(), QStringLiteral("staging-area-open"));
             controller->toggleConferenceStagingArea(true, {}, QUrl());
             ASSERT_TRUE(waitForAnimation());
@@ -136,7 +139,7 @@ TEST_F(FullModeCallsTest, OpensToTheHeightOfTheBarStateAndOnlyTheDefaultStateClo
             EXPECT_EQ(after.top(), before.top());
             EXPECT_EQ(after.height(), before.height() - (viewHeight + 1));
         }
-        EXPECT_EQ(bar->state(), 0u);
+        EXPECT_EQ(bar->state(), VQX3StagingAreaState::Default);
         EXPECT_FALSE(bar->startConversationButton()->state());
         EXPECT_TRUE(bar->startConversationButton()->isEnabled());
         EXPECT_FALSE(bar->stagingArea()->isVisible());
@@ -219,7 +222,7 @@ TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenc
     settle();
     ASSERT_TRUE(waitForAnimation());
     EXPECT_FALSE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(bar->state(), 0u);
+    EXPECT_EQ(bar->state(), VQX3StagingAreaState::Default);
 }
 
 TEST_F(FullModeCallsTest, DialPadKeysSendTheirTonesIntoTheActiveCall) {

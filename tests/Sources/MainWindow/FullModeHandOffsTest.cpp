@@ -114,14 +114,14 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     controller->switchToFavorites();
     controller->didStartSearch();
     EXPECT_EQ(controller->currentContentViewController(), controller->contactsListViewController());
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 3);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Contacts);
     EXPECT_TRUE(controller->tabBarViewController()->contactsButton()->state());
     QWidget* list = controller->currentContentViewController();
     controller->didStartSearch();
     EXPECT_EQ(controller->currentContentViewController(), list) << "already there: nothing changes";
 
     controller->switchToMessagingTab();
-    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), 6);
+    EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::Messaging);
     EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
     EXPECT_TRUE(controller->description().startsWith(QStringLiteral("VQX3FullModeMainWindowController=0x")));
     EXPECT_TRUE(controller->description().contains(QStringLiteral("currentContent=")));

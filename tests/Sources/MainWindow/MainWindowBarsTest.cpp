@@ -125,7 +125,7 @@ TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStar
 
     QTest::mouseClick(bar.startConversationButton(), Qt::LeftButton);
     EXPECT_EQ(delegate.stagingRequests, 1);
-    bar.setState(1);
+    bar.setState(VQX3StagingAreaState::NewContactGroup);
     EXPECT_EQ(bar.startConversationButton()->customToolTip(),
               QStringLiteral("Close your current setup to start a new conversation"));
     QTest::mouseClick(bar.startConversationButton(), Qt::LeftButton);
@@ -174,7 +174,7 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
         center.addObserver(VQX3MainWindowDidEnterCompactModeNotification, [&](const Notification&) { ++compact; });
     ObserverToken f =
         center.addObserver(VQX3MainWindowDidEnterFullModeNotification, [&](const Notification&) { ++full; });
-    view.setClientViewMode(0);
+    view.setClientViewMode(VQX3ClientViewMode::Compact);
     EXPECT_EQ(compact, 1);
     EXPECT_FALSE(view.dataContainer()->isVisible());
     view.setDataView(&content);
@@ -300,7 +300,7 @@ TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPa
         ASSERT_EQ(delegate.requests.size(), 2);
         EXPECT_EQ(delegate.requests.last(), std::make_tuple(true, QVariantList{QStringLiteral("bob")}, true));
 
-        bar.setState(2);
+        bar.setState(VQX3StagingAreaState::AddToSelectedGroup);
         ASSERT_TRUE(enter());
         EXPECT_FALSE(bar.overlay()->isVisible()) << "no highlight in a group mode";
         drop();

@@ -257,7 +257,7 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     panel->toggleAttachedStateAction();
     clock->advance(0.2);
     EXPECT_FALSE(panel->attached());
-    EXPECT_FALSE(controller->splitViewItemWithType(1));
+    EXPECT_FALSE(controller->splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel));
     QWidget* floating = controller->existingFeaturesManagerPanel();
     ASSERT_TRUE(floating);
     EXPECT_TRUE(floating->isVisible());
@@ -276,7 +276,7 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     panel->toggleAttachedStateAction();
     EXPECT_TRUE(panel->attached());
     EXPECT_FALSE(controller->existingFeaturesManagerPanel());
-    EXPECT_EQ(controller->splitViewItemWithType(1), panel);
+    EXPECT_EQ(controller->splitViewItemWithType(VQX3MainWindowController::SplitViewItemType::FeaturesPanel), panel);
     EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
 
     // The bridged-line request opens a closed panel first.

@@ -464,14 +464,14 @@ TEST_F(NexboardTest, TheStripsTabButtonOpensTheOptionsAndItsBadgeFollowsSendAllC
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return strip.voiceMailImageName() == QStringLiteral("message-waiting-indicator-active-normal"); }));
     EXPECT_EQ(strip.voiceMailButton()->accessibleDescription(), QStringLiteral("New messages"));
-    strip.setActiveTab(1);
+    strip.setActiveTab(VQX3DashboardTab::Home);
     grab(&strip, QStringLiteral("user-dashboard-strip"));
     server->setMessageWaiting(Alice, false);
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return strip.voiceMailImageName() == QStringLiteral("message-waiting-indicator-normal"); }));
 
     // The home tab's button opens the options popover and closes it again.
-    strip.setActiveTab(1);
+    strip.setActiveTab(VQX3DashboardTab::Home);
     auto* tabButton = strip.activeTabButton();
     EXPECT_EQ(tabButton->accessibleName(), QStringLiteral("Nexboard"));
     QTest::mouseClick(tabButton, Qt::LeftButton);
@@ -487,9 +487,9 @@ TEST_F(NexboardTest, TheStripsTabButtonOpensTheOptionsAndItsBadgeFollowsSendAllC
     ASSERT_TRUE(TestSupport::runUntil([&] { return !strip.nexboardSettingsWindowController()->isVisible(); }));
 
     // Compact mode has no title; a tab without options switches the button off.
-    strip.setActiveTab(0);
+    strip.setActiveTab(VQX3DashboardTab::None);
     EXPECT_TRUE(tabButton->isHidden());
-    strip.setActiveTab(2);
+    strip.setActiveTab(VQX3DashboardTab::Favorites);
     QTest::mouseClick(tabButton, Qt::LeftButton);
     EXPECT_FALSE(tabButton->state());
 }
@@ -539,7 +539,7 @@ TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) 
     hosts.removeAllCallLogs = [&] { ++removals; };
     VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName, mainWindow.get());
     strip.show();
-    strip.setActiveTab(4);
+    strip.setActiveTab(VQX3DashboardTab::CallHistory);
     auto* button = strip.activeTabButton();
     EXPECT_EQ(button->accessibleName(), QStringLiteral("History"));
     EXPECT_TRUE(strip.descriptionLabel()->text().isEmpty());

@@ -501,7 +501,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
 
     // While a group is made: no call-history rows, and no more people than a group holds.
     SimulatedDeployment::shared().store<SimulatedContactGroups>().setMaxMembers(3);
-    controller->bottomBarViewController()->setState(1);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::NewContactGroup);
     EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))}, VQX3ContactsDraggingState::CallHistory));
     EXPECT_FALSE(dragAndDrop(staging, {localContact(QStringLiteral("Paul")), localContact(QStringLiteral("Quinn"))}));
     auto alert = stagingAlert();
@@ -511,7 +511,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     EXPECT_EQ(staging->stagedContacts().size(), 2);
     EXPECT_TRUE(dragAndDrop(staging, {localContact(QStringLiteral("Paul"))})) << "exactly the capacity";
     EXPECT_EQ(staging->stagedContacts().size(), 3);
-    controller->bottomBarViewController()->setState(0);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
 TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBestProviderReaches) {
@@ -626,7 +626,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
 }
 
 TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) {
-    controller->bottomBarViewController()->setState(1);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::NewContactGroup);
     auto* staging = open();
     ASSERT_TRUE(staging);
     auto* name = staging->groupNameField();
@@ -666,14 +666,14 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     EXPECT_EQ(made.memberIds.size(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isConferenceStagingAreaVisible(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
-    EXPECT_EQ(controller->stagingAreaState(), 0u) << "closing leaves the group mode";
+    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::Default) << "closing leaves the group mode";
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
     EXPECT_TRUE(name->text().isEmpty());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
 
     // The same name again: after the manager's alert the name field has the focus
     // and the entries stay.
-    controller->bottomBarViewController()->setState(1);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::NewContactGroup);
     controller->showConferenceStagingAreaWithDrag(false, {}, true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
     controller->mainWindow()->activateWindow();
@@ -688,7 +688,7 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     EXPECT_TRUE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 1611)));
     EXPECT_FALSE(VQX3StagingAreaViewController::isAGroupNameRelatedError(Error(QStringLiteral("KX"), 4)));
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    controller->bottomBarViewController()->setState(0);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
 TEST_F(StagingAreaTest, ANewEntryFadesInAndTheStripScrollsToTheLastFourWhenTheyDoNotFit) {
@@ -753,7 +753,7 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return controller->isConferenceStagingAreaVisible(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
     auto* staging = controller->stagingAreaViewController();
-    EXPECT_EQ(controller->stagingAreaState(), 2u);
+    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     EXPECT_EQ(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>(), group);
     EXPECT_FALSE(staging->groupNameField()->isVisible()) << "the group has its name";
     QPushButton* add = staging->createGroupButton();
@@ -773,17 +773,17 @@ TEST_F(StagingAreaTest, GroupModeGathersContactsForTheChosenGroupOrANewOne) {
     EXPECT_FALSE(alert->message().isEmpty());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
-    EXPECT_EQ(controller->stagingAreaState(), 2u);
+    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
 
     // From the New Group item: a new group is named.
     NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->isStagingAreaAnimating(); }, 3000));
     EXPECT_TRUE(controller->isConferenceStagingAreaVisible());
-    EXPECT_EQ(controller->stagingAreaState(), 1u);
+    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
     EXPECT_TRUE(staging->stagedContacts().isEmpty()) << "group mode starts cleared";
     EXPECT_TRUE(staging->groupNameField()->isVisible());
     EXPECT_EQ(staging->createGroupButton()->text(), QStringLiteral("Create Group"));
-    controller->bottomBarViewController()->setState(0);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
 TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefuses) {
@@ -791,7 +791,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     ASSERT_TRUE(group);
     auto* staging = openForGroup(group);
     ASSERT_TRUE(staging);
-    ASSERT_EQ(controller->stagingAreaState(), 2u);
+    ASSERT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     const VQX3ContactPtr contact = bob();
     ASSERT_TRUE(contact);
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
@@ -806,7 +806,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     EXPECT_FALSE(alert->message().isEmpty());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
     EXPECT_EQ(staging->stagedContacts().size(), 1) << "the entries stay";
-    EXPECT_EQ(controller->stagingAreaState(), 2u);
+    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
     EXPECT_TRUE(server.groupsOf(stagingTestUser).first().memberIds.isEmpty());
 
     QTest::mouseClick(add, Qt::LeftButton);
@@ -816,7 +816,7 @@ TEST_F(StagingAreaTest, StagedContactsJoinTheChosenGroupAndStayWhenTheServerRefu
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isStagingAreaAnimating(); }, 3000));
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
-    EXPECT_EQ(controller->stagingAreaState(), 0u);
+    EXPECT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::Default);
     EXPECT_FALSE(controller->selectedContactsGroup().value<std::shared_ptr<ContactGroup>>()) << "the group is dropped";
     EXPECT_TRUE(VQX3UserDefaultsUtil::contactGroupExpandedWithIdentifier(QStringLiteral("Team")));
 }
@@ -827,7 +827,7 @@ TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsen
     ASSERT_TRUE(ada);
     auto* staging = openForGroup(nullptr);
     ASSERT_TRUE(staging);
-    ASSERT_EQ(controller->stagingAreaState(), 1u);
+    ASSERT_EQ(controller->stagingAreaState(), VQX3StagingAreaState::NewContactGroup);
     const VQX3ContactPtr enterprise = bob();
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{enterprise}); // needs nothing
 
@@ -919,7 +919,7 @@ TEST_F(StagingAreaTest, AnAddressBookContactBecomesAnEnterpriseContactWithConsen
     TestSupport::processEvents();
     EXPECT_EQ(stagedFirstNames(staging), QStringList{QStringLiteral("Ada")});
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
-    controller->bottomBarViewController()->setState(0);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
 TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterTheOther) {
@@ -1007,7 +1007,7 @@ TEST_F(StagingAreaTest, ContactsMissingDetailsAreCompletedInTheEditFormOneAfterT
     EXPECT_FALSE(staging->stagedContacts().first()->number().isEmpty());
     EXPECT_EQ(staging->peopleCountLabel()->text(), QStringLiteral("1 Person"));
     EXPECT_EQ(forms, 3);
-    controller->bottomBarViewController()->setState(0);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
 }
 
 TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesTheDropHighlight) {
@@ -1060,13 +1060,13 @@ TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesThe
     ASSERT_TRUE(row->isVisible());
     EXPECT_EQ(row->height(), 32);
     const int stripTop = staging->scroller()->y();
-    controller->bottomBarViewController()->setState(2);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::AddToSelectedGroup);
     staging->setupStagingAreaVisibilityForMode();
     TestSupport::processEvents();
     EXPECT_FALSE(row->isVisible());
     EXPECT_EQ(row->height(), 32);
     EXPECT_EQ(staging->scroller()->y(), stripTop) << "the hidden row keeps its place";
-    controller->bottomBarViewController()->setState(0);
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
     staging->setupStagingAreaVisibilityForMode();
     TestSupport::processEvents();
     EXPECT_LT(staging->scroller()->y(), stripTop);
@@ -1078,7 +1078,7 @@ TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheCho
     strip->setContactsManager(contacts);
     preferences()->setUseLocalContacts(true);
     ASSERT_TRUE(contacts->isContactsMenuAvailable());
-    strip->setActiveTab(3);
+    strip->setActiveTab(VQX3DashboardTab::Contacts);
     auto* button = strip->activeTabButton();
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Contacts"));
     EXPECT_EQ(button->toolTip(), QStringLiteral("Filter the list"));
@@ -1106,7 +1106,7 @@ TEST_F(StagingAreaTest, TheContactsTabButtonOffersTheContactFilterAndNamesTheCho
 
     // Without the address book the contacts tab offers no menu.
     preferences()->setUseLocalContacts(false);
-    strip->setActiveTab(3);
+    strip->setActiveTab(VQX3DashboardTab::Contacts);
     EXPECT_TRUE(button->alternateNormalImage().isNull());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(button->state());

@@ -157,7 +157,7 @@ TEST_F(EWSProviderTest, LocalEventsAndCalendarServerMeetingsMergeIntoTodayAndThe
     EXPECT_EQ(keys(provider->todaysMeetings()).mid(0, 2),
               (QStringList{QStringLiteral("local-now"), QStringLiteral("server-soon")}));
     EXPECT_FALSE(keys(provider->todaysMeetings()).contains(QStringLiteral("local-later")));
-    EXPECT_EQ(provider->meetingsState(), quint64(VQX3EWSProvider::Retrieved));
+    EXPECT_EQ(provider->meetingsState(), VQX3EWSProvider::Retrieved);
     EXPECT_GT(changes, 0);
     // Every calendar of both kinds, by title.
     QStringList titles;
@@ -224,8 +224,8 @@ TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {
     // Without local access the local side is unavailable; the server's meetings alone decide.
     store->granted = false;
     ASSERT_TRUE(startAndLoad(2, 0));
-    EXPECT_EQ(provider->ekMeetingsState(), quint64(VQX3EWSProvider::Unavailable));
-    EXPECT_EQ(provider->meetingsState(), quint64(VQX3EWSProvider::Retrieved));
+    EXPECT_EQ(provider->ekMeetingsState(), VQX3EWSProvider::Unavailable);
+    EXPECT_EQ(provider->meetingsState(), VQX3EWSProvider::Retrieved);
 
     // A manager gone with a retry pending leaves nothing behind.
     provider->stop();
@@ -237,11 +237,13 @@ TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {
 
 TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
     using P = VQX3EWSProvider;
-    const std::tuple<quint64, quint64, quint64> table[] = {
-        {3, 3, 3}, {2, 2, 2}, {1, 3, 1}, {3, 1, 1}, {3, 2, 3}, {2, 3, 2}, {0, 3, 3}, {0, 0, 0}, {0, 2, 2}, {2, 0, 2},
+    using S = P::MeetingsState;
+    const S N = S::NotRetrieved, R = S::Retrieving, D = S::Retrieved, U = S::Unavailable;
+    const std::tuple<S, S, S> table[] = {
+        {U, U, U}, {D, D, D}, {R, U, R}, {U, R, R}, {U, D, U}, {D, U, D}, {N, U, U}, {N, N, N}, {N, D, D}, {D, N, D},
     };
     for (const auto& [server, local, combined] : table) {
-        EXPECT_EQ(P::combinedMeetingsState(server, local), combined) << server << "," << local;
+        EXPECT_EQ(P::combinedMeetingsState(server, local), combined) << int(server) << "," << int(local);
     }
 
     auto provider = std::make_shared<P>();
@@ -249,7 +251,7 @@ TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
     auto& center = VQX3ErrorCenter::sharedInstance();
     const auto ewsError = [](int code) { return VQX3EWSError::errorWithCode(VQX3EWSErrorCode(code)); };
     provider->ewsServiceDidFailWithErrors(*service, {ewsError(6), ewsError(10)});
-    EXPECT_EQ(provider->ewsMeetingsState(), quint64(P::Unavailable));
+    EXPECT_EQ(provider->ewsMeetingsState(), P::Unavailable);
     EXPECT_TRUE(center.hasNotification(VQX3ErrorCenter::ClientCertificateBaseType + 0));
     EXPECT_EQ(center.notifications().size(), 2);
     provider->ewsServiceDidFailWithErrors(*service, {ewsError(3), ewsError(16), ewsError(16), ewsError(42)});
@@ -258,5 +260,5 @@ TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
     EXPECT_EQ(center.notifications().size(), 4) << "one entry per type; an unknown code adds none";
     provider->ewsServiceDidChangeStateTo(*service, VQX3EWSServiceState::Discovering);
     EXPECT_TRUE(center.notifications().isEmpty());
-    EXPECT_EQ(provider->ewsMeetingsState(), quint64(P::Retrieving));
+    EXPECT_EQ(provider->ewsMeetingsState(), P::Retrieving);
 }

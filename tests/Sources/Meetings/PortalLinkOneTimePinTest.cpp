@@ -72,7 +72,7 @@ TEST_F(PortalLinkOneTimePinTest, TheLinksDataAreKeptForThePinPromptOfTheOwnRoom)
     room->setOneTimePinOwner(Alice);
     room->setModeratorPasscode(QStringLiteral("4321"));
     VQX3PortalURLData link;
-    link.action = VQX3PortalURLData::ActionCall;
+    link.action = VQX3PortalURLAction::Call;
     link.portalURL = QUrl(QStringLiteral("https://meet.example.test"));
     link.meetingID = QStringLiteral("7100");
     link.meetingPasscode = QStringLiteral("4321");

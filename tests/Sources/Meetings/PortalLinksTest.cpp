@@ -21,21 +21,22 @@ TEST(PortalLinksTest, PortalLinksGiveTheirActionBridgeNumberAndParameters) {
     struct Case {
         const char* link;
         bool accepted;
-        quint64 action;
+        VQX3PortalURLAction action;
         const char* bridge;
         const char* meetingID;
         bool presentationOnly;
     };
+    using enum VQX3PortalURLAction;
     const Case cases[] = {
-        {"vornu:call?12345&MeetingID=678&presentationOnly=yes", true, 1, "12345", "678", true},
-        {"VORNU:CALL?12345", true, 1, "12345", "", false},
-        {"vornu:///video?555&meetingid=1&MeetingID=2", true, 2, "555", "2", false},
-        {"vornu://DeviceManagement", true, 3, "", "", false},
+        {"vornu:call?12345&MeetingID=678&presentationOnly=yes", true, Call, "12345", "678", true},
+        {"VORNU:CALL?12345", true, Call, "12345", "", false},
+        {"vornu:///video?555&meetingid=1&MeetingID=2", true, Video, "555", "2", false},
+        {"vornu://DeviceManagement", true, DeviceManagement, "", "", false},
         {"vornu:call", false},
         {"vornu:call?MeetingID=678", false},
         {"vornu:dial?123", false},
         {"https://portal.example.test/call?123", false},
-        {"vornu:call?1&presentationOnly=maybe", true, 1, "1", "", false},
+        {"vornu:call?1&presentationOnly=maybe", true, Call, "1", "", false},
     };
     for (const Case& c : cases) {
         const auto data = parse(c.link);
@@ -127,7 +128,7 @@ TEST(PortalLinksTest, TheWayToJoinFollowsTheHostTheDialStringAndWhatThePortalAll
                                            QStringLiteral("4711"), QString(), VQX3VideoType::NoVideo);
     const auto mine = own.bestSuitableMeetingInfoWithUserName(QString(), false, QString(), true, true);
     ASSERT_TRUE(mine);
-    EXPECT_EQ(mine->type(), quint64(VQX3VerdakMeetingInfo::SIPUA));
+    EXPECT_EQ(mine->type(), VQX3VerdakMeetingInfo::SIPUA);
     EXPECT_TRUE(mine->pin().isEmpty());
     EXPECT_TRUE(mine->portalToken().isEmpty());
     EXPECT_EQ(mine->remoteAddress(), QStringLiteral("8200")) << "without an address the room id is dialled";
@@ -148,7 +149,7 @@ TEST(PortalLinksTest, AJoinThatCannotGoAheadStillAnswersItsCaller) {
         failure = e;
     });
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->type(), quint64(VQX3VerdakMeetingInfo::HTTPUA));
+    EXPECT_EQ(info->type(), VQX3VerdakMeetingInfo::HTTPUA);
     EXPECT_FALSE(answered);
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }));
     ASSERT_TRUE(failure);

@@ -60,14 +60,14 @@ protected:
         VQX3QIBRecordingViewController::setDeviceProvider({});
         MessagingCallsTest::TearDown();
     }
-    void openSheet(int type, const QString& microphone, const QString& camera) {
+    void openSheet(VQX3CaptureType type, const QString& microphone, const QString& camera) {
         VQX3QIBRecordingViewController::setDeviceProvider([microphone, camera] {
             return VQX3QIBRecordingViewController::Devices{microphone, camera};
         });
         sheet = std::make_unique<VQX3QIBRecordingViewController>();
         sheet->setRecordDelegate(host);
         sheet->setCaptureType(type);
-        sheet->resize(420, type == 0 ? 150 : 320);
+        sheet->resize(420, type == VQX3CaptureType::Audio ? 150 : 320);
         sheet->show();
         settle();
     }
@@ -86,9 +86,8 @@ protected:
     // Records an audio message of about that many seconds.
     void recordAudio(double seconds) {
         QTest::mouseClick(mainButton(), Qt::LeftButton);
-        EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Starting);
-        ASSERT_TRUE(TestSupport::runUntil(
-            [&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Recording; }));
+        EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Starting);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return sheet->recordingState() == VQX3RecordingState::Recording; }));
         for (double done = 0; done < seconds; done += 0.5) {
             advance(0.5);
         }
@@ -139,7 +138,7 @@ TEST(CaptureLevelTest, TheMeterFollowsTheLoudestSampleOfEachStretch) {
 }
 
 TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
-    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    openSheet(VQX3CaptureType::Audio, QStringLiteral("simulated-microphone-builtin"), QString());
     ASSERT_TRUE(mainButton()->isEnabled());
     EXPECT_EQ(sheet->mainViewHeight(), 30);
     // The pictures the main button shows, normal and under the pointer, as the sheet moves on.
@@ -170,8 +169,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     auto token = NotificationCenter::defaultCenter().addObserver(
         VQX3QIBRecordingViewController::DidFinishRecordingNotification, [&](const Notification&) { ++finished; });
     QTest::mouseClick(mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(
-        TestSupport::runUntil([&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Captured; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sheet->recordingState() == VQX3RecordingState::Captured; }));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(sheet->activeRecording());
     EXPECT_FALSE(VQX3AudioHelper::sharedInstance().qibActiveRecording());
@@ -190,20 +188,20 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
 
     // Play, pause, play to the end; the next press starts from the beginning.
     QTest::mouseClick(mainButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Playing);
+    EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Playing);
     EXPECT_EQ(mainButton()->accessibleName(), QStringLiteral("Pause"));
     EXPECT_EQ(pictures(mainButton()), QStringLiteral("qib-ca-pause-n/qib-ca-pause-h"));
     QTest::mouseClick(mainButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Captured);
+    EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Captured);
     QTest::mouseClick(mainButton(), Qt::LeftButton);
     sheet->playerTimeDidChange(1.5, 3.0);
     EXPECT_EQ(sheet->slider()->value(), VQX3QIBRecordingViewController::SliderSteps / 2);
     EXPECT_EQ(control<QLabel>(VQX3AutomationQIBRecordingPositionLabelIdentifier)->text(), QStringLiteral("0:01"));
     sheet->playerTimeDidChange(3.0, 3.0);
-    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Captured);
+    EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Captured);
     EXPECT_EQ(sheet->slider()->value(), sheet->slider()->maximum());
     QTest::mouseClick(mainButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Playing);
+    EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Playing);
     EXPECT_EQ(sheet->slider()->value(), 0);
 
     // Dragging the knob pauses until it is let go; the state stays.
@@ -215,7 +213,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     EXPECT_EQ(sheet->slider()->value(), VQX3QIBRecordingViewController::SliderSteps / 4);
     sheet->sliderAction(VQX3QIBRecordingViewController::SliderReleased);
     EXPECT_FALSE(sheet->sliderDragging());
-    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Playing);
+    EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Playing);
 
     const QString path = sheet->url().toLocalFile();
     control<QPushButton>(VQX3AutomationQIBRecordingWindowUseButtonIdentifier)->click();
@@ -223,7 +221,7 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
 }
 
 TEST_F(CapturePlaybackTest, ADeviceChangeWhileReadyDecidesWhetherRecordingIsPossible) {
-    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    openSheet(VQX3CaptureType::Audio, QStringLiteral("simulated-microphone-builtin"), QString());
     ASSERT_TRUE(mainButton()->isEnabled());
     VQX3QIBRecordingViewController::setDeviceProvider([] { return VQX3QIBRecordingViewController::Devices{}; });
     NotificationCenter::defaultCenter().post(VQX3MicrophoneDeviceChanged);
@@ -238,12 +236,11 @@ TEST_F(CapturePlaybackTest, ADeviceChangeWhileReadyDecidesWhetherRecordingIsPoss
 }
 
 TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
-    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    openSheet(VQX3CaptureType::Audio, QStringLiteral("simulated-microphone-builtin"), QString());
     recordAudio(1.0);
     auto call = establishCall();
     ASSERT_TRUE(call);
-    ASSERT_TRUE(
-        TestSupport::runUntil([&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Captured; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sheet->recordingState() == VQX3RecordingState::Captured; }));
     EXPECT_TRUE(sheet->url().isLocalFile()) << "a call never discards a result";
     EXPECT_FALSE(retakeButton()->isEnabled());
     calls->endAllCalls();
@@ -252,7 +249,7 @@ TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
     EXPECT_TRUE(retakeButton()->isEnabled());
 
     // A sheet that is ready says the devices are taken while a call goes on.
-    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    openSheet(VQX3CaptureType::Audio, QStringLiteral("simulated-microphone-builtin"), QString());
     ASSERT_TRUE(mainButton()->isEnabled());
     call = establishCall();
     ASSERT_TRUE(call);
@@ -273,18 +270,17 @@ TEST_F(CapturePlaybackTest, ACallStopsTheRecordingAndBlocksCaptureUntilItEnds) {
 TEST_F(CapturePlaybackTest, AnAlertingCallIsSilentWhileRecordingAndRingsAgainAfterwards) {
     ASSERT_NE(server->placeIncomingCall(QStringLiteral("bob@lorimel.test"), QStringLiteral("Bob"), Alice), 0);
     ASSERT_TRUE(TestSupport::runUntil([&] { return calls->anyCallInAlertingState(); }));
-    openSheet(0, QStringLiteral("simulated-microphone-builtin"), QString());
+    openSheet(VQX3CaptureType::Audio, QStringLiteral("simulated-microphone-builtin"), QString());
     sounds->take();
     recordAudio(1.0);
     EXPECT_TRUE(sounds->take().contains(QStringLiteral("stop:1")));
     QTest::mouseClick(mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(
-        TestSupport::runUntil([&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Captured; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sheet->recordingState() == VQX3RecordingState::Captured; }));
     EXPECT_TRUE(sounds->take().contains(QStringLiteral("play:1")));
 }
 
 TEST_F(CapturePlaybackTest, APhotoShowsTheCameraThenThePictureAndIgnoresAudioCalls) {
-    openSheet(2, QString(), QStringLiteral("simulated-camera-1"));
+    openSheet(VQX3CaptureType::Photo, QString(), QStringLiteral("simulated-camera-1"));
     EXPECT_EQ(sheet->mainViewHeight(), 202);
     ASSERT_TRUE(mainButton()->isEnabled());
     // The camera's picture arrives once the recorder has the camera.
@@ -300,8 +296,7 @@ TEST_F(CapturePlaybackTest, APhotoShowsTheCameraThenThePictureAndIgnoresAudioCal
     EXPECT_TRUE(mainButton()->isEnabled());
 
     QTest::mouseClick(mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(
-        TestSupport::runUntil([&] { return sheet->recordingState() == VQX3QIBRecordingViewController::Captured; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sheet->recordingState() == VQX3RecordingState::Captured; }));
     EXPECT_FALSE(sheet->preview()->stillImage().isNull()) << "the photo is shown";
     EXPECT_FALSE(mainButton()->isVisible());
     EXPECT_TRUE(retakeButton()->isEnabled()) << "a photo may be taken again during an audio call";
@@ -313,7 +308,7 @@ TEST_F(CapturePlaybackTest, APhotoShowsTheCameraThenThePictureAndIgnoresAudioCal
         [](const QString&, const QStringList&, std::function<void(qint64)> answer) { answer(1); });
     retakeButton()->click();
     VQX3QIBRecordingViewController::setQuestionPresenter({});
-    EXPECT_EQ(sheet->recordingState(), VQX3QIBRecordingViewController::Ready);
+    EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Ready);
     EXPECT_FALSE(QFile::exists(photo));
     EXPECT_TRUE(sheet->preview()->stillImage().isNull());
     advance(0.1);
@@ -326,7 +321,7 @@ TEST_F(CapturePlaybackTest, AVideoCallTakesThePhotoSheetsCameraUntilItGoesBackTo
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
     ASSERT_TRUE(devices);
     devices->setupMediaInterfaces(); // the simulated camera
-    openSheet(2, QString(), QStringLiteral("simulated-camera-1"));
+    openSheet(VQX3CaptureType::Photo, QString(), QStringLiteral("simulated-camera-1"));
     auto call = establishCall();
     ASSERT_TRUE(call);
     settle();
@@ -350,11 +345,11 @@ TEST(MediaPlaybackTouchBar, IsNotAvailableOnThisDesktopAndKeepsItsItemRules) {
     using Bar = VQX3MediaPlaybackTouchBarController;
     EXPECT_FALSE(Bar::touchBarAvailable());
     EXPECT_EQ(Bar::create(nullptr), nullptr);
-    EXPECT_FALSE(Bar::shownForCapture(0, Bar::PlayingState)) << "no strip to show it on";
-    EXPECT_EQ(Bar::playImageNameForState(Bar::RecordedState), QStringLiteral("ic_touchbar_play"));
-    EXPECT_EQ(Bar::playImageNameForState(Bar::PlayingState), QStringLiteral("ic_touchbar_pause"));
-    EXPECT_FALSE(Bar::hasSliderForState(Bar::RecordedState));
-    EXPECT_TRUE(Bar::hasSliderForState(Bar::PlayingState));
+    EXPECT_FALSE(Bar::shownForCapture(VQX3CaptureType::Audio, VQX3RecordingState::Playing)) << "no strip to show it on";
+    EXPECT_EQ(Bar::playImageNameForState(VQX3RecordingState::Captured), QStringLiteral("ic_touchbar_play"));
+    EXPECT_EQ(Bar::playImageNameForState(VQX3RecordingState::Playing), QStringLiteral("ic_touchbar_pause"));
+    EXPECT_FALSE(Bar::hasSliderForState(VQX3RecordingState::Captured));
+    EXPECT_TRUE(Bar::hasSliderForState(VQX3RecordingState::Playing));
     EXPECT_DOUBLE_EQ(Bar::sliderValueForTouch(50, 100, 1.0), 0.5);
     EXPECT_DOUBLE_EQ(Bar::sliderValueForTouch(50, 0, 1.0), 0);
 }

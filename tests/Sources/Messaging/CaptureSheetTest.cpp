@@ -39,7 +39,8 @@ protected:
 } // namespace
 
 TEST_F(CaptureSheetTest, WithoutADeviceItSaysSoAndRecordsNothing) {
-    for (int type : {0, 1, 2}) {
+    using Type = VQX3CaptureType;
+    for (Type type : {Type::Audio, Type::Video, Type::Photo}) {
         VQX3QIBRecordingViewController sheet;
         sheet.setRecordDelegate(host);
         sheet.setCaptureType(type);
@@ -49,18 +50,19 @@ TEST_F(CaptureSheetTest, WithoutADeviceItSaysSoAndRecordsNothing) {
         auto* error = sheet.findChild<QLabel*>(VQX3AutomationQIBRecordingErrorLabelIdentifier);
         ASSERT_TRUE(main && error);
         EXPECT_FALSE(main->accessibleName().isEmpty());
-        EXPECT_FALSE(main->isEnabled()) << type;
-        EXPECT_TRUE(error->isVisible()) << type;
+        EXPECT_FALSE(main->isEnabled()) << int(type);
+        EXPECT_TRUE(error->isVisible()) << int(type);
         EXPECT_EQ(error->text(), sheet.unavailableReason());
-        EXPECT_TRUE(error->text().contains(type == 0 ? QLatin1String("microphone") : QLatin1String("camera"))) << type;
-        if (type == 0) {
+        EXPECT_TRUE(error->text().contains(type == Type::Audio ? QLatin1String("microphone") : QLatin1String("camera")))
+            << int(type);
+        if (type == Type::Audio) {
             QImage image = sheet.grab().toImage();
             EXPECT_TRUE(image.save(TestSupport::homeDirectory() + QStringLiteral("/capture-sheet.png")));
         }
         // Even a direct press records nothing.
         sheet.recordAction();
         TestSupport::processEvents();
-        EXPECT_EQ(sheet.recordingState(), VQX3QIBRecordingViewController::Ready);
+        EXPECT_EQ(sheet.recordingState(), VQX3RecordingState::Ready);
         EXPECT_FALSE(sheet.isMediaCaptureActive());
         EXPECT_TRUE(host->added.isEmpty());
     }
@@ -69,19 +71,19 @@ TEST_F(CaptureSheetTest, WithoutADeviceItSaysSoAndRecordsNothing) {
 TEST_F(CaptureSheetTest, TheSizeLimitGivesTheRecordingTime) {
     VQX3QIBRecordingViewController audio;
     audio.setRecordDelegate(host);
-    audio.setCaptureType(0);
+    audio.setCaptureType(VQX3CaptureType::Audio);
     EXPECT_EQ(audio.maxRecordTime(), 204);
     EXPECT_EQ(audio.findChild<QLabel*>(VQX3AutomationQIBRecordingTimeLabelIdentifier)->text(), QStringLiteral("3:24"));
     VQX3QIBRecordingViewController video;
     video.setRecordDelegate(host);
-    video.setCaptureType(1);
+    video.setCaptureType(VQX3CaptureType::Video);
     EXPECT_EQ(video.maxRecordTime(), 64);
 
     // A limit below one second's worth leaves no recording time.
     host->audioSize = 5000;
     VQX3QIBRecordingViewController tiny;
     tiny.setRecordDelegate(host);
-    tiny.setCaptureType(0);
+    tiny.setCaptureType(VQX3CaptureType::Audio);
     EXPECT_EQ(tiny.maxRecordTime(), 0);
     EXPECT_FALSE(tiny.findChild<QPushButton*>(VQX3AutomationQIBRecordingWindowMainButtonIdentifier)->isEnabled());
 }
@@ -96,7 +98,7 @@ TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {
         });
     VQX3QIBRecordingViewController sheet;
     sheet.setRecordDelegate(host);
-    sheet.setCaptureType(0);
+    sheet.setCaptureType(VQX3CaptureType::Audio);
     int closed = 0;
     QObject::connect(&sheet, &VQX3QIBRecordingViewController::closeRequested, [&] { ++closed; });
 
@@ -113,7 +115,7 @@ TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {
     file.close();
     KXAudioRecorder recorder;
     sheet.recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
-    EXPECT_EQ(sheet.recordingState(), VQX3QIBRecordingViewController::Captured);
+    EXPECT_EQ(sheet.recordingState(), VQX3RecordingState::Captured);
     EXPECT_TRUE(sheet.isMediaCaptureActive());
 
     sheet.closeAction();
@@ -126,7 +128,7 @@ TEST_F(CaptureSheetTest, AResultIsKeptUntilTheUserAgreesToThrowItAway) {
     sheet.retakeAction();
     EXPECT_EQ(questions.last().second, (QStringList{"Cancel", "Retake"}));
     pending(0); // Cancel
-    EXPECT_EQ(sheet.recordingState(), VQX3QIBRecordingViewController::Captured);
+    EXPECT_EQ(sheet.recordingState(), VQX3RecordingState::Captured);
 
     sheet.useAction();
     EXPECT_EQ(host->added, QStringList{path});

@@ -1170,20 +1170,21 @@ TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDo
     VQX3MessageAttachmentController::setSaveChooser({});
 }
 TEST(CaptureMenu, FollowsTheRichContentAndActiveCallRules) {
+    using enum VQX3CaptureType;
     struct Case {
-        int type;
+        VQX3CaptureType type;
         bool rich;
         bool call;
         bool video;
         bool enabled;
     } cases[] = {
-        {0, true, false, false, true}, {1, true, false, false, true},   {2, true, false, false, true},
-        {0, true, true, false, false}, {1, true, true, false, false},   {2, true, true, false, true},
-        {2, true, true, true, false},  {0, false, false, false, false}, {2, false, false, false, false},
+        {Audio, true, false, false, true}, {Video, true, false, false, true},   {Photo, true, false, false, true},
+        {Audio, true, true, false, false}, {Video, true, true, false, false},   {Photo, true, true, false, true},
+        {Photo, true, true, true, false},  {Audio, false, false, false, false}, {Photo, false, false, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Pane::captureEntryEnabled(c.type, c.rich, c.call, c.video), c.enabled)
-            << c.type << c.rich << c.call << c.video;
+            << int(c.type) << c.rich << c.call << c.video;
     }
 }
 TEST(MessageLinks, OnlyWebPagesAndMailAddressesBecomeLinks) {

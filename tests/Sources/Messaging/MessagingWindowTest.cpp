@@ -377,7 +377,7 @@ TEST_F(MessagingWindowTest, OpeningAnotherConversationProtectsCapturedMedia) {
     auto controller = host->controller;
 
     // A shown sheet without a capture is simply closed.
-    controller->showCaptureMenuForType(0);
+    controller->showCaptureMenuForType(VQX3CaptureType::Audio);
     ASSERT_TRUE(controller->recordingMenuWindow());
     EXPECT_EQ(controller->recordingMenuWindow()->objectName(), VQX3RecordingMenuWindowIdentifier);
     EXPECT_TRUE(manager->windowManager()->isRecordingWindowVisible());
@@ -386,7 +386,7 @@ TEST_F(MessagingWindowTest, OpeningAnotherConversationProtectsCapturedMedia) {
     EXPECT_EQ(controller->messagingConversation(), withCarol);
 
     // With a recorded file waiting the user is asked first.
-    controller->showCaptureMenuForType(0);
+    controller->showCaptureMenuForType(VQX3CaptureType::Audio);
     const QString path = TestSupport::homeDirectory() + QStringLiteral("/recording.m4a");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -458,7 +458,7 @@ TEST_F(MessagingWindowTest, ClosingTheWindowWhileMediaIsCapturedAsksFirst) {
     mainWindow.setObjectName(VQX3MainWindowIdentifier);
     mainWindow.resize(400, 300);
     mainWindow.show();
-    controller->showCaptureMenuForType(0);
+    controller->showCaptureMenuForType(VQX3CaptureType::Audio);
     const QString path = TestSupport::homeDirectory() + QStringLiteral("/closing.m4a");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -14,16 +14,17 @@ using namespace VQX3NSImageExtension;
 TEST(ImageTest, ResizeGeometryFollowsScalingAndSizingRules) {
     const struct {
         QSizeF image, requested;
-        int scaling, sizing;
+        ScalingMode scaling;
+        int sizing;
         QSizeF canvas;
         QRectF source;
     } cases[] = {
-        {{200, 100}, {100, 100}, 2, 1, {100, 100}, {50, 0, 100, 100}},
-        {{200, 100}, {100, 100}, 1, 1, {100, 100}, {0, -50, 200, 200}},
-        {{200, 100}, {400, 400}, 2, 0, {200, 100}, {0, 0, 200, 100}},
-        {{200, 100}, {400, 400}, 2, 1, {400, 400}, {50, 0, 100, 100}},
-        {{50, 50}, {100, 100}, 0, 1, {100, 100}, {0, 0, 50, 50}},
-        {{50, 50}, {100, 100}, 0, 0, {50, 50}, {0, 0, 50, 50}},
+        {{200, 100}, {100, 100}, ScalingMode::Fill, 1, {100, 100}, {50, 0, 100, 100}},
+        {{200, 100}, {100, 100}, ScalingMode::Fit, 1, {100, 100}, {0, -50, 200, 200}},
+        {{200, 100}, {400, 400}, ScalingMode::Fill, 0, {200, 100}, {0, 0, 200, 100}},
+        {{200, 100}, {400, 400}, ScalingMode::Fill, 1, {400, 400}, {50, 0, 100, 100}},
+        {{50, 50}, {100, 100}, ScalingMode::None, 1, {100, 100}, {0, 0, 50, 50}},
+        {{50, 50}, {100, 100}, ScalingMode::None, 0, {50, 50}, {0, 0, 50, 50}},
     };
     for (const auto& c : cases) {
         const ResizeGeometry g = resizeGeometry(c.image, c.requested, c.scaling, c.sizing);
@@ -35,7 +36,7 @@ TEST(ImageTest, ResizeGeometryFollowsScalingAndSizingRules) {
 TEST(ImageTest, FitLeavesTransparentBandsAndRoundImagesKeepAMargin) {
     QImage wide(200, 100, QImage::Format_ARGB32);
     wide.fill(Qt::red);
-    const QImage fitted = resizeImage(wide, QSizeF(100, 100), 1, 1);
+    const QImage fitted = resizeImage(wide, QSizeF(100, 100), ScalingMode::Fit, 1);
     EXPECT_EQ(fitted.size(), QSize(100, 100));
     EXPECT_EQ(qAlpha(fitted.pixel(50, 10)), 0);
     EXPECT_EQ(fitted.pixelColor(50, 50), QColor(Qt::red));

@@ -70,11 +70,11 @@ TEST(VideoGeometry, PinPointsRunFromTheTopLeftAndPinningNeedsRoom) {
 }
 
 TEST(VideoGeometry, TheSelfViewSizesByModeAndSnapsToTheNearestCorner) {
-    EXPECT_NEAR(selfViewHeight(0, 270), 72.0, 0.001);
-    EXPECT_NEAR(selfViewHeight(1, 600), 0.13333334 * 600 + 36, 0.001);
-    EXPECT_DOUBLE_EQ(selfViewHeight(2, 600), 65.0);
-    EXPECT_NEAR(selfViewSize(2, 600, {1280, 720}).width(), 65 * WideRatio, 0.001);
-    EXPECT_NEAR(selfViewSize(2, 600, {1280, 0}).width(), 65 * WideRatio, 0.001);
+    EXPECT_NEAR(selfViewHeight(ComponentMode::Detached, 270), 72.0, 0.001);
+    EXPECT_NEAR(selfViewHeight(ComponentMode::Main, 600), 0.13333334 * 600 + 36, 0.001);
+    EXPECT_DOUBLE_EQ(selfViewHeight(ComponentMode::Roster, 600), 65.0);
+    EXPECT_NEAR(selfViewSize(ComponentMode::Roster, 600, {1280, 720}).width(), 65 * WideRatio, 0.001);
+    EXPECT_NEAR(selfViewSize(ComponentMode::Roster, 600, {1280, 0}).width(), 65 * WideRatio, 0.001);
 
     const QPointF centre(320, 180);
     struct Case {
