@@ -41,7 +41,8 @@ QList<KXCallLogItemPtr> CallHistoryBenchEntries(int count,
         item->startTime = first.addSecs(qint64(i) * spacing + random.bounded(600));
         item->endTime = item->startTime.addSecs(random.bounded(900));
         item->totalDurationInSeconds = double(item->startTime.secsTo(item->endTime));
-        item->remoteParticipants.append({1, QStringLiteral("Party"), item->remoteNumber});
+        item->remoteParticipants.append(
+            {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Party"), item->remoteNumber});
         items.append(item);
     }
     return items;
@@ -224,7 +225,8 @@ QList<KXCallLogItemPtr> CallHistoryBenchBareRead(const QSqlDatabase& db) {
         item->startTime = QDateTime::fromMSecsSinceEpoch(query.value(4).toLongLong());
         item->endTime = QDateTime::fromMSecsSinceEpoch(query.value(5).toLongLong());
         item->totalDurationInSeconds = query.value(6).toDouble();
-        item->remoteParticipants.append({1, QStringLiteral("Party"), query.value(7).toString()});
+        item->remoteParticipants.append(
+            {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Party"), query.value(7).toString()});
         items.append(item);
     }
     return items;

@@ -87,7 +87,7 @@ void BM_NineStreamsIntoTheConferenceVideo(benchmark::State& state) {
         auto* component = new VQX3VideoComponentView(&delegate, &guard);
         layout->addWidget(component);
         VQX3VideoComponentView& view = *component;
-        view.setVideoComponentMode(1);
+        view.setVideoComponentMode(VQX3VideoGeometry::ComponentMode::Main);
         // What a call receiving video and not held shows.
         view.hideNoIncomingVideoOverlay();
         view.hideHoldOverlay();
