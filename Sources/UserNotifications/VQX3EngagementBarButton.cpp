@@ -31,8 +31,8 @@ VQX3EngagementBarButton::VQX3EngagementBarButton(const QString& imageBaseName, Q
     setMouseTracking(true);
 }
 
-void VQX3EngagementBarButton::setPresenceStatusColor(const QColor& color) {
-    m_status = color;
+void VQX3EngagementBarButton::setPresenceStatusImage(const QImage& image) {
+    m_status = image;
     update();
 }
 
@@ -58,11 +58,9 @@ void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     painter.drawText(rect(), Qt::AlignCenter, glyphFor(m_imageBaseName));
-    if (m_status.isValid()) {
+    if (!m_status.isNull()) {
         const double dot = height() / 3.5;
-        painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), 1.5));
-        painter.setBrush(m_status);
-        painter.drawEllipse(QRectF(width() - dot - 1, height() - dot - 1, dot, dot));
+        painter.drawImage(QRectF(width() - dot - 1, height() - dot - 1, dot, dot), m_status);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QColor>
+#include <QImage>
 
 #include <functional>
 
@@ -15,9 +15,9 @@ public:
     QString imageBaseName() const { return m_imageBaseName; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
-    // A small status dot in the corner (the own presence); invalid for none.
-    void setPresenceStatusColor(const QColor& color);
-    QColor presenceStatusColor() const { return m_status; }
+    // The presence picture in the corner (the own presence); null for none.
+    void setPresenceStatusImage(const QImage& image);
+    QImage presenceStatusImage() const { return m_status; }
 
     std::function<void(VQX3EngagementBarButton*)> hoverBegan;
     std::function<void(VQX3EngagementBarButton*)> hoverEnded;
@@ -31,5 +31,5 @@ private:
     QString m_imageBaseName;
     int m_tag = 0;
     bool m_hovered = false;
-    QColor m_status;
+    QImage m_status;
 };

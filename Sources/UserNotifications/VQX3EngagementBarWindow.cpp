@@ -11,6 +11,8 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -56,20 +58,14 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     m_spaceWindow->setObjectName(VQX3AutomationEngagementBarSpaceWindowIdentifier);
     m_contentView = new VQX3EngagementBarContentView(this);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
-        PresenceServiceDidReceiveSelfPresenceNotification, [this](const Notification& notification) {
+        VQX3PresenceManager::DidReceiveSelfPresenceNotification, [this](const Notification& notification) {
             if (!m_ownPresenceButton) {
                 return;
             }
-            // The own presence state: 1 available, 2 busy, 3 away, anything else offline.
-            bool ok = false;
-            const int state = notification.object.toInt(&ok);
-            const QString key = !ok          ? QString()
-                                : state == 1 ? QStringLiteral("VQX3Green")
-                                : state == 2 ? QStringLiteral("VQX3PresenceRed")
-                                : state == 3 ? QStringLiteral("VQX3MidOrange")
-                                             : QStringLiteral("VQX3MidGray");
-            m_ownPresenceButton->setPresenceStatusColor(key.isEmpty() ? QColor()
-                                                                      : VQX3ColorExtension::colorForKeyPath(key));
+            // The user's presence: its state's picture; none without a presence.
+            const auto presence = notification.object.value<KXPresencePtr>();
+            m_ownPresenceButton->setPresenceStatusImage(
+                presence ? VQX3Presence::imageForPresenceState(presence->overallState()) : QImage());
         }));
     for (const QString& name : {VQX3ContactsManagerDidFinishContactsLoading, VQX3ContactReloadedNotification}) {
         m_observers.push_back(

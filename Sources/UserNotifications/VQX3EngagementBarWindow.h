@@ -53,8 +53,6 @@ class VQX3EngagementBarContentView;
 class VQX3EngagementBarWindow : public VQX3EdgeWindow, public VQX3EngagementBarHoverOpenControllerDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EngagementBarWindow");
-    inline static const QString PresenceServiceDidReceiveSelfPresenceNotification =
-        QStringLiteral("VQX3PresenceServiceDidReceiveSelfPresenceNotification");
     static constexpr int MaxContacts = 3;
 
     VQX3EngagementBarWindow();

@@ -4,6 +4,8 @@
 #include "UserNotificationsFixture.h"
 
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/UserNotifications/VQX3EngagementBarButton.h"
@@ -187,9 +189,15 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(separators, 3);
     EXPECT_EQ(bar->placeholdersArray().size(), 3); // no contacts: the placeholders stay
     ASSERT_TRUE(bar->ownPresenceButton());
-    NotificationCenter::defaultCenter().post(VQX3EngagementBarWindow::PresenceServiceDidReceiveSelfPresenceNotification,
-                                             1);
-    EXPECT_TRUE(bar->ownPresenceButton()->presenceStatusColor().isValid());
+    // The user's presence, as the presence manager reports it: its state's picture.
+    EXPECT_TRUE(bar->ownPresenceButton()->presenceStatusImage().isNull());
+    auto presence = std::make_shared<KXPresence>();
+    presence->setOverallState(KXPresenceState::Busy);
+    NotificationCenter::defaultCenter().post(VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+                                             QVariant::fromValue(presence));
+    EXPECT_EQ(bar->ownPresenceButton()->presenceStatusImage(),
+              VQX3Presence::imageForPresenceState(KXPresenceState::Busy));
+    EXPECT_FALSE(bar->ownPresenceButton()->presenceStatusImage().isNull());
 
     QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
     QDir().mkpath(shots);
