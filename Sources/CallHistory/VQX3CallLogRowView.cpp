@@ -84,14 +84,15 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
             m_delegate->showConversationListForContact(m_contact, m_row);
         }
     });
-    // Read as it is seen: it opens the entry's details.
-    m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
-                                  VQX3AutomationCallLogsListMoreButtonIdentifier,
-                                  VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
+    // Made in the order they are shown, which is the order Tab takes them in.
     m_addFavoriteButton =
         makeButton(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"),
                    VQX3AutomationCallLogsListAddFavoriteButtonIdentifier,
                    VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
+    // Read as it is seen: it opens the entry's details.
+    m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
+                                  VQX3AutomationCallLogsListMoreButtonIdentifier,
+                                  VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
     connect(m_addFavoriteButton, &QAbstractButton::clicked, this, [this] { addToFavoriteClick(); });
     m_audioButton->setRightAction([this](VQX3HoverButton* button) {
         if (m_delegate && button->isEnabled()) {

@@ -104,6 +104,7 @@ void VQX3ContactResolverRequest::start() {
     m_startDate = QDateTime::currentDateTimeUtc();
     QSet<QString> open = m_queries;
     if (m_cache) {
+        m_cacheGeneration = m_cache->generation();
         for (const auto& query : m_queries) {
             if (auto contact = m_cache->fetchEnterpriseContact(query, m_scope)) {
                 m_contacts.insert(query, contact);
@@ -249,15 +250,18 @@ VQX3ContactPtr VQX3ContactResolverRequest::cacheBestContactMatch(const std::shar
     if (!match) {
         return nullptr;
     }
-    VQX3ContactPtr contact = m_cache ? m_cache->fetchContact(match) : nullptr;
+    // A cache emptied while this search ran (the contact list was built meanwhile) does
+    // not take what was found for the state before: the answer goes to this caller only.
+    const auto cache = m_cache && m_cache->generation() == m_cacheGeneration ? m_cache : nullptr;
+    VQX3ContactPtr contact = cache ? cache->fetchContact(match) : nullptr;
     if (!contact) {
         contact = m_makeContact ? m_makeContact(match) : nullptr;
-        if (contact && m_cache) {
-            m_cache->storeContact(contact);
+        if (contact && cache) {
+            cache->storeContact(contact);
         }
     }
-    if (contact && m_cache && contact->isEnterpriseContact() && !query.isEmpty()) {
-        m_cache->storeEnterpriseContact(contact, m_scope, query);
+    if (contact && cache && contact->isEnterpriseContact() && !query.isEmpty()) {
+        cache->storeEnterpriseContact(contact, m_scope, query);
     }
     return contact;
 }

@@ -82,6 +82,7 @@ private:
     QHash<QString, Error> m_errors;
     std::shared_ptr<VQX3QuickContactSearchRequest> m_providerRequest;
     QDateTime m_startDate;
+    quint64 m_cacheGeneration = 0; // the cache's generation when the search began
 };
 
 // Turns numbers and handles into contacts for the whole program. Identical queries

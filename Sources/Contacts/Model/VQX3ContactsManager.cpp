@@ -430,6 +430,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
             m_contacts.append(VQX3Contact::create(kx, false));
         }
         invalidateIndexes();
+        forgetAnswersFoundWithoutTheList();
         m_favorites.updateContacts(m_contacts);
         subscribeForPresence(m_contacts);
         rebuildSortedContacts();
@@ -443,6 +444,13 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
     if (const auto d = delegate()) {
         d->contactsListDidFinishLoading();
     }
+}
+
+void VQX3ContactsManager::forgetAnswersFoundWithoutTheList() {
+    // A number or handle resolved while these contacts were not in the list was answered
+    // with a search contact of its own, which the cache would keep handing out in place
+    // of the list's wrapper. The next resolution finds the list's contact instead.
+    m_quickSearchCache->clear();
 }
 
 void VQX3ContactsManager::validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts) {
@@ -514,6 +522,9 @@ void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactData
         gone->unsubscribeFromPresence();
     }
     invalidateIndexes();
+    if (!added.isEmpty()) {
+        forgetAnswersFoundWithoutTheList();
+    }
     m_favorites.updateContacts(m_contacts);
     subscribeForPresence(added);
     rebuildSortedContacts();
@@ -557,6 +568,7 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
             validateContactsMessagingAddresses({contact});
             contact->subscribeForPresence();
         }
+        forgetAnswersFoundWithoutTheList();
         if (d) {
             d->didAddContact();
         }

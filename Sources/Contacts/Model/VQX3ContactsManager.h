@@ -405,6 +405,7 @@ private:
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
     void rebuildSortedContacts();
     void reportContactCounts() const;
+    void forgetAnswersFoundWithoutTheList();
     void invalidateIndexes() const { m_indexesValid = false; }
     void buildIndexes() const;
     void indexKeys(const VQX3ContactPtr& contact, int position) const;

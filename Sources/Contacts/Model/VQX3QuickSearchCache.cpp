@@ -158,4 +158,5 @@ void VQX3QuickSearchCache::clear() {
     m_numberRecords.clear();
     m_handleRecords.clear();
     m_contactRecords.clear();
+    ++m_generation;
 }

@@ -48,6 +48,9 @@ public:
     void removeContact(const VQX3ContactPtr& contact);
     void removeContactForScope(const VQX3ContactPtr& contact, unsigned scope);
     void clear();
+    // One more at every clear, so that a search begun before it can tell that its
+    // answer belongs to what the cache no longer holds.
+    quint64 generation() const { return m_generation; }
 
 private:
     QHash<QString, Record>* recordsForScope(unsigned scope);
@@ -59,4 +62,5 @@ private:
     QHash<QString, Record> m_numberRecords;
     QHash<QString, Record> m_handleRecords;
     QHash<QString, Record> m_contactRecords; // by SDK contact id
+    quint64 m_generation = 0;
 };

@@ -134,10 +134,11 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
           QStringLiteral("button Video"), QStringLiteral("button Message"), QStringLiteral("button More")},
          QStringLiteral("button Favorites")},
         {tabs->contactsButton(), {QStringLiteral("list Contacts")}, QStringLiteral("button Contacts")},
+        // Carol is in alice's list: her row offers to make her a favorite.
         {tabs->historyButton(),
          {QStringLiteral("item Carol Castillo, Missed call, "), QStringLiteral("button Call back"),
           QStringLiteral("button Call back with video"), QStringLiteral("button Send a message"),
-          QStringLiteral("button Details")},
+          QStringLiteral("button Favorite"), QStringLiteral("button Details")},
          QStringLiteral("button History")},
         {tabs->calendarButton(),
          {QStringLiteral("list Next Meetings"), QStringLiteral("button Join Weekly planning")},
@@ -182,9 +183,11 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     ASSERT_TRUE(calls);
     calls->startCallWithNumberAndApplyDialingRulesFlag(SimulatedTelephonyDemo::AnsweringNumber, false);
+    // The test line answers about a second after it rings: the connected call's controls.
     const QStringList wanted = road(roads[3].list, roads[3].dashboardMenu,
-                                    {QStringLiteral("button End call"), QStringLiteral("button Mute call"),
-                                     QStringLiteral("button More options...")});
+                                    {QStringLiteral("button Mute call"), QStringLiteral("button Use video on the call"),
+                                     QStringLiteral("button Hold call"), QStringLiteral("button End call"),
+                                     QStringLiteral("button Keypad"), QStringLiteral("button More options...")});
     QStringList forward;
     TestSupport::runUntil([&] { return matches(forward = stopsFromTheField(false), wanted); }, 10000);
     EXPECT_TRUE(matches(forward, wanted)) << forward.join(QStringLiteral(" | ")).toStdString();

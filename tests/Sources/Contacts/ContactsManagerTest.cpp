@@ -654,6 +654,80 @@ TEST_F(ContactsManagerTest, ConcurrentResolutionsOfOneNumberSearchOnceAndEveryHa
     EXPECT_EQ(manager->contactResolver()->quickSearchCache()->queryRecordsCount(), 1);
 }
 
+// A number resolved at sign-in, before the contact list is built, is answered with a
+// search contact of its own; once the list is there the same number is answered with the
+// list's contact, whichever came first.
+TEST_F(ContactsManagerTest, ANumberResolvedBeforeTheListIsBuiltIsAnsweredWithTheListsContactAfterwards) {
+    // Bob's extension: the service finds him by it, the list's exact numbers do not.
+    const QString extension = QStringLiteral("1002");
+    manager->setContactService(nullptr);
+    auto again = KXContactService::create(managerTestUser, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
+    manager->setContactService(again);
+    manager->clearContactList();
+    const int loads = delegate->loads;
+    VQX3ContactPtr early;
+    bool asked = false;
+    bool earlyDone = false;
+    bool listEmptyWhenAnswered = false;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactServiceDidChangeCapabilitiesNotification, [&](const Notification& notification) {
+            if (asked || notification.object.value<std::shared_ptr<KXContactService>>() != again) {
+                return;
+            }
+            asked = true;
+            // The service is up and resolving is allowed; its sources have not loaded yet.
+            manager->resolveContact(extension, 0, [&](const VQX3ContactPtr& contact, const auto&) {
+                early = contact;
+                listEmptyWhenAnswered = manager->contacts().isEmpty();
+                earlyDone = true;
+            });
+        });
+    again->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return earlyDone && delegate->loads > loads; }, 10000));
+    const auto bob = manager->contactForPhoneNumberAddress(QStringLiteral("+15550101002"));
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(early) << "the directory knows bob";
+    ASSERT_TRUE(listEmptyWhenAnswered) << "the first answer came before the list";
+    EXPECT_NE(early.get(), bob.get());
+
+    VQX3ContactPtr later;
+    bool laterDone = false;
+    manager->resolveContact(extension, 0, [&](const VQX3ContactPtr& contact, const auto&) {
+        later = contact;
+        laterDone = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return laterDone; }, 10000));
+    EXPECT_EQ(later.get(), bob.get());
+    EXPECT_TRUE(later && later->isUpdateAllowed()) << "the list's contact, not the directory's copy";
+}
+
+// The cache emptied while a search runs (the list was built meanwhile) does not take that
+// search's answer, which belongs to the state before; the caller still gets it.
+TEST_F(ContactsManagerTest, AnAnswerFoundWhileTheCacheWasEmptiedIsGivenButNotKept) {
+    const auto cache = manager->contactResolver()->quickSearchCache();
+    // Carol is only in the directory; `meanwhile` runs while her search is under way.
+    const auto resolveCarol = [&](const std::function<void()>& meanwhile) {
+        VQX3ContactPtr answer;
+        bool done = false;
+        manager->resolveContact(QStringLiteral("+15550101003"), 0, [&](const VQX3ContactPtr& contact, const auto&) {
+            answer = contact;
+            done = true;
+        });
+        meanwhile();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        return answer;
+    };
+    const auto first = resolveCarol([&] { cache->clear(); });
+    ASSERT_TRUE(first && first->isEnterpriseContact());
+    EXPECT_EQ(cache->queryRecordsCount(), 0);
+    EXPECT_EQ(cache->contactRecordsCount(), 0);
+    // A search begun after the emptying is kept as usual.
+    const auto second = resolveCarol([] {});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(cache->queryRecordsCount(), 1);
+    EXPECT_EQ(cache->fetchEnterpriseContact(QStringLiteral("+15550101003"), 0), second);
+}
+
 TEST_F(ContactsManagerTest, AnAddressBookAnswerIsFoundAgainEveryTimeAndQueriesAreLoggedEncoded) {
     const auto local = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("+47 111 11 111"));
     ASSERT_TRUE(local);
