@@ -120,6 +120,19 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
 
 int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }
 
+int VQX3ContactsListRowView::shownButtonsWidth() const {
+    const auto* row = qobject_cast<const QHBoxLayout*>(layout());
+    int width = row ? row->contentsMargins().right() : 0;
+    int shown = 0;
+    for (const auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
+        if (!button->isHidden()) {
+            width += button->width();
+            ++shown;
+        }
+    }
+    return shown > 0 ? width + (shown - 1) * (row ? row->spacing() : 0) : width;
+}
+
 VQX3ContactsTableViewBaseDataProvider* VQX3ContactsListRowView::provider() const {
     return qobject_cast<VQX3ContactsTableViewBaseDataProvider*>(const_cast<QAbstractItemModel*>(index().model()));
 }
