@@ -695,6 +695,50 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     VQX3Tap2CallContextMenuController::setCallStarter({});
 }
 
+// The parts of a conversation row never overlap one another or the shortcuts that
+// stand over the hovered row's right end, from the main window's default width down.
+TEST(ConversationRowRects, ThePartsOfARowKeepClearOfEachOtherAndOfTheShortcuts) {
+    using Model = VQX3ConversationListModel;
+    const struct {
+        const char* name;
+        int width;
+        int timeWidth;
+        int badgeWidth;
+        int shortcutsRoom;
+    } cases[] = {
+        {"default width, resting", 364, 44, 0, 0},
+        {"default width, resting, unread", 364, 44, 18, 0},
+        {"default width, hovered", 364, 44, 0, 104},
+        {"default width, hovered, unread", 364, 44, 24, 104},
+        {"narrowest window, hovered, unread", 274, 70, 24, 104},
+        {"too narrow for the texts", 120, 70, 24, 104},
+    };
+    for (const auto& c : cases) {
+        const QRect row(0, 40, c.width, 38);
+        const auto parts = Model::conversationRowRects(row, c.timeWidth, c.badgeWidth, c.shortcutsRoom);
+        const QRect shortcuts = c.shortcutsRoom > 0
+                                    ? QRect(row.right() - c.shortcutsRoom + 1, row.top(), c.shortcutsRoom, row.height())
+                                    : QRect();
+        SCOPED_TRACE(c.name);
+        for (const QRect& part : {parts.name, parts.time, parts.lastMessage, parts.badge}) {
+            if (!part.isEmpty()) {
+                EXPECT_TRUE(row.contains(part)) << "inside the row";
+                EXPECT_FALSE(part.intersects(shortcuts)) << "clear of the shortcuts";
+            }
+        }
+        EXPECT_FALSE(parts.name.intersects(parts.time));
+        EXPECT_FALSE(parts.lastMessage.intersects(parts.badge));
+        EXPECT_EQ(parts.time.isEmpty(), c.shortcutsRoom > 0) << "the time gives way to the shortcuts";
+        if (c.width >= 274) {
+            EXPECT_EQ(parts.badge.isEmpty(), c.badgeWidth == 0);
+        }
+        if (c.width >= 274) {
+            EXPECT_GE(parts.name.width(), 100) << "the name keeps a useful width";
+            EXPECT_GE(parts.lastMessage.width(), 100);
+        }
+    }
+}
+
 // Every picture the messaging code names is one of the application's own.
 TEST(MessagingPictures, EveryNamedPictureIsThere) {
     const QStringList names{"qib-thumbnail-l-audio",
