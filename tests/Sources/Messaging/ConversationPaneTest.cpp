@@ -234,6 +234,27 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     EXPECT_FALSE(send()->isEnabled()) << "the sent message took the file along";
 }
 
+TEST_F(ConversationPaneTest, TheMessageFieldKeepsThePanesWidthAtTheWindowsNarrowest) {
+    openConversationWith({gina});
+    QWidget* window = host->controller->window();
+    window->resize(window->minimumSize());
+    window->show();
+    auto* input = child<QWidget>(Pane::InputIdentifier);
+    auto* composer = child<QWidget>(VQX3AutomationQIBComposerIdentifier);
+    ASSERT_TRUE(input && composer);
+    ASSERT_TRUE(runUntil([&] { return input->isVisible() && composer->width() > 0; }));
+    TestSupport::processEvents();
+    // Only the Send button shares the input's line.
+    const int room = composer->contentsRect().width() - send()->width() - 2 * composer->layout()->spacing() - 20;
+    EXPECT_GE(input->width(), room) << input->width() << " of " << composer->width();
+    for (auto* control : composer->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible()) {
+            EXPECT_FALSE(control->geometry().intersects(input->geometry())) << control->objectName().toStdString();
+            EXPECT_TRUE(composer->rect().contains(control->geometry())) << control->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextToTheField) {
     auto conversation = openConversationWith({gina});
     auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
