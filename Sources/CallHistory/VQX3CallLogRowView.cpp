@@ -137,14 +137,14 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     texts->addLayout(when);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 1, 8, 1);
-    layout->setSpacing(8);
+    layout->setSpacing(6);
     layout->addWidget(m_redailButton);
     layout->addWidget(m_avatar);
     layout->addLayout(texts, 1);
     layout->addWidget(m_duration);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(4);
+    buttons->setSpacing(2);
     for (VQX3HoverButton* button : {m_audioButton, m_videoButton, m_imButton, m_addFavoriteButton, m_moreInfoButton}) {
         buttons->addWidget(button);
     }

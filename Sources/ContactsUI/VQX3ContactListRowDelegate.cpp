@@ -59,8 +59,10 @@ int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
 
 VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget* parent) const {
     if (kind == 0) {
-        m_contactRowView = new VQX3ContactsListRowView(parent);
-        return m_contactRowView;
+        auto* view = new VQX3ContactsListRowView(parent);
+        m_contactRowViews.removeAll(nullptr);
+        m_contactRowViews.append(view);
+        return view;
     }
     if (kind == 1) {
         return new VQX3ContactGroupListRowView(parent);
@@ -168,8 +170,12 @@ int VQX3ContactListRowDelegate::contactTextRight(const QStyleOptionViewItem& opt
 
 int VQX3ContactListRowDelegate::contactButtonsWidth(const QModelIndex& index) const {
     // The view on the row knows which of its buttons it shows; without it, the room of all.
-    const bool onThisRow = m_contactRowView && m_contactRowView->index() == index;
-    return onThisRow ? m_contactRowView->shownButtonsWidth() : VQX3ContactsListRowView::widthForButtons();
+    for (const auto& view : m_contactRowViews) {
+        if (view && view->index() == index) {
+            return view->shownButtonsWidth();
+        }
+    }
+    return VQX3ContactsListRowView::widthForButtons();
 }
 
 void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOptionViewItem& option,

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 
 class VQX3ContactsListRowView;
@@ -44,6 +45,7 @@ private:
     int contactButtonsWidth(const QModelIndex& index) const;
 
     mutable QHash<int, QImage> m_presenceImages;
-    mutable QPointer<VQX3ContactsListRowView> m_contactRowView;
+    // The contact rows' views this delegate made (one a list it serves).
+    mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
     int m_menuRow = -1;
 };

@@ -16,9 +16,12 @@
 
 namespace {
 
-VQX3HoverButton* makeRowButton(QWidget* parent, const QString& title, const QString& identifier) {
+// A picture for a title, so that the buttons leave the name its room on a narrow row;
+// a screen reader says the word.
+VQX3HoverButton* makeRowButton(QWidget* parent, const QString& word, const QString& title, const QString& identifier) {
     auto* button = new VQX3HoverButton(parent);
     button->setButtonTitle(title);
+    button->setAccessibleName(word);
     button->setObjectName(identifier);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
@@ -53,14 +56,14 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     setObjectName(VQX3AutomationContactsListRowViewIdentifier);
     auto* layout = buttonRow(this);
     m_contactButton = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.favoriteButton", "Favorite"),
-                                    VQX3AutomationContactListContactButtonIdentifier);
-    m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
+                                    QStringLiteral("\u2606"), VQX3AutomationContactListContactButtonIdentifier);
+    m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"), QStringLiteral("\u260E"),
                            VQX3AutomationContactListAudioButtonIdentifier);
-    m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
+    m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"), QStringLiteral("\u25B6"),
                             VQX3AutomationContactListVideoButtonIdentifier);
-    m_im = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
+    m_im = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.imButton", "Message"), QStringLiteral("\u2709"),
                          VQX3AutomationContactListImButtonIdentifier);
-    m_more = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.moreButton", "More"),
+    m_more = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.moreButton", "More"), QStringLiteral("\u22EF"),
                            VQX3AutomationContactListMoreButtonIdentifier);
     for (auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
@@ -153,7 +156,7 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
     QString title;
     switch (m_state.contactButton) {
     case Button::AddContact:
-        title = VQX3LocalizedString("VQX3ContactRow.addButton", "Add");
+        title = QStringLiteral("+");
         break;
     case Button::Favorite:
     case Button::FavoriteResting:
@@ -201,7 +204,7 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
 }
 
 VQX3HoverButton* VQX3ContactGroupListRowView::makeButton(const QString& title, const QString& identifier) {
-    return makeRowButton(this, title, identifier);
+    return makeRowButton(this, title, title, identifier);
 }
 
 void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
