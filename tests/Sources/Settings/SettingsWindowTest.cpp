@@ -807,6 +807,8 @@ TEST_F(SettingsWindowTest, APopUpShowsEveryOneOfItsTitlesWholeInANarrowWindow) {
                 << "clear of the arrow at " << width;
         }
         EXPECT_LE(cell->menuItemLabel()->geometry().right(), box->geometry().left()) << "the label stays beside it";
+        EXPECT_LE(box->mapTo(table().viewport(), QPoint(box->width(), 0)).x(), table().viewport()->width())
+            << "and the window is never so narrow that the list cuts it off, at " << width;
     }
 }
 
