@@ -16,12 +16,18 @@
 
 namespace {
 
+// The word a button is read as, kept for when its title or tooltip changes.
+constexpr char SpokenNameProperty[] = "spokenName";
+
 // A picture for a title, so that the buttons leave the name its room on a narrow row;
 // a screen reader says the word.
 VQX3HoverButton* makeRowButton(QWidget* parent, const QString& word, const QString& title, const QString& identifier) {
     auto* button = new VQX3HoverButton(parent);
     button->setButtonTitle(title);
-    button->setAccessibleName(word);
+    if (!word.isEmpty()) {
+        button->setProperty(SpokenNameProperty, word);
+        button->setAccessibleName(word);
+    }
     button->setObjectName(identifier);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
@@ -43,6 +49,10 @@ QHBoxLayout* buttonRow(QWidget* parent) {
 // The tooltip is also the accessible description; the title stays the name.
 void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QString& tooltip) {
     button->setCustomToolTip(tooltip);
+    // The button names itself after its title again: a picture is read as its word.
+    if (const QString word = button->property(SpokenNameProperty).toString(); !word.isEmpty()) {
+        button->setAccessibleName(word);
+    }
     button->setAccessibleDescription(tooltip);
     button->setEnabled(enabled);
     button->setHidden(!visible);
@@ -55,8 +65,9 @@ void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QStr
 VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
     setObjectName(VQX3AutomationContactsListRowViewIdentifier);
     auto* layout = buttonRow(this);
-    m_contactButton = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.favoriteButton", "Favorite"),
-                                    QStringLiteral("\u2606"), VQX3AutomationContactListContactButtonIdentifier);
+    // Named by its state's tooltip at each configuration.
+    m_contactButton =
+        makeRowButton(this, QString(), QStringLiteral("\u2606"), VQX3AutomationContactListContactButtonIdentifier);
     m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"), QStringLiteral("\u260E"),
                            VQX3AutomationContactListAudioButtonIdentifier);
     m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"), QStringLiteral("\u25B6"),
