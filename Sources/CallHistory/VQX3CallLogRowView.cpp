@@ -10,6 +10,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
@@ -53,24 +54,29 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     m_presence->setGeometry(16, 0, 10, 10);
     m_presence->hide();
 
-    m_contactDisplayName = new QLabel(this);
-    m_contactDisplayName->setObjectName(VQX3AutomationCallLogsContactDisplayNameIdentifier);
-    m_bridgedLineOwner = new QLabel(this);
-    m_bridgedLineOwner->setObjectName(VQX3AutomationCallLogRowViewBridgedLineOwnerIdentifier);
-    m_callLogTime = new QLabel(this);
-    m_callLogTime->setObjectName(VQX3AutomationCallLogRowViewTimeIdentifier);
+    // The texts take the room the buttons leave them and are cut at the tail when it is
+    // too little.
+    const auto text = [this](const QString& identifier) {
+        auto* label = new VQX3ElidedLabel(this);
+        label->setObjectName(identifier);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return label;
+    };
+    m_contactDisplayName = text(VQX3AutomationCallLogsContactDisplayNameIdentifier);
+    m_bridgedLineOwner = text(VQX3AutomationCallLogRowViewBridgedLineOwnerIdentifier);
+    m_callLogTime = text(VQX3AutomationCallLogRowViewTimeIdentifier);
     m_duration = new QLabel(this);
     m_duration->setObjectName(VQX3AutomationCallLogRowViewDurationIdentifier);
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_audioButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.audioButton", "Call"),
-                               VQX3AutomationCallLogsListAudioButtonIdentifier,
+    // Pictures for titles, so that the five fit a narrow row; a screen reader and the
+    // tooltip say them in words.
+    m_audioButton = makeButton(QStringLiteral("\u260E"), VQX3AutomationCallLogsListAudioButtonIdentifier,
                                VQX3LocalizedString("VQX3CallLogRowView.audioButton.accessibility", "Call back"));
-    m_videoButton = makeButton(
-        VQX3LocalizedString("VQX3CallLogRowView.videoButton", "Video"), VQX3AutomationCallLogsListVideoButtonIdentifier,
-        VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
-    m_imButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.imButton", "Message"),
-                            VQX3AutomationCallLogsListImButtonIdentifier,
+    m_videoButton =
+        makeButton(QStringLiteral("\u25B6"), VQX3AutomationCallLogsListVideoButtonIdentifier,
+                   VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
+    m_imButton = makeButton(QStringLiteral("\u2709"), VQX3AutomationCallLogsListImButtonIdentifier,
                             VQX3LocalizedString("VQX3CallLogRowView.imButton.accessibility", "Send a message"));
     m_imButton->setCustomTooltipMessageBlock([this] { return imButtonTooltip(); });
     m_imButton->setCustomTooltipConditionBlock([] { return true; });
@@ -86,12 +92,10 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     });
     // Made in the order they are shown, which is the order Tab takes them in.
     m_addFavoriteButton =
-        makeButton(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"),
-                   VQX3AutomationCallLogsListAddFavoriteButtonIdentifier,
+        makeButton(QStringLiteral("+"), VQX3AutomationCallLogsListAddFavoriteButtonIdentifier,
                    VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
     // Read as it is seen: it opens the entry's details.
-    m_moreInfoButton = makeButton(VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"),
-                                  VQX3AutomationCallLogsListMoreButtonIdentifier,
+    m_moreInfoButton = makeButton(QStringLiteral("\u22EF"), VQX3AutomationCallLogsListMoreButtonIdentifier,
                                   VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
     connect(m_addFavoriteButton, &QAbstractButton::clicked, this, [this] { addToFavoriteClick(); });
     m_audioButton->setRightAction([this](VQX3HoverButton* button) {
@@ -120,24 +124,32 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
         }
     });
 
+    // The name above, the time (and the line's owner) below, so that the row fits the
+    // main window at its narrowest with every button shown.
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
     texts->addWidget(m_contactDisplayName);
-    texts->addWidget(m_bridgedLineOwner);
+    auto* when = new QHBoxLayout;
+    when->setContentsMargins(0, 0, 0, 0);
+    when->setSpacing(6);
+    when->addWidget(m_callLogTime, 3);
+    when->addWidget(m_bridgedLineOwner, 2);
+    texts->addLayout(when);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(8);
+    layout->setContentsMargins(8, 1, 8, 1);
+    layout->setSpacing(6);
     layout->addWidget(m_redailButton);
     layout->addWidget(m_avatar);
     layout->addLayout(texts, 1);
-    layout->addWidget(m_callLogTime);
     layout->addWidget(m_duration);
-    layout->addWidget(m_audioButton);
-    layout->addWidget(m_videoButton);
-    layout->addWidget(m_imButton);
-    layout->addWidget(m_addFavoriteButton);
-    layout->addWidget(m_moreInfoButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    for (VQX3HoverButton* button : {m_audioButton, m_videoButton, m_imButton, m_addFavoriteButton, m_moreInfoButton}) {
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
 
     // Whether a contact may be added changes with the contact service's capabilities.
     m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
@@ -338,7 +350,7 @@ void VQX3CallLogRowView::setupAddOrFavoriteButton() {
             m_item->isVerdakConferenceAvailable() || existing || !VQX3NSString::isValidAddress(m_item->remoteNumber());
         const auto service = contacts ? contacts->contactService() : nullptr;
         const bool addAllowed = service && KXCapability::isAllowed(service->addContactCapability());
-        m_addFavoriteButton->setButtonTitle(VQX3LocalizedString("VQX3CallLogRowView.addButton", "Add"));
+        m_addFavoriteButton->setButtonTitle(QStringLiteral("+"));
         m_addFavoriteButton->setAccessibleName(
             VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
         m_addFavoriteButton->setToolTip(m_contact ? QString() : m_addFavoriteButton->accessibleName());
@@ -346,7 +358,7 @@ void VQX3CallLogRowView::setupAddOrFavoriteButton() {
         m_addFavoriteButton->setEnabled(addAllowed && !existing && !m_item->isCallerIdPrivate());
         return;
     }
-    m_addFavoriteButton->setButtonTitle(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
+    m_addFavoriteButton->setButtonTitle(QStringLiteral("\u2606"));
     m_addFavoriteButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
     m_addFavoriteButton->setToolTip(QString());
     m_addFavoriteButton->setVisible(contacts && contacts->isFavoriteFlagAvailableForContact(m_contact));
@@ -360,7 +372,7 @@ VQX3HoverButton* VQX3CallLogRowView::makeButton(const QString& title, const QStr
     button->setObjectName(automationId);
     button->setAccessibleName(accessibleName);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    button->setMinimumSize(44, 22);
+    button->setFixedSize(22, 22);
     return button;
 }
 

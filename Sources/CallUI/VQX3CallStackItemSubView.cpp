@@ -83,6 +83,9 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     m_displayName->setPalette(white);
     m_displayName->setMinimumWidth(20);
     m_displayName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The name is shortened to the room the row leaves it, which changes with the
+    // controls beside it (the hold timer's text), not only with the row's width.
+    m_displayName->installEventFilter(this);
 
     m_answer = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
                                            QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
@@ -230,7 +233,9 @@ void VQX3CallStackItemSubView::layOut() {
     case Content::OnHold:
         add(m_timer, 14);
         add(m_pause, 14);
-        add(m_menu, int(VQX3CallStackRules::holdGap(width())));
+        // Always a spacer, even of no width: it grows with the row (resizeEvent).
+        m_row->addSpacing(std::max(0, int(VQX3CallStackRules::holdGap(width()))));
+        add(m_menu, 0);
         m_row->addSpacing(20);
         break;
     case Content::Remote:
@@ -267,15 +272,19 @@ void VQX3CallStackItemSubView::resizeEvent(QResizeEvent* event) {
             }
         }
     }
-    if (!m_fullName.isEmpty()) {
-        setDisplayName(m_fullName);
-    }
     if (m_answerMode->isVisible()) {
         // On the answer button's upper right corner.
         const QRect answer = m_answer->geometry();
         m_answerMode->move(answer.right() + 10 - m_answerMode->width() + 1, answer.top());
         m_answerMode->raise();
     }
+}
+
+bool VQX3CallStackItemSubView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_displayName && event->type() == QEvent::Resize && !m_fullName.isEmpty()) {
+        setDisplayName(m_fullName);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3CallStackItemSubView::setDisplayName(const QString& name) {

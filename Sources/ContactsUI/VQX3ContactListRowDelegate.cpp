@@ -59,7 +59,10 @@ int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
 
 VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget* parent) const {
     if (kind == 0) {
-        return new VQX3ContactsListRowView(parent);
+        auto* view = new VQX3ContactsListRowView(parent);
+        m_contactRowViews.removeAll(nullptr);
+        m_contactRowViews.append(view);
+        return view;
     }
     if (kind == 1) {
         return new VQX3ContactGroupListRowView(parent);
@@ -68,8 +71,8 @@ VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget*
 }
 
 QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QModelIndex& index) const {
-    const int width = kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20
-                                                   : VQX3ContactsListRowView::widthForButtons();
+    const int width =
+        kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20 : contactButtonsWidth(index);
     QRect rect = rowRect;
     rect.setLeft(std::max(rowRect.left(), rowRect.right() - width));
     if (kindOf(index) == Kind::Group) {
@@ -156,6 +159,25 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
     painter->restore();
 }
 
+int VQX3ContactListRowDelegate::contactTextRight(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                                 bool hovered) const {
+    const int right = option.rect.right() - 10;
+    if (!hovered) {
+        return right;
+    }
+    return right - contactButtonsWidth(index);
+}
+
+int VQX3ContactListRowDelegate::contactButtonsWidth(const QModelIndex& index) const {
+    // The view on the row knows which of its buttons it shows; without it, the room of all.
+    for (const auto& view : m_contactRowViews) {
+        if (view && view->index() == index) {
+            return view->shownButtonsWidth();
+        }
+    }
+    return VQX3ContactsListRowView::widthForButtons();
+}
+
 void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOptionViewItem& option,
                                               const QModelIndex& index, bool hovered) const {
     const QRect rect = option.rect;
@@ -185,10 +207,7 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString note = index.data(Provider::NoteRole).toString();
     const int textLeft = int(avatarBox.right()) + 10;
-    int textRight = rect.right() - 10;
-    if (hovered) {
-        textRight -= VQX3ContactsListRowView::widthForButtons();
-    }
+    const int textRight = contactTextRight(option, index, hovered);
     const QColor nameColour = hovered ? color("VQX3White") : color("VQX3BlueGray");
     const QColor noteColour = hovered ? color("VQX3White") : color("VQX3MidGray");
     QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");

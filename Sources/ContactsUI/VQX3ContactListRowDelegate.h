@@ -6,6 +6,10 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QPointer>
+
+class VQX3ContactsListRowView;
 
 // Paints every row of the contact lists from its index alone: contact rows (avatar,
 // presence, name, note, the resting favourite star), group rows (an inset tile with the
@@ -24,6 +28,10 @@ public:
     VQX3RowHoverView* createHoverView(int kind, QWidget* parent) const override;
     QRect hoverViewRect(const QRect& rowRect, const QModelIndex& index) const override;
 
+    // Where a contact row's name and note end: 10 before the row's right end, or, while
+    // the quick actions are on the row, 10 before the room their shown buttons take.
+    int contactTextRight(const QStyleOptionViewItem& option, const QModelIndex& index, bool hovered) const;
+
     // Whether the row's menu is open (painted as hovered).
     void setMenuRow(int row) { m_menuRow = row; }
 
@@ -33,6 +41,11 @@ private:
     void paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index, bool hovered) const;
     QImage presenceImage(KXPresenceState state) const;
 
+    // The room the contact rows' quick actions take on the row they are on.
+    int contactButtonsWidth(const QModelIndex& index) const;
+
     mutable QHash<int, QImage> m_presenceImages;
+    // The contact rows' views this delegate made (one a list it serves).
+    mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
     int m_menuRow = -1;
 };

@@ -16,9 +16,18 @@
 
 namespace {
 
-VQX3HoverButton* makeRowButton(QWidget* parent, const QString& title, const QString& identifier) {
+// The word a button is read as, kept for when its title or tooltip changes.
+constexpr char SpokenNameProperty[] = "spokenName";
+
+// A picture for a title, so that the buttons leave the name its room on a narrow row;
+// a screen reader says the word.
+VQX3HoverButton* makeRowButton(QWidget* parent, const QString& word, const QString& title, const QString& identifier) {
     auto* button = new VQX3HoverButton(parent);
     button->setButtonTitle(title);
+    if (!word.isEmpty()) {
+        button->setProperty(SpokenNameProperty, word);
+        button->setAccessibleName(word);
+    }
     button->setObjectName(identifier);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
@@ -40,6 +49,10 @@ QHBoxLayout* buttonRow(QWidget* parent) {
 // The tooltip is also the accessible description; the title stays the name.
 void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QString& tooltip) {
     button->setCustomToolTip(tooltip);
+    // The button names itself after its title again: a picture is read as its word.
+    if (const QString word = button->property(SpokenNameProperty).toString(); !word.isEmpty()) {
+        button->setAccessibleName(word);
+    }
     button->setAccessibleDescription(tooltip);
     button->setEnabled(enabled);
     button->setHidden(!visible);
@@ -52,15 +65,16 @@ void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QStr
 VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
     setObjectName(VQX3AutomationContactsListRowViewIdentifier);
     auto* layout = buttonRow(this);
-    m_contactButton = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.favoriteButton", "Favorite"),
-                                    VQX3AutomationContactListContactButtonIdentifier);
-    m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
+    // Named by its state's tooltip at each configuration.
+    m_contactButton =
+        makeRowButton(this, QString(), QStringLiteral("\u2606"), VQX3AutomationContactListContactButtonIdentifier);
+    m_call = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.callButton", "Call"), QStringLiteral("\u260E"),
                            VQX3AutomationContactListAudioButtonIdentifier);
-    m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
+    m_video = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"), QStringLiteral("\u25B6"),
                             VQX3AutomationContactListVideoButtonIdentifier);
-    m_im = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
+    m_im = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.imButton", "Message"), QStringLiteral("\u2709"),
                          VQX3AutomationContactListImButtonIdentifier);
-    m_more = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.moreButton", "More"),
+    m_more = makeRowButton(this, VQX3LocalizedString("VQX3ContactRow.moreButton", "More"), QStringLiteral("\u22EF"),
                            VQX3AutomationContactListMoreButtonIdentifier);
     for (auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
@@ -120,6 +134,19 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
 
 int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }
 
+int VQX3ContactsListRowView::shownButtonsWidth() const {
+    const auto* row = qobject_cast<const QHBoxLayout*>(layout());
+    int width = row ? row->contentsMargins().right() : 0;
+    int shown = 0;
+    for (const auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
+        if (!button->isHidden()) {
+            width += button->width();
+            ++shown;
+        }
+    }
+    return shown > 0 ? width + (shown - 1) * (row ? row->spacing() : 0) : width;
+}
+
 VQX3ContactsTableViewBaseDataProvider* VQX3ContactsListRowView::provider() const {
     return qobject_cast<VQX3ContactsTableViewBaseDataProvider*>(const_cast<QAbstractItemModel*>(index().model()));
 }
@@ -140,7 +167,7 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
     QString title;
     switch (m_state.contactButton) {
     case Button::AddContact:
-        title = VQX3LocalizedString("VQX3ContactRow.addButton", "Add");
+        title = QStringLiteral("+");
         break;
     case Button::Favorite:
     case Button::FavoriteResting:
@@ -188,7 +215,7 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
 }
 
 VQX3HoverButton* VQX3ContactGroupListRowView::makeButton(const QString& title, const QString& identifier) {
-    return makeRowButton(this, title, identifier);
+    return makeRowButton(this, title, title, identifier);
 }
 
 void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {

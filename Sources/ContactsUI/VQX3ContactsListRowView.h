@@ -53,6 +53,8 @@ public:
     VQX3HoverButton* contactButton() const { return m_contactButton; }
     // The width of the buttons of a state.
     static int widthForButtons();
+    // The room the buttons shown now take at the view's right end, its margin included.
+    int shownButtonsWidth() const;
 
 private:
     VQX3HoverButton* makeButton(const QString& title, const QString& identifier);

@@ -23,6 +23,9 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 QColor historyColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
@@ -30,7 +33,10 @@ QColor historyColor(const char* key) { return VQX3ColorExtension::colorForKeyPat
 // time and its unread count; the notices centred.
 class ConversationHistoryRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // shortcutsRoom answers, for a row, the room its shortcuts take at its right end (0
+    // while they stand elsewhere).
+    ConversationHistoryRowDelegate(std::function<int(int)> shortcutsRoom, QObject* parent)
+        : QStyledItemDelegate(parent), m_shortcutsRoom(std::move(shortcutsRoom)) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
                      index.data(Qt::SizeHintRole).toSize().height());
@@ -67,24 +73,27 @@ public:
             painter->setFont(name);
             painter->setPen(historyColor("VQX3NavyBlue"));
             const QString time = index.data(VQX3ConversationListModel::TimeRole).toString();
-            const int timeWidth = painter->fontMetrics().horizontalAdvance(time) + 8;
-            const QRect top(rect.left() + 12, rect.top() + 2, rect.width() - 24 - timeWidth, rect.height() / 2 - 1);
-            painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
-                              painter->fontMetrics().elidedText(text, Qt::ElideRight, top.width()));
+            const QString badge = unread <= 0   ? QString()
+                                  : unread > 99 ? QStringLiteral("99+")
+                                                : QString::number(unread);
+            const QFontMetrics plain(option.font);
+            const auto parts = VQX3ConversationListModel::conversationRowRects(
+                rect, plain.horizontalAdvance(time) + 8, badge.isEmpty() ? 0 : plain.horizontalAdvance(badge) + 10,
+                m_shortcutsRoom ? m_shortcutsRoom(index.row()) : 0);
+            painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignBottom,
+                              painter->fontMetrics().elidedText(text, Qt::ElideRight, parts.name.width()));
             painter->setFont(option.font);
             painter->setPen(historyColor("VQX3MidGray"));
-            painter->drawText(QRect(rect.right() - 12 - timeWidth, top.top(), timeWidth, top.height()),
-                              Qt::AlignRight | Qt::AlignBottom, time);
-            const QRect bottom(rect.left() + 12, rect.center().y() + 1, rect.width() - 60, rect.height() / 2 - 3);
+            if (!parts.time.isEmpty()) {
+                painter->drawText(parts.time, Qt::AlignRight | Qt::AlignBottom, time);
+            }
             painter->setPen(historyColor("VQX3ConversationHistoryLastMessageTextColor"));
             painter->drawText(
-                bottom, Qt::AlignLeft | Qt::AlignTop,
+                parts.lastMessage, Qt::AlignLeft | Qt::AlignTop,
                 painter->fontMetrics().elidedText(index.data(VQX3ConversationListModel::LastMessageRole).toString(),
-                                                  Qt::ElideRight, bottom.width()));
-            if (unread > 0) {
-                const QString badge = unread > 99 ? QStringLiteral("99+") : QString::number(unread);
-                const int width = painter->fontMetrics().horizontalAdvance(badge) + 10;
-                const QRect pill(rect.right() - 12 - width, bottom.top(), width, 16);
+                                                  Qt::ElideRight, parts.lastMessage.width()));
+            if (!badge.isEmpty()) {
+                const QRect pill = parts.badge;
                 painter->setRenderHint(QPainter::Antialiasing);
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(historyColor("VQX3UnreadMessageIndicatorColor"));
@@ -99,8 +108,36 @@ public:
         }
         painter->restore();
     }
+
+private:
+    std::function<int(int)> m_shortcutsRoom;
 };
 } // namespace
+
+VQX3ConversationListModel::ConversationRowRects
+VQX3ConversationListModel::conversationRowRects(const QRect& row, int timeWidth, int badgeWidth, int shortcutsRoom) {
+    constexpr int margin = 12;
+    constexpr int gap = 4;
+    ConversationRowRects parts;
+    const int left = row.left() + margin;
+    // The right end the texts may reach: the row's margin, or the shortcuts' left edge.
+    const int right = shortcutsRoom > 0 ? row.right() - shortcutsRoom - gap : row.right() - margin;
+    const int top = row.top() + 2;
+    const int upperHeight = row.height() / 2 - 1;
+    const int lowerTop = row.center().y() + 1;
+    if (shortcutsRoom <= 0 && timeWidth > 0) {
+        parts.time = QRect(right - timeWidth + 1, top, timeWidth, upperHeight);
+    }
+    const int nameRight = parts.time.isEmpty() ? right : parts.time.left() - 1;
+    parts.name = QRect(QPoint(left, top), QPoint(std::max(left, nameRight), top + upperHeight - 1));
+    // Too narrow a row leaves the badge out rather than draw it past its left end.
+    if (badgeWidth > 0 && right - badgeWidth + 1 >= left) {
+        parts.badge = QRect(right - badgeWidth + 1, lowerTop, badgeWidth, 16);
+    }
+    const int messageRight = parts.badge.isEmpty() ? right : parts.badge.left() - gap - 1;
+    parts.lastMessage = QRect(QPoint(left, lowerTop), QPoint(std::max(left, messageRight), row.bottom() - 2));
+    return parts;
+}
 
 // --- Model ---------------------------------------------------------------------------------
 
@@ -277,7 +314,12 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
     m_table->setObjectName(ListIdentifier);
     m_table->setAccessibleName(accessibleName());
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new ConversationHistoryRowDelegate(m_table));
+    m_table->setItemDelegate(new ConversationHistoryRowDelegate(
+        [this](int row) {
+            // The shortcuts stand 8 from the row's right end (showShortcutsForRow).
+            return row == m_hoveredRow && m_shortcuts && !m_shortcuts->isHidden() ? m_shortcuts->width() + 8 : 0;
+        },
+        m_table));
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setMouseTracking(true);
@@ -542,6 +584,7 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
     m_hoveredRow = conversation ? row : -1;
     if (!conversation) {
         m_shortcuts->hide();
+        m_table->viewport()->update();
         return;
     }
     const auto item = m_model->conversationAtRow(row);
@@ -554,6 +597,8 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
                       rect.top() + (rect.height() - m_shortcuts->height()) / 2);
     m_shortcuts->show();
     m_shortcuts->raise();
+    // The rows the shortcuts left and reached draw their texts for them.
+    m_table->viewport()->update();
 }
 
 bool VQX3ConversationListViewController::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -48,6 +49,19 @@ public:
     // The placeholder's text for the manager's state and availability.
     static QString placeholderText(VQX3MessagingManagerState state, bool available);
     int rowHeight() const;
+    // Where a conversation row draws its parts: the name with the time at the right on
+    // the upper line, the last message with the unread badge at the right below. While
+    // the shortcuts stand over the row's right end (shortcutsRoom, from the row's right
+    // edge) the time is not drawn (an empty rectangle) and the texts and the badge end
+    // before them.
+    struct ConversationRowRects {
+        QRect name;
+        QRect time;
+        QRect lastMessage;
+        QRect badge;
+    };
+    static ConversationRowRects conversationRowRects(const QRect& row, int timeWidth, int badgeWidth,
+                                                     int shortcutsRoom);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

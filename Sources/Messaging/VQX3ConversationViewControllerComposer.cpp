@@ -141,14 +141,19 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
         small->setToolTip(small->accessibleName());
     }
     m_input->setMinimumWidth(160);
-    composer->addWidget(m_emoji);
-    composer->addWidget(m_animatedEmoji);
-    buildAttachmentControls(composer, attachmentRow);
     m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
     m_send->setObjectName(SendButtonIdentifier);
     m_send->setAccessibleName(m_send->text());
-    composer->addWidget(m_send);
+    composer->addWidget(m_send, 0, Qt::AlignBottom);
     bottom->addLayout(composer);
+    // The emoji and attachment controls go on a line of their own under the input, so
+    // that the input keeps the width of the pane however narrow the window is.
+    auto* tools = new QHBoxLayout();
+    tools->addWidget(m_emoji);
+    tools->addWidget(m_animatedEmoji);
+    buildAttachmentControls(tools, attachmentRow);
+    tools->addStretch(1);
+    bottom->addLayout(tools);
     layout->addWidget(m_bottomContainer);
 
     QObject::connect(m_input, &QTextEdit::textChanged, m_view, [this] {

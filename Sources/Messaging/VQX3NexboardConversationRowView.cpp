@@ -6,6 +6,7 @@
 #include "VQX3UnreadBadge.h"
 
 #include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -24,6 +25,14 @@ QLabel* rowLabel(QWidget* parent, const QString& identifier) {
     auto* label = new QLabel(parent);
     label->setObjectName(identifier);
     label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A row text that is cut at the tail when the row is too narrow for it.
+QLabel* elidedRowLabel(QWidget* parent, const QString& identifier) {
+    auto* label = new VQX3ElidedLabel(parent);
+    label->setObjectName(identifier);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -92,7 +101,7 @@ VQX3NexboardConversationRowView::VQX3NexboardConversationRowView(QWidget* parent
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
     m_type = rowLabel(this, TypeIdentifier);
-    m_title = rowLabel(this, TitleIdentifier);
+    m_title = elidedRowLabel(this, TitleIdentifier);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(m_type);
     top->addWidget(m_title, 1);
@@ -107,7 +116,9 @@ VQX3NexboardConversationRowView::VQX3NexboardConversationRowView(QWidget* parent
     top->addWidget(m_date);
     texts->addLayout(top);
     auto* bottom = new QHBoxLayout;
-    m_lastMessage = rowLabel(this, LastMessageIdentifier);
+    // The preview ends a little before the unread badge.
+    bottom->setSpacing(6);
+    m_lastMessage = elidedRowLabel(this, LastMessageIdentifier);
     m_lastMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bottom->addWidget(m_lastMessage, 1);
     m_badgeView = new QLabel(this);

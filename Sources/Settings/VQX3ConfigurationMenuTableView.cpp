@@ -10,8 +10,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,9 +115,25 @@ VQX3ConfigurationMenuTableView::VQX3ConfigurationMenuTableView(QWidget* parent) 
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
     setWidget(m_content);
+    // The rows' needs change with the screen shown: the window's minimum follows.
+    m_content->installEventFilter(this);
 }
 
 VQX3ConfigurationMenuTableView::~VQX3ConfigurationMenuTableView() = default;
+
+QSize VQX3ConfigurationMenuTableView::minimumSizeHint() const {
+    const QSize own = QScrollArea::minimumSizeHint();
+    const int rows = m_content->minimumSizeHint().width();
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return QSize(std::max(own.width(), rows + scrollBar + 2 * frameWidth()), own.height());
+}
+
+bool VQX3ConfigurationMenuTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
 
 void VQX3ConfigurationMenuTableView::reloadData() {
     if (m_reloading) {

@@ -54,6 +54,12 @@ public:
     // A click on a row, as the mouse would do it.
     void clickRow(int row);
     int heightOfRow(int row) const;
+    // As wide as the widest row needs at the least: the list does not scroll sideways,
+    // so a narrower window would cut its rows' controls off.
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildRow(int row);

@@ -465,6 +465,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
     }
     cell->setEnabled(enabled);
     box->setSelectedItemWithoutNotifyingDelegate(selected);
+    cell->fitComboBoxToItsTitles();
     setAccessibility(cell->menuItemLabel(), box, *item);
     return cell;
 }

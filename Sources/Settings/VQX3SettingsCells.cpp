@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace VQX3SettingsCellLook {
 
 void setTitleEnabled(QWidget* title, bool enabled) {
@@ -123,7 +125,7 @@ VQX3CellWithPopUpButton::VQX3CellWithPopUpButton(QWidget* parent) : QWidget(pare
     m_menuItemLabel->setWordWrap(true);
     m_menuItemLabel->setFont(VQX3SettingsCellLook::labelFont());
     m_comboBox = new VQX3CustomComboBox(this);
-    m_comboBox->setMinimumWidth(170);
+    m_comboBox->setMinimumWidth(MinimumComboBoxWidth);
     m_comboBox->setFixedHeight(24);
     m_comboBox->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(m_menuItemLabel, 1);
@@ -135,6 +137,10 @@ VQX3CellWithPopUpButton::VQX3CellWithPopUpButton(QWidget* parent) : QWidget(pare
 void VQX3CellWithPopUpButton::setMenuLabel(const QString& text) {
     m_menuItemLabel->setText(text);
     m_comboBox->setAccessibleName(text);
+}
+
+void VQX3CellWithPopUpButton::fitComboBoxToItsTitles() {
+    m_comboBox->setMinimumWidth(std::max(MinimumComboBoxWidth, m_comboBox->widthForTitles()));
 }
 
 void VQX3CellWithPopUpButton::setRowSeparatorVisibility(bool visible) { m_rowSeparatorView->setVisible(visible); }

@@ -105,9 +105,13 @@ class VQX3CellWithPopUpButton : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CellWithPopUpButton");
+    static constexpr int MinimumComboBoxWidth = 170;
     explicit VQX3CellWithPopUpButton(QWidget* parent = nullptr);
     QLabel* menuItemLabel() const { return m_menuItemLabel; }
     VQX3CustomComboBox* customComboBox() const { return m_comboBox; }
+    // Widens the pop-up to show every one of its titles whole, once its items are in;
+    // the label beside it wraps instead.
+    void fitComboBoxToItsTitles();
     void setMenuLabel(const QString& text);
     void setRowSeparatorVisibility(bool visible);
     bool enabled() const { return m_enabled; }

@@ -396,6 +396,19 @@ void VQX3CustomComboBox::addMenuItem(const std::shared_ptr<VQX3CustomComboBoxMen
     }
 }
 
+int VQX3CustomComboBox::widthForTitles() const {
+    const QFontMetrics metrics(m_titleTextField->font());
+    int widest = metrics.horizontalAdvance(m_placeholderString);
+    if (m_comboBoxMenu) {
+        for (const auto& item : *m_comboBoxMenu->itemsArray()) {
+            widest = std::max(widest, metrics.horizontalAdvance(item->titleValue()));
+        }
+    }
+    // The title label's own slack, the row's margins, the arrow and a gap before it.
+    const QMargins margins = layout()->contentsMargins();
+    return widest + 1 + margins.left() + margins.right() + m_arrowImage->width() + 4;
+}
+
 void VQX3CustomComboBox::addItemTitle(const QString& title, const QVariant& representedObject) {
     if (m_comboBoxMenu) {
         m_comboBoxMenu->itemsArray()->append(std::make_shared<VQX3CustomComboBoxMenuItem>(title, representedObject));

@@ -182,6 +182,9 @@ public:
     std::shared_ptr<VQX3CustomComboBoxMenuItem> selectedItem() const;
     QString selectedItemTitle() const;
     void setHoverHighlight(bool highlighted);
+    // The width that shows the longest of the items' titles (and the placeholder) whole
+    // beside the arrow.
+    int widthForTitles() const;
 
     // How far the list is raised over the control: the selected row lies on it.
     static double listOffset(qint64 selectedIndex);

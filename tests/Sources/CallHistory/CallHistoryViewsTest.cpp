@@ -4,6 +4,7 @@
 #include "Sources/CallHistory/VQX3CallLogContact.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -196,6 +197,42 @@ TEST_F(CallHistoryViewsTest, CallBackRejoinAndDetailsAreClickedInTheList) {
     EXPECT_EQ(details->mergedCount(), 2);
     const QString png = grab(list, QStringLiteral("lorimel-history-list.png"));
     EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(CallHistoryViewsTest, EveryRowFitsTheMainWindowAtItsDefaultWidth) {
+    loadHistory();
+    VQX3CallLogsListView list(manager);
+    list.resize(364, 240); // the history's width in the main window at its default width
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.rows().size(), 3);
+    TestSupport::processEvents();
+    for (auto* row : list.rows()) {
+        const std::string who = row->nameLabelView()->text().toStdString();
+        EXPECT_LE(row->width(), list.scrollView()->viewport()->width()) << who << ": no wider than the list";
+        // Every control and text is inside the row and clear of the others.
+        QList<QWidget*> shown;
+        for (auto* child : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->geometry().isEmpty()) {
+                EXPECT_TRUE(row->rect().contains(child->geometry()))
+                    << who << ": " << child->objectName().toStdString();
+                shown.append(child);
+            }
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << who << ": " << shown[i]->objectName().toStdString() << " and "
+                    << shown[j]->objectName().toStdString();
+            }
+        }
+        for (auto* button : {row->audioButton(), row->moreInfoButton()}) {
+            EXPECT_TRUE(button->isVisible()) << who << ": " << button->accessibleName().toStdString();
+        }
+        auto* name = qobject_cast<VQX3ElidedLabel*>(row->nameLabelView());
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->shownText(), name->text()) << who << ": a short name is shown whole";
+    }
 }
 
 TEST_F(CallHistoryViewsTest, AScreenReaderReadsTheRowsAsListItemsAndTheKeyboardMovesAndOpensThem) {

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -278,6 +279,43 @@ TEST_F(CallStackTest, TheActiveRowsNameFillsTheWidthItIsGivenAndIsCutOnlyWhenItD
         << "a wide row shows it whole: " << title->text().toStdString();
     window->resize(320, 320);
     EXPECT_TRUE(TestSupport::runUntil(fillsItsRow)) << "narrowed again, it is cut again";
+}
+
+TEST(CallStackHeldRowTest, TheHeldNameIsCutToTheRoomLeftBesideTheTimerAndOnlyThen) {
+    // The held row at the main window's default width: the name is shortened only when
+    // it does not fit beside the timer and the buttons, and again whenever that room
+    // changes (the timer's text grows, the row narrows).
+    // Made apart and then put in its row, as the row controller does.
+    auto* made = new VQX3CallStackItemSubView(VQX3CallStackRules::Content::OnHold);
+    made->setTimerText(QStringLiteral("Hold 0:01"));
+    made->setDisplayName(QStringLiteral("Lorimel Test Line"));
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(46, 0, 0, 0);
+    layout->addWidget(made, 1);
+    row.resize(420, 44);
+    row.show();
+    VQX3CallStackItemSubView& held = *made;
+    QLabel* name = held.displayNameTextField();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return name->text() == QStringLiteral("Lorimel Test Line"); }))
+        << "it fits, so it is shown whole: " << name->text().toStdString();
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()));
+    EXPECT_LE(name->geometry().right(), held.timerTextField()->geometry().left() - 14) << "clear of the timer";
+
+    const QString longName = QStringLiteral("Lorimel Test Line of the Northern Regional Office in the Old Town");
+    held.setDisplayName(longName);
+    held.setTimerText(QStringLiteral("Hold 1:02:03"));
+    const auto cutToItsRoom = [&] {
+        return name->text().endsWith(QChar(0x2026)) &&
+               name->fontMetrics().horizontalAdvance(name->text()) <= name->width() &&
+               name->fontMetrics().horizontalAdvance(name->text()) >
+                   name->width() - 4 * name->fontMetrics().averageCharWidth();
+    };
+    EXPECT_TRUE(TestSupport::runUntil(cutToItsRoom)) << name->text().toStdString();
+    EXPECT_EQ(name->accessibleName(), longName);
+    row.resize(330, 44);
+    EXPECT_TRUE(TestSupport::runUntil(cutToItsRoom)) << "narrowed: cut again to the new room";
+    EXPECT_LE(name->geometry().right(), held.timerTextField()->geometry().left() - 14);
 }
 
 TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {

@@ -7,6 +7,7 @@
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/ContactsUI/VQX3ContactListRowDelegate.h"
 #include "Sources/ContactsUI/VQX3ContactListTableView.h"
 #include "Sources/ContactsUI/VQX3ContactRowState.h"
 #include "Sources/ContactsUI/VQX3ContactsListRowView.h"
@@ -225,6 +226,41 @@ TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBef
 
     if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contacts-tab.png"));
+    }
+}
+
+TEST_F(ContactListsTest, TheHoveredNameGivesWayOnlyToTheButtonsTheRowShows) {
+    load();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    addLocal(QStringLiteral("Cy"), QString()); // no number: fewer buttons
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(364, 300); // the list's width in the main window at its default width
+    tab.show();
+    auto* table = tab.tableView();
+    auto* provider = tab.dataProvider();
+    auto* delegate = qobject_cast<VQX3ContactListRowDelegate*>(table->rowDelegate());
+    ASSERT_TRUE(delegate);
+    for (const QString& who : {QStringLiteral("Ada"), QStringLiteral("Cy")}) {
+        const QModelIndex index = provider->index(rowOf(*provider, who));
+        table->setHoveredIndex(index);
+        auto* view = qobject_cast<VQX3ContactsListRowView*>(table->hoverView());
+        ASSERT_TRUE(view);
+        TestSupport::processEvents();
+        int firstButton = INT_MAX;
+        for (auto* button : {view->contactButton(), view->callButton(), view->videoCallButton(), view->imButton(),
+                             view->moreButton()}) {
+            if (button->isVisible()) {
+                firstButton = std::min(firstButton, button->mapTo(table->viewport(), QPoint()).x());
+            }
+        }
+        ASSERT_NE(firstButton, INT_MAX) << who.toStdString();
+        QStyleOptionViewItem option;
+        option.rect = table->visualRect(index);
+        option.widget = table;
+        const int textRight = delegate->contactTextRight(option, index, true);
+        EXPECT_LT(textRight, firstButton) << who.toStdString() << ": the name stays clear of the buttons";
+        EXPECT_GE(textRight, firstButton - 12) << who.toStdString() << ": and takes the room up to them";
+        EXPECT_EQ(delegate->contactTextRight(option, index, false), option.rect.right() - 10);
     }
 }
 

@@ -234,6 +234,27 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     EXPECT_FALSE(send()->isEnabled()) << "the sent message took the file along";
 }
 
+TEST_F(ConversationPaneTest, TheMessageFieldKeepsThePanesWidthAtTheWindowsNarrowest) {
+    openConversationWith({gina});
+    QWidget* window = host->controller->window();
+    window->resize(window->minimumSize());
+    window->show();
+    auto* input = child<QWidget>(Pane::InputIdentifier);
+    auto* composer = child<QWidget>(VQX3AutomationQIBComposerIdentifier);
+    ASSERT_TRUE(input && composer);
+    ASSERT_TRUE(runUntil([&] { return input->isVisible() && composer->width() > 0; }));
+    TestSupport::processEvents();
+    // Only the Send button shares the input's line.
+    const int room = composer->contentsRect().width() - send()->width() - 2 * composer->layout()->spacing() - 20;
+    EXPECT_GE(input->width(), room) << input->width() << " of " << composer->width();
+    for (auto* control : composer->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible()) {
+            EXPECT_FALSE(control->geometry().intersects(input->geometry())) << control->objectName().toStdString();
+            EXPECT_TRUE(composer->rect().contains(control->geometry())) << control->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextToTheField) {
     auto conversation = openConversationWith({gina});
     auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
@@ -693,6 +714,50 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     // One to one without a known contact: no menu.
     EXPECT_EQ(list.showRightClickConversationMenuForRow(rowOf(unreachable)), nullptr);
     VQX3Tap2CallContextMenuController::setCallStarter({});
+}
+
+// The parts of a conversation row never overlap one another or the shortcuts that
+// stand over the hovered row's right end, from the main window's default width down.
+TEST(ConversationRowRects, ThePartsOfARowKeepClearOfEachOtherAndOfTheShortcuts) {
+    using Model = VQX3ConversationListModel;
+    const struct {
+        const char* name;
+        int width;
+        int timeWidth;
+        int badgeWidth;
+        int shortcutsRoom;
+    } cases[] = {
+        {"default width, resting", 364, 44, 0, 0},
+        {"default width, resting, unread", 364, 44, 18, 0},
+        {"default width, hovered", 364, 44, 0, 104},
+        {"default width, hovered, unread", 364, 44, 24, 104},
+        {"narrowest window, hovered, unread", 274, 70, 24, 104},
+        {"too narrow for the texts", 120, 70, 24, 104},
+    };
+    for (const auto& c : cases) {
+        const QRect row(0, 40, c.width, 38);
+        const auto parts = Model::conversationRowRects(row, c.timeWidth, c.badgeWidth, c.shortcutsRoom);
+        const QRect shortcuts = c.shortcutsRoom > 0
+                                    ? QRect(row.right() - c.shortcutsRoom + 1, row.top(), c.shortcutsRoom, row.height())
+                                    : QRect();
+        SCOPED_TRACE(c.name);
+        for (const QRect& part : {parts.name, parts.time, parts.lastMessage, parts.badge}) {
+            if (!part.isEmpty()) {
+                EXPECT_TRUE(row.contains(part)) << "inside the row";
+                EXPECT_FALSE(part.intersects(shortcuts)) << "clear of the shortcuts";
+            }
+        }
+        EXPECT_FALSE(parts.name.intersects(parts.time));
+        EXPECT_FALSE(parts.lastMessage.intersects(parts.badge));
+        EXPECT_EQ(parts.time.isEmpty(), c.shortcutsRoom > 0) << "the time gives way to the shortcuts";
+        if (c.width >= 274) {
+            EXPECT_EQ(parts.badge.isEmpty(), c.badgeWidth == 0);
+        }
+        if (c.width >= 274) {
+            EXPECT_GE(parts.name.width(), 100) << "the name keeps a useful width";
+            EXPECT_GE(parts.lastMessage.width(), 100);
+        }
+    }
 }
 
 // Every picture the messaging code names is one of the application's own.

@@ -4,6 +4,7 @@
 #include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
 
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -143,6 +144,25 @@ TEST_F(DashboardSectionTest, TheBadgeReadsTheCountUpToNinetyNineThenNinetyNinePl
     EXPECT_TRUE(row->separatorView()->isHidden());
     ASSERT_EQ(server().markAllRead(conversation->conversationId(), alice), 0);
     ASSERT_TRUE(runUntil([&] { return row->badgeView()->isHidden(); }));
+    manager->cleanUp();
+}
+TEST_F(DashboardSectionTest, ALongPreviewIsCutBeforeTheUnreadBadge) {
+    auto conversation = conversationFromBob({}, 1);
+    const QString text = QStringLiteral("Could you review my change to the release notes when you have a minute?");
+    post(conversation, text);
+    Section section(source());
+    section.resize(364, 200); // the dashboard's width in the main window at its default width
+    section.show();
+    ASSERT_EQ(section.rowViews().size(), 1);
+    auto* row = section.rowViews()[0];
+    ASSERT_TRUE(runUntil([&] { return !row->badgeView()->isHidden() && row->lastMessageTextField()->text() == text; }));
+    auto* preview = qobject_cast<VQX3ElidedLabel*>(row->lastMessageTextField());
+    ASSERT_TRUE(preview);
+    const QRect badge = row->badgeView()->geometry();
+    EXPECT_LT(preview->geometry().right(), badge.left() - 2) << "the preview ends before the badge";
+    EXPECT_TRUE(preview->shownText().endsWith(QChar(0x2026))) << "and is cut where it does not fit";
+    EXPECT_LE(preview->fontMetrics().horizontalAdvance(preview->shownText()), preview->contentsRect().width());
+    EXPECT_EQ(preview->text(), text) << "the whole text stays the label's";
     manager->cleanUp();
 }
 } // namespace DashboardSectionTesting

@@ -783,6 +783,35 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     EXPECT_EQ(table().heightOfRow(awayRow), 67);
 }
 
+TEST_F(SettingsWindowTest, APopUpShowsEveryOneOfItsTitlesWholeInANarrowWindow) {
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey"));
+    const int closeRow = rowWithTitleKey(QStringLiteral("mainWindowCloseTitleKey"));
+    ASSERT_GE(closeRow, 0);
+    auto* cell = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(closeRow));
+    ASSERT_TRUE(cell);
+    VQX3CustomComboBox* box = cell->customComboBox();
+    const QStringList titles{QStringLiteral("Minimize to the taskbar"), QStringLiteral("Exit Application")};
+    for (const int width : {720, 420}) {
+        window->window()->resize(width, 560);
+        TestSupport::processEvents();
+        for (const QString& title : titles) {
+            const auto items = *box->comboBoxMenu()->itemsArray();
+            const auto item =
+                std::find_if(items.begin(), items.end(), [&](const auto& i) { return i->titleValue() == title; });
+            ASSERT_NE(item, items.end()) << title.toStdString();
+            box->setSelectedItemWithoutNotifyingDelegate(*item);
+            TestSupport::processEvents();
+            EXPECT_EQ(box->titleTextField()->shownText().toStdString(), title.toStdString())
+                << "at " << width << " the pop-up shows it whole";
+            EXPECT_LE(box->titleTextField()->geometry().right(), box->arrowImage()->geometry().left())
+                << "clear of the arrow at " << width;
+        }
+        EXPECT_LE(cell->menuItemLabel()->geometry().right(), box->geometry().left()) << "the label stays beside it";
+        EXPECT_LE(box->mapTo(table().viewport(), QPoint(box->width(), 0)).x(), table().viewport()->width())
+            << "and the window is never so narrow that the list cuts it off, at " << width;
+    }
+}
+
 TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNoNewServices) {
     open(QStringLiteral("supportCategoryTitleKey"));
     auto screen = std::make_shared<VQX3XSDConfigurationItem>();
