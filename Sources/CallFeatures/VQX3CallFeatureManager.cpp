@@ -144,7 +144,7 @@ bool VQX3CallFeatureManager::isAnyCallFeatureAvailable() const {
 
 bool VQX3CallFeatureManager::callFeatureCapabilityAllowed(qint64 featureType) const {
     const quint64 type = quint64(featureType);
-    if (type <= 18 || type == 22) {
+    if (isServiceGatedFeatureType(type)) {
         return allowed(int(type));
     }
     switch (type) {

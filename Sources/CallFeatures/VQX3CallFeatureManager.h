@@ -115,7 +115,14 @@ public:
         BusyIndicators = 19,
         Autodials = 20,
         HuntGroupBusyPosition = 21,
+        // The one type past the lists above that the service still gates by capability.
+        ServiceGatedExtraFeature = 22,
     };
+    // The types whose capability comes from the service itself: its own list
+    // (up to enhanced call forwarding) and the one extra type.
+    static bool isServiceGatedFeatureType(quint64 type) {
+        return type <= quint64(EnhancedCallForwarding) || type == quint64(ServiceGatedExtraFeature);
+    }
 
     using Completion = std::function<void(const std::optional<Error>& error)>;
 

@@ -350,17 +350,18 @@ void VQX3CallLogRowView::setupAddOrFavoriteButton() {
             m_item->isVerdakConferenceAvailable() || existing || !VQX3NSString::isValidAddress(m_item->remoteNumber());
         const auto service = contacts ? contacts->contactService() : nullptr;
         const bool addAllowed = service && KXCapability::isAllowed(service->addContactCapability());
+        // The title and the tooltip name the button again when they change: its word last.
+        const QString word = VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts");
         m_addFavoriteButton->setButtonTitle(QStringLiteral("+"));
-        m_addFavoriteButton->setAccessibleName(
-            VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts"));
-        m_addFavoriteButton->setToolTip(m_contact ? QString() : m_addFavoriteButton->accessibleName());
+        m_addFavoriteButton->setToolTip(m_contact ? QString() : word);
+        m_addFavoriteButton->setAccessibleName(word);
         m_addFavoriteButton->setVisible(!hidden);
         m_addFavoriteButton->setEnabled(addAllowed && !existing && !m_item->isCallerIdPrivate());
         return;
     }
     m_addFavoriteButton->setButtonTitle(QStringLiteral("\u2606"));
-    m_addFavoriteButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
     m_addFavoriteButton->setToolTip(QString());
+    m_addFavoriteButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
     m_addFavoriteButton->setVisible(contacts && contacts->isFavoriteFlagAvailableForContact(m_contact));
     m_addFavoriteButton->setEnabled(contacts && contacts->isFavoriteFlagEditableForContact(m_contact));
 }

@@ -180,9 +180,10 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
         break;
     }
     m_contactButton->setButtonTitle(title);
-    m_contactButton->setAccessibleName(m_state.contactButtonTooltip);
     applyButton(m_contactButton, m_state.contactButton != Button::Hidden, m_state.contactButtonEnabled,
                 m_state.contactButtonTooltip);
+    // Read as its tooltip says, not as its picture: named after the tooltip is set.
+    m_contactButton->setAccessibleName(m_state.contactButtonTooltip);
     // The automation identifier of the name names the group of a member row.
     const auto group =
         index.data(VQX3ContactsTableViewBaseDataProvider::GroupRole).value<std::shared_ptr<ContactGroup>>();

@@ -130,8 +130,9 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
     } roads[] = {
         {tabs->homeButton(), {}, QString()},
         {tabs->favoritesButton(),
-         {QStringLiteral("list Favorites"), QStringLiteral("button ★"), QStringLiteral("button Call"),
-          QStringLiteral("button Video"), QStringLiteral("button Message"), QStringLiteral("button More")},
+         {QStringLiteral("list Favorites"), QStringLiteral("button Remove from Favorites"),
+          QStringLiteral("button Call"), QStringLiteral("button Video"), QStringLiteral("button Message"),
+          QStringLiteral("button More")},
          QStringLiteral("button Favorites")},
         {tabs->contactsButton(), {QStringLiteral("list Contacts")}, QStringLiteral("button Contacts")},
         // Carol is in alice's list: her row offers to make her a favorite.
