@@ -5,8 +5,11 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -148,7 +151,49 @@ public:
     }
 };
 
+// The application as screen readers list it. Qt leaves popup windows out of its list, as
+// a menu is reached through the control that opened it; a popup panel of controls (the
+// user's popup, a filter or search panel) would then be on screen with nothing of it to
+// read or press. Shown popups that are not menus come after the windows.
+class VQX3AccessibleApplication : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(shownPanels().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows) {
+            return QAccessibleApplication::child(index);
+        }
+        const QList<QWidget*> panels = shownPanels();
+        return index - windows < panels.size() ? QAccessible::queryAccessibleInterface(panels.at(index - windows))
+                                               : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || !child || !child->object() || !child->object()->isWidgetType()) {
+            return window;
+        }
+        const int panel = int(shownPanels().indexOf(static_cast<QWidget*>(child->object())));
+        return panel < 0 ? -1 : QAccessibleApplication::childCount() + panel;
+    }
+
+private:
+    static QList<QWidget*> shownPanels() {
+        QList<QWidget*> panels;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            // A combo box's list is a popup too, reached through its box.
+            if (widget->windowType() == Qt::Popup && widget->isVisible() && !qobject_cast<QMenu*>(widget) &&
+                !widget->inherits("QComboBoxPrivateContainer")) {
+                panels << widget;
+            }
+        }
+        return panels;
+    }
+};
+
 QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* object) {
+    if (object && object == qApp && className == QLatin1String("QApplication")) {
+        return new VQX3AccessibleApplication;
+    }
     if (!object || !object->isWidgetType()) {
         return nullptr;
     }

@@ -21,8 +21,9 @@ void nameAfterToolTip(QWidget* control);
 // as a click does: their press action, and for an on/off button its toggle action, click
 // the button, so what a click starts (a screen switch, a group that keeps one button on)
 // happens too. It also gives scroll areas an interface that answers a child asked for
-// past the last one with none. Runs once; the application installs it at its start,
-// the buttons as they are made.
+// past the last one with none, and lists the application's shown popup panels (not its
+// menus) among its windows, as Qt lists no popup there. Runs once; the application
+// installs it at its start, the buttons as they are made.
 void installButtonActions();
 
 } // namespace VQX3Accessibility

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
-its tabs, the demo's earlier conversations and calls with a call's details (one opened
+its tabs, the user popup opened and closed, the demo's earlier conversations and calls with a call's details (one opened
 with the keyboard), a call from the dial bar held, resumed and ended from the call
 stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
@@ -61,6 +61,21 @@ def main_window(d):
         d.wait_until(f"the {tab} tab to be the one checked tab", only_this_checked, 10)
     d.step = "the user's name in the main window's header"
     d.wait_for("the user's name in the header", name=USER_NAME, seconds=20)
+
+
+def user_popup(d):
+    d.step = "the user popup opened from the user's picture"
+    d.press(d.wait_for("the user's picture in the header", role="push button", name="My account"))
+    popup = d.wait_for_window("the user popup", "My account", seconds=10)
+    d.wait_for("the presence choice of the popup", role="push button", contains="My Presence", within=popup)
+    unnamed = [driver.describe(node) for node, _ in driver.walk(popup)
+               if driver.showing(node) and not (node.name or "").strip()
+               and (driver.focusable(node) or driver.pressable(node))]
+    if unnamed:
+        d.fail("controls of the user popup without an accessible name: " + ", ".join(unnamed))
+    d.step = "the user popup closed with Escape"
+    d.key(driver.KEY_ESCAPE)
+    d.wait_until("the user popup to close", lambda: not d.windows("My account"), 10)
 
 
 def earlier_days(d):
@@ -445,6 +460,7 @@ def main():
         desktop.start_program()
         sign_in(d)
         main_window(d)
+        user_popup(d)
         nothing_loaded_before_use(d, desktop)
         earlier_days(d)
         details_from_the_keyboard(d)
