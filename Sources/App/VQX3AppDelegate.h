@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/SignIn/VQX3LoginURLNotifications.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 
@@ -35,10 +36,6 @@ class VQX3WindowNotificationManager;
 class VQX3EngagementBarWindow;
 class VQXLClient;
 
-inline const QString VQX3AppDelegateWillWipeAllDataNotification =
-    QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification");
-inline const QString VQX3AppDelegateDidWipeAllDataNotification =
-    QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification");
 
 // The application delegate: brings the process up in its fixed order, answers quit
 // requests and takes the process down again.

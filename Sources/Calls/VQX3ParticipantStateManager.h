@@ -2,6 +2,7 @@
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipantDelegate.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipantDelegate.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 
 #include <QHash>
 #include <QString>
@@ -23,8 +24,6 @@ public:
 
 inline const QString VQX3ActiveParticipantDidChangeRoleNotification =
     QStringLiteral("VQX3ActiveParticipantDidChangeRoleNotification");
-inline const QString VQX3ActiveParticipantDidChangeAudioStatus =
-    QStringLiteral("VQX3ActiveParticipantDidChangeAudioStatus");
 inline const QString VQX3ActiveParticipantDidChangeVideoStatus =
     QStringLiteral("VQX3ActiveParticipantDidChangeVideoStatus");
 // A participant's data changed in a way the roster shows (its connection status).

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlDelegate.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 
 #include <QString>
@@ -14,10 +15,6 @@ class KXSharedControlService;
 class ObserverToken;
 class ScheduledTimer;
 
-inline const QString VQX3SharedControlManagerDidEnableSharedControlNotification =
-    QStringLiteral("VQX3SharedControlManagerDidEnableSharedControlNotification");
-inline const QString VQX3SharedControlManagerDidDisableSharedControlNotification =
-    QStringLiteral("VQX3SharedControlManagerDidDisableSharedControlNotification");
 inline const QString VQX3SharedControlManagerDidConnectToEndpointNotification =
     QStringLiteral("VQX3SharedControlManagerDidConnectToEndpointNotification");
 inline const QString VQX3SharedControlManagerDidFailToConnectToEndpointNotification =

@@ -381,7 +381,7 @@ void VQX3Collaboration::didInitialReceivingByParticipant(const std::shared_ptr<K
                 m_uiDelegate = ui;
             }
         }
-        NotificationCenter::defaultCenter().post(VQX3CollaborationEscalationToBFCPConference,
+        NotificationCenter::defaultCenter().post(VQX3NotificationEscalationToBFCPConference,
                                                  QVariant::fromValue(qint64(session->callId())));
     }
     if (auto ui = uiDelegate()) {

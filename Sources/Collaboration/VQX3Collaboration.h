@@ -4,6 +4,7 @@
 #include "Sources/Collaboration/VQX3LibrarySharing.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 
 #include <QString>
 
@@ -22,8 +23,6 @@ inline const QString VQX3CollaborationServiceDidBecomeAvailableNotification =
     QStringLiteral("VQX3CollaborationServiceDidBecomeAvailableNotification");
 inline const QString VQX3CollaborationServiceDidBecomeUnavailableNotification =
     QStringLiteral("VQX3CollaborationServiceDidBecomeUnavailableNotification");
-inline const QString VQX3CollaborationServiceDidChangeCapabilitiesNotification =
-    QStringLiteral("VQX3CollaborationServiceDidChangeCapabilitiesNotification");
 
 // The collaboration of one call: its content sharing, whiteboard, library sharing and
 // slides, the capabilities the menus ask before offering an action, and the events the

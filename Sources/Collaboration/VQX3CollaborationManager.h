@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/VornuKexcore/Collaboration/KXCollaborationService.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 
 #include <QMap>
 #include <QString>
@@ -9,8 +10,6 @@
 
 class VQX3Collaboration;
 
-inline const QString VQX3CollaborationServiceDidCreateCollaborationNotification =
-    QStringLiteral("VQX3CollaborationServiceDidCreateCollaborationNotification");
 inline const QString VQX3CollaborationServiceDidRemoveCollaborationNotification =
     QStringLiteral("VQX3CollaborationServiceDidRemoveCollaborationNotification");
 

@@ -179,7 +179,7 @@ VQX3ContentSharing::Completion VQX3ContentSharing::startSharingCompletionHandler
 
 void VQX3ContentSharing::activate() {
     m_contentSharingActive = true;
-    NotificationCenter::defaultCenter().post(VQX3CollaborationEscalationToBFCPConference,
+    NotificationCenter::defaultCenter().post(VQX3NotificationEscalationToBFCPConference,
                                              QVariant::fromValue(qint64(callId())));
     if (auto delegate = contentSharingDelegate()) {
         delegate->showContentSharingWindow();

@@ -3,6 +3,7 @@
 #include "Sources/Collaboration/VQX3ContentSharingDelegate.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharingDelegate.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 
 #include <QImage>
 #include <QList>
@@ -35,11 +36,6 @@ inline const QString VQX3ContentSharingDidFailRequestRemoteControlNotification =
     QStringLiteral("VQX3ContentSharingDidFailRequestRemoteControlNotification");
 inline const QString VQX3RemoteControlDidStartNotification = QStringLiteral("VQX3RemoteControlDidStartNotification");
 inline const QString VQX3RemoteControlDidEndNotification = QStringLiteral("VQX3RemoteControlDidEndNotification");
-// Posted with the call id when a call's sharing becomes active (presenting side) or a
-// two-party call starts receiving content; the window manager moves the call into its
-// conference window.
-inline const QString VQX3CollaborationEscalationToBFCPConference =
-    QStringLiteral("VQX3NotificationEscalationToBFCPConference");
 
 // The application's side of one call's SDK content sharing: the local user presenting a
 // display, a region or another application's window (in one call at a time), someone

@@ -28,3 +28,12 @@ inline const QString VQX3CallDidChangeMuteStatusNotification =
     QStringLiteral("VQX3CallDidChangeMuteStatusNotification");
 inline const QString VQX3CallDidFailToChangeMuteStatusNotification =
     QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification");
+
+// Shared control of a desk phone was turned on or off, and the audio of a conference
+// participant changed: the headset bridge follows the mute state without a call too.
+inline const QString VQX3SharedControlManagerDidEnableSharedControlNotification =
+    QStringLiteral("VQX3SharedControlManagerDidEnableSharedControlNotification");
+inline const QString VQX3SharedControlManagerDidDisableSharedControlNotification =
+    QStringLiteral("VQX3SharedControlManagerDidDisableSharedControlNotification");
+inline const QString VQX3ActiveParticipantDidChangeAudioStatus =
+    QStringLiteral("VQX3ActiveParticipantDidChangeAudioStatus");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3StagingAreaState.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
@@ -24,10 +25,6 @@ inline const QString VQX3AutomationStartConversationButtonIdentifier =
     QStringLiteral("VQX3AutomationStartConversationButtonIdentifier");
 inline const QString VQX3AutomationMainWindowBottomBarViewIdentifier =
     QStringLiteral("VQX3AutomationMainWindowBottomBarViewIdentifier");
-
-// Contact-group mode starts: with a ContactGroup as object, contacts are to be added
-// to that group; without one, a new group is made.
-inline const QString VQX3StartContactsGroupModeNotification = QStringLiteral("VQX3StartContactsGroupModeNotification");
 
 class ScheduledTimer;
 class VQX3ToggleButton;

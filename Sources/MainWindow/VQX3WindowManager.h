@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/MainWindow/VQX3ConferenceOneTimePinViewController.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -42,9 +43,6 @@ class VQX3CallSessionManager;
 class VQX3ConferenceWindowControlling;
 class VQX3P2PVideoCallWindowController;
 
-// A two-party call whose collaboration starts receiving content gets a conference window.
-inline const QString VQX3NotificationEscalationToBFCPConference =
-    QStringLiteral("VQX3NotificationEscalationToBFCPConference");
 // Posted with the call id as object when the content of a two-party call ended and
 // its conference window closed.
 inline const QString VQX3ConferenceDidDeescalateToP2PCallNotification =

@@ -5,6 +5,7 @@
 #include "Sources/Calls/VQX3UnifiedPortalJoinService.h"
 
 #include "Platform/VornuKexcore/Portal/KXUnifiedPortalService.h"
+#include "Sources/Core/VQX3UnifiedPortalNotifications.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,8 +22,6 @@ class VQXLClient;
 
 inline const QString VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification =
     QStringLiteral("VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification");
-inline const QString VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification =
-    QStringLiteral("VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification");
 inline const QString VQX3UnifiedPortalManagerDidChangeSelectedVirtualRoomNotification =
     QStringLiteral("VQX3UnifiedPortalManagerDidChangeSelectedVirtualRoomNotification");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/Core/VQX3CloudManagerNotifications.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,8 +9,6 @@
 
 class VQXLChallenge;
 
-inline const QString VQX3CloudManagerDidChangeConnectionStatusNotification =
-    QStringLiteral("VQX3CloudManagerDidChangeConnectionStatusNotification");
 
 // The state of the user's cloud-service account and its sign-in through the browser.
 class VQX3CloudManager : public std::enable_shared_from_this<VQX3CloudManager> {

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 
-namespace names = VQX3UserNotificationObservedNames;
 using Type = VQX3UserNotificationType;
 
 namespace {
@@ -341,7 +340,7 @@ QString VQX3UserNotificationDataProvider::titleForNotificationID(quint64 notific
     case Type::PickupAlerting:
         return VQX3LocalizedString("VQX3CallPickupAlertingNotificationTitleLabel", "Incoming Call for %@")
             .replace(QStringLiteral("%@"),
-                     notification->userInfo().value(names::PickupAlertingCalledNameKey).toString());
+                     notification->userInfo().value(VQX3PickupAlertingCalledNameKey).toString());
     case Type::EmptyPickupAlerting:
         return VQX3LocalizedString("VQX3EmptyCallPickupAlertingNotificationTitleLabel", "Pickup Group Call");
     case Type::MultiplePickupAlerting:
@@ -363,7 +362,7 @@ QString VQX3UserNotificationDataProvider::displayNameForNotificationID(quint64 n
         return session ? session->remoteDisplayName() : QString();
     }
     if (notification->notificationType() == Type::PickupAlerting) {
-        return notification->userInfo().value(names::PickupAlertingCallingNameKey).toString();
+        return notification->userInfo().value(VQX3PickupAlertingCallingNameKey).toString();
     }
     logUnsupported(notification, "displayNameForNotificationID:");
     return QString();
@@ -379,7 +378,7 @@ QString VQX3UserNotificationDataProvider::displayNumberForNotificationID(quint64
         return session ? session->remoteDisplayNumber() : QString();
     }
     if (notification->notificationType() == Type::PickupAlerting) {
-        return notification->userInfo().value(names::PickupAlertingCallingNumberKey).toString();
+        return notification->userInfo().value(VQX3PickupAlertingCallingNumberKey).toString();
     }
     logUnsupported(notification, "displayNumberForNotificationID:");
     return QString();
@@ -397,7 +396,7 @@ QString VQX3UserNotificationDataProvider::remoteParticipantAddressForNotificatio
         return participant ? participant->address() : QString();
     }
     if (notification->notificationType() == Type::PickupAlerting) {
-        return notification->userInfo().value(names::PickupAlertingCallingNumberKey).toString();
+        return notification->userInfo().value(VQX3PickupAlertingCallingNumberKey).toString();
     }
     logUnsupported(notification, "remoteParticipantAddressForNotificationID:");
     return QString();

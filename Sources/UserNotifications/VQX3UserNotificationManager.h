@@ -5,6 +5,7 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Notifications/VQX3StatusBarNotifications.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 
@@ -30,29 +31,7 @@ inline const QString VQX3IncomingCallIgnoreAction = QStringLiteral("ignore");
 
 // Events of subsystems that post them by name; the names are theirs.
 namespace VQX3UserNotificationObservedNames {
-inline const QString CallPickupAlerting = QStringLiteral("VQX3CallFeatureCallPickupAlertingNotification");
-inline const QString EmptyCallPickupAlerting = QStringLiteral("VQX3CallFeatureCallEmptyPickupAlertingNotification");
-inline const QString CallPickupMultipleAlerting =
-    QStringLiteral("VQX3CallFeatureCallPickupMultipleAlertingNotification");
-inline const QString CallPickupStoppedAlerting = QStringLiteral("VQX3CallFeatureCallPickupStoppedAlertingNotification");
-inline const QString CallForwardingDidChange =
-    QStringLiteral("VQX3CallFeatureManagerDidChangeCallForwardingNotification");
-inline const QString CallForwardingBusyNoAnswerDidChange =
-    QStringLiteral("VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification");
-inline const QString QV900DidChange = QStringLiteral("VQX3CallFeatureManagerDidChangeQV900Notification");
-inline const QString SendAllCallsDidChange = QStringLiteral("VQX3CallFeatureManagerDidChangeSendAllCallsNotification");
-inline const QString ExtendActiveCallInitiated =
-    QStringLiteral("VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification");
-inline const QString ExtendActiveCallCompleted =
-    QStringLiteral("VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification");
-inline const QString ExtendActiveCallCancelled =
-    QStringLiteral("VQX3CallFeatureManagerDidCancelExtendActiveCallNotification");
 inline const QString ConferenceDidChangeCapability = QStringLiteral("VQX3NotificationConferenceDidChangeCapability");
-inline const QString PresenceACLRequestShow = QStringLiteral("VQX3PresenceACLRequestShowNotification");
-// Pickup details in the user info of the pickup events.
-inline const QString PickupAlertingCallingNameKey = QStringLiteral("VQX3PickupAlertingCallingNameKey");
-inline const QString PickupAlertingCallingNumberKey = QStringLiteral("VQX3PickupAlertingCallingNumberKey");
-inline const QString PickupAlertingCalledNameKey = QStringLiteral("VQX3PickupAlertingCalledNameKey");
 } // namespace VQX3UserNotificationObservedNames
 
 // Turns the events of calls, call features, devices, the desk phone, other-phone

@@ -20,6 +20,7 @@
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Toolkit/VQX3NSString.h"
@@ -131,16 +132,16 @@ void VQX3UserNotificationManager::registerForNotifications() {
           VQX3CallDidEndNotification, VQX3NotificationCallWasIgnored}) {
         observe(name, &M::callEndedOrAnsweredNotification);
     }
-    observe(names::CallPickupAlerting, &M::callPickupAlerting);
-    observe(names::EmptyCallPickupAlerting, &M::emptyCallPickupAlerting);
-    observe(names::CallPickupMultipleAlerting, &M::callPickupMultipleAlerting);
-    observe(names::CallPickupStoppedAlerting, &M::callPickupStoppedAlerting);
-    for (const QString& name : {names::CallForwardingDidChange, names::CallForwardingBusyNoAnswerDidChange,
-                                names::QV900DidChange, names::SendAllCallsDidChange}) {
+    observe(VQX3CallFeatureCallPickupAlertingNotification, &M::callPickupAlerting);
+    observe(VQX3CallFeatureCallEmptyPickupAlertingNotification, &M::emptyCallPickupAlerting);
+    observe(VQX3CallFeatureCallPickupMultipleAlertingNotification, &M::callPickupMultipleAlerting);
+    observe(VQX3CallFeatureCallPickupStoppedAlertingNotification, &M::callPickupStoppedAlerting);
+    for (const QString& name : {VQX3CallFeatureManagerDidChangeCallForwardingNotification, VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
+                                VQX3CallFeatureManagerDidChangeQV900Notification, VQX3CallFeatureManagerDidChangeSendAllCallsNotification}) {
         observe(name, &M::featureDidChangeNotification);
     }
     for (const QString& name :
-         {names::ExtendActiveCallInitiated, names::ExtendActiveCallCompleted, names::ExtendActiveCallCancelled}) {
+         {VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification, VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification, VQX3CallFeatureManagerDidCancelExtendActiveCallNotification}) {
         observe(name, &M::extendActiveCallDidChangeNotification);
     }
     for (const QString& name :
@@ -160,7 +161,7 @@ void VQX3UserNotificationManager::registerForNotifications() {
     }
     observe(VQX3SharedControlManagerWillShowReminderNotification, &M::sharedControlReminderNotification);
     observe(VQX3ConnectionStateChangeNotification, &M::connectionStateChangeNotification);
-    observe(names::PresenceACLRequestShow, &M::presenceACLRequestFromWatcher);
+    observe(VQX3PresenceManager::RequestShowNotification, &M::presenceACLRequestFromWatcher);
     observe(VQX3TelecommuterModeChangeNotification, &M::telecommuterModeValueDidChange);
 }
 
@@ -269,11 +270,11 @@ void VQX3UserNotificationManager::callPickupStoppedAlerting(const Notification&)
 
 void VQX3UserNotificationManager::featureDidChangeNotification(const Notification& event) {
     Type type = Type::SendAllCalls;
-    if (event.name == names::CallForwardingDidChange) {
+    if (event.name == VQX3CallFeatureManagerDidChangeCallForwardingNotification) {
         type = Type::CallForwarding;
-    } else if (event.name == names::CallForwardingBusyNoAnswerDidChange) {
+    } else if (event.name == VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification) {
         type = Type::CallForwardingBusyNoAnswer;
-    } else if (event.name == names::QV900DidChange) {
+    } else if (event.name == VQX3CallFeatureManagerDidChangeQV900Notification) {
         type = Type::QV900;
     }
     expireCustomUserNotificationsWithType(type);
@@ -326,10 +327,10 @@ void VQX3UserNotificationManager::extendActiveCallDidChangeNotification(const No
     expireCustomUserNotificationsWithType(Type::ExtendCall);
     auto notification = makeNotification(Type::ExtendCall);
     notification->setImage(QStringLiteral("call-feature-extend-call-normal"));
-    if (event.name == names::ExtendActiveCallInitiated) {
+    if (event.name == VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification) {
         notification->setMessage(VQX3LocalizedString("VQX3UserNotificationManager.extendActiveCallInitiated",
                                                      "Extend Call has been initiated"));
-    } else if (event.name == names::ExtendActiveCallCompleted) {
+    } else if (event.name == VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification) {
         notification->setMessage(VQX3LocalizedString("VQX3UserNotificationManager.extendActiveCallCompleted",
                                                      "Extend Call has been completed"));
     } else {

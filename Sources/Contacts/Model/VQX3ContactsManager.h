@@ -8,6 +8,7 @@
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Core/VQX3CertificateError.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 
 #include <QHash>
 #include <QList>
@@ -23,7 +24,6 @@ class VQX3UserDetailsProvider;
 
 inline const QString VQX3ContactsManagerDidFinishContactsLoading =
     QStringLiteral("VQX3ContactsManagerDidFinishContactsLoading");
-inline const QString VQX3ContactReloadedNotification = QStringLiteral("VQX3ContactReloadedNotification");
 inline const QString VQX3ContactDeletedNotification = QStringLiteral("VQX3ContactDeletedNotification");
 inline const QString VQX3ContactUpdatedNotification = QStringLiteral("VQX3ContactUpdatedNotification");
 inline const QString VQX3ContactListDidChangeFilterNotification =
@@ -43,8 +43,6 @@ inline const QString VQX3DontShowAddLocalContactToFavoritesAlert =
 inline const QString VQX3DontShowAddLocalContactToGroupAlert =
     QStringLiteral("VQX3DontShowAddLocalContactToGroupAlert");
 
-inline const QString VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification =
-    QStringLiteral("VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification");
 inline const QString VQX3MessagingManagerDidChangeProviderAvailability =
     QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
 inline const QString VQX3ConfigDidChangeQIBAddressValidationNotification =

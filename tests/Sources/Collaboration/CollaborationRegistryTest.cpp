@@ -61,7 +61,7 @@ TEST_F(CollaborationTest, PeerSharingInATwoPartyBfcpCallIsReceivedEscalatedAndEn
     EXPECT_EQ(collaboration->contentSharing()->currentPresenter()->displayName(), QStringLiteral("Bob"));
     // Escalated: the conference window took the collaboration and heard of the presenter.
     EXPECT_TRUE(windowCalls.contains(QStringLiteral("conference:%1").arg(callId)));
-    EXPECT_TRUE(posted.contains(VQX3CollaborationEscalationToBFCPConference));
+    EXPECT_TRUE(posted.contains(VQX3NotificationEscalationToBFCPConference));
     EXPECT_EQ(ui->calls.mid(0, 3), (QStringList{QStringLiteral("didInitialRecivingContentSharing:Bob"),
                                                 QStringLiteral("removeContentSharingForCollaboration"),
                                                 QStringLiteral("didStartReceivingContentSharing")}));
@@ -95,7 +95,7 @@ TEST_F(CollaborationTest, TwoPartyCallWithoutBfcpContentIsNotEscalated) {
     far().peerStartsSharing(session->callId(), QStringLiteral("Bob"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return collaboration->contentSharing()->isReceivingContent(); }));
     TestSupport::settle();
-    EXPECT_FALSE(posted.contains(VQX3CollaborationEscalationToBFCPConference));
+    EXPECT_FALSE(posted.contains(VQX3NotificationEscalationToBFCPConference));
     EXPECT_EQ(collaboration->uiDelegate(), nullptr);
     session->endCall();
 }

@@ -53,7 +53,7 @@ TEST_F(PresentingTest, SharingTheDisplayAndARegionSendsFramesThatFollowTheScreen
     sharing->startFullScreenSharingWithDisplayId(displays.first()->displayId());
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingActive(); }));
     EXPECT_TRUE(windowCalls.contains(QStringLiteral("show:%1").arg(callId)));
-    EXPECT_TRUE(posted.contains(VQX3CollaborationEscalationToBFCPConference));
+    EXPECT_TRUE(posted.contains(VQX3NotificationEscalationToBFCPConference));
     EXPECT_EQ(sharing->currentDisplayId(), displays.first()->displayId());
     waitForFrames(callId, 1);
     auto frames = far().receivedFrames(callId);

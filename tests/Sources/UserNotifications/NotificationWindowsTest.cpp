@@ -40,7 +40,6 @@
 
 #include <optional>
 
-namespace names = VQX3UserNotificationObservedNames;
 using Type = VQX3UserNotificationType;
 
 namespace {
@@ -104,13 +103,13 @@ TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTh
     EXPECT_EQ(window.heights, QList<double>{0});
 
     auto shortTitle = newRecord(Type::PickupAlerting);
-    shortTitle->setUserInfo({{names::PickupAlertingCalledNameKey, QStringLiteral("Ann")}});
+    shortTitle->setUserInfo({{VQX3PickupAlertingCalledNameKey, QStringLiteral("Ann")}});
     manager->addUserNotification(shortTitle, VQX3UserNotificationManager::NeverExpires);
     EXPECT_EQ(window.heights.last(), 106);
     advance(1);
     auto longTitle = newRecord(Type::PickupAlerting);
     longTitle->setUserInfo(
-        {{names::PickupAlertingCalledNameKey, QStringLiteral("Bartholomew Maximilian Featherstonehaugh-Smythe")}});
+        {{VQX3PickupAlertingCalledNameKey, QStringLiteral("Bartholomew Maximilian Featherstonehaugh-Smythe")}});
     manager->addUserNotification(longTitle, VQX3UserNotificationManager::NeverExpires);
     EXPECT_EQ(window.heights.last(), 106 + 111);
 
@@ -331,12 +330,12 @@ TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedFor
         return std::optional(state);
     };
     services.presenceServiceAvailable = [] { return true; };
-    NotificationCenter::defaultCenter().post(names::CallForwardingDidChange);
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidChangeCallForwardingNotification);
     NotificationCenter::defaultCenter().post(VQX3DisconnectedSpeaker, QStringLiteral("USB Headset"));
     NotificationCenter::defaultCenter().post(VQX3SharedControlManagerWillShowReminderNotification);
     NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
     NotificationCenter::defaultCenter().post(
-        names::PresenceACLRequestShow, {},
+        VQX3PresenceManager::RequestShowNotification, {},
         {{QStringLiteral("text"), QStringLiteral("Ann Archer wants to see your presence.")},
          {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
          {QStringLiteral("buttonDown"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Block")}}}});
@@ -362,7 +361,7 @@ TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTextAsWrittenAndItsBut
     VQX3UserNotificationServices::current().presenceServiceAvailable = [] { return true; };
     int blocked = 0;
     NotificationCenter::defaultCenter().post(
-        names::PresenceACLRequestShow, {},
+        VQX3PresenceManager::RequestShowNotification, {},
         {{QStringLiteral("text"), QStringLiteral("<b>Mallory</b> wants to see your presence.")},
          {QStringLiteral("buttonUp"), QVariantMap{{QStringLiteral("text"), QStringLiteral("Allow")}}},
          {QStringLiteral("buttonDown"),
@@ -393,7 +392,7 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     const bool canCall = VQX3AudioFeatureManager::audioCallCanBeStarted();
     QTest::mouseClick(table.viewAtRow(0), Qt::LeftButton, {}, QPoint(60, 20));
     EXPECT_EQ(manager->currentCustomUserNotifications().size(), canCall ? 0 : 1);
-    NotificationCenter::defaultCenter().post(names::ExtendActiveCallCompleted);
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification);
     ASSERT_GE(table.numberOfRows(), 1);
     const auto before = manager->currentCustomUserNotifications().size();
     QTest::mouseClick(table.viewAtRow(table.numberOfRows() - 1), Qt::LeftButton, {}, QPoint(60, 20));

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Platform/VornuKexcore/Media/KXAudioDevice.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
@@ -145,9 +146,9 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
     };
     const double never = -1;
     const QList<Case> cases = {
-        {names::SendAllCallsDidChange, {}, {}, on, true, Type::SendAllCalls, false, "Send All Calls is On", 10},
-        {names::SendAllCallsDidChange, {}, {}, off, true, Type::SendAllCalls, false, "Send All Calls is Off", 10},
-        {names::CallForwardingDidChange,
+        {VQX3CallFeatureManagerDidChangeSendAllCallsNotification, {}, {}, on, true, Type::SendAllCalls, false, "Send All Calls is On", 10},
+        {VQX3CallFeatureManagerDidChangeSendAllCallsNotification, {}, {}, off, true, Type::SendAllCalls, false, "Send All Calls is Off", 10},
+        {VQX3CallFeatureManagerDidChangeCallForwardingNotification,
          {},
          {},
          on,
@@ -156,7 +157,7 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
          false,
          "Calls are being forwarded to\n5550100",
          10},
-        {names::CallForwardingBusyNoAnswerDidChange,
+        {VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
          {},
          {},
          off,
@@ -165,9 +166,9 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
          false,
          "Call Forwarding when busy or no answer is Off",
          10},
-        {names::QV900DidChange, {}, {}, off, true, Type::QV900, false, "QV900 is Off", 10},
-        {names::SendAllCallsDidChange, {}, {}, std::nullopt, true, Type::None, false, "", 0},
-        {names::ExtendActiveCallInitiated,
+        {VQX3CallFeatureManagerDidChangeQV900Notification, {}, {}, off, true, Type::QV900, false, "QV900 is Off", 10},
+        {VQX3CallFeatureManagerDidChangeSendAllCallsNotification, {}, {}, std::nullopt, true, Type::None, false, "", 0},
+        {VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification,
          {},
          {},
          off,
@@ -176,7 +177,7 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
          false,
          "Extend Call has been initiated",
          10},
-        {names::ExtendActiveCallCancelled,
+        {VQX3CallFeatureManagerDidCancelExtendActiveCallNotification,
          {},
          {},
          off,
@@ -263,7 +264,7 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
         {VQX3ConnectionStateChangeNotification, 1, {}, off, true, Type::None, false, "", 0},
         {VQX3ConnectionStateChangeNotification, QStringLiteral("1"), connectionError, off, true, Type::None, false, "",
          0},
-        {names::PresenceACLRequestShow,
+        {VQX3PresenceManager::RequestShowNotification,
          {},
          {{QStringLiteral("text"), QStringLiteral("Ann asks")}},
          off,
@@ -272,7 +273,7 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
          false,
          "",
          never},
-        {names::PresenceACLRequestShow, {}, {}, off, false, Type::None, false, "", 0},
+        {VQX3PresenceManager::RequestShowNotification, {}, {}, off, false, Type::None, false, "", 0},
         {names::ConferenceDidChangeCapability,
          {},
          {{QStringLiteral("title"), QStringLiteral("Recording")}, {QStringLiteral("message"), QStringLiteral("On")}},
@@ -282,10 +283,10 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
          true,
          "On",
          5},
-        {names::EmptyCallPickupAlerting, {}, {}, off, true, Type::EmptyPickupAlerting, true, "", never},
-        {names::CallPickupAlerting,
+        {VQX3CallFeatureCallEmptyPickupAlertingNotification, {}, {}, off, true, Type::EmptyPickupAlerting, true, "", never},
+        {VQX3CallFeatureCallPickupAlertingNotification,
          {},
-         {{names::PickupAlertingCallingNameKey, QStringLiteral("Zed")}},
+         {{VQX3PickupAlertingCallingNameKey, QStringLiteral("Zed")}},
          off,
          true,
          Type::PickupAlerting,
@@ -321,8 +322,8 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
 }
 
 TEST_F(NotificationRulesTest, NewerStatesReplaceOlderOnesAndReconnectionOrSignOutClearRows) {
-    post(names::SendAllCallsDidChange);
-    post(names::SendAllCallsDidChange);
+    post(VQX3CallFeatureManagerDidChangeSendAllCallsNotification);
+    post(VQX3CallFeatureManagerDidChangeSendAllCallsNotification);
     post(VQX3VoiceMailNewMessageAvailable);
     post(VQX3VoiceMailNewMessageAvailable); // voicemail rows are not replaced
     EXPECT_EQ(manager->currentCustomUserNotifications().size(), 3);
@@ -340,34 +341,34 @@ TEST_F(NotificationRulesTest, NewerStatesReplaceOlderOnesAndReconnectionOrSignOu
     post(VQX3ConnectionStateChangeNotification, 3);
     EXPECT_EQ(manager->currentCustomUserNotifications().size(), before - 1);
 
-    post(names::EmptyCallPickupAlerting);
+    post(VQX3CallFeatureCallEmptyPickupAlertingNotification);
     post(VQX3ConnectionStateChangeNotification, 4); // signing out
     EXPECT_TRUE(all().isEmpty());
 }
 
 TEST_F(NotificationRulesTest, PickupAlertsFollowTheirSequence) {
-    post(names::EmptyCallPickupAlerting);
-    post(names::EmptyCallPickupAlerting); // one empty row only
+    post(VQX3CallFeatureCallEmptyPickupAlertingNotification);
+    post(VQX3CallFeatureCallEmptyPickupAlertingNotification); // one empty row only
     ASSERT_EQ(manager->currentUserNotifications().size(), 1);
-    const QVariantMap details{{names::PickupAlertingCallingNameKey, QStringLiteral("Yann")}};
-    post(names::CallPickupAlerting, {}, details); // the empty row gains the details
+    const QVariantMap details{{VQX3PickupAlertingCallingNameKey, QStringLiteral("Yann")}};
+    post(VQX3CallFeatureCallPickupAlertingNotification, {}, details); // the empty row gains the details
     ASSERT_EQ(manager->currentUserNotifications().size(), 1);
     EXPECT_EQ(manager->currentUserNotifications().first()->notificationType(), Type::PickupAlerting);
     EXPECT_EQ(manager->currentUserNotifications().first()->userInfo(), details);
-    post(names::CallPickupAlerting, {}, details); // a second detailed alert adds a row
+    post(VQX3CallFeatureCallPickupAlertingNotification, {}, details); // a second detailed alert adds a row
     EXPECT_EQ(manager->currentUserNotifications().size(), 2);
-    post(names::CallPickupMultipleAlerting);
+    post(VQX3CallFeatureCallPickupMultipleAlertingNotification);
     EXPECT_EQ(manager->currentUserNotifications().first()->notificationType(), Type::MultiplePickupAlerting);
 
-    post(names::CallPickupStoppedAlerting);
+    post(VQX3CallFeatureCallPickupStoppedAlertingNotification);
     EXPECT_EQ(manager->currentUserNotifications().size(), 1);
     EXPECT_EQ(pickupToneStops, 1);
-    post(names::CallPickupStoppedAlerting);
-    post(names::CallPickupStoppedAlerting); // none left: the tone is not touched
+    post(VQX3CallFeatureCallPickupStoppedAlertingNotification);
+    post(VQX3CallFeatureCallPickupStoppedAlertingNotification); // none left: the tone is not touched
     EXPECT_TRUE(manager->currentUserNotifications().isEmpty());
     EXPECT_EQ(pickupToneStops, 2);
     TestSupport::LogCapture log;
-    post(names::CallPickupMultipleAlerting);
+    post(VQX3CallFeatureCallPickupMultipleAlertingNotification);
     EXPECT_TRUE(log.contains(QStringLiteral("callPickUpAlerting notification is absent"), KXULogLevel::Info));
 }
 
