@@ -90,8 +90,7 @@ struct FiftyCalls {
     }
     // The change of step i: even steps make the call's row active, odd ones plain.
     QString change(int step) const {
-        return step / Calls % 2 == 0 ? QStringLiteral("VQX3NotificationCallDidEstablish")
-                                     : QStringLiteral("VQX3CallDidHoldNotification");
+        return step / Calls % 2 == 0 ? VQX3NotificationCallDidEstablish : VQX3CallDidHoldNotification;
     }
 
     QTemporaryDir logFolder;
@@ -112,7 +111,7 @@ static void BM_CallStackFiftyCallsThousandChanges(benchmark::State& state) {
         auto* stack = new VQX3CallStackViewController(&window);
         stack->resize(320, 400);
         for (qint64 id : std::as_const(calls.ids)) {
-            center.post(QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"), id);
+            center.post(VQX3CallSessionManagerDidCreateCallNotification, id);
         }
         for (int step = 0; step < Changes; ++step) {
             center.post(calls.change(step), calls.ids[step % Calls]);
@@ -157,7 +156,7 @@ static void BM_BareRowsThousandChanges(benchmark::State& state) {
             rows[id] = std::move(row);
         };
         for (qint64 id : std::as_const(calls.ids)) {
-            apply(id, QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"));
+            apply(id, VQX3CallSessionManagerDidCreateCallNotification);
         }
         for (int step = 0; step < Changes; ++step) {
             apply(calls.ids[step % Calls], calls.change(step));

@@ -36,7 +36,6 @@ class VQX3WindowNotificationManager;
 class VQX3EngagementBarWindow;
 class VQXLClient;
 
-
 // The application delegate: brings the process up in its fixed order, answers quit
 // requests and takes the process down again.
 class VQX3AppDelegate : public std::enable_shared_from_this<VQX3AppDelegate> {

@@ -14,6 +14,7 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CloudManagerNotifications.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,8 +24,6 @@
 
 namespace {
 
-const QString VQX3OutlookAddOnCloudStatusNotification =
-    QStringLiteral("VQX3CloudManagerDidChangeConnectionStatusNotification");
 const QString VQX3OutlookAddOnEntryKey = QStringLiteral("18-ExtensionSettings");
 const QString VQX3OutlookAddOnValuePrefix = QStringLiteral("18-");
 
@@ -122,7 +121,7 @@ std::shared_ptr<VQX3OutlookAddOnProvider> VQX3OutlookAddOnProvider::sharedInstan
         auto provider = std::make_shared<VQX3OutlookAddOnProvider>();
         std::weak_ptr<VQX3OutlookAddOnProvider> weak = provider;
         provider->m_cloudObserver = NotificationCenter::defaultCenter().addObserver(
-            VQX3OutlookAddOnCloudStatusNotification, [weak](const Notification&) {
+            VQX3CloudManagerDidChangeConnectionStatusNotification, [weak](const Notification&) {
                 if (const auto self = weak.lock()) {
                     self->publishSettings();
                 }

@@ -6,6 +6,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -85,8 +86,8 @@ VQX3BLACallView::VQX3BLACallView(std::shared_ptr<VQX3CallSession> session, VQX3B
     // The running timers tick through the session.
     observe(VQX3CallDidCahngeCurrentTimeNotification, &VQX3BLACallView::updateDetailsText);
     QPointer<VQX3BLACallView> self(this);
-    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQX3ContactReloadedNotification"), [self](const Notification&) {
+    m_tokens.push_back(
+        NotificationCenter::defaultCenter().addObserver(VQX3ContactReloadedNotification, [self](const Notification&) {
             if (self) {
                 self->updateTitle();
             }

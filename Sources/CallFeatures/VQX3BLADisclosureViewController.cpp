@@ -7,6 +7,8 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/Core/VQX3UserDetailsNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
@@ -78,8 +80,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
         }));
     }
     // A new own name or new owner names: the menu is made again.
-    for (const QString& name :
-         {QStringLiteral("VQX3UserDetailsDidChangeNotification"), QStringLiteral("VQX3ContactReloadedNotification")}) {
+    for (const QString& name : {VQX3UserDetailsDidChangeNotification, VQX3ContactReloadedNotification}) {
         m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
             if (self) {
                 self->setupPopupButtonMenu();

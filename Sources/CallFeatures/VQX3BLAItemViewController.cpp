@@ -10,6 +10,8 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -133,13 +135,12 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
             }
         }));
     };
-    for (const QString& name :
-         {QStringLiteral("VQX3MessagingServiceDidChangeCapabilitiesNotification"),
-          QStringLiteral("VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification")}) {
+    for (const QString& name : {VQX3MessagingServiceDidChangeCapabilitiesNotification,
+                                VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification}) {
         observe(name, [](VQX3BLAItemViewController& row) { row.updateStartConversationButton(); });
     }
     for (const QString& name :
-         {QStringLiteral("VQX3ContactReloadedNotification"), QStringLiteral("VQX3NotificationContactPresenceLoaded")}) {
+         {VQX3ContactReloadedNotification, QStringLiteral("VQX3NotificationContactPresenceLoaded")}) {
         observe(name, [](VQX3BLAItemViewController& row) { row.updateLineOwnerData(); });
     }
     for (const QString& name : {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification,

@@ -7,6 +7,7 @@
 #include "VQX3ContactContextMenuController.h"
 #include "VQX3CallLogsManager.h"
 
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
@@ -252,7 +253,7 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
         },
         this));
     m_menuClosed = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        ContactMenuDidCloseNotification,
+        VQX3ContactContextMenuController::DidCloseNotification,
         [guard](const Notification&) {
             if (guard) {
                 guard->m_scrollView->setScrollingEnabled(true);

@@ -44,9 +44,6 @@ public:
     inline static const QString TableIdentifier = QStringLiteral("VQX3AutomationCallLogsTableIdentifier");
     // The place a call back from the list counts as in the usage analytics.
     static constexpr qint64 RecentsListCallOrigination = 6;
-    // Posted by a contact menu when it closes; the list scrolls again.
-    inline static const QString ContactMenuDidCloseNotification =
-        QStringLiteral("VQX3ContactContextMenuDidCloseNotification");
 
     // Who carries out a call back: the number, video or not, and whether dialing rules
     // apply. By default the container's call session manager.

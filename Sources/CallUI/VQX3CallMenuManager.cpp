@@ -18,6 +18,9 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3CallFeatureNotifications.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -151,21 +154,21 @@ void VQX3CallMenuManager::observe() {
         const qint64 callId = n.object.toLongLong(&ok);
         self.removeMenuForCallSession(ok ? callId : 0);
     };
-    on(QStringLiteral("VQX3CallDidEndNotification"), remove);
-    on(QStringLiteral("VQX3CallEndRequestedNotification"), remove);
-    for (const char* name : {"VQX3NotificationCallDidEstablish", "VQX3NotificationRemoteCallJoinDidFinish",
-                             "VQX3CallDidUnholdNotification", "VQX3CallDidHoldNotification"}) {
-        on(QString::fromLatin1(name), [](VQX3CallMenuManager& self, const Notification&) { self.setupCallMenu(); });
+    on(VQX3CallDidEndNotification, remove);
+    on(VQX3CallEndRequestedNotification, remove);
+    for (const QString& name : {VQX3NotificationCallDidEstablish, VQX3NotificationRemoteCallJoinDidFinish,
+                                VQX3CallDidUnholdNotification, VQX3CallDidHoldNotification}) {
+        on(name, [](VQX3CallMenuManager& self, const Notification&) { self.setupCallMenu(); });
     }
-    for (const char* name :
-         {"VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification",
-          "VQX3CallFeatureManagerDidFailExtendActiveCallNotification",
-          "VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification",
-          "VQX3CollaborationServiceDidCreateCollaborationNotification",
-          "VQX3CollaborationServiceDidChangeCapabilitiesNotification",
-          "VQX3ConferenceDidUpdateCapabilitiesNotification", "VQX3CallDidChangeCapabilitiesNotification",
-          "VQX3NetworkDidBecomeUnavailableNotification", "VQX3NetworkDidBecomeAvailableNotification"}) {
-        on(QString::fromLatin1(name), [](VQX3CallMenuManager& self, const Notification&) { self.updateAllMenus(); });
+    for (const QString& name :
+         {VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification,
+          VQX3CallFeatureManagerDidFailExtendActiveCallNotification,
+          VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification,
+          VQX3CollaborationServiceDidCreateCollaborationNotification,
+          VQX3CollaborationServiceDidChangeCapabilitiesNotification, VQX3ConferenceDidUpdateCapabilitiesNotification,
+          VQX3CallDidChangeCapabilitiesNotification, VQX3NetworkDidBecomeUnavailableNotification,
+          VQX3NetworkDidBecomeAvailableNotification}) {
+        on(name, [](VQX3CallMenuManager& self, const Notification&) { self.updateAllMenus(); });
     }
 }
 

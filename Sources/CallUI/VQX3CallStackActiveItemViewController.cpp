@@ -7,13 +7,19 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Core/VQX3CallFeatureNotifications.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
@@ -343,76 +349,73 @@ void VQX3CallStackActiveItemViewController::observeActiveRowNotifications() {
             }
         });
     };
-    on(QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification"), true, [](Self& row) { row.updateTimer(); });
-    on(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), true, [](Self& row) { row.updateMuteButtonState(); });
-    for (const char* name :
-         {"VQX3SharedControlManagerDidEnableSharedControlNotification",
-          "VQX3SharedControlManagerDidDisableSharedControlNotification",
-          "VQX3CallDidFailToChangeMuteStatusNotification", "VQX3ActiveParticipantDidChangeAudioStatus"}) {
-        on(QString::fromLatin1(name), false, [](Self& row) { row.updateMuteButtonState(); });
+    on(VQX3CallDidCahngeCurrentTimeNotification, true, [](Self& row) { row.updateTimer(); });
+    on(VQX3CallDidChangeMuteStatusNotification, true, [](Self& row) { row.updateMuteButtonState(); });
+    for (const QString& name :
+         {VQX3SharedControlManagerDidEnableSharedControlNotification,
+          VQX3SharedControlManagerDidDisableSharedControlNotification, VQX3CallDidFailToChangeMuteStatusNotification,
+          VQX3ActiveParticipantDidChangeAudioStatus}) {
+        on(name, false, [](Self& row) { row.updateMuteButtonState(); });
     }
-    for (const char* name :
-         {"VQX3CallDidDeescalateToAudioNotification", "VQX3CallDidFailToDeescalateToAudioNotification",
-          "VQX3CallDidEscalateToVideoNotification", "VQX3CallDidFailToEscalateToVideoNotification",
-          "VQX3CallDidUpdateVideoChannelsNotification"}) {
-        on(QString::fromLatin1(name), true, [](Self& row) { row.updateVideoButtonState(); });
+    for (const QString& name :
+         {VQX3CallDidDeescalateToAudioNotification, VQX3CallDidFailToDeescalateToAudioNotification,
+          VQX3CallDidEscalateToVideoNotification, VQX3CallDidFailToEscalateToVideoNotification,
+          VQX3CallDidUpdateVideoChannelsNotification}) {
+        on(name, true, [](Self& row) { row.updateVideoButtonState(); });
     }
     // A hold or resume that did not happen shows the button as the call stands.
-    for (const char* name : {"VQX3CallDidFailToHoldNotification", "VQX3CallDidFailToUnholdNotification"}) {
-        on(QString::fromLatin1(name), true, [](Self& row) { row.refreshPauseCallButtonState(); });
+    for (const QString& name : {VQX3CallDidFailToHoldNotification, VQX3CallDidFailToUnholdNotification}) {
+        on(name, true, [](Self& row) { row.refreshPauseCallButtonState(); });
     }
-    on(QStringLiteral("VQX3NotificationVideoCallCanBeStarted"), false, [](Self& row) { row.updateVideoButtonState(); });
-    on(QStringLiteral("VQX3NotificationConferenceDidUpdateActiveTalker"), true,
-       [](Self& row) { row.refreshActiveTalkerIndicator(); });
-    for (const char* name :
-         {"VQX3CallServiceDidBecomeAvailableNotification", "VQX3CallServiceDidBecomeUnavailableNotification"}) {
-        on(QString::fromLatin1(name), true, [](Self& row) { row.callServiceStateDidChange(); });
+    on(VQX3NotificationVideoCallCanBeStarted, false, [](Self& row) { row.updateVideoButtonState(); });
+    on(VQX3NotificationConferenceDidUpdateActiveTalker, true, [](Self& row) { row.refreshActiveTalkerIndicator(); });
+    for (const QString& name :
+         {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
+        on(name, true, [](Self& row) { row.callServiceStateDidChange(); });
     }
-    for (const char* name :
-         {"VQX3CallDidChangeCapabilitiesNotification", "VQX3ConferenceDidUpdateCapabilitiesNotification"}) {
-        on(QString::fromLatin1(name), true, [](Self& row) { row.callCapabilitiesDidChange(); });
+    for (const QString& name :
+         {VQX3CallDidChangeCapabilitiesNotification, VQX3ConferenceDidUpdateCapabilitiesNotification}) {
+        on(name, true, [](Self& row) { row.callCapabilitiesDidChange(); });
     }
-    on(QStringLiteral("VQX3NotificationConferenceDidChangeRecordingStatus"), false,
-       [](Self& row) { row.updateRecordingIndicator(); });
-    for (const char* name :
-         {"VQX3ConferenceDidRequireAdmissionNotification", "VQX3ConferenceDidRequestAdmissionNotification",
-          "VQX3ConferenceDidAcceptAdmissionNotification", "VQX3ConferenceDidDenyAdmissionNotification"}) {
-        const QString admission = QString::fromLatin1(name);
-        on(admission, true, [admission](Self& row) { row.admissionEvent(admission); });
+    on(VQX3NotificationConferenceDidChangeRecordingStatus, false, [](Self& row) { row.updateRecordingIndicator(); });
+    for (const QString& name :
+         {VQX3ConferenceDidRequireAdmissionNotification, VQX3ConferenceDidRequestAdmissionNotification,
+          VQX3ConferenceDidAcceptAdmissionNotification, VQX3ConferenceDidDenyAdmissionNotification}) {
+        on(name, true, [name](Self& row) { row.admissionEvent(name); });
     }
-    for (const char* name : {"VQX3NotificationConferenceDidChangeMuteAllStatus", "VQX3ConferenceDidChangeParticipants",
-                             "VQX3CallFeatureManagerDidChangeFeatureStatusNotification"}) {
-        on(QString::fromLatin1(name), false, [](Self& row) { row.updateMidCallMenuItems(); });
+    for (const QString& name : {VQX3NotificationConferenceDidChangeMuteAllStatus, VQX3ConferenceDidChangeParticipants,
+                                VQX3CallFeatureManagerDidChangeFeatureStatusNotification}) {
+        on(name, false, [](Self& row) { row.updateMidCallMenuItems(); });
     }
-    for (const char* name : {"VQX3NotificationConferenceDidStart", "VQX3NotificationEscalationToConference",
-                             "VQX3NotificationConferenceDidHold", "VQX3NotificationConferenceDidUnhold"}) {
-        on(QString::fromLatin1(name), false, [](Self& row) {
+    for (const QString& name : {VQX3NotificationConferenceDidStart, VQX3NotificationEscalationToConference,
+                                VQX3NotificationConferenceDidHold, VQX3NotificationConferenceDidUnhold}) {
+        on(name, false, [](Self& row) {
             row.updateAvatarImage();
             row.updateCallTitle();
         });
     }
-    on(QStringLiteral("VQX3CallDisplayNameChanged"), false, [](Self& row) {
+    on(VQX3CallDisplayNameChanged, false, [](Self& row) {
         row.updateCallTitle();
         row.updateMidCallMenuItems();
     });
-    on(QStringLiteral("VQX3ContactReloadedNotification"), false, [](Self& row) {
+    on(VQX3ContactReloadedNotification, false, [](Self& row) {
         row.updateAvatarImage();
         row.updateCallTitle();
     });
-    for (const char* name :
-         {"VQX3NotificationEscalationToBFCPConference", "VQX3ConferenceDidDeescalateToP2PCallNotification"}) {
-        on(QString::fromLatin1(name), true, [](Self& row) { row.setupMidCallMenu(); });
+    for (const QString& name :
+         {VQX3NotificationEscalationToBFCPConference, VQX3ConferenceDidDeescalateToP2PCallNotification}) {
+        on(name, true, [](Self& row) { row.setupMidCallMenu(); });
     }
-    for (const char* name : {"VQX3CallDidChangeConferenceStatus", "VQX3MidCallMenuMenuDidUpdateNotification"}) {
-        on(QString::fromLatin1(name), false, [](Self& row) { row.setupMidCallMenu(); });
+    for (const QString& name : {VQX3CallDidChangeConferenceStatus, VQX3MidCallMenuMenuDidUpdateNotification}) {
+        on(name, false, [](Self& row) { row.setupMidCallMenu(); });
     }
     // Only this call's far end ringing says "Calling..."; the engine plays the ringback.
-    on(QStringLiteral("VQX3CallDidBeginRemoteAlertingNotification"), true, [](Self& row) {
+    on(VQX3CallDidBeginRemoteAlertingNotification, true, [](Self& row) {
         row.m_timerBound = false;
         row.m_timer->setText(VQX3LocalizedString("VQX3TCModeCalling", "Calling..."));
     });
     // Established again after ringing: the timer takes over.
-    on(QStringLiteral("VQX3NotificationCallDidEstablish"), true, [](Self& row) {
+    on(VQX3NotificationCallDidEstablish, true, [](Self& row) {
         row.m_timerBound = true;
         row.updateTimer();
     });
@@ -428,11 +431,11 @@ void VQX3CallStackActiveItemViewController::updateTimer() {
 
 void VQX3CallStackActiveItemViewController::admissionEvent(const QString& name) {
     m_timerBound = false;
-    if (name == QLatin1String("VQX3ConferenceDidRequireAdmissionNotification")) {
+    if (name == VQX3ConferenceDidRequireAdmissionNotification) {
         m_timer->setText(VQX3LocalizedString("VQX3ConferenceWaitingToJoin", "Waiting to join..."));
-    } else if (name == QLatin1String("VQX3ConferenceDidRequestAdmissionNotification")) {
+    } else if (name == VQX3ConferenceDidRequestAdmissionNotification) {
         m_timer->setText(VQX3LocalizedString("VQX3ConferenceRequestingToJoin", "Requesting to join..."));
-    } else if (name == QLatin1String("VQX3ConferenceDidDenyAdmissionNotification")) {
+    } else if (name == VQX3ConferenceDidDenyAdmissionNotification) {
         m_timer->setText(VQX3LocalizedString("VQX3ConferenceWaiting", "Waiting..."));
     } else {
         if (!callSession()) {

@@ -15,6 +15,9 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
@@ -203,7 +206,7 @@ std::shared_ptr<VQX3PreparativeCallSession> VQX3CallStackItemViewController::pre
 }
 
 void VQX3CallStackItemViewController::postResize() const {
-    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }
 
 void VQX3CallStackItemViewController::observe(const QString& name, bool thisCallOnly,
@@ -229,15 +232,15 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
     using Self = VQX3CallStackItemViewController;
     const auto rebuildOwn = [](Self& row) { row.refreshCallStackItem(); };
     const auto rebuildIfChanged = [](Self& row) { row.refreshIfContentChanged(); };
-    observe(QStringLiteral("VQX3CallDidBeginTransfer"), true, rebuildOwn);
-    observe(QStringLiteral("VQX3NotificationCallWasIgnored"), true, rebuildOwn);
+    observe(VQX3CallDidBeginTransfer, true, rebuildOwn);
+    observe(VQX3NotificationCallWasIgnored, true, rebuildOwn);
     // Registered for any call: every row shows the content of its own call's state.
-    for (const char* name : {"VQX3NotificationConferenceDidChangeRecordingStatus",
-                             "VQX3NotificationRemoteCallEstablished", "VQX3CallDidBeginRemoteAlertingNotification",
-                             "VQX3CallDidHoldNotification", "VQX3CallSessionManagerCallIgnoredNotification"}) {
-        observe(QString::fromLatin1(name), false, rebuildIfChanged);
+    for (const QString& name : {VQX3NotificationConferenceDidChangeRecordingStatus,
+                                VQX3NotificationRemoteCallEstablished, VQX3CallDidBeginRemoteAlertingNotification,
+                                VQX3CallDidHoldNotification, VQX3CallSessionManagerCallIgnoredNotification}) {
+        observe(name, false, rebuildIfChanged);
     }
-    observe(QStringLiteral("VQX3CallDidStartNotification"), false, [](Self& row) { row.updateLineAppearanceTitle(); });
+    observe(VQX3CallDidStartNotification, false, [](Self& row) { row.updateLineAppearanceTitle(); });
     // A busy far end keeps the call, with its busy tone, until the user ends it: the row says why.
     QPointer<Self> self(this);
     m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -254,7 +257,7 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
             }
         }));
     // The held row's timer counts the time on hold.
-    observe(QStringLiteral("VQX3CallDidCahngeCurrentTimeNotification"), true, [](Self& row) {
+    observe(VQX3CallDidCahngeCurrentTimeNotification, true, [](Self& row) {
         auto* content = row.contentSubView();
         auto session = row.callSession();
         if (content && session && content->content() == VQX3CallStackRules::Content::OnHold) {
@@ -262,28 +265,26 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
                                   QLatin1Char(' ') + session->holdTimeCounter().title());
         }
     });
-    observe(QStringLiteral("VQX3ContactReloadedNotification"), false, [](Self& row) {
+    observe(VQX3ContactReloadedNotification, false, [](Self& row) {
         row.updateLineAppearanceTitle();
         row.callDisplayNameChanged();
     });
-    observe(QStringLiteral("VQX3CallDisplayNameChanged"), true, [](Self& row) { row.callDisplayNameChanged(); });
-    observe(QStringLiteral("VQX3CallDidFailToChangeMuteStatusNotification"), false,
-            [](Self& row) { row.refreshMuteButton(); });
-    observe(QStringLiteral("VQX3CallDidChangeMuteStatusNotification"), true,
-            [](Self& row) { row.refreshMuteButton(); });
-    observe(QStringLiteral("VQX3CallDidEndNotification"), false, [](Self& row) { row.refreshAnswerButton(); });
-    observe(QStringLiteral("VQX3IncomingCall"), false, [](Self& row) { row.refreshAnswerButton(); });
-    for (const char* name : {"VQX3NotificationRemoteCallJoinRequested", "VQX3NotificationRemoteCallJoinDidFinish"}) {
-        observe(QString::fromLatin1(name), true, [](Self& row) { row.refreshJoinButton(); });
+    observe(VQX3CallDisplayNameChanged, true, [](Self& row) { row.callDisplayNameChanged(); });
+    observe(VQX3CallDidFailToChangeMuteStatusNotification, false, [](Self& row) { row.refreshMuteButton(); });
+    observe(VQX3CallDidChangeMuteStatusNotification, true, [](Self& row) { row.refreshMuteButton(); });
+    observe(VQX3CallDidEndNotification, false, [](Self& row) { row.refreshAnswerButton(); });
+    observe(VQX3IncomingCall, false, [](Self& row) { row.refreshAnswerButton(); });
+    for (const QString& name : {VQX3NotificationRemoteCallJoinRequested, VQX3NotificationRemoteCallJoinDidFinish}) {
+        observe(name, true, [](Self& row) { row.refreshJoinButton(); });
     }
-    for (const char* name :
-         {"VQX3CallDidChangeCapabilitiesNotification", "VQX3ConferenceDidUpdateCapabilitiesNotification",
-          "VQX3CallDidFailToHoldNotification", "VQX3CallDidFailToUnholdNotification"}) {
-        observe(QString::fromLatin1(name), true, [](Self& row) { row.refreshPauseCallButtonState(); });
+    for (const QString& name :
+         {VQX3CallDidChangeCapabilitiesNotification, VQX3ConferenceDidUpdateCapabilitiesNotification,
+          VQX3CallDidFailToHoldNotification, VQX3CallDidFailToUnholdNotification}) {
+        observe(name, true, [](Self& row) { row.refreshPauseCallButtonState(); });
     }
-    for (const char* name :
-         {"VQX3CallServiceDidBecomeAvailableNotification", "VQX3CallServiceDidBecomeUnavailableNotification"}) {
-        observe(QString::fromLatin1(name), true, [](Self& row) {
+    for (const QString& name :
+         {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
+        observe(name, true, [](Self& row) {
             auto* content = row.contentSubView();
             auto session = row.callSession();
             if (content && session) {
@@ -291,8 +292,8 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
             }
         });
     }
-    for (const char* name : {"VQX3NotificationEscalationToConference", "VQX3ConferenceDidChangeParticipants"}) {
-        observe(QString::fromLatin1(name), false, [](Self& row) { row.setupMidCallMenu(); });
+    for (const QString& name : {VQX3NotificationEscalationToConference, VQX3ConferenceDidChangeParticipants}) {
+        observe(name, false, [](Self& row) { row.setupMidCallMenu(); });
     }
 }
 

@@ -39,9 +39,6 @@ class VQX3MenuNode;
 class VQX3MenuWindow;
 class VQX3PreparativeCallSession;
 
-inline const QString VQX3CallStackViewWillResizeNotificationName =
-    QStringLiteral("VQX3CallStackViewWillResizeNotification");
-
 // The view of a plain row: avatar, the bridged line's header and the content.
 class VQX3CallStackItemView : public VQX3CallStackDragAndDropItemView {
 public:

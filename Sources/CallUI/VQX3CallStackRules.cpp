@@ -1,6 +1,9 @@
 #include "VQX3CallStackRules.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 
 #include <QMimeData>
 
@@ -32,49 +35,49 @@ std::optional<qint64> draggedCallId(const QMimeData* data, bool dragStartedHere)
 
 const QStringList& rowNotifications() {
     static const QStringList names{
-        QStringLiteral("VQX3NotificationCallTransferDidFail"),
-        QStringLiteral("VQX3CallDidBeginTransfer"),
-        QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"),
-        QStringLiteral("VQX3IncomingCall"),
-        QStringLiteral("VQX3CallDidStartNotification"),
-        QStringLiteral("VQX3CallDidHoldNotification"),
-        QStringLiteral("VQX3NotificationConferenceDidHold"),
-        QStringLiteral("VQX3NotificationRemoteCallEstablished"),
-        QStringLiteral("VQX3NotificationCallDidEstablish"),
-        QStringLiteral("VQX3CallDidUnholdNotification"),
-        QStringLiteral("VQX3NotificationConferenceDidUnhold"),
-        QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"),
-        QStringLiteral("VQX3NotificationEscalationToConference"),
-        QStringLiteral("VQX3StartEscalationToConference"),
-        QStringLiteral("VQX3CallSessionManagerDidCreateTCCallNotification"),
-        QStringLiteral("VQX3TCCallDidStartNotification"),
-        QStringLiteral("VQX3JoinTCCallNotification"),
-        QStringLiteral("VQX3CallSessionManagerCallIgnoredNotification"),
+        VQX3NotificationCallTransferDidFail,
+        VQX3CallDidBeginTransfer,
+        VQX3CallSessionManagerDidCreateCallNotification,
+        VQX3IncomingCall,
+        VQX3CallDidStartNotification,
+        VQX3CallDidHoldNotification,
+        VQX3NotificationConferenceDidHold,
+        VQX3NotificationRemoteCallEstablished,
+        VQX3NotificationCallDidEstablish,
+        VQX3CallDidUnholdNotification,
+        VQX3NotificationConferenceDidUnhold,
+        VQX3NotificationRemoteCallJoinDidFinish,
+        VQX3NotificationEscalationToConference,
+        VQX3StartEscalationToConference,
+        VQX3CallSessionManagerDidCreateTCCallNotification,
+        VQX3TCCallDidStartNotification,
+        VQX3JoinTCCallNotification,
+        VQX3CallSessionManagerCallIgnoredNotification,
     };
     return names;
 }
 
 RowKind rowForNotification(const QString& name, const CallFacts& facts) {
-    const bool unhold = name == QLatin1String("VQX3CallDidUnholdNotification");
+    const bool unhold = name == VQX3CallDidUnholdNotification;
     static const QStringList plain{
-        QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"),
-        QStringLiteral("VQX3IncomingCall"),
-        QStringLiteral("VQX3CallDidStartNotification"),
-        QStringLiteral("VQX3CallDidBeginTransfer"),
-        QStringLiteral("VQX3CallDidHoldNotification"),
-        QStringLiteral("VQX3NotificationConferenceDidHold"),
-        QStringLiteral("VQX3NotificationRemoteCallEstablished"),
-        QStringLiteral("VQX3CallSessionManagerCallIgnoredNotification"),
+        VQX3CallSessionManagerDidCreateCallNotification,
+        VQX3IncomingCall,
+        VQX3CallDidStartNotification,
+        VQX3CallDidBeginTransfer,
+        VQX3CallDidHoldNotification,
+        VQX3NotificationConferenceDidHold,
+        VQX3NotificationRemoteCallEstablished,
+        VQX3CallSessionManagerCallIgnoredNotification,
     };
     static const QStringList active{
-        QStringLiteral("VQX3NotificationCallDidEstablish"),
-        QStringLiteral("VQX3NotificationConferenceDidUnhold"),
-        QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"),
-        QStringLiteral("VQX3NotificationCallTransferDidFail"),
-        QStringLiteral("VQX3StartEscalationToConference"),
-        QStringLiteral("VQX3TCCallDidStartNotification"),
-        QStringLiteral("VQX3CallSessionManagerDidCreateTCCallNotification"),
-        QStringLiteral("VQX3JoinTCCallNotification"),
+        VQX3NotificationCallDidEstablish,
+        VQX3NotificationConferenceDidUnhold,
+        VQX3NotificationRemoteCallJoinDidFinish,
+        VQX3NotificationCallTransferDidFail,
+        VQX3StartEscalationToConference,
+        VQX3TCCallDidStartNotification,
+        VQX3CallSessionManagerDidCreateTCCallNotification,
+        VQX3JoinTCCallNotification,
     };
     if (plain.contains(name) || (unhold && facts.callIsRemote)) {
         if (facts.canAutoAnswer && facts.callState == KXCallState::Alerting) {
@@ -85,7 +88,7 @@ RowKind rowForNotification(const QString& name, const CallFacts& facts) {
         }
         return RowKind::Plain;
     }
-    const bool escalation = name == QLatin1String("VQX3NotificationEscalationToConference");
+    const bool escalation = name == VQX3NotificationEscalationToConference;
     if (active.contains(name) || (unhold && !facts.callIsRemote) ||
         (escalation && facts.callState != KXCallState::Held)) {
         const bool automatic = facts.canAutoAnswer || facts.sharedControlConnected;
@@ -95,7 +98,7 @@ RowKind rowForNotification(const QString& name, const CallFacts& facts) {
         if (facts.isBLACall || facts.otherPhoneActive) {
             return RowKind::Active;
         }
-        if (automatic && name == QLatin1String("VQX3NotificationCallDidEstablish")) {
+        if (automatic && name == VQX3NotificationCallDidEstablish) {
             return RowKind::Active;
         }
         return RowKind::None;

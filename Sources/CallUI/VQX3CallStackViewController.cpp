@@ -13,6 +13,8 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QApplication>
@@ -77,13 +79,13 @@ VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : QWid
     for (const QString& name : VQX3CallStackRules::rowNotifications()) {
         on(name, &VQX3CallStackViewController::createCallStackItem);
     }
-    on(QStringLiteral("VQX3CallDidEndNotification"), &VQX3CallStackViewController::removeItemViewControllerForCallID);
-    on(QStringLiteral("VQX3CallSessionManagerDidCreatePreparativeCallNotification"),
+    on(VQX3CallDidEndNotification, &VQX3CallStackViewController::removeItemViewControllerForCallID);
+    on(VQX3CallSessionManagerDidCreatePreparativeCallNotification,
        &VQX3CallStackViewController::createCallStackItemForPreparativeCallID);
-    on(QStringLiteral("VQX3CallSessionManagerDidRemovePreparativeCallNotification"),
+    on(VQX3CallSessionManagerDidRemovePreparativeCallNotification,
        &VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID);
     // The list resizes itself whenever it or a row says its height may change.
-    m_tokens.push_back(center.addObserver(VQX3CallStackViewWillResizeNotificationName, [self](const Notification&) {
+    m_tokens.push_back(center.addObserver(VQX3CallStackViewWillResizeNotification, [self](const Notification&) {
         if (self) {
             self->updateViewHeightWithCompletionHandler({});
         }
@@ -122,7 +124,7 @@ void VQX3CallStackViewController::createCallStackItem(const Notification& notifi
     }
     VQX3Log::debug("[%@] createCallStackItem: got notification '%@' for call id '%lu'.", ClassName, notification.name,
                    *callId);
-    if (notification.name == QLatin1String("VQX3NotificationRemoteCallJoinDidFinish") &&
+    if (notification.name == VQX3NotificationRemoteCallJoinDidFinish &&
         notification.userInfo.contains(VQXNotificationUserInfoErrorKey)) {
         return;
     }
@@ -138,11 +140,10 @@ void VQX3CallStackViewController::createCallStackItem(const Notification& notifi
     addTableViewIfNeeded();
     store(m_callIDToItemViewControllerMap, *callId, std::move(row));
     reloadData();
-    if (notification.name == QLatin1String("VQX3CallSessionManagerDidCreateCallNotification") && window() &&
-        window()->isVisible()) {
+    if (notification.name == VQX3CallSessionManagerDidCreateCallNotification && window() && window()->isVisible()) {
         window()->raise(); // to the front, without taking the keyboard
     }
-    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }
 
 VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerForCallID(qint64 callId,
@@ -215,7 +216,7 @@ void VQX3CallStackViewController::removeItemViewControllerForCallID(const Notifi
     if (!removeTableViewIfNeeded()) {
         reloadData();
     }
-    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }
 
 void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const Notification& notification) {
@@ -233,7 +234,7 @@ void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const 
     store(m_preparativeCallIDToItemViewControllerMap, *id,
           std::make_unique<VQX3CallStackItemViewController>(VQX3CallStackItemViewController::Preparative{}, *id));
     reloadData();
-    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }
 
 void VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID(const Notification& notification) {
@@ -254,7 +255,7 @@ void VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID(c
     if (!removeTableViewIfNeeded()) {
         reloadData();
     }
-    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
+    NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotification);
 }
 
 bool VQX3CallStackViewController::addTableViewIfNeeded() {

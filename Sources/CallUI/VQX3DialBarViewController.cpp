@@ -8,6 +8,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -173,7 +174,7 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     });
     connect(m_createContactGroupMenuItem, &QAction::triggered, this, [] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("addNewGroupAction"));
-        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3StartContactsGroupModeNotification"));
+        NotificationCenter::defaultCenter().post(VQX3StartContactsGroupModeNotification);
     });
 
     QPointer<VQX3DialBarViewController> guard(this);

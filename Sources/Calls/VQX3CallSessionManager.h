@@ -110,6 +110,9 @@ inline const QString VQX3CallDidUpdateVideoChannelsNotification =
     QStringLiteral("VQX3CallDidUpdateVideoChannelsNotification");
 inline const QString VQX3CallDidRemoveVideoChannelsNotification =
     QStringLiteral("VQX3CallDidRemoveVideoChannelsNotification");
+// The video channels of a conference changed; the statistics and recording screens follow it.
+inline const QString VQX3ConferenceDidUpdateVideoChannelsNotification =
+    QStringLiteral("VQX3ConferenceDidUpdateVideoChannelsNotification");
 inline const QString VQX3CallRemovedVideoChannelIDKey = QStringLiteral("VQX3CallRemovedVideoChannelIDKey");
 inline const QString VQX3CallDidChangeConferenceStatus = QStringLiteral("VQX3CallDidChangeConferenceStatus");
 inline const QString VQX3ConferenceDidUpdateCapabilitiesNotification =

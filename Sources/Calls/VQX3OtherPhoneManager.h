@@ -15,6 +15,10 @@ class KXOtherPhoneService;
 inline const QString VQX3OtherPhoneNumberDidChangeNotification =
     QStringLiteral("VQX3OtherPhoneNumberDidChangeNotification");
 inline const QString VQX3TelecommuterModeChangeNotification = QStringLiteral("VQX3TelecommuterModeChangeNotification");
+// The reminder's switch of other-phone mode was clicked; the main window's bottom bar
+// turns the mode off.
+inline const QString VQX3OtherPhoneManagerReminderSwitchClickedNotification =
+    QStringLiteral("VQX3OtherPhoneManagerReminderSwitchClickedNotification");
 inline const QString VQX3OtherPhoneManagerShouldShowReminderNotification =
     QStringLiteral("VQX3OtherPhoneManagerShouldShowReminderNotification");
 

@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Services/KXControllableEndpoint.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlService.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -71,7 +72,7 @@ void VQX3SharedControlManager::observe() {
         });
     }
     m_connectionStateObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQX3ConnectionStateChangeNotification"), [weak](const Notification& notification) {
+        VQX3ConnectionStateChangeNotification, [weak](const Notification& notification) {
             if (auto self = weak.lock()) {
                 self->connectionStateDidChange(notification.object);
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3ContactsTableViewBaseDataProvider.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 
 #include <QWidget>
 
@@ -28,8 +29,7 @@ class VQX3ContactsListViewController : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactsListViewController");
     inline static const QString FavoritesClassName = QStringLiteral("VQX3FavoritesContactsListViewController");
-    inline static const QString StartContactsGroupModeNotification =
-        QStringLiteral("VQX3StartContactsGroupModeNotification");
+    inline static const QString& StartContactsGroupModeNotification = VQX3StartContactsGroupModeNotification;
 
     // `favorites` makes the Favorites tab. Without a manager the container's.
     VQX3ContactsListViewController(bool favorites, std::shared_ptr<VQX3ContactsManager> manager = nullptr,

@@ -4,6 +4,7 @@
 #include "VQX3UnifiedSearchView.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -46,8 +47,8 @@ class VQX3UnifiedSearchViewController : public QObject {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UnifiedSearchViewController");
-    inline static const QString CancelSearchActionNotification =
-        QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification");
+    inline static const QString& CancelSearchActionNotification =
+        VQX3UnifiedSearchViewControllerCancelSearchActionNotification;
     static constexpr int SearchDelayMilliseconds = 300;
     static constexpr double EnhancedSearchCloseDelay = 0.2;
     enum class SearchState : unsigned { Idle = 0, Typing = 1, Enhanced = 2 };

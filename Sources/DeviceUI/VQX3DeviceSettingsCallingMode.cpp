@@ -18,6 +18,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -207,8 +208,7 @@ void VQX3DeviceSettingsViewController::buildCallingModeSection(QGridLayout* grid
         });
     }
     for (const QString& name :
-         {QStringLiteral("VQX3CallDidEndNotification"),
-          QStringLiteral("VQX3CallSessionManagerDidCreateCallNotification"), QStringLiteral("VQX3IncomingCall")}) {
+         {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification, VQX3IncomingCall}) {
         on(name, [this] { updateCallingModeEnabled(); });
     }
     on(VQX3OtherPhoneNumberDidChangeNotification, [this] { rebuildCallingModeMenu(); });

@@ -35,11 +35,11 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
     grid->addWidget(title, row, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(m_videoSwitch, row++, 0, 1, 2, Qt::AlignRight);
     auto& center = NotificationCenter::defaultCenter();
-    for (const QString& name : {VQX3CallDidChangeCapabilitiesNotification,
-                                VQX3ConferenceDidUpdateCapabilitiesNotification, VQX3CallDidEscalateToVideoNotification,
-                                VQX3CallDidDeescalateToAudioNotification, VQX3CallDidFailToEscalateToVideoNotification,
-                                QStringLiteral("VQX3CallDidFailToDeescalateToAudioNotification"),
-                                VQX3CallDidUpdateVideoChannelsNotification}) {
+    for (const QString& name :
+         {VQX3CallDidChangeCapabilitiesNotification, VQX3ConferenceDidUpdateCapabilitiesNotification,
+          VQX3CallDidEscalateToVideoNotification, VQX3CallDidDeescalateToAudioNotification,
+          VQX3CallDidFailToEscalateToVideoNotification, VQX3CallDidFailToDeescalateToAudioNotification,
+          VQX3CallDidUpdateVideoChannelsNotification}) {
         m_observers.push_back(center.addObserver(name, [guard](const Notification& n) {
             if (!guard) {
                 return;

@@ -24,9 +24,9 @@ const QStringList HoldFamily = {VQX3NotificationConferenceDidHold,   VQX3Notific
                                 VQX3CallDidUnholdNotification,       VQX3NotificationCallDidRemoteUnhold,
                                 VQX3CallDidFailToUnholdNotification, VQX3CallDidFailToHoldNotification};
 const QStringList MuteFamily = {VQX3CallDidChangeMuteStatusNotification, VQX3CallDidFailToChangeMuteStatusNotification};
-const QStringList MuteWithoutCall = {QStringLiteral("VQX3SharedControlManagerDidEnableSharedControlNotification"),
-                                     QStringLiteral("VQX3SharedControlManagerDidDisableSharedControlNotification"),
-                                     QStringLiteral("VQX3ActiveParticipantDidChangeAudioStatus")};
+const QStringList MuteWithoutCall = {VQX3SharedControlManagerDidEnableSharedControlNotification,
+                                     VQX3SharedControlManagerDidDisableSharedControlNotification,
+                                     VQX3ActiveParticipantDidChangeAudioStatus};
 
 Controller::CallEngineProvider& engineProvider() {
     static SharedSlot<Controller::CallEngineProvider> provider;

@@ -5,6 +5,7 @@
 #include "VQX3FullModeMainWindowController.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -59,7 +60,7 @@ void VQX3FullModeMainWindowController::cleanBeforeLogout() {
 void VQX3FullModeMainWindowController::subscribeToMessagingNotifications() {
     const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability"), [weak](const Notification&) {
+        VQX3MessagingManagerDidChangeProviderAvailability, [weak](const Notification&) {
             if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
                 strong->messagingManagerDidChangeProviderAvailabilityNotification();
             }

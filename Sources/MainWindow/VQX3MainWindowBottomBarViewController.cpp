@@ -1,5 +1,6 @@
 #include "VQX3MainWindowBottomBarViewController.h"
 
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 
 #include <QGraphicsOpacityEffect>
@@ -10,6 +11,7 @@
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
@@ -34,12 +36,6 @@ QString defaultAudioVideoTooltip() {
                                "Manage audio and video devices");
 }
 
-const QString OtherPhoneReminderSwitchClicked =
-    QStringLiteral("VQX3OtherPhoneManagerReminderSwitchClickedNotification");
-const QString CallFeatureServiceDidChange =
-    QStringLiteral("VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification");
-const QString CallFeatureManagerDidBecomeAvailable =
-    QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification");
 } // namespace
 
 VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
@@ -136,10 +132,11 @@ VQX3MainWindowBottomBarViewController::VQX3MainWindowBottomBarViewController(
     }
     m_observers.push_back(center.addObserver(VQX3StartContactsGroupModeNotification,
                                              [this](const Notification& n) { startContactsGroupModeNotification(n); }));
-    m_observers.push_back(center.addObserver(OtherPhoneReminderSwitchClicked, [this](const Notification&) {
-        audioVideoProfilesAction(m_audioVideoProfilesButton);
-    }));
-    for (const QString& name : {CallFeatureServiceDidChange, CallFeatureManagerDidBecomeAvailable}) {
+    m_observers.push_back(
+        center.addObserver(VQX3OtherPhoneManagerReminderSwitchClickedNotification,
+                           [this](const Notification&) { audioVideoProfilesAction(m_audioVideoProfilesButton); }));
+    for (const QString& name : {VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification,
+                                VQX3CallFeatureManagerDidBecomeAvailableNotification}) {
         m_observers.push_back(
             center.addObserver(name, [this](const Notification&) { updateCallFeaturesButtonState(); }));
     }

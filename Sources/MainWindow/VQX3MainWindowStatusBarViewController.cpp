@@ -3,6 +3,7 @@
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarView.h"
@@ -47,21 +48,21 @@ VQX3MainWindowStatusBarViewController::VQX3MainWindowStatusBarViewController(
             hideStatusBar();
         }));
     m_observers.push_back(
-        center.addObserver(VQX3PresenceServiceDidBecomeAvailableNotification, [this](const Notification&) {
+        center.addObserver(VQX3PresenceManager::DidBecomeAvailableNotification, [this](const Notification&) {
             if (!m_presenceServiceAvailable) {
                 showStatusBarAndResetState(false);
                 m_presenceServiceAvailable = true;
             }
         }));
     m_observers.push_back(
-        center.addObserver(VQX3PresenceServiceDidBecomeUnavailableNotification, [this](const Notification&) {
+        center.addObserver(VQX3PresenceManager::DidBecomeUnavailableNotification, [this](const Notification&) {
             if (m_presenceServiceAvailable) {
                 hideStatusBar();
                 m_presenceServiceAvailable = false;
             }
         }));
     m_observers.push_back(
-        center.addObserver(VQX3PresenceServiceDidReceiveSelfPresenceNotification, [this](const Notification&) {
+        center.addObserver(VQX3PresenceManager::DidReceiveSelfPresenceNotification, [this](const Notification&) {
             updateStatusBarPresenceNote();
             updateStatusBarPresenceImage();
         }));

@@ -14,13 +14,6 @@
 class ScheduledTimer;
 class VQX3MainWindowStatusBarView;
 
-inline const QString VQX3PresenceServiceDidBecomeAvailableNotification =
-    QStringLiteral("VQX3PresenceServiceDidBecomeAvailableNotification");
-inline const QString VQX3PresenceServiceDidBecomeUnavailableNotification =
-    QStringLiteral("VQX3PresenceServiceDidBecomeUnavailableNotification");
-inline const QString VQX3PresenceServiceDidReceiveSelfPresenceNotification =
-    QStringLiteral("VQX3PresenceServiceDidReceiveSelfPresenceNotification");
-
 class VQX3MainWindowStatusBarViewControllerDelegate {
 public:
     virtual ~VQX3MainWindowStatusBarViewControllerDelegate() = default;

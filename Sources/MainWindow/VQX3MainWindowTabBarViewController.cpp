@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString ContactServiceDidChangeCapabilities =
-    QStringLiteral("VQX3ContactServiceDidChangeCapabilitiesNotification");
 
 struct TabResources {
     const char* image;
@@ -106,7 +105,7 @@ VQX3MainWindowTabBarViewController::VQX3MainWindowTabBarViewController(
 
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
-         {ContactServiceDidChangeCapabilities, VQX3CloudManagerDidChangeConnectionStatusNotification}) {
+         {VQX3ContactServiceDidChangeCapabilitiesNotification, VQX3CloudManagerDidChangeConnectionStatusNotification}) {
         m_observers.push_back(center.addObserver(
             name,
             [this, name](const Notification&) {

@@ -16,6 +16,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -41,9 +42,6 @@ std::shared_ptr<T> stripComponent() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<T>() : nullptr;
 }
-
-inline const QString CancelSearchActionNotification =
-    QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification");
 
 // Tells the strip when its popover goes, however it went.
 class PopoverCloseWatcher : public QObject {
@@ -126,7 +124,8 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
         },
         this));
     m_detailsObservers.push_back(center.addObserver(
-        CancelSearchActionNotification, [this](const Notification&) { cancelQIBSearch(); }, this));
+        VQX3UnifiedSearchViewControllerCancelSearchActionNotification,
+        [this](const Notification&) { cancelQIBSearch(); }, this));
     updateUserDetails();
 }
 

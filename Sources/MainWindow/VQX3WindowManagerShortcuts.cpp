@@ -7,7 +7,9 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -108,15 +110,14 @@ void VQX3WindowManager::observeAccountNotifications() {
     m_accountObservers.push_back(center.addObserver(QStringLiteral("VQXLClientDidStartLoginNotification"),
                                                     [this](const Notification&) { m_canShowSettingsWindow = false; }));
     m_accountObservers.push_back(
-        center.addObserver(QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification"), [this](const Notification&) {
+        center.addObserver(VQX3AppDelegateWillWipeAllDataNotification, [this](const Notification&) {
             m_canShowSettingsWindow = false;
             closeConfigurationWindow();
         }));
-    m_accountObservers.push_back(center.addObserver(QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification"),
+    m_accountObservers.push_back(center.addObserver(VQX3AppDelegateDidWipeAllDataNotification,
                                                     [this](const Notification&) { m_canShowSettingsWindow = true; }));
     m_accountObservers.push_back(center.addObserver(
-        QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure"),
-        [this](const Notification& notification) {
+        VQX3NotificationUnrecoverableServerConnectionFailure, [this](const Notification& notification) {
             const QVariant error = notification.userInfo.value(QStringLiteral("VQXNotificationUserInfoErrorKey"));
             VQX3Log::error("[%@] Unrecoverable server connection failure: signing out", ClassName);
             if (m_signOutWithErrorHandler) {

@@ -11,6 +11,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3UserDetailsNotifications.h"
 #include "Sources/Meetings/VQX3MeetingLocation.h"
 #include "Sources/Meetings/VQX3MeetingLocationParser.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
@@ -28,8 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString UserDetailsDidChange = QStringLiteral("VQX3UserDetailsDidChangeNotification");
 
 std::function<bool()>& portalConnectedProvider() {
     static std::function<bool()> provider;
@@ -74,7 +73,7 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
     stack->addWidget(m_titleView);
 
     m_userDetailsToken = NotificationCenter::defaultCenter().addObserver(
-        UserDetailsDidChange, [this](const Notification&) { updateUsername(); }, this);
+        VQX3UserDetailsDidChangeNotification, [this](const Notification&) { updateUsername(); }, this);
     m_portalToken = NotificationCenter::defaultCenter().addObserver(
         PortalConnectionDidChange, [this](const Notification&) { updateUsername(); }, this);
 

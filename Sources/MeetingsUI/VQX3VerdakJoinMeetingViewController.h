@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Core/VQX3UnifiedPortalNotifications.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 
 #include <QString>
@@ -38,8 +39,8 @@ class VQX3VerdakJoinMeetingViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakJoinMeetingViewController");
-    inline static const QString PortalConnectionDidChange =
-        QStringLiteral("VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification");
+    inline static const QString& PortalConnectionDidChange =
+        VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification;
 
     explicit VQX3VerdakJoinMeetingViewController(QWidget* parent = nullptr);
     ~VQX3VerdakJoinMeetingViewController() override;

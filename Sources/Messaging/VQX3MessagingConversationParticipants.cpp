@@ -6,6 +6,7 @@
 #include "VQX3MessagingConversationPresentation.h"
 #include "VQX3MessagingParticipant.h"
 
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -14,12 +15,6 @@
 #include "Platform/KXU/VQX3Log.h"
 
 namespace {
-const QString kConversationProviderAvailabilityNotification =
-    QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
-const QString kConversationContactCapabilitiesNotification =
-    QStringLiteral("VQX3ContactServiceDidChangeCapabilitiesNotification");
-const QString kConversationContactAvailableNotification =
-    QStringLiteral("VQX3ContactServiceDidBecomeAvailableNotification");
 
 void logParticipantsCalled(const char* method) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
@@ -42,10 +37,10 @@ void VQX3MessagingConversation::observeNotifications() {
             self->resolveContactForParticipantsAndUpdateTitle();
         }
     };
-    m_observers.push_back(center.addObserver(kConversationContactAvailableNotification, rematch));
-    m_observers.push_back(center.addObserver(kConversationContactCapabilitiesNotification, rematch));
+    m_observers.push_back(center.addObserver(VQX3ContactServiceDidBecomeAvailableNotification, rematch));
+    m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification, rematch));
     m_observers.push_back(center.addObserver(
-        kConversationProviderAvailabilityNotification, [weak = weak_from_this()](const Notification&) {
+        VQX3MessagingManagerDidChangeProviderAvailability, [weak = weak_from_this()](const Notification&) {
             if (auto self = weak.lock()) {
                 self->updateConversationName();
                 NotificationCenter::defaultCenter().post(ParticipantDidUpdateNotification,

@@ -3,6 +3,7 @@
 #include "VQX3MessagingURLParser.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 
 #include <functional>
 #include <memory>
@@ -21,8 +22,7 @@ class VQX3QIBMessagingManager;
 class VQX3MessagingLinkHandler : public std::enable_shared_from_this<VQX3MessagingLinkHandler> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MessagingLinkHandler");
-    inline static const QString DidReceiveURLNotification =
-        QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotification");
+    inline static const QString& DidReceiveURLNotification = VQX3ProtocolHandlerDidReceiveURLNotification;
     inline static const QString URLKey = QStringLiteral("VQX3ProtocolHandlerDidReceiveURLNotificationURLKey");
 
     // Asks the user; the answer comes later, once.

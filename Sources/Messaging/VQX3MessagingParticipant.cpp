@@ -12,9 +12,7 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 
 namespace {
-// Kept in step with the manager's notification name and user-info key.
-const QString kParticipantProviderAvailabilityNotification =
-    QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
+// Kept in step with the manager's user-info key.
 const QString kParticipantServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
 constexpr unsigned kParticipantHandleScope = 1;
 constexpr unsigned kParticipantPhoneEndpointType = 0;
@@ -32,7 +30,8 @@ VQX3MessagingParticipant::create(const std::shared_ptr<KXMessagingParticipant>& 
     }
     auto result = std::make_shared<VQX3MessagingParticipant>(participant);
     result->m_availabilityToken = NotificationCenter::defaultCenter().addObserver(
-        kParticipantProviderAvailabilityNotification, [weak = std::weak_ptr(result)](const Notification& notification) {
+        VQX3MessagingManagerDidChangeProviderAvailability,
+        [weak = std::weak_ptr(result)](const Notification& notification) {
             if (auto self = weak.lock()) {
                 self->providerAvailabilityChanged(notification);
             }

@@ -10,6 +10,7 @@
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3CertificateError.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Windows/VQX3ConversationsWindowControlling.h"
 
 #include <QHash>
@@ -64,12 +65,12 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBMessagingManager");
     inline static const QString DidUpdateConversationsListNotification =
         QStringLiteral("VQX3QIBMessagingServiceDidUpdateConversationsListNotification");
-    inline static const QString DidChangeProviderAvailabilityNotification =
-        QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
-    inline static const QString DidChangeRoutableDomainsNotification =
-        QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
-    inline static const QString DidChangeCapabilitiesNotification =
-        QStringLiteral("VQX3MessagingServiceDidChangeCapabilitiesNotification");
+    inline static const QString& DidChangeProviderAvailabilityNotification =
+        VQX3MessagingManagerDidChangeProviderAvailability;
+    inline static const QString& DidChangeRoutableDomainsNotification =
+        VQX3MessagingServiceDidChangeRoutableDomainsNotification;
+    inline static const QString& DidChangeCapabilitiesNotification =
+        VQX3MessagingServiceDidChangeCapabilitiesNotification;
     inline static const QString ServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
     inline static const QString UnreadCountDidChangeNotification =
         QStringLiteral("VQX3QIBMessagingManagerNumberOfConversationsWithUnreadContentDidChange");

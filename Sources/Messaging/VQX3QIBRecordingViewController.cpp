@@ -268,9 +268,8 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     for (const QString& name :
          {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification, VQX3NotificationConferenceDidHold,
           VQX3CallDidHoldNotification, VQX3NotificationConferenceDidUnhold, VQX3CallDidUnholdNotification,
-          VQX3CallDidUpdateVideoChannelsNotification,
-          QStringLiteral("VQX3ConferenceDidUpdateVideoChannelsNotification"), VQX3CallDidChangeCapabilitiesNotification,
-          VQX3ConferenceDidUpdateCapabilitiesNotification}) {
+          VQX3CallDidUpdateVideoChannelsNotification, VQX3ConferenceDidUpdateVideoChannelsNotification,
+          VQX3CallDidChangeCapabilitiesNotification, VQX3ConferenceDidUpdateCapabilitiesNotification}) {
         m_observers.push_back(center.addObserver(
             name, [this](const Notification&) { callsDidChange(); }, this));
     }

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -15,9 +16,8 @@ VQX3ConfigurationMasterSettingDataSource::create(std::weak_ptr<VQX3Configuration
     std::shared_ptr<VQX3ConfigurationMasterSettingDataSource> source(
         new VQX3ConfigurationMasterSettingDataSource(std::move(d)));
     std::weak_ptr<VQX3ConfigurationMasterSettingDataSource> weak = source;
-    for (const QString& name :
-         {QStringLiteral("VQX3NotificationCallDidEstablish"), QStringLiteral("VQX3CallDidEndNotification"),
-          QStringLiteral("VQX3CallDidHoldNotification"), QStringLiteral("VQX3CallDidUnholdNotification")}) {
+    for (const QString& name : {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification,
+                                VQX3CallDidHoldNotification, VQX3CallDidUnholdNotification}) {
         source->m_observers.push_back(
             NotificationCenter::defaultCenter().addObserver(name, [weak](const Notification&) {
                 if (auto self = weak.lock()) {

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateRequest.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/SignIn/VQX3ConfigurationUpdateDelegate.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationItemWithValue.h"
@@ -89,9 +90,8 @@ void VQX3ConfigurationRightSettingDataSource::observe() {
             }
         }
     }));
-    for (const QString& name :
-         {QStringLiteral("VQX3NotificationCallDidEstablish"), QStringLiteral("VQX3CallDidEndNotification"),
-          QStringLiteral("VQX3CallDidHoldNotification"), QStringLiteral("VQX3CallDidUnholdNotification")}) {
+    for (const QString& name : {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification,
+                                VQX3CallDidHoldNotification, VQX3CallDidUnholdNotification}) {
         m_observers.push_back(center.addObserver(name, [weak](const Notification&) {
             if (auto self = weak.lock()) {
                 self->validateCheckForServiceCell();

@@ -15,6 +15,7 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Core/VQX3UnifiedPortalNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
@@ -126,7 +127,7 @@ void VQX3ConfigurationViewController::observe() {
     for (const QString& name : {QStringLiteral("VQXLClientDidRequestCredentialNotification"),
                                 QStringLiteral("VQXLClientDidAcceptCredentialNotification"),
                                 QStringLiteral("VQXLClientDidCancelCredentialNotification"),
-                                QStringLiteral("VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification")}) {
+                                VQX3UnifiedPortalManagerDidChangeConnectionStatusNotification}) {
         m_observers.push_back(center.addObserver(name, [weak](const Notification&) {
             if (auto self = weak.lock()) {
                 self->refreshVisibleCategory(QStringLiteral("accountsCategoryTitleKey"));

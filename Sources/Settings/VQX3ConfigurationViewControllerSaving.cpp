@@ -18,6 +18,8 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void VQX3ConfigurationViewController::doneAction() {
                 }
             });
         // Posted as soon as the question is asked, whatever the answer will be.
-        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"));
+        NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
     } else {
         saveSettings();
         closeSettingsWindow(true);
@@ -222,7 +224,7 @@ void VQX3ConfigurationViewController::saveSettings() {
     }
     if (validationChanged) {
         e.setQibAddressValidationManualOptOut(!edited->messagingAddressValidation());
-        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3ConfigDidChangeQIBAddressValidationNotification"));
+        NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
     }
     if (cameraChanged) {
         NotificationCenter::defaultCenter().post(QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling"));

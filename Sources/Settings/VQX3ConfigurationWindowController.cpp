@@ -7,6 +7,7 @@
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
@@ -65,15 +66,14 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
     m_window->activateWindow();
     m_presenceObservers.clear();
     auto& center = NotificationCenter::defaultCenter();
-    m_presenceObservers.push_back(center.addObserver(
-        QStringLiteral("VQX3PresenceACLFollowersUpdatedNotification"), [this](const Notification& n) {
+    m_presenceObservers.push_back(
+        center.addObserver(VQX3PresenceManager::FollowersUpdatedNotification, [this](const Notification& n) {
             if (n.userInfo.value(QStringLiteral("VQX3PolicyDidChangeNotificationKey")).toBool()) {
                 updatePresenceSettings();
             }
         }));
-    m_presenceObservers.push_back(
-        center.addObserver(QStringLiteral("VQX3PresenceServiceDidBecomeAvailableNotification"),
-                           [this](const Notification&) { updatePresenceSettings(); }));
+    m_presenceObservers.push_back(center.addObserver(VQX3PresenceManager::DidBecomeAvailableNotification,
+                                                     [this](const Notification&) { updatePresenceSettings(); }));
     VQX3ConfigurationViewController::CompletionHandler handler;
     if (completionHandler) {
         handler = [completionHandler](VQX3ConfigurationWindowResult result,

@@ -9,7 +9,6 @@
 
 class VQXLChallenge;
 
-
 // The state of the user's cloud-service account and its sign-in through the browser.
 class VQX3CloudManager : public std::enable_shared_from_this<VQX3CloudManager> {
 public:

@@ -20,8 +20,6 @@
 #include <QPushButton>
 
 namespace {
-const QString OtherPhoneManagerReminderSwitchClicked =
-    QStringLiteral("VQX3OtherPhoneManagerReminderSwitchClickedNotification");
 
 bool otherPhoneActive() {
     auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
@@ -155,7 +153,7 @@ void VQX3SharedControlReminderNotificationView::ignoreCheckboxClicked() {
 void VQX3SharedControlReminderNotificationView::switchModeButtonClicked() {
     if (otherPhoneActive()) {
         VQX3Log::debug("[%@] Other phone notification switch button clicked", ClassName);
-        NotificationCenter::defaultCenter().post(OtherPhoneManagerReminderSwitchClicked);
+        NotificationCenter::defaultCenter().post(VQX3OtherPhoneManagerReminderSwitchClickedNotification);
     } else {
         VQX3Log::debug("[%@] Shared control notification switch to computer button clicked", ClassName);
         auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();

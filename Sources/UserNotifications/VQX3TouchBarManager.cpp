@@ -1,4 +1,7 @@
 #include "VQX3TouchBarManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 
 VQX3TouchBarManager::VQX3TouchBarManager(Sources sources) : m_sources(std::move(sources)) {
     for (const QString& name : observedNotificationNames()) {
@@ -13,23 +16,23 @@ VQX3TouchBarManager::VQX3TouchBarManager(Sources sources) : m_sources(std::move(
 VQX3TouchBarManager::~VQX3TouchBarManager() = default;
 
 QStringList VQX3TouchBarManager::observedNotificationNames() {
-    return {QStringLiteral("VQX3IncomingCall"),
-            QStringLiteral("VQX3CallDidStartNotification"),
-            QStringLiteral("VQX3CallDidEndNotification"),
-            QStringLiteral("VQX3NotificationCallDidEstablish"),
-            QStringLiteral("VQX3NotificationRemoteCallEstablished"),
-            QStringLiteral("VQX3NotificationRemoteCallJoinDidFinish"),
-            QStringLiteral("VQX3CallDidHoldNotification"),
-            QStringLiteral("VQX3CallDidUnholdNotification"),
-            QStringLiteral("VQX3CallDidChangeMuteStatusNotification"),
-            QStringLiteral("VQX3CallDidUpdateVideoChannelsNotification"),
-            QStringLiteral("VQX3CallDidDeescalateToAudioNotification"),
-            QStringLiteral("VQX3CallDidBeginTransfer"),
-            QStringLiteral("VQX3ConferenceDidUpdateCapabilitiesNotification"),
-            QStringLiteral("VQX3CallServiceDidBecomeUnavailableNotification"),
-            QStringLiteral("VQX3CallDisplayNameChanged"),
-            QStringLiteral("VQX3NotificationConferenceDidChangeRecordingStatus"),
-            QStringLiteral("VQX3NotificationCallWasIgnored"),
+    return {VQX3IncomingCall,
+            VQX3CallDidStartNotification,
+            VQX3CallDidEndNotification,
+            VQX3NotificationCallDidEstablish,
+            VQX3NotificationRemoteCallEstablished,
+            VQX3NotificationRemoteCallJoinDidFinish,
+            VQX3CallDidHoldNotification,
+            VQX3CallDidUnholdNotification,
+            VQX3CallDidChangeMuteStatusNotification,
+            VQX3CallDidUpdateVideoChannelsNotification,
+            VQX3CallDidDeescalateToAudioNotification,
+            VQX3CallDidBeginTransfer,
+            VQX3ConferenceDidUpdateCapabilitiesNotification,
+            VQX3CallServiceDidBecomeUnavailableNotification,
+            VQX3CallDisplayNameChanged,
+            VQX3NotificationConferenceDidChangeRecordingStatus,
+            VQX3NotificationCallWasIgnored,
             QStringLiteral("VQX3QIBDidFinishRecordingToFile")};
 }
 

@@ -339,8 +339,7 @@ QString VQX3UserNotificationDataProvider::titleForNotificationID(quint64 notific
     }
     case Type::PickupAlerting:
         return VQX3LocalizedString("VQX3CallPickupAlertingNotificationTitleLabel", "Incoming Call for %@")
-            .replace(QStringLiteral("%@"),
-                     notification->userInfo().value(VQX3PickupAlertingCalledNameKey).toString());
+            .replace(QStringLiteral("%@"), notification->userInfo().value(VQX3PickupAlertingCalledNameKey).toString());
     case Type::EmptyPickupAlerting:
         return VQX3LocalizedString("VQX3EmptyCallPickupAlertingNotificationTitleLabel", "Pickup Group Call");
     case Type::MultiplePickupAlerting:

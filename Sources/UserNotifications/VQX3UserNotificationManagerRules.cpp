@@ -136,12 +136,15 @@ void VQX3UserNotificationManager::registerForNotifications() {
     observe(VQX3CallFeatureCallEmptyPickupAlertingNotification, &M::emptyCallPickupAlerting);
     observe(VQX3CallFeatureCallPickupMultipleAlertingNotification, &M::callPickupMultipleAlerting);
     observe(VQX3CallFeatureCallPickupStoppedAlertingNotification, &M::callPickupStoppedAlerting);
-    for (const QString& name : {VQX3CallFeatureManagerDidChangeCallForwardingNotification, VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
-                                VQX3CallFeatureManagerDidChangeQV900Notification, VQX3CallFeatureManagerDidChangeSendAllCallsNotification}) {
+    for (const QString& name :
+         {VQX3CallFeatureManagerDidChangeCallForwardingNotification,
+          VQX3CallFeatureManagerDidChangeCallForwardingBusyNoAnswerNotification,
+          VQX3CallFeatureManagerDidChangeQV900Notification, VQX3CallFeatureManagerDidChangeSendAllCallsNotification}) {
         observe(name, &M::featureDidChangeNotification);
     }
-    for (const QString& name :
-         {VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification, VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification, VQX3CallFeatureManagerDidCancelExtendActiveCallNotification}) {
+    for (const QString& name : {VQX3CallFeatureManagerDidInitiaiteExtendActiveCallNotification,
+                                VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification,
+                                VQX3CallFeatureManagerDidCancelExtendActiveCallNotification}) {
         observe(name, &M::extendActiveCallDidChangeNotification);
     }
     for (const QString& name :

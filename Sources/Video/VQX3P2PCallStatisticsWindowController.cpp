@@ -106,8 +106,8 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
             m_window->close();
         }
     }));
-    for (const QString& name : {VQX3CallDidUpdateVideoChannelsNotification,
-                                QStringLiteral("VQX3ConferenceDidUpdateVideoChannelsNotification")}) {
+    for (const QString& name :
+         {VQX3CallDidUpdateVideoChannelsNotification, VQX3ConferenceDidUpdateVideoChannelsNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { callVideoStateDidUpdate(); }));
     }
     m_tokens.push_back(center.addObserver(

@@ -150,11 +150,10 @@ void VQX3VideoComponentViewController::registerNotifications() {
         m_tokens.push_back(center.addObserver(
             name, [work](const Notification&) { work(); }, this, object));
     };
-    for (const QString& name : {QStringLiteral("VQX3NotificationConferencedidChangeEntryExitToneStatus"),
-                                QStringLiteral("VQX3NotificationConferencedidChangeContinuationStatus"),
-                                QStringLiteral("VQX3NotificationConferenceDidChangeRecordingStatus"),
-                                QStringLiteral("VQX3NotificationConferenceDidChangeVideoStatus"),
-                                QStringLiteral("VQX3NotificationConferenceDidChangeLockStatus")}) {
+    for (const QString& name :
+         {VQX3NotificationConferencedidChangeEntryExitToneStatus, VQX3NotificationConferencedidChangeContinuationStatus,
+          VQX3NotificationConferenceDidChangeRecordingStatus, VQX3NotificationConferenceDidChangeVideoStatus,
+          VQX3NotificationConferenceDidChangeLockStatus}) {
         on(
             name, [this] { updateMenus(); }, call);
     }

@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Core/VQX3CertificateError.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 
 #include <QHash>
 #include <QList>
@@ -43,12 +44,8 @@ inline const QString VQX3DontShowAddLocalContactToFavoritesAlert =
 inline const QString VQX3DontShowAddLocalContactToGroupAlert =
     QStringLiteral("VQX3DontShowAddLocalContactToGroupAlert");
 
-inline const QString VQX3MessagingManagerDidChangeProviderAvailability =
-    QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability");
 inline const QString VQX3ConfigDidChangeQIBAddressValidationNotification =
     QStringLiteral("VQX3ConfigDidChangeQIBAddressValidationNotification");
-inline const QString VQX3MessagingServiceDidChangeRoutableDomainsNotification =
-    QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
 
 class ContactGroup;
 class ObserverToken;

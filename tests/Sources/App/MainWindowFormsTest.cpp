@@ -4,6 +4,7 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -166,9 +167,9 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     VQX3MainWindowHosts::services().ownPresenceNote = [] { return QStringLiteral("Working from the lab today"); };
     auto& center = NotificationCenter::defaultCenter();
     // The presence service comes back with the own note.
-    center.post(VQX3PresenceServiceDidBecomeUnavailableNotification);
-    center.post(VQX3PresenceServiceDidReceiveSelfPresenceNotification);
-    center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
+    center.post(VQX3PresenceManager::DidBecomeUnavailableNotification);
+    center.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification);
+    center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
     EXPECT_EQ(controller->clientMainViewController()->statusBarHeight(), 34);
     center.post(VQX3ToggleFeaturesManagerNotification);
     EXPECT_FALSE(controller->isFeaturesPanelCollapsed());

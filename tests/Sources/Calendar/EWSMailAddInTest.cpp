@@ -9,6 +9,7 @@
 #include "Sources/Calendar/VQX3EWSService.h"
 #include "Sources/Calendar/VQX3OutlookAddOnConfiguration.h"
 #include "Sources/Calendar/VQX3OutlookAddonManifestDownloader.h"
+#include "Sources/Core/VQX3CloudManagerNotifications.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>
@@ -252,7 +253,7 @@ TEST_F(EWSMailAddInTest, ACloudStatusChangePublishesTheSettingsAgain) {
     const auto shared = VQX3OutlookAddOnProvider::sharedInstance();
     shared->setEWSService(service);
     shared->setConfigurationDataSource([this] { return data; });
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CloudManagerDidChangeConnectionStatusNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CloudManagerDidChangeConnectionStatusNotification);
     EXPECT_TRUE(TestSupport::runUntil([&] {
         return fixture.server.settingsItems().size() == 1 &&
                settingsObject(fixture.server.settingsItems().first().property)

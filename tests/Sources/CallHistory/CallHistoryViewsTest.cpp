@@ -4,6 +4,7 @@
 #include "Sources/CallHistory/VQX3CallLogContact.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -507,7 +508,7 @@ TEST_F(CallHistoryRowActionsTest, RightClicksOpenTheContactMenusAndHoldTheListSt
     EXPECT_EQ(menus[2].menuType, 1);
     EXPECT_EQ(menus[2].item->remoteNumber(), QStringLiteral("5002"));
     EXPECT_FALSE(list.scrollView()->scrollingEnabled()) << "the list stands still under an open menu";
-    NotificationCenter::defaultCenter().post(VQX3CallLogsListView::ContactMenuDidCloseNotification);
+    NotificationCenter::defaultCenter().post(VQX3ContactContextMenuController::DidCloseNotification);
     EXPECT_TRUE(list.scrollView()->scrollingEnabled());
 
     // The number picked in the menu is the one dialled.

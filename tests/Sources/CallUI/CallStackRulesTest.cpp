@@ -2,6 +2,9 @@
 // height, a row's content, the held row's gap, a dragged call's id and the drop alert.
 
 #include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 
 #include <QMimeData>
 
@@ -14,35 +17,35 @@ TEST(CallStackRulesTest, TheRowFollowsTheNotificationAndWhatTheCallAlreadyHas) {
     using E = R::ExistingRow;
     using S = KXCallState;
     struct Case {
-        const char* notification;
+        const QString& notification;
         R::CallFacts facts;
         K row;
     };
     const Case cases[] = {
-        {"VQX3CallSessionManagerDidCreateCallNotification", {}, K::Plain},
-        {"VQX3IncomingCall", {.callState = S::Alerting, .canAutoAnswer = true}, K::None},
-        {"VQX3IncomingCall", {.callState = S::Alerting}, K::Plain},
-        {"VQX3CallDidStartNotification", {.existing = E::Plain}, K::None},
-        {"VQX3CallDidHoldNotification", {.callState = S::Held, .existing = E::Active}, K::Plain},
-        {"VQX3NotificationCallDidEstablish", {.callState = S::Established, .existing = E::Plain}, K::Active},
-        {"VQX3NotificationCallDidEstablish", {.callState = S::Established}, K::None},
-        {"VQX3NotificationCallDidEstablish", {.callState = S::Established, .canAutoAnswer = true}, K::Active},
-        {"VQX3NotificationCallDidEstablish", {.callState = S::Established, .sharedControlConnected = true}, K::Active},
-        {"VQX3CallDidUnholdNotification", {.callState = S::Established, .existing = E::Plain}, K::Active},
-        {"VQX3CallDidUnholdNotification",
+        {VQX3CallSessionManagerDidCreateCallNotification, {}, K::Plain},
+        {VQX3IncomingCall, {.callState = S::Alerting, .canAutoAnswer = true}, K::None},
+        {VQX3IncomingCall, {.callState = S::Alerting}, K::Plain},
+        {VQX3CallDidStartNotification, {.existing = E::Plain}, K::None},
+        {VQX3CallDidHoldNotification, {.callState = S::Held, .existing = E::Active}, K::Plain},
+        {VQX3NotificationCallDidEstablish, {.callState = S::Established, .existing = E::Plain}, K::Active},
+        {VQX3NotificationCallDidEstablish, {.callState = S::Established}, K::None},
+        {VQX3NotificationCallDidEstablish, {.callState = S::Established, .canAutoAnswer = true}, K::Active},
+        {VQX3NotificationCallDidEstablish, {.callState = S::Established, .sharedControlConnected = true}, K::Active},
+        {VQX3CallDidUnholdNotification, {.callState = S::Established, .existing = E::Plain}, K::Active},
+        {VQX3CallDidUnholdNotification,
          {.callState = S::Established, .callIsRemote = true, .existing = E::Active},
          K::Plain},
-        {"VQX3NotificationEscalationToConference", {.callState = S::Held, .existing = E::Plain}, K::None},
-        {"VQX3NotificationEscalationToConference", {.callState = S::Established, .existing = E::Plain}, K::Active},
-        {"VQX3NotificationCallTransferDidFail",
+        {VQX3NotificationEscalationToConference, {.callState = S::Held, .existing = E::Plain}, K::None},
+        {VQX3NotificationEscalationToConference, {.callState = S::Established, .existing = E::Plain}, K::Active},
+        {VQX3NotificationCallTransferDidFail,
          {.callState = S::Established, .isBLACall = true, .existing = E::Active},
          K::Active},
-        {"VQX3TCCallDidStartNotification", {.otherPhoneActive = true}, K::Active},
-        {"VQX3CallDidEndNotification", {.existing = E::Plain}, K::None},
+        {VQX3TCCallDidStartNotification, {.otherPhoneActive = true}, K::Active},
+        {VQX3CallDidEndNotification, {.existing = E::Plain}, K::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(R::rowForNotification(QString::fromLatin1(c.notification), c.facts), c.row)
-            << c.notification << " existing " << int(c.facts.existing);
+        EXPECT_EQ(R::rowForNotification(c.notification, c.facts), c.row)
+            << c.notification.toStdString() << " existing " << int(c.facts.existing);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -141,8 +142,7 @@ TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndT
     EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Search All Messages"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return !strip->messagingSearchMenuWindow(); }));
 
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification"));
+    NotificationCenter::defaultCenter().post(VQX3UnifiedSearchViewControllerCancelSearchActionNotification);
     EXPECT_EQ(heard, (QList<bool>{true, false}));
     EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Messages"));
     if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {

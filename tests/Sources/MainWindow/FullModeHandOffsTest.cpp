@@ -6,7 +6,10 @@
 
 #include "support/TestSupport.h"
 
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Core/VQX3ApplicationNotifications.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
@@ -139,7 +142,7 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     qint64 unread = 3;
     VQX3MainWindowHosts::services().unreadConversations = [&] { return std::pair<qint64, bool>(unread, true); };
     QWidget* messages = controller->currentContentViewController();
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3MessagingManagerDidChangeProviderAvailability"));
+    NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
     EXPECT_NE(controller->currentContentViewController(), messages) << "rebuilt for the new manager";
     EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
     EXPECT_FALSE(controller->tabBarViewController()->conversationBadgeView()->isHidden());
@@ -198,9 +201,9 @@ TEST(WindowManagerSettingsAvailability, SignInAndWipingDecideWhetherTheSettingsW
     windows.setCanShowSettingsWindow(true);
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidStartLoginNotification"));
     EXPECT_FALSE(windows.canShowSettingsWindow());
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3AppDelegateDidWipeAllDataNotification"));
+    NotificationCenter::defaultCenter().post(VQX3AppDelegateDidWipeAllDataNotification);
     EXPECT_TRUE(windows.canShowSettingsWindow());
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3AppDelegateWillWipeAllDataNotification"));
+    NotificationCenter::defaultCenter().post(VQX3AppDelegateWillWipeAllDataNotification);
     EXPECT_FALSE(windows.canShowSettingsWindow());
 }
 
@@ -210,7 +213,7 @@ TEST(WindowManagerSignOut, AnUnrecoverableConnectionFailureSignsOutWithItsError)
     windows.setSignOutWithErrorHandler([&](const Error& error) { signedOut << error; });
     const Error refused(QStringLiteral("VQXRegistration"), 403, QStringLiteral("Too many registrations"));
     NotificationCenter::defaultCenter().post(
-        QStringLiteral("VQX3NotificationUnrecoverableServerConnectionFailure"), QVariant(),
+        VQX3NotificationUnrecoverableServerConnectionFailure, QVariant(),
         {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(refused)}});
     ASSERT_EQ(signedOut.size(), 1);
     EXPECT_EQ(signedOut.first(), refused);

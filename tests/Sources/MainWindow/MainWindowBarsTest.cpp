@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -114,12 +116,11 @@ TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStar
     EXPECT_FALSE(bar.isStagingAreaVisible());
     bool features = true;
     VQX3MainWindowHosts::services().anyCallFeatureAvailable = [&] { return features; };
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallFeatureManagerDidBecomeAvailableNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidBecomeAvailableNotification);
     EXPECT_FALSE(bar.featuresManagerButton()->isHidden());
     EXPECT_TRUE(bar.featuresManagerButton()->isEnabled());
     features = false;
-    NotificationCenter::defaultCenter().post(
-        QStringLiteral("VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification);
     EXPECT_FALSE(bar.featuresManagerButton()->isHidden()) << "once shown it stays";
     EXPECT_FALSE(bar.featuresManagerButton()->isEnabled());
 

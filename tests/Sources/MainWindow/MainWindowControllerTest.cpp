@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -379,8 +380,8 @@ TEST(MainWindowStatusBar, AClosedBarComesBackWithTheOneOClockReminderAndOnAWakeO
         StatusBarDelegate delegate;
         VQX3MainWindowStatusBarViewController bar(&delegate);
         auto& center = NotificationCenter::defaultCenter();
-        center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
-        center.post(VQX3PresenceServiceDidBecomeAvailableNotification);
+        center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
+        center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
         EXPECT_EQ(delegate.shown, QList<bool>({true})) << "the second available notification changes nothing";
         EXPECT_EQ(bar.statusBarView()->statusNote()->text(), QStringLiteral("\"In the lab\""));
 
@@ -408,7 +409,7 @@ TEST(MainWindowStatusBar, AClosedBarComesBackWithTheOneOClockReminderAndOnAWakeO
         QTest::mouseClick(bar.statusBarView(), Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_EQ(delegate.changes, 1) << "a press on the bar asks for the presence popup";
         note.clear();
-        center.post(VQX3PresenceServiceDidReceiveSelfPresenceNotification);
+        center.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification);
         EXPECT_FALSE(delegate.shown.last()) << "an empty note hides it";
         center.post(VQX3StatusBarDidReciveScheduledNotification);
         EXPECT_FALSE(delegate.shown.last()) << "and nothing shows it";

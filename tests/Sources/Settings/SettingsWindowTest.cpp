@@ -3,6 +3,7 @@
 // client identity import.
 
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
@@ -17,6 +18,7 @@
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -493,8 +495,8 @@ TEST_F(SettingsWindowTest, ReloginIsAskedExactlyForTheChangesThatNeedIt) {
     setLibrary("videoConfiguration.enableVideo", false)(*controller().settingsModel());
     reloginTitles.clear();
     int reloginPosted = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQX3ReloginAfterSaveSettingsNotification"), [&](const Notification&) { ++reloginPosted; });
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3ReloginAfterSaveSettingsNotification,
+                                                                 [&](const Notification&) { ++reloginPosted; });
     controller().doneAction();
     ASSERT_EQ(reloginTitles.size(), 1);
     EXPECT_EQ(reloginPosted, 1) << "posted when the question is shown";
@@ -832,10 +834,10 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     cell->setTextFieldValue(QStringLiteral("nobody@unknown.test"));
     EXPECT_TRUE(cell->actionButton()->isEnabled());
     calls = 1;
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3NotificationCallDidEstablish"));
+    NotificationCenter::defaultCenter().post(VQX3NotificationCallDidEstablish);
     EXPECT_FALSE(cell->actionButton()->isEnabled()) << "disabled while on a call";
     calls = 0;
-    NotificationCenter::defaultCenter().post(QStringLiteral("VQX3CallDidEndNotification"));
+    NotificationCenter::defaultCenter().post(VQX3CallDidEndNotification);
     EXPECT_TRUE(cell->actionButton()->isEnabled());
 
     cell->actionButton()->click();
