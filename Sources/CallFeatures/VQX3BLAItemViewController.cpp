@@ -139,8 +139,7 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
                                 VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification}) {
         observe(name, [](VQX3BLAItemViewController& row) { row.updateStartConversationButton(); });
     }
-    for (const QString& name :
-         {VQX3ContactReloadedNotification, QStringLiteral("VQX3NotificationContactPresenceLoaded")}) {
+    for (const QString& name : {VQX3ContactReloadedNotification, VQX3NotificationContactPresenceLoaded}) {
         observe(name, [](VQX3BLAItemViewController& row) { row.updateLineOwnerData(); });
     }
     for (const QString& name : {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification,

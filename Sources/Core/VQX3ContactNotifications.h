@@ -17,3 +17,5 @@ inline const QString VQX3StartContactsGroupModeNotification = QStringLiteral("VQ
 // The search of the contact lists was cancelled.
 inline const QString VQX3UnifiedSearchViewControllerCancelSearchActionNotification =
     QStringLiteral("VQX3UnifiedSearchViewControllerCancelSearchActionNotification");
+// Posted with the contact as object when its presence changed.
+inline const QString VQX3NotificationContactPresenceLoaded = QStringLiteral("VQX3NotificationContactPresenceLoaded");

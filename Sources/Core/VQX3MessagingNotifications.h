@@ -14,3 +14,5 @@ inline const QString VQX3MessagingManagerDidChangeProviderAvailability =
 // messaging addresses again.
 inline const QString VQX3MessagingServiceDidChangeRoutableDomainsNotification =
     QStringLiteral("VQX3MessagingServiceDidChangeRoutableDomainsNotification");
+// The capture sheet finished recording to a file; the touch bar's choices follow it.
+inline const QString VQX3QIBDidFinishRecordingToFile = QStringLiteral("VQX3QIBDidFinishRecordingToFile");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Configuration/VQX3NexboardSettingsModel.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 
 #include <QString>
 
@@ -17,8 +18,6 @@ inline const QString VQX3NexboardViewControllerNotificationIndetifier =
     QStringLiteral("VQX3NexboardViewControllerNotificationIndetifier");
 inline const QString VQX3NexboardSettingsViewControllerNotificationIndetifier =
     QStringLiteral("VQX3NexboardSettingsViewControllerNotificationIndetifier");
-inline const QString VQX3NexboardSettingsDidChangeVideoCallingNotification =
-    QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling");
 inline const QString VQXLClientReceivedNewConfigurationNotification =
     QStringLiteral("VQXLClientReceivedNewConfiguration");
 

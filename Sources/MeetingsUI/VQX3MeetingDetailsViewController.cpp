@@ -12,6 +12,7 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Toolkit/VQX3AttributedString.h"
@@ -204,8 +205,8 @@ VQX3MeetingDetailsViewController::VQX3MeetingDetailsViewController(std::shared_p
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
     m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling"),
-        [this](const Notification&) { updateCallButton(); }, this);
+        VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { updateCallButton(); },
+        this);
 
     QPointer<VQX3MeetingDetailsViewController> guard(this);
     m_tracker = std::make_unique<VQX3MeetingTracker>(m_meeting, [guard](const std::shared_ptr<VQX3Meeting>& current) {

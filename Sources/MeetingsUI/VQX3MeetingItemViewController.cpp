@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 #include "Sources/MainWindow/VQX3NexboardCallContextMenuWindow.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -18,9 +19,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
-namespace {
-const QString VideoCallingDidChange = QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling");
-} // namespace
+namespace {} // namespace
 
 VQX3MeetingItemViewController::CallButtonLook
 VQX3MeetingItemViewController::callButtonLook(bool cloudMeeting, bool portalMeeting, VQX3VideoType preferredVideoType,
@@ -60,7 +59,8 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(QWidget* parent) : 
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
     m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
-        VideoCallingDidChange, [this](const Notification&) { updateCallButton(); }, this);
+        VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { updateCallButton(); },
+        this);
 }
 
 VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsViewController.h"
 #include "Sources/Toolkit/VQX3EditableComboBox.h"
 
 #include <QString>
@@ -37,7 +38,8 @@ class VQX3VerdakJoinMeetingActionViewController : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakJoinMeetingActionViewController");
-    inline static const QString JoinLorimelMeetingUpdate = QStringLiteral("VQX3NexboardJoinLorimelMeetingUpdate");
+    inline static const QString& JoinLorimelMeetingUpdate =
+        VQX3DeviceSettingsViewController::NexboardJoinMeetingUpdateNotification;
     using JoinRequest = std::function<std::shared_ptr<VQX3VerdakMeetingInfo>(
         bool presentationOnlyMode, const QString& callbackNumber, std::function<void()> completion)>;
 

@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Portal/KXVirtualRoom.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
@@ -22,9 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-const QString StartMyMeetingVideoCallingDidChange = QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling");
-}
+namespace {}
 
 VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewController(
     std::function<void()> showMyMeetingRoomDetails, QWidget* parent)
@@ -69,7 +68,8 @@ VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewCont
         VQX3UnifiedPortalManagerDidChangeSelectedVirtualRoomNotification,
         [this](const Notification&) { updateSelectedVirtualRoom(); }, this);
     m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
-        StartMyMeetingVideoCallingDidChange, [this](const Notification&) { setupCallButton(); }, this);
+        VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { setupCallButton(); },
+        this);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this, [this](const Notification&) { setupCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
     setupCallButton();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Messaging/VQX3CaptureTypes.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Media/KXMediaRecorder.h"
@@ -76,7 +77,7 @@ public:
     using CaptureType = VQX3CaptureType;
     using RecordingState = VQX3RecordingState;
     inline static const QString ClassName = QStringLiteral("VQX3QIBRecordingViewController");
-    inline static const QString DidFinishRecordingNotification = QStringLiteral("VQX3QIBDidFinishRecordingToFile");
+    inline static const QString& DidFinishRecordingNotification = VQX3QIBDidFinishRecordingToFile;
     static constexpr int AudioBitRate = 5120;
     static constexpr int VideoBytesPerSecond = 163840;
     static constexpr int AudioMainViewHeight = 30;

@@ -19,6 +19,7 @@
 #include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 
 namespace {
@@ -227,7 +228,7 @@ void VQX3ConfigurationViewController::saveSettings() {
         NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
     }
     if (cameraChanged) {
-        NotificationCenter::defaultCenter().post(QStringLiteral("VQX3NexboardSettingsDidChangeVideoCalling"));
+        NotificationCenter::defaultCenter().post(VQX3NexboardSettingsDidChangeVideoCallingNotification);
     }
     if (data) {
         // Analytics stays off until the user turns it on: a setting without a value opts out.

@@ -2,6 +2,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 
 VQX3TouchBarManager::VQX3TouchBarManager(Sources sources) : m_sources(std::move(sources)) {
     for (const QString& name : observedNotificationNames()) {
@@ -33,7 +34,7 @@ QStringList VQX3TouchBarManager::observedNotificationNames() {
             VQX3CallDisplayNameChanged,
             VQX3NotificationConferenceDidChangeRecordingStatus,
             VQX3NotificationCallWasIgnored,
-            QStringLiteral("VQX3QIBDidFinishRecordingToFile")};
+            VQX3QIBDidFinishRecordingToFile};
 }
 
 VQX3TouchBarPtr VQX3TouchBarManager::chooseTouchBar(bool mainWindowLoaded, bool available,

@@ -3,6 +3,7 @@
 #include "VQX3ContactCollator.h"
 #include "VQX3ContactEndpoint.h"
 
+#include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Toolkit/VQX3AttributedString.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
@@ -325,7 +326,7 @@ public:
 
     // --- Presence ---
     // Posted with the contact as object when its presence changed.
-    inline static const QString PresenceLoadedNotification = QStringLiteral("VQX3NotificationContactPresenceLoaded");
+    inline static const QString& PresenceLoadedNotification = VQX3NotificationContactPresenceLoaded;
     // The presence the server last reported for the contact; empty until then, for a
     // local-only contact (whatever the service holds) and while the overall state is unspecified.
     KXPresencePtr presence() const;
