@@ -13,7 +13,6 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QApplication>
@@ -217,9 +216,6 @@ void VQX3CallStackViewController::removeItemViewControllerForCallID(const Notifi
         reloadData();
     }
     NotificationCenter::defaultCenter().post(VQX3CallStackViewWillResizeNotificationName);
-    // What the call's windows and media built and freed goes back to the system once the
-    // calls have settled.
-    VQX3HeapRelease::releaseSoon();
 }
 
 void VQX3CallStackViewController::createCallStackItemForPreparativeCallID(const Notification& notification) {

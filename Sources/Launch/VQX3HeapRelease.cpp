@@ -1,12 +1,13 @@
 #include "VQX3HeapRelease.h"
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -21,10 +22,7 @@
 
 namespace {
 
-std::shared_ptr<ScheduledTimer>& pendingRelease() {
-    static std::shared_ptr<ScheduledTimer> timer;
-    return timer;
-}
+std::atomic<bool> releasePending{false};
 
 #if defined(__linux__)
 
@@ -92,56 +90,25 @@ std::vector<Range> loadedSections(const std::vector<QByteArray>& wanted, quintpt
     return found;
 }
 
-// Breakpoints that a debugger has set are written into the program's copy of its code,
-// which a release would throw away.
-bool traced() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("TracerPid:")) {
-            return line.mid(10).trimmed() != "0";
-        }
-    }
-    return false;
-}
-
-// The whole pages of the program's file that a release lets go: the code of the static
-// initialisers (which the program's link keeps together) and the relocations that the
-// loader has applied, which only the start uses, and the code, read-only data and symbol
-// names, which the kernel maps in runs of pages around every page that a start, a window
-// built or a call touched. They are clean copies of the file: what the program uses
-// again comes back from the page cache at its first use.
-std::vector<Range> findReadOnlyPages() {
+// The pages of the program that only its start uses, the code of the static initialisers
+// (which the program's link keeps together) and the relocations that the loader has
+// applied, leave the process: they are clean copies of the file, read back from the page
+// cache should one be needed again.
+void releaseStartPages() {
     Image image;
     dl_iterate_phdr(readProgram, &image);
     if (!image.found) {
-        return {};
+        return;
     }
     const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const std::vector<QByteArray> readOnly{".text.startup", ".rela.dyn", ".text",   ".text.unlikely", ".rodata",
-                                           ".eh_frame",     ".dynsym",   ".dynstr", ".gnu.hash",      ".gnu.version"};
-    std::vector<Range> pages;
-    for (const Range& section : loadedSections(readOnly, image.bias)) {
+    for (const Range& section : loadedSections({".text.startup", ".rela.dyn"}, image.bias)) {
         const quintptr begin = (section.begin + page - 1) & ~(page - 1);
         const quintptr end = section.end & ~(page - 1);
         const bool written = std::any_of(image.written.begin(), image.written.end(),
                                          [&](const Range& part) { return part.begin < end && begin < part.end; });
         if (end > begin && !written) {
-            pages.push_back({begin, end});
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
         }
-    }
-    return pages;
-}
-
-void releaseReadOnlyPages() {
-    static const std::vector<Range> pages = findReadOnlyPages();
-    if (traced()) {
-        return;
-    }
-    for (const Range& range : pages) {
-        madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED);
     }
 }
 
@@ -162,17 +129,17 @@ void releaseNow() {
     malloc_trim(0);
 #endif
 #if defined(__linux__)
-    releaseReadOnlyPages();
+    static std::once_flag startPages;
+    std::call_once(startPages, releaseStartPages);
 #endif
 }
 
 void releaseSoon(double seconds) {
-    auto& pending = pendingRelease();
-    if (pending) {
-        pending->cancel();
+    if (releasePending.exchange(true)) {
+        return;
     }
-    pending = dispatchAfter(seconds, [] {
-        pendingRelease().reset();
+    dispatchAfter(seconds, [] {
+        releasePending = false;
         releaseNow();
     });
 }

@@ -2,8 +2,8 @@
 
 // The C library keeps memory that the program has freed for later allocations, and a
 // start frees much (configuration, layouts, pictures drawn once): handing its free pages
-// back after a start, once a large window is closed, a tab has been built or a call has
-// ended lowers the resident memory of a program that then idles for hours.
+// back after a start or once a large window is closed lowers the resident memory of a
+// program that then idles for hours.
 namespace VQX3HeapRelease {
 
 // The C library gives every thread that allocates while another does a heap of its own,
@@ -14,13 +14,11 @@ void shareHeapsBetweenThreads();
 // The heaps that threads allocate from (the C library's arenas).
 constexpr int HeapsForThreads = 2;
 
-// Returns the free pages now (on the calling thread; a few milliseconds), and the pages
-// of the program's own file that are clean copies of it (its code, read-only data and
-// symbol names).
+// Returns the free pages now (on the calling thread; a few milliseconds); the first time,
+// also the pages of the program's own file that only its start used.
 void releaseNow();
-// Returns them on the main thread once the interval has passed without another request:
-// the requests of a burst of work (tabs opened one after the other) are one release.
-// Called on the main thread.
+// Returns them on the main thread once the interval has passed; requests made meanwhile
+// are one release.
 void releaseSoon(double seconds = 3.0);
 
 } // namespace VQX3HeapRelease

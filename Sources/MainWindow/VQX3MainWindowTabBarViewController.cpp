@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
@@ -207,9 +206,6 @@ void VQX3MainWindowTabBarViewController::tabClicked(VQX3ToggleButton* button,
         }
     }
     turnOffAllButtonsExcluding(button);
-    // What building the tab's view read and freed goes back to the system once the tabs
-    // stop changing.
-    VQX3HeapRelease::releaseSoon();
 }
 
 void VQX3MainWindowTabBarViewController::joinMeetingAction() {

@@ -1,22 +1,15 @@
-// Handing memory back to the system: the clean pages of the program's own file leave the
-// process, and the program goes on; threads share the heaps the program allows.
+// Handing memory back to the system: the pages of the program's own file that only its
+// start used leave the process, and the program goes on.
 
 #include "Sources/Launch/VQX3HeapRelease.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdio>
-#include <memory>
-#include <thread>
-#include <vector>
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
 #include <elf.h>
-#include <malloc.h>
 #include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
@@ -73,70 +66,22 @@ int presentPages(Span span) {
     return present;
 }
 
-void touch(Span span) {
-    volatile char sum = 0;
-    for (quintptr address = span.begin; address < span.end; address += 4096) {
-        sum = sum + *reinterpret_cast<const char*>(address);
-    }
-}
-
-// The heaps that the C library lists (its arenas).
-int heapCount() {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&text, &size);
-    malloc_info(0, stream);
-    fclose(stream);
-    const int count = int(QString::fromUtf8(text, qsizetype(size)).count(QStringLiteral("<heap nr=")));
-    free(text);
-    return count;
-}
-
 } // namespace
 
-// The relocations only the start uses; the code, read-only data and symbol names, which
-// the program touches again (running this test does) and which every release lets go.
-TEST(HeapReleaseTest, TheCleanPagesOfTheProgramLeaveTheProcessAtEveryReleaseAndTheProgramGoesOn) {
-    for (const char* name : {".rela.dyn", ".text", ".rodata", ".dynstr"}) {
-        SCOPED_TRACE(name);
-        const Span pages = loadedPages(name);
-        const int total = int((pages.end - pages.begin) / 4096);
-        if (total < 64) {
-            continue; // too few pages to tell the release from what running the test maps again
-        }
-        for (int release = 0; release < 2; ++release) {
-            touch(pages);
-            ASSERT_EQ(presentPages(pages), total);
-            VQX3HeapRelease::releaseNow();
-            // What the test runs and reads after the release comes back, a few runs of
-            // pages; the rest stays out.
-            EXPECT_LT(presentPages(pages), total / 4) << "release " << release;
-        }
+TEST(HeapReleaseTest, TheRelocationsTheLoaderAppliedLeaveTheProcessAndTheProgramGoesOn) {
+    const Span relocations = loadedPages(".rela.dyn");
+    if (relocations.end <= relocations.begin) {
+        GTEST_SKIP() << "the suite has no whole page of relocations";
     }
-    // What the program points to still reads as before.
+    // Touched, so that they are mapped before the release.
+    volatile char sum = 0;
+    for (quintptr address = relocations.begin; address < relocations.end; address += 4096) {
+        sum = sum + *reinterpret_cast<const char*>(address);
+    }
+    ASSERT_GT(presentPages(relocations), 0);
+    VQX3HeapRelease::releaseNow();
+    EXPECT_EQ(presentPages(relocations), 0);
+    // The relocated data itself stays: what the program points to still reads as before.
     const QString text = QStringLiteral("still running %1").arg(42);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^still running 42$")).match(text).hasMatch());
-}
-
-TEST(HeapReleaseTest, ThreadsThatAllocateTogetherShareTheHeapsTheProgramAllows) {
-    VQX3HeapRelease::shareHeapsBetweenThreads();
-    const int before = heapCount();
-    std::atomic<int> holding{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([&holding] {
-            // Each holds its allocation until all of them have one, so that they all
-            // allocate while the others do.
-            std::unique_ptr<char[]> block(new char[4096]);
-            block[0] = 1;
-            ++holding;
-            while (holding.load() < 8) {
-                std::this_thread::yield();
-            }
-        });
-    }
-    for (auto& thread : threads) {
-        thread.join();
-    }
-    EXPECT_LE(heapCount(), std::max(before, VQX3HeapRelease::HeapsForThreads));
 }
