@@ -146,6 +146,15 @@ function(lorimel_test name dir)
   endif()
 endfunction()
 
+# A program that loads the SIP agent's module exports the symbols of its own that the
+# module binds to, and no others: a dynamic symbol table of every symbol the program
+# has costs megabytes of its memory, paged in as the loader looks names up in it.
+function(lorimel_exports_for_sip_agent name)
+  add_dependencies(${name} LorimelSipAgentExports)
+  target_link_options(${name} PRIVATE "LINKER:--dynamic-list=${LORIMEL_SIP_AGENT_EXPORTS}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${LORIMEL_SIP_AGENT_EXPORTS})
+endfunction()
+
 # The libraries whose source folder lies below DIRECTORY (a subsystem's libraries).
 function(lorimel_libraries_below dir out)
   get_property(libraries GLOBAL PROPERTY LORIMEL_LIBRARIES)

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
+#include <elf.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/types.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -39,6 +41,10 @@ std::atomic<int> g_inHandler{0};
 char g_exceptionType[256] = {};
 char g_exceptionMessage[1024] = {};
 std::atomic<int> g_hasException{0};
+// The program's build id (hex) and load address, read when capture is enabled.
+char g_buildId[2 * 64 + 1] = {};
+unsigned long long g_programLoadAddress = 0;
+bool g_hasProgramImage = false;
 
 // --- async-signal-safe writing: write(2) only, numbers formatted by hand
 
@@ -119,6 +125,52 @@ void copyMemoryMap(int fd) {
     ::close(maps);
 }
 
+// The GNU build id among the notes of a loaded note segment, in hex; false when there is
+// none (or it is longer than the buffer).
+bool buildIdFromNotes(const char* notes, size_t size, size_t alignment, char* hex, size_t hexSize) {
+    const auto padded = [alignment](size_t length) { return (length + alignment - 1) & ~(alignment - 1); };
+    size_t position = 0;
+    while (position + sizeof(ElfW(Nhdr)) <= size) {
+        ElfW(Nhdr) header;
+        std::memcpy(&header, notes + position, sizeof header);
+        const size_t name = position + sizeof header;
+        const size_t description = name + padded(header.n_namesz);
+        const size_t next = description + padded(header.n_descsz);
+        if (description > size || header.n_descsz > size - description || next <= position) {
+            return false;
+        }
+        if (header.n_type == NT_GNU_BUILD_ID && header.n_namesz == 4 && std::memcmp(notes + name, "GNU", 4) == 0) {
+            if (header.n_descsz == 0 || 2 * size_t(header.n_descsz) >= hexSize) {
+                return false;
+            }
+            for (size_t i = 0; i < header.n_descsz; ++i) {
+                const auto byte = static_cast<unsigned char>(notes[description + i]);
+                hex[2 * i] = "0123456789abcdef"[byte >> 4];
+                hex[2 * i + 1] = "0123456789abcdef"[byte & 0xf];
+            }
+            hex[2 * header.n_descsz] = '\0';
+            return true;
+        }
+        position = next;
+    }
+    return false;
+}
+
+int readProgramImage(dl_phdr_info* info, size_t, void*) {
+    // The first object listed is the program itself.
+    g_programLoadAddress = info->dlpi_addr;
+    g_hasProgramImage = true;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_NOTE &&
+            buildIdFromNotes(reinterpret_cast<const char*>(info->dlpi_addr + segment.p_vaddr), segment.p_memsz,
+                             segment.p_align == 8 ? 8 : 4, g_buildId, sizeof g_buildId)) {
+            break;
+        }
+    }
+    return 1;
+}
+
 void dieOfSignal(int signalNumber) {
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
@@ -151,6 +203,16 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
         writeText(fd, "\npc ");
         writeHex(fd, interruptedInstruction(context));
         writeText(fd, "\n");
+        if (g_hasProgramImage) {
+            writeText(fd, "load-address ");
+            writeHex(fd, g_programLoadAddress);
+            writeText(fd, "\n");
+        }
+        if (g_buildId[0] != '\0') {
+            writeText(fd, "build-id ");
+            writeText(fd, g_buildId);
+            writeText(fd, "\n");
+        }
         if (g_hasException.load() != 0) {
             writeText(fd, "exception-type ");
             writeText(fd, g_exceptionType);
@@ -247,22 +309,29 @@ QString demangled(const QString& symbol) {
 }
 
 // "/path/image(symbol+0x1a) [0x55d0c0a1b2c3]", "/path/image(+0x1a) [0x...]" or "[0x...]".
+// Without a symbol, the number is the address less the image's load address.
 std::optional<CrashReport::Frame> frameFromLine(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^(?:(.*?)\((?:([^+)]*))?(?:\+0x[0-9a-fA-F]+)?\)\s*)?\[0x([0-9a-fA-F]+)\]\s*$)"));
+        QStringLiteral(R"(^(?:(.*?)\((?:([^+)]*))?(?:\+0x([0-9a-fA-F]+))?\)\s*)?\[0x([0-9a-fA-F]+)\]\s*$)"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
     CrashReport::Frame frame;
     bool ok = false;
-    frame.instructionPointer = match.captured(3).toULongLong(&ok, 16);
+    frame.instructionPointer = match.captured(4).toULongLong(&ok, 16);
     if (!ok) {
         return std::nullopt;
     }
     frame.imagePath = match.captured(1);
     const QString symbol = match.captured(2);
     frame.symbolName = symbol.isEmpty() ? QString() : demangled(symbol);
+    if (symbol.isEmpty() && match.hasCaptured(3)) {
+        frame.imageOffset = match.captured(3).toULongLong(&ok, 16);
+        if (!ok) {
+            frame.imageOffset.reset();
+        }
+    }
     return frame;
 }
 
@@ -295,6 +364,18 @@ bool isCaptureMachinery(const CrashReport::Frame& frame) {
            frame.symbolName.contains(QLatin1String("VQX3CrashReporter"));
 }
 
+// Where an image of the memory map was loaded: its lowest mapping, the one of the start
+// of its file.
+std::optional<quint64> imageLoadAddress(const QList<CrashReport::Region>& regions, const QString& path) {
+    std::optional<quint64> lowest;
+    for (const CrashReport::Region& region : regions) {
+        if (region.path == path && (!lowest || region.start < *lowest)) {
+            lowest = region.start;
+        }
+    }
+    return lowest;
+}
+
 } // namespace
 
 QString CrashReport::imagePathForAddress(quint64 address) const {
@@ -322,11 +403,12 @@ QString CrashReport::formattedText() const {
         text += QStringLiteral("\nThread %1%2:\n").arg(t).arg(thread.crashed ? QStringLiteral(" Crashed") : QString());
         for (qsizetype i = 0; i < thread.frames.size(); ++i) {
             const Frame& frame = thread.frames.at(i);
-            text += QStringLiteral("%1  %2  0x%3  %4\n")
+            text += QStringLiteral("%1  %2  0x%3  %4%5\n")
                         .arg(i, -3)
                         .arg(QFileInfo(frame.imagePath).fileName(), -30)
                         .arg(frame.instructionPointer, 16, 16, QLatin1Char('0'))
-                        .arg(frame.symbolName.isEmpty() ? QStringLiteral("???") : frame.symbolName);
+                        .arg(frame.symbolName.isEmpty() ? QStringLiteral("???") : frame.symbolName)
+                        .arg(frame.imageOffset ? QStringLiteral(" (+0x%1)").arg(*frame.imageOffset, 0, 16) : QString());
         }
     }
     text += QStringLiteral("\nBinary Images:\n");
@@ -336,7 +418,10 @@ QString CrashReport::formattedText() const {
             continue;
         }
         seen << region.path;
-        text += QStringLiteral("0x%1  %2\n").arg(region.start, 16, 16, QLatin1Char('0')).arg(region.path);
+        const bool program = region.path == processPath && !processBuildId.isEmpty();
+        text += QStringLiteral("0x%1  %2%3\n")
+                    .arg(region.start, 16, 16, QLatin1Char('0'))
+                    .arg(region.path, program ? QStringLiteral("  <%1>").arg(processBuildId) : QString());
     }
     return text;
 }
@@ -370,6 +455,7 @@ bool enable(const QString& folder, QString* errorMessage) {
         return false;
     }
     std::memcpy(g_capturePath, path.constData(), static_cast<size_t>(path.size()) + 1);
+    dl_iterate_phdr(readProgramImage, nullptr);
     // The first backtrace loads the unwinder; the handler must not be the one to do it.
     void* warmUp[4];
     ::backtrace(warmUp, 4);
@@ -487,6 +573,7 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
     CrashReport::Thread thread;
     thread.crashed = true;
     quint64 interrupted = 0;
+    std::optional<quint64> programLoadAddress;
     int signalNumber = 0;
     int code = 0;
     bool complete = false;
@@ -529,6 +616,14 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
             report.faultAddress = value.toULongLong(nullptr, 16);
         } else if (key == QLatin1String("pc")) {
             interrupted = value.toULongLong(nullptr, 16);
+        } else if (key == QLatin1String("load-address")) {
+            bool ok = false;
+            programLoadAddress = value.toULongLong(&ok, 16);
+            if (!ok) {
+                programLoadAddress.reset();
+            }
+        } else if (key == QLatin1String("build-id")) {
+            report.processBuildId = value.trimmed();
         } else if (key == QLatin1String("exception-type")) {
             report.hasException = true;
             report.exceptionName = value;
@@ -557,14 +652,27 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
     }
     thread.frames.erase(std::remove_if(thread.frames.begin(), thread.frames.end(), isCaptureMachinery),
                         thread.frames.end());
-    for (CrashReport::Frame& frame : thread.frames) {
-        const QString mapped = report.imagePathForAddress(frame.instructionPointer);
-        if (!mapped.isEmpty()) {
-            frame.imagePath = mapped;
-        }
-    }
     if (!report.regions.isEmpty()) {
         report.processPath = report.regions.first().path;
+    }
+    for (CrashReport::Frame& frame : thread.frames) {
+        const QString mapped = report.imagePathForAddress(frame.instructionPointer);
+        if (mapped.isEmpty()) {
+            continue;
+        }
+        frame.imagePath = mapped;
+        // The program's recorded load address holds whatever kind of program it is; for
+        // another image without an offset in its line, where the start of its file was
+        // mapped.
+        std::optional<quint64> loaded;
+        if (mapped == report.processPath && programLoadAddress) {
+            loaded = programLoadAddress;
+        } else if (!frame.imageOffset) {
+            loaded = imageLoadAddress(report.regions, mapped);
+        }
+        if (loaded && frame.instructionPointer >= *loaded) {
+            frame.imageOffset = frame.instructionPointer - *loaded;
+        }
     }
     report.threads << thread;
     return report;

@@ -13,6 +13,9 @@ struct CrashReport {
         quint64 instructionPointer = 0;
         QString symbolName; // demangled; empty when the image exports no name for it
         QString imagePath;  // the loaded image that holds the address; empty when none does
+        // The address less its image's load address, which names the frame afterwards
+        // (addr2line -e IMAGE OFFSET); empty when the capture cannot tell it.
+        std::optional<quint64> imageOffset;
     };
     struct Thread {
         bool crashed = false;
@@ -22,6 +25,7 @@ struct CrashReport {
     QDateTime timestamp;
     qint64 processId = 0;
     QString processPath;
+    QString processBuildId; // the program's build id in hex; empty when its file has none
     bool hasSignal = false;
     QString signalName; // "SIGSEGV"
     QString signalCode; // "SEGV_MAPERR", "SI_USER", or the number
@@ -48,7 +52,9 @@ struct CrashReport {
 // Crash capture for this process: a handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
 // SIGABRT that runs on an alternate stack and writes the signal, its code, the fault
 // address, a backtrace and the memory map, with async-signal-safe calls only, into a
-// file opened when capture is enabled. The process then dies of the same signal. An
+// file opened when capture is enabled, with the program's build id and load address, so
+// that its own frames, which its few exported symbols do not name, can be named from
+// the matching build afterwards. The process then dies of the same signal. An
 // uncaught C++ exception is named in the same file before the process aborts. The
 // alternate stack serves the thread that enables capture (the main thread); other
 // threads' crashes are caught on their own stacks.

@@ -6,6 +6,7 @@
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/Launch/VQX3SingleInstance.h"
 
 #include <QTimer>
@@ -55,6 +56,7 @@ std::optional<int> handOverToRunningInstance(VQX3SingleInstance& instance, const
 } // namespace
 
 int main(int argc, char** argv) {
+    VQX3HeapRelease::shareHeapsBetweenThreads();
     // No OpenGL context is made at start (Qt::AA_ShareOpenGLContexts would make one, and
     // with it load the machine's GL driver, tens of megabytes, for every start): the
     // widgets draw without it, and the browser engine, loaded when a web page is first

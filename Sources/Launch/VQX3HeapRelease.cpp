@@ -118,6 +118,12 @@ void releaseStartPages() {
 
 namespace VQX3HeapRelease {
 
+void shareHeapsBetweenThreads() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, HeapsForThreads);
+#endif
+}
+
 void releaseNow() {
 #if defined(__GLIBC__)
     malloc_trim(0);

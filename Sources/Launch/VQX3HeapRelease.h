@@ -6,6 +6,14 @@
 // program that then idles for hours.
 namespace VQX3HeapRelease {
 
+// The C library gives every thread that allocates while another does a heap of its own,
+// up to eight per processor, and each keeps the memory its thread freed: the program's
+// threads, which mostly wait, share two (the main thread's and one more). Called first
+// thing in main, before any thread starts.
+void shareHeapsBetweenThreads();
+// The heaps that threads allocate from (the C library's arenas).
+constexpr int HeapsForThreads = 2;
+
 // Returns the free pages now (on the calling thread; a few milliseconds); the first time,
 // also the pages of the program's own file that only its start used.
 void releaseNow();

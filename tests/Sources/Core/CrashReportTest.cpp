@@ -14,10 +14,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -56,6 +58,16 @@ QByteArray plantedCapture(qint64 time, int signal = SIGSEGV) {
         .arg(time)
         .arg(signal)
         .toUtf8();
+}
+
+QByteArray runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    TestSupport::runUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    if (exitCode) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return process.readAllStandardOutput();
 }
 
 QString captureFolder() { return VQX3CrashReporterConfiguration::initWithDefaults()->captureDirectoryPath(); }
@@ -180,12 +192,90 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
                   QStringList({"crash.crash", "environment.txt", "version.txt"}));
         QFile crash(folder.filePath("crash.crash"));
         ASSERT_TRUE(crash.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(crash.readAll().contains(row.ownFrame.section(": ", 1).toUtf8()));
+        const QString text = QString::fromUtf8(crash.readAll());
+        const QString function = row.ownFrame.section(": ", 1);
+        EXPECT_TRUE(text.contains(function));
+        // The build that crashed is named, and the offset of the helper's own frame names
+        // the same function in that build (a return address is the byte after its call).
+        const QString buildId = QString::fromUtf8(runTool("readelf", {"-n", LORIMEL_CRASH_HELPER}))
+                                    .section(QStringLiteral("Build ID: "), 1)
+                                    .section(QLatin1Char('\n'), 0, 0)
+                                    .trimmed();
+        ASSERT_FALSE(buildId.isEmpty());
+        EXPECT_TRUE(text.contains(QStringLiteral("LorimelCrashHelper  <%1>").arg(buildId))) << text.toStdString();
+        const QRegularExpressionMatch offset =
+            QRegularExpression(QStringLiteral("%1 \\(\\+0x([0-9a-f]+)\\)").arg(function)).match(text);
+        ASSERT_TRUE(offset.hasMatch()) << text.toStdString();
+        const quint64 address =
+            offset.captured(1).toULongLong(nullptr, 16) - (std::strcmp(row.mode, "fault") == 0 ? 0 : 1);
+        EXPECT_EQ(runTool("addr2line", {"-f", "-e", LORIMEL_CRASH_HELPER, QStringLiteral("0x%1").arg(address, 0, 16)})
+                      .split('\n')
+                      .value(0),
+                  function.toUtf8());
         // The pruning keeps at most three crash folders.
         QDir(folder).removeRecursively();
     }
     // Four crashes before sign-in were counted.
     EXPECT_EQ(config->crashCount(), 4);
+}
+
+// Frames keep their offset from their image's load address: the program's from the load
+// address the capture recorded, another image's from its line or else from the start of
+// its file in the memory map. A capture written before the load address was recorded
+// takes the program's from the memory map too.
+TEST(CrashReportTest, EveryFrameOfAMappedImageGetsItsOffsetFromThatImagesLoadAddress) {
+    const QByteArray maps = "maps\n"
+                            "1000-2000 r--p 00000000 08:01 1 /opt/lorimel/bin/LorimelApp\n"
+                            "2000-3000 r-xp 00001000 08:01 1 /opt/lorimel/bin/LorimelApp\n"
+                            "7000-8000 r--p 00000000 08:01 2 /lib/libc.so.6\n"
+                            "8000-9000 r-xp 00001000 08:01 2 /lib/libc.so.6\n"
+                            "end-maps\n";
+    const QByteArray frames = "frames\n"
+                              "/lib/libc.so.6(raise+0x4) [0x8104]\n"
+                              "/lib/libc.so.6(+0x1200) [0x8200]\n"
+                              "LorimelApp(+0x1010) [0x2010]\n"
+                              "LorimelApp(_Z4stepv+0x8) [0x2208]\n"
+                              "[0xdead0000]\n"
+                              "end-frames\n";
+    const QByteArray header = "LORIMEL-CRASH 1\ntime 1700000000\npid 99999999\nsignal 11\ncode 1\naddress 0x0\n";
+    struct Row {
+        const char* name;
+        QByteArray recorded;
+        QList<std::optional<quint64>> offsets;
+        QString buildId;
+    };
+    const Row rows[] = {
+        {"load address and build id recorded",
+         header + "load-address 0x1000\nbuild-id 94e5c8f891d6bcee\n" + frames + maps,
+         {0x1104, 0x1200, 0x1010, 0x1208, std::nullopt},
+         "94e5c8f891d6bcee"},
+        {"neither recorded", header + frames + maps, {0x1104, 0x1200, 0x1010, 0x1208, std::nullopt}, ""},
+        // A load address that is not the first mapping's (a program not linked to move).
+        {"a program loaded at zero",
+         header + "load-address 0x0\n" + frames + maps,
+         {0x1104, 0x1200, 0x2010, 0x2208, std::nullopt},
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString failure;
+        const auto report = CrashCapture::parse(row.recorded, &failure);
+        ASSERT_TRUE(report) << failure.toStdString();
+        ASSERT_EQ(report->threads.size(), 1);
+        QList<std::optional<quint64>> offsets;
+        for (const CrashReport::Frame& frame : report->threads.first().frames) {
+            offsets << frame.imageOffset;
+        }
+        EXPECT_EQ(offsets, row.offsets);
+        EXPECT_EQ(report->processBuildId, row.buildId);
+        const QString text = report->formattedText();
+        EXPECT_TRUE(text.contains(
+            QStringLiteral("0x%1  ??? (+0x%2)").arg(0x2010, 16, 16, QLatin1Char('0')).arg(*row.offsets.at(2), 0, 16)))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("/opt/lorimel/bin/LorimelApp  <94e5c8f891d6bcee>")),
+                  !row.buildId.isEmpty())
+            << text.toStdString();
+    }
 }
 
 TEST(CrashReportTest, APendingCrashStaysUntilItsFolderIsWrittenAndUnreadableBytesAreKeptAsRecorded) {
@@ -258,20 +348,6 @@ TEST(CrashReportTest, PruningKeepsTheNewestCrashFoldersAndReportArchives) {
               QStringList({"Lorimel-report[2020.02.01-10.00.00].zip", "Lorimel-report[2020.03.01-10.00.00].zip",
                            "Lorimel-report[2020.04.01-10.00.00].zip"}));
 }
-
-namespace {
-
-QByteArray runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    TestSupport::runUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
-    if (exitCode) {
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    return process.readAllStandardOutput();
-}
-
-} // namespace
 
 // The demo user's password is planted where secrets tend to leak: log lines, links in
 // logs, user defaults, the support folder's files and the environment. None of it may

@@ -1,9 +1,16 @@
 // Handing memory back to the system: the pages of the program's own file that only its
-// start used leave the process, and the program goes on.
+// start used leave the process, and the program goes on; threads share the heaps the
+// program allows.
 
 #include "Sources/Launch/VQX3HeapRelease.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,6 +18,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -66,6 +74,18 @@ int presentPages(Span span) {
     return present;
 }
 
+// The heaps that the C library lists (its arenas).
+int heapCount() {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    malloc_info(0, stream);
+    fclose(stream);
+    const int count = int(QString::fromUtf8(text, qsizetype(size)).count(QStringLiteral("<heap nr=")));
+    free(text);
+    return count;
+}
+
 } // namespace
 
 TEST(HeapReleaseTest, TheRelocationsTheLoaderAppliedLeaveTheProcessAndTheProgramGoesOn) {
@@ -84,4 +104,27 @@ TEST(HeapReleaseTest, TheRelocationsTheLoaderAppliedLeaveTheProcessAndTheProgram
     // The relocated data itself stays: what the program points to still reads as before.
     const QString text = QStringLiteral("still running %1").arg(42);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^still running 42$")).match(text).hasMatch());
+}
+
+TEST(HeapReleaseTest, ThreadsThatAllocateTogetherShareTheHeapsTheProgramAllows) {
+    VQX3HeapRelease::shareHeapsBetweenThreads();
+    const int before = heapCount();
+    std::atomic<int> holding{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&holding] {
+            // Each holds its allocation until all of them have one, so that they all
+            // allocate while the others do.
+            std::unique_ptr<char[]> block(new char[4096]);
+            block[0] = 1;
+            ++holding;
+            while (holding.load() < 8) {
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_LE(heapCount(), std::max(before, VQX3HeapRelease::HeapsForThreads));
 }
