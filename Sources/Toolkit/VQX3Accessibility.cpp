@@ -227,6 +227,15 @@ void installButtonActions() {
     (void)installed;
 }
 
+void forgetAccessibleInterface(QObject* object) {
+    if (!object) {
+        return;
+    }
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
+}
+
 QString nameForControl(const QString& title, const QString& tooltip) {
     const QString name = plainText(title);
     return name.isEmpty() ? plainText(tooltip) : name;

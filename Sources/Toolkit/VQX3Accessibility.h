@@ -26,4 +26,9 @@ void nameAfterToolTip(QWidget* control);
 // installs it at its start, the buttons as they are made.
 void installButtonActions();
 
+// Drops the interface Qt keeps for a control that is going away. Qt keys its interfaces
+// by address: one that outlived its control would be handed to the next control made at
+// that address and read a dead widget. Called from the toolkit controls' destructors.
+void forgetAccessibleInterface(QObject* object);
+
 } // namespace VQX3Accessibility

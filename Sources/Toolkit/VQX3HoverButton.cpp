@@ -27,7 +27,7 @@ VQX3HoverButton::VQX3HoverButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWi
     setUp();
 }
 
-VQX3HoverButton::~VQX3HoverButton() = default;
+VQX3HoverButton::~VQX3HoverButton() { VQX3Accessibility::forgetAccessibleInterface(this); }
 
 void VQX3HoverButton::setUp() {
     VQX3Accessibility::installButtonActions();
