@@ -15,6 +15,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
@@ -51,12 +52,12 @@ VQX3CallLogsListView* owningList(const QWidget* widget) {
 
 // The list as a screen reader sees it: the scroll view is a list whose children are the
 // shown rows, or the placeholder while there is none.
-class AccessibleCallLogsList : public QAccessibleWidget {
+class AccessibleCallLogsList : public VQX3Accessibility::ChildListInterface {
 public:
     AccessibleCallLogsList(QWidget* scrollView, VQX3CallLogsListView* list)
-        : QAccessibleWidget(scrollView, QAccessible::List), m_list(list) {}
+        : ChildListInterface(scrollView, QAccessible::List), m_list(list) {}
 
-    QWidgetList shownChildren() const {
+    QWidgetList shownChildren() const override {
         QWidgetList children;
         if (!m_list) {
             return children;
@@ -70,23 +71,6 @@ public:
             children.append(m_list->placeholderView());
         }
         return children;
-    }
-    int childCount() const override { return int(shownChildren().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const QWidgetList children = shownChildren();
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
-                                                     : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child->object() ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        for (QWidget* child : shownChildren()) {
-            if (child->isVisible() && QRect(child->mapToGlobal(QPoint(0, 0)), child->size()).contains(x, y)) {
-                return QAccessible::queryAccessibleInterface(child);
-            }
-        }
-        return nullptr;
     }
 
 private:

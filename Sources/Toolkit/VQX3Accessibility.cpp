@@ -106,13 +106,13 @@ public:
 // child is asked for by a checked number. Qt's reads past the end of its list when a
 // reader asks for a child past the last one, as a reader does that counted the children
 // while a scroll bar was shown and asks after it went.
-class VQX3AccessibleScrollArea : public QAccessibleWidget {
+class VQX3AccessibleScrollArea : public VQX3Accessibility::ChildListInterface {
 public:
-    explicit VQX3AccessibleScrollArea(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
+    explicit VQX3AccessibleScrollArea(QAbstractScrollArea* area) : ChildListInterface(area, QAccessible::Client) {}
 
     QAbstractScrollArea* area() const { return static_cast<QAbstractScrollArea*>(widget()); }
 
-    QWidgetList shownChildren() const {
+    QWidgetList shownChildren() const override {
         QWidgetList children;
         if (QWidget* viewport = area()->viewport()) {
             children.append(viewport);
@@ -126,28 +126,6 @@ public:
             children.append(corner);
         }
         return children;
-    }
-
-    int childCount() const override { return int(shownChildren().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const QWidgetList children = shownChildren();
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
-                                                     : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child->object() ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        if (!area()->isVisible()) {
-            return nullptr;
-        }
-        const QPoint point = area()->mapFromGlobal(QPoint(x, y));
-        for (QWidget* child : shownChildren()) {
-            if (child->geometry().contains(point)) {
-                return QAccessible::queryAccessibleInterface(child);
-            }
-        }
-        return nullptr;
     }
 };
 
@@ -225,6 +203,26 @@ void installButtonActions() {
         return true;
     }();
     (void)installed;
+}
+
+int ChildListInterface::childCount() const { return int(shownChildren().size()); }
+
+QAccessibleInterface* ChildListInterface::child(int index) const {
+    const QWidgetList children = shownChildren();
+    return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
+}
+
+int ChildListInterface::indexOfChild(const QAccessibleInterface* child) const {
+    return child && child->object() ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+}
+
+QAccessibleInterface* ChildListInterface::childAt(int x, int y) const {
+    for (QWidget* child : shownChildren()) {
+        if (child->isVisible() && QRect(child->mapToGlobal(QPoint(0, 0)), child->size()).contains(x, y)) {
+            return QAccessible::queryAccessibleInterface(child);
+        }
+    }
+    return nullptr;
 }
 
 void forgetAccessibleInterface(QObject* object) {

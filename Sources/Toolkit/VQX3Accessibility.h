@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAccessibleWidget>
 #include <QString>
+#include <QWidgetList>
 
 class QWidget;
 
@@ -30,5 +32,20 @@ void installButtonActions();
 // by address: one that outlived its control would be handed to the next control made at
 // that address and read a dead widget. Called from the toolkit controls' destructors.
 void forgetAccessibleInterface(QObject* object);
+
+// A widget whose children, as screen readers see them, are the ones it names: every child
+// is asked for by a checked number, and none past the last (Qt's own interfaces read past
+// their lists when a reader counted the children before one went).
+class ChildListInterface : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    virtual QWidgetList shownChildren() const = 0;
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+};
 
 } // namespace VQX3Accessibility
