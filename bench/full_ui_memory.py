@@ -74,6 +74,24 @@ def place_and_end_a_call(d):
                  15)
 
 
+def open_every_tab(d):
+    """Each tab pressed once, then the open one again, which shows its options."""
+    d.step = "every tab opened once"
+    for tab in TABS:
+        d.press(d.wait_for(f"the {tab} tab", role="push button", name=tab))
+        settle(1)
+    d.press(d.wait_for("the Nexboard tab", role="push button", name="Nexboard"))
+
+
+def close_the_nexboard_options(d):
+    """The options the second press showed close as a person closes them, and the dial bar
+    takes the focus again."""
+    d.step = "the Nexboard options closed"
+    if d.find_all(role="filler", name="Nexboard options"):
+        d.key(driver.KEY_ESCAPE)
+        d.wait_until("the Nexboard options to close", lambda: not d.windows("Nexboard options"), 10)
+
+
 def main():
     program = sys.argv[1]
     calls = CALLS
@@ -95,22 +113,12 @@ def main():
         d.press(skip)
         settle()
         rows.append(("signed in, the tutorial closed", *memory(desktop.app.pid)))
-        d.step = "every tab opened once"
-        for tab in TABS:
-            d.press(d.wait_for(f"the {tab} tab", role="push button", name=tab))
-            settle(1)
-        d.press(d.wait_for("the Nexboard tab", role="push button", name="Nexboard"))
+        open_every_tab(d)
         settle(5)
         rows.append(("signed in and idle, every tab opened once", *memory(desktop.app.pid)))
         largest = holders(desktop.app.pid)
         if calls:
-            # The second press on the open tab showed its options: they close as a person
-            # closes them, and the dial bar takes the focus again.
-            d.step = "the Nexboard options closed"
-            if d.find_all(role="filler", name="Nexboard options"):
-                d.key(driver.KEY_ESCAPE)
-                d.wait_until("the Nexboard options to close",
-                             lambda: not d.windows("Nexboard options"), 10)
+            close_the_nexboard_options(d)
             settle(SETTLE_AROUND_CALLS)
             before = memory(desktop.app.pid)
             rows.append(("before the first call", *before))
