@@ -20,17 +20,22 @@ class QNetworkReply;
 // errors are ignored only when that verification succeeds.
 namespace TlsTrust {
 
-// Whether the chain (the server's certificate first, then what else it sent) verifies
-// for the host name or IP address against the anchors alone, for a TLS server, at the
-// current time. False for an empty chain, host or anchor list.
+// The faults OpenSSL finds verifying the chain (the server's certificate first, then
+// what else it sent) for the host name or IP address against the anchors alone, for a
+// TLS server, at the current time, in the order found and named as the TLS layer
+// names them; none when it verifies. An empty chain, host or anchor list never does.
+QList<QSslError> chainErrors(const QList<QSslCertificate>& chain, const QString& host,
+                             const QList<QSslCertificate>& anchors);
 bool chainIsAnchored(const QList<QSslCertificate>& chain, const QString& host, const QList<QSslCertificate>& anchors);
 
 // For an sslErrors handler of the reply (connected directly, so that it runs before
-// the handshake goes on): when the reply's peer chain is anchored in the extra
-// certificates for the reply's host, ignores exactly these errors and returns true;
-// otherwise the errors stand.
-bool ignoreErrorsWhenAnchored(QNetworkReply* reply, const QList<QSslError>& errors,
-                              const QList<QSslCertificate>& extraCertificates);
+// the handshake goes on), the errors that stand once the extra certificates are trusted
+// too. When the reply's peer chain is anchored in them for the reply's host, none: the
+// reply then ignores exactly these errors. When the chain reaches one of them but has
+// a fault of its own (expired, for another host), that fault, as the TLS layer would
+// have reported it had it trusted them. Otherwise the errors as they are.
+QList<QSslError> standingErrors(QNetworkReply* reply, const QList<QSslError>& errors,
+                                const QList<QSslCertificate>& extraCertificates);
 
 // Connects such a handler to the reply; with no extra certificates, nothing.
 void trustExtraCertificates(QNetworkReply* reply, const QList<QSslCertificate>& extraCertificates);

@@ -224,12 +224,10 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         QObject::connect(
             reply, &QNetworkReply::sslErrors, reply,
             [weak, reply, extraCertificates](const QList<QSslError>& errors) {
-                if (TlsTrust::ignoreErrorsWhenAnchored(reply, errors, extraCertificates)) {
-                    return;
-                }
+                const QList<QSslError> standing = TlsTrust::standingErrors(reply, errors, extraCertificates);
                 if (const auto self = weak.lock()) {
                     if (const auto context = self->taskToContextMap.value(reply)) {
-                        context->sslError = VQX3EWSCertificateManager::validateSslErrors(errors);
+                        context->sslError = VQX3EWSCertificateManager::validateSslErrors(standing);
                     }
                 }
             },

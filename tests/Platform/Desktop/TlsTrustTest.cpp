@@ -165,30 +165,44 @@ TEST(TlsTrustTest, AServerIsTrustedThroughAnExtraCertificateOnlyWhenItsChainVeri
 
 TEST(TlsTrustTest, AChainIsCheckedAgainstTheAnchorsAloneForTheHostAndATlsServer) {
     const auto pair = SimulatedCalendarCertificates::make({QStringLiteral("mail.corp.test")});
+    const auto expired = SimulatedCalendarCertificates::make({}, -1);
     const auto other = SimulatedCalendarCertificates::make();
     struct Row {
         const char* name;
         QList<QSslCertificate> chain;
         QString host;
         QList<QSslCertificate> anchors;
-        bool anchored;
+        QSslError::SslError firstFault; // NoError: anchored
     };
     const Row rows[] = {
-        {"its authority", {pair.certificate}, "mail.corp.test", {pair.authority}, true},
-        {"the authority sent along, anchored", {pair.certificate, pair.authority}, "localhost", {pair.authority}, true},
+        {"its authority", {pair.certificate}, "mail.corp.test", {pair.authority}, QSslError::NoError},
+        {"the authority sent along, anchored",
+         {pair.certificate, pair.authority},
+         "localhost",
+         {pair.authority},
+         QSslError::NoError},
         {"the authority sent along, not anchored",
          {pair.certificate, pair.authority},
          "localhost",
          {other.authority},
-         false},
-        {"a name it is not for", {pair.certificate}, "corp.test", {pair.authority}, false},
-        {"no chain", {}, "localhost", {pair.authority}, false},
-        {"no host", {pair.certificate}, "", {pair.authority}, false},
-        {"no anchors", {pair.certificate}, "localhost", {}, false},
-        {"an empty anchor", {pair.certificate}, "localhost", {QSslCertificate()}, false},
+         QSslError::SelfSignedCertificateInChain},
+        {"another authority",
+         {pair.certificate},
+         "localhost",
+         {other.authority},
+         QSslError::UnableToGetLocalIssuerCertificate},
+        {"a name it is not for", {pair.certificate}, "corp.test", {pair.authority}, QSslError::HostNameMismatch},
+        {"expired", {expired.certificate}, "localhost", {expired.authority}, QSslError::CertificateExpired},
+        {"no chain", {}, "localhost", {pair.authority}, QSslError::UnspecifiedError},
+        {"no host", {pair.certificate}, "", {pair.authority}, QSslError::UnspecifiedError},
+        {"no anchors", {pair.certificate}, "localhost", {}, QSslError::UnspecifiedError},
+        {"an empty anchor", {pair.certificate}, "localhost", {QSslCertificate()}, QSslError::UnspecifiedError},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(TlsTrust::chainIsAnchored(row.chain, row.host, row.anchors), row.anchored);
+        const QList<QSslError> faults = TlsTrust::chainErrors(row.chain, row.host, row.anchors);
+        EXPECT_EQ(faults.isEmpty() ? QSslError::NoError : faults.first().error(), row.firstFault)
+            << (faults.isEmpty() ? std::string() : faults.first().errorString().toStdString());
+        EXPECT_EQ(TlsTrust::chainIsAnchored(row.chain, row.host, row.anchors), row.firstFault == QSslError::NoError);
     }
 }
