@@ -1,5 +1,7 @@
 #include "AppcastUpdater.h"
 
+#include "TlsTrust.h"
+
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -84,12 +86,10 @@ void AppcastUpdater::check(bool userInitiated) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_trusted.isEmpty()) {
-        tls.addCaCertificates(m_trusted);
-    }
     request.setSslConfiguration(tls);
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
+    TlsTrust::trustExtraCertificates(reply, m_trusted);
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
         if (received > MaximumFeedBytes) {
             reply->abort();

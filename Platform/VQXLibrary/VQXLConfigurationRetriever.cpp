@@ -2,6 +2,7 @@
 
 #include "VQXLErrorDomains.h"
 
+#include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -105,11 +106,11 @@ void VQXLConfigurationRetriever::fetch(const QUrl& url, const QString& account, 
     }
     if (url.scheme().toLower() == QLatin1String("https")) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificates(extraCertificates());
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(configuration);
     }
     QNetworkReply* reply = network()->get(request);
+    TlsTrust::trustExtraCertificates(reply, extraCertificates());
     connect(reply, &QNetworkReply::finished, this, [reply, result, finish]() mutable {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -4,6 +4,7 @@
 #include "VQXLEmailValidator.h"
 #include "VQXLErrorDomains.h"
 
+#include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslConfiguration>
 
 VQXLDnsServiceDiscoverer::VQXLDnsServiceDiscoverer(QObject* parent) : QObject(parent) {}
 
@@ -61,10 +61,8 @@ void VQXLDnsServiceDiscoverer::discover(const QString& emailAddress, Completion 
     }
     QNetworkRequest request(QUrl(QStringLiteral("https://%1/.well-known/lorimel-discovery.json").arg(domain)));
     request.setTransferTimeout(15000);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(VQXLConfigurationRetriever::additionalCaCertificates());
-    request.setSslConfiguration(tls);
     QNetworkReply* reply = m_network->get(request);
+    TlsTrust::trustExtraCertificates(reply, VQXLConfigurationRetriever::additionalCaCertificates());
     connect(reply, &QNetworkReply::finished, this, [reply, finish] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError &&

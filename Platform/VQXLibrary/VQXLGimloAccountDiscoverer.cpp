@@ -4,6 +4,7 @@
 #include "VQXLEmailValidator.h"
 #include "VQXLErrorDomains.h"
 
+#include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslConfiguration>
 #include <QUrlQuery>
 
 VQXLGimloAccountDiscoverer::VQXLGimloAccountDiscoverer(QObject* parent) : QObject(parent) {}
@@ -56,10 +56,8 @@ void VQXLGimloAccountDiscoverer::discoverConferencePortalURIWithEmailAddress(
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(VQXLConfigurationRetriever::additionalCaCertificates());
-    request.setSslConfiguration(tls);
     QNetworkReply* reply = m_network->get(request);
+    TlsTrust::trustExtraCertificates(reply, VQXLConfigurationRetriever::additionalCaCertificates());
     connect(reply, &QNetworkReply::finished, this, [reply, finish, error] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -38,11 +38,13 @@ public:
     // Where the client identity comes from; without a source there is none.
     void setIdentitySource(IdentitySource source) { m_identitySource = std::move(source); }
 
-    // The roots the client library trusts besides the system's.
+    // The roots the client library trusts besides the system's (TlsTrust checks a
+    // server's chain against them when the handshake reports errors).
     QList<QSslCertificate> trustedCertificates() const;
-    // The TLS layer has already checked the chain against the trust store, the dates and
-    // the host name; its findings become an error of the SDK's certificate codes, or
-    // nothing when there were none. Nothing is ever ignored.
+    // The TLS layer has already checked the chain against the system's roots, the dates
+    // and the host name, and the chain was not anchored in the trusted certificates
+    // either; its findings become an error of the SDK's certificate codes, or nothing
+    // when there were none. Nothing is ignored here.
     static std::optional<Error> validateSslErrors(const QList<QSslError>& errors);
 
 private:

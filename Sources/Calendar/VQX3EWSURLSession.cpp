@@ -10,6 +10,7 @@
 #include "VQX3EWSResponse.h"
 #include "VQX3EWSResponseError.h"
 
+#include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
@@ -151,11 +152,8 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setProtocol(QSsl::TlsV1_2OrLater);
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        // The system's roots are read from disk once per process.
-        static const QList<QSslCertificate> systemRoots = QSslConfiguration::systemCaCertificates();
-        QList<QSslCertificate> roots = systemRoots;
-        roots += certificateManager->trustedCertificates();
-        configuration.setCaCertificates(roots);
+        // The authorities stay the default's: the system's roots are looked up when a
+        // handshake needs one, the extra certificates are checked on an SSL error.
         if (context.identity) {
             configuration.setLocalCertificate(context.identity->certificate);
             configuration.setPrivateKey(context.identity->privateKey);
@@ -222,13 +220,18 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
                 self->didReceiveData(reply);
             }
         });
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak, reply](const QList<QSslError>& errors) {
-            if (const auto self = weak.lock()) {
-                if (const auto context = self->taskToContextMap.value(reply)) {
-                    context->sslError = VQX3EWSCertificateManager::validateSslErrors(errors);
+        const QList<QSslCertificate> extraCertificates = certificateManager->trustedCertificates();
+        QObject::connect(
+            reply, &QNetworkReply::sslErrors, reply,
+            [weak, reply, extraCertificates](const QList<QSslError>& errors) {
+                const QList<QSslError> standing = TlsTrust::standingErrors(reply, errors, extraCertificates);
+                if (const auto self = weak.lock()) {
+                    if (const auto context = self->taskToContextMap.value(reply)) {
+                        context->sslError = VQX3EWSCertificateManager::validateSslErrors(standing);
+                    }
                 }
-            }
-        });
+            },
+            Qt::DirectConnection);
         QObject::connect(reply, &QNetworkReply::finished, reply, [weak, reply] {
             reply->deleteLater();
             if (const auto self = weak.lock()) {

@@ -3,6 +3,7 @@
 #include "VQX3EWSCertificateManager.h"
 #include "VQX3EWSOutlookAddOnRequests.h"
 
+#include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
@@ -83,14 +84,12 @@ void VQX3OutlookAddonManifestDownloader::downloadUsingCompletionHandler(Completi
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
-    roots += VQX3EWSCertificateManager().trustedCertificates();
-    ssl.setCaCertificates(roots);
     request.setSslConfiguration(ssl);
     request.setTransferTimeout(VQX3OutlookAddonManifestTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = network->get(request);
+    TlsTrust::trustExtraCertificates(reply, VQX3EWSCertificateManager().trustedCertificates());
     QObject::connect(reply, &QNetworkReply::finished, network, [network, reply, completion, caller] {
         reply->deleteLater();
         network->deleteLater();

@@ -1,5 +1,6 @@
 #include "KXDownloadService.h"
 
+#include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/Portal/SimulatedPortalServer.h"
@@ -14,7 +15,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSslConfiguration>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -144,9 +144,6 @@ void networkDownload(const std::shared_ptr<KXPortalDownload>& download,
     static QNetworkAccessManager* network = new QNetworkAccessManager();
     QNetworkRequest request(url);
     request.setTransferTimeout(KXDownloadService::TransferTimeoutMilliseconds);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(additionalCertificates());
-    request.setSslConfiguration(tls);
     if (credential) {
         // The credential goes to this server only: no redirect takes it elsewhere.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -156,6 +153,7 @@ void networkDownload(const std::shared_ptr<KXPortalDownload>& download,
     }
     download->m_reply = network->get(request);
     QNetworkReply* reply = download->m_reply;
+    TlsTrust::trustExtraCertificates(reply, additionalCertificates());
     QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
         reply->deleteLater();
         if (!download->isRunning()) {

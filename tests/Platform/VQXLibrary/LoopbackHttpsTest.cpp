@@ -11,12 +11,15 @@
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLDnsServiceDiscoverer.h"
+#include "Platform/VQXLibrary/VQXLGimloAccountDiscoverer.h"
 #include "Platform/VQXLibrary/VQXLUserData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
@@ -118,6 +121,7 @@ protected:
         address = QStringLiteral("https://localhost:%1/settings.json").arg(server->port());
     }
     void TearDown() override {
+        VQXLConfigurationRetriever::setAdditionalCaCertificates({});
         for (const QString& service : VQXLCredentialServiceNames::all()) {
             SecretStoreTesting::removeAll(service);
         }
@@ -152,6 +156,42 @@ TEST_F(LoopbackHttpsTest, UntrustedCertificateIsAProcessErrorNotASignIn) {
     EXPECT_FALSE(delegate->signedIn);
     EXPECT_EQ(server->requests, 0);
     EXPECT_NE(client->state(), VQXLClientState::SignedIn);
+}
+
+// OpenSSL looks the system's roots up when a handshake needs one only while a TLS
+// configuration's authorities are left as the default's: setting or adding any list,
+// even an empty one, turns that off. The extra certificates are checked apart.
+TEST_F(LoopbackHttpsTest, RequestsLeaveTheDefaultAuthoritiesAndReachAServerOfAnExtraAuthority) {
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({ca});
+    auto keepsDefaultAuthorities = [](const QObject& owner) -> testing::AssertionResult {
+        const auto replies = owner.findChildren<QNetworkReply*>();
+        if (replies.size() != 1) {
+            return testing::AssertionFailure() << replies.size() << " replies";
+        }
+        const QSslConfiguration tls = replies.first()->request().sslConfiguration();
+        QSslConfiguration expected = QSslConfiguration::defaultConfiguration();
+        expected.setPeerVerifyMode(tls.peerVerifyMode());
+        if (tls != expected) {
+            return testing::AssertionFailure() << tls.caCertificates().size() << " authorities set";
+        }
+        return testing::AssertionSuccess();
+    };
+    std::optional<VQXLConfigurationRetriever::Result> fetched;
+    VQXLConfigurationRetriever retriever;
+    retriever.fetch(QUrl(address), QString(), QString(), [&](const auto& result) { fetched = result; });
+    EXPECT_TRUE(keepsDefaultAuthorities(retriever)) << "settings";
+    VQXLGimloAccountDiscoverer gimlo;
+    gimlo.discoverConferencePortalURIWithEmailAddress(QStringLiteral("gwen@corp.invalid"), address,
+                                                      [](const QUrl&, std::optional<Error>) {});
+    EXPECT_TRUE(keepsDefaultAuthorities(gimlo)) << "meeting account discovery";
+    VQXLDnsServiceDiscoverer discoverer;
+    discoverer.discover(QStringLiteral("gwen@corp.invalid"), [](const auto&, std::optional<Error>) {});
+    EXPECT_TRUE(keepsDefaultAuthorities(discoverer)) << "settings discovery";
+
+    // The server, whose authority is only an extra certificate, answers: it asks for credentials.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return fetched.has_value(); }, 15000));
+    EXPECT_EQ(fetched->outcome, VQXLConfigurationRetriever::OutcomeAuthenticationRequired)
+        << fetched->error.localizedDescription().toStdString();
 }
 
 } // namespace

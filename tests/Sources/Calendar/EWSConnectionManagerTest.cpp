@@ -1,5 +1,6 @@
 #include "fixtures/CalendarServer/EWSTestServer.h"
 
+#include "Platform/Simulation/Calendar/SimulatedCalendarCertificates.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
@@ -249,6 +250,25 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
         ASSERT_TRUE(error);
         EXPECT_EQ(clientCode(*error), 13);
         EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
+        EXPECT_TRUE(fixture.server.requestedPaths().isEmpty());
+    }
+    {
+        // Nor one whose certificate has expired under a trusted authority; that is what
+        // the user is told.
+        EWSClientFixture fixture(false);
+        fixture.server.stop();
+        ASSERT_TRUE(fixture.server.listen(0, SimulatedCalendarCertificates::make({}, -1)));
+        VQXLConfigurationRetriever::setAdditionalCaCertificates({fixture.server.authority()});
+        std::optional<Error> error;
+        bool done = false;
+        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
+                                                           [&](const auto&, const auto& failure) {
+                                                               error = failure;
+                                                               done = true;
+                                                           });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(clientCode(*error), 10);
         EXPECT_TRUE(fixture.server.requestedPaths().isEmpty());
     }
 }
