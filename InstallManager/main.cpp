@@ -29,8 +29,10 @@ void trustAuthoritiesOfTheEnvironment() {
     if (authorities.isEmpty()) {
         return;
     }
+    // Adding to the default configuration would end Qt's lookup of the system's
+    // authorities on demand, and with it their trust: they are listed with the others.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(authorities);
+    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
