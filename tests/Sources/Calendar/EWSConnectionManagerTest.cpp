@@ -196,6 +196,23 @@ TEST(EWSConnectionManagerTest, ARefusedCredentialEndsTheRequestAsACredentialErro
     EXPECT_TRUE(TestSupport::runUntil([&] { return fixture.clientCredentials->accepted.load() == 1; }));
 }
 
+namespace {
+
+// The error the request for the main calendar ends with (none when it succeeds or
+// does not end within ten seconds).
+std::optional<Error> mainCalendarFailure(EWSClientFixture& fixture) {
+    std::optional<Error> error;
+    bool done = false;
+    fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(), [&](const auto&, const auto& failure) {
+        error = failure;
+        done = true;
+    });
+    EXPECT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+    return error;
+}
+
+} // namespace
+
 TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedServers) {
     {
         // A host outside the account's domains never sees the password.
@@ -219,14 +236,7 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
         // A server that offers only Negotiate is not given the password.
         EWSClientFixture fixture;
         fixture.server.setAuthenticationChallenge("Negotiate");
-        std::optional<Error> error;
-        bool done = false;
-        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
-                                                           [&](const auto&, const auto& failure) {
-                                                               error = failure;
-                                                               done = true;
-                                                           });
-        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        const std::optional<Error> error = mainCalendarFailure(fixture);
         ASSERT_TRUE(error);
         EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
         EXPECT_EQ(VQX3EWSURLSession::authenticationMethodFromAuthenticationMethodString(QStringLiteral("NTLM")),
@@ -239,14 +249,7 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
     {
         // A server whose certificate the client library does not trust is not talked to.
         EWSClientFixture fixture(false);
-        std::optional<Error> error;
-        bool done = false;
-        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
-                                                           [&](const auto&, const auto& failure) {
-                                                               error = failure;
-                                                               done = true;
-                                                           });
-        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        const std::optional<Error> error = mainCalendarFailure(fixture);
         ASSERT_TRUE(error);
         EXPECT_EQ(clientCode(*error), 13);
         EXPECT_EQ(fixture.clientCredentials->asked.load(), 0);
@@ -259,14 +262,7 @@ TEST(EWSConnectionManagerTest, CredentialsStayWithTheAccountsDomainsAndTrustedSe
         fixture.server.stop();
         ASSERT_TRUE(fixture.server.listen(0, SimulatedCalendarCertificates::make({}, -1)));
         VQXLConfigurationRetriever::setAdditionalCaCertificates({fixture.server.authority()});
-        std::optional<Error> error;
-        bool done = false;
-        fixture.manager->getMainCalendarWithConnectionInfo(fixture.connectionInfo(),
-                                                           [&](const auto&, const auto& failure) {
-                                                               error = failure;
-                                                               done = true;
-                                                           });
-        ASSERT_TRUE(TestSupport::runUntil([&] { return done; }, 10000));
+        const std::optional<Error> error = mainCalendarFailure(fixture);
         ASSERT_TRUE(error);
         EXPECT_EQ(clientCode(*error), 10);
         EXPECT_TRUE(fixture.server.requestedPaths().isEmpty());
