@@ -32,7 +32,7 @@ import run_e2e  # noqa: E402
 from desktop import Desktop, StepFailed  # noqa: E402
 
 CALLS = 10
-SUFFIXES = (".constprop.", ".isra.", ".part.", ".lto_priv.")
+SUFFIXES = (".constprop.", ".isra.", ".part.")
 
 
 def first_session(program):

@@ -178,11 +178,6 @@ QList<QSslError> TlsTrust::chainErrors(const QList<QSslCertificate>& chain, cons
     return errors;
 }
 
-bool TlsTrust::chainIsAnchored(const QList<QSslCertificate>& chain, const QString& host,
-                               const QList<QSslCertificate>& anchors) {
-    return chainErrors(chain, host, anchors).isEmpty();
-}
-
 QList<QSslError> TlsTrust::standingErrors(QNetworkReply* reply, const QList<QSslError>& errors,
                                           const QList<QSslCertificate>& extraCertificates) {
     if (!reply || errors.isEmpty() || extraCertificates.isEmpty()) {

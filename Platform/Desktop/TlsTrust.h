@@ -26,7 +26,6 @@ namespace TlsTrust {
 // names them; none when it verifies. An empty chain, host or anchor list never does.
 QList<QSslError> chainErrors(const QList<QSslCertificate>& chain, const QString& host,
                              const QList<QSslCertificate>& anchors);
-bool chainIsAnchored(const QList<QSslCertificate>& chain, const QString& host, const QList<QSslCertificate>& anchors);
 
 // For an sslErrors handler of the reply (connected directly, so that it runs before
 // the handshake goes on), the errors that stand once the extra certificates are trusted

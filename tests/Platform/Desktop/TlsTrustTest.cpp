@@ -203,6 +203,5 @@ TEST(TlsTrustTest, AChainIsCheckedAgainstTheAnchorsAloneForTheHostAndATlsServer)
         const QList<QSslError> faults = TlsTrust::chainErrors(row.chain, row.host, row.anchors);
         EXPECT_EQ(faults.isEmpty() ? QSslError::NoError : faults.first().error(), row.firstFault)
             << (faults.isEmpty() ? std::string() : faults.first().errorString().toStdString());
-        EXPECT_EQ(TlsTrust::chainIsAnchored(row.chain, row.host, row.anchors), row.firstFault == QSslError::NoError);
     }
 }
