@@ -11,9 +11,10 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/lorimel-install.XXXXXX")
 stage=$work/stage
 pids=()
+# Ends the programs this check started (a traced one is the child of its strace).
 cleanup() {
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null
+    kill $(pgrep -P "$pid") "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -93,7 +94,12 @@ if command -v strace >/dev/null 2>&1 && strace -f -qq -e trace=none true 2>/dev/
   traced=(strace -f -qq -e trace=openat -e status=successful)
 fi
 
-# The install manager registers its scheme at start, through the installed entry.
+# The install manager registers its scheme at start, through the installed entry: the
+# desktop's default handler of the scheme is another program until it does.
+mkdir -p "$XDG_DATA_HOME/applications"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %%u\nMimeType=x-scheme-handler/vornuim;\n' \
+  >"$XDG_DATA_HOME/applications/other-handler.desktop"
+printf '[Default Applications]\nx-scheme-handler/vornuim=other-handler.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 "${traced[@]}" ${traced:+-o "$work/im.trace"} "$stage/bin/LorimelInstallManager" >"$work/im.log" 2>&1 &
 pids+=($!)
 registered() { grep -qs "x-scheme-handler/vornuim=$id.installmanager.desktop" "$XDG_CONFIG_HOME/mimeapps.list"; }
