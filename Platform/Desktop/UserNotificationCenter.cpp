@@ -3,6 +3,7 @@
 #include "UserNotificationServerSignals.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -45,6 +46,10 @@ struct UserNotificationCenter::Private {
     // already removed it.
     QList<QPair<UserNotificationPtr, bool>> pending;
     bool reportedMissingServer = false;
+    // Whether the server takes typed replies in the notification ("inline-reply" among
+    // its capabilities); asked once, with the first notification.
+    bool askedCapabilities = false;
+    bool serverRepliesInline = false;
 
     UserNotificationPtr take(uint id) {
         UserNotificationPtr notification = delivered.take(id);
@@ -68,12 +73,15 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus) : d(s
         if (!notification) {
             return; // not ours, or already gone
         }
-        if (key == InlineReplyActionKey) {
+        if (key == InlineReplyActionKey && d->serverRepliesInline) {
             return; // the reply itself follows as its own signal
         }
-        notification->activatedAction = key == DefaultActionKey ? QString() : key;
-        notification->activationType = key == DefaultActionKey ? UserNotification::ActivationType::ContentsClicked
-                                                               : UserNotification::ActivationType::ActionButtonClicked;
+        // A server that cannot take the text shows the reply as a plain button: it opens
+        // what the notification is about, where the reply is written.
+        const bool contents = key == DefaultActionKey || key == InlineReplyActionKey;
+        notification->activatedAction = contents ? QString() : key;
+        notification->activationType = contents ? UserNotification::ActivationType::ContentsClicked
+                                                : UserNotification::ActivationType::ActionButtonClicked;
         if (auto delegate = m_delegate.lock()) {
             delegate->userNotificationCenterDidActivateNotification(*this, notification);
         }
@@ -105,6 +113,43 @@ UserNotificationCenter::UserNotificationCenter(const QDBusConnection& bus) : d(s
 }
 
 UserNotificationCenter::~UserNotificationCenter() = default;
+
+QStringList UserNotificationCenter::actionsOf(const UserNotification& notification) {
+    // Keys alternate with labels, and every action has one: some servers list them all,
+    // the body's click ("default") among them. The reply button stands for the action
+    // button, as one button.
+    QStringList actions{DefaultActionKey, VQX3LocalizedString("UserNotificationCenter.Open", "Open")};
+    if (notification.hasReplyButton) {
+        actions << InlineReplyActionKey << VQX3LocalizedString("VQX3Common.Reply", "Reply");
+    } else if (notification.hasActionButton) {
+        actions << ActionButtonKey
+                << (notification.actionButtonTitle.isEmpty() ? VQX3LocalizedString("VQX3Common.Show", "Show")
+                                                             : notification.actionButtonTitle);
+    }
+    for (const auto& [key, label] : notification.additionalActions) {
+        if (!key.isEmpty() && !label.isEmpty()) {
+            actions << key << label;
+        }
+    }
+    return actions;
+}
+
+void UserNotificationCenter::askServerCapabilities() {
+    if (d->askedCapabilities || !d->bus.isConnected()) {
+        return;
+    }
+    d->askedCapabilities = true;
+    auto* watcher = new QDBusPendingCallWatcher(
+        d->bus.asyncCall(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetCapabilities")),
+                         NotifyTimeoutMs),
+        &d->serverSignals);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, &d->serverSignals, [this](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QStringList> reply = *finished;
+            d->serverRepliesInline = !reply.isError() && reply.value().contains(QStringLiteral("inline-reply"));
+        });
+}
 
 std::shared_ptr<UserNotificationCenter> UserNotificationCenter::defaultUserNotificationCenter() {
     return installedCenter().made(
@@ -149,20 +194,20 @@ void UserNotificationCenter::deliverNotification(const UserNotificationPtr& noti
         delegate->userNotificationCenterDidDeliverNotification(*this, notification);
         return;
     }
-    // Actions alternate key and title; the body's click is the "default" action.
-    QStringList actions{DefaultActionKey, QString()};
-    if (notification->hasActionButton) {
-        actions << ActionButtonKey << notification->actionButtonTitle;
-    }
-    for (const auto& action : notification->additionalActions) {
-        actions << action.first << action.second;
-    }
-    if (notification->hasReplyButton) {
-        actions << InlineReplyActionKey << QString();
-    }
+    askServerCapabilities();
+    const QStringList actions = actionsOf(*notification);
     QVariantMap hints;
     if (!notification->soundName.isEmpty()) {
         hints.insert(QStringLiteral("sound-name"), notification->soundName);
+    }
+    if (notification->urgency != UserNotification::Urgency::Normal) {
+        hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(notification->urgency)));
+    }
+    if (!notification->category.isEmpty()) {
+        hints.insert(QStringLiteral("category"), notification->category);
+    }
+    if (notification->hasReplyButton && !notification->responsePlaceholder.isEmpty()) {
+        hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), notification->responsePlaceholder);
     }
     if (!notification->contentImagePath.isEmpty()) {
         hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(notification->contentImagePath).toString());
@@ -170,8 +215,11 @@ void UserNotificationCenter::deliverNotification(const UserNotificationPtr& noti
     const QString body = notification->subtitle.isEmpty()
                              ? notification->informativeText
                              : notification->subtitle + QLatin1Char('\n') + notification->informativeText;
+    // Delivered again while the server shows it: the server replaces it in place.
+    const uint shownId = d->delivered.key(notification, 0);
+    d->delivered.remove(shownId);
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    call.setArguments({m_applicationName, uint(0), QString(), notification->title, body, actions, hints, int(-1)});
+    call.setArguments({m_applicationName, shownId, QString(), notification->title, body, actions, hints, int(-1)});
     d->pending.append({notification, false});
     auto* watcher = new QDBusPendingCallWatcher(d->bus.asyncCall(call, NotifyTimeoutMs), &d->serverSignals);
     QObject::connect(

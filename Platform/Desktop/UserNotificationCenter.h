@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -38,6 +39,13 @@ public:
     // Further buttons; each reports its key as the activated action.
     QList<Action> additionalActions;
     QVariantMap userInfo;
+    // How urgent it is, in the server's levels: a critical one stays until it is acted on.
+    enum class Urgency : int { Low = 0, Normal = 1, Critical = 2 };
+    Urgency urgency = Urgency::Normal;
+    // The kind of event, a freedesktop.org notification category ("im.received",
+    // "call.incoming"); empty for none.
+    QString category;
+    inline static const QString IncomingCallCategory = QStringLiteral("call.incoming");
     // The picture shown with the text, and a local file of it handed to the desktop.
     QImage contentImage;
     QString contentImagePath;
@@ -110,7 +118,11 @@ public:
     void removeAllDeliveredNotifications();
     QList<UserNotificationPtr> deliveredNotifications() const;
 
+    // The actions handed to the server, key then label for each.
+    static QStringList actionsOf(const UserNotification& notification);
+
 private:
+    void askServerCapabilities();
     struct Private;
     std::unique_ptr<Private> d;
     std::weak_ptr<UserNotificationCenterDelegate> m_delegate;

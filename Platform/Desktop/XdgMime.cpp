@@ -380,4 +380,10 @@ QString userApplicationsFolder() {
 
 QString desktopEntryPath(const QString& desktopId) { return entryPathIn(applicationFolders(), desktopId); }
 
+QString systemDesktopEntryPath(const QString& desktopId) {
+    QStringList folders = applicationFolders();
+    folders.removeAll(userApplicationsFolder());
+    return entryPathIn(folders, desktopId);
+}
+
 } // namespace XdgMime

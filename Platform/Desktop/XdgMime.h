@@ -38,5 +38,8 @@ QStringList schemeHandlers(const QString& scheme);
 QString userApplicationsFolder();
 // The file of an installed desktop entry; a null string when there is none.
 QString desktopEntryPath(const QString& desktopId);
+// The file of a desktop entry the system's software installed (the XDG data folders,
+// not the user's own); a null string when there is none.
+QString systemDesktopEntryPath(const QString& desktopId);
 
 } // namespace XdgMime

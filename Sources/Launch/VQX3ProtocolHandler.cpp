@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
 
 #include <mutex>
 
@@ -163,8 +165,41 @@ bool VQX3ProtocolHandler::isValidScheme(const QString& scheme) const {
     return false;
 }
 
+namespace {
+
+// The program an entry's Exec starts, as a canonical path; empty when it is not there.
+QString startedProgram(const QString& entryPath) {
+    QHash<QString, QString> keys;
+    if (entryPath.isEmpty() || !DesktopEntry::readFile(entryPath, &keys, nullptr)) {
+        return {};
+    }
+    QString program = DesktopEntry::execProgram(keys.value(QStringLiteral("Exec")));
+    if (!program.isEmpty() && !QFileInfo(program).isAbsolute()) {
+        program = QStandardPaths::findExecutable(program);
+    }
+    return program.isEmpty() ? QString() : QFileInfo(program).canonicalFilePath();
+}
+
+} // namespace
+
+bool VQX3ProtocolHandler::isInstalledProgram() const {
+    const QString running = QFileInfo(Bundle::mainBundle().executablePath()).canonicalFilePath();
+    return !running.isEmpty() && startedProgram(XdgMime::systemDesktopEntryPath(desktopEntryId())) == running;
+}
+
 int VQX3ProtocolHandler::installDesktopEntry() const {
     const Bundle& bundle = Bundle::mainBundle();
+    const QString path = QDir(XdgMime::userApplicationsFolder()).filePath(desktopEntryId());
+    if (isInstalledProgram()) {
+        // An entry of the user's under the same id hides the installed one; one left by
+        // a run from elsewhere (a build folder) would start that other program.
+        const QString running = QFileInfo(bundle.executablePath()).canonicalFilePath();
+        if (QFileInfo::exists(path) && startedProgram(path) != running) {
+            log(cocoaFormat("Removing the desktop entry '%@' that starts another program", path));
+            QFile::remove(path);
+        }
+        return 0;
+    }
     QString text;
     const QString templatePath = bundle.pathForResource(bundleIdentifier(), QStringLiteral("desktop"));
     QFile templateFile(templatePath);
@@ -182,7 +217,6 @@ int VQX3ProtocolHandler::installDesktopEntry() const {
     text = DesktopEntry::withKey(text, QStringLiteral("Exec"),
                                  DesktopEntry::quoteExecArgument(executable) + QStringLiteral(" %u"));
     text = DesktopEntry::withKey(text, QStringLiteral("MimeType"), mimeTypes);
-    const QString path = QDir(XdgMime::userApplicationsFolder()).filePath(desktopEntryId());
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) &&
         DesktopEntry::parse(QString::fromUtf8(existing.readAll())) == DesktopEntry::parse(text)) {

@@ -86,7 +86,11 @@ private:
     QStringList sortedSupportedSchemes() const;
     // The program's desktop entry in the user's applications folder, listing every
     // supported scheme and starting the running executable; 0 when it is in place.
+    // An installed program has its entry from the installation and writes none.
     int installDesktopEntry() const;
+    // Whether the desktop entry of this id that the system's software installed starts
+    // the running executable.
+    bool isInstalledProgram() const;
     // Calls the completion later on the main thread, unless the handler is gone by then.
     void answerLater(CompletionBlock completion, bool result) const;
     // Offers the scheme to the other handlers, last listed first, until one takes it.

@@ -72,6 +72,7 @@ QString VQX3MessagingParticipant::participantDisplayName() const {
 void VQX3MessagingParticipant::searchContactForParticipantWithCompletionHandler(std::function<void()> handler) {
     auto manager = contactsManager();
     if (isLocalUser() || m_contact || !manager) {
+        m_contactSearchAnswered = true;
         if (handler) {
             handler();
         }
@@ -90,6 +91,7 @@ void VQX3MessagingParticipant::searchContactForParticipantWithCompletionHandler(
                                                ClassName, contact ? contact->displayName() : QStringLiteral("(null)"),
                                                error ? error->description() : QStringLiteral("(null)"),
                                                static_cast<const void*>(self.get()), self->address());
+                                self->m_contactSearchAnswered = true;
                                 if (contact && !error) {
                                     self->m_contact = contact;
                                     self->updateAvtarImage();

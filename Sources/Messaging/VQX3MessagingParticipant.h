@@ -45,6 +45,9 @@ public:
     // Matches a contact (not for the user, nor twice); the handler runs once the
     // answer came, also without a match.
     void searchContactForParticipantWithCompletionHandler(std::function<void()> handler);
+    // Whether a contact has been searched for and the contacts answered (or there is
+    // none to ask): the names are then as they stay.
+    bool isContactSearchAnswered() const { return m_contactSearchAnswered; }
     QImage avatarImage() const { return m_avatarImage; }
     bool cloudAvatarRetrived() const { return m_cloudAvatarRetrived; }
     void updateAvtarImage();
@@ -68,5 +71,6 @@ private:
     bool m_cloudAvatarRetrived = false;
     bool m_retrievingPicture = false;
     bool m_contactPictureRetrieved = false;
+    bool m_contactSearchAnswered = false;
     ObserverToken m_availabilityToken;
 };

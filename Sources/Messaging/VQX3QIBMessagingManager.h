@@ -313,6 +313,8 @@ public:
     static std::shared_ptr<UserNotificationCenter> userNotificationCenter();
 
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation) const;
+    // How long a new message's notification waits for the contacts to name its sender.
+    static constexpr double SenderNameWaitSeconds = 2.0;
     // Shows (or updates) the conversation's one system notification for the message.
     void setupNotificationWithMessage(const std::shared_ptr<KXMessage>& message,
                                       const std::shared_ptr<VQX3MessagingConversation>& conversation);

@@ -4,15 +4,20 @@
 
 #include "VQX3QIBMessagingManager.h"
 
+#include "VQX3MessagingParticipant.h"
+
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QWidget>
+
+#include <utility>
 
 // --- System notifications -------------------------------------------------------------
 
@@ -37,9 +42,27 @@ void VQX3QIBMessagingManager::setupNotificationWithMessage(
     // A notification delivered again is acted on anew.
     notification->activationType = UserNotification::ActivationType::None;
     notification->response.clear();
-    notification->title = conversation->messagingConversationName();
     notification->informativeText = notificationMessageForMessage(message->body(), message->attachmentNames());
-    deliverNotificationWithPicture(notification, message);
+    // The title names the person: while the contacts are still asked about the sender,
+    // the notification waits for their answer (a moment at most), so that it does not
+    // show the bare address of someone the contacts know.
+    auto delivered = std::make_shared<bool>(false);
+    auto deliverNamed = [weak = weak_from_this(), conversation, notification, message, delivered] {
+        auto self = weak.lock();
+        if (!self || std::exchange(*delivered, true)) {
+            return;
+        }
+        conversation->updateConversationName();
+        notification->title = conversation->messagingConversationName();
+        self->deliverNotificationWithPicture(notification, message);
+    };
+    const auto sender = conversation->messagingParticipantForKXParticipant(message->fromParticipant());
+    if (sender && !sender->isContactSearchAnswered()) {
+        sender->searchContactForParticipantWithCompletionHandler(deliverNamed);
+        dispatchAfter(SenderNameWaitSeconds, deliverNamed);
+    } else {
+        deliverNamed();
+    }
     if (isNew) {
         m_notificationToConversationIdMap.insert(conversationId, notification);
     }

@@ -10,6 +10,9 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 
+#include <QGuiApplication>
+#include <QObject>
+
 #include <cmath>
 #include <limits>
 
@@ -57,6 +60,15 @@ QDateTime now() { return Clock::current().now(); }
 
 QDateTime dateAfter(double seconds) { return now().addMSecs(qint64(std::llround(seconds * 1000.0))); }
 
+std::function<bool()>& applicationActiveSource() {
+    static std::function<bool()> source;
+    return source;
+}
+
+bool isRingingCall(const VQX3UserNotificationPtr& notification) {
+    return notification->notificationType() == VQX3UserNotificationType::IncomingCall;
+}
+
 } // namespace
 
 VQX3UserNotificationManager::VQX3UserNotificationManager() : m_centerDelegate(std::make_shared<CenterDelegate>(this)) {
@@ -71,6 +83,12 @@ VQX3UserNotificationManager::VQX3UserNotificationManager() : m_centerDelegate(st
     m_center = UserNotificationCenter::defaultUserNotificationCenter();
     if (m_center) {
         m_center->setDelegate(m_centerDelegate);
+    }
+    m_applicationActive = isApplicationActive();
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_applicationStateContext = std::make_unique<QObject>();
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, m_applicationStateContext.get(),
+                         [this](Qt::ApplicationState) { applicationActivityDidChange(); });
     }
 }
 
@@ -145,18 +163,80 @@ void VQX3UserNotificationManager::removeUserNotificationWithCallID(qint64 callId
 }
 
 void VQX3UserNotificationManager::addedListNotification(const VQX3UserNotificationPtr& notification) {
-    if (notification->notificationType() == VQX3UserNotificationType::IncomingCall) {
+    if (isRingingCall(notification) &&
+        incomingCallSurface(m_applicationActive) == IncomingCallSurface::SystemNotification) {
         deliverIncomingCallSystemNotification(notification);
     }
 }
 
 void VQX3UserNotificationManager::removedListNotification(const VQX3UserNotificationPtr& notification) {
-    if (notification->notificationType() != VQX3UserNotificationType::IncomingCall) {
-        return;
+    if (isRingingCall(notification)) {
+        withdrawIncomingCallSystemNotification(notification->callId());
     }
-    const UserNotificationPtr system = m_incomingCallSystemNotifications.take(notification->callId());
+}
+
+void VQX3UserNotificationManager::withdrawIncomingCallSystemNotification(qint64 callId) {
+    const UserNotificationPtr system = m_incomingCallSystemNotifications.take(callId);
     if (system && m_center) {
         m_center->removeDeliveredNotification(system);
+    }
+}
+
+QList<VQX3UserNotificationPtr> VQX3UserNotificationManager::userNotificationsForMainDisplay() const {
+    if (incomingCallSurface(m_applicationActive) == IncomingCallSurface::Card) {
+        return m_userNotifications;
+    }
+    QList<VQX3UserNotificationPtr> shown;
+    for (const auto& notification : m_userNotifications) {
+        if (!isRingingCall(notification)) {
+            shown.append(notification);
+        }
+    }
+    return shown;
+}
+
+// --- The surface of a ringing call -----------------------------------------------------
+
+VQX3UserNotificationManager::IncomingCallSurface
+VQX3UserNotificationManager::incomingCallSurface(bool applicationActive) {
+    // In front, the program's own card is in view and carries more (the line, shared
+    // control); behind, the desktop's notification reaches the user over other windows.
+    return applicationActive ? IncomingCallSurface::Card : IncomingCallSurface::SystemNotification;
+}
+
+bool VQX3UserNotificationManager::isApplicationActive() {
+    if (const auto& source = applicationActiveSource()) {
+        return source();
+    }
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void VQX3UserNotificationManager::setApplicationActiveSource(std::function<bool()> source) {
+    applicationActiveSource() = std::move(source);
+}
+
+void VQX3UserNotificationManager::applicationActivityDidChange() {
+    const bool active = isApplicationActive();
+    if (active == m_applicationActive) {
+        return;
+    }
+    m_applicationActive = active;
+    const bool systemNotifications = incomingCallSurface(active) == IncomingCallSurface::SystemNotification;
+    bool ringing = false;
+    for (const auto& notification : std::as_const(m_userNotifications)) {
+        if (!isRingingCall(notification)) {
+            continue;
+        }
+        ringing = true;
+        if (!systemNotifications) {
+            withdrawIncomingCallSystemNotification(notification->callId());
+        } else if (!m_incomingCallSystemNotifications.contains(notification->callId())) {
+            deliverIncomingCallSystemNotification(notification);
+        }
+    }
+    if (ringing) {
+        postRefresh();
     }
 }
 
@@ -291,15 +371,20 @@ void VQX3UserNotificationManager::deliverIncomingCallSystemNotification(const VQ
     auto session = callSessionManager ? callSessionManager->callSessionWithID(notification->callId()) : nullptr;
     auto system = std::make_shared<UserNotification>();
     system->identifier = QStringLiteral("VQX3IncomingCall.%1").arg(notification->callId());
-    system->title =
+    const QString kind =
         session && session->isConference()
             ? VQX3LocalizedString("VQX3IncomingCallNotificationView.title.conference", "Incoming Meeting Call")
             : VQX3LocalizedString("VQX3IncomingCallNotification.titleLabel", "Incoming Call");
-    if (session) {
-        const QString name = session->remoteDisplayName();
-        const QString number = session->remoteDisplayNumber();
-        system->informativeText = name.isEmpty() || name == number ? number : name + QLatin1Char('\n') + number;
-    }
+    // The title names the caller (the number when no name is known); the text says what
+    // rings, with the number under a name.
+    const QString name = session ? session->remoteDisplayName() : QString();
+    const QString number = session ? session->remoteDisplayNumber() : QString();
+    system->title = !name.isEmpty() ? name : (!number.isEmpty() ? number : kind);
+    system->informativeText = system->title == kind              ? QString()
+                              : name.isEmpty() || name == number ? kind
+                                                                 : kind + QLatin1Char('\n') + number;
+    system->urgency = UserNotification::Urgency::Critical;
+    system->category = UserNotification::IncomingCallCategory;
     system->additionalActions = {
         {VQX3IncomingCallAnswerAction, VQX3LocalizedString("VQX3IncomingCallNotificationView.answer", "Answer")},
         {VQX3IncomingCallIgnoreAction, VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore")}};

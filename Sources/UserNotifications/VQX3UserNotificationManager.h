@@ -12,9 +12,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QObject;
 class VQX3Timer;
 
 inline const QString VQX3UserNotificationsRefreshList = QStringLiteral("VQX3UserNotificationsRefreshList");
@@ -39,9 +41,11 @@ inline const QString ConferenceDidChangeCapability = QStringLiteral("VQX3Notific
 // in-application notifications, in two collections: the list notifications
 // (incoming calls, pickup alerts, conference capability) and the custom ones (the
 // rest). Expired ones are swept once a second. It is also the only delegate of the
-// system notification centre, whose clicks it re-posts. A ringing call is offered
-// as a system notification too, with answer and ignore buttons, closed when its row
-// goes. One for the process; main thread only.
+// system notification centre, whose clicks it re-posts. A ringing call shows on one
+// surface: its card in the program's notifications window while the program is in
+// front, else a system notification with answer and ignore buttons (urgent, of the
+// incoming-call category), closed when its row goes; the surface follows the program
+// as it comes to the front or goes behind. One for the process; main thread only.
 class VQX3UserNotificationManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserNotificationManager");
@@ -63,7 +67,18 @@ public:
     void expireUserNotification(const VQX3UserNotificationPtr& notification) { removeUserNotification(notification); }
     void removeUserNotificationWithCallID(qint64 callId);
     QList<VQX3UserNotificationPtr> currentUserNotifications() const { return m_userNotifications; }
-    QList<VQX3UserNotificationPtr> userNotificationsForMainDisplay() const { return m_userNotifications; }
+    // The rows the notifications window shows: a ringing call's only while its card is
+    // its surface.
+    QList<VQX3UserNotificationPtr> userNotificationsForMainDisplay() const;
+
+    // --- The surface of a ringing call -------------------------------------------
+    enum class IncomingCallSurface : int { Card = 0, SystemNotification = 1 };
+    static IncomingCallSurface incomingCallSurface(bool applicationActive);
+    // Whether the program is in front: the application's state, or what a test installs.
+    static bool isApplicationActive();
+    static void setApplicationActiveSource(std::function<bool()> source);
+    // Moves each ringing call to the surface the program's state now asks for.
+    void applicationActivityDidChange();
 
     // --- Custom notifications ----------------------------------------------------
     void addCustomUserNotification(const VQX3UserNotificationPtr& notification);
@@ -124,6 +139,7 @@ private:
     void addedListNotification(const VQX3UserNotificationPtr& notification);
     void removedListNotification(const VQX3UserNotificationPtr& notification);
     void deliverIncomingCallSystemNotification(const VQX3UserNotificationPtr& notification);
+    void withdrawIncomingCallSystemNotification(qint64 callId);
     void stopPickup(const VQX3UserNotificationPtr& notification);
     VQX3UserNotificationPtr firstListNotification(std::initializer_list<VQX3UserNotificationType> types) const;
 
@@ -138,6 +154,9 @@ private:
     std::shared_ptr<UserNotificationCenter> m_center;
     std::unique_ptr<VQX3Timer> m_timer;
     std::vector<ObserverToken> m_observers;
+    // Ends the connection to the application's state changes with the manager.
+    std::unique_ptr<QObject> m_applicationStateContext;
+    bool m_applicationActive = false;
 };
 
 Q_DECLARE_METATYPE(QList<VQX3UserNotificationPtr>)

@@ -30,9 +30,13 @@ FakeNotificationServer::~FakeNotificationServer() {
 uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
                                     const QString& body, const QStringList& actions, const QVariantMap& hints,
                                     int timeout) {
-    const uint id = m_next++;
+    // A notification shown now is replaced in place, under its id.
+    const bool replacing = replacesId != 0 && m_open.contains(replacesId);
+    const uint id = replacing ? replacesId : m_next++;
     notified.append({id, appName, replacesId, summary, body, actions, hints, timeout});
-    m_open.append(id);
+    if (!replacing) {
+        m_open.append(id);
+    }
     return id;
 }
 
@@ -43,9 +47,7 @@ void FakeNotificationServer::CloseNotification(uint id) {
     }
 }
 
-QStringList FakeNotificationServer::GetCapabilities() {
-    return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
-}
+QStringList FakeNotificationServer::GetCapabilities() { return capabilities; }
 
 QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
     vendor = QStringLiteral("Lorimel tests");

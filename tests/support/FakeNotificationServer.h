@@ -33,6 +33,8 @@ public:
     // Whether the name was taken (false without a session bus).
     bool isRunning() const { return m_running; }
 
+    // What GetCapabilities answers.
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
     QList<Shown> notified;
     QList<uint> closed;
     // The notifications shown now, by id.

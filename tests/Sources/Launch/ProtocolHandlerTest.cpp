@@ -7,6 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <optional>
@@ -173,6 +176,47 @@ TEST_F(ProtocolHandlerTest, RegistersThroughItsDesktopEntryAndGivesTheSchemeBack
     EXPECT_TRUE(unregisterFrom(QStringLiteral("sip")));
     EXPECT_TRUE(messages.contains(QStringLiteral("Application is not registered for 'sip' scheme")));
     EXPECT_EQ(defaultHandler(QStringLiteral("sip")), QStringLiteral("zzz-phone.desktop"));
+}
+
+// Installed, the program keeps to the desktop entry of its installation: it writes none
+// of its own, and drops one left by a run from elsewhere that would hide it.
+TEST_F(ProtocolHandlerTest, AnInstalledProgramRegistersThroughTheInstalledEntry) {
+    const QString userEntry =
+        TestSupport::homeDirectory() + QStringLiteral("/.local/share/applications/com.vornu.lorimel.desktop");
+    const QString systemFolder = TestSupport::homeDirectory() + QStringLiteral("/system/share/applications");
+    const QString systemEntry = systemFolder + QStringLiteral("/com.vornu.lorimel.desktop");
+    QDir().mkpath(systemFolder);
+    const auto writeSystemEntry = [&](const QString& program) {
+        QFile file(systemEntry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Lorimel\nExec=%1 %u\n"
+                                  "MimeType=x-scheme-handler/sip;\n")
+                       .arg(program)
+                       .toUtf8());
+    };
+
+    // The system's entry starts another program: this one is not the installed one.
+    writeSystemEntry(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(registerFor(QStringLiteral("sip")));
+    EXPECT_TRUE(LaunchTestSupport::readFile(userEntry).contains(QCoreApplication::applicationFilePath()));
+
+    // It starts this one: the user's entry left by a run from elsewhere (a build folder)
+    // goes, and the installed entry serves.
+    writeSystemEntry(QCoreApplication::applicationFilePath());
+    LaunchTestSupport::installApplication(QStringLiteral("com.vornu.lorimel.desktop"), {"sip"});
+    const QString installed = LaunchTestSupport::readFile(systemEntry);
+    ASSERT_TRUE(registerFor(QStringLiteral("sip")));
+    EXPECT_FALSE(QFileInfo::exists(userEntry));
+    EXPECT_EQ(LaunchTestSupport::readFile(systemEntry), installed);
+    EXPECT_EQ(defaultHandler(QStringLiteral("sip")), QStringLiteral("com.vornu.lorimel.desktop"));
+    EXPECT_TRUE(isRegisteredFor(QStringLiteral("sip")));
+
+    // The user's own copy of the installed entry (a menu editor's) stays.
+    LaunchTestSupport::installApplication(QStringLiteral("com.vornu.lorimel.desktop"), {"sip"},
+                                          QCoreApplication::applicationFilePath() + QStringLiteral(" %u"));
+    ASSERT_TRUE(registerFor(QStringLiteral("sip")));
+    EXPECT_TRUE(QFileInfo::exists(userEntry));
+    QFile::remove(systemEntry);
 }
 
 TEST_F(ProtocolHandlerTest, WhenAnotherHandlerCannotBeSetTheNextOneIsTried) {

@@ -1,7 +1,9 @@
 #include "Sources/Messaging/VQX3MessagingTypeConverter.h"
+#include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
@@ -9,8 +11,10 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/TestSupport.h"
 
@@ -470,6 +474,42 @@ TEST_F(MessagingNotificationsTest, OneNotificationPerConversationWithReplyFieldR
     ASSERT_TRUE(runUntil([&] { return manager->conversationWithId(otherId) != nullptr; }));
     bobSays(manager->conversationWithId(otherId), QStringLiteral("Hi"));
     EXPECT_EQ(delivered().size(), 2);
+}
+
+namespace {
+class ContactListLoads : public VQX3ContactsManagerDelegate {
+public:
+    void contactsListDidFinishLoading() override { ++loads; }
+    int loads = 0;
+};
+} // namespace
+
+// The server gives no name for bob, the contacts do: the first notification of the
+// conversation he starts names him, not his address.
+TEST_F(MessagingNotificationsTest, TheTitleNamesTheSenderAsTheContactsKnowHim) {
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    SimulatedPersonalContact personal;
+    personal.person = directory.search(QStringLiteral("bob"), SimulatedDirectoryMatch::Handle).value(0);
+    directory.storePersonalContact(alice, personal);
+    auto contacts = KXContactService::create(alice, TestSupport::homeDirectory() + QStringLiteral("/ab.sqlite"));
+    auto contactsManager = std::make_shared<VQX3ContactsManager>();
+    auto loaded = std::make_shared<ContactListLoads>();
+    contactsManager->setDelegate(loaded);
+    contactsManager->setContactService(contacts);
+    contacts->start();
+    ASSERT_TRUE(runUntil([&] { return loaded->loads > 0; }));
+    VQX3MessagingParticipant::setContactsManagerSource([contactsManager] { return contactsManager; });
+
+    QString id;
+    ASSERT_EQ(server().createConversation(bob, {alice}, {}, 0, &id), 0);
+    ours.insert(id);
+    QString messageId;
+    ASSERT_EQ(server().postMessage(id, bob, QStringLiteral("Hello"), {}, &messageId), 0);
+    ASSERT_TRUE(runUntil([&] { return delivered().size() == 1; }, 10000));
+    const QString name = personal.person.firstName + QLatin1Char(' ') + personal.person.lastName;
+    EXPECT_EQ(delivered().first()->title, name);
+    EXPECT_FALSE(delivered().first()->title.contains(bob));
+    VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
 }
 
 TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDisturbThenToldOnce) {

@@ -294,6 +294,9 @@ TEST(IncomingCallPanelTest, TheTitleNamesWhoForwardedTheCallOrWhoseBridgedLineRi
 }
 
 TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAnswersIt) {
+    // In front, the program's own card shows the call.
+    applicationActive = true;
+    notificationManager()->applicationActivityDidChange();
     VQX3UserNotificationsWindow window;
     window.setAllowedOnScreen(true);
     EXPECT_FALSE(window.isVisible());

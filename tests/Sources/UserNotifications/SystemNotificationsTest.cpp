@@ -12,6 +12,8 @@
 #include "support/FakeNotificationServer.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 QList<VQX3UserNotificationPtr> incomingRows(const VQX3UserNotificationManager& manager) {
@@ -49,12 +51,17 @@ TEST_F(IncomingCallSystemNotificationTest, AnsweringFromTheNotificationAnswersTh
     ASSERT_EQ(incomingRows(*manager).size(), 1);
     EXPECT_EQ(incomingRows(*manager).first()->callId(), session->callId());
 
+    // The title names the caller; the call is urgent and of the incoming-call kind.
     const auto shown = ringing();
-    EXPECT_EQ(shown.summary, QStringLiteral("Incoming Call"));
-    EXPECT_TRUE(shown.body.contains(QStringLiteral("Bob Baker")));
+    EXPECT_EQ(shown.summary, QStringLiteral("Bob Baker"));
+    EXPECT_TRUE(shown.body.startsWith(QStringLiteral("Incoming Call"))) << shown.body.toStdString();
     EXPECT_EQ(shown.actions,
-              (QStringList{QStringLiteral("default"), QString(), QStringLiteral("answer"), QStringLiteral("Answer"),
-                           QStringLiteral("ignore"), QStringLiteral("Ignore")}));
+              (QStringList{QStringLiteral("default"), QStringLiteral("Open"), QStringLiteral("answer"),
+                           QStringLiteral("Answer"), QStringLiteral("ignore"), QStringLiteral("Ignore")}));
+    const QVariant urgency = shown.hints.value(QStringLiteral("urgency"));
+    EXPECT_EQ(urgency.typeId(), QMetaType::UChar);
+    EXPECT_EQ(urgency.toInt(), 2);
+    EXPECT_EQ(shown.hints.value(QStringLiteral("category")).toString(), QStringLiteral("call.incoming"));
 
     QVariantMap reposted;
     auto token = NotificationCenter::defaultCenter().addObserver(
@@ -111,6 +118,39 @@ TEST_F(IncomingCallSystemNotificationTest, ClicksAndDismissalsAreRepostedAndADis
     notificationServer->invokeAction(shown.id, QStringLiteral("answer"));
     settle();
     EXPECT_NE(session->callState(), KXCallState::Established);
+}
+
+// One surface at a time: the card while the program is in front, the system notification
+// while it is behind, changing over as the program comes forward or goes back.
+TEST_F(IncomingCallSystemNotificationTest, ARingingCallShowsOnOneSurfaceThatFollowsTheProgram) {
+    auto manager = notificationManager();
+    const auto cardShown = [&] {
+        const auto shown = manager->userNotificationsForMainDisplay();
+        return std::any_of(shown.cbegin(), shown.cend(), [](const VQX3UserNotificationPtr& n) {
+            return n->notificationType() == VQX3UserNotificationType::IncomingCall;
+        });
+    };
+    applicationActive = true;
+    manager->applicationActivityDidChange();
+    auto session = receiveCall(QStringLiteral("hana@lorimel.test"), QStringLiteral("Hana Hill"));
+    ASSERT_TRUE(session);
+    settle();
+    EXPECT_TRUE(cardShown());
+    EXPECT_TRUE(notificationServer->notified.isEmpty());
+
+    applicationActive = false;
+    manager->applicationActivityDidChange();
+    const auto shown = ringing();
+    EXPECT_EQ(shown.summary, QStringLiteral("Hana Hill"));
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(incomingRows(*manager).size(), 1); // the call still rings
+
+    applicationActive = true;
+    manager->applicationActivityDidChange();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return notificationServer->closed.contains(shown.id); }));
+    EXPECT_TRUE(cardShown());
+    EXPECT_EQ(manager->systemNotificationForCallId(session->callId()), nullptr);
+    EXPECT_EQ(notificationServer->notified.size(), 1);
 }
 
 TEST_F(IncomingCallSystemNotificationTest, CallerDetailsNeverReachALogLineInTheClear) {
@@ -193,6 +233,70 @@ TEST_F(ConferenceSystemNotificationTest, AMeetingEndReminderOfAGoneCallIsNotPres
     center->removeAllDeliveredNotifications();
     ASSERT_TRUE(TestSupport::runUntil([&] { return notificationServer->open().isEmpty(); }));
     EXPECT_EQ(notificationServer->closed, QList<uint>{notificationServer->notified[0].id});
+}
+
+// Every button has its label: the reply button stands for the action button, and an
+// action button without a title shows the usual one.
+TEST_F(ConferenceSystemNotificationTest, EveryActionHasALabelAndTheReplyButtonIsOne) {
+    struct Case {
+        bool actionButton;
+        QString actionTitle;
+        bool replyButton;
+        QStringList expected;
+    };
+    const QString open = QStringLiteral("Open");
+    const QList<Case> cases{
+        {false, {}, false, {QStringLiteral("default"), open}},
+        {true, {}, false, {QStringLiteral("default"), open, QStringLiteral("action"), QStringLiteral("Show")}},
+        {true,
+         QStringLiteral("Refuse"),
+         false,
+         {QStringLiteral("default"), open, QStringLiteral("action"), QStringLiteral("Refuse")}},
+        {true, {}, true, {QStringLiteral("default"), open, QStringLiteral("inline-reply"), QStringLiteral("Reply")}},
+    };
+    for (const Case& c : cases) {
+        UserNotification notification;
+        notification.hasActionButton = c.actionButton;
+        notification.actionButtonTitle = c.actionTitle;
+        notification.hasReplyButton = c.replyButton;
+        EXPECT_EQ(UserNotificationCenter::actionsOf(notification), c.expected) << c.expected.join(' ').toStdString();
+    }
+}
+
+// A server without typed replies shows Reply as a button: it opens the conversation. A
+// notification delivered again replaces the one on screen.
+TEST_F(ConferenceSystemNotificationTest, AReplyPressedWithoutTypedRepliesOpensAndADeliveryAgainReplaces) {
+    if (!notificationServer->isRunning()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    notificationManager();
+    auto center = UserNotificationCenter::defaultUserNotificationCenter();
+    auto message = std::make_shared<UserNotification>();
+    message->title = QStringLiteral("Bob Baker");
+    message->informativeText = QStringLiteral("Ping");
+    message->hasActionButton = true;
+    message->hasReplyButton = true;
+    message->responsePlaceholder = QStringLiteral("Reply");
+    center->deliverNotification(message);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return message->isPresented; }));
+    const auto first = notificationServer->notified.last();
+    EXPECT_EQ(first.hints.value(QStringLiteral("x-kde-reply-placeholder-text")).toString(), QStringLiteral("Reply"));
+
+    QStringList names;
+    auto token = NotificationCenter::defaultCenter().addObserver(VQX3UserNotificationDidActivateContentNotification,
+                                                                 [&](const Notification& n) { names << n.name; });
+    notificationServer->invokeAction(first.id, QStringLiteral("inline-reply"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !names.isEmpty(); }));
+    EXPECT_EQ(message->activationType, UserNotification::ActivationType::ContentsClicked);
+
+    message->informativeText = QStringLiteral("Ping again");
+    center->deliverNotification(message);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return notificationServer->notified.size() == 2; }));
+    EXPECT_EQ(notificationServer->notified.last().replacesId, first.id);
+    EXPECT_EQ(notificationServer->open(), QList<uint>{first.id});
+    settle();
+    center->removeDeliveredNotification(message);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return notificationServer->open().isEmpty(); }));
 }
 
 TEST_F(ConferenceSystemNotificationTest, ANotificationRemovedBeforeTheServerAnsweredIsClosedOnceItDoes) {

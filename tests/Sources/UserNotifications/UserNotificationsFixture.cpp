@@ -62,12 +62,25 @@ void UserNotificationsTest::SetUp() {
         std::make_shared<UserNotificationCenter>(QDBusConnection::sessionBus()));
     VQX3AudioHelper::sharedInstance().setPlayer(std::make_shared<SilentPlayer>());
     VQX3CallEngineSettings::setConfigurationValueProvider([](const QString&) { return QVariant(); });
+    // The program is behind other windows unless a test brings it to the front.
+    VQX3UserNotificationManager::setApplicationActiveSource([this] { return applicationActive; });
     VQX3Container::containerWithAssemblies({std::make_shared<UserNotificationsTestAssembly>()})->makeDefault();
     recorder = std::make_unique<CollectionRecorder>();
 }
 
 void UserNotificationsTest::TearDown() {
     settle();
+    // Whatever a test showed, every action the server was given has a label to show.
+    if (notificationServer) {
+        for (const auto& shown : notificationServer->notified) {
+            for (qsizetype label = 1; label < shown.actions.size(); label += 2) {
+                EXPECT_FALSE(shown.actions[label].isEmpty())
+                    << "'" << shown.summary.toStdString() << "': action '" << shown.actions[label - 1].toStdString()
+                    << "' has no label";
+            }
+        }
+    }
+    VQX3UserNotificationManager::setApplicationActiveSource({});
     recorder.reset();
     VQX3Container::resetDefaultContainer();
     UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);

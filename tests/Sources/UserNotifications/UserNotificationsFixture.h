@@ -44,6 +44,8 @@ protected:
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<FakeNotificationServer> notificationServer;
     std::unique_ptr<CollectionRecorder> recorder;
+    // Whether the program is in front (the manager's source of it).
+    bool applicationActive = false;
 };
 
 // The same with a signed-in user on the simulated call server.
