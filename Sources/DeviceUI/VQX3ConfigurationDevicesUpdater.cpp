@@ -207,21 +207,21 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     switch (type) {
     case Microphone:
         names = model->inputDeviceNames();
-        selection = nameOf(model->selectedMicrophoneDevice());
+        selection = model->selectedMicrophoneName();
         pending = model->tempMicrophoneDevice();
         temporary = model->tempMicrophoneVolume();
         level = model->getMicrophoneLevel();
         break;
     case Speaker:
         names = model->outputDeviceNames();
-        selection = nameOf(model->selectedSpeakerDevice());
+        selection = model->selectedSpeakerName();
         pending = model->tempSpeakerDevice();
         temporary = model->tempSpeakerVolume();
         level = model->getSpeakerLevel();
         break;
     case Ringer:
         names = model->ringingDeviceNames();
-        selection = nameOf(model->selectedRingingDevice());
+        selection = model->selectedRingingName();
         pending = model->tempRingingDevice();
         temporary = model->tempRingerVolume();
         level = model->getRingerLevel();
@@ -548,13 +548,13 @@ void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
     auto differs = [](const QString& chosen, const QString& selected) {
         return !chosen.isEmpty() && chosen != selected;
     };
-    if (differs(model->tempMicrophoneDevice(), nameOf(model->selectedMicrophoneDevice()))) {
+    if (differs(model->tempMicrophoneDevice(), model->selectedMicrophoneName())) {
         model->changeMicrophoneDevice(model->tempMicrophoneDevice());
     }
-    if (differs(model->tempSpeakerDevice(), nameOf(model->selectedSpeakerDevice()))) {
+    if (differs(model->tempSpeakerDevice(), model->selectedSpeakerName())) {
         model->changeSpeakerDevice(model->tempSpeakerDevice());
     }
-    if (differs(model->tempRingingDevice(), nameOf(model->selectedRingingDevice()))) {
+    if (differs(model->tempRingingDevice(), model->selectedRingingName())) {
         model->changeRingingDevice(model->tempRingingDevice());
     }
     // During a call the camera belongs to the call: a camera choice waits for none.

@@ -1,5 +1,7 @@
 #include "KXMediaDeviceCatalog.h"
 
+#include "KXSoundServerMonitor.h"
+
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 
@@ -55,13 +57,42 @@ int transportOf(const QString& name) {
     return name.contains(QLatin1String("usb"), Qt::CaseInsensitive) ? 3 : 0;
 }
 
-QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<QAudioDevice>& devices) {
+QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<QAudioDevice>& devices, const QAudioDevice& fallback) {
     QList<KXMediaDeviceCatalog::Entry> entries;
     for (const auto& device : devices) {
         const QString name = device.description();
-        entries.append({name, QString::fromUtf8(device.id()), transportOf(name), looksBuiltIn(name), false});
+        entries.append({name, QString::fromUtf8(device.id()), transportOf(name), looksBuiltIn(name), false,
+                        device.id() == fallback.id()});
     }
     return entries;
+}
+
+QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXSoundServerMonitor::Device>& devices,
+                                              const QString& fallback) {
+    QList<KXMediaDeviceCatalog::Entry> entries;
+    for (const auto& device : devices) {
+        const QString name = device.description.isEmpty() ? device.name : device.description;
+        entries.append({name, device.name, transportOf(name + QLatin1Char(' ') + device.name), looksBuiltIn(name),
+                        false, device.name == fallback});
+    }
+    return entries;
+}
+
+// What the sound server is told of the streams Qt Multimedia opens: Qt gives a stream
+// no properties of its own, so the client's properties (read from the environment when
+// Qt connects) carry the role for every stream of the process, rings and calls alike.
+// Values the user set in the environment are kept.
+void describeStreamsToSoundServer() {
+    const std::pair<const char*, const char*> properties[] = {
+        {"PULSE_PROP_media.role", "phone"},
+        {"PULSE_PROP_application.icon_name", "com.vornu.lorimel"},
+        {"PULSE_PROP_application.id", "com.vornu.lorimel"},
+    };
+    for (const auto& [name, value] : properties) {
+        if (!qEnvironmentVariableIsSet(name)) {
+            qputenv(name, value);
+        }
+    }
 }
 
 } // namespace
@@ -87,6 +118,7 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         return;
     }
     engine.state = MediaEngine::State::Loading;
+    describeStreamsToSoundServer();
     // A load still running when the application ends is waited for before Qt's own
     // objects go.
     qAddPostRoutine([] {
@@ -116,6 +148,10 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
     });
 }
 
+struct KXMediaDeviceCatalog::ServerLists {
+    std::optional<KXSoundServerMonitor::Picture> picture;
+};
+
 KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
     : m_changed(std::move(changed)), m_context(std::make_unique<QObject>()) {
     if (!usesSimulatedDevicesOnly()) {
@@ -135,6 +171,7 @@ KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
 }
 
 KXMediaDeviceCatalog::~KXMediaDeviceCatalog() {
+    m_soundServer.reset();
     auto& catalogues = mediaEngine().catalogues;
     catalogues.erase(std::remove(catalogues.begin(), catalogues.end(), this), catalogues.end());
 }
@@ -148,6 +185,23 @@ void KXMediaDeviceCatalog::engineDidStart(bool tell) {
                          [this] { m_changed(Kind::Speaker); });
         QObject::connect(m_mediaDevices, &QMediaDevices::videoInputsChanged, m_context.get(),
                          [this] { m_changed(Kind::Camera); });
+        m_serverLists = std::make_shared<ServerLists>();
+        m_soundServer = std::make_unique<KXSoundServerMonitor>(
+            [this, lists = std::weak_ptr<ServerLists>(m_serverLists)](const KXSoundServerMonitor::Picture& picture) {
+                const auto kept = lists.lock();
+                if (!kept || kept->picture == picture) {
+                    return;
+                }
+                const auto before = kept->picture;
+                kept->picture = picture;
+                if (!before || before->sources != picture.sources || before->defaultSource != picture.defaultSource) {
+                    m_changed(Kind::Microphone);
+                }
+                if (!before || before->sinks != picture.sinks || before->defaultSink != picture.defaultSink) {
+                    m_changed(Kind::Speaker);
+                }
+            });
+        m_soundServer->start();
     }
     if (tell) {
         for (const Kind kind : {Kind::Microphone, Kind::Speaker, Kind::Camera}) {
@@ -164,10 +218,14 @@ QList<KXMediaDeviceCatalog::Entry> KXMediaDeviceCatalog::entries(Kind kind) cons
     if (m_mediaDevices) {
         switch (kind) {
         case Kind::Microphone:
-            real = fromAudio(QMediaDevices::audioInputs());
+            real = m_serverLists && m_serverLists->picture
+                       ? fromServer(m_serverLists->picture->sources, m_serverLists->picture->defaultSource)
+                       : fromAudio(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
             break;
         case Kind::Speaker:
-            real = fromAudio(QMediaDevices::audioOutputs());
+            real = m_serverLists && m_serverLists->picture
+                       ? fromServer(m_serverLists->picture->sinks, m_serverLists->picture->defaultSink)
+                       : fromAudio(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
             break;
         case Kind::Camera:
             for (const auto& camera : QMediaDevices::videoInputs()) {

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class KXSoundServerMonitor;
 class QMediaDevices;
 class QObject;
 
@@ -18,6 +20,11 @@ class QObject;
 // own: nothing waits for it, and a start that needs no media never loads it. Until it
 // is loaded the lists are empty; once it is, every catalogue tells its handler that
 // each kind may have changed, and then the engine's waiters run.
+//
+// Where a sound server runs, the audio lists and their defaults are the server's own,
+// followed as devices come and go and as the server's default moves (Qt Multimedia's
+// lists tell no change and keep the default they first saw). Streams Qt opens carry
+// the phone role and the program's icon, so that the desktop can duck other sounds.
 class KXMediaDeviceCatalog {
 public:
     enum class Kind { Microphone = 0, Speaker = 1, Camera = 2 };
@@ -28,6 +35,8 @@ public:
         int type = 0;
         bool builtIn = false;
         bool simulated = false;
+        // The system's default device of its kind.
+        bool isDefault = false;
     };
 
     // The handler hears that a kind's list may have changed (main thread).
@@ -54,4 +63,7 @@ private:
     std::unique_ptr<QObject> m_context;
     QMediaDevices* m_mediaDevices = nullptr;
     std::shared_ptr<void> m_simulatedHandle;
+    std::unique_ptr<KXSoundServerMonitor> m_soundServer;
+    struct ServerLists;
+    std::shared_ptr<ServerLists> m_serverLists;
 };

@@ -277,11 +277,11 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     // A name that matches no device is not taken in.
     devices->changeSpeakerDevice(QStringLiteral("Gone"));
     devices->changeSpeakerDevice(QString());
-    const QStringList expected = {QStringLiteral("Speaker 5"), QStringLiteral("Speaker 10"),
-                                  QStringLiteral("Speaker 9"), QStringLiteral("Speaker 8"),
-                                  QStringLiteral("Speaker 7"), QStringLiteral("Speaker 6"),
-                                  QStringLiteral("Speaker 4"), QStringLiteral("Speaker 3"),
-                                  QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1")};
+    // Kept by identifier, not by the name shown.
+    const QStringList expected = {QStringLiteral("s-5"), QStringLiteral("s-10"), QStringLiteral("s-9"),
+                                  QStringLiteral("s-8"), QStringLiteral("s-7"), QStringLiteral("s-6"),
+                                  QStringLiteral("s-4"), QStringLiteral("s-3"), QStringLiteral("s-2"),
+                                  QStringLiteral("s-1")};
     EXPECT_EQ(devices->preferredOutputDeviceNames(), expected);
     EXPECT_EQ(speakerName(), QStringLiteral("Speaker 5"));
     EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().size(), 10);
@@ -295,8 +295,9 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
 
 TEST_F(DeviceModelTest, PreferenceOrderOfTwoDevices) {
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
-    const auto builtIn =
-        std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"), QStringLiteral("x"), 4, true);
+    // The preferred list keeps the device by its identifier.
+    const auto builtIn = std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"),
+                                                         devices->selectedMicrophoneDevice()->guid(), 4, true);
     const auto usbA = std::make_shared<KXAudioDevice>(QStringLiteral("USB A"), QStringLiteral("a"), 3, false);
     const auto usbB = std::make_shared<KXAudioDevice>(QStringLiteral("USB B"), QStringLiteral("b"), 3, false);
     const auto otherBuiltIn = std::make_shared<KXAudioDevice>(QStringLiteral("Other"), QStringLiteral("o"), 4, true);
