@@ -293,6 +293,37 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     EXPECT_EQ(again.selectedSpeakerDevice()->name(), QStringLiteral("Speaker 5"));
 }
 
+TEST_F(DeviceModelTest, TheSystemsDefaultIsOfferedFirstAndChoicesOfEarlierVersionsStillCount) {
+    const QString systemDefault = VQX3Devices::systemDefaultName();
+    EXPECT_EQ(devices->outputDeviceNames(), QStringList({systemDefault, QStringLiteral("Built-in Speakers")}));
+    const QStringList ringing = devices->ringingDeviceNames();
+    EXPECT_EQ(ringing.size(), devices->playbackDevicesNamesArray().size());
+    EXPECT_EQ(devices->selectedSpeakerName(), systemDefault);
+
+    const SimDevice desk{QStringLiteral("Desk Speaker"), QStringLiteral("desk-1"), 2, false};
+    sim().plugIn(Kind::Speaker, desk);
+    devices->changeSpeakerDevice(desk.name);
+    EXPECT_EQ(devices->selectedSpeakerName(), desk.name);
+    devices->changeSpeakerDevice(systemDefault);
+    EXPECT_EQ(devices->preferredOutputDeviceNames().value(0), VQX3Devices::SystemDefaultEntry);
+    EXPECT_EQ(devices->selectedSpeakerName(), systemDefault);
+    EXPECT_EQ(speakerName(), audio()->defaultPlayDevice()->name());
+
+    // A list stored by an earlier version names the devices.
+    VQX3UserDefaultsUtil::savePreferredAudioOutputDevices({desk.name});
+    VQX3Devices again;
+    again.setupMediaInterfaces();
+    EXPECT_EQ(again.selectedSpeakerDevice()->guid(), desk.uniqueId);
+
+    // With no play device left nothing is selected or shown, and nothing rings.
+    sim().unplug(Kind::Speaker, desk.uniqueId);
+    sim().unplug(Kind::Speaker, QStringLiteral("simulated-speaker-builtin"));
+    EXPECT_TRUE(again.ringingDeviceNames().isEmpty());
+    EXPECT_FALSE(again.selectedRingingDevice());
+    EXPECT_TRUE(again.selectedRingingName().isNull());
+    EXPECT_EQ(objectsOf(VQX3RingingDeviceChanged).value(objectsOf(VQX3RingingDeviceChanged).size() - 1), QString());
+}
+
 TEST_F(DeviceModelTest, PreferenceOrderOfTwoDevices) {
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
     // The preferred list keeps the device by its identifier.
