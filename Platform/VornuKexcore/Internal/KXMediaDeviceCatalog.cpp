@@ -71,6 +71,10 @@ QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXSoundServerMonitor::
                                               const QString& fallback) {
     QList<KXMediaDeviceCatalog::Entry> entries;
     for (const auto& device : devices) {
+        // What a sink plays is no microphone (nor can Qt Multimedia open it as one).
+        if (device.monitor) {
+            continue;
+        }
         const QString name = device.description.isEmpty() ? device.name : device.description;
         entries.append({name, device.name, transportOf(name + QLatin1Char(' ') + device.name), looksBuiltIn(name),
                         false, device.name == fallback});

@@ -1,4 +1,5 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Media/KXAudioLevelMeter.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +175,21 @@ void followTheSoundServer() {
     expect(ringing, "no ring stream with the phone role");
     expect(streams.contains(QStringLiteral("application.icon_name = \"com.vornu.lorimel\"")),
            "the ring stream does not carry the program's icon");
+    // The level of a microphone that hears what the headset plays, while the ring sounds.
+    expect(SoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                               QStringLiteral("master=headset.monitor"), QStringLiteral("source_name=mic"),
+                               QStringLiteral("source_properties=device.description=Mic")})
+               .has_value(),
+           "the microphone could not be loaded");
+    expect(TestSupport::runUntil([&] { return devices.inputDeviceNames().contains(QStringLiteral("Mic")); }, 10000),
+           "the microphone never joined the list");
+    double loudest = 0;
+    KXAudioLevelMeter meter([&](double fraction) { loudest = std::max(loudest, fraction); });
+    // Qt Multimedia hears of the new source on its own, maybe after the model did.
+    expect(TestSupport::runUntil([&] { return meter.start(QStringLiteral("mic")); }, 10000),
+           "the level meter could not start");
+    expect(TestSupport::runUntil([&] { return loudest > 0.2; }, 10000), "the level meter never heard the ring");
+    meter.stop();
     VQX3AudioHelper::sharedInstance().stop(VQX3AudioHelper::Ring);
     if (!faults.isEmpty()) {
         std::fprintf(stderr, "sink inputs:\n%s\n", qPrintable(streams));
