@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct MediaEngine {
     std::vector<std::function<void()>> waiters;    // main thread
     std::vector<KXMediaDeviceCatalog*> catalogues; // main thread
     std::thread loader;
+    // One watch on the sound server for the process, from the load on, and the
+    // server's devices as it last told them (main thread).
+    std::unique_ptr<KXSoundServerMonitor> soundServer;
+    std::optional<KXSoundServerMonitor::Picture> picture;
 
     ~MediaEngine() {
         if (loader.joinable()) {
@@ -129,6 +134,7 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         if (mediaEngine().loader.joinable()) {
             mediaEngine().loader.join();
         }
+        mediaEngine().soundServer.reset();
     });
     engine.loader = std::thread([] {
         // The first use loads the back end and probes the devices; the lists are read
@@ -139,6 +145,18 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         dispatchMain([] {
             auto& engine = mediaEngine();
             engine.state = MediaEngine::State::Loaded;
+            engine.soundServer =
+                std::make_unique<KXSoundServerMonitor>([](const KXSoundServerMonitor::Picture& picture) {
+                    auto& engine = mediaEngine();
+                    if (engine.picture == picture) {
+                        return;
+                    }
+                    const auto before = std::exchange(engine.picture, picture);
+                    soundServerDidChange(
+                        !before || before->sources != picture.sources || before->defaultSource != picture.defaultSource,
+                        !before || before->sinks != picture.sinks || before->defaultSink != picture.defaultSink);
+                });
+            engine.soundServer->start();
             for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
                 if (std::find(engine.catalogues.cbegin(), engine.catalogues.cend(), catalogue) !=
                     engine.catalogues.cend()) {
@@ -152,9 +170,21 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
     });
 }
 
-struct KXMediaDeviceCatalog::ServerLists {
-    std::optional<KXSoundServerMonitor::Picture> picture;
-};
+void KXMediaDeviceCatalog::soundServerDidChange(bool microphones, bool speakers) {
+    auto& engine = mediaEngine();
+    for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
+        const auto& live = engine.catalogues;
+        if (std::find(live.cbegin(), live.cend(), catalogue) == live.cend() || !catalogue->m_mediaDevices) {
+            continue;
+        }
+        if (microphones) {
+            catalogue->m_changed(Kind::Microphone);
+        }
+        if (speakers) {
+            catalogue->m_changed(Kind::Speaker);
+        }
+    }
+}
 
 KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
     : m_changed(std::move(changed)), m_context(std::make_unique<QObject>()) {
@@ -175,7 +205,6 @@ KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
 }
 
 KXMediaDeviceCatalog::~KXMediaDeviceCatalog() {
-    m_soundServer.reset();
     auto& catalogues = mediaEngine().catalogues;
     catalogues.erase(std::remove(catalogues.begin(), catalogues.end(), this), catalogues.end());
 }
@@ -189,23 +218,6 @@ void KXMediaDeviceCatalog::engineDidStart(bool tell) {
                          [this] { m_changed(Kind::Speaker); });
         QObject::connect(m_mediaDevices, &QMediaDevices::videoInputsChanged, m_context.get(),
                          [this] { m_changed(Kind::Camera); });
-        m_serverLists = std::make_shared<ServerLists>();
-        m_soundServer = std::make_unique<KXSoundServerMonitor>(
-            [this, lists = std::weak_ptr<ServerLists>(m_serverLists)](const KXSoundServerMonitor::Picture& picture) {
-                const auto kept = lists.lock();
-                if (!kept || kept->picture == picture) {
-                    return;
-                }
-                const auto before = kept->picture;
-                kept->picture = picture;
-                if (!before || before->sources != picture.sources || before->defaultSource != picture.defaultSource) {
-                    m_changed(Kind::Microphone);
-                }
-                if (!before || before->sinks != picture.sinks || before->defaultSink != picture.defaultSink) {
-                    m_changed(Kind::Speaker);
-                }
-            });
-        m_soundServer->start();
     }
     if (tell) {
         for (const Kind kind : {Kind::Microphone, Kind::Speaker, Kind::Camera}) {
@@ -219,17 +231,16 @@ QList<KXMediaDeviceCatalog::Entry> KXMediaDeviceCatalog::entries(Kind kind) cons
         return {};
     }
     QList<Entry> real;
+    const auto& picture = mediaEngine().picture;
     if (m_mediaDevices) {
         switch (kind) {
         case Kind::Microphone:
-            real = m_serverLists && m_serverLists->picture
-                       ? fromServer(m_serverLists->picture->sources, m_serverLists->picture->defaultSource)
-                       : fromAudio(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
+            real = picture ? fromServer(picture->sources, picture->defaultSource)
+                           : fromAudio(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
             break;
         case Kind::Speaker:
-            real = m_serverLists && m_serverLists->picture
-                       ? fromServer(m_serverLists->picture->sinks, m_serverLists->picture->defaultSink)
-                       : fromAudio(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
+            real = picture ? fromServer(picture->sinks, picture->defaultSink)
+                           : fromAudio(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
             break;
         case Kind::Camera:
             for (const auto& camera : QMediaDevices::videoInputs()) {

@@ -5,9 +5,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-class KXSoundServerMonitor;
 class QMediaDevices;
 class QObject;
 
@@ -57,13 +55,12 @@ public:
     static bool usesSimulatedDevicesOnly();
 
 private:
+    // The sound server's news reach every catalogue (main thread).
+    static void soundServerDidChange(bool microphones, bool speakers);
     void engineDidStart(bool tell);
 
     std::function<void(Kind)> m_changed;
     std::unique_ptr<QObject> m_context;
     QMediaDevices* m_mediaDevices = nullptr;
     std::shared_ptr<void> m_simulatedHandle;
-    std::unique_ptr<KXSoundServerMonitor> m_soundServer;
-    struct ServerLists;
-    std::shared_ptr<ServerLists> m_serverLists;
 };

@@ -95,13 +95,12 @@ void KXAudioLevelMeter::open() {
     if (!source->input) {
         return;
     }
-    QObject::connect(source->input, &QIODevice::readyRead, source->source.get(),
-                     [this, input = source->input, format] {
-                         const QByteArray data = input->readAll();
-                         if (!data.isEmpty() && m_handler) {
-                             m_handler(meterFraction(rmsOfBuffer(QAudioBuffer(data, format))));
-                         }
-                     });
+    QObject::connect(source->input, &QIODevice::readyRead, source->source.get(), [this, input = source->input, format] {
+        const QByteArray data = input->readAll();
+        if (!data.isEmpty() && m_handler) {
+            m_handler(meterFraction(rmsOfBuffer(QAudioBuffer(data, format))));
+        }
+    });
     m_source = std::move(source);
 }
 

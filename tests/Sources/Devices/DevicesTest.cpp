@@ -279,8 +279,8 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     devices->changeSpeakerDevice(QString());
     // Kept by identifier, not by the name shown.
     const QStringList expected = {QStringLiteral("s-5"), QStringLiteral("s-10"), QStringLiteral("s-9"),
-                                  QStringLiteral("s-8"), QStringLiteral("s-7"), QStringLiteral("s-6"),
-                                  QStringLiteral("s-4"), QStringLiteral("s-3"), QStringLiteral("s-2"),
+                                  QStringLiteral("s-8"), QStringLiteral("s-7"),  QStringLiteral("s-6"),
+                                  QStringLiteral("s-4"), QStringLiteral("s-3"),  QStringLiteral("s-2"),
                                   QStringLiteral("s-1")};
     EXPECT_EQ(devices->preferredOutputDeviceNames(), expected);
     EXPECT_EQ(speakerName(), QStringLiteral("Speaker 5"));

@@ -51,11 +51,12 @@ public:
         qunsetenv("PULSE_SERVER");
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
-                        QStringLiteral("-L"),
-                        QStringLiteral("module-null-sink sink_name=speakers sink_properties=device.description=Speakers"),
-                        QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix")});
+        m_server.start(
+            QStringLiteral("pulseaudio"),
+            {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+             QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=speakers sink_properties=device.description=Speakers"),
+             QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix")});
         const QString socket = m_runtime.filePath(QStringLiteral("pulse/native"));
         return m_server.waitForStarted() &&
                TestSupport::runUntil([&] { return QFile::exists(socket) || m_server.state() != QProcess::Running; },
@@ -117,8 +118,8 @@ void followTheSoundServer() {
     devices.setupMediaInterfaces();
     bool read = false;
     devices.readMediaDevices([&] { read = true; });
-    expect(TestSupport::runUntil([&] { return read && devices.outputDeviceNames().contains(QStringLiteral("Speakers")); },
-                                 20000),
+    expect(TestSupport::runUntil(
+               [&] { return read && devices.outputDeviceNames().contains(QStringLiteral("Speakers")); }, 20000),
            "the server's play device was never listed");
     expect(devices.outputDeviceNames().value(0) == VQX3Devices::systemDefaultName(),
            "the list does not start with the system's default");
@@ -145,16 +146,17 @@ void followTheSoundServer() {
     // A chosen device unloaded gives way to the system's default and leaves the list;
     // loaded again, it is taken back.
     const QString headset = SoundServer::loadSink(QStringLiteral("headset"), QStringLiteral("Headset"));
-    expect(TestSupport::runUntil([&] { return devices.outputDeviceNames().contains(QStringLiteral("Headset")); }, 10000),
-           "the headset never joined the list");
+    expect(
+        TestSupport::runUntil([&] { return devices.outputDeviceNames().contains(QStringLiteral("Headset")); }, 10000),
+        "the headset never joined the list");
     devices.changeSpeakerDevice(QStringLiteral("Headset"));
     devices.changeRingingDevice(QStringLiteral("Headset"));
     expect(speakerId(devices) == "headset" && devices.selectedSpeakerName() == QStringLiteral("Headset"),
            "the chosen headset is not selected");
     SoundServer::pactl({QStringLiteral("unload-module"), headset});
-    expect(TestSupport::runUntil([&] { return !devices.outputDeviceNames().contains(QStringLiteral("Headset")); },
-                                 10000),
-           "an unloaded device stayed listed");
+    expect(
+        TestSupport::runUntil([&] { return !devices.outputDeviceNames().contains(QStringLiteral("Headset")); }, 10000),
+        "an unloaded device stayed listed");
     expect(speakerId(devices) == "desk" && ringingId(devices) == "desk" &&
                devices.selectedRingingName() == VQX3Devices::systemDefaultName(),
            "an unloaded choice did not give way to the system's default");
