@@ -178,7 +178,15 @@ void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
                                    : devices->outputDeviceNames();
     }
     auto config = preferences();
-    const QString chosen = config ? chosenName(*config, kind) : QString();
+    // The audio devices show the choice in use (the system's default, or the device
+    // the model selected when the saved one is gone); the notification sound and the
+    // camera show the saved preference.
+    QString chosen = config ? chosenName(*config, kind) : QString();
+    if (devices && kind <= Ringer) {
+        chosen = kind == Microphone ? devices->selectedMicrophoneName()
+                 : kind == Speaker  ? devices->selectedSpeakerName()
+                                    : devices->selectedRingingName();
+    }
     const int chosenIndex = names.indexOf(chosen);
     delete item->menu();
     auto* submenu = new QMenu(chosen.isEmpty() ? placeholderOf(kind) : chosen, m_menu);

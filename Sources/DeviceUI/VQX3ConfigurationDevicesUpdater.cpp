@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Media/KXAudioLevelMeter.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
@@ -22,6 +23,7 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,7 +59,73 @@ VQX3CellWithAudioDevice::VQX3CellWithAudioDevice(QWidget* parent) : QWidget(pare
     m_slider->setAccessibleName(QStringLiteral("Volume"));
     row->addWidget(m_imageButton);
     row->addWidget(m_comboBox, 1);
-    row->addWidget(m_slider, 1);
+    m_column = new QVBoxLayout();
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(2);
+    m_column->addWidget(m_slider);
+    row->addLayout(m_column, 1);
+}
+
+VQX3CellWithAudioDevice::~VQX3CellWithAudioDevice() = default;
+
+void VQX3CellWithAudioDevice::showLevelOfMicrophone(const QString& deviceId) {
+    if (!m_levelMeter) {
+        m_levelMeter = new QProgressBar(this);
+        m_levelMeter->setObjectName(VQX3AutomationSettingsMicrophoneLevelIdentifier);
+        m_levelMeter->setRange(0, LevelMaximum);
+        m_levelMeter->setValue(0);
+        m_levelMeter->setTextVisible(false);
+        m_levelMeter->setFixedHeight(6);
+        m_levelMeter->setAccessibleName(
+            VQX3LocalizedString("VQX3ConfigurationDevicesUpdater.microphoneLevel", "Microphone level"));
+        m_column->addWidget(m_levelMeter);
+    }
+    if (deviceId == m_levelDevice && m_meter) {
+        return;
+    }
+    m_levelDevice = deviceId;
+    if (m_readingLevel) {
+        startLevel();
+    }
+}
+
+void VQX3CellWithAudioDevice::setLevel(double fraction) {
+    if (m_levelMeter) {
+        m_levelMeter->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * LevelMaximum)));
+    }
+}
+
+void VQX3CellWithAudioDevice::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_levelMeter) {
+        startLevel();
+    }
+}
+
+void VQX3CellWithAudioDevice::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    stopLevel();
+}
+
+void VQX3CellWithAudioDevice::startLevel() {
+    if (!m_meter) {
+        QPointer<VQX3CellWithAudioDevice> guard(this);
+        m_meter = std::make_unique<KXAudioLevelMeter>([guard](double fraction) {
+            if (guard) {
+                guard->setLevel(fraction);
+            }
+        });
+    }
+    m_readingLevel = true;
+    m_meter->start(m_levelDevice);
+}
+
+void VQX3CellWithAudioDevice::stopLevel() {
+    m_readingLevel = false;
+    if (m_meter) {
+        m_meter->stop();
+    }
+    setLevel(0);
 }
 
 void VQX3CellWithAudioDevice::setImageName(const QString& name) {
@@ -207,21 +275,21 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     switch (type) {
     case Microphone:
         names = model->inputDeviceNames();
-        selection = nameOf(model->selectedMicrophoneDevice());
+        selection = model->selectedMicrophoneName();
         pending = model->tempMicrophoneDevice();
         temporary = model->tempMicrophoneVolume();
         level = model->getMicrophoneLevel();
         break;
     case Speaker:
         names = model->outputDeviceNames();
-        selection = nameOf(model->selectedSpeakerDevice());
+        selection = model->selectedSpeakerName();
         pending = model->tempSpeakerDevice();
         temporary = model->tempSpeakerVolume();
         level = model->getSpeakerLevel();
         break;
     case Ringer:
         names = model->ringingDeviceNames();
-        selection = nameOf(model->selectedRingingDevice());
+        selection = model->selectedRingingName();
         pending = model->tempRingingDevice();
         temporary = model->tempRingerVolume();
         level = model->getRingerLevel();
@@ -252,6 +320,11 @@ void VQX3ConfigurationDevicesUpdater::refill(int type) {
     cell->volumeSlider()->setValue(sliderValue(level));
     if (type == Speaker) {
         updateSpeakerIcon(level);
+    }
+    if (type == Microphone) {
+        // The meter reads the microphone the row shows (the system's default for its entry).
+        const auto microphone = model->microphoneDeviceWithName(shown);
+        cell->showLevelOfMicrophone(microphone ? microphone->guid() : QString());
     }
 }
 
@@ -548,13 +621,13 @@ void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
     auto differs = [](const QString& chosen, const QString& selected) {
         return !chosen.isEmpty() && chosen != selected;
     };
-    if (differs(model->tempMicrophoneDevice(), nameOf(model->selectedMicrophoneDevice()))) {
+    if (differs(model->tempMicrophoneDevice(), model->selectedMicrophoneName())) {
         model->changeMicrophoneDevice(model->tempMicrophoneDevice());
     }
-    if (differs(model->tempSpeakerDevice(), nameOf(model->selectedSpeakerDevice()))) {
+    if (differs(model->tempSpeakerDevice(), model->selectedSpeakerName())) {
         model->changeSpeakerDevice(model->tempSpeakerDevice());
     }
-    if (differs(model->tempRingingDevice(), nameOf(model->selectedRingingDevice()))) {
+    if (differs(model->tempRingingDevice(), model->selectedRingingName())) {
         model->changeRingingDevice(model->tempRingingDevice());
     }
     // During a call the camera belongs to the call: a camera choice waits for none.

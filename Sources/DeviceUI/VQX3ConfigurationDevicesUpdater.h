@@ -8,20 +8,30 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
+class KXAudioLevelMeter;
+
+inline const QString VQX3AutomationSettingsMicrophoneLevelIdentifier =
+    QStringLiteral("VQX3AutomationSettingsMicrophoneLevelIdentifier");
+
 // One audio row of the settings page: a device drop-down, a volume slider and the
-// row's icon (a mute button on the speaker row).
+// row's icon (a mute button on the speaker row); the microphone row also shows the
+// microphone's level, read only while the row is shown.
 class VQX3CellWithAudioDevice : public QWidget {
     Q_OBJECT
 public:
     static constexpr int SliderMaximum = 100;
+    static constexpr int LevelMaximum = 100;
     explicit VQX3CellWithAudioDevice(QWidget* parent = nullptr);
+    ~VQX3CellWithAudioDevice() override;
     QComboBox* customComboBox() const { return m_comboBox; }
     QSlider* volumeSlider() const { return m_slider; }
     QPushButton* deviceImageButton() const { return m_imageButton; }
@@ -29,10 +39,30 @@ public:
     void setImageName(const QString& name);
     void setEnabled(bool enabled);
 
+    // Makes this the microphone row: its level meter reads the microphone of that
+    // identifier (the system's default when empty) while the row is shown.
+    void showLevelOfMicrophone(const QString& deviceId);
+    // The level meter (the microphone row only), and whether it is reading now.
+    QProgressBar* levelMeter() const { return m_levelMeter; }
+    bool isReadingLevel() const { return m_readingLevel; }
+    void setLevel(double fraction);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void startLevel();
+    void stopLevel();
+
     QComboBox* m_comboBox = nullptr;
     QSlider* m_slider = nullptr;
     QPushButton* m_imageButton = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QProgressBar* m_levelMeter = nullptr;
+    std::unique_ptr<KXAudioLevelMeter> m_meter;
+    QString m_levelDevice;
+    bool m_readingLevel = false;
     QString m_imageName;
 };
 

@@ -399,16 +399,15 @@ void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString&
 
 void VQX3DeviceSettingsViewController::popoverDidOpen() {
     auto model = devices();
-    auto nameOf = [](const auto& device) { return device ? device->name() : QString(); };
     setupComboBox(Microphone);
-    selectDeviceItemWithName(model ? nameOf(model->selectedMicrophoneDevice()) : QString(), Microphone);
+    selectDeviceItemWithName(model ? model->selectedMicrophoneName() : QString(), Microphone);
     setupMicrophoneSlider();
     setupComboBox(Speaker);
-    selectDeviceItemWithName(model ? nameOf(model->selectedSpeakerDevice()) : QString(), Speaker);
+    selectDeviceItemWithName(model ? model->selectedSpeakerName() : QString(), Speaker);
     setupSpeakerSlider();
     updateSpeakerImage();
     setupComboBox(Ringing);
-    selectDeviceItemWithName(model ? nameOf(model->selectedRingingDevice()) : QString(), Ringing);
+    selectDeviceItemWithName(model ? model->selectedRingingName() : QString(), Ringing);
     setupRingerSlider();
     setupComboBox(Camera);
     updatePreviewState();

@@ -3,6 +3,7 @@
 #include "VQX3AudioHelper.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -141,9 +142,28 @@ void devicesPost(const QString& name, const QVariant& object = QVariant(), const
     NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
 
+QStringList devicesWithDefaultEntry(QStringList names) {
+    if (!names.isEmpty()) {
+        names.prepend(VQX3Devices::systemDefaultName());
+    }
+    return names;
+}
+
+// Where the entry stands in a preferred list: by identifier, or by name for the
+// entries of earlier versions.
+qsizetype devicesPreferredPosition(const QStringList& list, const std::shared_ptr<KXAudioDevice>& device) {
+    if (const qsizetype byId = list.indexOf(device->guid()); byId >= 0) {
+        return byId;
+    }
+    const qsizetype byName = list.indexOf(device->name());
+    return byName >= 0 ? byName : std::numeric_limits<qsizetype>::max();
+}
+
 } // namespace
 
 void VQX3Devices::setActiveCallQuery(std::function<bool()> query) { *devicesActiveCallQuery() = std::move(query); }
+
+QString VQX3Devices::systemDefaultName() { return VQX3LocalizedString("VQX3Devices.systemDefault", "System default"); }
 
 VQX3Devices::VQX3Devices() {
     // The machine's sleep detaches from the SDK and its wake attaches again, which
@@ -304,22 +324,28 @@ void VQX3Devices::getDevicesData() {
 
 // --- Lists and lookups ---------------------------------------------------------
 
-QStringList VQX3Devices::inputDeviceNames() {
+QStringList VQX3Devices::deviceNamesOfKind(int kind) {
     readMediaDevices();
-    m_inputDevices = m_audioInterface ? m_audioInterface->availableRecordDevices() : decltype(m_inputDevices)();
-    return devicesNames(m_inputDevices);
-}
-
-QStringList VQX3Devices::outputDeviceNames() {
-    readMediaDevices();
+    if (kind == Microphone) {
+        m_inputDevices = m_audioInterface ? m_audioInterface->availableRecordDevices() : decltype(m_inputDevices)();
+        return devicesNames(m_inputDevices);
+    }
     m_outputDevices = m_audioInterface ? m_audioInterface->availablePlayDevices() : decltype(m_outputDevices)();
     return devicesNames(m_outputDevices);
 }
+
+QStringList VQX3Devices::inputDeviceNames() { return devicesWithDefaultEntry(deviceNamesOfKind(Microphone)); }
+
+QStringList VQX3Devices::outputDeviceNames() { return devicesWithDefaultEntry(deviceNamesOfKind(Speaker)); }
 
 QStringList VQX3Devices::ringingDeviceNames() {
     // Every play device can ring here; the sound player is told its identifier.
     const QStringList names = outputDeviceNames();
     m_playbackIds.clear();
+    if (!names.isEmpty()) {
+        const auto fallback = defaultDeviceOfKind(Speaker);
+        m_playbackIds << (fallback ? fallback->guid() : QString());
+    }
     for (const auto& device : m_outputDevices) {
         m_playbackIds << device->guid();
     }
@@ -337,15 +363,38 @@ QStringList VQX3Devices::cameraDeviceNames() {
 }
 
 std::shared_ptr<KXMicrophoneDevice> VQX3Devices::microphoneDeviceWithName(const QString& name) const {
+    if (name == systemDefaultName()) {
+        return m_audioInterface && !m_inputDevices.isEmpty() ? m_audioInterface->defaultRecordDevice() : nullptr;
+    }
     return devicesFirstNamed(m_inputDevices, name);
 }
 
 std::shared_ptr<KXSpeakerDevice> VQX3Devices::speakerDeviceWithName(const QString& name) const {
+    if (name == systemDefaultName()) {
+        return m_audioInterface && !m_outputDevices.isEmpty() ? m_audioInterface->defaultPlayDevice() : nullptr;
+    }
     return devicesFirstNamed(m_outputDevices, name);
 }
 
 std::shared_ptr<KXSpeakerDevice> VQX3Devices::ringingDeviceWithName(const QString& name) const {
-    return devicesFirstNamed(m_outputDevices, name);
+    return speakerDeviceWithName(name);
+}
+
+std::shared_ptr<KXAudioDevice> VQX3Devices::audioDeviceWithName(int kind, const QString& name) const {
+    if (kind == Microphone) {
+        return microphoneDeviceWithName(name);
+    }
+    return speakerDeviceWithName(name);
+}
+
+std::shared_ptr<KXAudioDevice> VQX3Devices::defaultDeviceOfKind(int kind) const {
+    if (!m_audioInterface) {
+        return nullptr;
+    }
+    if (kind == Microphone) {
+        return m_audioInterface->defaultRecordDevice();
+    }
+    return m_audioInterface->defaultPlayDevice();
 }
 
 std::shared_ptr<KXVideoCaptureDevice> VQX3Devices::cameraDeviceWithName(const QString& name) const {
@@ -377,19 +426,6 @@ bool VQX3Devices::isDeviceHeadset(const std::shared_ptr<KXAudioDevice>& device) 
            outputDeviceNames().contains(device->name());
 }
 
-QStringList VQX3Devices::namesOfKind(int kind) {
-    switch (kind) {
-    case Microphone:
-        return inputDeviceNames();
-    case Speaker:
-        return outputDeviceNames();
-    case RingingDevice:
-        return ringingDeviceNames();
-    default:
-        return cameraDeviceNames();
-    }
-}
-
 QString VQX3Devices::selectedIdOfKind(int kind) const {
     switch (kind) {
     case Microphone:
@@ -401,6 +437,19 @@ QString VQX3Devices::selectedIdOfKind(int kind) const {
     default:
         return m_selectedCamera ? m_selectedCamera->uniqueID() : QString();
     }
+}
+
+QString VQX3Devices::choiceNameOfKind(int kind) const {
+    const QString name = selectedNameOfKind(kind);
+    return kind != Camera && !name.isNull() && m_follows[kind] ? systemDefaultName() : name;
+}
+
+QString VQX3Devices::preferredEntryForName(int kind, const QString& name) const {
+    if (name == systemDefaultName()) {
+        return SystemDefaultEntry;
+    }
+    const auto device = audioDeviceWithName(kind, name);
+    return device ? device->guid() : QString();
 }
 
 QString VQX3Devices::selectedNameOfKind(int kind) const {
@@ -442,8 +491,8 @@ bool VQX3Devices::isDevice(const std::shared_ptr<KXAudioDevice>& a, const std::s
                                           : withType == RingingDevice ? RingingDevice
                                                                       : Speaker];
     constexpr auto absent = std::numeric_limits<qsizetype>::max();
-    const qsizetype posA = list.contains(a->name()) ? list.indexOf(a->name()) : absent;
-    const qsizetype posB = list.contains(b->name()) ? list.indexOf(b->name()) : absent;
+    const qsizetype posA = devicesPreferredPosition(list, a);
+    const qsizetype posB = devicesPreferredPosition(list, b);
     if (posA == absent && posB == absent) {
         return b->isBuiltIn();
     }
@@ -482,33 +531,67 @@ void VQX3Devices::updatePreferredList(int kind, const QString& entry) {
 
 // --- Selection ---------------------------------------------------------------------
 
-QString VQX3Devices::customDeviceForKind(int kind) {
-    const QStringList names = namesOfKind(kind);
-    for (const auto& name : m_preferred[kind]) {
-        if (names.contains(name)) {
-            return name;
+VQX3Devices::AudioChoice VQX3Devices::chooseAudio(int kind) {
+    deviceNamesOfKind(kind);
+    const auto present = kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices);
+    if (present.isEmpty()) {
+        return {};
+    }
+    for (const auto& entry : m_preferred[kind]) {
+        if (entry == SystemDefaultEntry) {
+            return {defaultDeviceOfKind(kind), true};
+        }
+        for (const auto& device : present) {
+            if (device->guid() == entry) {
+                return {device, false};
+            }
+        }
+        for (const auto& device : present) {
+            if (device->name() == entry) {
+                return {device, false};
+            }
         }
     }
-    QString candidate;
+    std::shared_ptr<KXAudioDevice> candidate;
     for (const auto& device : m_pluggedIn) {
         if (isDeviceHeadset(device)) {
-            candidate = device->name();
+            candidate = device;
             break;
         }
     }
-    if (candidate.isNull()) {
+    if (!candidate) {
         const auto kept = kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices);
         for (const auto& device : kept) {
             if (isDeviceHeadset(device)) {
-                candidate = device->name();
+                candidate = device;
                 break;
             }
         }
     }
-    if (!candidate.isNull()) {
+    // A headset is one name in both lists: the device of this kind with its name.
+    if (const auto device = candidate ? audioDeviceWithName(kind, candidate->name()) : nullptr) {
         m_shouldReloadInputDevicesLater = kind == Speaker;
+        return {device, false};
     }
-    return candidate;
+    // Nothing preferred is here: the system's default, followed as it moves.
+    return {defaultDeviceOfKind(kind), true};
+}
+
+bool VQX3Devices::selectAudio(int kind, const AudioChoice& choice) {
+    const auto& device = choice.device;
+    m_follows[kind] = device && choice.followsDefault;
+    const QString oldId = selectedIdOfKind(kind);
+    const QString id = device ? device->guid() : QString();
+    if (kind == Microphone) {
+        m_selectedMicrophone = std::dynamic_pointer_cast<KXMicrophoneDevice>(device);
+    } else if (kind == Speaker) {
+        m_selectedSpeaker = std::dynamic_pointer_cast<KXSpeakerDevice>(device);
+        VQX3AudioHelper::sharedInstance().setSpeakerDeviceName(id);
+    } else {
+        m_selectedRinging = std::dynamic_pointer_cast<KXSpeakerDevice>(device);
+        VQX3AudioHelper::sharedInstance().setRingerDeviceName(id);
+    }
+    return device && oldId != id;
 }
 
 bool VQX3Devices::setMicrophoneDevice(const QString& name) {
@@ -524,18 +607,12 @@ bool VQX3Devices::setMicrophoneDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return false;
     }
-    const bool changed = !m_selectedMicrophone || m_selectedMicrophone->name() != name;
-    m_selectedMicrophone = device;
-    return changed;
+    return selectAudio(Microphone, {device, name == systemDefaultName()});
 }
 
 bool VQX3Devices::setSpeakerDevice(const QString& name) {
     if (name.isNull()) {
         return false;
-    }
-    const QStringList ringing = ringingDeviceNames();
-    if (const auto index = ringing.indexOf(name); index >= 0) {
-        VQX3AudioHelper::sharedInstance().setSpeakerDeviceName(m_playbackIds.at(index));
     }
     if (m_outputDevices.isEmpty()) {
         VQX3Log::info("[%@] No speaker available", ClassName);
@@ -546,25 +623,19 @@ bool VQX3Devices::setSpeakerDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return false;
     }
-    const bool changed = !m_selectedSpeaker || m_selectedSpeaker->name() != name;
-    m_selectedSpeaker = device;
-    return changed;
+    return selectAudio(Speaker, {device, name == systemDefaultName()});
 }
 
 void VQX3Devices::setRingingDevice(const QString& name) {
     if (name.isNull()) {
         return;
     }
-    const QStringList ringing = ringingDeviceNames();
-    if (const auto index = ringing.indexOf(name); index >= 0) {
-        VQX3AudioHelper::sharedInstance().setRingerDeviceName(m_playbackIds.at(index));
-    }
     if (m_outputDevices.isEmpty()) {
         VQX3Log::info("[%@] No ringer available", ClassName);
         return;
     }
     if (auto device = ringingDeviceWithName(name)) {
-        m_selectedRinging = device;
+        selectAudio(RingingDevice, {device, name == systemDefaultName()});
     }
 }
 
@@ -573,44 +644,41 @@ void VQX3Devices::reselect(int kind, bool forced) {
         updateSelectedCameraDevice(forced);
         return;
     }
-    const QString oldName = selectedNameOfKind(kind);
+    const QString oldChoice = choiceNameOfKind(kind);
     const QString oldId = selectedIdOfKind(kind);
-    const QStringList names = namesOfKind(kind);
+    const AudioChoice choice = chooseAudio(kind);
     const QStringList ids =
         devicesAudioIds(kind == Microphone ? devicesAsAudio(m_inputDevices) : devicesAsAudio(m_outputDevices));
     const bool oldPresent = !oldId.isNull() && ids.contains(oldId);
-    QString chosen = customDeviceForKind(kind);
-    if (chosen.isNull()) {
-        chosen = names.isEmpty() ? oldName : names.first();
+    if (!choice.device) {
+        VQX3Log::info(kind == Microphone ? "[%@] No microphone available"
+                      : kind == Speaker  ? "[%@] No speaker available"
+                                         : "[%@] No ringer available",
+                      ClassName);
     }
-    const bool nameChanged = chosen != oldName;
-    bool effective = false;
-    if (kind == Microphone) {
-        effective = setMicrophoneDevice(chosen);
-    } else if (kind == Speaker) {
-        effective = setSpeakerDevice(chosen);
-    } else {
-        setRingingDevice(chosen);
-    }
-    if (forced || !oldPresent || nameChanged) {
+    // With no device of the kind left, none is selected and the lists show none.
+    const bool effective = selectAudio(kind, choice);
+    const QString chosen = choiceNameOfKind(kind);
+    const QString device = selectedNameOfKind(kind);
+    if (forced || !oldPresent || chosen != oldChoice || effective) {
         refreshAudioDevicesIfNeeded();
     }
     if (kind == Microphone) {
         devicesPost(VQX3MicrophoneDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
-        devicesPost(VQX3MicrophoneVolumeChanged, chosen);
+        devicesPost(VQX3MicrophoneVolumeChanged, device);
     } else if (kind == Speaker) {
-        setSpeakerVolume(getSpeakerLevel(), chosen);
+        setSpeakerVolume(getSpeakerLevel(), device);
         devicesPost(VQX3SpeakerDeviceChanged, chosen, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
-        devicesPost(VQX3SpeakerVolumeChanged, chosen);
+        devicesPost(VQX3SpeakerVolumeChanged, device);
         if (m_shouldReloadInputDevicesLater) {
             m_shouldReloadInputDevicesLater = false;
             updateSelectedInputDevice(forced);
         }
     } else {
-        if (!chosen.isNull()) {
+        if (!device.isNull()) {
             const QVariantMap stored = VQX3UserDefaultsUtil::ringingDevicesVolumes();
-            const QVariant volume = stored.value(chosen);
-            setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0, chosen);
+            const QVariant volume = stored.value(device);
+            setRingingVolume(volume.canConvert<double>() ? std::clamp(volume.toDouble(), 0.0, 1.0) : 1.0, device);
         }
         devicesPost(VQX3RingingDeviceChanged, chosen);
     }
@@ -657,8 +725,8 @@ void VQX3Devices::changeMicrophoneDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return;
     }
+    updatePreferredList(Microphone, preferredEntryForName(Microphone, name));
     const bool effective = setMicrophoneDevice(name);
-    updatePreferredList(Microphone, name);
     refreshAudioDevicesIfNeeded();
     devicesPost(VQX3MicrophoneDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
 }
@@ -669,8 +737,8 @@ void VQX3Devices::changeSpeakerDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return;
     }
+    updatePreferredList(Speaker, preferredEntryForName(Speaker, name));
     const bool effective = setSpeakerDevice(name);
-    updatePreferredList(Speaker, name);
     refreshAudioDevicesIfNeeded();
     devicesPost(VQX3SpeakerDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
 }
@@ -681,8 +749,8 @@ void VQX3Devices::changeRingingDevice(const QString& name) {
         VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
         return;
     }
+    updatePreferredList(RingingDevice, preferredEntryForName(RingingDevice, name));
     setRingingDevice(name);
-    updatePreferredList(RingingDevice, name);
     updateSelectedRingingDevice(false);
 }
 

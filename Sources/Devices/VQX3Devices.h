@@ -57,9 +57,14 @@ inline const QString VQX3DeviceEffectivelyChangedNotificationKey =
 // first, at most 10, in user defaults). Attached to the SDK's media services by
 // setupMediaInterfaces and detached before the SDK client shuts down.
 //
-// Devices are told apart by their identifier (guid, uniqueID), compared exactly;
-// names are for display and for the preferred audio lists. Everything runs on the
-// main thread, where the SDK delivers its list observations.
+// Devices are told apart by their identifier (guid, uniqueID), compared exactly, and
+// the preferred lists keep identifiers (entries of earlier versions, which kept audio
+// devices by name, still match by name); names are for display. Each audio list
+// offered to the user starts with the system's default ("System default"): chosen,
+// or when nothing preferred is present, the kind follows the system's default device
+// as it moves; a preferred device that is unplugged gives way to the system's default
+// and is taken back when it returns. Everything runs on the main thread, where the SDK
+// delivers its list observations.
 class VQX3Devices {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Devices");
@@ -102,12 +107,18 @@ public:
     void readMediaDevices(std::function<void()> then = {});
     bool hasReadMediaDevices() const { return !m_awaitingMediaDevices; }
 
-    // The names offered now (refreshing the kept lists); empty while detached.
+    // The preferred-list entry of the system's default, and its name in the lists.
+    inline static const QString SystemDefaultEntry = QStringLiteral("@DEFAULT_DEVICE@");
+    static QString systemDefaultName();
+
+    // The names offered now (refreshing the kept lists); empty while detached or when
+    // the kind has no device, else the audio lists start with systemDefaultName().
     QStringList inputDeviceNames();
     QStringList outputDeviceNames();
     QStringList ringingDeviceNames();
     QStringList cameraDeviceNames();
-    // The identifiers of the ringing devices, index-aligned with ringingDeviceNames.
+    // The identifiers of the ringing devices, index-aligned with ringingDeviceNames
+    // (the system's default first, with its device's identifier).
     QStringList playbackDevicesNamesArray() const { return m_playbackIds; }
 
     QList<std::shared_ptr<KXMicrophoneDevice>> inputDevices() const { return m_inputDevices; }
@@ -125,6 +136,12 @@ public:
     std::shared_ptr<KXSpeakerDevice> selectedSpeakerDevice() const { return m_selectedSpeaker; }
     std::shared_ptr<KXSpeakerDevice> selectedRingingDevice() const { return m_selectedRinging; }
     std::shared_ptr<KXVideoCaptureDevice> selectedCameraDevice() const { return m_selectedCamera; }
+    // The choice as the lists show it: systemDefaultName() while the kind follows the
+    // system's default, else the selected device's name; null with no device.
+    QString selectedMicrophoneName() const { return choiceNameOfKind(Microphone); }
+    QString selectedSpeakerName() const { return choiceNameOfKind(Speaker); }
+    QString selectedRingingName() const { return choiceNameOfKind(RingingDevice); }
+    bool followsSystemDefault(int kind) const { return kind >= Microphone && kind <= RingingDevice && m_follows[kind]; }
 
     // The user's choices: select, move to the front of the preferred list, hand to
     // the SDK and announce. A name that matches no device changes nothing.
@@ -240,9 +257,19 @@ private:
     void handleAudioChange(int kind, const QList<std::shared_ptr<KXAudioDevice>>& next);
     void applyActiveCallRule(int kind, bool selectedPresent, const QStringList& appearedIds);
     void reselect(int kind, bool forced);
-    QString customDeviceForKind(int kind);
+    struct AudioChoice {
+        std::shared_ptr<KXAudioDevice> device;
+        bool followsDefault = false;
+    };
+    AudioChoice chooseAudio(int kind);
+    std::shared_ptr<KXAudioDevice> defaultDeviceOfKind(int kind) const;
+    std::shared_ptr<KXAudioDevice> audioDeviceWithName(int kind, const QString& name) const;
+    // Selects the device and tells the sound player; true when it differs.
+    bool selectAudio(int kind, const AudioChoice& choice);
+    QString choiceNameOfKind(int kind) const;
+    QString preferredEntryForName(int kind, const QString& name) const;
+    QStringList deviceNamesOfKind(int kind);
     void updatePreferredList(int kind, const QString& entry);
-    QStringList namesOfKind(int kind);
     QString selectedIdOfKind(int kind) const;
     QString selectedNameOfKind(int kind) const;
     void videoCapturerDidOpen(const std::shared_ptr<KXVideoCaptureDevice>& camera, const std::optional<Error>& error);
@@ -269,6 +296,7 @@ private:
     // Per kind, identifiers of selected devices that vanished during an established call.
     QSet<QString> m_lostDuringActiveCall[4];
     QStringList m_preferred[4];
+    bool m_follows[3] = {false, false, false};
     bool m_shouldReloadInputDevicesLater = false;
     qint32 m_videoChannel = -1;
     CapturerState m_capturerState = CapturerStopped;

@@ -57,8 +57,13 @@ bool isAudioDeviceMorePreferred(const QStringList& preferred, const std::shared_
     if (!than) {
         return true;
     }
-    const int a = preferenceIndex(preferred, device->name());
-    const int b = preferenceIndex(preferred, than->name());
+    // The lists keep devices by identifier; entries of earlier versions by name.
+    auto indexOf = [&](const std::shared_ptr<KXAudioDevice>& d) {
+        const int byId = preferenceIndex(preferred, d->guid());
+        return byId >= 0 ? byId : preferenceIndex(preferred, d->name());
+    };
+    const int a = indexOf(device);
+    const int b = indexOf(than);
     if (a < 0 && b < 0) {
         return than->isBuiltIn();
     }

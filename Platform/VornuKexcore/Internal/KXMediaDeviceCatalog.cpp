@@ -1,5 +1,7 @@
 #include "KXMediaDeviceCatalog.h"
 
+#include "KXSoundServerMonitor.h"
+
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 
@@ -10,6 +12,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,10 @@ struct MediaEngine {
     std::vector<std::function<void()>> waiters;    // main thread
     std::vector<KXMediaDeviceCatalog*> catalogues; // main thread
     std::thread loader;
+    // One watch on the sound server for the process, from the load on, and the
+    // server's devices as it last told them (main thread).
+    std::unique_ptr<KXSoundServerMonitor> soundServer;
+    std::optional<KXSoundServerMonitor::Picture> picture;
 
     ~MediaEngine() {
         if (loader.joinable()) {
@@ -55,13 +62,46 @@ int transportOf(const QString& name) {
     return name.contains(QLatin1String("usb"), Qt::CaseInsensitive) ? 3 : 0;
 }
 
-QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<QAudioDevice>& devices) {
+QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<QAudioDevice>& devices, const QAudioDevice& fallback) {
     QList<KXMediaDeviceCatalog::Entry> entries;
     for (const auto& device : devices) {
         const QString name = device.description();
-        entries.append({name, QString::fromUtf8(device.id()), transportOf(name), looksBuiltIn(name), false});
+        entries.append({name, QString::fromUtf8(device.id()), transportOf(name), looksBuiltIn(name), false,
+                        device.id() == fallback.id()});
     }
     return entries;
+}
+
+QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXSoundServerMonitor::Device>& devices,
+                                              const QString& fallback) {
+    QList<KXMediaDeviceCatalog::Entry> entries;
+    for (const auto& device : devices) {
+        // What a sink plays is no microphone (nor can Qt Multimedia open it as one).
+        if (device.monitor) {
+            continue;
+        }
+        const QString name = device.description.isEmpty() ? device.name : device.description;
+        entries.append({name, device.name, transportOf(name + QLatin1Char(' ') + device.name), looksBuiltIn(name),
+                        false, device.name == fallback});
+    }
+    return entries;
+}
+
+// What the sound server is told of the streams Qt Multimedia opens: Qt gives a stream
+// no properties of its own, so the client's properties (read from the environment when
+// Qt connects) carry the role for every stream of the process, rings and calls alike.
+// Values the user set in the environment are kept.
+void describeStreamsToSoundServer() {
+    const std::pair<const char*, const char*> properties[] = {
+        {"PULSE_PROP_media.role", "phone"},
+        {"PULSE_PROP_application.icon_name", "com.vornu.lorimel"},
+        {"PULSE_PROP_application.id", "com.vornu.lorimel"},
+    };
+    for (const auto& [name, value] : properties) {
+        if (!qEnvironmentVariableIsSet(name)) {
+            qputenv(name, value);
+        }
+    }
 }
 
 } // namespace
@@ -87,12 +127,14 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         return;
     }
     engine.state = MediaEngine::State::Loading;
+    describeStreamsToSoundServer();
     // A load still running when the application ends is waited for before Qt's own
     // objects go.
     qAddPostRoutine([] {
         if (mediaEngine().loader.joinable()) {
             mediaEngine().loader.join();
         }
+        mediaEngine().soundServer.reset();
     });
     engine.loader = std::thread([] {
         // The first use loads the back end and probes the devices; the lists are read
@@ -103,6 +145,18 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         dispatchMain([] {
             auto& engine = mediaEngine();
             engine.state = MediaEngine::State::Loaded;
+            engine.soundServer =
+                std::make_unique<KXSoundServerMonitor>([](const KXSoundServerMonitor::Picture& picture) {
+                    auto& engine = mediaEngine();
+                    if (engine.picture == picture) {
+                        return;
+                    }
+                    const auto before = std::exchange(engine.picture, picture);
+                    soundServerDidChange(
+                        !before || before->sources != picture.sources || before->defaultSource != picture.defaultSource,
+                        !before || before->sinks != picture.sinks || before->defaultSink != picture.defaultSink);
+                });
+            engine.soundServer->start();
             for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
                 if (std::find(engine.catalogues.cbegin(), engine.catalogues.cend(), catalogue) !=
                     engine.catalogues.cend()) {
@@ -114,6 +168,22 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
             }
         });
     });
+}
+
+void KXMediaDeviceCatalog::soundServerDidChange(bool microphones, bool speakers) {
+    auto& engine = mediaEngine();
+    for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
+        const auto& live = engine.catalogues;
+        if (std::find(live.cbegin(), live.cend(), catalogue) == live.cend() || !catalogue->m_mediaDevices) {
+            continue;
+        }
+        if (microphones) {
+            catalogue->m_changed(Kind::Microphone);
+        }
+        if (speakers) {
+            catalogue->m_changed(Kind::Speaker);
+        }
+    }
 }
 
 KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed)
@@ -161,13 +231,16 @@ QList<KXMediaDeviceCatalog::Entry> KXMediaDeviceCatalog::entries(Kind kind) cons
         return {};
     }
     QList<Entry> real;
+    const auto& picture = mediaEngine().picture;
     if (m_mediaDevices) {
         switch (kind) {
         case Kind::Microphone:
-            real = fromAudio(QMediaDevices::audioInputs());
+            real = picture ? fromServer(picture->sources, picture->defaultSource)
+                           : fromAudio(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
             break;
         case Kind::Speaker:
-            real = fromAudio(QMediaDevices::audioOutputs());
+            real = picture ? fromServer(picture->sinks, picture->defaultSink)
+                           : fromAudio(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
             break;
         case Kind::Camera:
             for (const auto& camera : QMediaDevices::videoInputs()) {

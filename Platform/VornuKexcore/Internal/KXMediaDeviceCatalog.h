@@ -18,6 +18,11 @@ class QObject;
 // own: nothing waits for it, and a start that needs no media never loads it. Until it
 // is loaded the lists are empty; once it is, every catalogue tells its handler that
 // each kind may have changed, and then the engine's waiters run.
+//
+// Where a sound server runs, the audio lists and their defaults are the server's own,
+// followed as devices come and go and as the server's default moves (Qt Multimedia's
+// lists tell no change and keep the default they first saw). Streams Qt opens carry
+// the phone role and the program's icon, so that the desktop can duck other sounds.
 class KXMediaDeviceCatalog {
 public:
     enum class Kind { Microphone = 0, Speaker = 1, Camera = 2 };
@@ -28,6 +33,8 @@ public:
         int type = 0;
         bool builtIn = false;
         bool simulated = false;
+        // The system's default device of its kind.
+        bool isDefault = false;
     };
 
     // The handler hears that a kind's list may have changed (main thread).
@@ -48,6 +55,8 @@ public:
     static bool usesSimulatedDevicesOnly();
 
 private:
+    // The sound server's news reach every catalogue (main thread).
+    static void soundServerDidChange(bool microphones, bool speakers);
     void engineDidStart(bool tell);
 
     std::function<void(Kind)> m_changed;

@@ -22,12 +22,47 @@ KXAudioInterface::KXAudioInterface() {
 
 KXAudioInterface::~KXAudioInterface() = default;
 
+namespace {
+
+QString defaultIdOf(const QList<KXMediaDeviceCatalog::Entry>& entries) {
+    for (const auto& entry : entries) {
+        if (entry.isDefault) {
+            return entry.id;
+        }
+    }
+    return entries.isEmpty() ? QString() : entries.first().id;
+}
+
+template <class Device>
+std::shared_ptr<Device> withId(const QList<std::shared_ptr<Device>>& devices, const QString& id) {
+    for (const auto& device : devices) {
+        if (device->guid() == id) {
+            return device;
+        }
+    }
+    return devices.isEmpty() ? nullptr : devices.first();
+}
+
+} // namespace
+
+std::shared_ptr<KXMicrophoneDevice> KXAudioInterface::defaultRecordDevice() const {
+    return withId(m_microphones, m_defaultMicrophoneId);
+}
+
+std::shared_ptr<KXSpeakerDevice> KXAudioInterface::defaultPlayDevice() const {
+    return withId(m_speakers, m_defaultSpeakerId);
+}
+
 void KXAudioInterface::refreshMicrophones() {
     const Microphones old = m_microphones;
-    const bool changed = KXDeviceList::rebuild(
-        m_microphones, m_catalog->entries(Kind::Microphone), [](const KXMediaDeviceCatalog::Entry& e) {
-            return std::make_shared<KXMicrophoneDevice>(e.name, e.id, e.type, e.builtIn);
-        });
+    const auto entries = m_catalog->entries(Kind::Microphone);
+    bool changed = KXDeviceList::rebuild(m_microphones, entries, [](const KXMediaDeviceCatalog::Entry& e) {
+        return std::make_shared<KXMicrophoneDevice>(e.name, e.id, e.type, e.builtIn);
+    });
+    if (const QString defaultId = defaultIdOf(entries); defaultId != m_defaultMicrophoneId) {
+        m_defaultMicrophoneId = defaultId;
+        changed = true;
+    }
     if (changed) {
         KXDeviceList::tell(m_microphoneObservers, m_microphones, old);
     }
@@ -35,10 +70,14 @@ void KXAudioInterface::refreshMicrophones() {
 
 void KXAudioInterface::refreshSpeakers() {
     const Speakers old = m_speakers;
-    const bool changed =
-        KXDeviceList::rebuild(m_speakers, m_catalog->entries(Kind::Speaker), [](const KXMediaDeviceCatalog::Entry& e) {
-            return std::make_shared<KXSpeakerDevice>(e.name, e.id, e.type, e.builtIn);
-        });
+    const auto entries = m_catalog->entries(Kind::Speaker);
+    bool changed = KXDeviceList::rebuild(m_speakers, entries, [](const KXMediaDeviceCatalog::Entry& e) {
+        return std::make_shared<KXSpeakerDevice>(e.name, e.id, e.type, e.builtIn);
+    });
+    if (const QString defaultId = defaultIdOf(entries); defaultId != m_defaultSpeakerId) {
+        m_defaultSpeakerId = defaultId;
+        changed = true;
+    }
     if (changed) {
         KXDeviceList::tell(m_speakerObservers, m_speakers, old);
     }

@@ -3,6 +3,7 @@
 #include "KXKeyValueObservation.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,8 @@ class KXSpeakerDevice;
 
 // The machine's microphones and speakers as the SDK offers them, their gains, and the
 // devices the user asked for. Both lists are observable: observers hear the new and
-// the old list on the main thread whenever a list changes.
+// the old list on the main thread whenever a list changes, and when the system's
+// default device of the kind moves to another device of the list.
 class KXAudioInterface {
 public:
     using Microphones = QList<std::shared_ptr<KXMicrophoneDevice>>;
@@ -29,6 +31,10 @@ public:
 
     Microphones availableRecordDevices() const { return m_microphones; }
     Speakers availablePlayDevices() const { return m_speakers; }
+    // The system's default device of each kind (the first of the list where the system
+    // names none); nothing while the list is empty.
+    std::shared_ptr<KXMicrophoneDevice> defaultRecordDevice() const;
+    std::shared_ptr<KXSpeakerDevice> defaultPlayDevice() const;
     [[nodiscard]] KXKeyValueObservation observeAvailableRecordDevices(MicrophonesObserver observer);
     [[nodiscard]] KXKeyValueObservation observeAvailablePlayDevices(SpeakersObserver observer);
 
@@ -51,6 +57,8 @@ private:
     std::unique_ptr<KXMediaDeviceCatalog> m_catalog;
     Microphones m_microphones;
     Speakers m_speakers;
+    QString m_defaultMicrophoneId;
+    QString m_defaultSpeakerId;
     std::vector<std::weak_ptr<MicrophonesObserver>> m_microphoneObservers;
     std::vector<std::weak_ptr<SpeakersObserver>> m_speakerObservers;
     std::shared_ptr<KXMicrophoneDevice> m_requestedMicrophone;

@@ -171,7 +171,8 @@ TEST_F(DeviceSettingsPopoverTest, TheLayoutFollowsTheApplicationMode) {
     EXPECT_EQ(meetingOnly->ringingSlider(), nullptr);
     // The operations of a control the layout lacks do nothing.
     meetingOnly->selectDeviceItemWithName(QStringLiteral("Built-in Speakers"), Controller::Ringing);
-    EXPECT_EQ(itemsOf(meetingOnly->microphoneComboBox()), QStringList{QStringLiteral("Built-in Microphone")});
+    EXPECT_EQ(itemsOf(meetingOnly->microphoneComboBox()),
+              QStringList({QStringLiteral("System default"), QStringLiteral("Built-in Microphone")}));
     grab(QStringLiteral("device-popover-meeting-only.png"));
 
     auto* full = open(VQXLApplicationMode::Full);
@@ -226,17 +227,18 @@ TEST_F(DeviceSettingsPopoverTest, AChosenDeviceReachesTheModelAndThePreferredLis
                                                                    [&](const Notification&) { ++microphoneChanges; });
     choose(controller->microphoneComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    // Kept by the device's identifier.
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
     // The model's own notification re-selects the item without a second change.
     EXPECT_EQ(microphoneChanges, 1);
     EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("USB Headset"));
 
     choose(controller->speakerComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedSpeakerDevice()->guid(), QStringLiteral("usb-out"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().value(0).toString(), QStringLiteral("usb-out"));
     choose(controller->ringingComboBox(), QStringLiteral("USB Headset"));
     EXPECT_EQ(devices->selectedRingingDevice()->guid(), QStringLiteral("usb-out"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioRingingDevices().value(0).toString(), QStringLiteral("usb-out"));
 
     // A level set on the slider goes to the selected device.
     controller->speakerSlider()->triggerAction(QAbstractSlider::SliderToMinimum);
@@ -261,7 +263,7 @@ TEST_F(DeviceSettingsPopoverTest, DevicesPluggedAndUnpluggedWhileOpenShowAtOnce)
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
     TestSupport::processEvents();
     EXPECT_TRUE(itemsOf(controller->microphoneComboBox()).contains(QStringLiteral("Desk Mic")));
-    EXPECT_EQ(controller->microphoneComboBox()->currentText(), devices->selectedMicrophoneDevice()->name());
+    EXPECT_EQ(controller->microphoneComboBox()->currentText(), devices->selectedMicrophoneName());
 
     // Without any microphone the picker says so and, with its slider, is disabled.
     sim().unplug(Kind::Microphone, QStringLiteral("desk-in"));
@@ -296,7 +298,9 @@ TEST_F(DeviceSettingsPopoverTest, DevicesPluggedAndUnpluggedWhileOpenShowAtOnce)
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("Desk Mic"), QStringLiteral("desk-in"), 3, false});
     TestSupport::processEvents();
     EXPECT_TRUE(controller->microphoneComboBox()->isEnabled());
-    EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("Desk Mic"));
+    // Nothing was chosen: the system's default, which is the only microphone.
+    EXPECT_EQ(controller->microphoneComboBox()->currentText(), QStringLiteral("System default"));
+    EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Desk Mic"));
     EXPECT_TRUE(controller->microphoneSlider()->isEnabled());
 }
 
@@ -381,19 +385,23 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     QAction* microphones = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Microphone);
     ASSERT_NE(microphones, nullptr);
     QStringList titles;
+    QList<bool> marks;
     for (auto* action : microphones->menu()->actions()) {
         titles << action->text();
-        EXPECT_FALSE(action->isChecked()) << "nothing is stored yet";
+        marks << action->isChecked();
     }
-    EXPECT_EQ(titles, QStringList({QStringLiteral("Built-in Microphone"), QStringLiteral("USB Headset")}));
-    EXPECT_EQ(microphones->text(), QStringLiteral("No Microphone available"));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("System default"), QStringLiteral("Built-in Microphone"),
+                                   QStringLiteral("USB Headset")}));
+    // Nothing is stored yet: the system's default is in use, and the menu says so.
+    EXPECT_EQ(marks, QList<bool>({true, false, false}));
+    EXPECT_EQ(microphones->text(), QStringLiteral("System default"));
 
-    microphones->menu()->actions().at(1)->trigger();
+    microphones->menu()->actions().at(2)->trigger();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
     auto config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
     EXPECT_EQ(config->microphone(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
-    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
+    EXPECT_TRUE(microphones->menu()->actions().at(2)->isChecked());
     EXPECT_EQ(microphones->text(), QStringLiteral("USB Headset"));
 
     // A choice in the popover moves the check mark.
@@ -401,20 +409,20 @@ TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoic
     const int builtIn = popover->microphoneComboBox()->findText(QStringLiteral("Built-in Microphone"));
     popover->microphoneComboBox()->setCurrentIndex(builtIn);
     emit popover->microphoneComboBox()->activated(builtIn);
-    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
-    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
+    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(2)->isChecked());
 
     // The notification sound is only a preference.
     QAction* notifications = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Notifications);
     notifications->menu()->actions().at(0)->trigger();
-    EXPECT_EQ(config->notificationDevice(), QStringLiteral("Built-in Speakers"));
+    EXPECT_EQ(config->notificationDevice(), QStringLiteral("System default"));
     EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked());
     notifications->menu()->actions().at(0)->trigger();
     EXPECT_TRUE(notifications->menu()->actions().at(0)->isChecked()) << "choosing it again keeps its mark";
     // Choosing the microphone in use again keeps its mark too.
-    microphones->menu()->actions().at(0)->trigger();
-    EXPECT_TRUE(microphones->menu()->actions().at(0)->isChecked());
-    EXPECT_FALSE(microphones->menu()->actions().at(1)->isChecked());
+    microphones->menu()->actions().at(1)->trigger();
+    EXPECT_TRUE(microphones->menu()->actions().at(1)->isChecked());
+    EXPECT_FALSE(microphones->menu()->actions().at(2)->isChecked());
 
     // Without a signed-in user that may send video the switch is off and disabled.
     EXPECT_FALSE(controller->videoCallingMenuItem()->isEnabled());
@@ -500,7 +508,7 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
 
     VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
-    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
+    EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioInputDevices().value(0).toString(), QStringLiteral("usb-in"));
     EXPECT_NEAR(devices->getMicrophoneLevel(), 0.25, 0.01);
     EXPECT_FALSE(devices->tempMicrophoneVolume().has_value());
     EXPECT_TRUE(devices->tempMicrophoneDevice().isEmpty());

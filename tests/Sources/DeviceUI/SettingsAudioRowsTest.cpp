@@ -170,3 +170,25 @@ TEST_F(SettingsAudioRowsTest, ASelectionMadeElsewhereMovesTheRowAndReplacesTheUn
     QDir().mkpath(dir);
     page.grab().save(QDir(dir).filePath(QStringLiteral("settings-audio-rows.png")));
 }
+
+TEST_F(SettingsAudioRowsTest, OnlyTheMicrophoneRowShowsALevelAndReadsItWhileShown) {
+    using U = VQX3ConfigurationDevicesUpdater;
+    EXPECT_EQ(rows[U::Speaker]->levelMeter(), nullptr);
+    EXPECT_EQ(rows[U::Ringer]->levelMeter(), nullptr);
+    QProgressBar* meter = rows[U::Microphone]->levelMeter();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(page.findChild<QProgressBar*>(VQX3AutomationSettingsMicrophoneLevelIdentifier), meter);
+    EXPECT_EQ(meter->accessibleName(), QStringLiteral("Microphone level"));
+    EXPECT_FALSE(rows[U::Microphone]->isReadingLevel()) << "the page is not shown yet";
+
+    page.show();
+    EXPECT_TRUE(rows[U::Microphone]->isReadingLevel());
+    rows[U::Microphone]->setLevel(0.42);
+    EXPECT_EQ(meter->value(), 42);
+    rows[U::Microphone]->setLevel(7.0);
+    EXPECT_EQ(meter->value(), meter->maximum());
+    // The page left: reading stops and the meter falls back to nothing.
+    page.hide();
+    EXPECT_FALSE(rows[U::Microphone]->isReadingLevel());
+    EXPECT_EQ(meter->value(), 0);
+}

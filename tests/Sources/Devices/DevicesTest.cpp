@@ -277,11 +277,11 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     // A name that matches no device is not taken in.
     devices->changeSpeakerDevice(QStringLiteral("Gone"));
     devices->changeSpeakerDevice(QString());
-    const QStringList expected = {QStringLiteral("Speaker 5"), QStringLiteral("Speaker 10"),
-                                  QStringLiteral("Speaker 9"), QStringLiteral("Speaker 8"),
-                                  QStringLiteral("Speaker 7"), QStringLiteral("Speaker 6"),
-                                  QStringLiteral("Speaker 4"), QStringLiteral("Speaker 3"),
-                                  QStringLiteral("Speaker 2"), QStringLiteral("Speaker 1")};
+    // Kept by identifier, not by the name shown.
+    const QStringList expected = {QStringLiteral("s-5"), QStringLiteral("s-10"), QStringLiteral("s-9"),
+                                  QStringLiteral("s-8"), QStringLiteral("s-7"),  QStringLiteral("s-6"),
+                                  QStringLiteral("s-4"), QStringLiteral("s-3"),  QStringLiteral("s-2"),
+                                  QStringLiteral("s-1")};
     EXPECT_EQ(devices->preferredOutputDeviceNames(), expected);
     EXPECT_EQ(speakerName(), QStringLiteral("Speaker 5"));
     EXPECT_EQ(VQX3UserDefaultsUtil::preferredAudioOutputDevices().size(), 10);
@@ -293,10 +293,42 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     EXPECT_EQ(again.selectedSpeakerDevice()->name(), QStringLiteral("Speaker 5"));
 }
 
+TEST_F(DeviceModelTest, TheSystemsDefaultIsOfferedFirstAndChoicesOfEarlierVersionsStillCount) {
+    const QString systemDefault = VQX3Devices::systemDefaultName();
+    EXPECT_EQ(devices->outputDeviceNames(), QStringList({systemDefault, QStringLiteral("Built-in Speakers")}));
+    const QStringList ringing = devices->ringingDeviceNames();
+    EXPECT_EQ(ringing.size(), devices->playbackDevicesNamesArray().size());
+    EXPECT_EQ(devices->selectedSpeakerName(), systemDefault);
+
+    const SimDevice desk{QStringLiteral("Desk Speaker"), QStringLiteral("desk-1"), 2, false};
+    sim().plugIn(Kind::Speaker, desk);
+    devices->changeSpeakerDevice(desk.name);
+    EXPECT_EQ(devices->selectedSpeakerName(), desk.name);
+    devices->changeSpeakerDevice(systemDefault);
+    EXPECT_EQ(devices->preferredOutputDeviceNames().value(0), VQX3Devices::SystemDefaultEntry);
+    EXPECT_EQ(devices->selectedSpeakerName(), systemDefault);
+    EXPECT_EQ(speakerName(), audio()->defaultPlayDevice()->name());
+
+    // A list stored by an earlier version names the devices.
+    VQX3UserDefaultsUtil::savePreferredAudioOutputDevices({desk.name});
+    VQX3Devices again;
+    again.setupMediaInterfaces();
+    EXPECT_EQ(again.selectedSpeakerDevice()->guid(), desk.uniqueId);
+
+    // With no play device left nothing is selected or shown, and nothing rings.
+    sim().unplug(Kind::Speaker, desk.uniqueId);
+    sim().unplug(Kind::Speaker, QStringLiteral("simulated-speaker-builtin"));
+    EXPECT_TRUE(again.ringingDeviceNames().isEmpty());
+    EXPECT_FALSE(again.selectedRingingDevice());
+    EXPECT_TRUE(again.selectedRingingName().isNull());
+    EXPECT_EQ(objectsOf(VQX3RingingDeviceChanged).value(objectsOf(VQX3RingingDeviceChanged).size() - 1), QString());
+}
+
 TEST_F(DeviceModelTest, PreferenceOrderOfTwoDevices) {
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
-    const auto builtIn =
-        std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"), QStringLiteral("x"), 4, true);
+    // The preferred list keeps the device by its identifier.
+    const auto builtIn = std::make_shared<KXAudioDevice>(QStringLiteral("Built-in Microphone"),
+                                                         devices->selectedMicrophoneDevice()->guid(), 4, true);
     const auto usbA = std::make_shared<KXAudioDevice>(QStringLiteral("USB A"), QStringLiteral("a"), 3, false);
     const auto usbB = std::make_shared<KXAudioDevice>(QStringLiteral("USB B"), QStringLiteral("b"), 3, false);
     const auto otherBuiltIn = std::make_shared<KXAudioDevice>(QStringLiteral("Other"), QStringLiteral("o"), 4, true);
