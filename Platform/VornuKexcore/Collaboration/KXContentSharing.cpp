@@ -123,7 +123,9 @@ QList<std::shared_ptr<KXSharingApplicationWindow>> KXContentSharing::availableAp
 
 QImage KXContentSharing::thumbnailOfDisplay(int displayId, const QSize& size) const {
     const auto display = availableDisplays().value(displayId);
-    if (!display) {
+    // Through the desktop portal every picture of a screen is asked of the person, so
+    // a menu's thumbnails are not taken there.
+    if (!display || ScreenCapture::usesPortal()) {
         return {};
     }
     ScreenCapture capture;
@@ -214,8 +216,10 @@ void KXContentSharing::startCapture(CaptureMode mode, const QRect& area, quint32
         },
         &reason);
     if (!started) {
-        complete(std::move(completionHandler), Error(KXErrorDomain, KXErrorMediaStartFailure,
-                                                     QStringLiteral("Sharing needs an X11 display: %1.").arg(reason)));
+        const QString text = ScreenCapture::usesPortal()
+                                 ? QStringLiteral("Sharing needs the desktop's screen-cast portal: %1.")
+                                 : QStringLiteral("Sharing needs an X11 display: %1.");
+        complete(std::move(completionHandler), Error(KXErrorDomain, KXErrorMediaStartFailure, text.arg(reason)));
         return;
     }
     m_capture = std::move(capture);
