@@ -20,24 +20,9 @@
 #include <utility>
 
 namespace {
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString ScreenCastInterface = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
-const QString SessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 // The pointer drawn into the pictures, else hidden (the portal's cursor modes).
 constexpr uint CursorHidden = 1;
 constexpr uint CursorEmbedded = 2;
-
-QString newToken() { return QStringLiteral("lorimel%1").arg(QRandomGenerator::global()->generate()); }
-
-// The portal names a request after the caller's unique bus name and the token it chose.
-QString requestPath(const QString& token) {
-    QString sender = QDBusConnection::sessionBus().baseService();
-    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
 
 QPoint pointFrom(const QVariant& value) {
     if (!value.canConvert<QDBusArgument>()) {
@@ -50,11 +35,6 @@ QPoint pointFrom(const QVariant& value) {
     argument >> x >> y;
     argument.endStructure();
     return {x, y};
-}
-
-QString failureText(uint response) {
-    return response == 1 ? QStringLiteral("cancelled")
-                         : QStringLiteral("the desktop portal refused to share the screen");
 }
 } // namespace
 
@@ -86,58 +66,12 @@ PortalScreenCast::PortalScreenCast(QObject* parent) : QObject(parent) {}
 
 PortalScreenCast::~PortalScreenCast() { close(); }
 
-bool PortalScreenCast::isAvailable(QString* reason) {
-    auto bus = QDBusConnection::sessionBus();
-    bool available = false;
-    if (bus.isConnected()) {
-        auto* names = bus.interface();
-        available = names->isServiceRegistered(PortalService).value() ||
-                    names->activatableServiceNames().value().contains(PortalService);
-    }
-    if (reason) {
-        *reason = available           ? QString()
-                  : bus.isConnected() ? QStringLiteral("the desktop has no screen-cast portal")
-                                      : QStringLiteral("there is no session bus to reach the desktop portal");
-    }
-    return available;
-}
+bool PortalScreenCast::isAvailable(QString* reason) { return Portal::isOnTheBus(reason); }
 
 void PortalScreenCast::request(const QString& method, const QList<QVariant>& leadingArguments, QVariantMap options,
                                Answer answer) {
-    const QString token = newToken();
-    options.insert(QStringLiteral("handle_token"), token);
-    auto* pending = new PortalRequest(std::move(answer), this);
-    m_requests.append(pending);
-    connect(pending, &QObject::destroyed, this, [this, pending] { m_requests.removeAll(pending); });
-    // Listening before asking: the answer may come before the call returns.
-    auto bus = QDBusConnection::sessionBus();
-    bus.connect(PortalService, requestPath(token), RequestInterface, QStringLiteral("Response"), pending,
-                SLOT(onResponse(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenCastInterface, method);
-    QList<QVariant> arguments = leadingArguments;
-    arguments.append(options);
-    call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    QPointer<PortalRequest> guard(pending);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, guard, token, method] {
-        watcher->deleteLater();
-        QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-        if (!guard) {
-            return;
-        }
-        if (reply.isError()) {
-            guard->drop();
-            guard->deleteLater();
-            fail(QStringLiteral("the desktop portal did not answer %1: %2").arg(method, reply.error().message()));
-            return;
-        }
-        // An older portal may name the request otherwise than the token says.
-        const QString path = reply.value().path();
-        if (path != requestPath(token)) {
-            QDBusConnection::sessionBus().connect(PortalService, path, RequestInterface, QStringLiteral("Response"),
-                                                  guard.data(), SLOT(onResponse(uint, QVariantMap)));
-        }
-    });
+    Portal::request(this, Portal::ScreenCastInterface, method, leadingArguments, std::move(options), std::move(answer),
+                    [this](const QString& error) { fail(error); });
 }
 
 void PortalScreenCast::start(uint sourceTypes, StartHandler handler) {
@@ -145,10 +79,10 @@ void PortalScreenCast::start(uint sourceTypes, StartHandler handler) {
     m_sourceTypes = sourceTypes;
     m_handler = std::move(handler);
     m_started = false;
-    request(QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), newToken()}},
+    request(QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), Portal::newToken()}},
             [this](uint response, const QVariantMap& results) {
                 if (response != 0) {
-                    fail(failureText(response));
+                    fail(Portal::failureText(response));
                     return;
                 }
                 m_session = results.value(QStringLiteral("session_handle")).toString();
@@ -156,14 +90,14 @@ void PortalScreenCast::start(uint sourceTypes, StartHandler handler) {
                     fail(QStringLiteral("the desktop portal opened no session"));
                     return;
                 }
-                QDBusConnection::sessionBus().connect(PortalService, m_session, SessionInterface,
+                QDBusConnection::sessionBus().connect(Portal::Service, m_session, Portal::SessionInterface,
                                                       QStringLiteral("Closed"), this,
                                                       SLOT(onSessionClosed(QVariantMap)));
                 // Which pointer modes the portal has decides whether the pointer is drawn.
-                QDBusMessage get = QDBusMessage::createMethodCall(PortalService, PortalPath,
+                QDBusMessage get = QDBusMessage::createMethodCall(Portal::Service, Portal::Path,
                                                                   QStringLiteral("org.freedesktop.DBus.Properties"),
                                                                   QStringLiteral("Get"));
-                get.setArguments({ScreenCastInterface, QStringLiteral("AvailableCursorModes")});
+                get.setArguments({Portal::ScreenCastInterface, QStringLiteral("AvailableCursorModes")});
                 auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
                 connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
                     watcher->deleteLater();
@@ -186,7 +120,7 @@ void PortalScreenCast::selectSources(uint cursorModes) {
     request(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(m_session))}, options,
             [this](uint response, const QVariantMap&) {
                 if (response != 0) {
-                    fail(failureText(response));
+                    fail(Portal::failureText(response));
                     return;
                 }
                 startSession();
@@ -197,7 +131,7 @@ void PortalScreenCast::startSession() {
     request(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
             [this](uint response, const QVariantMap& results) {
                 if (response != 0) {
-                    fail(failureText(response));
+                    fail(Portal::failureText(response));
                     return;
                 }
                 const auto streams = portalStreamsFromResults(results);
@@ -210,7 +144,7 @@ void PortalScreenCast::startSession() {
 }
 
 void PortalScreenCast::openPipeWireRemote(const QList<Stream>& streams) {
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenCastInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(Portal::Service, Portal::Path, Portal::ScreenCastInterface,
                                                        QStringLiteral("OpenPipeWireRemote"));
     call.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap()});
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
@@ -245,18 +179,14 @@ void PortalScreenCast::fail(const QString& error) {
 }
 
 void PortalScreenCast::close() {
-    for (QObject* pending : std::as_const(m_requests)) {
-        static_cast<PortalRequest*>(pending)->drop();
-        pending->deleteLater();
-    }
-    m_requests.clear();
+    Portal::dropRequests(this);
     m_handler = nullptr;
     if (!m_session.isEmpty()) {
         auto bus = QDBusConnection::sessionBus();
-        bus.disconnect(PortalService, m_session, SessionInterface, QStringLiteral("Closed"), this,
+        bus.disconnect(Portal::Service, m_session, Portal::SessionInterface, QStringLiteral("Closed"), this,
                        SLOT(onSessionClosed(QVariantMap)));
-        bus.asyncCall(
-            QDBusMessage::createMethodCall(PortalService, m_session, SessionInterface, QStringLiteral("Close")));
+        bus.asyncCall(QDBusMessage::createMethodCall(Portal::Service, m_session, Portal::SessionInterface,
+                                                     QStringLiteral("Close")));
         m_session.clear();
     }
     m_started = false;

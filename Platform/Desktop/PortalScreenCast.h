@@ -65,8 +65,6 @@ private:
     StartHandler m_handler;
     QString m_session;
     bool m_started = false;
-    // Requests answered but not yet returned, so that a close ends them.
-    QList<QObject*> m_requests;
 };
 
 // The streams of a portal's Start answer ("streams": a(ua{sv})); exposed for tests.

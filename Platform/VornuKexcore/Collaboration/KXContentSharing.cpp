@@ -280,6 +280,7 @@ void KXContentSharing::stopPresenting() {
     m_sharingFrame = QRect();
     m_controlGranted = false;
     m_remoteController.reset();
+    m_injector.reset();
 }
 
 void KXContentSharing::pauseWithCompletionHandler(KXCompletionHandler completionHandler) {
@@ -352,6 +353,7 @@ void KXContentSharing::endRemoteControlWithCompletionHandler(KXCompletionHandler
         m_controlGranted = false;
         m_remoteController.reset();
         m_localControls = false;
+        m_injector.reset();
         collaborationServer().recordAnswer(m_callId, QStringLiteral("end"));
     }
     complete(std::move(completionHandler), error);
@@ -378,6 +380,10 @@ void KXContentSharing::grantRemoteControlWithParticipant(const Participant& part
     collaborationServer().recordAnswer(m_callId, QStringLiteral("grant:") + participant->displayName());
     m_controlGranted = true;
     m_remoteController = participant;
+    // Made now: in a Wayland session the desktop asks the person to allow the input.
+    if (!m_injector) {
+        m_injector = std::make_unique<InputInjector>();
+    }
     notifyRemoteControl(
         [participant](KXContentSharingRemoteControlDelegate& delegate, const std::shared_ptr<KXContentSharing>& s) {
             delegate.contentSharingDidReceiveRemoteControlStart(s, participant);
@@ -509,6 +515,7 @@ void KXContentSharing::handleEvent(const SimulatedSharingEvent& event) {
         break;
     case Kind::RemoteControlEnded:
         m_controlGranted = false;
+        m_injector.reset();
         m_localControls = false;
         m_remoteController.reset();
         notifyRemoteControl(
