@@ -1,9 +1,13 @@
 #include "InputInjector.h"
 
+#include "PortalRemoteDesktop.h"
+#include "ScreenCapture.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 struct InputInjector::Connection {
     xcb_connection_t* connection = nullptr;
@@ -19,7 +23,33 @@ struct InputInjector::Connection {
     }
 };
 
+namespace {
+// Events kept while the person is asked, newest last.
+constexpr size_t WaitingEventsKept = 512;
+// The Linux input codes of the X buttons 1 (left), 2 (middle) and 3 (right).
+constexpr int ButtonCodes[] = {0x110, 0x112, 0x111};
+} // namespace
+
 InputInjector::InputInjector() : m_connection(std::make_unique<Connection>()) {
+    if (ScreenCapture::usesPortal()) {
+        if (!PortalRemoteDesktop::isAvailable()) {
+            m_portalRefused = true;
+            return;
+        }
+        m_portal = std::make_unique<PortalRemoteDesktop>();
+        m_portal->closed = [this] { m_portalRefused = true; };
+        m_portal->start([this](bool ready, const QString&) {
+            auto waiting = std::exchange(m_waiting, {});
+            if (!ready) {
+                m_portalRefused = true;
+                return;
+            }
+            for (const auto& event : waiting) {
+                event(*m_portal);
+            }
+        });
+        return;
+    }
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
         return;
@@ -46,9 +76,29 @@ InputInjector::InputInjector() : m_connection(std::make_unique<Connection>()) {
 
 InputInjector::~InputInjector() = default;
 
-bool InputInjector::isAvailable() const { return m_connection->connection && m_connection->xtest; }
+bool InputInjector::isAvailable() const {
+    if (m_portal || m_portalRefused) {
+        return m_portal && !m_portalRefused;
+    }
+    return m_connection->connection && m_connection->xtest;
+}
+
+void InputInjector::throughPortal(std::function<void(PortalRemoteDesktop&)> event) {
+    if (m_portal->isReady()) {
+        event(*m_portal);
+        return;
+    }
+    if (m_waiting.size() == WaitingEventsKept) {
+        m_waiting.erase(m_waiting.begin());
+    }
+    m_waiting.push_back(std::move(event));
+}
 
 bool InputInjector::movePointer(const QPoint& rootPosition) {
+    if (m_portal && isAvailable()) {
+        throughPortal([rootPosition](PortalRemoteDesktop& portal) { portal.movePointer(rootPosition); });
+        return true;
+    }
     if (!isAvailable()) {
         return false;
     }
@@ -59,6 +109,18 @@ bool InputInjector::movePointer(const QPoint& rootPosition) {
 }
 
 bool InputInjector::button(int button, bool pressed) {
+    if (m_portal && isAvailable() && button >= 1 && button <= 5) {
+        // The wheel's buttons are one step each, on press.
+        if (button >= 4) {
+            if (pressed) {
+                throughPortal([steps = button == 4 ? -1 : 1](PortalRemoteDesktop& portal) { portal.scroll(steps); });
+            }
+            return true;
+        }
+        throughPortal(
+            [code = ButtonCodes[button - 1], pressed](PortalRemoteDesktop& portal) { portal.button(code, pressed); });
+        return true;
+    }
     if (!isAvailable() || button < 1 || button > 5) {
         return false;
     }
@@ -69,6 +131,10 @@ bool InputInjector::button(int button, bool pressed) {
 }
 
 bool InputInjector::key(quint32 keysym, bool pressed) {
+    if (m_portal && isAvailable()) {
+        throughPortal([keysym, pressed](PortalRemoteDesktop& portal) { portal.key(keysym, pressed); });
+        return true;
+    }
     if (!isAvailable()) {
         return false;
     }

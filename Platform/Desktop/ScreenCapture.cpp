@@ -1,5 +1,11 @@
 #include "ScreenCapture.h"
 
+#include "PipeWireVideoStream.h"
+#include "PortalScreenCast.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -10,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,7 +122,12 @@ ScreenCapture::ScreenCapture() = default;
 
 ScreenCapture::~ScreenCapture() { stop(); }
 
+bool ScreenCapture::usesPortal() { return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
 bool ScreenCapture::isAvailable(QString* reason) {
+    if (usesPortal()) {
+        return PortalScreenCast::isAvailable(reason);
+    }
     // Asked by every capability check: the answer for a display is kept for a while
     // rather than opening a connection each time.
     static std::mutex lock;
@@ -141,6 +153,15 @@ bool ScreenCapture::isAvailable(QString* reason) {
 }
 
 QRect ScreenCapture::rootGeometry() {
+    if (usesPortal()) {
+        QRect desktop;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            for (QScreen* screen : QGuiApplication::screens()) {
+                desktop |= screen->geometry();
+            }
+        }
+        return desktop;
+    }
     Connection connection;
     if (!connection.open(nullptr)) {
         return {};
@@ -151,6 +172,20 @@ QRect ScreenCapture::rootGeometry() {
 bool ScreenCapture::start(const Target& target, double framesPerSecond, FrameHandler frames,
                           WindowStateHandler windowStates, QString* error) {
     stop();
+    if (usesPortal() && !target.window) {
+        if (!PortalScreenCast::isAvailable(error)) {
+            return false;
+        }
+        {
+            std::lock_guard lock(m_lock);
+            m_target = target;
+            m_frames = std::move(frames);
+            m_windowStates = std::move(windowStates);
+            m_statistics = {};
+        }
+        startThroughPortal(framesPerSecond);
+        return true;
+    }
     auto connection = std::make_shared<Connection>();
     if (!connection->open(error)) {
         return false;
@@ -169,20 +204,101 @@ bool ScreenCapture::start(const Target& target, double framesPerSecond, FrameHan
 }
 
 void ScreenCapture::setArea(const QRect& area) {
-    std::lock_guard lock(m_lock);
-    m_target.area = area;
+    {
+        std::lock_guard lock(m_lock);
+        m_target.area = area;
+    }
+    if (m_stream) {
+        m_stream->setCrop(portalCrop(), m_streamFrame.size());
+    }
 }
+
+void ScreenCapture::setPaused(bool paused) {
+    m_paused = paused;
+    if (m_stream) {
+        m_stream->setPaused(paused);
+    }
+}
+
+bool ScreenCapture::isRunning() const { return m_thread.joinable() || m_stream || (m_portal && m_portal->isOpen()); }
 
 void ScreenCapture::stop() {
     m_stop = true;
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    if (m_stream) {
+        m_stream->stop();
+        m_stream.reset();
+    }
+    if (m_portal) {
+        m_portal->close();
+        m_portal.reset();
+    }
 }
 
 ScreenCapture::Statistics ScreenCapture::statistics() const {
     std::lock_guard lock(m_lock);
-    return m_statistics;
+    Statistics statistics = m_statistics;
+    if (m_stream) {
+        const auto received = m_stream->statistics();
+        statistics.frames = received.frames;
+        statistics.dropped = received.dropped;
+        statistics.cpuSeconds = received.cpuSeconds;
+    }
+    return statistics;
+}
+
+// --- Through the desktop portal -----------------------------------------------------------
+
+QRect ScreenCapture::portalCrop() const {
+    std::lock_guard lock(m_lock);
+    // A display's whole area is the whole stream; a region is cut from it.
+    if (m_target.area.isEmpty() || m_streamFrame.isEmpty() || m_target.area.contains(m_streamFrame)) {
+        return {};
+    }
+    return m_target.area.translated(-m_streamFrame.topLeft());
+}
+
+void ScreenCapture::startThroughPortal(double framesPerSecond) {
+    m_portal = std::make_unique<PortalScreenCast>();
+    m_portal->closed = [this] { portalEnded(); };
+    m_portal->start(PortalScreenCast::Monitor,
+                    [this, framesPerSecond](int fd, const QList<PortalScreenCast::Stream>& streams, const QString&) {
+                        if (fd < 0 || streams.isEmpty()) {
+                            portalEnded();
+                            return;
+                        }
+                        const auto& chosen = streams.first();
+                        m_streamFrame = QRect(chosen.position, chosen.size);
+                        auto stream = std::make_unique<PipeWireVideoStream>();
+                        FrameHandler frames;
+                        {
+                            std::lock_guard lock(m_lock);
+                            frames = m_frames;
+                        }
+                        const bool started = stream->start(fd, chosen.nodeId, framesPerSecond, std::move(frames),
+                                                           [this](const QString&) { portalEnded(); });
+                        if (!started) {
+                            portalEnded();
+                            return;
+                        }
+                        stream->setPaused(m_paused);
+                        m_stream = std::move(stream);
+                        m_stream->setCrop(portalCrop(), m_streamFrame.size());
+                    });
+}
+
+void ScreenCapture::portalEnded() {
+    // Heard once: the owner stops the capture when it hears the display is gone.
+    WindowStateHandler handler;
+    {
+        std::lock_guard lock(m_lock);
+        handler = std::exchange(m_windowStates, nullptr);
+    }
+    if (handler) {
+        handler(WindowState::Gone);
+    }
 }
 
 void ScreenCapture::run(std::shared_ptr<Connection> c, double framesPerSecond) {

@@ -9,11 +9,18 @@
 #include <mutex>
 #include <thread>
 
+class PipeWireVideoStream;
+class PortalScreenCast;
+
 // Captures an area of the X11 display, or of one window, at a steady frame rate on a
 // thread of its own, through the MIT shared-memory extension where the server has it
-// (a plain image request otherwise). Frames are handed over on the capture thread as
+// (a plain image request otherwise). In a Wayland session a display or a region of it
+// comes through the desktop portal instead: the portal asks the person which screen to
+// share and its PipeWire stream brings the pictures (a window of an X11 program still
+// comes from its XWayland display). Frames are handed over on the capture thread as
 // they lie in the capture buffer (32 bits a pixel, blue first); the pointer is valid
-// only during the call. Nothing here touches the main thread.
+// only during the call. Start and stop are called on the main thread; the portal's
+// answers arrive there.
 class ScreenCapture {
 public:
     struct Target {
@@ -41,26 +48,36 @@ public:
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
-    // Whether an X11 display can be captured; when not, why (for the user).
+    // Whether the screen can be captured (an X11 display, or in a Wayland session the
+    // desktop's screen-cast portal); when not, why (for the user).
     static bool isAvailable(QString* reason = nullptr);
-    // The root window's size, or empty without a display.
+    // Whether displays come through the desktop portal: a Wayland session, where the
+    // X11 display, if any, holds only the X11 programs.
+    static bool usesPortal();
+    // The root window's size (in a Wayland session, the desktop's), or empty without
+    // a display.
     static QRect rootGeometry();
 
     // Starts the capture thread; false (with the reason) when the display cannot be
-    // opened. A running capture is stopped first.
+    // opened. A running capture is stopped first. Through the portal it answers true
+    // at once; when the person declines or the portal fails, and when the portal's
+    // session ends, the window-state handler hears Gone.
     bool start(const Target& target, double framesPerSecond, FrameHandler frames, WindowStateHandler windowStates,
                QString* error = nullptr);
     // The next frames come from this rectangle (a region that moved).
     void setArea(const QRect& area);
-    void setPaused(bool paused) { m_paused = paused; }
+    void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
-    bool isRunning() const { return m_thread.joinable(); }
+    bool isRunning() const;
     void stop();
     Statistics statistics() const;
 
 private:
     struct Connection;
     void run(std::shared_ptr<Connection> connection, double framesPerSecond);
+    void startThroughPortal(double framesPerSecond);
+    void portalEnded();
+    QRect portalCrop() const;
 
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
@@ -70,4 +87,8 @@ private:
     FrameHandler m_frames;
     WindowStateHandler m_windowStates;
     Statistics m_statistics;
+    std::unique_ptr<PortalScreenCast> m_portal;
+    std::unique_ptr<PipeWireVideoStream> m_stream;
+    // Where the portal's stream lies on the desktop, in logical pixels.
+    QRect m_streamFrame;
 };

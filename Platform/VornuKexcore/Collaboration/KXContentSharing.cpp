@@ -123,7 +123,9 @@ QList<std::shared_ptr<KXSharingApplicationWindow>> KXContentSharing::availableAp
 
 QImage KXContentSharing::thumbnailOfDisplay(int displayId, const QSize& size) const {
     const auto display = availableDisplays().value(displayId);
-    if (!display) {
+    // Through the desktop portal every picture of a screen is asked of the person, so
+    // a menu's thumbnails are not taken there.
+    if (!display || ScreenCapture::usesPortal()) {
         return {};
     }
     ScreenCapture capture;
@@ -214,8 +216,10 @@ void KXContentSharing::startCapture(CaptureMode mode, const QRect& area, quint32
         },
         &reason);
     if (!started) {
-        complete(std::move(completionHandler), Error(KXErrorDomain, KXErrorMediaStartFailure,
-                                                     QStringLiteral("Sharing needs an X11 display: %1.").arg(reason)));
+        const QString text = ScreenCapture::usesPortal()
+                                 ? QStringLiteral("Sharing needs the desktop's screen-cast portal: %1.")
+                                 : QStringLiteral("Sharing needs an X11 display: %1.");
+        complete(std::move(completionHandler), Error(KXErrorDomain, KXErrorMediaStartFailure, text.arg(reason)));
         return;
     }
     m_capture = std::move(capture);
@@ -276,6 +280,7 @@ void KXContentSharing::stopPresenting() {
     m_sharingFrame = QRect();
     m_controlGranted = false;
     m_remoteController.reset();
+    m_injector.reset();
 }
 
 void KXContentSharing::pauseWithCompletionHandler(KXCompletionHandler completionHandler) {
@@ -348,6 +353,7 @@ void KXContentSharing::endRemoteControlWithCompletionHandler(KXCompletionHandler
         m_controlGranted = false;
         m_remoteController.reset();
         m_localControls = false;
+        m_injector.reset();
         collaborationServer().recordAnswer(m_callId, QStringLiteral("end"));
     }
     complete(std::move(completionHandler), error);
@@ -374,6 +380,10 @@ void KXContentSharing::grantRemoteControlWithParticipant(const Participant& part
     collaborationServer().recordAnswer(m_callId, QStringLiteral("grant:") + participant->displayName());
     m_controlGranted = true;
     m_remoteController = participant;
+    // Made now: in a Wayland session the desktop asks the person to allow the input.
+    if (!m_injector) {
+        m_injector = std::make_unique<InputInjector>();
+    }
     notifyRemoteControl(
         [participant](KXContentSharingRemoteControlDelegate& delegate, const std::shared_ptr<KXContentSharing>& s) {
             delegate.contentSharingDidReceiveRemoteControlStart(s, participant);
@@ -505,6 +515,7 @@ void KXContentSharing::handleEvent(const SimulatedSharingEvent& event) {
         break;
     case Kind::RemoteControlEnded:
         m_controlGranted = false;
+        m_injector.reset();
         m_localControls = false;
         m_remoteController.reset();
         notifyRemoteControl(

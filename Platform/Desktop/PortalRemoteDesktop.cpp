@@ -1,0 +1,144 @@
+#include "PortalRemoteDesktop.h"
+
+#include "PortalRequest.h"
+#include "PortalScreenCast.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
+#include <utility>
+
+PortalRemoteDesktop::PortalRemoteDesktop(QObject* parent) : QObject(parent) {}
+
+PortalRemoteDesktop::~PortalRemoteDesktop() { close(); }
+
+bool PortalRemoteDesktop::isAvailable(QString* reason) { return Portal::isOnTheBus(reason); }
+
+void PortalRemoteDesktop::start(ReadyHandler ready) {
+    close();
+    m_readyHandler = std::move(ready);
+    auto failed = [this](const QString& error) { fail(error); };
+    Portal::request(
+        this, Portal::RemoteDesktopInterface, QStringLiteral("CreateSession"), {},
+        {{QStringLiteral("session_handle_token"), Portal::newToken()}},
+        [this, failed](uint response, const QVariantMap& results) {
+            if (response != 0) {
+                fail(Portal::failureText(response));
+                return;
+            }
+            m_session = results.value(QStringLiteral("session_handle")).toString();
+            if (m_session.isEmpty()) {
+                fail(QStringLiteral("the desktop portal opened no session"));
+                return;
+            }
+            QDBusConnection::sessionBus().connect(Portal::Service, m_session, Portal::SessionInterface,
+                                                  QStringLiteral("Closed"), this, SLOT(onSessionClosed(QVariantMap)));
+            const QVariant session = QVariant::fromValue(QDBusObjectPath(m_session));
+            Portal::request(
+                this, Portal::RemoteDesktopInterface, QStringLiteral("SelectDevices"), {session},
+                {{QStringLiteral("types"), uint(Keyboard | Pointer)}},
+                [this, session, failed](uint response, const QVariantMap&) {
+                    if (response != 0) {
+                        fail(Portal::failureText(response));
+                        return;
+                    }
+                    // The screen the pointer moves on, so that positions are absolute.
+                    Portal::request(
+                        this, Portal::ScreenCastInterface, QStringLiteral("SelectSources"), {session},
+                        {{QStringLiteral("types"), uint(PortalScreenCast::Monitor)},
+                         {QStringLiteral("multiple"), false}},
+                        [this, session, failed](uint response, const QVariantMap&) {
+                            if (response != 0) {
+                                fail(Portal::failureText(response));
+                                return;
+                            }
+                            Portal::request(
+                                this, Portal::RemoteDesktopInterface, QStringLiteral("Start"), {session, QString()}, {},
+                                [this](uint response, const QVariantMap& results) {
+                                    if (response != 0) {
+                                        fail(Portal::failureText(response));
+                                        return;
+                                    }
+                                    const auto streams = portalStreamsFromResults(results);
+                                    if (streams.isEmpty()) {
+                                        fail(QStringLiteral("no screen was chosen to control"));
+                                        return;
+                                    }
+                                    m_stream = streams.first().nodeId;
+                                    m_streamPosition = streams.first().position;
+                                    m_ready = true;
+                                    if (auto handler = std::exchange(m_readyHandler, nullptr)) {
+                                        handler(true, QString());
+                                    }
+                                },
+                                failed);
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
+}
+
+void PortalRemoteDesktop::fail(const QString& error) {
+    auto handler = std::exchange(m_readyHandler, nullptr);
+    close();
+    if (handler) {
+        handler(false, error);
+    }
+}
+
+void PortalRemoteDesktop::close() {
+    Portal::dropRequests(this);
+    m_readyHandler = nullptr;
+    if (!m_session.isEmpty()) {
+        auto bus = QDBusConnection::sessionBus();
+        bus.disconnect(Portal::Service, m_session, Portal::SessionInterface, QStringLiteral("Closed"), this,
+                       SLOT(onSessionClosed(QVariantMap)));
+        bus.asyncCall(QDBusMessage::createMethodCall(Portal::Service, m_session, Portal::SessionInterface,
+                                                     QStringLiteral("Close")));
+        m_session.clear();
+    }
+    m_ready = false;
+}
+
+void PortalRemoteDesktop::onSessionClosed(const QVariantMap&) {
+    const bool ready = m_ready;
+    m_session.clear();
+    m_ready = false;
+    if (ready && closed) {
+        closed();
+    } else if (!ready) {
+        fail(QStringLiteral("the desktop portal closed the session"));
+    }
+}
+
+void PortalRemoteDesktop::notify(const QString& method, const QList<QVariant>& arguments) {
+    if (!m_ready) {
+        return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Portal::Service, Portal::Path, Portal::RemoteDesktopInterface, method);
+    QList<QVariant> all{QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap()};
+    all.append(arguments);
+    call.setArguments(all);
+    // The events are sent in order on the one connection; none is answered.
+    call.setAutoStartService(false);
+    QDBusConnection::sessionBus().asyncCall(call);
+}
+
+void PortalRemoteDesktop::movePointer(const QPoint& desktopPosition) {
+    const QPoint onStream = desktopPosition - m_streamPosition;
+    notify(QStringLiteral("NotifyPointerMotionAbsolute"), {m_stream, double(onStream.x()), double(onStream.y())});
+}
+
+void PortalRemoteDesktop::button(int code, bool pressed) {
+    notify(QStringLiteral("NotifyPointerButton"), {code, uint(pressed ? 1 : 0)});
+}
+
+void PortalRemoteDesktop::scroll(int steps) { notify(QStringLiteral("NotifyPointerAxisDiscrete"), {uint(0), steps}); }
+
+void PortalRemoteDesktop::key(quint32 keysym, bool pressed) {
+    notify(QStringLiteral("NotifyKeyboardKeysym"), {int(keysym), uint(pressed ? 1 : 0)});
+}
