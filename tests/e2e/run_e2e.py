@@ -22,6 +22,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, StepFailed  # noqa: E402
+import road_kept  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
@@ -281,8 +282,7 @@ def send_and_see_the_answer(d, window, text):
     messages = d.wait_for("the conversation's messages", role="list", name="Messages", within=window)
     d.wait_for("the sent message in the conversation", role="list item", contains=text, within=messages,
                seconds=10)
-    d.wait_for("Bob's answer in the conversation", role="list item", contains="Re: " + text, within=messages,
-               seconds=20)
+    road_kept.see_a_colleagues_answer(d, messages)
 
 
 def close_conversation_window(d, window):
@@ -473,6 +473,7 @@ def main():
         find_carol(d)
         new_conversation(d)
         join_a_meeting(d)
+        road_kept.add_what_is_kept(d, driver, search_field, type_keys, focus_row)
         emoji_animation = change_a_setting(d)
         quit_program(d, desktop)
 
@@ -484,6 +485,7 @@ def main():
         d.step = "the dashboard's meetings reached with the keyboard"
         focus_row(d, "Calendar", "Weekly planning")
         setting_kept(d, emoji_animation)
+        road_kept.find_what_was_kept(d, driver, MESSAGE)
         sign_out(d)
         quit_signed_out(d, desktop)
         no_empty_screens(d, desktop)

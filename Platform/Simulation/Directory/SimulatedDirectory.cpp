@@ -336,8 +336,8 @@ QString SimulatedDirectory::storePersonalContact(const QString& userAddress, Sim
     if (contact.contactId.isEmpty()) {
         contact.contactId = QStringLiteral("server-%1").arg(m_nextContactId++);
     }
-    const auto existing = std::find_if(list.begin(), list.end(),
-                                       [&](const SimulatedPersonalContact& c) { return c.contactId == contact.contactId; });
+    const auto existing = std::find_if(
+        list.begin(), list.end(), [&](const SimulatedPersonalContact& c) { return c.contactId == contact.contactId; });
     if (existing != list.end()) {
         *existing = contact;
     } else {

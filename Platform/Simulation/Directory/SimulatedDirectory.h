@@ -91,9 +91,7 @@ public:
     void keepPersonalContactsIn(const QString& path);
     QList<SimulatedPersonalContact> personalContacts(const QString& userAddress) const;
     // Whether the user has had a list here, even one emptied since.
-    bool hasPersonalContactList(const QString& userAddress) const {
-        return m_personal.contains(userAddress.toLower());
-    }
+    bool hasPersonalContactList(const QString& userAddress) const { return m_personal.contains(userAddress.toLower()); }
     // Adds or replaces (by contactId; a new id is made when it is empty); returns the id.
     QString storePersonalContact(const QString& userAddress, SimulatedPersonalContact contact);
     bool removePersonalContact(const QString& userAddress, const QString& contactId);

@@ -86,15 +86,16 @@ void SimulatedPresenceServer::savePublished() const {
                          {QStringLiteral("blocked"), watcherArray(state.blocked)}};
         if (state.published) {
             const SimulatedPresence& p = state.presence;
-            user.insert(QStringLiteral("presence"),
-                        QJsonObject{{QStringLiteral("manualState"), p.manualState},
-                                    {QStringLiteral("overallState"), p.overallState},
-                                    {QStringLiteral("calendarState"), p.calendarState},
-                                    {QStringLiteral("calendarEndDate"),
-                                     p.calendarEndDate.isValid() ? QJsonValue(double(p.calendarEndDate.toMSecsSinceEpoch()))
-                                                                 : QJsonValue()},
-                                    {QStringLiteral("note"), p.note},
-                                    {QStringLiteral("locationMode"), p.locationMode}});
+            user.insert(
+                QStringLiteral("presence"),
+                QJsonObject{{QStringLiteral("manualState"), p.manualState},
+                            {QStringLiteral("overallState"), p.overallState},
+                            {QStringLiteral("calendarState"), p.calendarState},
+                            {QStringLiteral("calendarEndDate"),
+                             p.calendarEndDate.isValid() ? QJsonValue(double(p.calendarEndDate.toMSecsSinceEpoch()))
+                                                         : QJsonValue()},
+                            {QStringLiteral("note"), p.note},
+                            {QStringLiteral("locationMode"), p.locationMode}});
         }
         users.insert(it.key(), user);
     }

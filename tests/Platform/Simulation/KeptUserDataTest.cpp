@@ -131,10 +131,12 @@ TEST(KeptUserData, EachChangeIsOnDiskWhenItIsAnsweredAndANewDeploymentOnTheFolde
 
     // New identifiers do not repeat the kept ones.
     QString conversation;
-    ASSERT_EQ(keptMessaging().createConversation(keptAlice, {QStringLiteral("carol@demo.lorimel.test")}, {}, 0, &conversation),
+    ASSERT_EQ(keptMessaging().createConversation(keptAlice, {QStringLiteral("carol@demo.lorimel.test")}, {}, 0,
+                                                 &conversation),
               0);
     EXPECT_NE(conversation, keptMessaging().conversationsOf(keptAlice).at(0).conversationId);
-    EXPECT_NE(keptDirectory().storePersonalContact(keptAlice, keptDana()), keptDirectory().personalContacts(keptAlice).at(0).contactId);
+    EXPECT_NE(keptDirectory().storePersonalContact(keptAlice, keptDana()),
+              keptDirectory().personalContacts(keptAlice).at(0).contactId);
 }
 
 TEST(KeptUserData, RemovalsReadAndAnswersToWatchersAreKeptToo) {
@@ -197,7 +199,8 @@ TEST(KeptUserData, TheDemosEarlierDaysAreAddedOnceAndWhatTheUserChangedStays) {
     deployment.registerDemoRun();
     EXPECT_TRUE(keptDirectory().personalContacts(keptAliceLine).isEmpty()) << "not seeded again";
     EXPECT_TRUE(keptMessaging().conversationsOf(keptAliceLine).isEmpty()) << "not seeded again";
-    EXPECT_TRUE(QFile::exists(QDir(SimulatedDeployment::defaultUserDataFolder()).filePath(QStringLiteral("Messaging.json"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(SimulatedDeployment::defaultUserDataFolder()).filePath(QStringLiteral("Messaging.json"))));
     deployment.endDemoRun();
 }
 
