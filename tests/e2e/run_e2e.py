@@ -5,9 +5,11 @@ its tabs, the user popup opened and closed, the demo's earlier conversations and
 with the keyboard), a call from the dial bar held, resumed and ended from the call
 stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
-details opened, one of today's meetings joined from the calendar, every category of
-the settings window opened, a setting changed, and quitting; then a second start that signs in by itself, still has
-the setting, reaches the dashboard's meetings with the keyboard, signs out and quits by
+details opened, one of today's meetings joined from the calendar, a contact added, Carol
+starred and a presence note set, every category of
+the settings window opened, a setting changed, and quitting; then a second start that signs in by itself,
+reaches the dashboard's meetings with the keyboard, still has the setting, the contact,
+the favourite, the message to Bob with his answer and the note, signs out and quits by
 closing the signed-out window.
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an

@@ -14,7 +14,7 @@ namespace {
 const QString stateFileClassName = QStringLiteral("SimulatedStateFile");
 }
 
-std::optional<QJsonObject> SimulatedStateFile::read() const {
+std::optional<QJsonObject> SimulatedStateFile::read() {
     if (m_path.isEmpty()) {
         return std::nullopt;
     }
@@ -23,7 +23,9 @@ std::optional<QJsonObject> SimulatedStateFile::read() const {
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        VQX3Log::error("[%@] Cannot read %@: %@", stateFileClassName, m_path, file.errorString());
+        VQX3Log::error("[%@] Cannot read %@: %@; it is left as it is and not written", stateFileClassName, m_path,
+                       file.errorString());
+        m_path.clear();
         return std::nullopt;
     }
     QJsonParseError parseError;
@@ -39,7 +41,9 @@ std::optional<QJsonObject> SimulatedStateFile::read() const {
     if (QFile::rename(m_path, aside)) {
         VQX3Log::error("[%@] %@ is damaged (%@); moved aside to %@", stateFileClassName, m_path, reason, aside);
     } else {
-        VQX3Log::error("[%@] %@ is damaged (%@) and cannot be moved aside", stateFileClassName, m_path, reason);
+        VQX3Log::error("[%@] %@ is damaged (%@) and cannot be moved aside; it is left as it is and not written",
+                       stateFileClassName, m_path, reason);
+        m_path.clear();
     }
     return std::nullopt;
 }

@@ -20,8 +20,10 @@ public:
 
     // The document the file holds, or nothing when there is no file yet. A file that
     // is not a JSON object is moved aside (under "<name>.damaged-<time>") and logged,
-    // so that the store starts afresh and the damaged data stays for a look.
-    std::optional<QJsonObject> read() const;
+    // so that the store starts afresh and the damaged data stays for a look. A file
+    // that cannot be read, or a damaged one that cannot be moved aside, is left as it
+    // is and no longer written: the store keeps its data in memory only.
+    std::optional<QJsonObject> read();
     // Writes the document (making the folder when needed); false, logged, when it
     // cannot be written. Nothing happens without a path.
     bool write(const QJsonObject& document) const;
