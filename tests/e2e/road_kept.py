@@ -67,15 +67,14 @@ def add_a_contact(d, driver):
 
 
 def star_a_colleague(d, driver, search, type_keys, focus_row):
-    d.step = f"{FAVORITE} starred from her details"
+    d.step = f"{FAVORITE} starred from her row"
     _open_contacts(d, driver)
     type_keys(d, search(d), FAVORITE.split()[0])
     d.wait_for(f"{FAVORITE} in the search results", role="list item", contains=FAVORITE, seconds=20)
-    focus_row(d, "Contacts", FAVORITE)
-    d.key(driver.KEY_RETURN)
-    details = d.wait_for(f"{FAVORITE}'s details", role="filler", name="Contact details", seconds=10)
-    d.press(d.wait_for("the details' favourite button", role="push button", name="Add as a Favorite",
-                       within=details, seconds=10))
+    row = focus_row(d, "Contacts", FAVORITE)
+    # The row under the focus shows its quick buttons, the favourite one among them.
+    d.press(d.wait_for("the row's favourite button", role="push button", name="Add to Favorites", within=row,
+                       seconds=10))
     d.step = f"{FAVORITE} among the favourites"
     expect_favorite(d, driver)
 
