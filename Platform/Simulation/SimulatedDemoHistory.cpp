@@ -22,7 +22,7 @@ void addCalls(SimulatedCallLogServer& history, const QString& sipAddress, const 
 }
 
 void addConversations(SimulatedMessagingServer& messaging, const QString& address, const QString& domain) {
-    if (!messaging.conversationsOf(address).isEmpty()) {
+    if (messaging.hasHadConversations(address)) {
         return;
     }
     const QString me = address.toLower();

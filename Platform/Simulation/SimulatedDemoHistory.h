@@ -14,7 +14,7 @@ namespace SimulatedDemoHistory {
 // The user's calls on the server's history (by the user's line), dated back from now.
 void addCalls(SimulatedCallLogServer& history, const QString& sipAddress, const QDateTime& now);
 // The user's conversations (by the line, which is the user's messaging address too),
-// unless the user has some.
+// unless the user has ever had some.
 void addConversations(SimulatedMessagingServer& messaging, const QString& address, const QString& domain);
 
 } // namespace SimulatedDemoHistory

@@ -22,6 +22,8 @@
 #include "Platform/Foundation/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 SimulatedDeployment& SimulatedDeployment::shared() {
     static SimulatedDeployment deployment;
@@ -116,12 +118,15 @@ void SimulatedDeployment::addDemoParties() {
                 user, {{QStringLiteral("bob@") + account.domain, QStringLiteral("Bob Brennan")},
                        {QStringLiteral("carol@") + account.domain, QStringLiteral("Carol Castillo")},
                        {QStringLiteral("dmitri@") + account.domain, QStringLiteral("Dmitri Dvorak")}});
+            // The colleagues answer the user's messages.
+            store<SimulatedMessagingServer>().setAutoReply(QStringLiteral("carol@") + account.domain, true);
             // The calls and conversations of the user's earlier days.
             SimulatedDemoHistory::addCalls(store<SimulatedCallLogServer>(), user, Clock::current().now());
             SimulatedDemoHistory::addConversations(store<SimulatedMessagingServer>(), user, account.domain);
-            // Those colleagues are in the user's contact list, Bob among the favourites.
+            // Those colleagues are in the user's contact list, Bob among the favourites; once,
+            // so that what the user then changes stays as it is.
             auto& directory = store<SimulatedDirectory>();
-            if (directory.personalContacts(user).isEmpty()) {
+            if (!directory.hasPersonalContactList(user)) {
                 for (const char* uid : {"bob", "carol", "dmitri"}) {
                     SimulatedPersonalContact colleague;
                     colleague.person = directory.search(QLatin1String(uid), SimulatedDirectoryMatch::Handle).value(0);
@@ -138,8 +143,21 @@ void SimulatedDeployment::addDemoParties() {
     }
 }
 
+void SimulatedDeployment::keepUserDataIn(const QString& folder) {
+    const QDir dir(folder);
+    store<SimulatedDirectory>().keepPersonalContactsIn(dir.filePath(QStringLiteral("Contacts.json")));
+    store<SimulatedMessagingServer>().keepConversationsIn(dir.filePath(QStringLiteral("Messaging.json")));
+    store<SimulatedPresenceServer>().keepPublishedIn(dir.filePath(QStringLiteral("Presence.json")));
+}
+
+QString SimulatedDeployment::defaultUserDataFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("DemoDeployment"));
+}
+
 void SimulatedDeployment::registerDemoRun() {
     m_demoRun = true;
+    keepUserDataIn(defaultUserDataFolder());
     registerSipAccounts();
     addDemoParties();
 }

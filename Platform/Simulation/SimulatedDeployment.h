@@ -37,6 +37,16 @@ public:
     // the application exists); null when it cannot listen.
     SimulatedCalendarServer* calendarServer();
 
+    // Keeps what the users add and change on the deployment (their contact lists with
+    // the favorites, their conversations and messages, the presence they choose) in
+    // files of the folder from now on, as the servers keep their databases, and takes
+    // up what an earlier run kept there. Each store takes its file again after a reset
+    // of the shared instances only when this is called again.
+    void keepUserDataIn(const QString& folder);
+    // The data folder's part kept for the deployment: "DemoDeployment" in the
+    // application's data folder.
+    static QString defaultUserDataFolder();
+
     // Registers every provisioned SIP account (with its user's display name) with the
     // call server; accounts it already has stay as they are.
     void registerSipAccounts();
@@ -45,7 +55,9 @@ public:
 
     // --- The demo run ------------------------------------------------------------
     // Marks this process as a demo run: the client library signs the demo user in
-    // against the demo deployment without asking for the sign-in steps.
+    // against the demo deployment without asking for the sign-in steps. The deployment
+    // keeps its users' data in the default folder, and the demo's earlier days are
+    // added to it once.
     void registerDemoRun();
     bool isDemoRun() const { return m_demoRun; }
     void endDemoRun() { m_demoRun = false; }

@@ -5,9 +5,11 @@ its tabs, the user popup opened and closed, the demo's earlier conversations and
 with the keyboard), a call from the dial bar held, resumed and ended from the call
 stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
-details opened, one of today's meetings joined from the calendar, every category of
-the settings window opened, a setting changed, and quitting; then a second start that signs in by itself, still has
-the setting, reaches the dashboard's meetings with the keyboard, signs out and quits by
+details opened, one of today's meetings joined from the calendar, a contact added, Carol
+starred and a presence note set, every category of
+the settings window opened, a setting changed, and quitting; then a second start that signs in by itself,
+reaches the dashboard's meetings with the keyboard, still has the setting, the contact,
+the favourite, the message to Bob with his answer and the note, signs out and quits by
 closing the signed-out window.
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
@@ -22,6 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, StepFailed  # noqa: E402
+import road_kept  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
@@ -281,8 +284,7 @@ def send_and_see_the_answer(d, window, text):
     messages = d.wait_for("the conversation's messages", role="list", name="Messages", within=window)
     d.wait_for("the sent message in the conversation", role="list item", contains=text, within=messages,
                seconds=10)
-    d.wait_for("Bob's answer in the conversation", role="list item", contains="Re: " + text, within=messages,
-               seconds=20)
+    road_kept.see_a_colleagues_answer(d, messages)
 
 
 def close_conversation_window(d, window):
@@ -473,6 +475,7 @@ def main():
         find_carol(d)
         new_conversation(d)
         join_a_meeting(d)
+        road_kept.add_what_is_kept(d, driver, search_field, type_keys, focus_row)
         emoji_animation = change_a_setting(d)
         quit_program(d, desktop)
 
@@ -484,6 +487,7 @@ def main():
         d.step = "the dashboard's meetings reached with the keyboard"
         focus_row(d, "Calendar", "Weekly planning")
         setting_kept(d, emoji_animation)
+        road_kept.find_what_was_kept(d, driver, MESSAGE)
         sign_out(d)
         quit_signed_out(d, desktop)
         no_empty_screens(d, desktop)

@@ -2,7 +2,11 @@
 
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +37,76 @@ bool simulatedDirectoryNumberMatches(const SimulatedDirectoryPerson& person, con
 
 bool simulatedDirectoryHandleMatches(const SimulatedDirectoryPerson& person, const QString& text) {
     return person.email.compare(text, Qt::CaseInsensitive) == 0 || person.uid.compare(text, Qt::CaseInsensitive) == 0;
+}
+
+QJsonArray simulatedDirectoryTexts(const QStringList& texts) { return QJsonArray::fromStringList(texts); }
+
+QStringList simulatedDirectoryTexts(const QJsonValue& value) {
+    QStringList texts;
+    for (const QJsonValue& text : value.toArray()) {
+        texts.append(text.toString());
+    }
+    return texts;
+}
+
+QJsonObject simulatedDirectoryPersonalObject(const SimulatedPersonalContact& contact) {
+    const SimulatedDirectoryPerson& p = contact.person;
+    QJsonObject object{
+        {QStringLiteral("contactId"), contact.contactId},
+        {QStringLiteral("favorite"), contact.favorite},
+        {QStringLiteral("uid"), p.uid},
+        {QStringLiteral("firstName"), p.firstName},
+        {QStringLiteral("lastName"), p.lastName},
+        {QStringLiteral("displayName"), p.displayName},
+        {QStringLiteral("email"), p.email},
+        {QStringLiteral("lineAddress"), p.lineAddress},
+        {QStringLiteral("workPhone"), p.workPhone},
+        {QStringLiteral("mobilePhone"), p.mobilePhone},
+        {QStringLiteral("department"), p.department},
+        {QStringLiteral("location"), p.location},
+        {QStringLiteral("title"), p.title},
+        {QStringLiteral("hasPicture"), p.hasPicture},
+        {QStringLiteral("picture"), QString::fromLatin1(p.picture.toBase64())},
+        {QStringLiteral("custom1"), simulatedDirectoryTexts(p.custom1)},
+        {QStringLiteral("custom2"), simulatedDirectoryTexts(p.custom2)},
+        {QStringLiteral("custom3"), simulatedDirectoryTexts(p.custom3)},
+        {QStringLiteral("isVIP"), p.isVIP},
+        {QStringLiteral("videoCapable"), p.videoCapable},
+    };
+    if (contact.rank) {
+        object.insert(QStringLiteral("rank"), *contact.rank);
+    }
+    return object;
+}
+
+SimulatedPersonalContact simulatedDirectoryPersonalContact(const QJsonObject& object) {
+    SimulatedPersonalContact contact;
+    contact.contactId = object.value(QStringLiteral("contactId")).toString();
+    contact.favorite = object.value(QStringLiteral("favorite")).toBool();
+    if (object.value(QStringLiteral("rank")).isDouble()) {
+        contact.rank = object.value(QStringLiteral("rank")).toDouble();
+    }
+    SimulatedDirectoryPerson& p = contact.person;
+    const auto text = [&](const char* key) { return object.value(QLatin1String(key)).toString(); };
+    p.uid = text("uid");
+    p.firstName = text("firstName");
+    p.lastName = text("lastName");
+    p.displayName = text("displayName");
+    p.email = text("email");
+    p.lineAddress = text("lineAddress");
+    p.workPhone = text("workPhone");
+    p.mobilePhone = text("mobilePhone");
+    p.department = text("department");
+    p.location = text("location");
+    p.title = text("title");
+    p.hasPicture = object.value(QStringLiteral("hasPicture")).toBool();
+    p.picture = QByteArray::fromBase64(text("picture").toLatin1());
+    p.custom1 = simulatedDirectoryTexts(object.value(QStringLiteral("custom1")));
+    p.custom2 = simulatedDirectoryTexts(object.value(QStringLiteral("custom2")));
+    p.custom3 = simulatedDirectoryTexts(object.value(QStringLiteral("custom3")));
+    p.isVIP = object.value(QStringLiteral("isVIP")).toBool();
+    p.videoCapable = object.value(QStringLiteral("videoCapable")).toBool();
+    return contact;
 }
 
 } // namespace
@@ -219,6 +293,40 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::searchFields(const QString& 
     return found;
 }
 
+void SimulatedDirectory::keepPersonalContactsIn(const QString& path) {
+    m_personalFile = SimulatedStateFile(path);
+    const auto document = m_personalFile.read();
+    if (!document) {
+        savePersonalContacts();
+        return;
+    }
+    m_personal.clear();
+    const QJsonObject lists = document->value(QStringLiteral("lists")).toObject();
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        QList<SimulatedPersonalContact> list;
+        for (const QJsonValue& contact : it.value().toArray()) {
+            list.append(simulatedDirectoryPersonalContact(contact.toObject()));
+        }
+        m_personal.insert(it.key().toLower(), list);
+    }
+    m_nextContactId = std::max(m_nextContactId, document->value(QStringLiteral("nextContactId")).toInt(1));
+}
+
+void SimulatedDirectory::savePersonalContacts() const {
+    if (!m_personalFile.isKept()) {
+        return;
+    }
+    QJsonObject lists;
+    for (auto it = m_personal.begin(); it != m_personal.end(); ++it) {
+        QJsonArray list;
+        for (const SimulatedPersonalContact& contact : it.value()) {
+            list.append(simulatedDirectoryPersonalObject(contact));
+        }
+        lists.insert(it.key(), list);
+    }
+    m_personalFile.write({{QStringLiteral("lists"), lists}, {QStringLiteral("nextContactId"), m_nextContactId}});
+}
+
 QList<SimulatedPersonalContact> SimulatedDirectory::personalContacts(const QString& userAddress) const {
     return m_personal.value(userAddress.toLower());
 }
@@ -228,17 +336,22 @@ QString SimulatedDirectory::storePersonalContact(const QString& userAddress, Sim
     if (contact.contactId.isEmpty()) {
         contact.contactId = QStringLiteral("server-%1").arg(m_nextContactId++);
     }
-    for (auto& existing : list) {
-        if (existing.contactId == contact.contactId) {
-            existing = contact;
-            return contact.contactId;
-        }
+    const auto existing = std::find_if(
+        list.begin(), list.end(), [&](const SimulatedPersonalContact& c) { return c.contactId == contact.contactId; });
+    if (existing != list.end()) {
+        *existing = contact;
+    } else {
+        list.append(contact);
     }
-    list.append(contact);
+    savePersonalContacts();
     return contact.contactId;
 }
 
 bool SimulatedDirectory::removePersonalContact(const QString& userAddress, const QString& contactId) {
     auto& list = m_personal[userAddress.toLower()];
-    return list.removeIf([&](const SimulatedPersonalContact& c) { return c.contactId == contactId; }) > 0;
+    const bool removed = list.removeIf([&](const SimulatedPersonalContact& c) { return c.contactId == contactId; }) > 0;
+    if (removed) {
+        savePersonalContacts();
+    }
+    return removed;
 }

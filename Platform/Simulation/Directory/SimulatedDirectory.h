@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Simulation/Storage/SimulatedStateFile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -84,7 +86,12 @@ public:
     bool deniesNetworkSearch() const { return m_deniesNetworkSearch; }
 
     // --- Users' own contact lists ------------------------------------------------------
+    // Keeps the users' lists in the file from now on: what it holds replaces the lists in
+    // memory; without a file yet, the lists in memory are written to it.
+    void keepPersonalContactsIn(const QString& path);
     QList<SimulatedPersonalContact> personalContacts(const QString& userAddress) const;
+    // Whether the user has had a list here, even one emptied since.
+    bool hasPersonalContactList(const QString& userAddress) const { return m_personal.contains(userAddress.toLower()); }
     // Adds or replaces (by contactId; a new id is made when it is empty); returns the id.
     QString storePersonalContact(const QString& userAddress, SimulatedPersonalContact contact);
     bool removePersonalContact(const QString& userAddress, const QString& contactId);
@@ -93,7 +100,10 @@ public:
     bool refusesPersonalContactWrites() const { return m_refusesWrites; }
 
 private:
+    void savePersonalContacts() const;
+
     QList<SimulatedDirectoryPerson> m_people;
+    SimulatedStateFile m_personalFile;
     QHash<QString, QList<SimulatedPersonalContact>> m_personal;
     int m_nextContactId = 1;
     bool m_refusesBind = false;

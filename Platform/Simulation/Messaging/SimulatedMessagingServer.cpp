@@ -3,6 +3,9 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace {
@@ -40,7 +43,181 @@ void appendMessage(SimulatedConversation& conversation, SimulatedMessage message
     }
     conversation.messages.append(message);
 }
+
+QJsonArray messagingTexts(const QStringList& texts) { return QJsonArray::fromStringList(texts); }
+
+QStringList messagingTexts(const QJsonValue& value) {
+    QStringList texts;
+    for (const QJsonValue& text : value.toArray()) {
+        texts.append(text.toString());
+    }
+    return texts;
+}
+
+QJsonValue messagingDate(const QDateTime& date) {
+    return date.isValid() ? QJsonValue(double(date.toMSecsSinceEpoch())) : QJsonValue();
+}
+
+QDateTime messagingDate(const QJsonValue& value) {
+    return value.isDouble() ? QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC) : QDateTime();
+}
+
+QJsonObject messageObject(const SimulatedMessage& message) {
+    QJsonArray attachments;
+    for (const SimulatedAttachment& attachment : message.attachments) {
+        attachments.append(QJsonObject{{QStringLiteral("name"), attachment.name},
+                                       {QStringLiteral("mimeType"), attachment.mimeType},
+                                       {QStringLiteral("isThumbnail"), attachment.isThumbnail},
+                                       {QStringLiteral("url"), attachment.url}});
+    }
+    return {{QStringLiteral("messageId"), message.messageId},
+            {QStringLiteral("from"), message.from},
+            {QStringLiteral("type"), message.type},
+            {QStringLiteral("body"), message.body},
+            {QStringLiteral("received"), messagingDate(message.received)},
+            {QStringLiteral("attachmentNames"), messagingTexts(message.attachmentNames)},
+            {QStringLiteral("attachments"), attachments},
+            {QStringLiteral("readBy"), messagingTexts(QStringList(message.readBy.begin(), message.readBy.end()))},
+            {QStringLiteral("subject"), message.subject},
+            {QStringLiteral("participants"), messagingTexts(message.participants)},
+            {QStringLiteral("reasonType"), message.reasonType},
+            {QStringLiteral("coalesced"), message.coalesced}};
+}
+
+SimulatedMessage messageFrom(const QJsonObject& object, const QString& conversationId) {
+    SimulatedMessage message;
+    message.messageId = object.value(QStringLiteral("messageId")).toString();
+    message.conversationId = conversationId;
+    message.from = object.value(QStringLiteral("from")).toString();
+    message.type = object.value(QStringLiteral("type")).toInt();
+    message.body = object.value(QStringLiteral("body")).toString();
+    message.received = messagingDate(object.value(QStringLiteral("received")));
+    message.attachmentNames = messagingTexts(object.value(QStringLiteral("attachmentNames")));
+    for (const QJsonValue& value : object.value(QStringLiteral("attachments")).toArray()) {
+        const QJsonObject attachment = value.toObject();
+        message.attachments.append({attachment.value(QStringLiteral("name")).toString(),
+                                    attachment.value(QStringLiteral("mimeType")).toString(),
+                                    attachment.value(QStringLiteral("isThumbnail")).toBool(),
+                                    attachment.value(QStringLiteral("url")).toString()});
+    }
+    for (const QString& reader : messagingTexts(object.value(QStringLiteral("readBy")))) {
+        message.readBy.insert(reader);
+    }
+    message.subject = object.value(QStringLiteral("subject")).toString();
+    message.participants = messagingTexts(object.value(QStringLiteral("participants")));
+    message.reasonType = object.value(QStringLiteral("reasonType")).toInt();
+    message.coalesced = object.value(QStringLiteral("coalesced")).toBool();
+    return message;
+}
+
+QJsonObject conversationObject(const SimulatedConversation& conversation) {
+    QJsonArray messages;
+    for (const SimulatedMessage& message : conversation.messages) {
+        messages.append(messageObject(message));
+    }
+    QJsonObject lastAccess;
+    for (auto it = conversation.lastAccess.begin(); it != conversation.lastAccess.end(); ++it) {
+        lastAccess.insert(it.key(), messagingDate(it.value()));
+    }
+    return {{QStringLiteral("conversationId"), conversation.conversationId},
+            {QStringLiteral("providerType"), conversation.providerType},
+            {QStringLiteral("subject"), conversation.subject},
+            {QStringLiteral("participants"), messagingTexts(conversation.participants)},
+            {QStringLiteral("allParticipants"), messagingTexts(conversation.allParticipants)},
+            {QStringLiteral("messages"), messages},
+            {QStringLiteral("lastAccess"), lastAccess},
+            {QStringLiteral("closed"), conversation.closed}};
+}
+
+SimulatedConversation conversationFrom(const QJsonObject& object) {
+    SimulatedConversation conversation;
+    conversation.conversationId = object.value(QStringLiteral("conversationId")).toString();
+    conversation.providerType = object.value(QStringLiteral("providerType")).toInt();
+    conversation.subject = object.value(QStringLiteral("subject")).toString();
+    conversation.participants = messagingTexts(object.value(QStringLiteral("participants")));
+    conversation.allParticipants = messagingTexts(object.value(QStringLiteral("allParticipants")));
+    for (const QJsonValue& message : object.value(QStringLiteral("messages")).toArray()) {
+        conversation.messages.append(messageFrom(message.toObject(), conversation.conversationId));
+    }
+    const QJsonObject lastAccess = object.value(QStringLiteral("lastAccess")).toObject();
+    for (auto it = lastAccess.begin(); it != lastAccess.end(); ++it) {
+        conversation.lastAccess.insert(it.key(), messagingDate(it.value()));
+    }
+    conversation.closed = object.value(QStringLiteral("closed")).toBool();
+    return conversation;
+}
+
+// The answers of the demo's colleagues, by the local part of their address.
+struct CannedReplies {
+    const char* user;
+    QList<const char*> replies;
+};
+const CannedReplies cannedReplies[] = {
+    {"bob",
+     {"Sounds good to me.", "Sure, let me check and get back to you.",
+      "Thanks! I'm with a customer right now, I'll call you after.", "Great, I'll put it in the calendar."}},
+    {"carol",
+     {"Makes sense, I'll take a look this afternoon.", "Good point, I'll add it to the release notes.",
+      "Thanks! Can we talk it over at the stand-up?", "On it."}},
+    {"", {"Thanks, got it.", "OK, I'll get back to you.", "Sounds good."}},
+};
 } // namespace
+
+QString SimulatedMessagingServer::cannedReply(const QString& user, const QString& body) {
+    const QString name = user.section(QLatin1Char('@'), 0, 0).toLower();
+    const CannedReplies* table = &cannedReplies[std::size(cannedReplies) - 1];
+    for (const CannedReplies& replies : cannedReplies) {
+        if (name == QLatin1String(replies.user)) {
+            table = &replies;
+            break;
+        }
+    }
+    // The same text gets the same answer: tests know what comes.
+    unsigned sum = 0;
+    for (const QChar c : body.trimmed()) {
+        sum += c.unicode();
+    }
+    return QString::fromUtf8(table->replies.at(int(sum % unsigned(table->replies.size()))));
+}
+
+void SimulatedMessagingServer::keepConversationsIn(const QString& path) {
+    m_file = SimulatedStateFile(path);
+    const auto document = m_file.read();
+    if (!document) {
+        saveConversations();
+        return;
+    }
+    m_conversations.clear();
+    m_order.clear();
+    for (const QJsonValue& value : document->value(QStringLiteral("conversations")).toArray()) {
+        SimulatedConversation conversation = conversationFrom(value.toObject());
+        if (conversation.conversationId.isEmpty() || m_conversations.contains(conversation.conversationId)) {
+            continue;
+        }
+        m_order.append(conversation.conversationId);
+        m_conversations.insert(conversation.conversationId, conversation);
+    }
+    // New identifiers never repeat those of the kept conversations and messages.
+    m_nextId = std::max(m_nextId, qint64(document->value(QStringLiteral("nextId")).toDouble(1)));
+}
+
+void SimulatedMessagingServer::saveConversations() const {
+    if (!m_file.isKept()) {
+        return;
+    }
+    QJsonArray conversations;
+    for (const QString& id : m_order) {
+        conversations.append(conversationObject(m_conversations.value(id)));
+    }
+    m_file.write({{QStringLiteral("conversations"), conversations}, {QStringLiteral("nextId"), double(m_nextId)}});
+}
+
+bool SimulatedMessagingServer::hasHadConversations(const QString& user) const {
+    const QString lower = user.toLower();
+    return std::any_of(m_conversations.begin(), m_conversations.end(), [&](const SimulatedConversation& conversation) {
+        return conversation.allParticipants.contains(lower);
+    });
+}
 
 SimulatedMessagingServer::SimulatedMessagingServer() { setAutoReply(QStringLiteral("bob@demo.lorimel.test"), true); }
 
@@ -127,6 +304,7 @@ int SimulatedMessagingServer::createConversation(const QString& creator, const Q
     if (conversationId) {
         *conversationId = conversation.conversationId;
     }
+    saveConversations();
     tell(participants, {SimulatedMessagingEvent::ConversationAdded, conversation.conversationId, {}});
     return 0;
 }
@@ -150,14 +328,15 @@ int SimulatedMessagingServer::postMessage(const QString& conversationId, const Q
         *messageId = message.messageId;
     }
     const auto participants = conversation->participants;
+    saveConversations();
     tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
 
-    // Demo users answer others after the delay.
+    // Demo users answer others after the delay, as a colleague would.
     for (const auto& participant : participants) {
         if (participant == sender || !m_autoReply.contains(participant)) {
             continue;
         }
-        const QString reply = QStringLiteral("Re: %1").arg(body);
+        const QString reply = cannedReply(participant, body);
         m_replies.append(dispatchAfter(m_replyDelay, [this, conversationId, participant, reply] {
             postMessage(conversationId, participant, reply, {}, nullptr);
         }));
@@ -195,6 +374,7 @@ int SimulatedMessagingServer::leaveConversation(const QString& conversationId, c
     SimulatedMessage message = newMessage(conversationId, lower, 2);
     message.participants = {lower};
     appendMessage(*conversation, message);
+    saveConversations();
     tell({lower}, {SimulatedMessagingEvent::ConversationRemoved, conversationId, {}});
     tell(conversation->participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(conversation->participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -215,6 +395,9 @@ int SimulatedMessagingServer::markRead(const QString& user, const QStringList& m
             }
         }
     }
+    if (!changed.isEmpty()) {
+        saveConversations();
+    }
     for (const auto& id : changed) {
         tell({lower}, {SimulatedMessagingEvent::ConversationChanged, id, {}});
     }
@@ -234,6 +417,7 @@ int SimulatedMessagingServer::markAllRead(const QString& conversationId, const Q
         message.readBy.insert(lower);
     }
     conversation->lastAccess.insert(lower, nextDate());
+    saveConversations();
     tell({lower}, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     return 0;
 }
@@ -250,6 +434,7 @@ int SimulatedMessagingServer::changeSubject(const QString& conversationId, const
     SimulatedMessage message = newMessage(conversationId, lower, 4);
     message.subject = subject;
     appendMessage(*conversation, message);
+    saveConversations();
     const auto participants = conversation->participants;
     tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -292,6 +477,7 @@ int SimulatedMessagingServer::addParticipants(const QString& conversationId, con
     SimulatedMessage message = newMessage(conversationId, lower, 1);
     message.participants = fresh;
     appendMessage(*conversation, message);
+    saveConversations();
     tell(before, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(before, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
     tell(fresh, {SimulatedMessagingEvent::ConversationAdded, conversationId, {}});
@@ -307,6 +493,7 @@ int SimulatedMessagingServer::closeConversation(const QString& conversationId, i
     SimulatedMessage message = newMessage(conversationId, QString(), 5);
     message.reasonType = reasonType;
     appendMessage(*conversation, message);
+    saveConversations();
     const auto participants = conversation->participants;
     tell(participants, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     tell(participants, {SimulatedMessagingEvent::MessageAdded, conversationId, message.messageId});
@@ -323,6 +510,7 @@ int SimulatedMessagingServer::updateLastAccess(const QString& conversationId, co
         return kNoSuchConversation;
     }
     conversation->lastAccess.insert(lower, nextDate());
+    saveConversations();
     tell({lower}, {SimulatedMessagingEvent::ConversationChanged, conversationId, {}});
     return 0;
 }
@@ -497,6 +685,7 @@ QString SimulatedMessagingServer::addEarlierConversation(const QStringList& part
     }
     m_conversations.insert(conversation.conversationId, conversation);
     m_order.append(conversation.conversationId);
+    saveConversations();
     return conversation.conversationId;
 }
 
@@ -518,6 +707,7 @@ void SimulatedMessagingServer::seedMessages(const QString& conversationId, const
         message.readBy.insert(message.from);
         appendMessage(*conversation, message);
     }
+    saveConversations();
 }
 
 void SimulatedMessagingServer::setRoutableDomains(int providerType, const std::optional<QStringList>& domains) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Simulation/Storage/SimulatedStateFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -161,6 +163,8 @@ public:
     // Whether the user is typing in the conversation; told to the other participants.
     void setComposing(const QString& conversationId, const QString& user, bool composing);
     QStringList composingParticipants(const QString& conversationId) const { return m_composing.value(conversationId); }
+    // Whether the user ever took part in a conversation of the server.
+    bool hasHadConversations(const QString& user) const;
     // The conversations the user is in.
     QList<SimulatedConversation> conversationsOf(const QString& user) const;
     std::optional<SimulatedConversation> conversation(const QString& conversationId) const;
@@ -176,6 +180,12 @@ public:
     void removeListener(int token);
 
     // --- Control API --------------------------------------------------------------
+    // Keeps the conversations and their messages in the file from now on: what it holds
+    // replaces those in memory; without a file yet, those in memory are written to it.
+    void keepConversationsIn(const QString& path);
+    // What a demo user answers to a message (by the user's address): one of a few
+    // answers of that user, the same one for the same text.
+    static QString cannedReply(const QString& user, const QString& body);
     // While set, every request of the operation fails with the code (0 clears it).
     void setFailure(SimulatedMessagingOperation operation, int errorCode);
     int failure(SimulatedMessagingOperation operation) const { return m_failures.value(int(operation)); }
@@ -274,6 +284,8 @@ public:
     }
 
 private:
+    // Writes the conversations to the file they are kept in, if any.
+    void saveConversations() const;
     void tell(const QStringList& users, const SimulatedMessagingEvent& event);
     // Every user with a listener, e.g. of a provider-wide change.
     void tellEveryone(const SimulatedMessagingEvent& event);
@@ -322,4 +334,5 @@ private:
     PendingReplies m_replies;
     double m_replyDelay = 1.0;
     qint64 m_nextId = 1;
+    SimulatedStateFile m_file;
 };

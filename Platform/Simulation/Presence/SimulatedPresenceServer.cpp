@@ -2,6 +2,9 @@
 
 #include "Platform/Foundation/Clock.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace {
@@ -19,7 +22,85 @@ void removeAddress(QList<SimulatedWatcher>& list, const QString& address) {
     list.removeIf([&](const SimulatedWatcher& w) { return w.presenceAddress == address; });
 }
 
+QJsonArray watcherArray(const QList<SimulatedWatcher>& list) {
+    QJsonArray array;
+    for (const SimulatedWatcher& watcher : list) {
+        array.append(QJsonObject{{QStringLiteral("presenceAddress"), watcher.presenceAddress},
+                                 {QStringLiteral("displayName"), watcher.displayName}});
+    }
+    return array;
+}
+
+QList<SimulatedWatcher> watcherList(const QJsonValue& value) {
+    QList<SimulatedWatcher> list;
+    for (const QJsonValue& entry : value.toArray()) {
+        const QJsonObject watcher = entry.toObject();
+        list.append({watcher.value(QStringLiteral("presenceAddress")).toString(),
+                     watcher.value(QStringLiteral("displayName")).toString()});
+    }
+    return list;
+}
+
 } // namespace
+
+void SimulatedPresenceServer::keepPublishedIn(const QString& path) {
+    m_file = SimulatedStateFile(path);
+    const auto document = m_file.read();
+    if (!document) {
+        savePublished();
+        return;
+    }
+    const QJsonObject users = document->value(QStringLiteral("users")).toObject();
+    for (auto it = users.begin(); it != users.end(); ++it) {
+        const QJsonObject user = it.value().toObject();
+        auto& state = m_users[it.key()];
+        if (user.contains(QStringLiteral("presence"))) {
+            const QJsonObject presence = user.value(QStringLiteral("presence")).toObject();
+            state.hasPresence = true;
+            state.published = true;
+            state.presence.manualState = presence.value(QStringLiteral("manualState")).toInt();
+            state.presence.overallState = presence.value(QStringLiteral("overallState")).toInt(2);
+            state.presence.calendarState = presence.value(QStringLiteral("calendarState")).toInt();
+            state.presence.note = presence.value(QStringLiteral("note")).toString();
+            state.presence.locationMode = presence.value(QStringLiteral("locationMode")).toInt();
+            const QJsonValue end = presence.value(QStringLiteral("calendarEndDate"));
+            state.presence.calendarEndDate =
+                end.isDouble() ? QDateTime::fromMSecsSinceEpoch(qint64(end.toDouble()), Qt::UTC) : QDateTime();
+        }
+        state.allowed = watcherList(user.value(QStringLiteral("allowed")));
+        state.blocked = watcherList(user.value(QStringLiteral("blocked")));
+    }
+}
+
+void SimulatedPresenceServer::savePublished() const {
+    if (!m_file.isKept()) {
+        return;
+    }
+    QJsonObject users;
+    for (auto it = m_users.begin(); it != m_users.end(); ++it) {
+        const UserState& state = it.value();
+        if (!state.published && state.allowed.isEmpty() && state.blocked.isEmpty()) {
+            continue;
+        }
+        QJsonObject user{{QStringLiteral("allowed"), watcherArray(state.allowed)},
+                         {QStringLiteral("blocked"), watcherArray(state.blocked)}};
+        if (state.published) {
+            const SimulatedPresence& p = state.presence;
+            user.insert(
+                QStringLiteral("presence"),
+                QJsonObject{{QStringLiteral("manualState"), p.manualState},
+                            {QStringLiteral("overallState"), p.overallState},
+                            {QStringLiteral("calendarState"), p.calendarState},
+                            {QStringLiteral("calendarEndDate"),
+                             p.calendarEndDate.isValid() ? QJsonValue(double(p.calendarEndDate.toMSecsSinceEpoch()))
+                                                         : QJsonValue()},
+                            {QStringLiteral("note"), p.note},
+                            {QStringLiteral("locationMode"), p.locationMode}});
+        }
+        users.insert(it.key(), user);
+    }
+    m_file.write({{QStringLiteral("users"), users}});
+}
 
 QString SimulatedPresenceServer::publish(const QString& user, const SimulatedPresence& presence) {
     auto& state = m_users[user];
@@ -32,10 +113,12 @@ QString SimulatedPresenceServer::publish(const QString& user, const SimulatedPre
         return state.refuseReason;
     }
     state.hasPresence = true;
+    state.published = true;
     state.presence = presence;
     // Manual states show as they are; automatic follows the calendar or is available.
     state.presence.overallState = presence.manualState == 0 ? 2 : presence.manualState;
     const auto stored = state.presence;
+    savePublished();
     for (const auto& listener : listenersOf(user)) {
         listener->selfPresenceChanged(stored);
     }
@@ -66,6 +149,7 @@ QString SimulatedPresenceServer::setWatcherAllowed(const QString& user, const QS
     removeAddress(state.allowed, watcherAddress);
     removeAddress(state.blocked, watcherAddress);
     (allowed ? state.allowed : state.blocked).append(watcher);
+    savePublished();
     return {};
 }
 
@@ -256,6 +340,11 @@ void SimulatedPresenceServer::startDemoActivity(const QString& user, const QList
     const QList<SimulatedWatcher> followers = colleagues.mid(0, 2);
     for (int i = 0; i < followers.size(); ++i) {
         const SimulatedWatcher follower = followers[i];
+        const auto& answered = m_users[user];
+        if (indexOfAddress(answered.allowed, follower.presenceAddress) >= 0 ||
+            indexOfAddress(answered.blocked, follower.presenceAddress) >= 0) {
+            continue;
+        }
         m_demoTimers.push_back(Clock::current().schedule(30 + 15 * i, false, [this, alive, user, follower] {
             if (!alive.expired()) {
                 requestToFollow(user, follower);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Simulation/Storage/SimulatedStateFile.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -73,6 +75,10 @@ public:
     int publishCount(const QString& user) const { return m_users.value(user).publishCount; }
 
     // --- Control API ---------------------------------------------------------------
+    // Keeps what users publish (the presence they chose, its note and location) and
+    // their answers to watchers in the file from now on: what it holds replaces that in
+    // memory; without a file yet, what is in memory is written to it.
+    void keepPublishedIn(const QString& path);
     // The service is available to the user by default; making it unavailable and
     // back tells the user's clients.
     void setAvailable(const QString& user, bool available);
@@ -89,13 +95,17 @@ public:
     // Another user's presence changes: every listening client hears it.
     void setPresence(const QString& user, const SimulatedPresence& presence);
     // The demo's colleagues: each shows a presence, one changes it every 20 s, and
-    // two of them ask to follow the user after 30 and 45 s.
+    // two of them ask to follow the user after 30 and 45 s, unless the user answered
+    // them before.
     void startDemoActivity(const QString& user, const QList<SimulatedWatcher>& colleagues);
 
 private:
+    void savePublished() const;
+
     struct UserState {
         bool available = true;
         bool hasPresence = false;
+        bool published = false; // the presence is the user's own choice
         SimulatedPresence presence;
         int policy = 2;
         QList<SimulatedWatcher> allowed;
@@ -123,4 +133,5 @@ private:
     // Ends the demo's timers' work when the server is replaced.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::vector<std::shared_ptr<class ScheduledTimer>> m_demoTimers;
+    SimulatedStateFile m_file;
 };

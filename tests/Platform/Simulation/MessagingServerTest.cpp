@@ -20,7 +20,8 @@ TEST(MessagingServerTest, ADemoUsersAnswerDiesWithTheServerThatWasReset) {
     ASSERT_EQ(server().postMessage(first, alice, QStringLiteral("Hi"), {}, nullptr), 0);
     clock->advance(5);
     ASSERT_EQ(server().conversation(first)->messages.size(), 2);
-    EXPECT_EQ(server().conversation(first)->messages.last().body, QStringLiteral("Re: Hi"));
+    EXPECT_EQ(server().conversation(first)->messages.last().body,
+              SimulatedMessagingServer::cannedReply(bob, QStringLiteral("Hi")));
 
     // An answer still to come when the server is reset never reaches the new one,
     // whose first conversation has the same identifier.

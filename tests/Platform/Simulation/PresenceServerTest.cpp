@@ -50,3 +50,17 @@ TEST(PresenceServerTest, RefusedPublishKeepsWhatTheServerHeld) {
 }
 
 } // namespace
+
+TEST(PresenceServerTest, ADemoColleagueTheUserAnsweredBeforeDoesNotAskAgain) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
+    ASSERT_TRUE(server.setWatcherAllowed(QStringLiteral("alice@demo"), QStringLiteral("bob@demo"), true).isEmpty());
+    auto listener = std::make_shared<RecordingListener>();
+    server.addListener(QStringLiteral("alice@demo"), listener);
+    server.startDemoActivity(QStringLiteral("alice@demo"), {{QStringLiteral("bob@demo"), QStringLiteral("Bob")},
+                                                            {QStringLiteral("carol@demo"), QStringLiteral("Carol")}});
+    clock->advance(45);
+    EXPECT_EQ(listener->requests, QStringList{QStringLiteral("carol@demo")});
+    Clock::setCurrent(nullptr);
+}

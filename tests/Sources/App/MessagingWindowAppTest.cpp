@@ -1,6 +1,7 @@
 // The launched program's messaging window: a message typed to Bob is answered, the
 // answer shows in the conversation and the tray icon's count follows it.
 
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -100,7 +101,11 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
     EXPECT_TRUE(input->toPlainText().isEmpty());
     QApplication::setActiveWindow(main->mainWindow());
 
-    ASSERT_TRUE(TestSupport::runUntil([&] { return listShows(messages, QStringLiteral("Re: Lunch at noon?")); }, 10000))
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            return listShows(messages, SimulatedMessagingServer::cannedReply(bob, QStringLiteral("Lunch at noon?")));
+        },
+        10000))
         << "Bob's answer shows in the conversation";
     EXPECT_TRUE(TestSupport::runUntil(
         [&] { return tray->toolTip() == VQX3UnreadBadge::toolTip(application, unreadAtStart + 1); }, 10000))

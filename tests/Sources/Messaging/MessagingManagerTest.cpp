@@ -137,7 +137,8 @@ TEST_F(MessagingManagerTest, StartsADraftWithBobSendsAndHearsTheReply) {
 
     // Bob answers; the reply is merged at the front and counts as unread.
     ASSERT_TRUE(runUntil([&] { return conversation->messagesArray().size() == 2; }));
-    EXPECT_EQ(conversation->messagesArray().front()->body(), QStringLiteral("Re: Hello Bob"));
+    EXPECT_EQ(conversation->messagesArray().front()->body(),
+              SimulatedMessagingServer::cannedReply(bob, QStringLiteral("Hello Bob")));
     EXPECT_FALSE(conversation->messagesArray().front()->isFromMe());
     EXPECT_TRUE(conversation->hasNewUnreadedMessage());
     EXPECT_EQ(conversation->unreadMessageCount(), 1);
@@ -571,7 +572,9 @@ TEST_F(MessagingNotificationsTest, AClickOpensTheConversationAndAReplyIsSentToIt
     EXPECT_EQ(stored->messages.last().body, QStringLiteral("On my way"));
     EXPECT_EQ(stored->messages.last().from, alice);
     // Bob answers the reply, and the same notification shows his answer.
-    ASSERT_TRUE(runUntil([&] { return notification->informativeText == QStringLiteral("Re: On my way"); }));
+    ASSERT_TRUE(runUntil([&] {
+        return notification->informativeText == SimulatedMessagingServer::cannedReply(bob, QStringLiteral("On my way"));
+    }));
     EXPECT_EQ(delivered().size(), 1);
 
     // A reply over the server's length limit is refused with an alert and not sent.

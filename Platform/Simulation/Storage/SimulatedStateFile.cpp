@@ -1,0 +1,70 @@
+#include "SimulatedStateFile.h"
+
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+namespace {
+const QString stateFileClassName = QStringLiteral("SimulatedStateFile");
+}
+
+std::optional<QJsonObject> SimulatedStateFile::read() {
+    if (m_path.isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(m_path);
+    if (!file.exists()) {
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        VQX3Log::error("[%@] Cannot read %@: %@; it is left as it is and not written", stateFileClassName, m_path,
+                       file.errorString());
+        m_path.clear();
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+        return document.object();
+    }
+    const QString reason =
+        parseError.error == QJsonParseError::NoError ? QStringLiteral("not an object") : parseError.errorString();
+    const QString aside =
+        m_path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddTHHmmss"));
+    if (QFile::rename(m_path, aside)) {
+        VQX3Log::error("[%@] %@ is damaged (%@); moved aside to %@", stateFileClassName, m_path, reason, aside);
+    } else {
+        VQX3Log::error("[%@] %@ is damaged (%@) and cannot be moved aside; it is left as it is and not written",
+                       stateFileClassName, m_path, reason);
+        m_path.clear();
+    }
+    return std::nullopt;
+}
+
+bool SimulatedStateFile::write(const QJsonObject& document) const {
+    if (m_path.isEmpty()) {
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        VQX3Log::error("[%@] Cannot make the folder of %@", stateFileClassName, m_path);
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, m_path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, m_path, file.errorString());
+        return false;
+    }
+    return true;
+}
