@@ -56,4 +56,5 @@ private:
     SimulatedDeployment() = default;
     bool m_demoRun = false;
     SimulatedCalendarServer* m_calendarServer = nullptr;
+    int m_callWhenAskedListener = 0;
 };
