@@ -91,6 +91,15 @@ void SimulatedDeployment::addDemoParties() {
         }
     }
     SimulatedTelephonyDemo::setUp(*callServer(), bob, QStringLiteral("Bob Brennan"));
+    // Bob also calls whoever asks him for a call in a message (one listener, however
+    // often the demo parties are set up).
+    if (!bob.isEmpty()) {
+        auto& messaging = store<SimulatedMessagingServer>();
+        messaging.removeListener(m_callWhenAskedListener);
+        m_callWhenAskedListener = SimulatedTelephonyDemo::callWhenAskedInMessage(
+            messaging, callServer(), QStringLiteral("bob@") + SimulatedProvisioning::DemoDomain, bob,
+            QStringLiteral("Bob Brennan"));
+    }
     // A colleague who is not signed in here answers elsewhere after a few rings.
     for (const SimulatedSipAccount& account : provisioning().sipAccounts()) {
         SimulatedRemotePartyScript elsewhere;

@@ -68,4 +68,5 @@ private:
     SimulatedDeployment() = default;
     bool m_demoRun = false;
     SimulatedCalendarServer* m_calendarServer = nullptr;
+    int m_callWhenAskedListener = 0;
 };

@@ -28,6 +28,7 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/Calendar/SimulatedCalendarServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Portal/KXDownloadService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -139,6 +140,18 @@ QStringList VQXLClient::embeddedDemoAccounts() {
 }
 
 QString VQXLClient::embeddedDemoSettingsAddress() { return SimulatedDeployment::demoWebAddress(); }
+
+QStringList VQXLClient::embeddedDemoNumbers() {
+    const QString bob = QStringLiteral("Bob Brennan");
+    QStringList lines;
+    for (const auto& [number, what] : SimulatedTelephonyDemo::describedNumbers(bob)) {
+        lines.append(QStringLiteral("%1  %2").arg(number, what));
+    }
+    lines.append(QStringLiteral("1002  Bob, 1003 Carol: while not signed in here, they answer elsewhere"));
+    lines.append(QStringLiteral("A message to Bob that asks for a call (\"call me\") gets his call %1 s later.")
+                     .arg(SimulatedTelephonyDemo::CallWhenAskedDelay));
+    return lines;
+}
 
 QString VQXLClient::logDirectoryPath() { return stateFolder(QStringLiteral("Logs")); }
 

@@ -72,6 +72,9 @@ public:
     // The demo users as "address  password" lines, for the person trying the demo.
     static QStringList embeddedDemoAccounts();
     static QString embeddedDemoSettingsAddress();
+    // The demo's numbers as "number  what it does" lines, the colleagues' own lines
+    // among them, and how to be called.
+    static QStringList embeddedDemoNumbers();
     static QString logDirectoryPath();
     static QString crashDirectoryPath();
     static QString reportDirectoryPath();

@@ -778,10 +778,15 @@ void VQX3ApplicationHooks::install() {
         [] { return *presenceManager ? (*presenceManager)->currentPresence() : nullptr; });
     // Cloud connection failures are filed only for a user with a cloud account.
     VQX3QIBMessagingManager::setCloudAccountSource(cloudAccountExists);
-    // The main window's status strip shows the own presence note as the server reported it.
+    // The main window's header and status strip show the own presence, note and overall
+    // state, as the server last reported it to the presence manager.
     VQX3MainWindowHosts::services().ownPresenceNote = [] {
         const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;
         return presence ? presence->note() : QString();
+    };
+    VQX3MainWindowHosts::services().ownPresenceState = [] {
+        const auto presence = *presenceManager ? (*presenceManager)->currentPresence() : nullptr;
+        return presence ? presence->overallState() : KXPresenceState::Unspecified;
     };
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.

@@ -6,9 +6,13 @@
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3CommandLine.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/Launch/VQX3SingleInstance.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,25 +20,30 @@
 
 namespace {
 
-// The demo user named by "--sign-in-as NAME" or "--sign-in-as=NAME"; empty when none.
-QString signInAsArgument(const QStringList& arguments, bool* missing) {
-    const QString option = QStringLiteral("--sign-in-as");
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == option) {
-            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
-                *missing = true;
-                return QString();
-            }
-            return arguments.at(i + 1);
-        }
-        if (argument.startsWith(option + QLatin1Char('='))) {
-            const QString value = argument.mid(option.size() + 1);
-            *missing = value.isEmpty();
-            return value;
-        }
+// --help, --version and a wrong command line are answered before any window or service
+// starts, and need no display: only the bundle is read. Answers the exit status.
+int answerWithoutStarting(int argc, char** argv, const VQX3CommandLine::Result& command) {
+    QCoreApplication core(argc, argv);
+    const Bundle& bundle = Bundle::mainBundle();
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    if (command.action == VQX3CommandLine::Action::Version) {
+        std::fputs(VQX3CommandLine::version(bundle.bundleName(), bundle.shortVersionString(), bundle.bundleVersion())
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return 0;
     }
-    return QString();
+    QStringList schemes = VQX3ProtocolHandler::bundleURLSchemes().values();
+    schemes.sort();
+    const QString usage = VQX3CommandLine::usage(program, schemes, VQXLClient::embeddedDemoSettingsAddress(),
+                                                 VQXLClient::embeddedDemoAccounts(), VQXLClient::embeddedDemoNumbers());
+    if (command.action == VQX3CommandLine::Action::Help) {
+        std::fputs(usage.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "%s: %s\n\n%s", program.toLocal8Bit().constData(), command.error.toLocal8Bit().constData(),
+                 usage.toLocal8Bit().constData());
+    return 2;
 }
 
 // One instance per user: a later start hands its links (the desktop starts the program
@@ -57,6 +66,14 @@ std::optional<int> handOverToRunningInstance(VQX3SingleInstance& instance, const
 
 int main(int argc, char** argv) {
     VQX3HeapRelease::shareHeapsBetweenThreads();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const VQX3CommandLine::Result command = VQX3CommandLine::parse(arguments);
+    if (command.action != VQX3CommandLine::Action::Run) {
+        return answerWithoutStarting(argc, argv, command);
+    }
     // No OpenGL context is made at start (Qt::AA_ShareOpenGLContexts would make one, and
     // with it load the machine's GL driver, tens of megabytes, for every start): the
     // widgets draw without it, and the browser engine, loaded when a web page is first
@@ -65,12 +82,7 @@ int main(int argc, char** argv) {
     const Bundle& bundle = Bundle::mainBundle();
     QApplication::setApplicationName(bundle.bundleName());
     QApplication::setApplicationVersion(bundle.shortVersionString());
-    bool missing = false;
-    const QString signInAs = signInAsArgument(QCoreApplication::arguments(), &missing);
-    if (missing) {
-        std::fprintf(stderr, "--sign-in-as needs the name of a demo user\n");
-        return 2;
-    }
+    const QString signInAs = command.signInAs;
     VQX3SingleInstance instance(bundle.bundleIdentifier().toLower());
     const QStringList links = VQX3SingleInstance::linkArguments(QCoreApplication::arguments());
     if (const auto status = handOverToRunningInstance(instance, links)) {

@@ -3,6 +3,7 @@
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -11,25 +12,6 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
-
-#include <QPainter>
-
-namespace {
-// The presence dot: available green, busy orange, anything else grey.
-QImage presenceImage(KXPresenceState state) {
-    QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const char* key = state == KXPresenceState::Available ? "VQX3Green"
-                      : state == KXPresenceState::Busy    ? "VQX3MidOrange"
-                                                          : "VQX3MidGray";
-    painter.setBrush(VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)));
-    painter.drawEllipse(QRectF(1, 1, 10, 10));
-    return image;
-}
-} // namespace
 
 VQX3MainWindowStatusBarViewController::VQX3MainWindowStatusBarViewController(
     VQX3MainWindowStatusBarViewControllerDelegate* delegate)
@@ -158,7 +140,8 @@ void VQX3MainWindowStatusBarViewController::scheduleReminder(const QDateTime& da
 
 void VQX3MainWindowStatusBarViewController::updateStatusBarPresenceImage() {
     if (m_statusBarView) {
-        m_statusBarView->statusImage()->setImage(presenceImage(VQX3MainWindowHosts::services().ownPresenceState()));
+        m_statusBarView->statusImage()->setImage(
+            VQX3Presence::imageForPresenceState(VQX3MainWindowHosts::services().ownPresenceState()));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
@@ -115,21 +116,19 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         // A registration refused before the main window came is told at once.
         if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
             const auto errors = connection->serverConnectionErrors();
-            m_detailLabel->setText(
-                connectionDetail(connection->connectionState(),
-                                 errors.isEmpty() ? std::nullopt : std::optional<Error>(*errors.cbegin())));
+            m_connectionState = connection->connectionState();
+            m_connectionError = errors.isEmpty() ? std::nullopt : std::optional<Error>(*errors.cbegin());
         }
-        QPointer<VQX3TextLabel> detailLabel = m_detailLabel;
         m_connectionObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-            VQX3ConnectionStateChangeNotification, [detailLabel](const Notification& notification) {
-                if (!detailLabel) {
-                    return;
-                }
+            VQX3ConnectionStateChangeNotification,
+            [this](const Notification& notification) {
                 const QVariant error = notification.userInfo.value(QStringLiteral("VQXNotificationUserInfoErrorKey"));
-                detailLabel->setText(connectionDetail(
-                    static_cast<VQX3ConnectionState>(notification.object.toInt()),
-                    error.canConvert<Error>() ? std::optional<Error>(error.value<Error>()) : std::nullopt));
-            }));
+                m_connectionState = static_cast<VQX3ConnectionState>(notification.object.toInt());
+                m_connectionError =
+                    error.canConvert<Error>() ? std::optional<Error>(error.value<Error>()) : std::nullopt;
+                updateDetailText();
+            },
+            this));
         m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(this);
         m_detailLabel->setObjectName(VQX3AutomationDashboardCallFeaturesIdentifier);
         m_detailLabel->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.callFeatures", "Call Features"));
@@ -197,11 +196,13 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
         [this](const Notification&) {
             const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
             setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
+            updateDetailText();
         },
         this));
     {
         const auto& state = VQX3MainWindowHosts::services().ownPresenceState;
         setPresenceBadgeForPresence(state ? std::optional<KXPresenceState>(state()) : std::nullopt);
+        updateDetailText();
     }
 
     if (nibName == FullModeNibName) {
@@ -318,6 +319,35 @@ QString VQX3UserDashboardViewController::connectionDetail(VQX3ConnectionState st
         break;
     }
     return VQX3LocalizedString("VQX3UserDashboard.fullMode", "Available");
+}
+
+QString VQX3UserDashboardViewController::presenceDetail(KXPresenceState state, const QString& note) {
+    const QString title = VQX3Presence::presenceTitleForState(state);
+    if (note.trimmed().isEmpty()) {
+        return title;
+    }
+    return cocoaFormat(VQX3LocalizedString("VQX3UserDashboard.presenceWithNote", "%@ \u2013 %@"), title,
+                       note.simplified());
+}
+
+void VQX3UserDashboardViewController::updateDetailText() {
+    if (!m_detailLabel || m_nibName != FullModeNibName) {
+        return;
+    }
+    // While the phone service is registered, the line tells the own presence as the
+    // presence manager last reported it; before the first report, and while the phone
+    // service is not there, it tells the connection.
+    const auto& services = VQX3MainWindowHosts::services();
+    const KXPresenceState state =
+        services.ownPresenceState ? services.ownPresenceState() : KXPresenceState::Unspecified;
+    const bool connected =
+        m_connectionState == VQX3ConnectionState::Connected || m_connectionState == VQX3ConnectionState::None;
+    const QString text = connected && state != KXPresenceState::Unspecified
+                             ? presenceDetail(state, services.ownPresenceNote ? services.ownPresenceNote() : QString())
+                             : connectionDetail(m_connectionState, m_connectionError);
+    m_detailLabel->setText(text);
+    m_detailLabel->setToolTip(text);
+    m_detailLabel->setAccessibleDescription(text);
 }
 
 QString VQX3UserDashboardViewController::detailText() const {

@@ -166,6 +166,9 @@ public:
     // refused password says so; only a registered user is "Available").
     static QString connectionDetail(VQX3ConnectionState state, const std::optional<Error>& error);
     QString detailText() const;
+    // The same line while registered, once the presence manager has reported the own
+    // presence: the state's title, and the note after it when one is set.
+    static QString presenceDetail(KXPresenceState state, const QString& note);
 
     // The error center: the list made with the strip, its triangle and the popover
     // (made on the first click).
@@ -222,6 +225,9 @@ private:
     QPointer<VQX3ErrorCenterWindow> m_errorCenterPopoverWindow;
     VQX3HoverButton* m_errorTriangleButton = nullptr;
     std::unique_ptr<ObserverToken> m_connectionObserver;
+    VQX3ConnectionState m_connectionState = VQX3ConnectionState::None;
+    std::optional<Error> m_connectionError;
+    void updateDetailText();
     VQX3ToggleButton* m_activeTabButton = nullptr;
     QLabel* m_descriptionLabel = nullptr;
     VQX3HoverButton* m_presenceButton = nullptr;

@@ -224,7 +224,15 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
     options->addWidget(caption(VQX3LocalizedString("VQX3UserPopupWindow.presence.description", "My Presence"), this));
     m_presenceButton = new QToolButton(this);
     m_presenceButton->setObjectName(VQX3AutomationUserPopupPresenceButtonIdentifier);
-    m_presenceButton->setPopupMode(QToolButton::InstantPopup);
+    // A click (or a screen reader's press) opens the menu without waiting for it, as a
+    // press held down does; an instant pop-up would offer assistive tools no action
+    // that opens it.
+    m_presenceButton->setPopupMode(QToolButton::DelayedPopup);
+    connect(m_presenceButton, &QToolButton::clicked, this, [this] {
+        if (QMenu* menu = m_presenceButton->menu(); menu && m_presenceButton->isEnabled()) {
+            menu->popup(m_presenceButton->mapToGlobal(QPoint(0, m_presenceButton->height())));
+        }
+    });
     m_presenceButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_presenceButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     options->addWidget(m_presenceButton);

@@ -59,13 +59,9 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     m_contentView = new VQX3EngagementBarContentView(this);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
         VQX3PresenceManager::DidReceiveSelfPresenceNotification, [this](const Notification& notification) {
-            if (!m_ownPresenceButton) {
-                return;
-            }
-            // The user's presence: its state's picture; none without a presence.
-            const auto presence = notification.object.value<KXPresencePtr>();
-            m_ownPresenceButton->setPresenceStatusImage(
-                presence ? VQX3Presence::imageForPresenceState(presence->overallState()) : QImage());
+            // Kept, so that the avatar made again with the bar's buttons shows it too.
+            m_ownPresence = notification.object.value<KXPresencePtr>();
+            showOwnPresence();
         }));
     for (const QString& name : {VQX3ContactsManagerDidFinishContactsLoading, VQX3ContactReloadedNotification}) {
         m_observers.push_back(
@@ -150,11 +146,21 @@ void VQX3EngagementBarWindow::buildWidgets() {
                                                           "accessibility",
                                                           "Engagement Bar Avatar"));
             m_ownPresenceButton = button;
+            showOwnPresence();
         } else if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
             connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
         }
         m_contentView->addWidget(button);
     }
+}
+
+void VQX3EngagementBarWindow::showOwnPresence() {
+    if (!m_ownPresenceButton) {
+        return;
+    }
+    // The user's presence: its state's picture; none without a presence.
+    m_ownPresenceButton->setPresenceStatusImage(
+        m_ownPresence ? VQX3Presence::imageForPresenceState(m_ownPresence->overallState()) : QImage());
 }
 
 void VQX3EngagementBarWindow::addPlaceholdersToBar() {

@@ -4,6 +4,7 @@
 #include "VQX3EngagementBarHoverOpenController.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QList>
@@ -105,6 +106,9 @@ private:
     QPointer<VQX3Popover> m_currentPopover;
     QPointer<QWidget> m_currentWidget;
     VQX3EngagementBarButton* m_ownPresenceButton = nullptr;
+    // The own presence last reported by the presence manager.
+    KXPresencePtr m_ownPresence;
+    void showOwnPresence();
     QList<std::shared_ptr<VQX3Contact>> m_contactsOnBar;
     QList<VQX3EngagementBarButton*> m_contactButtons;
     QList<VQX3EngagementBarButton*> m_placeholders;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The end-to-end road through the built program, driven only through its
 accessibility tree: sign in through the window as a new user, the main window and
-its tabs, the user popup opened and closed, the demo's earlier conversations and calls with a call's details (one opened
+its tabs, the user popup opened and closed, Busy chosen in it and read in the header, the demo's earlier conversations and calls with a call's details (one opened
 with the keyboard), a call from the dial bar held, resumed and ended from the call
 stack, then called back from its row in the history, a colleague's call
 answered from the incoming-call panel, Carol found through the search and her
@@ -457,12 +457,14 @@ def main():
         desktop.start_display()
         global driver
         import driver  # noqa: E402 (needs the display)
+        import road_presence_calls  # noqa: E402 (imports the driver)
 
         d = driver.Driver(desktop)
         desktop.start_program()
         sign_in(d)
         main_window(d)
         user_popup(d)
+        road_presence_calls.set_busy_and_read_it_in_the_header(d)
         nothing_loaded_before_use(d, desktop)
         earlier_days(d)
         details_from_the_keyboard(d)

@@ -3,7 +3,11 @@
 #include "SimulatedCallServer.h"
 #include "SimulatedConferenceBridge.h"
 
+#include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
+
 #include "Platform/Foundation/Clock.h"
+
+#include <QRegularExpression>
 
 namespace SimulatedTelephonyDemo {
 
@@ -26,7 +30,7 @@ void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QS
         callBack.alertDelay = 0.3;
         callBack.answerDelay = 1.0;
         callBack.hangUpAfter = 1.0;
-        callBack.callBackAfter = 5.0;
+        callBack.callBackAfter = CallBackDelay;
         callBack.callBackAddress = callBackAddress;
         callBack.callBackDisplayName = callBackDisplayName;
         server.addRemoteParty(CallBackNumber, callBack);
@@ -54,6 +58,49 @@ void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QS
     for (const auto& [number, name] : OwnRoomNumbers) {
         server.addConference(QLatin1String(number), QLatin1String(name));
     }
+}
+
+bool asksForACall(const QString& body) {
+    static const QRegularExpression asking(
+        QStringLiteral("\\b(call me|call back|call me back|give me a call|ring me)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return asking.match(body).hasMatch();
+}
+
+int callWhenAskedInMessage(SimulatedMessagingServer& messaging, const std::shared_ptr<SimulatedCallServer>& server,
+                           const QString& messagingAddress, const QString& callAddress, const QString& displayName) {
+    const QString colleague = messagingAddress.toLower();
+    std::weak_ptr<SimulatedCallServer> weak = server;
+    SimulatedMessagingServer* reading = &messaging;
+    return messaging.addListener(colleague, [reading, weak, colleague, callAddress,
+                                             displayName](const SimulatedMessagingEvent& event) {
+        if (event.kind != SimulatedMessagingEvent::MessageAdded) {
+            return;
+        }
+        const auto message = reading->message(event.conversationId, event.messageId);
+        auto calls = weak.lock();
+        if (!calls || !message || message->type != 0 || message->from == colleague || !asksForACall(message->body)) {
+            return;
+        }
+        const QString caller = message->from;
+        calls->keepTimer(Clock::current().schedule(CallWhenAskedDelay, false, [weak, callAddress, displayName, caller] {
+            if (auto self = weak.lock()) {
+                self->placeIncomingCall(callAddress, displayName, caller);
+            }
+        }));
+    });
+}
+
+QList<std::pair<QString, QString>> describedNumbers(const QString& callBackDisplayName) {
+    const QString colleague = callBackDisplayName.section(QLatin1Char(' '), 0, 0);
+    return {
+        {AnsweringNumber, QStringLiteral("the test line: it answers")},
+        {BusyNumber, QStringLiteral("a busy line")},
+        {CallBackNumber, QStringLiteral("%1's line: it answers, hangs up, and %1 calls you back %2 s later")
+                             .arg(colleague)
+                             .arg(CallBackDelay)},
+        {ConferenceNumber, QStringLiteral("the \"Weekly Planning\" conference, with three people in it")},
+    };
 }
 
 } // namespace SimulatedTelephonyDemo

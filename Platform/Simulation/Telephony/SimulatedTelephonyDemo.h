@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <utility>
 
 class SimulatedCallServer;
+class SimulatedMessagingServer;
 
 // The far ends of the demo deployment: a test line that answers, a busy line, a
 // colleague who calls back, and a meeting with a few people who take turns talking.
@@ -22,7 +25,25 @@ inline constexpr std::pair<const char*, const char*> OwnRoomNumbers[] = {{"7100"
 // colleague calls the caller back a few seconds later.
 inline const QString CallBackNumber = QStringLiteral("5002");
 
+// The call-back line calls back this many seconds after the call reached it.
+inline constexpr double CallBackDelay = 5.0;
+// A colleague asked for a call in a message calls this many seconds after it arrived.
+inline constexpr double CallWhenAskedDelay = 3.0;
+
 // Sets the far ends up; the call-back line calls back from callBackAddress.
 void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QString& callBackDisplayName);
+
+// Whether a message asks its reader for a call: "call me", "call back", "give me a call"
+// or "ring me", in any case.
+bool asksForACall(const QString& body);
+
+// The colleague at messagingAddress calls whoever sends a message asking for a call
+// (asksForACall) into one of the colleague's conversations, from callAddress, after
+// CallWhenAskedDelay. Answers the messaging listener's token.
+int callWhenAskedInMessage(SimulatedMessagingServer& messaging, const std::shared_ptr<SimulatedCallServer>& server,
+                           const QString& messagingAddress, const QString& callAddress, const QString& displayName);
+
+// The demo's numbers, each with what it does, for the person trying the demo.
+QList<std::pair<QString, QString>> describedNumbers(const QString& callBackDisplayName);
 
 } // namespace SimulatedTelephonyDemo

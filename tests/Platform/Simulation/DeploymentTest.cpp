@@ -8,6 +8,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -178,5 +179,60 @@ TEST(DeploymentTest, ADemoUsersDirectoryNumbersRingTheUsersLine) {
     EXPECT_EQ(server->dialogCalleeDisplayName(toBob), QStringLiteral("Bob Brennan"));
     run(3.5);
     EXPECT_EQ(server->dialogState(toBob), SimulatedCallServer::DialogState::Connected);
+    Clock::setCurrent(nullptr);
+}
+
+// In the demo Bob calls whoever asks him for a call in a message, once however often the
+// demo parties were set up, and not for other messages.
+TEST(DeploymentTest, BobCallsAfterAMessageAskingForACall) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    SimulatedDeployment& deployment = SimulatedDeployment::shared();
+    deployment.registerSipAccounts();
+    deployment.addDemoParties();
+    deployment.addDemoParties();
+    auto server = deployment.callServer();
+    const QString alice = QStringLiteral("1001@demo.lorimel.test");
+    QString password;
+    for (const auto& account : deployment.provisioning().sipAccounts()) {
+        if (account.userName + QLatin1Char('@') + account.domain == alice) {
+            password = account.password;
+        }
+    }
+    struct Offers : DeploymentTestEndpoint {
+        QStringList callers;
+        void dialogOffered(qint64, const QString& caller, const QString&) override { callers << caller; }
+    };
+    auto alicesClient = std::make_shared<Offers>();
+    ASSERT_EQ(server->registerEndpoint(alice, password, alicesClient).code, 0);
+    auto& messaging = deployment.store<SimulatedMessagingServer>();
+    QString conversation;
+    ASSERT_EQ(
+        messaging.createConversation(alice, {QStringLiteral("bob@demo.lorimel.test")}, QString(), 0, &conversation), 0);
+    const auto run = [&](double seconds) {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(0.1);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    ASSERT_EQ(messaging.postMessage(conversation, alice, QStringLiteral("See you at noon"), {}, nullptr), 0);
+    run(4.0);
+    EXPECT_TRUE(alicesClient->callers.isEmpty()) << "a message that asks for nothing";
+
+    ASSERT_EQ(
+        messaging.postMessage(conversation, alice, QStringLiteral("Could you CALL ME when you're back?"), {}, nullptr),
+        0);
+    run(2.5);
+    EXPECT_TRUE(alicesClient->callers.isEmpty()) << "not at once";
+    run(1.0);
+    EXPECT_EQ(alicesClient->callers, QStringList{QStringLiteral("1002@demo.lorimel.test")});
+
+    for (const char* body : {"Give me a call", "ring me later", "please call back"}) {
+        EXPECT_TRUE(SimulatedTelephonyDemo::asksForACall(QLatin1String(body))) << body;
+    }
+    for (const char* body : {"Recall me the figures", "I called you", "call meeting room 2"}) {
+        EXPECT_FALSE(SimulatedTelephonyDemo::asksForACall(QLatin1String(body))) << body;
+    }
     Clock::setCurrent(nullptr);
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-bool listShows(QAbstractItemView* list, const QString& text) {
+bool messagesListShows(QAbstractItemView* list, const QString& text) {
     auto* model = list ? list->model() : nullptr;
     for (int row = 0; model && row < model->rowCount(); ++row) {
         if (model->index(row, 0).data(Qt::AccessibleTextRole).toString().contains(text)) {
@@ -96,14 +96,16 @@ TEST(MessagingWindowAppTest, AMessageToBobIsAnsweredInTheWindowAndTheTrayCountFo
         5000));
     // The user turns to the main window while Bob answers.
     QTest::keyClick(input, Qt::Key_Return);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return listShows(messages, QStringLiteral("Lunch at noon?")); }, 10000))
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return messagesListShows(messages, QStringLiteral("Lunch at noon?")); }, 10000))
         << "the sent message is in the conversation";
     EXPECT_TRUE(input->toPlainText().isEmpty());
     QApplication::setActiveWindow(main->mainWindow());
 
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
-            return listShows(messages, SimulatedMessagingServer::cannedReply(bob, QStringLiteral("Lunch at noon?")));
+            return messagesListShows(messages,
+                                     SimulatedMessagingServer::cannedReply(bob, QStringLiteral("Lunch at noon?")));
         },
         10000))
         << "Bob's answer shows in the conversation";

@@ -11,6 +11,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -75,6 +76,58 @@ TEST_F(DashboardStripTest, TheNameAndPictureFollowTheUserDetails) {
     EXPECT_EQ(strip.statusTextField()->text(), QStringLiteral("At lunch"));
     NotificationCenter::defaultCenter().post(VQX3MainWindowDidEnterFullModeNotification);
     EXPECT_FALSE(strip.statusTextField()->isVisibleTo(&strip));
+}
+
+// The line under the name tells the own presence as the presence manager reports it
+// while the phone service is registered, and the connection while it is not.
+TEST_F(DashboardStripTest, TheLineUnderTheNameFollowsTheOwnPresenceWhileRegistered) {
+    KXPresenceState state = KXPresenceState::Unspecified;
+    QString note;
+    VQX3MainWindowHosts::services().ownPresenceState = [&] { return state; };
+    VQX3MainWindowHosts::services().ownPresenceNote = [&] { return note; };
+    VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
+    auto& center = NotificationCenter::defaultCenter();
+    const auto report = [&](KXPresenceState reported, const QString& reportedNote) {
+        state = reported;
+        note = reportedNote;
+        center.post(VQX3PresenceManager::DidReceiveSelfPresenceNotification);
+    };
+    const auto connection = [&](VQX3ConnectionState connectionState) {
+        center.post(VQX3ConnectionStateChangeNotification, int(connectionState));
+    };
+    connection(VQX3ConnectionState::Connected);
+    EXPECT_EQ(strip.detailText(), QStringLiteral("Available")) << "no presence reported yet";
+    EXPECT_EQ(strip.presenceBadgeImageName(), QStringLiteral("presence-automatic"));
+
+    const struct {
+        KXPresenceState state;
+        const char* note;
+        const char* shown;
+        const char* badge;
+    } cases[] = {
+        {KXPresenceState::Busy, "", "Busy", "presence-busy"},
+        {KXPresenceState::Busy, "At lunch", "Busy \u2013 At lunch", "presence-busy"},
+        {KXPresenceState::DoNotDisturb, "  Writing\nthe report ", "Do not disturb \u2013 Writing the report",
+         "presence-do-not-disturb"},
+        {KXPresenceState::Available, "   ", "Available", "presence-available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        report(c.state, QString::fromUtf8(c.note));
+        EXPECT_EQ(strip.detailText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(strip.presenceBadgeImageName(), QLatin1String(c.badge));
+    }
+
+    report(KXPresenceState::Away, QStringLiteral("Back at two"));
+    connection(VQX3ConnectionState::Disconnected);
+    EXPECT_EQ(strip.detailText(), QStringLiteral("Phone service unavailable"));
+    connection(VQX3ConnectionState::Connected);
+    EXPECT_EQ(strip.detailText(), QStringLiteral("Away \u2013 Back at two")) << "the presence again";
+
+    // A strip made later shows the presence reported before it.
+    VQX3UserDashboardViewController later(VQX3UserDashboardViewController::FullModeNibName);
+    EXPECT_EQ(later.detailText(), QStringLiteral("Away \u2013 Back at two"));
+    EXPECT_EQ(later.presenceBadgeImageName(), QStringLiteral("presence-away"));
 }
 
 TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserPopup) {

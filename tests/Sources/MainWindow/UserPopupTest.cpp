@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +60,16 @@ TEST_F(UserPopupTest, ItOffersTheAutomaticAndManualStatesAndPublishesTheNoteWhen
     EXPECT_EQ(titles.first(), VQX3Presence::presenceTitleForState(S::Unspecified)) << "automatic first";
     EXPECT_TRUE(popup.presenceButton()->isEnabled());
     EXPECT_FALSE(popup.callFeaturesButton()->isVisibleTo(&popup)) << "no features menu without its host";
+
+    // A screen reader opens the states with the button's press action.
+    popup.show();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(popup.presenceButton());
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return popup.presenceButton()->menu()->isVisible(); }));
+    popup.presenceButton()->menu()->hide();
+    popup.hide();
 
     // Choosing Busy publishes it; the location the user had stays.
     popup.presenceButton()->menu()->actions().at(2)->trigger();

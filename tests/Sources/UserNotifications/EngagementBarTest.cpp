@@ -198,6 +198,11 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(bar->ownPresenceButton()->presenceStatusImage(),
               VQX3Presence::imageForPresenceState(KXPresenceState::Busy));
     EXPECT_FALSE(bar->ownPresenceButton()->presenceStatusImage().isNull());
+    // The buttons made again (the contacts reloaded) keep showing it.
+    bar->updateContacts();
+    ASSERT_TRUE(bar->ownPresenceButton());
+    EXPECT_EQ(bar->ownPresenceButton()->presenceStatusImage(),
+              VQX3Presence::imageForPresenceState(KXPresenceState::Busy));
 
     QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
     QDir().mkpath(shots);
