@@ -171,7 +171,8 @@ void UserNotificationCenter::deliverNotification(const UserNotificationPtr& noti
                              ? notification->informativeText
                              : notification->subtitle + QLatin1Char('\n') + notification->informativeText;
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    call.setArguments({m_applicationName, uint(0), QString(), notification->title, body, actions, hints, int(-1)});
+    call.setArguments(
+        {m_applicationName, uint(0), m_applicationIcon, notification->title, body, actions, hints, int(-1)});
     d->pending.append({notification, false});
     auto* watcher = new QDBusPendingCallWatcher(d->bus.asyncCall(call, NotifyTimeoutMs), &d->serverSignals);
     QObject::connect(

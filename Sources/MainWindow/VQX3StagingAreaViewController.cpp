@@ -375,8 +375,10 @@ void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notifica
 }
 
 bool VQX3StagingAreaViewController::isURLSupported(const QUrl& url) {
+    // The call links the desktop entry claims: telephone numbers and SIP addresses.
     const QString scheme = url.scheme().toLower();
-    return !url.isEmpty() && (scheme == QLatin1String("tel") || scheme == QLatin1String("callto"));
+    return !url.isEmpty() && (scheme == QLatin1String("tel") || scheme == QLatin1String("callto") ||
+                              scheme == QLatin1String("sip") || scheme == QLatin1String("sips"));
 }
 
 // --- The look ----------------------------------------------------------------------------

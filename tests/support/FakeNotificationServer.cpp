@@ -27,11 +27,11 @@ FakeNotificationServer::~FakeNotificationServer() {
     }
 }
 
-uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
-                                    const QString& body, const QStringList& actions, const QVariantMap& hints,
-                                    int timeout) {
+uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString& appIcon,
+                                    const QString& summary, const QString& body, const QStringList& actions,
+                                    const QVariantMap& hints, int timeout) {
     const uint id = m_next++;
-    notified.append({id, appName, replacesId, summary, body, actions, hints, timeout});
+    notified.append({id, appName, replacesId, summary, body, actions, hints, timeout, appIcon});
     m_open.append(id);
     return id;
 }
