@@ -100,7 +100,7 @@ void VQX3FullModeMainWindowController::toCompactMode() {
 }
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
-    if (VQX3StagingAreaViewController::isURLSupported(url)) {
+    if (VQX3StagingAreaViewController::isCallLink(url)) {
         const QString number = dialStringFromURL(url);
         if (number.isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
@@ -112,6 +112,9 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
                 VQX3MainWindowIdentifier);
             return;
         }
+        // The staging area is in the main window: a link opened while it is closed
+        // brings it back.
+        bringAppToFront();
         m_stagedURLs.append(url);
         m_stagedNumbers.append(number);
         if (isConferenceStagingAreaVisible()) {
@@ -125,7 +128,7 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
 }
 
 QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
-    if (!VQX3StagingAreaViewController::isURLSupported(url)) {
+    if (!VQX3StagingAreaViewController::isCallLink(url)) {
         return {};
     }
     const QString scheme = url.scheme().toLower();

@@ -527,13 +527,13 @@ TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute
     };
     auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller);
     ASSERT_TRUE(full);
-    controller->mainWindow()->show();
     for (const QString& scheme : schemes) {
         SCOPED_TRACE(scheme.toStdString());
         ASSERT_TRUE(routes.contains(scheme)) << "the desktop entry claims a scheme with no route";
         const Route route = routes.value(scheme);
         handled.clear();
         const QStringList before = full->stagedNumbers();
+        controller->mainWindow()->hide();
         dispatch(QString::fromLatin1(route.link));
         if (route.handled) {
             EXPECT_EQ(handled, QStringList{QString::fromLatin1(route.handled)});
@@ -541,6 +541,7 @@ TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute
         } else {
             EXPECT_TRUE(handled.isEmpty());
             EXPECT_EQ(full->stagedNumbers(), before + QStringList{QString::fromLatin1(route.staged)});
+            EXPECT_TRUE(controller->mainWindow()->isVisible()) << "the staging area is in the main window";
         }
     }
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
