@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -20,6 +21,29 @@ URLEventCenter& URLEventCenter::shared() {
 }
 
 void URLEventCenter::setHandler(Handler handler) { m_handler = std::move(handler); }
+
+void URLEventCenter::setShowHandler(ShowHandler handler) { m_showHandler = std::move(handler); }
+
+namespace {
+const QString ShowRequestWord = QStringLiteral("!show");
+} // namespace
+
+QString URLEventCenter::showRequest(const QString& activationToken) {
+    if (activationToken.isEmpty()) {
+        return ShowRequestWord;
+    }
+    return ShowRequestWord + QLatin1Char(' ') + QString::fromLatin1(QUrl::toPercentEncoding(activationToken));
+}
+
+void URLEventCenter::receive(const QString& line) {
+    if (line == ShowRequestWord || line.startsWith(ShowRequestWord + QLatin1Char(' '))) {
+        if (m_showHandler) {
+            m_showHandler(QUrl::fromPercentEncoding(line.mid(ShowRequestWord.size() + 1).toLatin1()));
+        }
+        return;
+    }
+    post(line);
+}
 
 void URLEventCenter::post(const QString& urlText) {
     // Whatever way a link came (a later start, the program's own arguments), a longer
@@ -146,7 +170,7 @@ void URLEventCenter::onReadyRead(QLocalSocket* socket, bool finished) {
         const QString text = QString::fromUtf8(pending.left(newline)).trimmed();
         pending.remove(0, newline + 1);
         if (!text.isEmpty()) {
-            post(text);
+            receive(text);
         }
     }
     if (pending.size() > MaximumLength) {
@@ -158,7 +182,7 @@ void URLEventCenter::onReadyRead(QLocalSocket* socket, bool finished) {
         const QString text = QString::fromUtf8(pending).trimmed();
         pending.clear();
         if (!text.isEmpty()) {
-            post(text);
+            receive(text);
         }
     }
     socket->setProperty("pending", pending);

@@ -13,11 +13,16 @@ class QLocalSocket;
 // Where the URLs opened with the program arrive. The desktop starts the program with
 // the URL as an argument; the first start of a user's session keeps a local socket
 // open, and every later start hands its URLs to that socket and exits. The receiver
-// gets the URL texts on the main thread, unparsed.
+// gets the URL texts on the main thread, unparsed. A later start without URLs asks the
+// running instance to show itself instead, with the activation token the desktop gave
+// that start.
 class URLEventCenter : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString& urlText)>;
+    // Hears a request to show the program, with the requesting start's activation token
+    // (empty when it had none).
+    using ShowHandler = std::function<void(const QString& activationToken)>;
 
     URLEventCenter();
     ~URLEventCenter() override;
@@ -29,6 +34,11 @@ public:
     // Hands one URL text to the handler (nothing without one, or when it is longer than
     // MaximumLength).
     void post(const QString& urlText);
+    void setShowHandler(ShowHandler handler);
+
+    // The line that asks the running instance to show itself: "!show", then a blank and
+    // the percent-encoded token when there is one. No URL text begins with "!".
+    static QString showRequest(const QString& activationToken);
 
     // The per-user socket of a program: "<XDG_RUNTIME_DIR>/<identifier>.urls", or, without
     // a runtime folder, a file of that name in the temporary folder, with the user id.
@@ -49,7 +59,9 @@ public:
 private:
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket, bool finished);
+    void receive(const QString& line);
 
     Handler m_handler;
+    ShowHandler m_showHandler;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -219,7 +219,8 @@ void UserNotificationCenter::deliverNotification(const UserNotificationPtr& noti
     const uint shownId = d->delivered.key(notification, 0);
     d->delivered.remove(shownId);
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    call.setArguments({m_applicationName, shownId, QString(), notification->title, body, actions, hints, int(-1)});
+    call.setArguments(
+        {m_applicationName, shownId, m_applicationIcon, notification->title, body, actions, hints, int(-1)});
     d->pending.append({notification, false});
     auto* watcher = new QDBusPendingCallWatcher(d->bus.asyncCall(call, NotifyTimeoutMs), &d->serverSignals);
     QObject::connect(

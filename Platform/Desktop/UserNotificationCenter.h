@@ -108,6 +108,9 @@ public:
     void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) { m_delegate = std::move(delegate); }
     // The application's name as the server shows it.
     void setApplicationName(const QString& name) { m_applicationName = name; }
+    // The application's icon on every notification: an icon name or a "file://" URI.
+    void setApplicationIcon(const QString& icon) { m_applicationIcon = icon; }
+    QString applicationIcon() const { return m_applicationIcon; }
 
     // Records the notification and hands it to the server, unless the delegate
     // declines to present it.
@@ -127,4 +130,5 @@ private:
     std::unique_ptr<Private> d;
     std::weak_ptr<UserNotificationCenterDelegate> m_delegate;
     QString m_applicationName = QStringLiteral("Lorimel");
+    QString m_applicationIcon;
 };

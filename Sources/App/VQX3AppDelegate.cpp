@@ -23,6 +23,8 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3UnreadBadge.h"
 #include "Platform/Desktop/LauncherEntry.h"
+#include "Platform/Desktop/URLEventCenter.h"
+#include "Platform/Desktop/WindowActivation.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -76,6 +78,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUrl>
 
 #include <cerrno>
 #include <csignal>
@@ -605,11 +608,52 @@ void VQX3AppDelegate::logProxySettings() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("logProxySettings"));
 }
 
+QString VQX3AppDelegate::applicationIconPath() {
+    return Bundle::mainBundle().pathForResource(Bundle::mainBundle().bundleIdentifier().toLower(),
+                                                QStringLiteral("svg"), QStringLiteral("Icons"));
+}
+
+QIcon VQX3AppDelegate::applicationIcon() {
+    const QString path = applicationIconPath();
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+bool VQX3AppDelegate::applicationShouldHandleReopen(bool, const QString& activationToken) {
+    VQX3Log::info("[%@] Called method: %@", ClassName,
+                  QStringLiteral("applicationShouldHandleReopen:hasVisibleWindows:"));
+    if (!m_windowManager || m_windowManager->isMainWindowGluedByHIDAlert()) {
+        return false;
+    }
+    if (m_windowManager->mainWindowController() && m_windowManager->mainWindowMakeKeyAndOrderFront(activationToken)) {
+        return false;
+    }
+    // Before sign-in the program's window is the sign-in (or signed-out) window.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow() &&
+            (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog)) {
+            window->raise();
+            WindowActivation::activate(window->windowHandle(), activationToken);
+            break;
+        }
+    }
+    return false;
+}
+
 void VQX3AppDelegate::makeTrayIcon() {
     m_dockMenu = std::make_unique<QMenu>();
-    QAction* quit = m_dockMenu->addAction(QStringLiteral("Quit"));
-    quit->setObjectName(VQX3AutomationDockMenuQuitIdentifier);
     std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
+    QAction* show = m_dockMenu->addAction(VQX3LocalizedString("VQX3DockMenuShowItemTitle", "Show Vornu Lorimel"));
+    show->setObjectName(VQX3AutomationDockMenuShowIdentifier);
+    QObject::connect(show, &QAction::triggered, m_dockMenu.get(), [weak] {
+        if (auto self = weak.lock()) {
+            self->applicationShouldHandleReopen(false);
+        }
+    });
+    m_dockMenu->addSeparator();
+    VQX3ApplicationHooks::addTovrelMenuToDockMenu(m_dockMenu.get());
+    m_dockMenu->addSeparator();
+    QAction* quit = m_dockMenu->addAction(VQX3LocalizedString("VQX3DockMenuQuitItemTitle", "Quit"));
+    quit->setObjectName(VQX3AutomationDockMenuQuitIdentifier);
     QObject::connect(quit, &QAction::triggered, m_dockMenu.get(), [weak] {
         if (auto self = weak.lock()) {
             self->applicationShouldTerminate([](bool terminate) {
@@ -619,15 +663,36 @@ void VQX3AppDelegate::makeTrayIcon() {
             });
         }
     });
-    VQX3ApplicationHooks::addTovrelMenuToDockMenu(m_dockMenu.get());
     // The icon is made even without a tray to show it in now: it keeps the unread count
     // and shows as soon as a tray is there.
-    m_trayBaseIcon = qApp->style()->standardIcon(QStyle::SP_ComputerIcon);
+    m_trayBaseIcon = applicationIcon();
+    if (m_trayBaseIcon.isNull()) {
+        m_trayBaseIcon = qApp->style()->standardIcon(QStyle::SP_ComputerIcon);
+    }
     m_trayIcon = std::make_unique<QSystemTrayIcon>(m_trayBaseIcon);
     m_trayIcon->setContextMenu(m_dockMenu.get());
     m_trayIcon->setToolTip(VQX3UnreadBadge::toolTip(QCoreApplication::applicationName(), 0));
+    // A click on the icon (a tray's "Activate") brings the program back; the menu has
+    // its own button.
+    QObject::connect(m_trayIcon.get(), &QSystemTrayIcon::activated, m_dockMenu.get(),
+                     [weak](QSystemTrayIcon::ActivationReason reason) {
+                         auto self = weak.lock();
+                         if (self && (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)) {
+                             self->applicationShouldHandleReopen(false);
+                         }
+                     });
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayIcon->show();
+    }
+    // A later start without links asks for the program again.
+    URLEventCenter::shared().setShowHandler([weak](const QString& activationToken) {
+        if (auto self = weak.lock()) {
+            self->applicationShouldHandleReopen(false, activationToken);
+        }
+    });
+    if (const QString icon = applicationIconPath(); !icon.isEmpty()) {
+        UserNotificationCenter::defaultUserNotificationCenter()->setApplicationIcon(
+            QUrl::fromLocalFile(icon).toString());
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 inline const QString VQX3AutomationDockMenuQuitIdentifier = QStringLiteral("VQX3AutomationDockMenuQuitIdentifier");
+inline const QString VQX3AutomationDockMenuShowIdentifier = QStringLiteral("VQX3AutomationDockMenuShowIdentifier");
 
 class ObserverToken;
 class LauncherEntry;
@@ -110,7 +111,20 @@ public:
     // has ended, before the container and the shared instances go.
     void releaseObjectGraph();
 
-    // The tray icon's menu, in place of the Dock menu.
+    // The program's icon (the tray's, the windows' and the system notifications'), and
+    // the file it comes from; empty when the resources lack it.
+    static QString applicationIconPath();
+    static QIcon applicationIcon();
+
+    // The user asks for the program again (the tray icon clicked, the tray menu's first
+    // item, a later start without links): unless a headset alert holds the main window,
+    // it is shown, raised and made active, with the activation token of the start that
+    // asked when there is one. Without a main window yet, the program's visible window
+    // comes to the front instead. Answers false, as the platform expects.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows, const QString& activationToken = QString());
+
+    // The tray icon's menu, in place of the Dock menu: the main window, the Tovrel
+    // submenu, Quit.
     QMenu* applicationDockMenu() const;
     // The tray icon: its tooltip tells the unread count.
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }

@@ -1,5 +1,7 @@
 #include "VQX3Application.h"
 
+#include "Platform/Desktop/WindowIdentity.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -36,6 +38,8 @@ VQX3Application::VQX3Application(int& argc, char** argv)
     : QApplication(argc, argv), m_delegate(std::make_shared<VQX3AppDelegate>()) {
     VQX3AppDelegate::setInstance(m_delegate);
     setQuitOnLastWindowClosed(false);
+    // Docks match the windows to the desktop entry, named after the bundle.
+    WindowIdentity::install(Bundle::mainBundle().bundleIdentifier().toLower(), VQX3AppDelegate::applicationIcon());
     // Before any window: screen readers get the toolkit's interfaces from the first one.
     VQX3Accessibility::installButtonActions();
 }

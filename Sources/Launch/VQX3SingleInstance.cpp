@@ -3,6 +3,7 @@
 #include "VQX3ProtocolHandler.h"
 
 #include "Platform/Desktop/URLEventCenter.h"
+#include "Platform/Desktop/WindowActivation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +52,10 @@ VQX3SingleInstance::Outcome VQX3SingleInstance::claim(const QStringList& links, 
         return Outcome::First;
     }
     m_lock.reset();
+    // A start without links asks the running instance to show itself, with the token
+    // the desktop gave this start to activate a window with.
+    const QStringList messages =
+        links.isEmpty() ? QStringList{URLEventCenter::showRequest(WindowActivation::tokenFromEnvironment())} : links;
     // The running instance may still be starting: it is asked again until it listens.
     QElapsedTimer elapsed;
     elapsed.start();
@@ -58,7 +63,7 @@ VQX3SingleInstance::Outcome VQX3SingleInstance::claim(const QStringList& links, 
         QEventLoop loop;
         bool forwarded = false;
         URLEventCenter::forward(
-            m_identifier, links,
+            m_identifier, messages,
             [&](bool result) {
                 forwarded = result;
                 loop.quit();

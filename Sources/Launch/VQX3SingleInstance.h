@@ -10,7 +10,7 @@ class QLockFile;
 // One running instance of a program per user. The first start holds a lock file in
 // the user's runtime folder and receives, over the program's local socket
 // (URLEventCenter), the links of every later start; a later start hands its links
-// over and ends.
+// over and ends. A later start without links asks the running instance to show itself.
 class VQX3SingleInstance {
 public:
     enum class Outcome {

@@ -100,8 +100,7 @@ void VQX3FullModeMainWindowController::toCompactMode() {
 }
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("tel") || scheme == QLatin1String("callto")) {
+    if (VQX3StagingAreaViewController::isCallLink(url)) {
         const QString number = dialStringFromURL(url);
         if (number.isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
@@ -113,6 +112,9 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
                 VQX3MainWindowIdentifier);
             return;
         }
+        // The staging area is in the main window: a link opened while it is closed
+        // brings it back.
+        bringAppToFront();
         m_stagedURLs.append(url);
         m_stagedNumbers.append(number);
         if (isConferenceStagingAreaVisible()) {
@@ -126,10 +128,11 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
 }
 
 QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("tel") && scheme != QLatin1String("callto")) {
+    if (!VQX3StagingAreaViewController::isCallLink(url)) {
         return {};
     }
+    const QString scheme = url.scheme().toLower();
+    const bool sipAddress = scheme == QLatin1String("sip") || scheme == QLatin1String("sips");
     // A number written as the host ("callto://5551234") has already been rewritten as
     // an IPv4 address by the parser: it cannot be read back, and is refused rather
     // than staged as a different number.
@@ -142,12 +145,17 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
     while (text.startsWith(QLatin1Char('/'))) {
         text.remove(0, 1);
     }
-    const qsizetype parameters = text.indexOf(QLatin1Char(';'));
+    // A SIP address ends at its parameters (";") or its headers ("?").
+    const qsizetype parameters =
+        sipAddress ? text.indexOf(QRegularExpression(QStringLiteral("[;?]"))) : text.indexOf(QLatin1Char(';'));
     if (parameters >= 0) {
         text.truncate(parameters);
     }
     text = text.trimmed();
-    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !VQX3NSString::isValidAddressWithLetters(text)) {
+    // A SIP address may name a person ("bob@example.test") where a number has digits.
+    const bool valid = VQX3NSString::isValidAddressWithLetters(text) ||
+                       (sipAddress && VQX3NSString::isValidIMAddress(text) && !text.contains(QLatin1Char(' ')));
+    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !valid) {
         return {};
     }
     for (const QChar c : text) {

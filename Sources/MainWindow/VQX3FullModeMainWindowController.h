@@ -20,7 +20,7 @@ class QGraphicsOpacityEffect;
 
 // The main window of the full client (and of named meeting-only mode with cloud
 // accounts): contacts, favourites, messaging, the dial bar, the status bar and the
-// "tel"/"callto" links that go to the conference staging area.
+// call links that go to the conference staging area.
 class VQX3FullModeMainWindowController : public VQX3MainWindowController,
                                          public VQX3StagingAreaViewControllerDelegate,
                                          public VQX3DialPadWindowDelegate,
@@ -67,14 +67,16 @@ public:
     void updateAudioVideoProfilesButtonForRecording();
     // The phrase goes into the dial bar's search field; a null phrase changes nothing.
     void didSearchPhrase(const QString& phrase);
-    // "tel" and "callto" links: the number goes to the staging area (counted until
-    // the staging area is built); any other link is only logged.
+    // Call links ("tel", "callto", "sip", "sips"): the number or address goes to the
+    // staging area (counted until the staging area is built); any other link is only
+    // logged.
     void handleURL(const QUrl& url, const QDateTime& date) override;
     QList<QUrl> stagedURLs() const { return m_stagedURLs; }
     QStringList stagedNumbers() const { return m_stagedNumbers; }
-    // The number of a "tel" or "callto" link: the decoded text after the scheme, its
-    // colon and any slashes, up to the first ";", trimmed. Links come from any page or
-    // program, so the number must pass the dial-string rule and stay within
+    // The number of a call link: the decoded text after the scheme, its colon and any
+    // slashes, up to the first ";" (for a SIP address also the first "?"), trimmed.
+    // Links come from any page or program, so the number must pass the dial-string rule
+    // (a SIP address may instead be a plain "user@host") and stay within
     // MaximumLinkNumberLength characters; a null text otherwise.
     static constexpr int MaximumLinkNumberLength = 64;
     static QString dialStringFromURL(const QUrl& url);

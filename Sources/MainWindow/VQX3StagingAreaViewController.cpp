@@ -314,7 +314,7 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
 }
 
 int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl& url) {
-    if (!isURLSupported(url)) {
+    if (!isCallLink(url)) {
         VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, url.scheme());
         return Invalid;
     }
@@ -377,6 +377,12 @@ void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notifica
 bool VQX3StagingAreaViewController::isURLSupported(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return !url.isEmpty() && (scheme == QLatin1String("tel") || scheme == QLatin1String("callto"));
+}
+
+bool VQX3StagingAreaViewController::isCallLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return isURLSupported(url) ||
+           (!url.isEmpty() && (scheme == QLatin1String("sip") || scheme == QLatin1String("sips")));
 }
 
 // --- The look ----------------------------------------------------------------------------

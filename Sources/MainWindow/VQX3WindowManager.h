@@ -151,8 +151,10 @@ public:
     void switchMainWindowToMessages();
     // Brings the main window back while it is open (after sign-in, until it closes).
     void changeFocusToMainWindow();
-    // Raises the main window and makes it the active window; false without one.
-    bool mainWindowMakeKeyAndOrderFront();
+    // Shows and raises the main window and makes it the active window, with the
+    // activation token of the start that asked for it when there is one; false without
+    // a main window.
+    bool mainWindowMakeKeyAndOrderFront(const QString& activationToken = QString());
     // Whether a headset-lock alert is glued to the main window (clicks on the
     // application's icon then leave the window alone).
     bool isMainWindowGluedByHIDAlert() const;

@@ -4,6 +4,7 @@
 
 #include "VQX3WindowManager.h"
 
+#include "Platform/Desktop/WindowActivation.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -87,15 +88,19 @@ void VQX3WindowManager::changeFocusToMainWindow() {
     }
 }
 
-bool VQX3WindowManager::mainWindowMakeKeyAndOrderFront() {
+bool VQX3WindowManager::mainWindowMakeKeyAndOrderFront(const QString& activationToken) {
     QWidget* window = m_mainWindowController ? m_mainWindowController->mainWindow() : nullptr;
     if (!window) {
         VQX3Log::error("[%@] Cannot add new item to Window menu: Main window object is nil!", ClassName);
         return false;
     }
-    window->show();
+    if (window->isMinimized()) {
+        window->showNormal();
+    } else {
+        window->show();
+    }
     window->raise();
-    window->activateWindow();
+    WindowActivation::activate(window->windowHandle(), activationToken);
     listMainWindowInWindowMenu();
     return true;
 }

@@ -27,13 +27,13 @@ FakeNotificationServer::~FakeNotificationServer() {
     }
 }
 
-uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
-                                    const QString& body, const QStringList& actions, const QVariantMap& hints,
-                                    int timeout) {
+uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString& appIcon,
+                                    const QString& summary, const QString& body, const QStringList& actions,
+                                    const QVariantMap& hints, int timeout) {
     // A notification shown now is replaced in place, under its id.
     const bool replacing = replacesId != 0 && m_open.contains(replacesId);
     const uint id = replacing ? replacesId : m_next++;
-    notified.append({id, appName, replacesId, summary, body, actions, hints, timeout});
+    notified.append({id, appName, replacesId, summary, body, actions, hints, timeout, appIcon});
     if (!replacing) {
         m_open.append(id);
     }

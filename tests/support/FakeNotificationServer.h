@@ -25,6 +25,7 @@ public:
         QStringList actions;
         QVariantMap hints;
         int timeout = 0;
+        QString appIcon;
     };
 
     FakeNotificationServer();

@@ -24,6 +24,7 @@
 #include "Platform/Desktop/XdgMime.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -147,9 +148,11 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     EXPECT_EQ(delegate->client(), VQX3Container::defaultContainer()->component<VQXLClient>());
     EXPECT_EQ(delegate->windowManager(), VQX3Container::defaultContainer()->component<VQX3WindowManager>());
     ASSERT_TRUE(delegate->applicationDockMenu());
-    EXPECT_EQ(delegate->applicationDockMenu()->actions().value(0)->text(), QStringLiteral("Quit"));
+    const QList<QAction*> trayItems = delegate->applicationDockMenu()->actions();
+    EXPECT_EQ(trayItems.value(0)->objectName(), VQX3AutomationDockMenuShowIdentifier);
+    EXPECT_EQ(trayItems.last()->text(), QStringLiteral("Quit"));
     // The tray icon's menu and the menu bar's last menu open the one Tovrel list window.
-    const QAction* tovrel = delegate->applicationDockMenu()->actions().value(1);
+    const QAction* tovrel = trayItems.value(2);
     ASSERT_TRUE(tovrel && tovrel->menu());
     EXPECT_EQ(tovrel->text(), QStringLiteral("Tovrel"));
     EXPECT_EQ(tovrel->menu()->actions().size(), 2);
@@ -454,7 +457,7 @@ TEST(StartupTest, TheTrayMenusQuitTakesTheProcessDown) {
     auto delegate = launch();
     TestSupport::LogCapture log;
     ASSERT_TRUE(delegate->applicationDockMenu());
-    delegate->applicationDockMenu()->actions().value(0)->trigger();
+    delegate->applicationDockMenu()->findChild<QAction*>(VQX3AutomationDockMenuQuitIdentifier)->trigger();
     EXPECT_TRUE(delegate->isTerminateInProgress());
     ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains("finishing application termination."); }));
     EXPECT_TRUE(log.contains("shutting down VQXLClient."));

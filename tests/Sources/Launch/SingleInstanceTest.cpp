@@ -40,3 +40,53 @@ TEST(SingleInstanceTest, AKilledInstanceFreesTheLockAndOneThatDoesNotAnswerRefus
               (QStringList{QStringLiteral("tel:1002"), QStringLiteral("SIP:bob@x")}));
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
 }
+
+TEST(SingleInstanceTest, ALaterStartWithoutLinksAsksTheRunningInstanceToShowItselfWithItsActivationToken) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/run-show");
+    QDir().mkpath(folder);
+    qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    const QString identifier = QStringLiteral("com.example.show");
+    QStringList links;
+    QStringList shows;
+    URLEventCenter::shared().setHandler([&](const QString& text) { links << text; });
+    URLEventCenter::shared().setShowHandler([&](const QString& token) { shows << token; });
+    {
+        VQX3SingleInstance first(identifier);
+        ASSERT_EQ(first.claim({}), VQX3SingleInstance::Outcome::First);
+        ASSERT_TRUE(first.receive({}));
+        struct Case {
+            const char* xdgToken;    // nullptr: not set
+            const char* startupId;   // nullptr: not set
+            const char* handedToken; // what the running instance hears
+        };
+        const Case cases[] = {
+            {"wl-token/1+=", "x11-id_TIME42", "wl-token/1+="}, // Wayland's token comes first
+            {nullptr, "desk-1-host-_TIME1234", "desk-1-host-_TIME1234"},
+            {"with blank", nullptr, ""}, // no usable token: shown all the same
+            {nullptr, nullptr, ""},
+        };
+        for (const Case& c : cases) {
+            c.xdgToken ? qputenv("XDG_ACTIVATION_TOKEN", c.xdgToken) : qunsetenv("XDG_ACTIVATION_TOKEN");
+            c.startupId ? qputenv("DESKTOP_STARTUP_ID", c.startupId) : qunsetenv("DESKTOP_STARTUP_ID");
+            shows.clear();
+            VQX3SingleInstance later(identifier);
+            EXPECT_EQ(later.claim({}), VQX3SingleInstance::Outcome::HandedOver);
+            ASSERT_TRUE(TestSupport::runUntil([&] { return !shows.isEmpty(); })) << c.handedToken;
+            EXPECT_EQ(shows, QStringList{QString::fromLatin1(c.handedToken)});
+        }
+        // A start with links hands the links over and asks for nothing more.
+        shows.clear();
+        VQX3SingleInstance withLink(identifier);
+        EXPECT_EQ(withLink.claim({QStringLiteral("sip:1002@demo.lorimel.test")}),
+                  VQX3SingleInstance::Outcome::HandedOver);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !links.isEmpty(); }));
+        EXPECT_EQ(links, QStringList{QStringLiteral("sip:1002@demo.lorimel.test")});
+        EXPECT_TRUE(shows.isEmpty());
+    }
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    URLEventCenter::shared().setHandler({});
+    URLEventCenter::shared().setShowHandler({});
+    runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+}

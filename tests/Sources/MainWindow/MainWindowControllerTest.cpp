@@ -25,12 +25,16 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
+#include "Platform/Desktop/DesktopEntry.h"
+#include "Platform/Foundation/Bundle.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -491,5 +495,54 @@ TEST_F(MainWindowControllerTest, ACallLinkWithoutAUsableNumberStagesNothingAndSa
     alerts.first()->close(0);
     dispatch(QStringLiteral("callto:5551234;phone-context=example.test"));
     EXPECT_EQ(full->stagedNumbers(), QStringList{QStringLiteral("5551234")});
+    EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+}
+
+TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute) {
+    QHash<QString, QString> entry;
+    QString error;
+    ASSERT_TRUE(
+        DesktopEntry::readFile(Bundle::mainBundle().pathForResource(Bundle::mainBundle().bundleIdentifier().toLower(),
+                                                                    QStringLiteral("desktop")),
+                               &entry, &error))
+        << error.toStdString();
+    QStringList schemes;
+    for (const QString& type : entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (type.startsWith(QLatin1String("x-scheme-handler/"))) {
+            schemes << type.mid(int(std::strlen("x-scheme-handler/")));
+        }
+    }
+    ASSERT_FALSE(schemes.isEmpty());
+    struct Route {
+        const char* link;
+        const char* handled; // nullptr: staged as a call
+        const char* staged;
+    };
+    const QHash<QString, Route> routes{
+        {QStringLiteral("vornu"), {"vornu://config?https://settings.example.test/c.xml", "configuration", nullptr}},
+        {QStringLiteral("tel"), {"tel:5000", nullptr, "5000"}},
+        {QStringLiteral("callto"), {"callto:5001", nullptr, "5001"}},
+        {QStringLiteral("sip"), {"sip:1002@demo.lorimel.test", nullptr, "1002@demo.lorimel.test"}},
+        {QStringLiteral("sips"), {"sips:1003@demo.lorimel.test;transport=tls", nullptr, "1003@demo.lorimel.test"}},
+    };
+    auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller);
+    ASSERT_TRUE(full);
+    for (const QString& scheme : schemes) {
+        SCOPED_TRACE(scheme.toStdString());
+        ASSERT_TRUE(routes.contains(scheme)) << "the desktop entry claims a scheme with no route";
+        const Route route = routes.value(scheme);
+        handled.clear();
+        const QStringList before = full->stagedNumbers();
+        controller->mainWindow()->hide();
+        dispatch(QString::fromLatin1(route.link));
+        if (route.handled) {
+            EXPECT_EQ(handled, QStringList{QString::fromLatin1(route.handled)});
+            EXPECT_EQ(full->stagedNumbers(), before);
+        } else {
+            EXPECT_TRUE(handled.isEmpty());
+            EXPECT_EQ(full->stagedNumbers(), before + QStringList{QString::fromLatin1(route.staged)});
+            EXPECT_TRUE(controller->mainWindow()->isVisible()) << "the staging area is in the main window";
+        }
+    }
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 }

@@ -57,6 +57,13 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
         {"tel:nodigits", nullptr},
         {"tel:5000%0A5001", nullptr},
         {"https://example.test/5000", nullptr},
+        {"sip:1002@demo.lorimel.test", "1002@demo.lorimel.test"},
+        {"SIPS:bob@example.test;transport=tls", "bob@example.test"}, // a name where a number has digits
+        {"sip:bob@example.test?subject=hi", "bob@example.test"},
+        {"sip:5000", "5000"},
+        {"sip:bob", nullptr},
+        {"sip:bob smith@example.test", nullptr},
+        {"sips:", nullptr},
     };
     for (const Case& c : cases) {
         const QString number = VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QString::fromLatin1(c.url)));
