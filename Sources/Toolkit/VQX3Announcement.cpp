@@ -1,0 +1,103 @@
+#include "VQX3Announcement.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+class AnnouncementView : public QWidget {
+public:
+    explicit AnnouncementView(QWidget* window) : QWidget(window) {
+        setObjectName(VQX3AutomationAnnouncementIdentifier);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        lower();
+    }
+    QString text;
+};
+
+// A notification to the accessibility bus, named with the announcement's text.
+class AnnouncementAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncementAccessible(AnnouncementView* view) : QAccessibleWidget(view, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name || kind == QAccessible::Description) {
+            return static_cast<const AnnouncementView*>(widget())->text;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* announcementFactory(const QString&, QObject* object) {
+    if (auto* view = dynamic_cast<AnnouncementView*>(object)) {
+        return new AnnouncementAccessible(view);
+    }
+    return nullptr;
+}
+
+AnnouncementView* findView(QWidget* window) {
+    return window
+               ? window->findChild<AnnouncementView*>(VQX3AutomationAnnouncementIdentifier, Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
+} // namespace
+
+namespace VQX3Announcement {
+
+QWidget* hostWindow() {
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::Popup &&
+            window->windowType() != Qt::ToolTip) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* announcementView(QWidget* window) {
+    if (!window) {
+        return nullptr;
+    }
+    if (AnnouncementView* view = findView(window)) {
+        return view;
+    }
+    static const bool installed = [] {
+        QAccessible::installFactory(announcementFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    auto* view = new AnnouncementView(window);
+    view->show();
+    return view;
+}
+
+QString lastAnnouncement(QWidget* window) {
+    const AnnouncementView* view = findView(window);
+    return view ? view->text : QString();
+}
+
+void announce(const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    auto* view = static_cast<AnnouncementView*>(announcementView(hostWindow()));
+    if (!view) {
+        return;
+    }
+    view->text = text;
+    QAccessibleEvent named(view, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    // Screen readers speak a notification when it is shown.
+    QAccessibleEvent shown(view, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+} // namespace VQX3Announcement
