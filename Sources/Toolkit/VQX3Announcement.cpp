@@ -50,10 +50,26 @@ AnnouncementView* findView(QWidget* window) {
 namespace VQX3Announcement {
 
 QWidget* hostWindow() {
-    if (QWidget* active = QApplication::activeWindow()) {
+    // A window that stays: a panel or card that goes with the change it announces (an
+    // incoming call's card once answered) would take the announcement with it.
+    const auto lasting = [](QWidget* window) {
+        return window && window->isVisible() && !window->isMinimized() &&
+               (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog);
+    };
+    QWidget* active = QApplication::activeWindow();
+    if (lasting(active)) {
         return active;
     }
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (lasting(window)) {
+            return window;
+        }
+    }
+    if (active) {
+        return active;
+    }
+    for (QWidget* window : windows) {
         if (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::Popup &&
             window->windowType() != Qt::ToolTip) {
             return window;

@@ -407,3 +407,15 @@ TEST(AnnouncementTest, ATextIsANamedNotificationOfTheActiveWindowThatTakesNothin
     EXPECT_LE(view->width() * view->height(), 1);
     EXPECT_TRUE(field->hasFocus());
 }
+
+TEST(AnnouncementTest, APanelThatHasTheFocusLeavesTheAnnouncementToTheWindowBehindIt) {
+    QWidget main;
+    main.show();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    EXPECT_EQ(VQX3Announcement::hostWindow(), &main);
+    main.hide();
+    EXPECT_EQ(VQX3Announcement::hostWindow(), &panel) << "the only window on screen";
+}
