@@ -1,6 +1,5 @@
 #include "VQX3TutorialSlideArtist.h"
 
-#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include <QDir>
@@ -106,7 +105,7 @@ QImage drawForeground(int index, double scale, const Palette& palette) {
     painter.setPen(white);
     painter.drawText(QRectF(20, 252, 600, 44), Qt::AlignCenter, QString::fromUtf8(slide.title));
     QFont body(QStringLiteral("DejaVu Sans"));
-    body.setPixelSize(VQX3FontExtension::scaledPixelSize(17));
+    body.setPixelSize(17);
     painter.setFont(body);
     QColor soft = white;
     soft.setAlphaF(0.85);

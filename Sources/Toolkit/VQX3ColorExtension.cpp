@@ -115,7 +115,10 @@ Appearance currentAppearance() {
     watchPaletteChanges();
     int chosen = chosenAppearance.load();
     if (chosen == UnknownAppearance) {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The palette is read on the main thread only; work elsewhere (pictures drawn
+        // on a worker) has the light colours until the main thread has chosen.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread()) {
             return Appearance::Light;
         }
         chosen = int(appearanceForPalette(QGuiApplication::palette()));

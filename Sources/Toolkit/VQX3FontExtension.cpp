@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 
 namespace VQX3FontExtension {
 
@@ -44,7 +45,9 @@ int scaledPixelSize(float designPixels) {
 }
 
 float applicationFontPixelSize() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    // The application font is read on the main thread only.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread()) {
         return 0;
     }
     const QFont font = QGuiApplication::font();

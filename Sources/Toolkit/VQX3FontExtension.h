@@ -31,7 +31,7 @@ float scaledFontSize(float tableSize, float applicationFontPixels);
 int scaledPixelSize(float designPixels);
 // The application font's size in pixels: its pixel size, or its point size at the
 // primary screen's logical resolution (96 dots per inch without a screen); 0 without
-// an application.
+// an application and off the main thread (the design's sizes there).
 float applicationFontPixelSize();
 
 // The font of a name key at the size of a size key, one point to one pixel, scaled to
