@@ -3,19 +3,31 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QSet>
 #include <QWidget>
 
 namespace {
 
+class AnnouncementView;
+
+// The views alive, so that the accessibility factory knows one by its address alone:
+// it is asked about every object, some of them half made or going.
+QSet<const QObject*>& liveViews() {
+    static QSet<const QObject*> views;
+    return views;
+}
+
 class AnnouncementView : public QWidget {
 public:
     explicit AnnouncementView(QWidget* window) : QWidget(window) {
+        liveViews().insert(this);
         setObjectName(VQX3AutomationAnnouncementIdentifier);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
         lower();
     }
+    ~AnnouncementView() override { liveViews().remove(this); }
     QString text;
 };
 
@@ -33,16 +45,22 @@ public:
 };
 
 QAccessibleInterface* announcementFactory(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<AnnouncementView*>(object)) {
-        return new AnnouncementAccessible(view);
+    if (object && liveViews().contains(object)) {
+        return new AnnouncementAccessible(static_cast<AnnouncementView*>(object));
     }
     return nullptr;
 }
 
 AnnouncementView* findView(QWidget* window) {
-    return window
-               ? window->findChild<AnnouncementView*>(VQX3AutomationAnnouncementIdentifier, Qt::FindDirectChildrenOnly)
-               : nullptr;
+    if (!window) {
+        return nullptr;
+    }
+    for (QObject* child : window->children()) {
+        if (liveViews().contains(child)) {
+            return static_cast<AnnouncementView*>(child);
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
