@@ -7,6 +7,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMainMenuController.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallStateAnnouncer.h"
 #include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -50,6 +51,7 @@ bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
 } // namespace
 
 void VQX3ApplicationHooks::installCallStack() {
+    VQX3CallStateAnnouncer::install();
     VQX3CallSession::setCallFeatureQueries({
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },

@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3TimeCounter.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -41,7 +42,7 @@ VQX3BLACallView::VQX3BLACallView(std::shared_ptr<VQX3CallSession> session, VQX3B
     row->setContentsMargins(24, 0, 5, 0);
     row->setSpacing(3);
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     m_stateImageView = new VQX3ImageView(this);
     m_stateImageView->setObjectName(VQX3AutomationBLACallImageIdentifier);
     m_stateImageView->setFixedSize(20, 20);

@@ -9,6 +9,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3UserDetailsNotifications.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
@@ -40,7 +41,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     callAsRow->setContentsMargins(24, 0, 8, 0);
     auto* label = new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerCallAs", "Call as..."), callAs);
     QFont small = label->font();
-    small.setPixelSize(10);
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
     label->setFont(small);
     label->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));
     callAsRow->addWidget(label);

@@ -12,6 +12,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3MessagingNotifications.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -58,7 +59,7 @@ VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3LineApp
     row->setContentsMargins(6, 0, 8, 0);
     row->setSpacing(4);
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     m_presenceImageView = new VQX3ImageView(m_headerView);
     m_presenceImageView->setObjectName(VQX3AutomationBLARowPresenceIdentifier);
     m_presenceImageView->setFixedSize(14, 14);

@@ -15,6 +15,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -47,7 +48,7 @@ VQX3HoverButton* rowButton(const QString& name, const QString& title, const QStr
     } else {
         button->setButtonTitle(title);
         QFont small = button->font();
-        small.setPixelSize(10);
+        small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
         button->setFont(small);
         button->setNormalTitleColor(rowColor(QStringLiteral("VQX3NavyBlack")));
         button->setHoverTitleColor(rowColor(QStringLiteral("VQX3MidOrange")));
@@ -184,7 +185,7 @@ void VQX3CallFeatureItemViewController::bindItem() {
     setAccessibleName(item.title().isEmpty() ? item.numberString() : item.title());
     setupTitleTextField();
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     m_stateTitleTextField->setFont(small);
     updateFeatureState();
     if (item.isStateCapabilityAllowed() || item.isCallCapabilityAllowed()) {
@@ -210,7 +211,7 @@ void VQX3CallFeatureItemViewController::bindItem() {
 
 void VQX3CallFeatureItemViewController::setupTitleTextField() {
     QFont titleFont = font();
-    titleFont.setPixelSize(11);
+    titleFont.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     QString text = m_featureItem->title();
     if (text.isEmpty()) {
         text = m_featureItem->numberString();

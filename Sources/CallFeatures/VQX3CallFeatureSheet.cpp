@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -56,7 +57,7 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     m_sheetTitle->setObjectName(VQX3AutomationFeatureSheetTitleIdentifier);
     QFont bold = font();
     bold.setBold(true);
-    bold.setPixelSize(13);
+    bold.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
     m_sheetTitle->setFont(bold);
     m_sheetTitle->setTextColor(sheetColor(QStringLiteral("VQX3White")));
     m_sheetTitle->setFixedHeight(17);
@@ -99,7 +100,7 @@ QLineEdit* VQX3CallFeatureSheet::addEditor(const QString& caption, const QString
     auto* label = new VQX3TextLabel(caption, this);
     QFont bold = font();
     bold.setBold(true);
-    bold.setPixelSize(12);
+    bold.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     label->setFont(bold);
     label->setTextColor(sheetColor(QStringLiteral("VQX3White")));
     label->setFixedHeight(16);
@@ -109,7 +110,7 @@ QLineEdit* VQX3CallFeatureSheet::addEditor(const QString& caption, const QString
     editor->setAccessibleName(caption);
     editor->setValidator(new ControlCharacterValidator(editor));
     QFont regular = font();
-    regular.setPixelSize(12);
+    regular.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     editor->setFont(regular);
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Base, sheetColor(QStringLiteral("VQX3NavyBlack")));

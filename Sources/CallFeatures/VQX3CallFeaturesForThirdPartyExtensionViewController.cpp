@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -50,7 +51,7 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(36, 0, 8, 0);
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     m_extensionTextField = new VQX3TextLabel(m_featureItem->extension(), this);
     m_extensionTextField->setFont(small);
     m_extensionTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack")));

@@ -62,7 +62,7 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     auto* title = new VQX3TextLabel(VQX3LocalizedString("VQX3FeaturesManagerViewTitle", "Feature Manager"), header);
     title->setObjectName(VQX3AutomationFeaturesManagerTitleIdentifier);
     QFont titleFont = title->font();
-    titleFont.setPixelSize(12);
+    titleFont.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     title->setFont(titleFont);
     title->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     row->addWidget(title, 1);

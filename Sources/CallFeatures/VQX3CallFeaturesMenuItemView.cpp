@@ -3,6 +3,7 @@
 #include "VQX3CallFeaturesMenuController.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QFont menuFont(const QFont& base) {
     QFont font = base;
-    font.setPixelSize(13);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
     return font;
 }
 
@@ -71,7 +72,7 @@ VQX3CallFeaturesMenuItemView::VQX3CallFeaturesMenuItemView(const QString& title,
 
 int VQX3CallFeaturesMenuItemView::widthForText(const QString& text, bool hasIcon) {
     QFont font;
-    font.setPixelSize(13);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
     return QFontMetrics(font).horizontalAdvance(text) + (hasIcon ? 27 + 24 : 22);
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Collaboration/VQX3Slider.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -136,7 +137,7 @@ void VQX3SlideThumbnailCollectionViewItem::paintEvent(QPaintEvent*) {
     painter.fillRect(ground, Qt::black);
     if (m_showsError) {
         QFont font = painter.font();
-        font.setPixelSize(8);
+        font.setPixelSize(VQX3FontExtension::scaledPixelSize(8));
         painter.setFont(font);
         painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
         painter.drawText(

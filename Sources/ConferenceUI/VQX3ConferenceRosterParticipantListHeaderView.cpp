@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
         counterLabel(VQX3AutomationConferenceRosterParticipantFilterNameLabelIdentifier, this);
     m_selectedFilterNameTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont font = m_selectedFilterNameTextField->font();
-    font.setPixelSize(12);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     m_selectedFilterNameTextField->setFont(font);
     m_filterButton =
         headerButton(QStringLiteral("ParticipantListHeaderFilterButton.normal"),

@@ -17,6 +17,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
@@ -89,7 +90,7 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     m_participantNameLabel->setObjectName(VQX3AutomationConferenceRosterParticipantNameLabeldentifier);
     m_participantNameLabel->setMinimumWidth(20);
     QFont nameFont = m_participantNameLabel->font();
-    nameFont.setPixelSize(12);
+    nameFont.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     m_participantNameLabel->setFont(nameFont);
 
     m_buttonsBar = new QWidget(this);

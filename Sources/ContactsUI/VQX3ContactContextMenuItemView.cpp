@@ -1,5 +1,6 @@
 #include "VQX3ContactContextMenuItemView.h"
 
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
@@ -32,7 +33,7 @@ QImage defaultThumbnail() {
 VQX3TextLabel* menuTextField(QWidget* parent, bool bold) {
     auto* field = new VQX3TextLabel(QString(), parent);
     QFont font = field->font();
-    font.setPixelSize(12);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     font.setBold(bold);
     field->setFont(font);
     field->setAttribute(Qt::WA_TransparentForMouseEvents);

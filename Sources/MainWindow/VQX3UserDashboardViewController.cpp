@@ -143,7 +143,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     m_activeTabButton->setObjectName(VQX3AutomationMainWindowDashboardMenuButtonIdentifier);
     m_activeTabButton->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString()));
     QFont tabFont = m_activeTabButton->font();
-    tabFont.setPixelSize(16);
+    tabFont.setPixelSize(VQX3FontExtension::scaledPixelSize(16));
     m_activeTabButton->setFont(tabFont);
     m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));

@@ -34,7 +34,7 @@ QColor themeColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(
 QFont helvetica(int pixelSize) {
     QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(pixelSize));
     return font;
 }
 

@@ -47,7 +47,7 @@ void setTextColor(QLabel* label, const QString& key) {
 QFont themeSizedFont(const QString& sizeKey, int fallback) {
     QFont font;
     const float size = VQX3FontExtension::fontSizeForKeyPath(sizeKey);
-    font.setPixelSize(size > 0 ? int(size) : fallback);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(size > 0 ? size : float(fallback)));
     return font;
 }
 

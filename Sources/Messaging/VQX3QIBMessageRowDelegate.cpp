@@ -5,6 +5,7 @@
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
 
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -105,7 +106,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         }
         painter->setPen(kind == VQX3MessageRowKind::Closed ? rowTheme("VQX3PresenceRed") : rowTheme("VQX3MidGray"));
         QFont font = painter->font();
-        font.setPixelSize(11);
+        font.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
         font.setUnderline(kind == VQX3MessageRowKind::Participants &&
                           index.data(VQX3QIBMessagesDataProvider::AddedParticipantsRole).toStringList().size() > 1);
         painter->setFont(font);
@@ -120,7 +121,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     int top = rect.top() + 4;
     if (!hideTime) {
         QFont small = painter->font();
-        small.setPixelSize(10);
+        small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
         painter->setFont(small);
         painter->setPen(rowTheme("VQX3MidGray"));
         QString line = index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();

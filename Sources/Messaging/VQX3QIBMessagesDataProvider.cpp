@@ -8,6 +8,7 @@
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3NSDate.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -48,7 +49,7 @@ std::vector<std::shared_ptr<KXMessage>> rowsOf(const std::shared_ptr<VQX3Messagi
 
 QFont VQX3MessageTextMeasurer::messageFont() {
     QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(12);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     return font;
 }
 

@@ -1,5 +1,6 @@
 #include "VQX3Tap2CallContextMenuItemView.h"
 
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
@@ -59,14 +60,14 @@ VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr
     m_titleTextField = plainLabel(this, m_menuItem->title());
     m_titleTextField->setObjectName(VQX3AutomationTap2CallContextMenuItemViewTitleTextFieldIdentifier);
     QFont bold = m_titleTextField->font();
-    bold.setPixelSize(12);
+    bold.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     bold.setBold(true);
     m_titleTextField->setFont(bold);
     m_titleTextField->setFixedWidth(60);
     m_descriptionTextField = plainLabel(this, m_menuItem->menuNodeDescription());
     m_descriptionTextField->setObjectName(m_menuItem->automationIdentifier());
     QFont regular = m_descriptionTextField->font();
-    regular.setPixelSize(12);
+    regular.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     m_descriptionTextField->setFont(regular);
     m_selectionImageView = plainLabel(this, QString());
     m_selectionImageView->setObjectName(VQX3AutomationTap2CallContextMenuItemViewSelectionImageViewIdentifier);

@@ -10,6 +10,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -110,7 +111,7 @@ VQX3Tap2CallMenuRowView::VQX3Tap2CallMenuRowView(QWidget* parent) : VQX3HoverTra
     m_phoneNumberLabel->setObjectName(PhoneNumberIdentifier);
     m_phoneNumberLabel->setTextFormat(Qt::PlainText);
     QFont small = m_phoneNumberLabel->font();
-    small.setPixelSize(11);
+    small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     m_phoneNumberLabel->setFont(small);
     m_moreButton = new VQX3HoverButton(this);
     m_moreButton->setObjectName(MoreButtonIdentifier);

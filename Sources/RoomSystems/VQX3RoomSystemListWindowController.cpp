@@ -28,7 +28,7 @@ QFont roomSystemFont() {
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
     const QVariant size = VQX3FontExtension::fontNameForKeyPath(QStringLiteral("VQX3DefaultMediumFontSize"));
     if (size.toInt() > 0) {
-        font.setPixelSize(size.toInt());
+        font.setPixelSize(VQX3FontExtension::scaledPixelSize(size.toInt()));
     }
     return font;
 }

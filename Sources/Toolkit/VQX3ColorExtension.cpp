@@ -3,19 +3,72 @@
 #include "VQX3NSString.h"
 #include "VQX3ThemeTable.h"
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHash>
 #include <QMutex>
+#include <QPalette>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
 
 namespace VQX3ColorExtension {
 
 namespace {
 struct ColorCache {
     VQX3ThemeTable table{ColorTableName};
+    VQX3ThemeTable darkTable{DarkColorTableName};
     QMutex mutex;
     QHash<QString, QColor> colors;
+    QHash<QString, QColor> darkColors;
 };
+
+constexpr int UnknownAppearance = -1;
+std::atomic<int> chosenAppearance{UnknownAppearance};
+
+// Chooses the tables again when the application palette changes (a dark theme turned
+// on or off), and repaints what is on screen so that views painting from the table
+// follow. Lives as the application's child, on the main thread.
+class PaletteWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+            paletteChanged();
+        }
+        return false;
+    }
+
+private:
+    static void paletteChanged() {
+        const int before = chosenAppearance.load();
+        const int now = int(appearanceForPalette(QGuiApplication::palette()));
+        chosenAppearance.store(now);
+        if (before == now) {
+            return;
+        }
+        NotificationCenter::defaultCenter().post(VQX3ThemeAppearanceDidChangeNotification);
+        for (QWidget* widget : QApplication::allWidgets()) {
+            widget->update();
+        }
+    }
+};
+
+void watchPaletteChanges() {
+    static QPointer<PaletteWatcher> watcher;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (watcher || !qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread()) {
+        return;
+    }
+    watcher = new PaletteWatcher(app);
+    app->installEventFilter(watcher);
+}
 
 ColorCache& cache() {
     static SharedSlot<ColorCache> instance([](ColorCache&) { resetColorTable(); });
@@ -50,23 +103,60 @@ QColor colorFromHexString(const QString& text) {
                           float(value & 0xFF) / 255.0f);
 }
 
-QColor colorForKeyPath(const QString& key) {
+Appearance appearanceForWindowColor(const QColor& window) {
+    return window.toHsl().lightnessF() < 0.5f ? Appearance::Dark : Appearance::Light;
+}
+
+Appearance appearanceForPalette(const QPalette& palette) {
+    return appearanceForWindowColor(palette.color(QPalette::Active, QPalette::Window));
+}
+
+Appearance currentAppearance() {
+    watchPaletteChanges();
+    int chosen = chosenAppearance.load();
+    if (chosen == UnknownAppearance) {
+        // The palette is read on the main thread only; work elsewhere (pictures drawn
+        // on a worker) has the light colours until the main thread has chosen.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread()) {
+            return Appearance::Light;
+        }
+        chosen = int(appearanceForPalette(QGuiApplication::palette()));
+        chosenAppearance.store(chosen);
+    }
+    return Appearance(chosen);
+}
+
+QColor colorForKeyPath(const QString& key) { return colorForKeyPath(key, currentAppearance()); }
+
+QColor colorForKeyPath(const QString& key, Appearance appearance) {
     ColorCache& c = cache();
+    const bool dark = appearance == Appearance::Dark;
     {
         QMutexLocker lock(&c.mutex);
-        const auto found = c.colors.constFind(key);
-        if (found != c.colors.constEnd()) {
+        const QHash<QString, QColor>& colors = dark ? c.darkColors : c.colors;
+        const auto found = colors.constFind(key);
+        if (found != colors.constEnd()) {
             return *found;
         }
     }
-    const std::optional<QVariant> stored = c.table.value(key);
+    std::optional<QVariant> stored;
+    if (dark) {
+        stored = c.darkTable.value(key);
+        if (stored && !stored->isValid()) {
+            stored.reset(); // not in the dark table: its light colour
+        }
+    }
+    if (!stored) {
+        stored = c.table.value(key);
+    }
     if (!stored) {
         return colorFromHexString({}); // no table yet: try again next time
     }
     const QColor color =
         stored->typeId() == QMetaType::QString ? colorFromHexString(stored->toString()) : colorFromHexString({});
     QMutexLocker lock(&c.mutex);
-    c.colors.insert(key, color);
+    (dark ? c.darkColors : c.colors).insert(key, color);
     return color;
 }
 
@@ -103,8 +193,11 @@ bool isLightColor(const QColor& color) {
 void resetColorTable() {
     ColorCache& c = cache();
     c.table.reset();
+    c.darkTable.reset();
+    chosenAppearance.store(UnknownAppearance);
     QMutexLocker lock(&c.mutex);
     c.colors.clear();
+    c.darkColors.clear();
 }
 
 } // namespace VQX3ColorExtension

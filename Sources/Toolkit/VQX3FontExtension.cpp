@@ -4,7 +4,10 @@
 
 #include "Platform/Foundation/SharedInstances.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
 
 namespace VQX3FontExtension {
 
@@ -28,6 +31,32 @@ float fontSizeForKeyPath(const QString& key) {
     bool ok = false;
     const float size = value.toFloat(&ok);
     return ok ? size : 0.0f;
+}
+
+float scaledFontSize(float tableSize, float applicationFontPixels) {
+    if (applicationFontPixels <= 0) {
+        return tableSize;
+    }
+    return tableSize * applicationFontPixels / DesignDefaultFontSize;
+}
+
+int scaledPixelSize(float designPixels) {
+    return qMax(1, qRound(scaledFontSize(designPixels, applicationFontPixelSize())));
+}
+
+float applicationFontPixelSize() {
+    // The application font is read on the main thread only.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication*>(app) || QThread::currentThread() != app->thread()) {
+        return 0;
+    }
+    const QFont font = QGuiApplication::font();
+    if (font.pixelSize() > 0) {
+        return float(font.pixelSize());
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return float(font.pointSizeF() * dpi / 72.0);
 }
 
 void initializeFontDictionary() { table().reload(); }
@@ -63,7 +92,7 @@ QFont fontWithName(const QString& name, float size) {
         font.setFamilies({family});
     }
     if (size > 0) {
-        font.setPixelSize(qMax(1, qRound(size)));
+        font.setPixelSize(scaledPixelSize(size));
     }
     return font;
 }

@@ -25,7 +25,7 @@ QColor cellColorWithAlpha(QColor color, double alpha) {
 
 VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
     m_hoveredBackgroundColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
-    m_normalBackgroundColor = QColor(Qt::white);
+    m_normalBackgroundColor = colorForKeyPath(QStringLiteral("VQX3White"));
     m_hoveredTitleColor = cellColorWithAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.7);
     m_normalTitleColor = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
 

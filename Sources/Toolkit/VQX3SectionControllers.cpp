@@ -1,5 +1,6 @@
 #include "VQX3SectionControllers.h"
 
+#include "VQX3FontExtension.h"
 #include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
@@ -71,7 +72,7 @@ VQX3DisclosureViewController::VQX3DisclosureViewController(const QString& title,
     headerRow->addWidget(m_toggleButton);
     m_featureTitleTextField = new VQX3TextLabel(title, m_header);
     QFont titleFont = font();
-    titleFont.setPixelSize(11);
+    titleFont.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
     m_featureTitleTextField->setFont(titleFont);
     m_featureTitleTextField->setTextColor(colorForKeyPath(QStringLiteral("VQX3White")));
     headerRow->addWidget(m_featureTitleTextField, 1);

@@ -1,5 +1,6 @@
 #include "VQX3StatefulIconMenuItemView.h"
 
+#include "VQX3FontExtension.h"
 #include "VQX3Accessibility.h"
 #include "VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
@@ -71,7 +72,7 @@ void VQX3StatefulIconMenuItemView::setupLayout() {
     }
     row->addWidget(m_titleTextField, 1, Qt::AlignVCenter);
     QFont menuFont = QApplication::font("QMenu");
-    menuFont.setPixelSize(13);
+    menuFont.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
     m_titleTextField->setFont(menuFont);
     const double titleWidth = std::ceil(QFontMetricsF(menuFont).horizontalAdvance(m_title));
     const double width = m_iconImageView ? titleWidth + 27 + 24 : titleWidth + 22;

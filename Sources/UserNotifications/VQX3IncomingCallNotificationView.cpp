@@ -6,6 +6,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -42,6 +43,14 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     m_ignore = makeButton(VQX3AutomationIncomingCallIgnoreButtonIdentifier,
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"),
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.ignore", "Ignore"));
+
+    // Reached with Tab in this order; Return presses the button that has the focus.
+    for (QPushButton* button : {m_answer, m_video, m_ignore}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+    }
+    setTabOrder(m_answer, m_video);
+    setTabOrder(m_video, m_ignore);
 
     auto* band = new QHBoxLayout(m_titleBand);
     band->setContentsMargins(4, 0, 4, 0);
@@ -162,6 +171,36 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
         setBandColour(QString());
     }
     m_title->setAccessibleName(m_title->text().simplified());
+    if (isVisible()) {
+        scheduleKeyboardFocus();
+    }
+}
+
+void VQX3IncomingCallNotificationView::showEvent(QShowEvent* event) {
+    VQX3AbstractNotificationView::showEvent(event);
+    scheduleKeyboardFocus();
+}
+
+void VQX3IncomingCallNotificationView::scheduleKeyboardFocus() {
+    if (m_callId == 0 || m_callId == m_focusedCallId) {
+        return;
+    }
+    // Once the window is on screen.
+    QMetaObject::invokeMethod(
+        this, [this] { takeKeyboardFocus(); }, Qt::QueuedConnection);
+}
+
+void VQX3IncomingCallNotificationView::takeKeyboardFocus() {
+    if (!isVisible() || m_callId == 0 || m_callId == m_focusedCallId) {
+        return;
+    }
+    m_focusedCallId = m_callId;
+    // Answer is the window's focus; the window is activated only while the program is
+    // in use, so that another application's window keeps the keyboard.
+    m_answer->setFocus(Qt::OtherFocusReason);
+    if (QApplication::activeWindow() && !window()->isActiveWindow()) {
+        window()->activateWindow();
+    }
 }
 
 void VQX3IncomingCallNotificationView::setBandColour(const QString& key) {

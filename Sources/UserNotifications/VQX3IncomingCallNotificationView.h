@@ -56,6 +56,8 @@ public:
     int titleHeight() const { return m_titleHeight; }
     // Whether the band shows a bridged line's owner.
     bool showsLineOwner() const { return m_showsLineOwner; }
+    QPushButton* answerButton() const { return m_answer; }
+    QPushButton* ignoreButton() const { return m_ignore; }
 
     // The title of a forwarded call for a cause (0 forwarded, 1 busy, 2 unavailable):
     // "Call for" and, on the next line, the forwarder; empty for any other cause.
@@ -64,11 +66,19 @@ public:
     // "Call redirected from Ann (Unavailable)"; empty for any other cause.
     static QString forwardingTooltip(qint64 cause, const QString& forwarder);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // A card that comes to show a new call gives Answer the keyboard focus.
+    void scheduleKeyboardFocus();
+    void takeKeyboardFocus();
+
     VQX3IncomingCallNotificationViewDataSource* m_dataSource = nullptr;
     VQX3IncomingCallNotificationControlDelegate* m_controlDelegate = nullptr;
     quint64 m_notificationId = 0;
     qint64 m_callId = 0;
+    qint64 m_focusedCallId = 0;
     // Changes with every configuration, so that a late answer for an earlier one
     // is recognised.
     std::shared_ptr<int> m_configuration = std::make_shared<int>(0);

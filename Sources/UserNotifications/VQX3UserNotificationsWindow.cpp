@@ -14,7 +14,7 @@ using VQX3NotificationWindowScreens::firstScreenVisibleFrame;
 using VQX3NotificationWindowScreens::mainScreenVisibleFrame;
 
 VQX3UserNotificationsWindow::VQX3UserNotificationsWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(VQX3AutomationUserNotificationsWindowIdentifier);
     setAccessibleName(QStringLiteral("Call notifications"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -14,7 +14,8 @@ class VQX3UserNotificationDataProvider;
 
 // The borderless, floating window at the bottom right of the first screen with the
 // incoming calls, pickup alerts and conference capability messages. It grows upward
-// with its rows up to half the screen, and it never takes the focus.
+// with its rows up to half the screen. It shows without taking the focus; an incoming
+// call's card takes it while the program is in use (VQX3IncomingCallNotificationView).
 class VQX3UserNotificationsWindow : public QWidget, public VQX3UserNotificationDataProviderDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserNotificationsWindow");

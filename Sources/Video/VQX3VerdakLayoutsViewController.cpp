@@ -28,7 +28,7 @@ QLabel* panelLabel(QWidget* parent, const QString& name, const QString& text, in
     label->setObjectName(name);
     label->setWordWrap(true);
     QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString());
-    font.setPixelSize(size);
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(size));
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(color));

@@ -458,6 +458,7 @@ def main():
         global driver
         import driver  # noqa: E402 (needs the display)
         import road_presence_calls  # noqa: E402 (imports the driver)
+        import road_spoken  # noqa: E402 (needs the display)
 
         d = driver.Driver(desktop)
         desktop.start_program()
@@ -472,6 +473,7 @@ def main():
         call_back_from_the_history(d)
         answer_a_colleagues_call(d)
         answer_from_the_incoming_call_panel(d)
+        road_spoken.spoken_call_states(d)
         conference(d)
         message_bob(d)
         find_carol(d)

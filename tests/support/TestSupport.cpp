@@ -3,13 +3,73 @@
 #include "Platform/Foundation/Clock.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QImage>
+#include <QPalette>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
 
+#include <cmath>
+
+namespace {
+double relativeLuminance(QRgb rgb) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+} // namespace
+
 namespace TestSupport {
+
+double inkContrast(const QImage& image, const QRect& area) {
+    const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area.intersected(picture.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    if (counts.isEmpty()) {
+        return 1.0;
+    }
+    QRgb ground = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > counts.value(ground)) {
+            ground = it.key();
+        }
+    }
+    const double groundLuminance = relativeLuminance(ground);
+    double best = 1.0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const double a = relativeLuminance(it.key());
+        best = std::max(best, (std::max(a, groundLuminance) + 0.05) / (std::min(a, groundLuminance) + 0.05));
+    }
+    return best;
+}
+
+QPalette darkPalette() {
+    QPalette palette(QColor(0x35, 0x35, 0x35));
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        palette.setColor(group, QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        palette.setColor(group, QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+        palette.setColor(group, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        palette.setColor(group, QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        palette.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        palette.setColor(group, QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+        palette.setColor(group, QPalette::ToolTipBase, QColor(0x2A, 0x2A, 0x2A));
+        palette.setColor(group, QPalette::ToolTipText, QColor(0xEE, 0xEE, 0xEE));
+        palette.setColor(group, QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
+    }
+    return palette;
+}
 
 QString& currentHome() {
     static QString home;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QImage;
+class QPalette;
 class QTemporaryDir;
 
 class ManualClock;
@@ -42,6 +43,14 @@ QString installFakeTool(const QString& name, const QString& script);
 // The smallest rectangle holding every pixel of the image that is not the background
 // colour: what a widget drew over its background. Null when nothing was drawn.
 QRect inkBounds(const QImage& image, const QColor& background);
+
+// The contrast of what is drawn in the area of the image with its ground: the ratio of
+// relative luminances (1 to 21) between the area's most common colour and the colour
+// that differs most from it, as text over its background is measured. 1 for an area
+// of one colour.
+double inkContrast(const QImage& image, const QRect& area);
+// A dark palette as the desktops' dark themes give: light text on dark grey.
+QPalette darkPalette();
 
 // Records every log line for as long as it lives.
 class LogCapture {

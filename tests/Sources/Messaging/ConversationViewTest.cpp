@@ -728,6 +728,58 @@ TEST(ConversationHistoryPlaceholders, FollowTheManagersState) {
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(100), QStringLiteral("99+"));
 }
 
+TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAndTheDarkTheme) {
+    const QPalette light = QApplication::palette();
+    const QString id = newConversation(ivan, 3);
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? TestSupport::darkPalette() : light);
+        const char* theme = dark ? "dark" : "light";
+        {
+            // The row of the conversation in the list: its texts over the row's ground.
+            VQX3ConversationListViewController list(manager);
+            list.resize(360, 420);
+            auto* model = list.model();
+            ASSERT_TRUE(runUntil([&] { return model->numberOfConversationsToShow() > 0; }));
+            auto* view = list.findChild<QListView*>(VQX3ConversationListViewController::ListIdentifier);
+            ASSERT_TRUE(view);
+            int row = -1;
+            for (int i = 0; i < model->rowCount(); ++i) {
+                if (model->conversationAtRow(i) && model->conversationAtRow(i)->conversationId() == id) {
+                    row = i;
+                }
+            }
+            ASSERT_GE(row, 0);
+            const QImage shot = list.grab().toImage();
+            QRect rowRect = view->visualRect(model->index(row));
+            rowRect.moveTopLeft(view->viewport()->mapTo(&list, rowRect.topLeft()));
+            // Past the picture: the title, the last message and the date.
+            rowRect.setLeft(rowRect.left() + 48);
+            EXPECT_GE(TestSupport::inkContrast(shot, rowRect), 4.5) << theme;
+            if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+                list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                                 QStringLiteral("/conversations-%1.png").arg(QLatin1String(theme)));
+            }
+        }
+        // An incoming message: its text over its bubble.
+        open(id);
+        auto* provider = pane()->messagesDataProvider();
+        ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 3; }));
+        auto* table = child<QListView>(Pane::MessageListIdentifier);
+        TestSupport::processEvents();
+        const QModelIndex newest = table->model()->index(provider->numberOfRows() - 1, 0);
+        ASSERT_EQ(provider->kindOfRow(0), Kind::IncomingMessage);
+        const QRect messageRect = table->visualRect(newest);
+        const QImage rows = table->viewport()->grab().toImage();
+        // Inside the bubble: past its rounded left edge, below the sender line.
+        const QRect inside(messageRect.left() + 44, messageRect.top() + 26, 60, messageRect.height() - 36);
+        EXPECT_GE(TestSupport::inkContrast(rows, inside), 4.5) << theme;
+        grab(QStringLiteral("conversation-%1.png").arg(QLatin1String(theme)));
+        host->controller->window()->close();
+        host->controller.reset();
+    }
+    QApplication::setPalette(light);
+}
+
 TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult) {
     VQX3ConversationListViewController list(manager);
     list.resize(360, 420);

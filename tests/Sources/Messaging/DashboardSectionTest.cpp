@@ -3,11 +3,13 @@
 #include "Sources/Messaging/VQX3NexboardConversationRowView.h"
 #include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
 
+#include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLabel>
 
 // Its own namespace: the suite's files are compiled together.
@@ -131,6 +133,39 @@ TEST_F(DashboardSectionTest, ShowsTheThreeNewestConversationsAndReloadsOnlyWhenT
     EXPECT_TRUE(accessible->text(QAccessible::Name).startsWith(first->titleTextField()->text()));
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().contains(conversations[3]); }));
+    manager->cleanUp();
+}
+
+TEST_F(DashboardSectionTest, TheRowsReadClearlyOnTheDashboardsCardInTheLightAndTheDarkTheme) {
+    const auto conversation = conversationFromBob({QStringLiteral("dora@demo.lorimel.test")});
+    post(conversation, QStringLiteral("See you at noon"));
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? TestSupport::darkPalette() : light);
+        // The dashboard shows the section on its white card.
+        QWidget card;
+        card.setAutoFillBackground(true);
+        QPalette ground = card.palette();
+        ground.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        card.setPalette(ground);
+        auto* section = new Section(source(), &card);
+        card.resize(360, 200);
+        section->resize(card.size());
+        ASSERT_FALSE(section->rowViews().isEmpty());
+        Row* row = section->rowViews()[0];
+        const QImage shot = card.grab().toImage();
+        for (QWidget* text :
+             {static_cast<QWidget*>(row->titleTextField()), static_cast<QWidget*>(row->lastMessageTextField())}) {
+            const QRect area(text->mapTo(&card, QPoint(0, 0)), text->size());
+            EXPECT_GE(TestSupport::inkContrast(shot, area), 4.5)
+                << (dark ? "dark " : "light ") << text->objectName().toStdString();
+        }
+        if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+            shot.save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
+                      QStringLiteral("/dashboard-messaging-%1.png").arg(dark ? "dark" : "light"));
+        }
+    }
+    QApplication::setPalette(light);
     manager->cleanUp();
 }
 

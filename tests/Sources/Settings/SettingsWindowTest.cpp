@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QSet>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -232,6 +233,24 @@ TEST_F(SettingsWindowTest, OpensAtServicesAndPresenceGoesBackAndAnswersItsOpener
     EXPECT_FALSE(resultData);
     window->close();
     EXPECT_EQ(results.size(), 3) << "answered once";
+}
+
+TEST_F(SettingsWindowTest, ThePageTitleReadsClearlyInTheLightAndTheDarkTheme) {
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? TestSupport::darkPalette() : light);
+        window = std::make_unique<VQX3ConfigurationWindowController>();
+        window->window()->resize(720, 560);
+        open(QStringLiteral("servicesCategoryTitleKey"));
+        QLabel* title = controller().configurationTitleLabel();
+        ASSERT_FALSE(title->text().isEmpty());
+        const QImage shot = window->window()->grab().toImage();
+        const QRect area(title->mapTo(window->window(), QPoint(0, 0)), title->size());
+        EXPECT_GE(TestSupport::inkContrast(shot, area), 4.5) << (dark ? "dark" : "light");
+        grab(dark ? QStringLiteral("settings-dark.png") : QStringLiteral("settings-light.png"));
+        window->window()->close();
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(SettingsWindowTest, EveryRowOfTheLayoutGetsTheHeightOfItsKindAndItsCell) {

@@ -1,6 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "Sources/Toolkit/VQX3Accessibility.h"
+#include "Sources/Toolkit/VQX3Announcement.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
@@ -377,4 +378,44 @@ TEST_F(ControlsFixture, AScrollAreaAnswersAChildPastItsLastOneWithNone) {
             -1);
         delete area;
     }
+}
+
+TEST(AnnouncementTest, ATextIsANamedNotificationOfTheActiveWindowThatTakesNothing) {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_EQ(VQX3Announcement::hostWindow(), &window);
+
+    VQX3Announcement::announce(QStringLiteral("Incoming call from Ann Lee"));
+    QWidget* view = VQX3Announcement::announcementView(&window);
+    ASSERT_TRUE(view);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Notification);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Incoming call from Ann Lee"));
+    VQX3Announcement::announce(QString()); // nothing to say: the last text stays
+    VQX3Announcement::announce(QStringLiteral("Call with Ann Lee ended"));
+    EXPECT_EQ(VQX3Announcement::announcementView(&window), view) << "one notification per window";
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Call with Ann Lee ended"));
+    EXPECT_EQ(VQX3Announcement::lastAnnouncement(&window), QStringLiteral("Call with Ann Lee ended"));
+
+    EXPECT_FALSE(accessible->state().focusable);
+    EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_LE(view->width() * view->height(), 1);
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST(AnnouncementTest, APanelThatHasTheFocusLeavesTheAnnouncementToTheWindowBehindIt) {
+    QWidget main;
+    main.show();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    EXPECT_EQ(VQX3Announcement::hostWindow(), &main);
+    main.hide();
+    EXPECT_EQ(VQX3Announcement::hostWindow(), &panel) << "the only window on screen";
 }

@@ -47,13 +47,13 @@ TEST_F(ControlsFixture, CustomButtonDrawsItsTypeIdleAndPressed) {
 
     EXPECT_EQ(button->cell()->getTextColorForButtonType(), colorForKeyPath("VQX3DefaultTitleButtonColor"));
     EXPECT_EQ(button->cell()->getFontNameAndSizeForButtonType().pixelSize(),
-              qRound(VQX3FontExtension::fontSizeForKeyPath("VQX3DefaultButtonFontSize")));
+              VQX3FontExtension::scaledPixelSize(VQX3FontExtension::fontSizeForKeyPath("VQX3DefaultButtonFontSize")));
     button->setVQX3ButtonType(VQX3CustomButtonCell::Cancel);
     EXPECT_EQ(button->cell()->vqx3ButtonType(), 1);
     EXPECT_EQ(button->cell()->getColorForButtonType(), colorForKeyPath("VQX3CancelButtonColor"));
     EXPECT_EQ(button->cell()->getTextColorForButtonType(), colorForKeyPath("VQX3CancelTitleButtonColor"));
     EXPECT_EQ(button->cell()->getFontNameAndSizeForButtonType().pixelSize(),
-              qRound(VQX3FontExtension::fontSizeForKeyPath("VQX3DefaultFontSize")));
+              VQX3FontExtension::scaledPixelSize(VQX3FontExtension::fontSizeForKeyPath("VQX3DefaultFontSize")));
     (void)button->grab();
     EXPECT_EQ(button->cell()->backgroundColor(), colorForKeyPath("VQX3CancelButtonColor"));
     // A type of no known look draws like the default button.

@@ -2,6 +2,7 @@
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
@@ -94,7 +95,7 @@ struct KeepOpen : VQX3LineAppearanceMenuItemViewDelegate {
 
 TEST_F(ControlsFixture, StatefulIconMenuItemSizesHoversAndClicks) {
     QFont menuFont = QApplication::font("QMenu");
-    menuFont.setPixelSize(13);
+    menuFont.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
     const double titleWidth = std::ceil(QFontMetricsF(menuFont).horizontalAdvance("Bridged line 2"));
     VQX3StatefulIconMenuItemView plain("Bridged line 2", QImage(), QImage(), {});
     EXPECT_EQ(plain.iconImageView(), nullptr);

@@ -2,10 +2,13 @@
 #include "Sources/Toolkit/VQX3FontExtension.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -106,7 +109,7 @@ TEST(ThemeTest, TablesAreReadOnceAndMissingKeysFallBack) {
     const QFont font = fontForKeys("VQX3Name", "VQX3Size");
     EXPECT_EQ(font.family(), "DejaVu Sans");
     EXPECT_EQ(font.weight(), QFont::Bold);
-    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_EQ(font.pixelSize(), scaledPixelSize(13));
 }
 
 TEST(ThemeTest, AMissingTableIsTriedAgainOnceItAppears) {
@@ -117,4 +120,130 @@ TEST(ThemeTest, AMissingTableIsTriedAgainOnceItAppears) {
     EXPECT_EQ(colorForKeyPath("VQX3Late"), QColor(Qt::black));
     PropertyList::writeFile(root + "/" + ColorTableName + ".plist", QVariantMap{{"VQX3Late", "00FF00"}});
     EXPECT_EQ(colorForKeyPath("VQX3Late"), QColor(Qt::green));
+}
+
+namespace {
+QPalette paletteWithWindow(const QColor& window, const QColor& text) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, window);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+}
+
+// Restores the application palette and drops the chosen tables at the end of a test.
+struct PaletteScope {
+    QPalette saved = QApplication::palette();
+    ~PaletteScope() {
+        QApplication::setPalette(saved);
+        resetColorTable();
+    }
+};
+} // namespace
+
+TEST(ThemeTest, TheWindowColourChoosesTheLightOrDarkTable) {
+    const struct {
+        const char* window;
+        Appearance expected;
+    } cases[] = {
+        {"#ffffff", Appearance::Light}, {"#efefef", Appearance::Light}, {"#f6f5f4", Appearance::Light},
+        {"#808080", Appearance::Light}, {"#7f7f7f", Appearance::Dark},  {"#353535", Appearance::Dark},
+        {"#242424", Appearance::Dark},  {"#000000", Appearance::Dark},  {"#1d2b3a", Appearance::Dark},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(appearanceForWindowColor(QColor(c.window)), c.expected) << c.window;
+    }
+}
+
+TEST(ThemeTest, EveryColourHasADarkValueAndDrawingColoursStay) {
+    const QVariantMap light =
+        PropertyList::readFile(Bundle::mainBundle().pathForResource(ColorTableName, "plist")).toMap();
+    const QVariantMap dark =
+        PropertyList::readFile(Bundle::mainBundle().pathForResource(DarkColorTableName, "plist")).toMap();
+    ASSERT_FALSE(light.isEmpty());
+    EXPECT_EQ(QStringList(dark.keys()), QStringList(light.keys()));
+    const QRegularExpression hex("^([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$");
+    for (auto it = light.cbegin(); it != light.cend(); ++it) {
+        const QString key = it.key();
+        const QString value = dark.value(key).toString();
+        EXPECT_TRUE(hex.match(value).hasMatch()) << key.toStdString();
+        // The whiteboard's drawing colours are shared with the far end.
+        if (key.startsWith("VQX3ColorPickerColor")) {
+            EXPECT_EQ(value, it.value().toString()) << key.toStdString();
+        }
+    }
+    // Light surfaces turn dark and dark texts light, the alpha kept.
+    EXPECT_EQ(appearanceForWindowColor(colorForKeyPath("VQX3White", Appearance::Dark)), Appearance::Dark);
+    EXPECT_EQ(appearanceForWindowColor(colorForKeyPath("VQX3NavyBlack", Appearance::Dark)), Appearance::Light);
+    EXPECT_EQ(colorForKeyPath("VQX3TooltipBackgroundColor", Appearance::Dark).alpha(),
+              colorForKeyPath("VQX3TooltipBackgroundColor", Appearance::Light).alpha());
+}
+
+TEST(ThemeTest, ADarkPaletteSwitchesTheTablesAndBackAgain) {
+    PaletteScope scope;
+    resetColorTable();
+    QApplication::setPalette(paletteWithWindow(QColor("#efefef"), Qt::black));
+    EXPECT_EQ(colorForKeyPath("VQX3White"), QColor(Qt::white));
+
+    int announced = 0;
+    const auto observer = NotificationCenter::defaultCenter().addObserver(VQX3ThemeAppearanceDidChangeNotification,
+                                                                          [&](const Notification&) { ++announced; });
+    // Chosen again on the palette change itself, without a reset.
+    QApplication::setPalette(paletteWithWindow(QColor("#2d2d2d"), Qt::white));
+    EXPECT_EQ(currentAppearance(), Appearance::Dark);
+    EXPECT_EQ(colorForKeyPath("VQX3White"), colorForKeyPath("VQX3White", Appearance::Dark));
+    EXPECT_EQ(announced, 1);
+    QApplication::setPalette(paletteWithWindow(QColor("#3a3a3a"), Qt::white)); // still dark
+    EXPECT_EQ(announced, 1);
+    QApplication::setPalette(paletteWithWindow(QColor("#f6f5f4"), Qt::black));
+    EXPECT_EQ(colorForKeyPath("VQX3White"), QColor(Qt::white));
+    EXPECT_EQ(announced, 2);
+}
+
+TEST(ThemeTest, AKeyTheDarkTableLacksKeepsItsLightColour) {
+    const QString root = TestSupport::homeDirectory() + "/Partial";
+    QDir().mkpath(root);
+    PropertyList::writeFile(root + "/Info.plist", QVariantMap{{"CFBundleIdentifier", "com.example.partial"}});
+    PropertyList::writeFile(root + "/" + ColorTableName + ".plist",
+                            QVariantMap{{"VQX3Both", "FFFFFF"}, {"VQX3LightOnly", "102030"}});
+    PropertyList::writeFile(root + "/" + DarkColorTableName + ".plist", QVariantMap{{"VQX3Both", "202020"}});
+    Bundle::setMainBundle(root);
+    resetColorTable();
+    EXPECT_EQ(colorForKeyPath("VQX3Both", Appearance::Dark), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(colorForKeyPath("VQX3LightOnly", Appearance::Dark), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(colorForKeyPath("VQX3Both", Appearance::Light), QColor(Qt::white));
+}
+
+TEST(ThemeTest, TextSizesFollowTheApplicationFont) {
+    using VQX3FontExtension::scaledFontSize;
+    const struct {
+        float tableSize, applicationPixels, expected;
+    } cases[] = {
+        {13, 13, 13},               // the design's own default
+        {11, 13, 11},               //
+        {13, 0, 13},                // no application font: the design's size
+        {13, 12, 12},               // 9 pt at 96 dpi
+        {22, 26, 44},               // twice the default
+        {13, 56.0f / 3, 56.0f / 3}, // 14 pt at 96 dpi
+        {10, 56.0f / 3, 10 * 56.0f / 39},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(scaledFontSize(c.tableSize, c.applicationPixels), c.expected, 1e-4)
+            << c.tableSize << " at " << c.applicationPixels;
+    }
+
+    const QFont saved = QApplication::font();
+    QFont fourteen = saved;
+    fourteen.setPointSizeF(14);
+    QApplication::setFont(fourteen);
+    const float pixels = VQX3FontExtension::applicationFontPixelSize();
+    EXPECT_NEAR(pixels, 14 * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72, 1e-3);
+    EXPECT_EQ(VQX3FontExtension::defaultFontOfSize("VQX3DefaultFontSize").pixelSize(), qRound(pixels));
+    EXPECT_EQ(VQX3FontExtension::scaledPixelSize(26), qRound(2 * pixels));
+    QFont pixelFont = saved;
+    pixelFont.setPixelSize(26);
+    QApplication::setFont(pixelFont);
+    EXPECT_EQ(VQX3FontExtension::defaultFontOfSize("VQX3DefaultSmallFontSize").pixelSize(), 22);
+    QApplication::setFont(saved);
 }

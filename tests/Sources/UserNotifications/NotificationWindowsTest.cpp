@@ -322,6 +322,57 @@ TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAn
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(SignedInUserNotificationsTest, ARingingCallsCardTakesTheKeyboardWithAnswerAndIgnoreInTheTabOrder) {
+    // The program is in use: one of its windows has the keyboard.
+    QWidget mainWindow;
+    mainWindow.setFocusPolicy(Qt::StrongFocus);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+
+    VQX3UserNotificationsWindow window;
+    window.setAllowedOnScreen(true);
+    auto session = receiveCall(QStringLiteral("hank@lorimel.test"), QStringLiteral("Hank Hill"));
+    ASSERT_TRUE(session);
+    auto* panel = dynamic_cast<VQX3IncomingCallNotificationView*>(window.tableView()->viewAtRow(0));
+    ASSERT_TRUE(panel);
+    QPushButton* answer = panel->answerButton();
+    QPushButton* ignore = panel->ignoreButton();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answer->hasFocus(); }));
+    EXPECT_TRUE(window.isActiveWindow());
+    EXPECT_EQ(answer->accessibleName(), QStringLiteral("Answer"));
+    EXPECT_EQ(ignore->accessibleName(), QStringLiteral("Ignore"));
+
+    // Tab reaches Ignore (past Video when the call offers it) and Shift+Tab comes back.
+    QStringList reached;
+    for (int press = 0; press < 3 && !ignore->hasFocus(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_TRUE(ignore->hasFocus()) << reached.join(", ").toStdString();
+    while (!answer->hasFocus() && reached.size() < 6) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_TRUE(answer->hasFocus()) << reached.join(", ").toStdString();
+
+    // A reload of the same call leaves the focus where the user put it.
+    QTest::keyClick(answer, Qt::Key_Tab);
+    QWidget* moved = QApplication::focusWidget();
+    window.tableView()->reloadData();
+    QCoreApplication::processEvents();
+    auto* reloaded = dynamic_cast<VQX3IncomingCallNotificationView*>(window.tableView()->viewAtRow(0));
+    ASSERT_TRUE(reloaded);
+    if (reloaded == panel) {
+        EXPECT_EQ(QApplication::focusWidget(), moved);
+    }
+
+    // Return answers from the keyboard.
+    reloaded->answerButton()->setFocus();
+    QTest::keyClick(reloaded->answerButton(), Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
+}
+
 TEST_F(NotificationProvidersTest, TheCustomWindowGrowsWithItsRowsAndIsGrabbedForALook) {
     VQX3CustomNotificationWindow window;
     window.setAllowedOnScreen(true);
