@@ -70,8 +70,9 @@ void VQXLSignInFlow::abandon() {
     m_client.credentialMediator()->cancelPendingChallenges();
 }
 
-void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments) {
+void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments, bool askForCredentials) {
     abandon();
+    m_askForCredentials = askForCredentials;
     m_method = method;
     m_arguments = arguments;
     m_client.configurationProcessManager()->setConfigurationMethod(method);
@@ -83,6 +84,7 @@ void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments
 
 void VQXLSignInFlow::startConfigurationWithSettingsUrl(const QUrl& url) {
     abandon();
+    m_askForCredentials = false;
     m_method = VQXLConfigurationProcessManager::MethodWebAddress;
     m_arguments = {{VQXLConfigurationWebAddressKey, url.toString()}};
     m_client.configurationProcessManager()->setConfigurationMethod(m_method);
@@ -245,7 +247,9 @@ void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
     // An OAuth deployment takes the token of the web sign-in instead of a password.
     const bool oAuth = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url).isValid();
     const auto token = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
-    m_retriever->fetch(url, oAuth ? QString() : cache->account(), oAuth ? token->password() : cache->password(),
+    const bool sendStored = !m_askForCredentials;
+    m_retriever->fetch(url, oAuth || !sendStored ? QString() : cache->account(),
+                       oAuth ? token->password() : sendStored ? cache->password() : QString(),
                        guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
                            m_busy = false;
                            if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {
@@ -295,8 +299,9 @@ void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, c
         return;
     }
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
-    // Cached credentials that the server refused count as a failure.
-    const int failures = failureCount + (cache->account().isEmpty() && failureCount == 0 ? 0 : 1);
+    // Cached credentials that the server refused count as a failure; those not sent do not.
+    const bool storedSent = !m_askForCredentials && !cache->account().isEmpty();
+    const int failures = failureCount + (!storedSent && failureCount == 0 ? 0 : 1);
     const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
                               {VQXLChallengeOptionIsBackAllowedKey, true},
                               {VQXLChallengeOptionIsCancelAllowedKey, true}};
@@ -307,6 +312,7 @@ void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, c
                               challenge->credentialCache()->setAccount(user);
                               challenge->credentialCache()->setPassword(password);
                               m_pendingAccepted = challenge;
+                              m_askForCredentials = false; // these are the user's own answer
                               fetchSettings(url, failures);
                           } else if (action == VQXLChallenge::ActionBack) {
                               askFirstStep();

@@ -28,7 +28,10 @@ public:
     explicit VQXLSignInFlow(VQXLClient& client);
     ~VQXLSignInFlow();
 
-    void startConfiguration(int method, const QVariantMap& arguments);
+    // With askForCredentials (a configuration the user starts again, perhaps for another
+    // account) the settings download sends no stored credentials by itself: when the
+    // server wants credentials, the user is asked, with the stored ones offered.
+    void startConfiguration(int method, const QVariantMap& arguments, bool askForCredentials = false);
     // A configuration that fetches its settings from the URL at once, with the cached credentials.
     void startConfigurationWithSettingsUrl(const QUrl& url);
     void startGimloConfiguration(const QString& emailAddress, const QUrl& portal);
@@ -81,6 +84,7 @@ private:
     bool m_busy = false;
     bool m_proxyAuthenticated = false;
     bool m_cloudAsked = false;
+    bool m_askForCredentials = false;
     int m_method = 3;
     QVariantMap m_arguments;
     std::shared_ptr<VQXLChallenge> m_pendingAccepted;
