@@ -8,7 +8,8 @@ answered from the incoming-call panel, Carol found through the search and her
 details opened, one of today's meetings joined from the calendar, every category of
 the settings window opened, a setting changed, and quitting; then a second start that signs in by itself, still has
 the setting, reaches the dashboard's meetings with the keyboard, signs out and quits by
-closing the signed-out window.
+closing the signed-out window; then a third start that stays signed out and signs in
+another user from the signed-out window (road_accounts).
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
@@ -22,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, StepFailed  # noqa: E402
+import road_accounts  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
@@ -486,6 +488,9 @@ def main():
         setting_kept(d, emoji_animation)
         sign_out(d)
         quit_signed_out(d, desktop)
+        road_accounts.signed_out_at_the_next_start(d, desktop)
+        road_accounts.another_account_from_the_signed_out_window(d)
+        quit_program(d, desktop)
         no_empty_screens(d, desktop)
         print(f"end-to-end road passed ({d.naming_seconds:.1f} s of it reading screens for unnamed controls)")
         return 0
