@@ -200,8 +200,7 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         m_configurationManager->restorePasswordsFromCaches();
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
         if (stored && keepSignedOut) {
-            VQX3Log::info("[%@] The user signed out before the last exit: waiting for the user to sign in.",
-                          ClassName);
+            VQX3Log::info("[%@] The user signed out before the last exit: waiting for the user to sign in.", ClassName);
             m_state = VQXLClientState::Initial;
             notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogout(c); });
         } else if (stored) {

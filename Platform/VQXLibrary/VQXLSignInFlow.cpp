@@ -247,9 +247,15 @@ void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
     // An OAuth deployment takes the token of the web sign-in instead of a password.
     const bool oAuth = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url).isValid();
     const auto token = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
-    const bool sendStored = !m_askForCredentials;
-    m_retriever->fetch(url, oAuth || !sendStored ? QString() : cache->account(),
-                       oAuth ? token->password() : sendStored ? cache->password() : QString(),
+    QString account;
+    QString password;
+    if (oAuth) {
+        password = token->password();
+    } else if (!m_askForCredentials) {
+        account = cache->account();
+        password = cache->password();
+    }
+    m_retriever->fetch(url, account, password,
                        guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
                            m_busy = false;
                            if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {

@@ -518,7 +518,8 @@ TEST_F(SignInTest, ConfiguringAgainAfterASignOutAsksForTheCredentialsAndSignsInA
     delegate = std::make_shared<ScriptedClientDelegate>();
     client->setDelegate(delegate);
     delegate->webAddresses = {{0, DemoSettings}};
-    delegate->credentials = {{0, gus, QStringLiteral("auto-pw")}, {0, QStringLiteral("1007"), QStringLiteral("sip-pw")}};
+    delegate->credentials = {{0, gus, QStringLiteral("auto-pw")},
+                             {0, QStringLiteral("1007"), QStringLiteral("sip-pw")}};
     client->startInteractiveReconfigurationWithConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(waitForSignIn());
     // Alice's stored settings credentials were offered, not sent: the question is a first one.
@@ -531,8 +532,9 @@ TEST_F(SignInTest, ConfiguringAgainAfterASignOutAsksForTheCredentialsAndSignsInA
     const auto sip = client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Sip);
     EXPECT_EQ(sip->account(), QStringLiteral("1007"));
     EXPECT_EQ(sip->password(), QStringLiteral("sip-pw"));
-    EXPECT_EQ(client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig)->account(),
-              gus);
+    EXPECT_EQ(
+        client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig)->account(),
+        gus);
 }
 
 TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {

@@ -86,10 +86,13 @@ protected:
     }
     void openSettingsAt(const QString& category, const QString& subcategory) {
         app->windowManager()->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
-        ASSERT_TRUE(TestSupport::runUntil([&] { return settings() && !settings()->rightSettingsDataSource()->rows().isEmpty(); }));
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return settings() && !settings()->rightSettingsDataSource()->rows().isEmpty(); }));
         TestSupport::processEvents();
     }
-    VQX3LoginConfigurationWindowController* signInWindow() const { return app->windowManager()->loginWindowController(); }
+    VQX3LoginConfigurationWindowController* signInWindow() const {
+        return app->windowManager()->loginWindowController();
+    }
     bool signInWindowAsks(const QString& header) const {
         return TestSupport::runUntil([&] {
             return signInWindow() && signInWindow()->isVisible() &&
