@@ -25,6 +25,8 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <utility>
+
 namespace {
 
 // The SDK's code for a client certificate that the server wants and the client lacks.
@@ -73,6 +75,7 @@ void VQXLSignInFlow::abandon() {
 void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments, bool askForCredentials) {
     abandon();
     m_askForCredentials = askForCredentials;
+    m_otherUser = false;
     m_method = method;
     m_arguments = arguments;
     m_client.configurationProcessManager()->setConfigurationMethod(method);
@@ -85,6 +88,7 @@ void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments
 void VQXLSignInFlow::startConfigurationWithSettingsUrl(const QUrl& url) {
     abandon();
     m_askForCredentials = false;
+    m_otherUser = false;
     m_method = VQXLConfigurationProcessManager::MethodWebAddress;
     m_arguments = {{VQXLConfigurationWebAddressKey, url.toString()}};
     m_client.configurationProcessManager()->setConfigurationMethod(m_method);
@@ -315,6 +319,10 @@ void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, c
                       [this, url, failures](std::shared_ptr<VQXLChallenge> challenge, int action, const QString& user,
                                             const QString& password) {
                           if (action == VQXLChallenge::ActionUseCredential) {
+                              const QString previous = challenge->credentialCache()->account();
+                              if (!previous.isEmpty() && previous.compare(user.trimmed(), Qt::CaseInsensitive) != 0) {
+                                  m_otherUser = true;
+                              }
                               challenge->credentialCache()->setAccount(user);
                               challenge->credentialCache()->setPassword(password);
                               m_pendingAccepted = challenge;
@@ -441,6 +449,9 @@ void VQXLSignInFlow::askApplicationMode(std::shared_ptr<VQXLXSDConfigurationData
 
 void VQXLSignInFlow::finishConfiguration(std::shared_ptr<VQXLXSDConfigurationData> data) {
     auto completion = guarded([this, data](const QVariantMap& preferences) {
+        if (std::exchange(m_otherUser, false)) {
+            forgetPreviousUsersPasswords();
+        }
         m_client.configurationManager()->setUserPreferences(preferences);
         m_client.configurationManager()->applyConfigurationData(data, 1);
         const auto current = m_client.configurationManager()->configurationData();
@@ -450,6 +461,22 @@ void VQXLSignInFlow::finishConfiguration(std::shared_ptr<VQXLXSDConfigurationDat
     });
     m_client.notifyDelegate(
         [completion](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidRequestUserPreferences(c, completion); });
+}
+
+void VQXLSignInFlow::forgetPreviousUsersPasswords() {
+    VQX3Log::info("[%@] Configured for another user: the previous user's service passwords are removed.", ClassName);
+    const auto mediator = m_client.credentialMediator();
+    for (const QString& service : VQXLCredentialServiceNames::all()) {
+        // The settings credentials were just given; the proxy's belong to the network, not the user.
+        if (service == VQXLCredentialServiceNames::AutoConfig || service == VQXLCredentialServiceNames::Proxy) {
+            continue;
+        }
+        const auto cache = mediator->credentialCacheForService(service);
+        if (cache && !cache->password().isEmpty()) {
+            cache->setPassword(QString());
+            cache->save(); // removes the stored secret of that account
+        }
+    }
 }
 
 void VQXLSignInFlow::startGimloConfiguration(const QString& emailAddress, const QUrl& portal) {

@@ -69,6 +69,8 @@ private:
     void continueWithData(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url);
     void askApplicationMode(std::shared_ptr<VQXLXSDConfigurationData> data);
     void finishConfiguration(std::shared_ptr<VQXLXSDConfigurationData> data);
+    // Another user's configuration: the previous user's passwords of the other services go.
+    void forgetPreviousUsersPasswords();
     void askGimloCredentials(const QString& emailAddress, const QUrl& portal, int failureCount);
     void checkSipCredentials(int failureCount);
     void processError(const Error& error);
@@ -85,6 +87,8 @@ private:
     bool m_proxyAuthenticated = false;
     bool m_cloudAsked = false;
     bool m_askForCredentials = false;
+    // The settings credentials were answered for another account than the stored one.
+    bool m_otherUser = false;
     int m_method = 3;
     QVariantMap m_arguments;
     std::shared_ptr<VQXLChallenge> m_pendingAccepted;

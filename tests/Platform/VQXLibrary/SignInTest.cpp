@@ -509,6 +509,8 @@ TEST_F(SignInTest, ConfiguringAgainAfterASignOutAsksForTheCredentialsAndSignsInA
     delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
     start(VQXLConfigurationProcessManager::MethodWebAddress);
     ASSERT_TRUE(waitForSignIn());
+    ASSERT_TRUE(TestSupport::runUntil(
+        [] { return SecretStoreTesting::lookup(VQXLCredentialServiceNames::Ews, Alice).has_value(); }));
     client->logout();
     ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
 
@@ -535,6 +537,11 @@ TEST_F(SignInTest, ConfiguringAgainAfterASignOutAsksForTheCredentialsAndSignsInA
     EXPECT_EQ(
         client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig)->account(),
         gus);
+    // Gus's settings name no calendar account: Alice's calendar password is gone, from memory and the keyring.
+    EXPECT_TRUE(
+        client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Ews)->password().isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil(
+        [] { return !SecretStoreTesting::lookup(VQXLCredentialServiceNames::Ews, Alice).has_value(); }));
 }
 
 TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
