@@ -190,9 +190,12 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
     }
     m_userData = userData;
     m_state = VQXLClientState::Configuring;
+    // Only the first initialisation of a client honours an earlier sign-out; a later one
+    // is the user asking to sign in.
+    const bool keepSignedOut = !std::exchange(m_initializedBefore, true) && isSignedOut();
     notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartInitialization(c); });
     std::weak_ptr<int> alive = m_alive;
-    m_mediator->load([this, alive] {
+    m_mediator->load([this, alive, keepSignedOut] {
         if (alive.expired()) {
             return;
         }
@@ -209,7 +212,11 @@ void VQXLClient::startInitializationWithUserData(const std::shared_ptr<VQXLUserD
         }
         m_configurationManager->restorePasswordsFromCaches();
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishInitialization(c); });
-        if (stored) {
+        if (stored && keepSignedOut) {
+            VQX3Log::info("[%@] The user signed out before the last exit: waiting for the user to sign in.", ClassName);
+            m_state = VQXLClientState::Initial;
+            notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidFinishLogout(c); });
+        } else if (stored) {
             m_flow->startLogin();
         } else if (SimulatedDeployment::shared().isDemoRun() && demoStart().interactive) {
             // The sign-in window asks, starting from the demo settings address.
@@ -270,7 +277,9 @@ void VQXLClient::startInteractiveReconfigurationWithConfigurationMethod(int meth
         VQX3Log::warn("[%@] Cannot start a configuration while signed in.", ClassName);
         return;
     }
-    m_flow->startConfiguration(method, arguments);
+    // The user goes through the steps again, perhaps for another account: the stored
+    // settings credentials are offered in the credentials step, never sent by themselves.
+    m_flow->startConfiguration(method, arguments, true);
 }
 
 void VQXLClient::initializeAsZRWithArguments(const QVariantMap& arguments) {
@@ -306,6 +315,7 @@ void VQXLClient::removeRazuRuNamedData() {
 
 void VQXLClient::finishLogin() {
     m_state = VQXLClientState::SignedIn;
+    setSignedOut(false);
     const auto data = m_configurationManager->configurationData();
     if (!m_sdkClient && m_sdkClientFactory) {
         m_sdkClient = m_sdkClientFactory();
@@ -355,6 +365,24 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     return KXUser::create(configuration, SimulatedDeployment::shared().callServer());
 }
 
+bool VQXLClient::isSignedOut() { return UserDefaults::standardUserDefaults().boolForKey(SignedOutKey); }
+
+void VQXLClient::setSignedOut(bool signedOut) {
+    if (isSignedOut() == signedOut) {
+        return;
+    }
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (signedOut) {
+        defaults.setBool(SignedOutKey, true);
+    } else {
+        defaults.removeObject(SignedOutKey);
+    }
+    // The program may be ended right after a sign-out: the file has it at once.
+    if (!defaults.synchronize()) {
+        VQX3Log::error("[%@] The sign-out state could not be stored.", ClassName);
+    }
+}
+
 QDateTime VQXLClient::lastLogoutDate() const {
     return UserDefaults::standardUserDefaults().objectForKey(LastLogoutDateKey).toDateTime();
 }
@@ -392,6 +420,8 @@ void VQXLClient::logoutInternal(LogoutCompletion completion, bool quiet) {
     m_state = VQXLClientState::Initial;
     UserDefaults::standardUserDefaults().setObject(LastLogoutDateKey, Clock::current().now());
     if (!quiet) {
+        // A shutdown keeps the user signed in for the next start; a sign-out does not.
+        setSignedOut(true);
         notifyDelegate([](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidStartLogout(c); });
     }
     shutdownSDKClient();
@@ -412,6 +442,7 @@ void VQXLClient::wipeConfigurationWithCompletionHandler(std::function<void()> co
     shutdownSDKClient();
     m_configurationManager->wipe();
     m_identityManager->wipe();
+    setSignedOut(false);
     std::weak_ptr<int> alive = m_alive;
     m_mediator->removeAll([alive, completion] {
         if (!alive.expired() && completion) {

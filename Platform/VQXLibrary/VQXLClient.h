@@ -99,6 +99,9 @@ public:
     // The SDK's download service (the portal's branding archives).
     std::shared_ptr<KXDownloadService> downloadService();
     inline static const QString LastLogoutDateKey = QStringLiteral("VQXLLastLogoutDate");
+    // Set by a sign-out, cleared by the next finished sign-in and by a wipe: while it is
+    // set, the first initialisation of a client leaves the user signed out.
+    inline static const QString SignedOutKey = QStringLiteral("VQXLSignedOut");
 
     // The SDK user is made at login from the provisioned SIP configuration and the SIP
     // credentials; a factory set here makes it instead (tests).
@@ -112,13 +115,18 @@ public:
     bool userSIPEnabled() const;
     // Kept in the library's user defaults, so it outlives the process.
     QDateTime lastLogoutDate() const;
+    // Whether the user signed out and has not signed in since (kept like the date).
+    static bool isSignedOut();
     // The SDK's media services (devices, renderers).
     std::shared_ptr<KXMediaServicesInstance> mediaServices() const;
     // The private trust store; empty means the system's.
     QList<QSslCertificate> certificates() const;
 
     // Valid in state 0: reads the stored configuration and signs in with it, or starts
-    // the configuration with the process manager's method.
+    // the configuration with the process manager's method. When the user signed out and
+    // has not signed in since, the first initialisation of this client signs nobody in:
+    // it ends in state 0 with clientDidFinishLogout, and a later one (the user asking to
+    // sign in) signs in with the stored configuration.
     void startInitializationWithUserData(const std::shared_ptr<VQXLUserData>& userData);
     void startInteractiveReconfigurationWithConfigurationMethod(int method, const QVariantMap& arguments = {});
     void initializeAsZRWithArguments(const QVariantMap& arguments);
@@ -143,6 +151,7 @@ public:
 
 private:
     void logoutInternal(LogoutCompletion completion, bool quiet);
+    static void setSignedOut(bool signedOut);
     std::shared_ptr<KXUser> makeSDKUser(const VQXLXSDConfigurationData& data) const;
     void followDemoCalendarServer();
     void startDemoConfiguration(const QString& email);
@@ -165,4 +174,5 @@ private:
     SDKClientFactory m_sdkClientFactory;
     std::shared_ptr<KXClient> m_sdkClient;
     VQXLClientState m_state = VQXLClientState::Initial;
+    bool m_initializedBefore = false;
 };

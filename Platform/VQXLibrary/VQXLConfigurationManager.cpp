@@ -58,12 +58,16 @@ void VQXLConfigurationManager::moveCredentialsToCaches() {
             continue;
         }
         const auto cache = m_mediator->credentialCacheForService(section->credentialServiceName());
-        const bool changed = cache->account() != account || (!password.isEmpty() && cache->password() != password);
+        const bool otherAccount = !account.isEmpty() && cache->account() != account;
+        const bool changed = otherAccount || (!password.isEmpty() && cache->password() != password);
         if (!account.isEmpty()) {
             cache->setAccount(account);
         }
         if (!password.isEmpty()) {
             cache->setPassword(password);
+        } else if (otherAccount) {
+            // The password kept for the previous account is not this account's.
+            cache->setPassword(QString());
         }
         if (changed) {
             cache->save();

@@ -25,6 +25,8 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <utility>
+
 namespace {
 
 // The SDK's code for a client certificate that the server wants and the client lacks.
@@ -70,8 +72,10 @@ void VQXLSignInFlow::abandon() {
     m_client.credentialMediator()->cancelPendingChallenges();
 }
 
-void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments) {
+void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments, bool askForCredentials) {
     abandon();
+    m_askForCredentials = askForCredentials;
+    m_otherUser = false;
     m_method = method;
     m_arguments = arguments;
     m_client.configurationProcessManager()->setConfigurationMethod(method);
@@ -83,6 +87,8 @@ void VQXLSignInFlow::startConfiguration(int method, const QVariantMap& arguments
 
 void VQXLSignInFlow::startConfigurationWithSettingsUrl(const QUrl& url) {
     abandon();
+    m_askForCredentials = false;
+    m_otherUser = false;
     m_method = VQXLConfigurationProcessManager::MethodWebAddress;
     m_arguments = {{VQXLConfigurationWebAddressKey, url.toString()}};
     m_client.configurationProcessManager()->setConfigurationMethod(m_method);
@@ -245,7 +251,15 @@ void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
     // An OAuth deployment takes the token of the web sign-in instead of a password.
     const bool oAuth = SimulatedProvisioning::shared().oAuthAuthorizeUrlForSettings(url).isValid();
     const auto token = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::OAuth);
-    m_retriever->fetch(url, oAuth ? QString() : cache->account(), oAuth ? token->password() : cache->password(),
+    QString account;
+    QString password;
+    if (oAuth) {
+        password = token->password();
+    } else if (!m_askForCredentials) {
+        account = cache->account();
+        password = cache->password();
+    }
+    m_retriever->fetch(url, account, password,
                        guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
                            m_busy = false;
                            if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {
@@ -295,8 +309,9 @@ void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, c
         return;
     }
     const auto cache = m_client.credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig);
-    // Cached credentials that the server refused count as a failure.
-    const int failures = failureCount + (cache->account().isEmpty() && failureCount == 0 ? 0 : 1);
+    // Cached credentials that the server refused count as a failure; those not sent do not.
+    const bool storedSent = !m_askForCredentials && !cache->account().isEmpty();
+    const int failures = failureCount + (!storedSent && failureCount == 0 ? 0 : 1);
     const QVariantMap options{{VQXLChallengeOptionIsSkipAllowedKey, false},
                               {VQXLChallengeOptionIsBackAllowedKey, true},
                               {VQXLChallengeOptionIsCancelAllowedKey, true}};
@@ -304,9 +319,14 @@ void VQXLSignInFlow::askSettingsCredentials(const QUrl& url, int failureCount, c
                       [this, url, failures](std::shared_ptr<VQXLChallenge> challenge, int action, const QString& user,
                                             const QString& password) {
                           if (action == VQXLChallenge::ActionUseCredential) {
+                              const QString previous = challenge->credentialCache()->account();
+                              if (!previous.isEmpty() && previous.compare(user.trimmed(), Qt::CaseInsensitive) != 0) {
+                                  m_otherUser = true;
+                              }
                               challenge->credentialCache()->setAccount(user);
                               challenge->credentialCache()->setPassword(password);
                               m_pendingAccepted = challenge;
+                              m_askForCredentials = false; // these are the user's own answer
                               fetchSettings(url, failures);
                           } else if (action == VQXLChallenge::ActionBack) {
                               askFirstStep();
@@ -429,6 +449,9 @@ void VQXLSignInFlow::askApplicationMode(std::shared_ptr<VQXLXSDConfigurationData
 
 void VQXLSignInFlow::finishConfiguration(std::shared_ptr<VQXLXSDConfigurationData> data) {
     auto completion = guarded([this, data](const QVariantMap& preferences) {
+        if (std::exchange(m_otherUser, false)) {
+            forgetPreviousUsersPasswords();
+        }
         m_client.configurationManager()->setUserPreferences(preferences);
         m_client.configurationManager()->applyConfigurationData(data, 1);
         const auto current = m_client.configurationManager()->configurationData();
@@ -438,6 +461,22 @@ void VQXLSignInFlow::finishConfiguration(std::shared_ptr<VQXLXSDConfigurationDat
     });
     m_client.notifyDelegate(
         [completion](VQXLClientDelegate& d, VQXLClient& c) { d.clientDidRequestUserPreferences(c, completion); });
+}
+
+void VQXLSignInFlow::forgetPreviousUsersPasswords() {
+    VQX3Log::info("[%@] Configured for another user: the previous user's service passwords are removed.", ClassName);
+    const auto mediator = m_client.credentialMediator();
+    for (const QString& service : VQXLCredentialServiceNames::all()) {
+        // The settings credentials were just given; the proxy's belong to the network, not the user.
+        if (service == VQXLCredentialServiceNames::AutoConfig || service == VQXLCredentialServiceNames::Proxy) {
+            continue;
+        }
+        const auto cache = mediator->credentialCacheForService(service);
+        if (cache && !cache->password().isEmpty()) {
+            cache->setPassword(QString());
+            cache->save(); // removes the stored secret of that account
+        }
+    }
 }
 
 void VQXLSignInFlow::startGimloConfiguration(const QString& emailAddress, const QUrl& portal) {

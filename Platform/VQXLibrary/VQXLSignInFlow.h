@@ -28,7 +28,10 @@ public:
     explicit VQXLSignInFlow(VQXLClient& client);
     ~VQXLSignInFlow();
 
-    void startConfiguration(int method, const QVariantMap& arguments);
+    // With askForCredentials (a configuration the user starts again, perhaps for another
+    // account) the settings download sends no stored credentials by itself: when the
+    // server wants credentials, the user is asked, with the stored ones offered.
+    void startConfiguration(int method, const QVariantMap& arguments, bool askForCredentials = false);
     // A configuration that fetches its settings from the URL at once, with the cached credentials.
     void startConfigurationWithSettingsUrl(const QUrl& url);
     void startGimloConfiguration(const QString& emailAddress, const QUrl& portal);
@@ -66,6 +69,8 @@ private:
     void continueWithData(std::shared_ptr<VQXLXSDConfigurationData> data, const QUrl& url);
     void askApplicationMode(std::shared_ptr<VQXLXSDConfigurationData> data);
     void finishConfiguration(std::shared_ptr<VQXLXSDConfigurationData> data);
+    // Another user's configuration: the previous user's passwords of the other services go.
+    void forgetPreviousUsersPasswords();
     void askGimloCredentials(const QString& emailAddress, const QUrl& portal, int failureCount);
     void checkSipCredentials(int failureCount);
     void processError(const Error& error);
@@ -81,6 +86,9 @@ private:
     bool m_busy = false;
     bool m_proxyAuthenticated = false;
     bool m_cloudAsked = false;
+    bool m_askForCredentials = false;
+    // The settings credentials were answered for another account than the stored one.
+    bool m_otherUser = false;
     int m_method = 3;
     QVariantMap m_arguments;
     std::shared_ptr<VQXLChallenge> m_pendingAccepted;

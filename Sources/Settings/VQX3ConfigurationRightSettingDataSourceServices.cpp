@@ -130,7 +130,9 @@ bool VQX3ConfigurationRightSettingDataSource::serviceEnabledFromVQXLServiceConfi
 
 bool VQX3ConfigurationRightSettingDataSource::configurationItemIsSigninServiceAndShouldBeHidden(
     const VQX3XSDConfigurationItem& item) const {
-    if (item.titleKey() != QLatin1String("signinServiceTitleKey")) {
+    // The group is the category of that title; the choice inside it shares the title key.
+    if (item.titleKey() != QLatin1String("signinServiceTitleKey") ||
+        item.itemType() != VQX3XSDConfigurationItem::TypeCategory) {
         return false;
     }
     for (const ItemPtr& sub : item.subItems()) {

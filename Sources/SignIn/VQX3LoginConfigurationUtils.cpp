@@ -535,6 +535,33 @@ void VQX3LoginConfigurationUtils::credentialsConfiguration(Window* window, const
     user->inputTextField()->setPlaceholderText(QString());
     password->inputTextField()->setAccessibleName(
         loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
+    // The fields are the window's own, kept from step to step: an earlier step's watch of
+    // the stored password goes with the object that holds its connections.
+    static const char* const StoredPasswordWatch = "lorimelStoredPasswordWatch";
+    delete password->property(StoredPasswordWatch).value<QObject*>();
+    password->setProperty(StoredPasswordWatch, QVariant());
+    if (cache && !cache->account().isEmpty() && !cache->password().isEmpty()) {
+        // The stored password belongs to the stored account: another user name takes it away,
+        // so that it never goes out with someone else's name.
+        auto* watch = new QObject(password);
+        password->setProperty(StoredPasswordWatch, QVariant::fromValue<QObject*>(watch));
+        const QString storedAccount = cache->account();
+        QPointer<VQX3InputView> prefilled(password);
+        QObject::connect(user->inputTextField(), &QLineEdit::textChanged, watch,
+                         [prefilled, storedAccount](const QString& text) {
+                             if (prefilled && text.trimmed() != storedAccount) {
+                                 prefilled->clearInputField();
+                             }
+                         });
+        // A password the user types is the user's own.
+        QPointer<QLineEdit> userField(user->inputTextField());
+        QObject::connect(password->inputTextField(), &QLineEdit::textEdited, watch, [watch, userField] {
+            if (userField) {
+                QObject::disconnect(userField, nullptr, watch, nullptr);
+            }
+            watch->deleteLater();
+        });
+    }
     window->setEmptyPasswordAllowed(cache && cache->isEmptyPasswordAllowed());
     window->setLoginContainerView(user);
     window->setPasswordContainerView(password);

@@ -10,7 +10,8 @@ starred and a presence note set, every category of
 the settings window opened, a setting changed, and quitting; then a second start that signs in by itself,
 reaches the dashboard's meetings with the keyboard, still has the setting, the contact,
 the favourite, the message to Bob with his answer and the note, signs out and quits by
-closing the signed-out window.
+closing the signed-out window; then a third start that stays signed out and signs in
+another user from the signed-out window (road_accounts).
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
@@ -25,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, StepFailed  # noqa: E402
 import road_kept  # noqa: E402
+import road_accounts  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
@@ -494,6 +496,9 @@ def main():
         road_kept.find_what_was_kept(d, driver, MESSAGE)
         sign_out(d)
         quit_signed_out(d, desktop)
+        road_accounts.signed_out_at_the_next_start(d, desktop)
+        road_accounts.another_account_from_the_signed_out_window(d)
+        quit_program(d, desktop)
         no_empty_screens(d, desktop)
         print(f"end-to-end road passed ({d.naming_seconds:.1f} s of it reading screens for unnamed controls)")
         return 0

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -187,9 +188,8 @@ TEST_F(SignInTest, ALaterDemoRunTakesItsOwnCalendarServerIntoTheStoredConfigurat
         SCOPED_TRACE(c.stored.toStdString());
         client->configurationManager()->configurationData()->setValueForKeyPath(key, c.stored);
         ASSERT_TRUE(client->configurationManager()->save());
-        bool loggedOut = false;
-        client->logoutWithCompletionHandler([&](VQXLClient&) { loggedOut = true; });
-        ASSERT_TRUE(TestSupport::runUntil([&] { return loggedOut && delegate->finishedLogout; }));
+        client->shutdown(); // quit signed in: the next run signs in by itself
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("finishShutdown")); }));
         domain->settings.insert(key, later); // the next run's server
         delegate = std::make_shared<ScriptedClientDelegate>();
         client = makeClient();
@@ -429,11 +429,13 @@ TEST_F(SignInTest, StoredConfigurationSignsInAgainWithoutQuestionsAndNoPasswordI
         return SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value();
     }));
 
-    bool loggedOut = false;
-    client->logoutWithCompletionHandler([&](VQXLClient&) { loggedOut = true; });
-    ASSERT_TRUE(TestSupport::runUntil([&] { return loggedOut && delegate->finishedLogout; }));
+    // Quitting while signed in.
+    client->shutdown();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("finishShutdown")); }));
     EXPECT_EQ(client->state(), VQXLClientState::Initial);
+    EXPECT_FALSE(VQXLClient::isSignedOut());
 
+    UserDefaults::resetStandardUserDefaults(); // the next process reads the file
     delegate = std::make_shared<ScriptedClientDelegate>();
     client = makeClient();
     client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
@@ -452,6 +454,96 @@ TEST_F(SignInTest, StoredConfigurationSignsInAgainWithoutQuestionsAndNoPasswordI
     }
 }
 
+TEST_F(SignInTest, ASignOutHoldsAtTheNextStartUntilTheUserSignsInAgain) {
+    // Both ways of signing out: the one with a completion (user popup, settings) and the plain one.
+    for (const bool withCompletion : {true, false}) {
+        SCOPED_TRACE(withCompletion ? "logoutWithCompletionHandler" : "logout");
+        delegate->webAddresses = {{0, DemoSettings}};
+        delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+        start(VQXLConfigurationProcessManager::MethodWebAddress);
+        ASSERT_TRUE(waitForSignIn());
+        if (withCompletion) {
+            client->logoutWithCompletionHandler([](VQXLClient&) {});
+        } else {
+            client->logout();
+        }
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+
+        // The next start: nothing signs in, and the delegate hears that the user is signed out.
+        UserDefaults::resetStandardUserDefaults();
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        client = makeClient();
+        client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+        TestSupport::processEvents();
+        EXPECT_FALSE(delegate->saw(QStringLiteral("startLogin")));
+        EXPECT_FALSE(delegate->saw(QStringLiteral("startConfiguration")));
+        EXPECT_FALSE(delegate->signedIn);
+        EXPECT_EQ(client->state(), VQXLClientState::Initial);
+
+        // A start that the user asks for signs in with the stored configuration, without questions.
+        client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+        ASSERT_TRUE(waitForSignIn());
+        EXPECT_TRUE(delegate->challenges.isEmpty());
+        EXPECT_FALSE(VQXLClient::isSignedOut());
+
+        // Signed in again, the start after that signs in by itself.
+        client->shutdown();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->saw(QStringLiteral("finishShutdown")); }));
+        UserDefaults::resetStandardUserDefaults();
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        client = makeClient();
+        client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
+        ASSERT_TRUE(waitForSignIn());
+
+        bool wiped = false;
+        client->wipeConfigurationWithCompletionHandler([&] { wiped = true; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return wiped; }));
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        client = makeClient();
+    }
+}
+
+TEST_F(SignInTest, ConfiguringAgainAfterASignOutAsksForTheCredentialsAndSignsInAnotherUser) {
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+    start(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    ASSERT_TRUE(TestSupport::runUntil(
+        [] { return SecretStoreTesting::lookup(VQXLCredentialServiceNames::Ews, Alice).has_value(); }));
+    client->logout();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+
+    // Gus's settings name his extension but carry no SIP password.
+    addUserWithoutProvisionedSipPassword(QStringLiteral("gus"), QStringLiteral("1007"));
+    const QString gus = QStringLiteral("gus@demo.lorimel.test");
+    delegate = std::make_shared<ScriptedClientDelegate>();
+    client->setDelegate(delegate);
+    delegate->webAddresses = {{0, DemoSettings}};
+    delegate->credentials = {{0, gus, QStringLiteral("auto-pw")},
+                             {0, QStringLiteral("1007"), QStringLiteral("sip-pw")}};
+    client->startInteractiveReconfigurationWithConfigurationMethod(VQXLConfigurationProcessManager::MethodWebAddress);
+    ASSERT_TRUE(waitForSignIn());
+    // Alice's stored settings credentials were offered, not sent: the question is a first one.
+    ASSERT_FALSE(delegate->challenges.isEmpty());
+    EXPECT_EQ(delegate->challenges.first().service, VQXLCredentialServiceNames::AutoConfig);
+    EXPECT_EQ(delegate->challenges.first().failureCount, 0);
+    EXPECT_FALSE(delegate->challenges.first().retrying);
+    // Alice's SIP password did not go out with Gus's extension: his is asked for as a first question.
+    EXPECT_EQ(failureCounts(VQXLCredentialServiceNames::Sip), QList<int>{0});
+    const auto sip = client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Sip);
+    EXPECT_EQ(sip->account(), QStringLiteral("1007"));
+    EXPECT_EQ(sip->password(), QStringLiteral("sip-pw"));
+    EXPECT_EQ(
+        client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::AutoConfig)->account(),
+        gus);
+    // Gus's settings name no calendar account: Alice's calendar password is gone, from memory and the keyring.
+    EXPECT_TRUE(
+        client->credentialMediator()->credentialCacheForService(VQXLCredentialServiceNames::Ews)->password().isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil(
+        [] { return !SecretStoreTesting::lookup(VQXLCredentialServiceNames::Ews, Alice).has_value(); }));
+}
+
 TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
     delegate->webAddresses = {{0, DemoSettings}};
     delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
@@ -461,10 +553,14 @@ TEST_F(SignInTest, WipeForgetsConfigurationAndSecrets) {
     ASSERT_TRUE(TestSupport::runUntil([] {
         return SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value();
     }));
+    client->logout();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->finishedLogout; }));
+    EXPECT_TRUE(VQXLClient::isSignedOut());
     bool wiped = false;
     client->wipeConfigurationWithCompletionHandler([&] { wiped = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return wiped; }));
     EXPECT_EQ(client->state(), VQXLClientState::Initial);
+    EXPECT_FALSE(VQXLClient::isSignedOut()) << "a new install's state";
     EXPECT_FALSE(client->configurationManager()->hasStoredConfiguration());
     EXPECT_FALSE(SecretStoreTesting::lookup(VQXLCredentialServiceNames::Sip, QStringLiteral("1001")).has_value());
 }

@@ -867,3 +867,49 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     EXPECT_EQ(alerts.last().message, QStringLiteral("Please try again or enter a different address."));
     EXPECT_EQ(alerts.last().buttons, QStringList{QStringLiteral("Dismiss")});
 }
+
+TEST_F(SettingsWindowTest, TheSignInServicePageOffersItsChoiceAndTheConfigurationStepsAgain) {
+    window->window()->show();
+    open(QStringLiteral("accountsCategoryTitleKey"), QStringLiteral("signinServiceTitleKey"));
+    grab(QStringLiteral("settings-signin-service.png"));
+    ASSERT_EQ(right().settingsScreenConfigurationItemsCount(), 2);
+    // The choice shares the group's title key; only the group could be hidden.
+    const int choice = rowWithTitleKey(QStringLiteral("signinServiceTitleKey"));
+    ASSERT_GE(choice, 0);
+    EXPECT_GT(right().heightForRow({right().configItemForRow(choice), nullptr}), 1);
+    ASSERT_TRUE(table().viewAtRow(choice));
+    EXPECT_TRUE(table().viewAtRow(choice)->isVisible());
+
+    // Each way to configure again, here and on the Auto Configure screen, starts the steps while signed out.
+    struct Case {
+        QString category;
+        QString subcategory;
+        QString key;
+        int method;
+    };
+    const Case cases[] = {
+        {QStringLiteral("accountsCategoryTitleKey"), QStringLiteral("signinServiceTitleKey"),
+         QStringLiteral("configureWithEmailTitleKey"), 3},
+        {QStringLiteral("accountsCategoryTitleKey"), QStringLiteral("signinServiceTitleKey"),
+         QStringLiteral("configureWithWebAddressTitleKey"), 1},
+        {QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("autoConfigureCategoryTitleKey"),
+         QStringLiteral("configureWithEmailTitleKey"), 3},
+        {QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("autoConfigureCategoryTitleKey"),
+         QStringLiteral("configureWithWebAddressTitleKey"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.subcategory + QLatin1Char(' ') + c.key).toStdString());
+        methods.clear();
+        window->window()->show();
+        open(c.category, c.subcategory);
+        const int row = rowWithTitleKey(c.key);
+        ASSERT_GE(row, 0);
+        QWidget* cell = table().viewAtRow(row);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isEnabled());
+        EXPECT_FALSE(cell->accessibleName().isEmpty());
+        right().tableViewDidClickedRow(table(), row);
+        EXPECT_EQ(methods, QList<int>{c.method});
+        EXPECT_FALSE(window->isVisible());
+    }
+}

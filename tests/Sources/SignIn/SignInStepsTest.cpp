@@ -165,6 +165,44 @@ TEST_F(SignInStepsTest, CredentialsNeedAPasswordUnlessAnEmptyOneIsAllowed) {
     EXPECT_FALSE(window->loginButton()->isEnabled()) << "pressed once, the window waits for the library";
 }
 
+TEST_F(SignInStepsTest, AnotherUserNameTakesTheStoredPasswordAwayAndATypedOneStays) {
+    const auto stored = [&] {
+        auto made = challenge(QStringLiteral("VornuAutoConfig"), {}, QStringLiteral("alice@demo.lorimel.test"));
+        made->credentialCache()->setPassword(QStringLiteral("alice-demo"));
+        return made;
+    };
+    QLineEdit* user = nullptr;
+    QLineEdit* password = nullptr;
+    const auto showStored = [&] {
+        show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(stored())}});
+        user = field(VQX3AutomationLoginTextFieldIdentifier);
+        password = field(VQX3AutomationLoginPasswordTextFieldIdentifier);
+        ASSERT_TRUE(user && password);
+        ASSERT_EQ(password->text(), QStringLiteral("alice-demo")) << "offered for the stored account";
+    };
+
+    // The stored account answers with its stored password.
+    ASSERT_NO_FATAL_FAILURE(showStored());
+    window->loginButton()->click();
+    EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QStringLiteral("alice-demo"));
+
+    // Another user's name, typed or put in at once, empties the password field.
+    ASSERT_NO_FATAL_FAILURE(showStored());
+    QTest::keyClick(user, Qt::Key_Backspace);
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_FALSE(window->loginButton()->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(showStored());
+    user->setText(QStringLiteral("bob@demo.lorimel.test"));
+    EXPECT_TRUE(password->text().isEmpty());
+    QTest::keyClicks(password, QStringLiteral("bob-demo"));
+    // A password the user typed stays when the name is corrected afterwards.
+    user->setText(QStringLiteral("bob@demo.lorimel.test "));
+    EXPECT_EQ(password->text(), QStringLiteral("bob-demo"));
+    window->loginButton()->click();
+    EXPECT_EQ(lastValues.value(QStringLiteral("user")).toString().trimmed(), QStringLiteral("bob@demo.lorimel.test"));
+    EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QStringLiteral("bob-demo"));
+}
+
 TEST_F(SignInStepsTest, ReturnInAFieldGoesOnOnlyWhileNextIsOffered) {
     show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
                                                                                QStringLiteral("1001")))}});
