@@ -6,6 +6,7 @@
 #include "Internal/KXDirectorySource.h"
 #include "Internal/KXLdapDirectorySource.h"
 #include "Internal/KXLocalAddressBook.h"
+#include "Platform/Desktop/AddressBookStore.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
@@ -82,6 +83,40 @@ SimulatedPersonalContact contactServicePersonal(const KXContactData& data) {
     return personal;
 }
 
+// A person of the desktop's address book as a local contact that the program only reads.
+KXContactData contactServiceDesktopData(const AddressBookPerson& person) {
+    KXContactData data;
+    data.contactId = QStringLiteral("desktop-") + person.uid;
+    data.firstName = person.firstName;
+    data.lastName = person.lastName;
+    data.displayName = person.fullName;
+    data.company = person.company;
+    data.title = person.title;
+    data.notes = person.notes;
+    for (const AddressBookPhone& phone : person.phoneNumbers) {
+        KXContactPhoneField field;
+        field.phoneNumber = phone.number;
+        field.type = phone.type == QLatin1String("work")   ? KXContactPhoneNumberType::Work
+                     : phone.type == QLatin1String("home") ? KXContactPhoneNumberType::Home
+                     : phone.type == QLatin1String("cell") ? KXContactPhoneNumberType::Mobile
+                     : phone.type == QLatin1String("fax")  ? KXContactPhoneNumberType::Fax
+                                                           : KXContactPhoneNumberType::Other;
+        field.isDefaultPhoneNumber = data.phoneNumbers.isEmpty();
+        field.writable = false;
+        data.phoneNumbers.append(field);
+    }
+    for (const QString& address : person.emailAddresses) {
+        data.emailAddresses.append({address, KXContactEmailAddressType::Work, false});
+    }
+    for (const QString& address : person.sipAddresses) {
+        data.IMAddresses.append({address, QStringLiteral("sip"), false});
+    }
+    data.contactSources = {KXContactSourceType::Local};
+    data.picture = person.photo;
+    data.hasPicture = !person.photo.isEmpty();
+    return data;
+}
+
 } // namespace
 
 std::shared_ptr<KXContactService> KXContactService::create(const QString& userAddress, const QString& addressBookPath) {
@@ -92,7 +127,7 @@ KXContactService::KXContactService(QString userAddress, QString addressBookPath)
     : m_userAddress(std::move(userAddress)),
       m_addressBook(std::make_unique<KXLocalAddressBook>(addressBookPath.isEmpty() ? KXLocalAddressBook::defaultPath()
                                                                                    : addressBookPath)),
-      m_directory(makeSimulatedDirectorySource()) {}
+      m_desktopAddressBook(std::make_shared<EDSAddressBookStore>()), m_directory(makeSimulatedDirectorySource()) {}
 
 KXContactService::~KXContactService() {
     if (m_groupListener) {
@@ -147,15 +182,35 @@ void KXContactService::start() {
             if (!self) {
                 return;
             }
-            if (!error) {
+            if (error) {
+                self->finishLoading(KXContactSourceType::Local, error);
+                return;
+            }
+            // The desktop's address books are local contacts as well.
+            self->m_desktopAddressBook->fetch([weak, contacts](const AddressBookSnapshot& snapshot) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
                 QList<std::shared_ptr<KXContact>> created;
-                created.reserve(contacts.size());
+                created.reserve(contacts.size() + snapshot.persons.size());
                 for (const auto& data : contacts) {
                     created.append(KXContact::create(data, weak));
                 }
+                QSet<QString> ids;
+                for (const auto& person : snapshot.persons) {
+                    KXContactData data = contactServiceDesktopData(person);
+                    if (!ids.contains(data.contactId)) {
+                        ids.insert(data.contactId);
+                        created.append(KXContact::create(std::move(data), weak));
+                    }
+                }
+                if (snapshot.self) {
+                    self->m_addressBookSelf = contactServiceDesktopData(*snapshot.self);
+                }
                 self->insertContacts(created);
-            }
-            self->finishLoading(KXContactSourceType::Local, error);
+                self->finishLoading(KXContactSourceType::Local, std::nullopt);
+            });
         });
         // The user's enterprise list comes from the server.
         dispatchMain([weak] {
@@ -424,6 +479,10 @@ void KXContactService::updateContact(const std::shared_ptr<KXEditableContact>& e
         dispatchMain([answer] { answer(nullptr, KXMakeError(KXErrorInvalidParameter)); });
         return;
     }
+    if (isDesktopContactId(editable->contactId())) {
+        dispatchMain([answer] { answer(nullptr, KXMakeError(KXErrorNotSupported)); });
+        return;
+    }
     KXContactData data = editable->data();
     data.contactSources = m_contacts.at(index)->contactSources();
     if (KXLocalAddressBook::isLocalContactId(data.contactId)) {
@@ -469,6 +528,10 @@ void KXContactService::deleteContact(const std::shared_ptr<KXContact>& contact, 
         return;
     }
     const QString contactId = contact->contactId();
+    if (isDesktopContactId(contactId)) {
+        dispatchMain([answer] { answer(KXMakeError(KXErrorNotSupported)); });
+        return;
+    }
     if (KXLocalAddressBook::isLocalContactId(contactId)) {
         m_addressBook->remove(contactId, [weak, answer, contactId](const std::optional<Error>& error) {
             const auto self = weak.lock();
