@@ -9,6 +9,7 @@
 #include "Platform/Desktop/AddressBookStore.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -115,6 +116,33 @@ KXContactData contactServiceDesktopData(const AddressBookPerson& person) {
     data.picture = person.photo;
     data.hasPicture = !person.photo.isEmpty();
     return data;
+}
+
+AddressBookPerson contactServicePerson(const KXContactData& data) {
+    AddressBookPerson person;
+    person.uid = data.contactId;
+    person.firstName = data.firstName;
+    person.lastName = data.lastName;
+    person.fullName = data.displayName;
+    person.company = data.company;
+    person.title = data.title;
+    person.notes = data.notes;
+    for (const auto& phone : data.phoneNumbers) {
+        const QString type = phone.type == KXContactPhoneNumberType::Work     ? QStringLiteral("work")
+                             : phone.type == KXContactPhoneNumberType::Home   ? QStringLiteral("home")
+                             : phone.type == KXContactPhoneNumberType::Mobile ? QStringLiteral("cell")
+                             : phone.type == KXContactPhoneNumberType::Fax    ? QStringLiteral("fax")
+                                                                              : QString();
+        person.phoneNumbers.append({phone.phoneNumber, type});
+    }
+    for (const auto& mail : data.emailAddresses) {
+        person.emailAddresses.append(mail.address);
+    }
+    for (const auto& im : data.IMAddresses) {
+        person.sipAddresses.append(im.value);
+    }
+    person.photo = data.picture;
+    return person;
 }
 
 } // namespace
@@ -824,4 +852,63 @@ void KXContactService::retrieveSelfContactWithCompletionHandler(SelfContactHandl
                             }
                         });
                     });
+}
+
+void KXContactService::importContactsFromVCards(const QString& text, ImportHandler handler) {
+    const auto answer = [handler](const QList<std::shared_ptr<KXContact>>& contacts,
+                                  const std::optional<Error>& error) {
+        if (handler) {
+            handler(contacts, error);
+        }
+    };
+    QString reason;
+    const QList<AddressBookPerson> persons = AddressBookVCard::read(text, &reason);
+    if (persons.isEmpty() || !m_available) {
+        const int code = persons.isEmpty() ? KXErrorInvalidParameter : KXErrorInvalidState;
+        VQX3Log::error("[%@] Cannot import contacts: %@", QStringLiteral("KXContactService"),
+                       persons.isEmpty() ? reason : QStringLiteral("the service is not available"));
+        dispatchMain([answer, code] { answer({}, KXMakeError(code)); });
+        return;
+    }
+    QList<KXContactData> contacts;
+    for (const AddressBookPerson& person : persons) {
+        KXContactData data = contactServiceDesktopData(person);
+        data.contactId.clear();
+        for (auto& phone : data.phoneNumbers) {
+            phone.writable = true;
+        }
+        for (auto& mail : data.emailAddresses) {
+            mail.writable = true;
+        }
+        for (auto& im : data.IMAddresses) {
+            im.writable = true;
+        }
+        contacts.append(std::move(data));
+    }
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    m_addressBook->insertAll(contacts,
+                             [weak, answer](const QList<KXContactData>& saved, const std::optional<Error>& error) {
+                                 const auto self = weak.lock();
+                                 if (!self || error) {
+                                     answer({}, error ? error : KXMakeError(KXErrorInvalidState));
+                                     return;
+                                 }
+                                 QList<std::shared_ptr<KXContact>> created;
+                                 for (const auto& data : saved) {
+                                     created.append(KXContact::create(data, weak));
+                                     self->insertContact(created.last());
+                                 }
+                                 self->reportContacts(true, created);
+                                 answer(created, std::nullopt);
+                             });
+}
+
+QString KXContactService::vCardsForContacts(const QList<std::shared_ptr<KXContact>>& contacts) {
+    QList<AddressBookPerson> persons;
+    for (const auto& contact : contacts) {
+        if (contact) {
+            persons.append(contactServicePerson(contact->data()));
+        }
+    }
+    return AddressBookVCard::write(persons);
 }

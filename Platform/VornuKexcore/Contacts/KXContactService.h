@@ -112,6 +112,14 @@ public:
     // The card the desktop's address book names as its user's ("me"), once the local
     // contacts are loaded; none when the address book names none.
     std::optional<KXContactData> addressBookSelfContact() const { return m_addressBookSelf; }
+    // The people of a vCard text (one card or many) as new contacts of the local address
+    // book, written in one transaction; later, on the main thread, the new contacts, or an
+    // error and nothing written (KXErrorInvalidParameter for a text without a vCard).
+    using ImportHandler =
+        std::function<void(const QList<std::shared_ptr<KXContact>>& contacts, const std::optional<Error>& error)>;
+    void importContactsFromVCards(const QString& text, ImportHandler handler);
+    // The contacts as vCard 3.0 text, one card each, for other address books.
+    static QString vCardsForContacts(const QList<std::shared_ptr<KXContact>>& contacts);
     // Contacts of the desktop's address books have ids with this start; they are read only.
     static bool isDesktopContactId(const QString& contactId) { return contactId.startsWith(QLatin1String("desktop-")); }
 
