@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -590,11 +591,17 @@ QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& t
     if (trimmed.isEmpty()) {
         return found;
     }
+    // A whole number is also found in its other forms ("030 1234567" for "+49 30 1234567").
+    const QString region = m_numberRegion.isEmpty() ? PhoneNumbers::localeRegion() : m_numberRegion;
+    const QString number = digits.isEmpty() ? QString() : PhoneNumbers::e164(trimmed, region);
     const auto numberMatches = [&](const KXContact& c) {
         if (digits.isEmpty()) {
             return false;
         }
         for (const auto& phone : c.phoneNumbers()) {
+            if (!number.isEmpty() && PhoneNumbers::e164(phone.phoneNumber, region) == number) {
+                return true;
+            }
             const QString own = contactServiceDigits(phone.phoneNumber);
             // The whole number, or its last digits (an extension or a national form).
             if (own == digits || (digits.size() >= 4 && own.endsWith(digits)) ||

@@ -120,6 +120,8 @@ public:
     void importContactsFromVCards(const QString& text, ImportHandler handler);
     // The contacts as vCard 3.0 text, one card each, for other address books.
     static QString vCardsForContacts(const QList<std::shared_ptr<KXContact>>& contacts);
+    // The region numbers are read in when searched for (the locale's while none is set).
+    void setNumberRegion(const QString& region) { m_numberRegion = region; }
     // Contacts of the desktop's address books have ids with this start; they are read only.
     static bool isDesktopContactId(const QString& contactId) { return contactId.startsWith(QLatin1String("desktop-")); }
 
@@ -178,6 +180,7 @@ private:
     // local address book.
     std::shared_ptr<AddressBookStore> m_desktopAddressBook;
     std::optional<KXContactData> m_addressBookSelf;
+    QString m_numberRegion;
     std::unique_ptr<KXDirectorySource> m_directory;
     KXDirectoryConfiguration m_directoryConfiguration;
     std::weak_ptr<KXContactServiceDelegate> m_delegate;

@@ -97,6 +97,10 @@ TEST_F(ContactsManagerTest, ACallerIsFoundByTheSameNumberWrittenInAnotherFormBut
     EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("1234567")));
     EXPECT_EQ(manager->contactForPhoneNumberAddress(QStringLiteral("sip:4567@demo.lorimel.test")), ext)
         << "an extension matches by its digits, never as the end of a longer number";
+    manager->searchPhrase(QStringLiteral("030 123 4567"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedLocalSearchedContacts().isEmpty(); }));
+    EXPECT_TRUE(manager->sortedLocalSearchedContacts().contains(dora)) << "the search finds it too";
+    manager->cancelSearch();
     bool deleted = false;
     manager->deleteContact(dora, [&](const std::optional<Error>&) { deleted = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return deleted; }));
