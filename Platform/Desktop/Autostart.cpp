@@ -21,15 +21,15 @@ QList<Item> items() {
     for (const QString& name : names) {
         Item item;
         item.filePath = dir.filePath(name);
-        QHash<QString, QString> keys;
-        if (!DesktopEntry::readFile(item.filePath, &keys, &item.error)) {
+        DesktopEntry::KeyFile entry;
+        if (!DesktopEntry::readFile(item.filePath, &entry, &item.error)) {
             result.append(item);
             continue;
         }
-        if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true")) {
+        if (entry.boolean(QStringLiteral("Hidden"))) {
             continue;
         }
-        item.program = DesktopEntry::execProgram(keys.value(QStringLiteral("Exec")));
+        item.program = DesktopEntry::execProgram(entry.string(QStringLiteral("Exec")));
         if (item.program.isEmpty()) {
             item.error = QStringLiteral("No program in the Exec key of '%1'").arg(item.filePath);
         } else {

@@ -6,102 +6,171 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <glib.h>
+
 namespace {
 
-const QString MainGroup = QStringLiteral("[Desktop Entry]");
+// Desktop entries are small; a larger file is not read whole.
+constexpr qint64 MaximumEntrySize = 1024 * 1024;
 
-// Undoes the escapes of a string value: \s \n \t \r and \\.
-QString unescapeValue(const QString& value) {
-    QString result;
-    result.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            result.append(c);
-            continue;
-        }
-        const QChar next = value.at(++i);
-        switch (next.unicode()) {
-        case 's':
-            result.append(QLatin1Char(' '));
-            break;
-        case 'n':
-            result.append(QLatin1Char('\n'));
-            break;
-        case 't':
-            result.append(QLatin1Char('\t'));
-            break;
-        case 'r':
-            result.append(QLatin1Char('\r'));
-            break;
-        case '\\':
-            result.append(QLatin1Char('\\'));
-            break;
-        default:
-            result.append(QLatin1Char('\\'));
-            result.append(next);
-        }
-    }
+QString keyFileText(gchar* text) {
+    QString result = text ? QString::fromUtf8(text) : QString();
+    g_free(text);
     return result;
 }
 
-QString escapeValue(const QString& value) {
-    QString result = value;
-    result.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    result.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    result.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    result.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    return result;
+QString keyFileError(GError* error) {
+    QString text = error ? QString::fromUtf8(error->message) : QString();
+    g_clear_error(&error);
+    return text;
 }
+
+std::shared_ptr<GKeyFile> newKeyFile() { return std::shared_ptr<GKeyFile>(g_key_file_new(), g_key_file_unref); }
 
 } // namespace
 
 namespace DesktopEntry {
 
-QHash<QString, QString> parse(const QString& text) {
-    QHash<QString, QString> keys;
-    bool inMainGroup = false;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
-            continue;
+bool KeyFile::loadText(const QString& text, QString* error) {
+    auto file = newKeyFile();
+    const QByteArray bytes = text.toUtf8();
+    GError* failure = nullptr;
+    // Every translation is kept: entries are compared and written back whole.
+    if (!g_key_file_load_from_data(file.get(), bytes.constData(), gsize(bytes.size()),
+                                   GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &failure)) {
+        const QString message = keyFileError(failure);
+        if (error) {
+            *error = message;
         }
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == MainGroup;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inMainGroup || equals <= 0) {
-            continue;
-        }
-        const QString key = line.left(equals).trimmed();
-        if (!keys.contains(key)) {
-            keys.insert(key, unescapeValue(line.mid(equals + 1).trimmed()));
-        }
+        m_file.reset();
+        return false;
     }
-    return keys;
+    m_file = std::move(file);
+    return true;
 }
 
-bool readFile(const QString& path, QHash<QString, QString>* keys, QString* error) {
+bool KeyFile::loadFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) {
             *error = file.errorString();
         }
+        m_file.reset();
         return false;
     }
-    const QString text = QString::fromUtf8(file.read(1024 * 1024));
-    if (!text.contains(MainGroup)) {
+    QString parseError;
+    if (!loadText(QString::fromUtf8(file.read(MaximumEntrySize)), &parseError)) {
+        if (error) {
+            *error = QStringLiteral("Cannot read '%1': %2").arg(path, parseError);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool KeyFile::hasGroup(const QString& group) const {
+    return m_file && g_key_file_has_group(m_file.get(), group.toUtf8().constData());
+}
+
+bool KeyFile::hasKey(const QString& key, const QString& group) const {
+    return m_file && g_key_file_has_key(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+}
+
+QStringList KeyFile::keys(const QString& group) const {
+    QStringList result;
+    if (!m_file) {
+        return result;
+    }
+    gchar** names = g_key_file_get_keys(m_file.get(), group.toUtf8().constData(), nullptr, nullptr);
+    for (gchar** name = names; name && *name; ++name) {
+        result.append(QString::fromUtf8(*name));
+    }
+    g_strfreev(names);
+    return result;
+}
+
+QString KeyFile::string(const QString& key, const QString& group) const {
+    if (!m_file) {
+        return {};
+    }
+    return keyFileText(
+        g_key_file_get_string(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(), nullptr));
+}
+
+QString KeyFile::localeString(const QString& key, const QString& locale, const QString& group) const {
+    if (!m_file) {
+        return {};
+    }
+    const QByteArray localeBytes = locale.toUtf8();
+    return keyFileText(g_key_file_get_locale_string(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(),
+                                                    locale.isEmpty() ? nullptr : localeBytes.constData(), nullptr));
+}
+
+QStringList KeyFile::stringList(const QString& key, const QString& group) const {
+    QStringList result;
+    if (!m_file) {
+        return result;
+    }
+    gchar** items = g_key_file_get_string_list(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(),
+                                               nullptr, nullptr);
+    for (gchar** item = items; item && *item; ++item) {
+        if (**item) {
+            result.append(QString::fromUtf8(*item));
+        }
+    }
+    g_strfreev(items);
+    return result;
+}
+
+bool KeyFile::boolean(const QString& key, const QString& group) const {
+    return m_file &&
+           g_key_file_get_boolean(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+}
+
+int KeyFile::integer(const QString& key, const QString& group) const {
+    return m_file ? g_key_file_get_integer(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(), nullptr)
+                  : 0;
+}
+
+void KeyFile::setString(const QString& key, const QString& value, const QString& group) {
+    if (!m_file) {
+        m_file = newKeyFile();
+    }
+    g_key_file_set_string(m_file.get(), group.toUtf8().constData(), key.toUtf8().constData(),
+                          value.toUtf8().constData());
+}
+
+QString KeyFile::text() const {
+    return m_file ? keyFileText(g_key_file_to_data(m_file.get(), nullptr, nullptr)) : QString();
+}
+
+bool readFile(const QString& path, KeyFile* entry, QString* error) {
+    KeyFile file;
+    if (!file.loadFile(path, error)) {
+        return false;
+    }
+    if (!file.hasGroup(KeyFile::MainGroup)) {
         if (error) {
             *error = QStringLiteral("No [Desktop Entry] group in '%1'").arg(path);
         }
         return false;
     }
-    if (keys) {
-        *keys = parse(text);
+    if (entry) {
+        *entry = std::move(file);
     }
     return true;
+}
+
+QHash<QString, QString> parse(const QString& text) {
+    QHash<QString, QString> values;
+    KeyFile file;
+    if (!file.loadText(text)) {
+        return values;
+    }
+    for (const QString& key : file.keys()) {
+        values.insert(key, file.string(key));
+    }
+    return values;
 }
 
 QString execProgram(const QString& exec) {
@@ -155,38 +224,10 @@ QString quoteExecArgument(const QString& argument) {
 }
 
 QString withKey(const QString& text, const QString& key, const QString& value) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const QString newLine = key + QLatin1Char('=') + escapeValue(value);
-    bool inMainGroup = false;
-    qsizetype groupEnd = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            if (inMainGroup) {
-                break;
-            }
-            inMainGroup = line == MainGroup;
-            groupEnd = inMainGroup ? i + 1 : groupEnd;
-            continue;
-        }
-        if (!inMainGroup) {
-            continue;
-        }
-        if (!line.isEmpty()) {
-            groupEnd = i + 1;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0 && line.left(equals).trimmed() == key) {
-            lines[i] = newLine;
-            return lines.join(QLatin1Char('\n'));
-        }
-    }
-    if (groupEnd < 0) {
-        lines.prepend(MainGroup);
-        groupEnd = 1;
-    }
-    lines.insert(groupEnd, newLine);
-    return lines.join(QLatin1Char('\n'));
+    KeyFile entry;
+    entry.loadText(text);
+    entry.setString(key, value);
+    return entry.text();
 }
 
 bool writeFile(const QString& path, const QString& text, QString* error) {

@@ -178,25 +178,14 @@ LookupFolders lookupFolders() {
     return folders;
 }
 
-// The value of "<type>=" in one group of a key file (mimeapps.list, defaults.list,
-// mimeinfo.cache); the first such line of the group counts.
+// The applications listed under "<type>=" in one group of a key file (mimeapps.list,
+// defaults.list, mimeinfo.cache).
 QStringList listedApplications(const QString& path, const QString& group, const QString& type) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    DesktopEntry::KeyFile file;
+    if (!QFileInfo(path).isFile() || !file.loadFile(path)) {
         return {};
     }
-    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
-    const QString prefix = type + QLatin1Char('=');
-    bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == header;
-        } else if (inGroup && line.startsWith(prefix)) {
-            return line.mid(prefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        }
-    }
-    return {};
+    return file.stringList(type, group);
 }
 
 // The desktop entry of an id in the applications folders ("sub-app.desktop" may live
@@ -221,12 +210,12 @@ QString entryPathIn(const QStringList& applicationFolders, const QString& deskto
 
 // An application counts as installed when its entry is there and its program runs.
 bool isInstalled(const QStringList& applicationFolders, const QString& desktopId) {
-    QHash<QString, QString> keys;
+    DesktopEntry::KeyFile entry;
     const QString path = entryPathIn(applicationFolders, desktopId);
-    if (path.isEmpty() || !DesktopEntry::readFile(path, &keys, nullptr)) {
+    if (path.isEmpty() || !DesktopEntry::readFile(path, &entry, nullptr)) {
         return false;
     }
-    const QString program = DesktopEntry::execProgram(keys.value(QStringLiteral("Exec")));
+    const QString program = DesktopEntry::execProgram(entry.string(QStringLiteral("Exec")));
     if (program.isEmpty()) {
         return false;
     }
@@ -279,14 +268,14 @@ QString lookUpDefault(const LookupFolders& folders, const QString& type) {
     int preference = -1;
     for (const QString& folder : folders.applicationFolders) {
         for (const auto& [id, path] : entriesIn(folder)) {
-            QHash<QString, QString> keys;
-            if (!DesktopEntry::readFile(path, &keys, nullptr)) {
+            DesktopEntry::KeyFile entry;
+            if (!DesktopEntry::readFile(path, &entry, nullptr)) {
                 continue;
             }
-            if (!keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(type)) {
+            if (!entry.stringList(QStringLiteral("MimeType")).contains(type)) {
                 continue;
             }
-            const int entryPreference = keys.value(QStringLiteral("InitialPreference")).toInt();
+            const int entryPreference = entry.integer(QStringLiteral("InitialPreference"));
             if (entryPreference > preference) {
                 preference = entryPreference;
                 best = QFileInfo(path).fileName();
@@ -356,16 +345,14 @@ QStringList schemeHandlers(const QString& scheme) {
                 continue; // an earlier folder's entry of that id hides this one
             }
             seen.insert(id);
-            QHash<QString, QString> keys;
-            if (!DesktopEntry::readFile(path, &keys, nullptr)) {
+            DesktopEntry::KeyFile entry;
+            if (!DesktopEntry::readFile(path, &entry, nullptr)) {
                 continue;
             }
-            if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true")) {
+            if (entry.boolean(QStringLiteral("Hidden"))) {
                 continue;
             }
-            const QStringList types =
-                keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            if (types.contains(mimeType)) {
+            if (entry.stringList(QStringLiteral("MimeType")).contains(mimeType)) {
                 handlers.append(id);
             }
         }

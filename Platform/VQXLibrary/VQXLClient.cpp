@@ -362,6 +362,26 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     }
     configuration.directory = VQXLDirectoryConfiguration::fromConfiguration(
         data, *m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Ldap));
+    const auto rule = [&data](const char* key) {
+        return data.valueForKeyPath(QStringLiteral("dialingRulesConfiguration.") + QLatin1String(key));
+    };
+    const auto lengths = [&rule](const char* key) {
+        QList<qint32> values;
+        for (const QVariant& value : rule(key).toList()) {
+            values.append(value.toInt());
+        }
+        return values;
+    };
+    configuration.dialingRulesEnabled = rule("enhDialStat").toBool();
+    configuration.dialingRules.outsideLine = rule("phnol").toString();
+    configuration.dialingRules.countryCode = rule("phncc").toString();
+    configuration.dialingRules.areaCityCode = rule("areaCityCode").toString();
+    configuration.dialingRules.pbxPrefix = rule("pbxPrefix").toString();
+    configuration.dialingRules.longDistance = rule("phnld").toString();
+    configuration.dialingRules.international = rule("phnic").toString();
+    configuration.dialingRules.extensionLengths = lengths("dialPlanLengthList");
+    configuration.dialingRules.nationalLengths = lengths("dialPlanNationalPhoneLengthList");
+    configuration.dialingRules.removeAreaCityCode = rule("removeAreaCityCode").toBool();
     return KXUser::create(configuration, SimulatedDeployment::shared().callServer());
 }
 

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -348,7 +349,12 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
         const QString rowName = rowIdentifier(type, row);
         if (!inEditMode()) {
             auto* type_ = new QLabel(endpoint.typeName(), m_content);
-            auto* address = new EndpointAddressLabel(endpoint.address(), m_content);
+            // Numbers are shown as people write them; the call buttons dial the number as stored.
+            auto* address = new EndpointAddressLabel(
+                type == Type::Phone
+                    ? PhoneNumbers::formatForDisplay(endpoint.address(), VQX3ContactsManager::numberRegion())
+                    : endpoint.address(),
+                m_content);
             address->setObjectName(rowName);
             address->setTextInteractionFlags(Qt::TextSelectableByMouse);
             line->addWidget(type_);

@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("LORIMEL_CALENDAR_REGISTRY_SERVICE")) {
         qputenv("LORIMEL_CALENDAR_REGISTRY_SERVICE", "");
     }
+    if (!qEnvironmentVariableIsSet("LORIMEL_ADDRESS_BOOK_REGISTRY_SERVICE")) {
+        qputenv("LORIMEL_ADDRESS_BOOK_REGISTRY_SERVICE", "");
+    }
     testing::InitGoogleTest(&argc, argv);
     // As in the program: no shared OpenGL context; the browser engine composes in software.
     QApplication app(argc, argv);

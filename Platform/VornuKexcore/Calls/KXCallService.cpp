@@ -10,6 +10,7 @@
 #include "KXLineAppearance.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Internal/KXSimulatedCallBackend.h"
@@ -50,6 +51,10 @@ std::shared_ptr<KXCall> KXCallService::createCallWithInfo(const std::shared_ptr<
     auto call = KXCall::make(weak_from_this(), m_server, false);
     if (info) {
         call->m_remoteAddress = info->remoteAddress().trimmed();
+        if (auto user = m_user.lock(); user && info->applyDialingRules() && user->configuration().dialingRulesEnabled) {
+            call->m_remoteAddress =
+                PhoneNumbers::applyDialingRules(call->m_remoteAddress, user->configuration().dialingRules);
+        }
         call->m_callType = info->callType();
         call->m_lineAppearanceId = info->lineAppearanceId();
         call->m_lineAppearanceOwner = info->lineAppearanceOwner();

@@ -20,7 +20,9 @@ bool KXContact::isListContact() const {
 }
 
 std::shared_ptr<KXCapability> KXContact::updateCapability() const {
-    return KXCapability::when(isListContact(), KXCapabilityDenialReason::NotSupported);
+    // The desktop's address book is read, never written.
+    return KXCapability::when(isListContact() && !m_data.contactId.startsWith(QLatin1String("desktop-")),
+                              KXCapabilityDenialReason::NotSupported);
 }
 
 KXProviderSourceType KXContact::fieldSource() const {
@@ -39,7 +41,8 @@ KXProviderSourceType KXContact::fieldSource() const {
 
 std::shared_ptr<KXCapability> KXContact::fieldWriteCapability() const {
     // Denied as the read-only fields of directory data are (the numbers and addresses).
-    return KXCapability::when(isListContact(), KXCapabilityDenialReason::InsufficientPermission);
+    return KXCapability::when(isListContact() && !m_data.contactId.startsWith(QLatin1String("desktop-")),
+                              KXCapabilityDenialReason::InsufficientPermission);
 }
 
 std::shared_ptr<KXCapability> KXContact::deleteCapability() const { return updateCapability(); }

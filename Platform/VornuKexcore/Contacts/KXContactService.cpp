@@ -6,8 +6,11 @@
 #include "Internal/KXDirectorySource.h"
 #include "Internal/KXLdapDirectorySource.h"
 #include "Internal/KXLocalAddressBook.h"
+#include "Platform/Desktop/AddressBookStore.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -82,6 +85,67 @@ SimulatedPersonalContact contactServicePersonal(const KXContactData& data) {
     return personal;
 }
 
+// A person of the desktop's address book as a local contact that the program only reads.
+KXContactData contactServiceDesktopData(const AddressBookPerson& person) {
+    KXContactData data;
+    data.contactId = QStringLiteral("desktop-") + person.uid;
+    data.firstName = person.firstName;
+    data.lastName = person.lastName;
+    data.displayName = person.fullName;
+    data.company = person.company;
+    data.title = person.title;
+    data.notes = person.notes;
+    for (const AddressBookPhone& phone : person.phoneNumbers) {
+        KXContactPhoneField field;
+        field.phoneNumber = phone.number;
+        field.type = phone.type == QLatin1String("work")   ? KXContactPhoneNumberType::Work
+                     : phone.type == QLatin1String("home") ? KXContactPhoneNumberType::Home
+                     : phone.type == QLatin1String("cell") ? KXContactPhoneNumberType::Mobile
+                     : phone.type == QLatin1String("fax")  ? KXContactPhoneNumberType::Fax
+                                                           : KXContactPhoneNumberType::Other;
+        field.isDefaultPhoneNumber = data.phoneNumbers.isEmpty();
+        field.writable = false;
+        data.phoneNumbers.append(field);
+    }
+    for (const QString& address : person.emailAddresses) {
+        data.emailAddresses.append({address, KXContactEmailAddressType::Work, false});
+    }
+    for (const QString& address : person.sipAddresses) {
+        data.IMAddresses.append({address, QStringLiteral("sip"), false});
+    }
+    data.contactSources = {KXContactSourceType::Local};
+    data.picture = person.photo;
+    data.hasPicture = !person.photo.isEmpty();
+    return data;
+}
+
+AddressBookPerson contactServicePerson(const KXContactData& data) {
+    AddressBookPerson person;
+    person.uid = data.contactId;
+    person.firstName = data.firstName;
+    person.lastName = data.lastName;
+    person.fullName = data.displayName;
+    person.company = data.company;
+    person.title = data.title;
+    person.notes = data.notes;
+    for (const auto& phone : data.phoneNumbers) {
+        const QString type = phone.type == KXContactPhoneNumberType::Work     ? QStringLiteral("work")
+                             : phone.type == KXContactPhoneNumberType::Home   ? QStringLiteral("home")
+                             : phone.type == KXContactPhoneNumberType::Mobile ? QStringLiteral("cell")
+                             : phone.type == KXContactPhoneNumberType::Fax    ? QStringLiteral("fax")
+                                                                              : QString();
+        person.phoneNumbers.append({phone.phoneNumber, type});
+    }
+    for (const auto& mail : data.emailAddresses) {
+        person.emailAddresses.append(mail.address);
+    }
+    for (const auto& im : data.IMAddresses) {
+        person.sipAddresses.append(im.value);
+    }
+    person.photo = data.picture;
+    return person;
+}
+
 } // namespace
 
 std::shared_ptr<KXContactService> KXContactService::create(const QString& userAddress, const QString& addressBookPath) {
@@ -92,7 +156,7 @@ KXContactService::KXContactService(QString userAddress, QString addressBookPath)
     : m_userAddress(std::move(userAddress)),
       m_addressBook(std::make_unique<KXLocalAddressBook>(addressBookPath.isEmpty() ? KXLocalAddressBook::defaultPath()
                                                                                    : addressBookPath)),
-      m_directory(makeSimulatedDirectorySource()) {}
+      m_desktopAddressBook(std::make_shared<EDSAddressBookStore>()), m_directory(makeSimulatedDirectorySource()) {}
 
 KXContactService::~KXContactService() {
     if (m_groupListener) {
@@ -147,15 +211,35 @@ void KXContactService::start() {
             if (!self) {
                 return;
             }
-            if (!error) {
+            if (error) {
+                self->finishLoading(KXContactSourceType::Local, error);
+                return;
+            }
+            // The desktop's address books are local contacts as well.
+            self->m_desktopAddressBook->fetch([weak, contacts](const AddressBookSnapshot& snapshot) {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
                 QList<std::shared_ptr<KXContact>> created;
-                created.reserve(contacts.size());
+                created.reserve(contacts.size() + snapshot.persons.size());
                 for (const auto& data : contacts) {
                     created.append(KXContact::create(data, weak));
                 }
+                QSet<QString> ids;
+                for (const auto& person : snapshot.persons) {
+                    KXContactData data = contactServiceDesktopData(person);
+                    if (!ids.contains(data.contactId)) {
+                        ids.insert(data.contactId);
+                        created.append(KXContact::create(std::move(data), weak));
+                    }
+                }
+                if (snapshot.self) {
+                    self->m_addressBookSelf = contactServiceDesktopData(*snapshot.self);
+                }
                 self->insertContacts(created);
-            }
-            self->finishLoading(KXContactSourceType::Local, error);
+                self->finishLoading(KXContactSourceType::Local, std::nullopt);
+            });
         });
         // The user's enterprise list comes from the server.
         dispatchMain([weak] {
@@ -424,6 +508,10 @@ void KXContactService::updateContact(const std::shared_ptr<KXEditableContact>& e
         dispatchMain([answer] { answer(nullptr, KXMakeError(KXErrorInvalidParameter)); });
         return;
     }
+    if (isDesktopContactId(editable->contactId())) {
+        dispatchMain([answer] { answer(nullptr, KXMakeError(KXErrorNotSupported)); });
+        return;
+    }
     KXContactData data = editable->data();
     data.contactSources = m_contacts.at(index)->contactSources();
     if (KXLocalAddressBook::isLocalContactId(data.contactId)) {
@@ -469,6 +557,10 @@ void KXContactService::deleteContact(const std::shared_ptr<KXContact>& contact, 
         return;
     }
     const QString contactId = contact->contactId();
+    if (isDesktopContactId(contactId)) {
+        dispatchMain([answer] { answer(KXMakeError(KXErrorNotSupported)); });
+        return;
+    }
     if (KXLocalAddressBook::isLocalContactId(contactId)) {
         m_addressBook->remove(contactId, [weak, answer, contactId](const std::optional<Error>& error) {
             const auto self = weak.lock();
@@ -499,11 +591,17 @@ QList<std::shared_ptr<KXContact>> KXContactService::searchLocal(const QString& t
     if (trimmed.isEmpty()) {
         return found;
     }
+    // A whole number is also found in its other forms ("030 1234567" for "+49 30 1234567").
+    const QString region = m_numberRegion.isEmpty() ? PhoneNumbers::localeRegion() : m_numberRegion;
+    const QString number = digits.isEmpty() ? QString() : PhoneNumbers::e164(trimmed, region);
     const auto numberMatches = [&](const KXContact& c) {
         if (digits.isEmpty()) {
             return false;
         }
         for (const auto& phone : c.phoneNumbers()) {
+            if (!number.isEmpty() && PhoneNumbers::e164(phone.phoneNumber, region) == number) {
+                return true;
+            }
             const QString own = contactServiceDigits(phone.phoneNumber);
             // The whole number, or its last digits (an extension or a national form).
             if (own == digits || (digits.size() >= 4 && own.endsWith(digits)) ||
@@ -761,4 +859,63 @@ void KXContactService::retrieveSelfContactWithCompletionHandler(SelfContactHandl
                             }
                         });
                     });
+}
+
+void KXContactService::importContactsFromVCards(const QString& text, ImportHandler handler) {
+    const auto answer = [handler](const QList<std::shared_ptr<KXContact>>& contacts,
+                                  const std::optional<Error>& error) {
+        if (handler) {
+            handler(contacts, error);
+        }
+    };
+    QString reason;
+    const QList<AddressBookPerson> persons = AddressBookVCard::read(text, &reason);
+    if (persons.isEmpty() || !m_available) {
+        const int code = persons.isEmpty() ? KXErrorInvalidParameter : KXErrorInvalidState;
+        VQX3Log::error("[%@] Cannot import contacts: %@", QStringLiteral("KXContactService"),
+                       persons.isEmpty() ? reason : QStringLiteral("the service is not available"));
+        dispatchMain([answer, code] { answer({}, KXMakeError(code)); });
+        return;
+    }
+    QList<KXContactData> contacts;
+    for (const AddressBookPerson& person : persons) {
+        KXContactData data = contactServiceDesktopData(person);
+        data.contactId.clear();
+        for (auto& phone : data.phoneNumbers) {
+            phone.writable = true;
+        }
+        for (auto& mail : data.emailAddresses) {
+            mail.writable = true;
+        }
+        for (auto& im : data.IMAddresses) {
+            im.writable = true;
+        }
+        contacts.append(std::move(data));
+    }
+    std::weak_ptr<KXContactService> weak = weak_from_this();
+    m_addressBook->insertAll(contacts,
+                             [weak, answer](const QList<KXContactData>& saved, const std::optional<Error>& error) {
+                                 const auto self = weak.lock();
+                                 if (!self || error) {
+                                     answer({}, error ? error : KXMakeError(KXErrorInvalidState));
+                                     return;
+                                 }
+                                 QList<std::shared_ptr<KXContact>> created;
+                                 for (const auto& data : saved) {
+                                     created.append(KXContact::create(data, weak));
+                                     self->insertContact(created.last());
+                                 }
+                                 self->reportContacts(true, created);
+                                 answer(created, std::nullopt);
+                             });
+}
+
+QString KXContactService::vCardsForContacts(const QList<std::shared_ptr<KXContact>>& contacts) {
+    QList<AddressBookPerson> persons;
+    for (const auto& contact : contacts) {
+        if (contact) {
+            persons.append(contactServicePerson(contact->data()));
+        }
+    }
+    return AddressBookVCard::write(persons);
 }

@@ -19,6 +19,7 @@ class KXContactGroup;
 class KXDirectorySource;
 struct KXDirectoryQuery;
 class KXLocalAddressBook;
+class AddressBookStore;
 
 // The contact service of one signed-in user: the merged list of the local address
 // book (a SQLite file of the user's data folder) and the user's enterprise contacts
@@ -108,6 +109,21 @@ public:
     using SelfContactHandler =
         std::function<void(const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
     void retrieveSelfContactWithCompletionHandler(SelfContactHandler handler);
+    // The card the desktop's address book names as its user's ("me"), once the local
+    // contacts are loaded; none when the address book names none.
+    std::optional<KXContactData> addressBookSelfContact() const { return m_addressBookSelf; }
+    // The people of a vCard text (one card or many) as new contacts of the local address
+    // book, written in one transaction; later, on the main thread, the new contacts, or an
+    // error and nothing written (KXErrorInvalidParameter for a text without a vCard).
+    using ImportHandler =
+        std::function<void(const QList<std::shared_ptr<KXContact>>& contacts, const std::optional<Error>& error)>;
+    void importContactsFromVCards(const QString& text, ImportHandler handler);
+    // The contacts as vCard 3.0 text, one card each, for other address books.
+    static QString vCardsForContacts(const QList<std::shared_ptr<KXContact>>& contacts);
+    // The region numbers are read in when searched for (the locale's while none is set).
+    void setNumberRegion(const QString& region) { m_numberRegion = region; }
+    // Contacts of the desktop's address books have ids with this start; they are read only.
+    static bool isDesktopContactId(const QString& contactId) { return contactId.startsWith(QLatin1String("desktop-")); }
 
     // --- Searches ---
     void searchContacts(const QString& searchString, KXContactSearchScope scope, KXContactSearchLocation location,
@@ -160,6 +176,11 @@ private:
     int m_groupListener = 0;
     bool m_groupsListed = false;
     std::unique_ptr<KXLocalAddressBook> m_addressBook;
+    // The desktop's address books (Evolution Data Server where it runs), read with the
+    // local address book.
+    std::shared_ptr<AddressBookStore> m_desktopAddressBook;
+    std::optional<KXContactData> m_addressBookSelf;
+    QString m_numberRegion;
     std::unique_ptr<KXDirectorySource> m_directory;
     KXDirectoryConfiguration m_directoryConfiguration;
     std::weak_ptr<KXContactServiceDelegate> m_delegate;

@@ -330,6 +330,7 @@ std::shared_ptr<KXContactService> KXUser::contactService() const {
     if (!m_contactService) {
         m_contactService = KXContactService::create(m_address);
         m_contactService->setDirectoryConfiguration(m_configuration.directory);
+        m_contactService->setNumberRegion(m_configuration.dialingRules.region());
         m_contactService->start();
     }
     return m_contactService;

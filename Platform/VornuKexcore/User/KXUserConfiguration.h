@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/VornuKexcore/Contacts/KXDirectoryConfiguration.h"
 
 #include <QByteArray>
@@ -33,6 +34,10 @@ struct KXUserConfiguration {
     // The enterprise directory of the user's contact service (the deployment's own
     // unless an LDAP server is configured).
     KXDirectoryConfiguration directory;
+    // The provisioned dialing rules, applied to the calls created with applyDialingRules
+    // while they are enabled.
+    bool dialingRulesEnabled = false;
+    PhoneNumbers::DialingRules dialingRules;
 
     QString addressOfRecord() const {
         if (!address.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
@@ -908,9 +909,15 @@ void VQX3ContactsManager::indexAdd(const VQX3ContactPtr& contact, int position) 
     if (m_indexesValid) {
         indexKeys(contact, position);
     }
+    if (m_numbersIndexValid) {
+        indexNumbers(contact, position);
+    }
 }
 
 void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
+    if (m_numbersIndexValid) {
+        indexRemoveNumbers(contact);
+    }
     if (!m_indexesValid) {
         return;
     }
@@ -956,8 +963,20 @@ VQX3ContactPtr VQX3ContactsManager::contactForPhoneNumberAddress(const QString& 
         return nullptr;
     }
     buildIndexes();
-    const auto found = m_byDialable.constFind(key);
+    auto found = m_byDialable.constFind(key);
     if (found == m_byDialable.cend()) {
+        // Not digit for digit: the same number written in another form ("030 1234567"
+        // for "+49 30 1234567"), as the user's region reads it.
+        const QString region = numberRegion();
+        if (region != m_numbersIndexRegion) {
+            m_numbersIndexValid = false;
+        }
+        if (const QString number = PhoneNumbers::e164(address, region); !number.isEmpty()) {
+            buildNumbersIndex();
+            if (const auto match = m_byNumber.constFind(number); match != m_byNumber.cend()) {
+                return match.value();
+            }
+        }
         VQX3Log::debug(
             QStringLiteral("[%@] Contact for address: '%@' endpointTypeMask: '%lu' not found. { Called from: "
                            "%@ }"),

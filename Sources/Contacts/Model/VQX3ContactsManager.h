@@ -395,14 +395,25 @@ public:
     static unsigned resolverSearchLocation(unsigned configured, bool networkSearchAllowed);
     // A capability as failure texts name it: whether it is allowed and the denial reason.
     static QString capabilityDescription(const std::shared_ptr<KXCapability>& capability);
+    // The region the user's numbers are read in: that of the provisioned dialing rules'
+    // country code, else the locale's.
+    static QString numberRegion();
 
 private:
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
     void rebuildSortedContacts();
     void reportContactCounts() const;
     void forgetAnswersFoundWithoutTheList();
-    void invalidateIndexes() const { m_indexesValid = false; }
+    void invalidateIndexes() const {
+        m_indexesValid = false;
+        m_numbersIndexValid = false;
+    }
     void buildIndexes() const;
+    // The contacts by their valid numbers in E.164 form, read in the user's region: built
+    // when a number is first looked up that no contact has digit for digit.
+    void buildNumbersIndex() const;
+    void indexNumbers(const VQX3ContactPtr& contact, int position) const;
+    void indexRemoveNumbers(const VQX3ContactPtr& contact);
     void indexKeys(const VQX3ContactPtr& contact, int position) const;
     // Incremental upkeep of the indexes (when built) and of the shown list.
     void indexAdd(const VQX3ContactPtr& contact, int position);
@@ -493,4 +504,9 @@ private:
     mutable QHash<VQX3DialableKey, int> m_numberCounts;
     mutable QHash<QString, int> m_uniqueCounts;
     mutable QHash<const VQX3Contact*, IndexedKeys> m_indexedKeys;
+    mutable bool m_numbersIndexValid = false;
+    mutable QString m_numbersIndexRegion;
+    mutable QHash<QString, VQX3ContactPtr> m_byNumber;
+    mutable QHash<QString, int> m_e164Counts;
+    mutable QHash<const VQX3Contact*, QStringList> m_e164Keys;
 };

@@ -1,11 +1,13 @@
 #include "VQX3UserDetailsProvider.h"
 
 #include "VQX3Contact.h"
+#include "VQX3ContactsManager.h"
 #include "VQX3QuickContactSearchProvider.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/PhoneNumbers/PhoneNumbers.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -262,6 +264,33 @@ std::optional<VQX3UserDetailsProvider::OwnCard> VQX3UserDetailsProvider::ownCard
     for (const QString& address : {m_configurationEmailAddress, m_service->userAddress()}) {
         if (!address.trimmed().isEmpty()) {
             addresses.insert(address.trimmed().toLower());
+        }
+    }
+    // The desktop address book's own card, when it is the signed-in user's: one of its
+    // addresses is the user's, or one of its numbers is the user's SIP number.
+    if (const auto self = m_service->addressBookSelfContact()) {
+        bool own = false;
+        for (const auto& mail : self->emailAddresses) {
+            own = own || addresses.contains(mail.address.trimmed().toLower());
+        }
+        for (const auto& im : self->IMAddresses) {
+            QString address = im.value.trimmed().toLower();
+            for (const QLatin1String scheme : {QLatin1String("sip:"), QLatin1String("sips:")}) {
+                if (address.startsWith(scheme)) {
+                    address = address.mid(scheme.size());
+                }
+            }
+            own = own || addresses.contains(address);
+        }
+        const QString region = VQX3ContactsManager::numberRegion();
+        for (const QString& number : {m_sipUsername, m_service->userAddress()}) {
+            for (const auto& phone : self->phoneNumbers) {
+                own = own || (!PhoneNumbers::numberPart(number).isEmpty() &&
+                              PhoneNumbers::match(number, phone.phoneNumber, region) != PhoneNumbers::Match::None);
+            }
+        }
+        if (own) {
+            return OwnCard{self->firstName, self->lastName, self->picture};
         }
     }
     for (const auto& contact : m_service->allContacts()) {

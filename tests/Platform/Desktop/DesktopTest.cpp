@@ -21,8 +21,68 @@ TEST(DesktopEntryTest, ExecArgumentsSurviveQuotingAndKeysAreReplacedInTheMainGro
     }
     const QString text = QStringLiteral("[Desktop Entry]\nExec=old\n\n[Desktop Action x]\nExec=action\n");
     const QString replaced = DesktopEntry::withKey(DesktopEntry::withKey(text, "Exec", "new"), "MimeType", "a;");
-    EXPECT_EQ(replaced, QStringLiteral("[Desktop Entry]\nExec=new\nMimeType=a;\n\n[Desktop Action x]\nExec=action\n"));
-    EXPECT_EQ(DesktopEntry::parse(replaced).value("Exec"), QStringLiteral("new"));
+    DesktopEntry::KeyFile entry;
+    ASSERT_TRUE(entry.loadText(replaced));
+    EXPECT_EQ(entry.keys(), (QStringList{"Exec", "MimeType"}));
+    EXPECT_EQ(entry.string("Exec"), QStringLiteral("new"));
+    EXPECT_EQ(entry.keys("Desktop Action x"), QStringList{"Exec"});
+    EXPECT_EQ(entry.string("Exec", "Desktop Action x"), QStringLiteral("action"));
+}
+
+TEST(DesktopEntryTest, KeysAreReadAsTheKeyFileFormatWritesThem) {
+    DesktopEntry::KeyFile entry;
+    ASSERT_TRUE(entry.loadText(QStringLiteral("# comment\n"
+                                              "[Desktop Entry]\n"
+                                              "Name=Phone\n"
+                                              "Name[de]=Telefon\n"
+                                              "Name[de_CH]=Telefon (CH)\n"
+                                              "Comment=Line one\\nLine two\\tTabbed\\\\\n"
+                                              "GenericName=\\sLeading space\n"
+                                              "MimeType=x-scheme-handler/a;x-scheme-handler/b\\;c;;\n"
+                                              "Hidden=true\n"
+                                              "InitialPreference=7\n"
+                                              "Exec=first\n"
+                                              "[Desktop Action dial]\n"
+                                              "Exec=action\n")));
+    const QList<std::pair<QString, QString>> locales = {
+        {"de", "Telefon"}, {"de_DE", "Telefon"}, {"de_CH.UTF-8", "Telefon (CH)"}, {"fr", "Phone"}};
+    for (const auto& [locale, name] : locales) {
+        EXPECT_EQ(entry.localeString("Name", locale), name) << locale.toStdString();
+    }
+    EXPECT_EQ(entry.string("Name"), QStringLiteral("Phone")) << "a translation never stands in for the key";
+    EXPECT_EQ(entry.string("Comment"), QStringLiteral("Line one\nLine two\tTabbed\\"));
+    EXPECT_EQ(entry.string("GenericName"), QStringLiteral(" Leading space"));
+    EXPECT_EQ(entry.stringList("MimeType"), (QStringList{"x-scheme-handler/a", "x-scheme-handler/b;c"}));
+    EXPECT_TRUE(entry.boolean("Hidden"));
+    EXPECT_FALSE(entry.boolean("NoDisplay"));
+    EXPECT_EQ(entry.integer("InitialPreference"), 7);
+    EXPECT_EQ(entry.string("Exec"), QStringLiteral("first"));
+    EXPECT_EQ(entry.string("Exec", "Desktop Action dial"), QStringLiteral("action"));
+    EXPECT_EQ(DesktopEntry::parse(entry.text()).value("Name[de_CH]"), QStringLiteral("Telefon (CH)"));
+
+    // Setting a key keeps the translations, the comments and the other groups.
+    const QString rewritten = DesktopEntry::withKey(entry.text(), "Name", "Calls; and more");
+    DesktopEntry::KeyFile again;
+    ASSERT_TRUE(again.loadText(rewritten));
+    EXPECT_EQ(again.string("Name"), QStringLiteral("Calls; and more"));
+    EXPECT_EQ(again.localeString("Name", "de"), QStringLiteral("Telefon"));
+    EXPECT_EQ(again.string("Exec", "Desktop Action dial"), QStringLiteral("action"));
+    EXPECT_TRUE(rewritten.startsWith(QStringLiteral("# comment\n")));
+
+    // What is not a key file is refused with the parser's reason; reading it gives nothing.
+    for (const QString& broken :
+         {QStringLiteral("Name=before any group\n[Desktop Entry]\n"), QStringLiteral("[Desktop Entry\nName=x\n"),
+          QStringLiteral("[Desktop Entry]\nno equals sign\n")}) {
+        DesktopEntry::KeyFile file;
+        QString error;
+        EXPECT_FALSE(file.loadText(broken, &error)) << broken.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(DesktopEntry::parse(broken).isEmpty());
+        EXPECT_TRUE(file.string("Name").isEmpty());
+    }
+    QString error;
+    EXPECT_FALSE(DesktopEntry::readFile(TestSupport::homeDirectory() + "/missing.desktop", nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {

@@ -70,6 +70,32 @@ TEST_F(CallTest, AnOutgoingCallIsAnsweredHeldResumedAndEndedInOrder) {
     EXPECT_TRUE(recorder->onMainThreadOnly);
 }
 
+TEST_F(CallTest, CallsAskingForTheDialingRulesDialTheRewrittenNumber) {
+    KXUserConfiguration configuration;
+    configuration.address = Alice;
+    configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+    configuration.dialingRules.outsideLine = QStringLiteral("9");
+    configuration.dialingRules.countryCode = QStringLiteral("1");
+    configuration.dialingRules.longDistance = QStringLiteral("1");
+    configuration.dialingRules.international = QStringLiteral("011");
+    configuration.dialingRules.extensionLengths = {4};
+    const auto remoteAddress = [&](bool enabled, bool apply, const QString& number) {
+        configuration.dialingRulesEnabled = enabled;
+        auto user = KXUser::create(configuration, server);
+        auto info = std::make_shared<KXCallCreationInfo>();
+        info->setRemoteAddress(number);
+        info->setApplyDialingRules(apply);
+        return user->callService()->createCallWithInfo(info)->remoteAddress();
+    };
+    EXPECT_EQ(remoteAddress(true, true, "+49 30 1234567"), QStringLiteral("901149301234567"));
+    EXPECT_EQ(remoteAddress(true, true, "(212) 736-5000"), QStringLiteral("912127365000"));
+    EXPECT_EQ(remoteAddress(true, true, "1002"), QStringLiteral("1002"));
+    EXPECT_EQ(remoteAddress(true, true, "sip:bob@demo.lorimel.test"), QStringLiteral("sip:bob@demo.lorimel.test"));
+    EXPECT_EQ(remoteAddress(true, false, "(212) 736-5000"), QStringLiteral("(212) 736-5000"));
+    EXPECT_EQ(remoteAddress(false, true, "(212) 736-5000"), QStringLiteral("(212) 736-5000"));
+    TestSupport::processEvents();
+}
+
 TEST_F(CallTest, CallIdsAreUniqueAmongLiveCallsAndMissingCapabilitiesAreNotAllowed) {
     auto recorder = std::make_shared<TelephonyRecorder>();
     auto user = signIn(Alice, QStringLiteral("alice-secret"), recorder);

@@ -144,6 +144,52 @@ TEST_F(ContactServiceTest, LocalContactsAreCreatedEditedAndDeletedAndReadBackAft
     EXPECT_TRUE(contact->hasContactSourceType(KXContactSourceType::Local));
 }
 
+TEST_F(ContactServiceTest, ExportedContactsComeBackThroughAnImportAndStayAfterARestart) {
+    {
+        auto service = startService();
+        KXContactData nora = contactServiceTestPerson(QStringLiteral("Nora"), QStringLiteral("Nilsen, Jr."),
+                                                      QStringLiteral("+47 912 34 567"));
+        nora.displayName = QStringLiteral("Nora Nilsen");
+        nora.company = QStringLiteral("Fjord; AS");
+        nora.emailAddresses.append({QStringLiteral("nora@fjord.test"), KXContactEmailAddressType::Work, true});
+        nora.phoneNumbers.append({QStringLiteral("1002"), KXContactPhoneNumberType::Work, false, true});
+        const auto added = add(*service, nora);
+        ASSERT_TRUE(added);
+        const QString text = KXContactService::vCardsForContacts({added});
+        EXPECT_TRUE(text.contains(QStringLiteral("TEL;TYPE=CELL:+47 912 34 567"))) << text.toStdString();
+
+        std::optional<std::pair<QList<std::shared_ptr<KXContact>>, std::optional<Error>>> imported;
+        service->importContactsFromVCards(text, [&](const auto& contacts, const auto& error) {
+            imported = {contacts, error};
+        });
+        EXPECT_FALSE(imported) << "the answer comes later";
+        ASSERT_TRUE(TestSupport::runUntil([&] { return imported.has_value(); }));
+        ASSERT_FALSE(imported->second);
+        ASSERT_EQ(imported->first.size(), 1);
+        const auto copy = imported->first.first();
+        EXPECT_NE(copy->contactId(), added->contactId());
+        EXPECT_EQ(copy->lastName(), QStringLiteral("Nilsen, Jr."));
+        EXPECT_EQ(copy->company(), QStringLiteral("Fjord; AS"));
+        EXPECT_EQ(copy->emailAddresses().first().address, QStringLiteral("nora@fjord.test"));
+        QStringList numbers;
+        for (const auto& phone : copy->phoneNumbers()) {
+            numbers << phone.phoneNumber;
+        }
+        EXPECT_EQ(numbers, (QStringList{QStringLiteral("+47 912 34 567"), QStringLiteral("1002")}));
+        EXPECT_EQ(copy->phoneNumbers().first().type, KXContactPhoneNumberType::Mobile);
+        EXPECT_TRUE(KXCapability::isAllowed(copy->updateCapability()));
+
+        // A text without a card writes nothing and says so.
+        std::optional<Error> failure;
+        service->importContactsFromVCards(QStringLiteral("BEGIN:VCARD\r\nFN:Cut\r\n"),
+                                          [&](const auto&, const auto& error) { failure = error; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return failure.has_value(); }));
+        EXPECT_EQ(failure->code(), KXErrorInvalidParameter);
+        EXPECT_EQ(service->allContacts().size(), 2);
+    }
+    EXPECT_EQ(lastNames(*startService()), (QStringList{QStringLiteral("Nilsen, Jr."), QStringLiteral("Nilsen, Jr.")}));
+}
+
 TEST_F(ContactServiceTest, AWriteToAReadOnlyAddressBookIsReportedAndLosesNothing) {
     {
         auto service = startService();

@@ -84,6 +84,30 @@ protected:
     }
 };
 
+TEST_F(ContactsManagerTest, ACallerIsFoundByTheSameNumberWrittenInAnotherFormButNotByItsEnd) {
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const auto dora = addLocal(QStringLiteral("Dora"), QStringLiteral("Diehl"), QStringLiteral("+49 30 1234567"));
+    const auto ext = addLocal(QStringLiteral("Eli"), QStringLiteral("Ext"), QStringLiteral("4567"));
+    ASSERT_TRUE(dora && ext);
+    for (const char* address : {"030 1234567", "sip:0049301234567@demo.lorimel.test", "tel:+49-30-123-4567"}) {
+        EXPECT_EQ(manager->contactForPhoneNumberAddress(QString::fromUtf8(address)), dora) << address;
+    }
+    EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("030 1234568")));
+    EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("1234567")));
+    EXPECT_EQ(manager->contactForPhoneNumberAddress(QStringLiteral("sip:4567@demo.lorimel.test")), ext)
+        << "an extension matches by its digits, never as the end of a longer number";
+    manager->searchPhrase(QStringLiteral("030 123 4567"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedLocalSearchedContacts().isEmpty(); }));
+    EXPECT_TRUE(manager->sortedLocalSearchedContacts().contains(dora)) << "the search finds it too";
+    manager->cancelSearch();
+    bool deleted = false;
+    manager->deleteContact(dora, [&](const std::optional<Error>&) { deleted = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return deleted; }));
+    EXPECT_FALSE(manager->contactForPhoneNumberAddress(QStringLiteral("030 1234567")));
+    QLocale::setDefault(locale);
+}
+
 TEST_F(ContactsManagerTest, TheListFollowsTheDataSetByPositionAlsoForInsertionsInTheMiddleAndDeletions) {
     const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("+47 111 11 111"));
     const auto cy = addLocal(QStringLiteral("Cy"), QStringLiteral("Cole"), QStringLiteral("222 222"));
