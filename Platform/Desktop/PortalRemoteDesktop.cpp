@@ -32,8 +32,7 @@ void PortalRemoteDesktop::start(ReadyHandler ready) {
                 fail(QStringLiteral("the desktop portal opened no session"));
                 return;
             }
-            QDBusConnection::sessionBus().connect(Portal::Service, m_session, Portal::SessionInterface,
-                                                  QStringLiteral("Closed"), this, SLOT(onSessionClosed(QVariantMap)));
+            Portal::watchSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
             const QVariant session = QVariant::fromValue(QDBusObjectPath(m_session));
             Portal::request(
                 this, Portal::RemoteDesktopInterface, QStringLiteral("SelectDevices"), {session},
@@ -90,16 +89,9 @@ void PortalRemoteDesktop::fail(const QString& error) {
 }
 
 void PortalRemoteDesktop::close() {
-    Portal::dropRequests(this);
+    Portal::closeSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
+    m_session.clear();
     m_readyHandler = nullptr;
-    if (!m_session.isEmpty()) {
-        auto bus = QDBusConnection::sessionBus();
-        bus.disconnect(Portal::Service, m_session, Portal::SessionInterface, QStringLiteral("Closed"), this,
-                       SLOT(onSessionClosed(QVariantMap)));
-        bus.asyncCall(QDBusMessage::createMethodCall(Portal::Service, m_session, Portal::SessionInterface,
-                                                     QStringLiteral("Close")));
-        m_session.clear();
-    }
     m_ready = false;
 }
 

@@ -80,6 +80,21 @@ void request(QObject* owner, const QString& interface, const QString& method, co
                      });
 }
 
+void watchSession(QObject* owner, const QString& session, const char* closedSlot) {
+    QDBusConnection::sessionBus().connect(Service, session, SessionInterface, QStringLiteral("Closed"), owner,
+                                          closedSlot);
+}
+
+void closeSession(QObject* owner, const QString& session, const char* closedSlot) {
+    dropRequests(owner);
+    if (session.isEmpty()) {
+        return;
+    }
+    auto bus = QDBusConnection::sessionBus();
+    bus.disconnect(Service, session, SessionInterface, QStringLiteral("Closed"), owner, closedSlot);
+    bus.asyncCall(QDBusMessage::createMethodCall(Service, session, SessionInterface, QStringLiteral("Close")));
+}
+
 void dropRequests(QObject* owner) {
     const auto pending = owner->findChildren<PortalRequest*>(Qt::FindDirectChildrenOnly);
     for (PortalRequest* request : pending) {

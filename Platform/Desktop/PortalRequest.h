@@ -53,6 +53,10 @@ QString newToken();
 void request(QObject* owner, const QString& interface, const QString& method, const QList<QVariant>& leadingArguments,
              QVariantMap options, PortalRequest::Handler answer, std::function<void(const QString&)> failed);
 void dropRequests(QObject* owner);
+// Follows a session's Closed signal into the owner's slot (a SLOT() of one QVariantMap).
+void watchSession(QObject* owner, const QString& session, const char* closedSlot);
+// Ends a session: its requests dropped, its signal no longer followed, the portal told.
+void closeSession(QObject* owner, const QString& session, const char* closedSlot);
 // What a request's response code says, for the person: 1 is the person declining.
 QString failureText(uint response);
 } // namespace Portal

@@ -90,9 +90,7 @@ void PortalScreenCast::start(uint sourceTypes, StartHandler handler) {
                     fail(QStringLiteral("the desktop portal opened no session"));
                     return;
                 }
-                QDBusConnection::sessionBus().connect(Portal::Service, m_session, Portal::SessionInterface,
-                                                      QStringLiteral("Closed"), this,
-                                                      SLOT(onSessionClosed(QVariantMap)));
+                Portal::watchSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
                 // Which pointer modes the portal has decides whether the pointer is drawn.
                 QDBusMessage get = QDBusMessage::createMethodCall(Portal::Service, Portal::Path,
                                                                   QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -179,16 +177,9 @@ void PortalScreenCast::fail(const QString& error) {
 }
 
 void PortalScreenCast::close() {
-    Portal::dropRequests(this);
+    Portal::closeSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
+    m_session.clear();
     m_handler = nullptr;
-    if (!m_session.isEmpty()) {
-        auto bus = QDBusConnection::sessionBus();
-        bus.disconnect(Portal::Service, m_session, Portal::SessionInterface, QStringLiteral("Closed"), this,
-                       SLOT(onSessionClosed(QVariantMap)));
-        bus.asyncCall(QDBusMessage::createMethodCall(Portal::Service, m_session, Portal::SessionInterface,
-                                                     QStringLiteral("Close")));
-        m_session.clear();
-    }
     m_started = false;
 }
 

@@ -172,22 +172,10 @@ QRect ScreenCapture::rootGeometry() {
 bool ScreenCapture::start(const Target& target, double framesPerSecond, FrameHandler frames,
                           WindowStateHandler windowStates, QString* error) {
     stop();
-    if (usesPortal() && !target.window) {
-        if (!PortalScreenCast::isAvailable(error)) {
-            return false;
-        }
-        {
-            std::lock_guard lock(m_lock);
-            m_target = target;
-            m_frames = std::move(frames);
-            m_windowStates = std::move(windowStates);
-            m_statistics = {};
-        }
-        startThroughPortal(framesPerSecond);
-        return true;
-    }
-    auto connection = std::make_shared<Connection>();
-    if (!connection->open(error)) {
+    const bool throughPortal = usesPortal() && !target.window;
+    std::shared_ptr<Connection> connection;
+    if (throughPortal ? !PortalScreenCast::isAvailable(error)
+                      : !(connection = std::make_shared<Connection>())->open(error)) {
         return false;
     }
     {
@@ -196,7 +184,11 @@ bool ScreenCapture::start(const Target& target, double framesPerSecond, FrameHan
         m_frames = std::move(frames);
         m_windowStates = std::move(windowStates);
         m_statistics = {};
-        m_statistics.sharedMemory = connection->shm;
+        m_statistics.sharedMemory = connection && connection->shm;
+    }
+    if (throughPortal) {
+        startThroughPortal(framesPerSecond);
+        return true;
     }
     m_stop = false;
     m_thread = std::thread([this, connection, framesPerSecond] { run(connection, framesPerSecond); });

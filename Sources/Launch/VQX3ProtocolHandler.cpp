@@ -169,11 +169,11 @@ namespace {
 
 // The program an entry's Exec starts, as a canonical path; empty when it is not there.
 QString startedProgram(const QString& entryPath) {
-    QHash<QString, QString> keys;
-    if (entryPath.isEmpty() || !DesktopEntry::readFile(entryPath, &keys, nullptr)) {
+    DesktopEntry::KeyFile entry;
+    if (entryPath.isEmpty() || !DesktopEntry::readFile(entryPath, &entry, nullptr)) {
         return {};
     }
-    QString program = DesktopEntry::execProgram(keys.value(QStringLiteral("Exec")));
+    QString program = DesktopEntry::execProgram(entry.string(QStringLiteral("Exec")));
     if (!program.isEmpty() && !QFileInfo(program).isAbsolute()) {
         program = QStandardPaths::findExecutable(program);
     }

@@ -89,9 +89,14 @@ QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXSoundServerMonitor::
 
 // What the sound server is told of the streams Qt Multimedia opens: Qt gives a stream
 // no properties of its own, so the client's properties (read from the environment when
-// Qt connects) carry the role for every stream of the process, rings and calls alike.
-// Values the user set in the environment are kept.
+// Qt connects) carry the role for every stream of the process, rings and calls alike,
+// and the program's name, which stands over the one Qt gives its connection. Values the
+// user set in the environment are kept.
 void describeStreamsToSoundServer() {
+    if (!qEnvironmentVariableIsSet("PULSE_PROP_application.name") &&
+        !qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE_application.name")) {
+        qputenv("PULSE_PROP_OVERRIDE_application.name", "Lorimel");
+    }
     const std::pair<const char*, const char*> properties[] = {
         {"PULSE_PROP_media.role", "phone"},
         {"PULSE_PROP_application.icon_name", "com.vornu.lorimel"},

@@ -177,6 +177,8 @@ void followTheSoundServer() {
     expect(ringing, "no ring stream with the phone role");
     expect(streams.contains(QStringLiteral("application.icon_name = \"com.vornu.lorimel\"")),
            "the ring stream does not carry the program's icon");
+    expect(streams.contains(QStringLiteral("application.name = \"Lorimel\"")),
+           "the ring stream is not named after the program");
     // The level of a microphone that hears what the headset plays, while the ring sounds.
     expect(SoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                                QStringLiteral("master=headset.monitor"), QStringLiteral("source_name=mic"),

@@ -499,7 +499,7 @@ TEST_F(MainWindowControllerTest, ACallLinkWithoutAUsableNumberStagesNothingAndSa
 }
 
 TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute) {
-    QHash<QString, QString> entry;
+    DesktopEntry::KeyFile entry;
     QString error;
     ASSERT_TRUE(
         DesktopEntry::readFile(Bundle::mainBundle().pathForResource(Bundle::mainBundle().bundleIdentifier().toLower(),
@@ -507,7 +507,7 @@ TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute
                                &entry, &error))
         << error.toStdString();
     QStringList schemes;
-    for (const QString& type : entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& type : entry.stringList(QStringLiteral("MimeType"))) {
         if (type.startsWith(QLatin1String("x-scheme-handler/"))) {
             schemes << type.mid(int(std::strlen("x-scheme-handler/")));
         }

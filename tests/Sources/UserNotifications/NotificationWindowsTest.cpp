@@ -329,6 +329,8 @@ TEST_F(SignedInUserNotificationsTest, ARingingCallsCardTakesTheKeyboardWithAnswe
     mainWindow.show();
     mainWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    applicationActive = true;
+    notificationManager()->applicationActivityDidChange();
 
     VQX3UserNotificationsWindow window;
     window.setAllowedOnScreen(true);
