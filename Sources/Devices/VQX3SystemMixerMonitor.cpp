@@ -37,15 +37,17 @@ struct VQX3SystemMixerMonitor::Private {
         }
     }
 
-    KXSoundServerConnection connection{pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
-                                       [this](pa_context* context) { queryDefaultSink(context, this); },
-                                       [this](pa_context* context, pa_subscription_event_type_t type) {
-                                           const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-                                           if (facility == PA_SUBSCRIPTION_EVENT_SINK ||
-                                               facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-                                               queryDefaultSink(context, this);
-                                           }
-                                       }};
+    static void event(pa_context* context, pa_subscription_event_type_t type, void* userdata) {
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            queryDefaultSink(context, userdata);
+        }
+    }
+
+    KXSoundServerConnection connection{
+        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+        [this](pa_context* context) { queryDefaultSink(context, this); },
+        [this](pa_context* context, pa_subscription_event_type_t type) { event(context, type, this); }};
 };
 
 VQX3SystemMixerMonitor::VQX3SystemMixerMonitor(Handler handler) : d(std::make_unique<Private>()) {

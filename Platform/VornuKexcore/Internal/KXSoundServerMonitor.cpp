@@ -6,20 +6,16 @@
 
 #include <atomic>
 
-namespace {
-
-// One look at the server: its defaults and both lists, answered in three parts.
-struct Survey {
-    KXSoundServerMonitor::Picture picture;
-    int pending = 3;
-};
-
-} // namespace
-
 struct KXSoundServerMonitor::Private {
     Handler handler;
     // Shared with the pictures queued on the main thread, which are dropped once it is false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(false);
+
+    // One look at the server: its defaults and both lists, answered in three parts.
+    struct Survey {
+        Picture picture;
+        int pending = 3;
+    };
 
     // Everything below runs on the sound server's thread.
     void finish(Survey* survey) {
