@@ -2,16 +2,13 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
-
-#include <pulse/pulseaudio.h>
+#include "Platform/VornuKexcore/Internal/KXSoundServerConnection.h"
 
 #include <algorithm>
 #include <atomic>
 
 struct VQX3SystemMixerMonitor::Private {
     Handler handler;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
     // Shared with the callbacks queued on the main thread, which stop once it is false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(false);
 
@@ -40,33 +37,17 @@ struct VQX3SystemMixerMonitor::Private {
         }
     }
 
-    static void event(pa_context* context, pa_subscription_event_type_t type, uint32_t, void* userdata) {
+    static void event(pa_context* context, pa_subscription_event_type_t type, void* userdata) {
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SERVER) {
             queryDefaultSink(context, userdata);
         }
     }
 
-    static void state(pa_context* context, void* userdata) {
-        auto* self = static_cast<Private*>(userdata);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            pa_context_set_subscribe_callback(context, &event, userdata);
-            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr)) {
-                pa_operation_unref(op);
-            }
-            queryDefaultSink(context, userdata);
-            break;
-        }
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            pa_threaded_mainloop_signal(self->loop, 0);
-            break;
-        default:
-            break;
-        }
-    }
+    KXSoundServerConnection connection{
+        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+        [this](pa_context* context) { queryDefaultSink(context, this); },
+        [this](pa_context* context, pa_subscription_event_type_t type) { event(context, type, this); }};
 };
 
 VQX3SystemMixerMonitor::VQX3SystemMixerMonitor(Handler handler) : d(std::make_unique<Private>()) {
@@ -76,52 +57,18 @@ VQX3SystemMixerMonitor::VQX3SystemMixerMonitor(Handler handler) : d(std::make_un
 VQX3SystemMixerMonitor::~VQX3SystemMixerMonitor() { stop(); }
 
 bool VQX3SystemMixerMonitor::start() {
-    if (d->loop) {
-        return true;
-    }
-    d->loop = pa_threaded_mainloop_new();
-    if (!d->loop) {
-        return false;
-    }
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Lorimel");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.vornu.lorimel");
-    d->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(d->loop), "Lorimel", properties);
-    pa_proplist_free(properties);
-    if (!d->context) {
-        stop();
-        return false;
-    }
-    pa_context_set_state_callback(d->context, &Private::state, d.get());
-    // Never start a server of our own: only follow one that runs.
-    if (pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        VQX3Log::info("[%@] No sound server to follow: %s", ClassName, pa_strerror(pa_context_errno(d->context)));
-        stop();
-        return false;
-    }
+    // The first level may come as soon as the connection's thread runs.
     *d->alive = true;
-    if (pa_threaded_mainloop_start(d->loop) < 0) {
-        stop();
-        return false;
+    *d->alive = d->connection.start();
+    if (!*d->alive && d->connection.refusal()) {
+        VQX3Log::info("[%@] No sound server to follow: %s", ClassName, d->connection.refusal());
     }
-    return true;
+    return *d->alive;
 }
 
 void VQX3SystemMixerMonitor::stop() {
     *d->alive = false;
-    if (!d->loop) {
-        return;
-    }
-    pa_threaded_mainloop_stop(d->loop);
-    if (d->context) {
-        pa_context_set_state_callback(d->context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
-        pa_context_disconnect(d->context);
-        pa_context_unref(d->context);
-        d->context = nullptr;
-    }
-    pa_threaded_mainloop_free(d->loop);
-    d->loop = nullptr;
+    d->connection.stop();
 }
 
-bool VQX3SystemMixerMonitor::isRunning() const { return d->loop != nullptr; }
+bool VQX3SystemMixerMonitor::isRunning() const { return d->connection.isRunning(); }

@@ -1,27 +1,21 @@
 #include "KXSoundServerMonitor.h"
 
-#include "Platform/Foundation/Dispatch.h"
+#include "KXSoundServerConnection.h"
 
-#include <pulse/pulseaudio.h>
+#include "Platform/Foundation/Dispatch.h"
 
 #include <atomic>
 
-namespace {
-
-// One look at the server: its defaults and both lists, answered in three parts.
-struct Survey {
-    KXSoundServerMonitor::Picture picture;
-    int pending = 3;
-};
-
-} // namespace
-
 struct KXSoundServerMonitor::Private {
     Handler handler;
-    pa_threaded_mainloop* loop = nullptr;
-    pa_context* context = nullptr;
     // Shared with the pictures queued on the main thread, which are dropped once it is false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(false);
+
+    // One look at the server: its defaults and both lists, answered in three parts.
+    struct Survey {
+        Picture picture;
+        int pending = 3;
+    };
 
     // Everything below runs on the sound server's thread.
     void finish(Survey* survey) {
@@ -77,7 +71,7 @@ struct KXSoundServerMonitor::Private {
         delete call;
     }
 
-    void survey() {
+    void survey(pa_context* context) {
         auto* survey = new Survey;
         // A request the server refuses counts as answered, so the survey still ends.
         auto ask = [&](pa_operation* op, Call* call) {
@@ -96,7 +90,7 @@ struct KXSoundServerMonitor::Private {
         ask(pa_context_get_source_info_list(context, &sourceInfo, c), c);
     }
 
-    static void event(pa_context*, pa_subscription_event_type_t type, uint32_t, void* userdata) {
+    void event(pa_context* context, pa_subscription_event_type_t type) {
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         // A sink's volume changes often and changes nothing here; new, removed and the
@@ -104,31 +98,14 @@ struct KXSoundServerMonitor::Private {
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER ||
             ((facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SOURCE) &&
              kind != PA_SUBSCRIPTION_EVENT_CHANGE)) {
-            static_cast<Private*>(userdata)->survey();
+            survey(context);
         }
     }
 
-    static void state(pa_context* context, void* userdata) {
-        auto* self = static_cast<Private*>(userdata);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            pa_context_set_subscribe_callback(context, &event, userdata);
-            const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                     PA_SUBSCRIPTION_MASK_SERVER);
-            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr)) {
-                pa_operation_unref(op);
-            }
-            self->survey();
-            break;
-        }
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            pa_threaded_mainloop_signal(self->loop, 0);
-            break;
-        default:
-            break;
-        }
-    }
+    KXSoundServerConnection connection{
+        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER),
+        [this](pa_context* context) { survey(context); },
+        [this](pa_context* context, pa_subscription_event_type_t type) { event(context, type); }};
 };
 
 KXSoundServerMonitor::KXSoundServerMonitor(Handler handler) : d(std::make_unique<Private>()) {
@@ -138,49 +115,13 @@ KXSoundServerMonitor::KXSoundServerMonitor(Handler handler) : d(std::make_unique
 KXSoundServerMonitor::~KXSoundServerMonitor() { stop(); }
 
 bool KXSoundServerMonitor::start() {
-    if (d->loop) {
-        return true;
-    }
-    d->loop = pa_threaded_mainloop_new();
-    if (!d->loop) {
-        return false;
-    }
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Lorimel");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.vornu.lorimel");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "com.vornu.lorimel");
-    d->context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(d->loop), "Lorimel", properties);
-    pa_proplist_free(properties);
-    if (!d->context) {
-        stop();
-        return false;
-    }
-    pa_context_set_state_callback(d->context, &Private::state, d.get());
-    if (pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        stop();
-        return false;
-    }
+    // The first picture may come as soon as the connection's thread runs.
     *d->alive = true;
-    if (pa_threaded_mainloop_start(d->loop) < 0) {
-        stop();
-        return false;
-    }
-    return true;
+    *d->alive = d->connection.start();
+    return *d->alive;
 }
 
 void KXSoundServerMonitor::stop() {
     *d->alive = false;
-    if (!d->loop) {
-        return;
-    }
-    pa_threaded_mainloop_stop(d->loop);
-    if (d->context) {
-        pa_context_set_state_callback(d->context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
-        pa_context_disconnect(d->context);
-        pa_context_unref(d->context);
-        d->context = nullptr;
-    }
-    pa_threaded_mainloop_free(d->loop);
-    d->loop = nullptr;
+    d->connection.stop();
 }
