@@ -36,7 +36,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
-    setFixedHeight(38);
+    setFixedHeight(VQX3FontExtension::scaledLength(38));
     // The list makes one row at a time the tab stop; the others take the focus from the
     // arrows or a click.
     setFocusPolicy(Qt::ClickFocus);

@@ -75,7 +75,7 @@ void VQX3LightCallLogRowView::setSharedControlProvider(std::function<std::pair<b
 
 VQX3LightCallLogRowView::VQX3LightCallLogRowView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationLightCallLogRowViewIdentifier);
-    setFixedHeight(42);
+    setFixedHeight(VQX3FontExtension::scaledLength(42));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));

@@ -15,7 +15,7 @@
 
 VQX3NexboardSectionHeaderView::VQX3NexboardSectionHeaderView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCallHistoryNexboardSectionHeaderViewIdentifier);
-    setFixedHeight(38);
+    setFixedHeight(VQX3FontExtension::scaledLength(38));
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -62,7 +62,7 @@ void VQX3NexboardSectionHeaderView::configureWithSectionModel(const VQX3Nexboard
 
 VQX3NexboardSectionFooterView::VQX3NexboardSectionFooterView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationNexboardSectionFooterViewIdentifier);
-    setFixedHeight(18);
+    setFixedHeight(VQX3FontExtension::scaledLength(18));
     m_footerButton = new VQX3HoverButton(this);
     m_footerButton->setObjectName(VQX3AutomationNexboardSectionFooterViewButtonIdentifier);
     m_footerButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));

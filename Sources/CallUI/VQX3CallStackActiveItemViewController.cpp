@@ -20,6 +20,7 @@
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
@@ -169,7 +170,8 @@ VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() 
 
 double VQX3CallStackActiveItemViewController::expectedViewHeight() {
     auto session = callSession();
-    return session && session->isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight;
+    return VQX3FontExtension::scaledLength(
+        int(session && session->isBLACall() ? ActiveBridgedLineRowHeight : ActiveRowHeight));
 }
 
 QWidget* VQX3CallStackActiveItemViewController::loadView() {

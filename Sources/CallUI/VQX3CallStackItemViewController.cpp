@@ -20,6 +20,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -338,7 +339,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
 
 double VQX3CallStackItemViewController::expectedViewHeight() {
     auto session = callSession();
-    return session && session->isBLACall() ? BridgedLineRowHeight : RowHeight;
+    return VQX3FontExtension::scaledLength(int(session && session->isBLACall() ? BridgedLineRowHeight : RowHeight));
 }
 
 VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewForContentView() {

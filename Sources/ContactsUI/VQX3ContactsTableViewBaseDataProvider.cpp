@@ -16,6 +16,7 @@
 #include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3AttributedString.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -235,7 +236,7 @@ QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, i
                    ? (cache.note.isEmpty() ? cache.display : cache.display + QStringLiteral(", ") + cache.note)
                    : accessibleTextForRow(row);
     case Qt::SizeHintRole:
-        return QSize(0, row.height);
+        return QSize(0, VQX3FontExtension::scaledLength(row.height));
     case KindRole:
         return int(row.kind);
     case ContactRole:

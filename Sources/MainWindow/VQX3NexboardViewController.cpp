@@ -154,7 +154,7 @@ QWidget* VQX3NexboardViewController::makeEmptySection(QWidget* parent) {
     column->setSpacing(0);
     auto* header = new QWidget(section);
     header->setObjectName(VQX3AutomationNexboardSectionHeaderViewIdentifier);
-    header->setFixedHeight(HeaderHeight);
+    header->setFixedHeight(VQX3FontExtension::scaledLength(HeaderHeight));
     header->setAutoFillBackground(true);
     QPalette palette = header->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));

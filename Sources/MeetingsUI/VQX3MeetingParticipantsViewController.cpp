@@ -29,8 +29,9 @@ public:
     int hoverViewKind(const QModelIndex&) const override { return -1; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool header = index.data(VQX3MeetingParticipantsViewController::HeaderRole).toBool();
-        return QSize(option.rect.width(), header ? VQX3MeetingParticipantsViewController::HeaderRowHeight
-                                                 : VQX3MeetingParticipantsViewController::ParticipantRowHeight);
+        return QSize(option.rect.width(), VQX3FontExtension::scaledLength(
+                                              header ? VQX3MeetingParticipantsViewController::HeaderRowHeight
+                                                     : VQX3MeetingParticipantsViewController::ParticipantRowHeight));
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();

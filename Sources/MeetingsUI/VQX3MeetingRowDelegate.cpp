@@ -47,8 +47,10 @@ QList<VQX3MeetingRowDelegate::LineStyle> VQX3MeetingRowDelegate::dateTimeLineSty
 
 VQX3MeetingRowDelegate::VQX3MeetingRowDelegate(QObject* parent) : VQX3RowDelegate(parent) {}
 
+int VQX3MeetingRowDelegate::rowHeight() { return VQX3FontExtension::scaledLength(RowHeight); }
+
 QSize VQX3MeetingRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return QSize(option.rect.width(), RowHeight);
+    return QSize(option.rect.width(), rowHeight());
 }
 
 void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -59,9 +61,14 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->fillRect(row, themeColor(hovered ? QStringLiteral("VQX3OffWhite") : QStringLiteral("VQX3White")));
     const QRect content = row.adjusted(Inset, 0, -Inset, 0);
     const bool cancelled = index.data(VQX3MeetingsListModel::CancelledRole).toBool();
+    // The design's offsets grow with the application font, as the texts they hold do.
+    const auto scaled = [](int length) { return VQX3FontExtension::scaledLength(length); };
+    const int rowHeight = row.height();
+    const int lineHeight = scaled(LineHeight + 2);
+    const int dateTimeWidth = scaled(DateTimeWidth);
 
     // The calendar's colour.
-    painter->fillRect(QRect(content.left(), row.top() + 10, 4, RowHeight - 20),
+    painter->fillRect(QRect(content.left(), row.top() + 10, 4, std::max(0, rowHeight - 20)),
                       index.data(VQX3MeetingsListModel::CalendarColorRole).value<QColor>());
 
     // Date and time, one line each, centred as a block.
@@ -69,35 +76,35 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QList<LineStyle> styles =
         dateTimeLineStyles(int(lines.size()), index.data(VQX3MeetingsListModel::AllDayRole).toBool(),
                            index.data(VQX3MeetingsListModel::InProgressRole).toBool());
-    int y = row.top() + (RowHeight - int(lines.size()) * (LineHeight + 2)) / 2;
+    int y = row.top() + (rowHeight - int(lines.size()) * lineHeight) / 2;
     for (int line = 0; line < lines.size(); ++line) {
         painter->setPen(themeColor(styles.at(line).colorKey));
         painter->setFont(lineFont(styles.at(line).sizeKey, cancelled));
-        painter->drawText(QRect(content.left() + 10, y, DateTimeWidth, LineHeight + 2),
-                          Qt::AlignLeft | Qt::AlignVCenter, lines.at(line));
-        y += LineHeight + 2;
+        painter->drawText(QRect(content.left() + 10, y, dateTimeWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          lines.at(line));
+        y += lineHeight;
     }
 
     // Title over participants; the placeholders in the placeholder grey.
     const bool joinable = index.data(VQX3MeetingsListModel::JoinableRole).toBool();
-    const int textLeft = content.left() + 10 + DateTimeWidth + 8;
+    const int textLeft = content.left() + 10 + dateTimeWidth + 8;
     const int textRight = content.right() - (joinable ? VQX3MeetingItemViewController::ButtonAreaWidth : 4);
     const auto drawLine = [&](const QString& text, const QString& placeholder, const QString& colorKey,
                               const QString& sizeKey, int top) {
         const QFont shownFont = lineFont(sizeKey, cancelled && !text.isEmpty());
         painter->setFont(shownFont);
         painter->setPen(themeColor(text.isEmpty() ? QStringLiteral("VQX3MidGray") : colorKey));
-        const QRect box(textLeft, top, std::max(0, textRight - textLeft), 20);
+        const QRect box(textLeft, top, std::max(0, textRight - textLeft), scaled(20));
         const QString shown =
             QFontMetrics(shownFont).elidedText(text.isEmpty() ? placeholder : text, Qt::ElideRight, box.width());
         painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
     };
     drawLine(index.data(VQX3MeetingsListModel::TitleRole).toString(),
              VQX3LocalizedString("VQX3MeetingsListItem.NoTitle", "No title available"), QStringLiteral("VQX3BlueGray"),
-             QStringLiteral("VQX3DefaultLargeFontSize"), row.top() + 12);
+             QStringLiteral("VQX3DefaultLargeFontSize"), row.top() + scaled(12));
     drawLine(index.data(VQX3MeetingsListModel::SubtitleRole).toString(),
              VQX3LocalizedString("VQX3MeetingsListItem.NoSubtitle", "No participants"), QStringLiteral("VQX3MidGray"),
-             QStringLiteral("VQX3DefaultFontSize"), row.top() + 32);
+             QStringLiteral("VQX3DefaultFontSize"), row.top() + scaled(32));
 
     // The resting join button; the row under the pointer shows the live one over it.
     if (joinable && !hovered) {
@@ -108,7 +115,7 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         const QImage image = VQX3ToolkitImages::imageNamed(look.normalImage);
         if (!image.isNull()) {
             const QRect area(content.right() - VQX3MeetingItemViewController::ButtonAreaWidth, row.top(),
-                             VQX3MeetingItemViewController::ButtonAreaWidth, RowHeight);
+                             VQX3MeetingItemViewController::ButtonAreaWidth, rowHeight);
             QRect target(QPoint(), image.size());
             target.moveCenter(area.center());
             painter->drawImage(target, image);

@@ -16,6 +16,8 @@ class VQX3MeetingRowDelegate : public VQX3RowDelegate {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 64;
+    // The row's height for the application font.
+    static int rowHeight();
     static constexpr int Inset = 10;
 
     // The colour and size keys of each line of the date and time text.

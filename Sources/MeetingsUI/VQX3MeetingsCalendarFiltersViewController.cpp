@@ -35,7 +35,8 @@ public:
     using VQX3RowDelegate::VQX3RowDelegate;
     int hoverViewKind(const QModelIndex&) const override { return -1; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), VQX3MeetingsCalendarFiltersViewController::RowHeight);
+        return QSize(option.rect.width(),
+                     VQX3FontExtension::scaledLength(VQX3MeetingsCalendarFiltersViewController::RowHeight));
     }
     // Rows toggle through the list's click and key handling, never through the
     // standard check indicator.
@@ -247,7 +248,7 @@ void VQX3MeetingsCalendarFiltersViewController::updateHeight() {
         m_tableView->setMinimumHeight(0);
         m_tableView->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
-        m_tableView->setFixedHeight(numberOfRows() * RowHeight);
+        m_tableView->setFixedHeight(numberOfRows() * VQX3FontExtension::scaledLength(RowHeight));
     }
 }
 

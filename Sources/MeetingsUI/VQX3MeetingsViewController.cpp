@@ -12,6 +12,7 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
@@ -30,7 +31,7 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(QWidget* parent) : VQX3Na
         new VQX3ContentTabSectionHeaderView(VQX3ToolkitImages::imageNamed(QStringLiteral("next-meetings")),
                                             VQX3LocalizedString("VQX3MeetingsList.ListHeader", "Next Meetings"));
     header->setObjectName(VQX3AutomationMeetingsListHeaderViewIdentifier);
-    header->setFixedHeight(28);
+    header->setFixedHeight(VQX3FontExtension::scaledLength(28));
     header->setContentsMargins(10, 0, 10, 0);
     column->addWidget(header);
 

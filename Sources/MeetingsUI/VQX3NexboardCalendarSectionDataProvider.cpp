@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 
@@ -156,8 +157,8 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
         m_placeholder = nullptr;
     }
     if (m_todayCount > 0) {
-        m_tableView->setFixedHeight(int(shown) * RowHeight);
-        m_stack->setFixedHeight(int(shown) * RowHeight);
+        m_tableView->setFixedHeight(int(shown) * VQX3FontExtension::scaledLength(RowHeight));
+        m_stack->setFixedHeight(int(shown) * VQX3FontExtension::scaledLength(RowHeight));
         m_stack->setCurrentWidget(m_tableView);
     } else {
         QString text;
@@ -190,7 +191,7 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
             m_placeholder = placeholder;
         }
         m_stack->addWidget(m_placeholder);
-        m_stack->setFixedHeight(RowHeight);
+        m_stack->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
         m_stack->setCurrentWidget(m_placeholder);
     }
     if (m_didUpdate) {

@@ -12,6 +12,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
 
@@ -44,7 +45,7 @@ VQX3HoverButton* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QSt
     row->setNormalTitleColor(VQX3MeetingsTheme::color("VQX3BlueGray"));
     row->setHoverTitleColor(VQX3MeetingsTheme::color("VQX3MidOrange"));
     row->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3DefaultLargeFontSize"));
-    row->setFixedHeight(RowHeight);
+    row->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
     row->setContentsMargins(10, 5, 10, 0);
     row->setFocusPolicy(Qt::StrongFocus);
     layout()->addWidget(row);
@@ -64,7 +65,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
         // The start item, with margins of 10 left and right and 5 at the top.
         m_startMyMeetingRowView = new QWidget(this);
         m_startMyMeetingRowView->setObjectName(VQX3AutomationNexboardStartMyMeetingRowIdentifier);
-        m_startMyMeetingRowView->setFixedHeight(RowHeight);
+        m_startMyMeetingRowView->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
         auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
         margins->setContentsMargins(10, 5, 10, 0);
         m_startMyMeetingItemViewController = new VQX3VerdakStartMyMeetingItemViewController(

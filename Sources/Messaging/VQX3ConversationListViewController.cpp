@@ -8,6 +8,7 @@
 #include "VQX3Tap2CallMainController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -207,7 +208,9 @@ QString VQX3ConversationListModel::phraseAtRow(int row) const {
     return kindOfRow(row) == RowKind::Phrase && row < m_phrases.size() ? m_phrases.at(row) : QString();
 }
 
-int VQX3ConversationListModel::rowHeight() const { return m_manager && m_manager->isMessagingAvailable() ? 38 : 70; }
+int VQX3ConversationListModel::rowHeight() const {
+    return VQX3FontExtension::scaledLength(m_manager && m_manager->isMessagingAvailable() ? 38 : 70);
+}
 
 int VQX3ConversationListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(1, numberOfConversationsToShow());

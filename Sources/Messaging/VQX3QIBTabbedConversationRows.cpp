@@ -1,5 +1,6 @@
 #include "VQX3QIBTabbedConversationRows.h"
 
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -23,7 +24,7 @@ QString VQX3QIBTabbedConversationRowDelegate::badgeText(int unread) {
 
 QSize VQX3QIBTabbedConversationRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                                      const QModelIndex& index) const {
-    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), RowHeight);
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), VQX3FontExtension::scaledLength(RowHeight));
 }
 
 void VQX3QIBTabbedConversationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

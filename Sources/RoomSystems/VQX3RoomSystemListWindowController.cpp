@@ -41,7 +41,7 @@ public:
     using VQX3RowDelegate::VQX3RowDelegate;
     int hoverViewKind(const QModelIndex&) const override { return -1; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), 30};
+        return {option.rect.width(), VQX3FontExtension::scaledLength(30)};
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         using State = VQX3RoomSystemListWindowController::RowState;

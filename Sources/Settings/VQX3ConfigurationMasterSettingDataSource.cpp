@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Sources/Toolkit/VQX3FontExtension.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Toolkit/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
@@ -65,7 +66,7 @@ QWidget* VQX3ConfigurationMasterSettingDataSource::tableViewViewForRow(VQX3Confi
     cell->setMenuLabel(item->title());
     cell->menuItemLabel()->setObjectName(item->labelAccessibilityDescription());
     cell->setAccessibleName(item->title());
-    cell->setLabelWidth(130);
+    cell->setLabelWidth(VQX3FontExtension::scaledLength(130));
     cell->setLabelLeading(7);
     cell->setCustomToolTip(item->tooltip());
     cell->setDescription(QString());

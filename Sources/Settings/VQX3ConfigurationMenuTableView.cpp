@@ -2,6 +2,8 @@
 
 #include "VQX3SettingsCells.h"
 
+#include "Sources/Toolkit/VQX3FontExtension.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -192,7 +194,8 @@ QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int height = std::max(0, m_dataSource->tableViewHeightOfRow(*this, row));
-    container->setFixedHeight(height);
+    // The data source gives the design's height; the texts in the row follow the application font.
+    container->setFixedHeight(height > 1 ? VQX3FontExtension::scaledLength(height) : height);
     // A row of no height shows nothing; a screen reader does not stop at it either.
     container->setVisible(height > 1);
     if (QWidget* cell = m_dataSource->tableViewViewForRow(*this, row)) {

@@ -52,7 +52,7 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     m_leftMenuTableView = new VQX3ConfigurationMenuTableView(m_view);
     m_leftMenuTableView->setObjectName(VQX3AutomationConfigurationLeftMenuTableViewIdentifier);
     m_leftMenuTableView->setAccessibleName(VQX3LocalizedString("VQX3ConfigurationWindow.categories", "Categories"));
-    m_leftMenuTableView->setFixedWidth(190);
+    m_leftMenuTableView->setFixedWidth(VQX3FontExtension::scaledLength(190));
     m_leftMenuTableView->setDataSource(m_master.get());
     columns->addWidget(m_leftMenuTableView);
     auto* divider = new VQX3LineView(m_view);

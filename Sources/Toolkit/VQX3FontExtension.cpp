@@ -44,6 +44,15 @@ int scaledPixelSize(float designPixels) {
     return qMax(1, qRound(scaledFontSize(designPixels, applicationFontPixelSize())));
 }
 
+int scaledLength(int designLength, float applicationFontPixels) {
+    if (applicationFontPixels <= DesignDefaultFontSize) {
+        return designLength;
+    }
+    return qMax(designLength, qRound(scaledFontSize(float(designLength), applicationFontPixels)));
+}
+
+int scaledLength(int designLength) { return scaledLength(designLength, applicationFontPixelSize()); }
+
 float applicationFontPixelSize() {
     // The application font is read on the main thread only.
     QCoreApplication* app = QCoreApplication::instance();

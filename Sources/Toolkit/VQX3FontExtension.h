@@ -29,6 +29,12 @@ inline constexpr float DesignDefaultFontSize = 13.0f;
 float scaledFontSize(float tableSize, float applicationFontPixels);
 // A text size in pixels of the design, scaled to the application font (at least 1).
 int scaledPixelSize(float designPixels);
+// A length of the design that holds text (a row's height, a text column's width) for an
+// application font of the given pixel size: larger in proportion to a larger font, never
+// smaller than the design's, so that a font at or below the design's changes nothing.
+int scaledLength(int designLength, float applicationFontPixels);
+// The same for the application font.
+int scaledLength(int designLength);
 // The application font's size in pixels: its pixel size, or its point size at the
 // primary screen's logical resolution (96 dots per inch without a screen); 0 without
 // an application and off the main thread (the design's sizes there).

@@ -247,3 +247,29 @@ TEST(ThemeTest, TextSizesFollowTheApplicationFont) {
     EXPECT_EQ(VQX3FontExtension::defaultFontOfSize("VQX3DefaultSmallFontSize").pixelSize(), 22);
     QApplication::setFont(saved);
 }
+
+TEST(ThemeTest, LengthsThatHoldTextGrowWithALargerApplicationFontOnly) {
+    using VQX3FontExtension::scaledLength;
+    const struct {
+        int design;
+        float applicationPixels;
+        int expected;
+    } cases[] = {
+        {64, 13, 64},        // the design's own default: exactly the design
+        {64, 0, 64},         // no application font
+        {38, 12, 38},        // a smaller font keeps the design's room
+        {38, 26, 76},        // twice the default
+        {64, 56.0f / 3, 92}, // 14 pt at 96 dpi: 64 * 56 / 39 = 91.9
+        {28, 56.0f / 3, 40}, // 40.2
+        {0, 26, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scaledLength(c.design, c.applicationPixels), c.expected) << c.design << " at " << c.applicationPixels;
+    }
+    const QFont saved = QApplication::font();
+    QFont pixelFont = saved;
+    pixelFont.setPixelSize(26);
+    QApplication::setFont(pixelFont);
+    EXPECT_EQ(scaledLength(190), 380);
+    QApplication::setFont(saved);
+}
