@@ -12,14 +12,23 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "support/FakeNotificationServer.h"
+#include "support/FakeStatusNotifierWatcher.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
 
 #include "DemoClientLaunch.h"
 
 #include <QAction>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QtEndian>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,6 +62,92 @@ private:
     QByteArray m_previous;
     QString m_path;
 };
+
+// A tray's calls to the program's status-notifier item, made on the tray's own
+// connection and waited for without blocking the program's thread.
+class TrayItemCaller {
+public:
+    TrayItemCaller(QDBusConnection bus, QString service) : m_bus(std::move(bus)), m_service(std::move(service)) {}
+
+    QDBusMessage call(const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {}) const {
+        QDBusMessage message = QDBusMessage::createMethodCall(m_service, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingReply<> pending = m_bus.asyncCall(message, 10000);
+        TestSupport::runUntil([&] { return pending.isFinished(); }, 15000);
+        return pending.isFinished() ? pending.reply() : QDBusMessage();
+    }
+    QVariant property(const QString& path, const QString& interface, const QString& name) const {
+        const QDBusMessage reply =
+            call(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+private:
+    QDBusConnection m_bus;
+    QString m_service;
+};
+
+const QString ItemPath = QStringLiteral("/StatusNotifierItem");
+const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString MenuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+// An a(iiay) of ARGB32 pixels in network byte order, as images.
+QList<QImage> imagesOf(const QDBusArgument& argument) {
+    QList<QImage> images;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray data;
+        argument.beginStructure();
+        argument >> width >> height >> data;
+        argument.endStructure();
+        QImage image(width, height, QImage::Format_ARGB32);
+        if (width > 0 && height > 0 && data.size() == qsizetype(width) * height * 4) {
+            for (int y = 0; y < height; ++y) {
+                auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    line[x] = qFromBigEndian<quint32>(data.constData() + (qsizetype(y) * width + x) * 4);
+                }
+            }
+            images << image;
+        }
+    }
+    argument.endArray();
+    return images;
+}
+
+struct TrayMenuItem {
+    int id = 0;
+    QString label;
+    QString type;
+};
+
+// The top level of a GetLayout reply's (ia{sv}av).
+QList<TrayMenuItem> topLevelItemsOf(const QDBusArgument& layout) {
+    QList<TrayMenuItem> items;
+    int id = 0;
+    QVariantMap properties;
+    layout.beginStructure();
+    layout >> id >> properties;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const auto childArgument = child.variant().value<QDBusArgument>();
+        TrayMenuItem item;
+        QVariantMap childProperties;
+        childArgument.beginStructure();
+        childArgument >> item.id >> childProperties;
+        item.label = childProperties.value(QStringLiteral("label")).toString();
+        item.type = childProperties.value(QStringLiteral("type")).toString();
+        items << item;
+    }
+    layout.endArray();
+    layout.endStructure();
+    return items;
+}
 
 } // namespace
 
@@ -241,4 +336,120 @@ TEST(ReopenAppTest, SystemNotificationsCarryTheProgramsIcon) {
     EXPECT_EQ(server.notified.first().appIcon, QUrl::fromLocalFile(path).toString());
     center->removeAllDeliveredNotifications();
     center->setDelegate({});
+}
+
+// Run by the test below in a process of its own on an X display, where the toolkit
+// publishes the tray icon to the desktop's tray over the bus.
+TEST(ReopenAppTest, DISABLED_OnTheDisplayTheTraysActivateAndMenuReachTheProgramOverTheBus) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // The desktop's tray is there before the program makes its icon.
+    FakeStatusNotifierWatcher tray;
+    ASSERT_TRUE(tray.isRunning());
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLApplicationMode::Full, app));
+    QWidget* window = mainWindow(app);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !tray.registeredItems().isEmpty(); }, 10000));
+    const TrayItemCaller item(tray.connection(), tray.registeredItems().constFirst());
+
+    // The program's own icon, and its tooltip.
+    NotificationCenter::defaultCenter().post(VQX3QIBMessagingManager::UnreadCountDidChangeNotification, QVariant(),
+                                             {{QStringLiteral("count"), 0}});
+    TestSupport::processEvents();
+    const QIcon programIcon = VQX3AppDelegate::applicationIcon();
+    ASSERT_FALSE(programIcon.isNull());
+    EXPECT_EQ(item.property(ItemPath, ItemInterface, QStringLiteral("IconName")).toString(), programIcon.name());
+    const QList<QImage> pixmaps =
+        imagesOf(item.property(ItemPath, ItemInterface, QStringLiteral("IconPixmap")).value<QDBusArgument>());
+    ASSERT_FALSE(pixmaps.isEmpty());
+    for (const QImage& pixmap : pixmaps) {
+        EXPECT_TRUE(pixmap == programIcon.pixmap(pixmap.size()).toImage().convertToFormat(QImage::Format_ARGB32))
+            << pixmap.width() << "x" << pixmap.height();
+    }
+    const auto toolTip = item.property(ItemPath, ItemInterface, QStringLiteral("ToolTip")).value<QDBusArgument>();
+    QString toolTipIcon;
+    QString toolTipTitle;
+    QString toolTipText;
+    toolTip.beginStructure();
+    toolTip >> toolTipIcon;
+    imagesOf(toolTip);
+    toolTip >> toolTipTitle >> toolTipText;
+    toolTip.endStructure();
+    ASSERT_FALSE(app->trayIcon()->toolTip().isEmpty());
+    EXPECT_TRUE(toolTipTitle == app->trayIcon()->toolTip() || toolTipText == app->trayIcon()->toolTip())
+        << toolTipTitle.toStdString() << " / " << toolTipText.toStdString();
+
+    // A click on the icon.
+    window->close();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); }));
+    const QDBusMessage activated = item.call(ItemPath, ItemInterface, QStringLiteral("Activate"), {0, 0});
+    EXPECT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return isShownAndActive(window); }));
+
+    // The menu, as the tray shows it: the main window first, Quit last.
+    const QString menuPath =
+        item.property(ItemPath, ItemInterface, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    ASSERT_FALSE(menuPath.isEmpty());
+    const QDBusMessage layout = item.call(menuPath, MenuInterface, QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    ASSERT_EQ(layout.arguments().size(), 2) << layout.errorMessage().toStdString();
+    QList<TrayMenuItem> entries;
+    for (const TrayMenuItem& entry : topLevelItemsOf(layout.arguments().at(1).value<QDBusArgument>())) {
+        if (entry.type != QLatin1String("separator")) {
+            entries << entry;
+        }
+    }
+    QStringList labels;
+    for (const TrayMenuItem& entry : entries) {
+        labels << entry.label;
+    }
+    EXPECT_EQ(labels, (QStringList{"Show Vornu Lorimel", "Tovrel", "Quit"}));
+    ASSERT_FALSE(entries.isEmpty());
+
+    // Its first item brings the closed window back.
+    window->close();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !window->isVisible(); }));
+    const QDBusMessage clicked =
+        item.call(menuPath, MenuInterface, QStringLiteral("Event"),
+                  {entries.constFirst().id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return isShownAndActive(window); }));
+    DemoClientLaunch::endSignedInRun(app);
+}
+
+TEST(ReopenAppTest, OnAnXDisplayTheDesktopsTrayBringsTheClosedMainWindowBackOverTheBus) {
+    XvfbServer display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb cannot be started";
+    }
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.display());
+    for (const char* variable :
+         {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT"}) {
+        environment.remove(QString::fromLatin1(variable));
+    }
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=ReopenAppTest."
+                                "DISABLED_OnTheDisplayTheTraysActivateAndMenuReachTheProgramOverTheBus")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray said;
+    const bool ended = TestSupport::runUntil(
+        [&] {
+            said += child.readAll();
+            return child.state() == QProcess::NotRunning;
+        },
+        120000);
+    said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << said.constData();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(child.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.constData();
 }
