@@ -9,7 +9,7 @@
 
 #include <utility>
 
-PortalRemoteDesktop::PortalRemoteDesktop(QObject* parent) : QObject(parent) {}
+PortalRemoteDesktop::PortalRemoteDesktop(QObject* parent) : PortalSession(parent) {}
 
 PortalRemoteDesktop::~PortalRemoteDesktop() { close(); }
 
@@ -27,13 +27,11 @@ void PortalRemoteDesktop::start(ReadyHandler ready) {
                 fail(Portal::failureText(response));
                 return;
             }
-            m_session = results.value(QStringLiteral("session_handle")).toString();
-            if (m_session.isEmpty()) {
+            if (!takeSession(results)) {
                 fail(QStringLiteral("the desktop portal opened no session"));
                 return;
             }
-            Portal::watchSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
-            const QVariant session = QVariant::fromValue(QDBusObjectPath(m_session));
+            const QVariant session = QVariant::fromValue(QDBusObjectPath(this->session()));
             Portal::request(
                 this, Portal::RemoteDesktopInterface, QStringLiteral("SelectDevices"), {session},
                 {{QStringLiteral("types"), uint(Keyboard | Pointer)}},
@@ -66,7 +64,7 @@ void PortalRemoteDesktop::start(ReadyHandler ready) {
                                     }
                                     m_stream = streams.first().nodeId;
                                     m_streamPosition = streams.first().position;
-                                    m_ready = true;
+                                    setStarted();
                                     if (auto handler = std::exchange(m_readyHandler, nullptr)) {
                                         handler(true, QString());
                                     }
@@ -88,31 +86,13 @@ void PortalRemoteDesktop::fail(const QString& error) {
     }
 }
 
-void PortalRemoteDesktop::close() {
-    Portal::closeSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
-    m_session.clear();
-    m_readyHandler = nullptr;
-    m_ready = false;
-}
-
-void PortalRemoteDesktop::onSessionClosed(const QVariantMap&) {
-    const bool ready = m_ready;
-    m_session.clear();
-    m_ready = false;
-    if (ready && closed) {
-        closed();
-    } else if (!ready) {
-        fail(QStringLiteral("the desktop portal closed the session"));
-    }
-}
-
 void PortalRemoteDesktop::notify(const QString& method, const QList<QVariant>& arguments) {
-    if (!m_ready) {
+    if (!isStarted()) {
         return;
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(Portal::Service, Portal::Path, Portal::RemoteDesktopInterface, method);
-    QList<QVariant> all{QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap()};
+    QList<QVariant> all{QVariant::fromValue(QDBusObjectPath(session())), QVariantMap()};
     all.append(arguments);
     call.setArguments(all);
     // The events are sent in order on the one connection; none is answered.

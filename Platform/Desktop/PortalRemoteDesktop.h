@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QVariantMap>
+
+#include "PortalSession.h"
 
 #include <functional>
 
@@ -11,7 +12,7 @@
 // the way a Wayland desktop lets a program put pointer and key events in for someone
 // controlling a shared screen: the portal asks the person to allow it (and which screen
 // the pointer moves on), then takes the events. Main thread; nothing waits on the bus.
-class PortalRemoteDesktop : public QObject {
+class PortalRemoteDesktop : public PortalSession {
     Q_OBJECT
 public:
     // The devices asked for (the portal's device types).
@@ -28,8 +29,7 @@ public:
     // Opens the session for the keyboard and the pointer on one screen; the handler is
     // called once, later.
     void start(ReadyHandler ready);
-    bool isReady() const { return m_ready; }
-    void close();
+    bool isReady() const { return isStarted(); }
 
     // Each is sent once the session is ready and dropped before. Positions are the
     // desktop's (logical pixels), turned into the chosen screen's.
@@ -40,19 +40,13 @@ public:
     void scroll(int steps);
     void key(quint32 keysym, bool pressed);
 
-    // Called when the portal ends a started session.
-    std::function<void()> closed;
-
-private Q_SLOTS:
-    void onSessionClosed(const QVariantMap& details);
-
 private:
     void fail(const QString& error);
+    void failStart(const QString& error) override { fail(error); }
+    void dropStartHandler() override { m_readyHandler = nullptr; }
     void notify(const QString& method, const QList<QVariant>& arguments);
 
     ReadyHandler m_readyHandler;
-    QString m_session;
-    bool m_ready = false;
     quint32 m_stream = 0;
     QPoint m_streamPosition;
 };

@@ -62,7 +62,7 @@ QList<PortalScreenCast::Stream> portalStreamsFromResults(const QVariantMap& resu
     return streams;
 }
 
-PortalScreenCast::PortalScreenCast(QObject* parent) : QObject(parent) {}
+PortalScreenCast::PortalScreenCast(QObject* parent) : PortalSession(parent) {}
 
 PortalScreenCast::~PortalScreenCast() { close(); }
 
@@ -78,19 +78,16 @@ void PortalScreenCast::start(uint sourceTypes, StartHandler handler) {
     close();
     m_sourceTypes = sourceTypes;
     m_handler = std::move(handler);
-    m_started = false;
     request(QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), Portal::newToken()}},
             [this](uint response, const QVariantMap& results) {
                 if (response != 0) {
                     fail(Portal::failureText(response));
                     return;
                 }
-                m_session = results.value(QStringLiteral("session_handle")).toString();
-                if (m_session.isEmpty()) {
+                if (!takeSession(results)) {
                     fail(QStringLiteral("the desktop portal opened no session"));
                     return;
                 }
-                Portal::watchSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
                 // Which pointer modes the portal has decides whether the pointer is drawn.
                 QDBusMessage get = QDBusMessage::createMethodCall(Portal::Service, Portal::Path,
                                                                   QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -106,7 +103,7 @@ void PortalScreenCast::start(uint sourceTypes, StartHandler handler) {
 }
 
 void PortalScreenCast::selectSources(uint cursorModes) {
-    if (m_session.isEmpty()) {
+    if (!isOpen()) {
         return;
     }
     QVariantMap options{{QStringLiteral("types"), m_sourceTypes}, {QStringLiteral("multiple"), false}};
@@ -115,7 +112,7 @@ void PortalScreenCast::selectSources(uint cursorModes) {
     } else if (cursorModes & CursorHidden) {
         options.insert(QStringLiteral("cursor_mode"), CursorHidden);
     }
-    request(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(m_session))}, options,
+    request(QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(session()))}, options,
             [this](uint response, const QVariantMap&) {
                 if (response != 0) {
                     fail(Portal::failureText(response));
@@ -126,7 +123,7 @@ void PortalScreenCast::selectSources(uint cursorModes) {
 }
 
 void PortalScreenCast::startSession() {
-    request(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
+    request(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session())), QString()}, {},
             [this](uint response, const QVariantMap& results) {
                 if (response != 0) {
                     fail(Portal::failureText(response));
@@ -144,7 +141,7 @@ void PortalScreenCast::startSession() {
 void PortalScreenCast::openPipeWireRemote(const QList<Stream>& streams) {
     QDBusMessage call = QDBusMessage::createMethodCall(Portal::Service, Portal::Path, Portal::ScreenCastInterface,
                                                        QStringLiteral("OpenPipeWireRemote"));
-    call.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap()});
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(session())), QVariantMap()});
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, streams] {
         watcher->deleteLater();
@@ -159,7 +156,7 @@ void PortalScreenCast::openPipeWireRemote(const QList<Stream>& streams) {
             fail(QStringLiteral("the PipeWire connection could not be taken"));
             return;
         }
-        m_started = true;
+        setStarted();
         if (auto handler = std::exchange(m_handler, nullptr)) {
             handler(fd, streams, QString());
         } else {
@@ -173,23 +170,5 @@ void PortalScreenCast::fail(const QString& error) {
     close();
     if (handler) {
         handler(-1, {}, error);
-    }
-}
-
-void PortalScreenCast::close() {
-    Portal::closeSession(this, m_session, SLOT(onSessionClosed(QVariantMap)));
-    m_session.clear();
-    m_handler = nullptr;
-    m_started = false;
-}
-
-void PortalScreenCast::onSessionClosed(const QVariantMap&) {
-    const bool started = m_started;
-    m_session.clear();
-    m_started = false;
-    if (started && closed) {
-        closed();
-    } else if (!started) {
-        fail(QStringLiteral("the desktop portal closed the session"));
     }
 }

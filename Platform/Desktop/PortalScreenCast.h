@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
+
+#include "PortalSession.h"
 
 #include <functional>
 
@@ -14,7 +15,7 @@
 // what to share, then hands over a PipeWire connection and the streams of what they
 // chose. Every step answers through the portal's request objects; nothing waits on
 // the bus. Main thread.
-class PortalScreenCast : public QObject {
+class PortalScreenCast : public PortalSession {
     Q_OBJECT
 public:
     // What the portal may offer (its "types" option).
@@ -42,29 +43,19 @@ public:
     // Opens a session for one source of the given types (embedding the pointer where
     // the portal can). The handler is called once, later.
     void start(uint sourceTypes, StartHandler handler);
-    // Closes the session; nothing is called after it.
-    void close();
-    bool isOpen() const { return !m_session.isEmpty(); }
-
-    // Called when the portal ends a session that had started (the person stopped it
-    // from the desktop's own controls).
-    std::function<void()> closed;
-
-private Q_SLOTS:
-    void onSessionClosed(const QVariantMap& details);
 
 private:
     using Answer = std::function<void(uint response, const QVariantMap& results)>;
     void request(const QString& method, const QList<QVariant>& leadingArguments, QVariantMap options, Answer answer);
     void fail(const QString& error);
+    void failStart(const QString& error) override { fail(error); }
+    void dropStartHandler() override { m_handler = nullptr; }
     void selectSources(uint cursorModes);
     void startSession();
     void openPipeWireRemote(const QList<Stream>& streams);
 
     uint m_sourceTypes = Monitor;
     StartHandler m_handler;
-    QString m_session;
-    bool m_started = false;
 };
 
 // The streams of a portal's Start answer ("streams": a(ua{sv})); exposed for tests.
