@@ -125,24 +125,26 @@ ScreenCapture::~ScreenCapture() { stop(); }
 bool ScreenCapture::usesPortal() { return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 bool ScreenCapture::isAvailable(QString* reason) {
-    if (usesPortal()) {
-        return PortalScreenCast::isAvailable(reason);
-    }
-    // Asked by every capability check: the answer for a display is kept for a while
-    // rather than opening a connection each time.
+    // Asked by every capability check: the answer for a display (or for the desktop's
+    // portal) is kept for a while rather than asked of it each time.
     static std::mutex lock;
     static QByteArray lastDisplay;
     static bool lastAnswer = false;
     static QString lastReason;
     static std::chrono::steady_clock::time_point lastTime;
-    const QByteArray display = qgetenv("DISPLAY");
+    const bool portal = usesPortal();
+    const QByteArray display = portal ? QByteArray("wayland:") + qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard guard(lock);
     // Only a display that answered is kept: one that did not may be starting.
     if (!lastAnswer || display != lastDisplay || now - lastTime > std::chrono::seconds(2)) {
-        Connection connection;
         lastReason.clear();
-        lastAnswer = connection.open(&lastReason);
+        if (portal) {
+            lastAnswer = PortalScreenCast::isAvailable(&lastReason);
+        } else {
+            Connection connection;
+            lastAnswer = connection.open(&lastReason);
+        }
         lastDisplay = display;
         lastTime = now;
     }
