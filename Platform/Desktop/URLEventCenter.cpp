@@ -133,8 +133,8 @@ QString URLEventCenter::socketPath(const QString& identifier) {
 bool URLEventCenter::peerIsOwnUser(qintptr socketDescriptor) {
     struct ucred peer {};
     socklen_t size = sizeof(peer);
-    if (socketDescriptor < 0 ||
-        ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof(peer)) {
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        size != sizeof(peer)) {
         return false;
     }
     return peer.uid == geteuid();
