@@ -4,12 +4,19 @@
 #include "Platform/Foundation/SharedInstances.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <QHash>
+
+#include <mutex>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 URLEventCenter::URLEventCenter() = default;
@@ -57,12 +64,80 @@ void URLEventCenter::post(const QString& urlText) {
     }
 }
 
-QString URLEventCenter::socketPath(const QString& identifier) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        return QDir(runtime).filePath(identifier + QStringLiteral(".urls"));
+namespace {
+// A folder only this user can enter: a real folder (no link), the user's, mode 0700.
+bool isPrivateFolder(const QByteArray& path, bool followLink) {
+    struct stat info {};
+    if ((followLink ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info)) != 0) {
+        return false;
     }
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2.urls").arg(identifier).arg(getuid()));
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+// The socket file is the user's own: another user's socket is never spoken to.
+bool isOwnSocket(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
+           info.st_uid == geteuid();
+}
+} // namespace
+
+QString URLEventCenter::runtimeFolder(const QString& identifier) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QByteArray name = QFile::encodeName(runtime);
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) {
+            // The user's own folder with a wider mode is narrowed, as Qt does with it.
+            if ((info.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0) {
+                qWarning("[URLEventCenter] The runtime folder %s cannot be made private", name.constData());
+            } else {
+                return runtime;
+            }
+        }
+    }
+    static std::mutex mutex;
+    static QHash<QString, QString> ownFolders; // the fresh folders, once made
+    const std::lock_guard guard(mutex);
+    if (const auto found = ownFolders.constFind(identifier); found != ownFolders.cend()) {
+        return *found;
+    }
+    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2").arg(identifier).arg(getuid()));
+    const QByteArray name = QFile::encodeName(shared);
+    if (::mkdir(name.constData(), 0700) == 0) {
+        ::chmod(name.constData(), 0700); // whatever the umask left
+    }
+    if (isPrivateFolder(name, false)) {
+        return shared;
+    }
+    QByteArray pattern = name + "-XXXXXX";
+    QString fresh;
+    if (::mkdtemp(pattern.data())) {
+        fresh = QFile::decodeName(pattern);
+    }
+    qWarning("[URLEventCenter] %s is not a private folder of this user; using %s: links cannot be handed over "
+             "between starts this time",
+             name.constData(), fresh.isEmpty() ? "none" : pattern.constData());
+    ownFolders.insert(identifier, fresh);
+    return fresh;
+}
+
+QString URLEventCenter::socketPath(const QString& identifier) {
+    const QString folder = runtimeFolder(identifier);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return QDir(folder).filePath(identifier + QStringLiteral(".urls"));
+}
+
+bool URLEventCenter::peerIsOwnUser(qintptr socketDescriptor) {
+    struct ucred peer {};
+    socklen_t size = sizeof(peer);
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        size != sizeof(peer)) {
+        return false;
+    }
+    return peer.uid == geteuid();
 }
 
 void URLEventCenter::forward(const QString& identifier, const QStringList& urlTexts,
@@ -98,7 +173,12 @@ void URLEventCenter::forward(const QString& identifier, const QStringList& urlTe
         *written = false;
         finish();
     });
-    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, bytes, written] {
+    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, bytes, written, finish] {
+        if (!peerIsOwnUser(socket->socketDescriptor())) {
+            qWarning("[URLEventCenter] The program's socket is served by another user: nothing is handed to it");
+            finish();
+            return;
+        }
         if (bytes.isEmpty()) {
             // A start without links: reaching the running instance is all there is to do.
             *written = true;
@@ -116,12 +196,24 @@ void URLEventCenter::forward(const QString& identifier, const QStringList& urlTe
     QObject::connect(socket, &QLocalSocket::disconnected, socket, finish);
     QObject::connect(socket, &QLocalSocket::errorOccurred, socket, finish);
     timer->start(timeoutMs);
-    socket->connectToServer(socketPath(identifier));
+    const QString path = socketPath(identifier);
+    if (!isOwnSocket(path)) {
+        // None there, or another user's: this start hands nothing to it.
+        QTimer::singleShot(0, socket, finish);
+        return;
+    }
+    socket->connectToServer(path);
 }
 
 bool URLEventCenter::listen(const QString& identifier, QString* error) {
     close();
     const QString path = socketPath(identifier);
+    if (path.isEmpty()) {
+        if (error) {
+            *error = QStringLiteral("No private runtime folder");
+        }
+        return false;
+    }
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
@@ -151,6 +243,13 @@ void URLEventCenter::close() {
 void URLEventCenter::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        if (!peerIsOwnUser(socket->socketDescriptor())) {
+            // Another user's process: it is dropped before a byte of it is read.
+            qWarning("[URLEventCenter] Dropping a connection of another user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket, false); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             onReadyRead(socket, true);

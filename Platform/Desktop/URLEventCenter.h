@@ -40,9 +40,16 @@ public:
     // the percent-encoded token when there is one. No URL text begins with "!".
     static QString showRequest(const QString& activationToken);
 
-    // The per-user socket of a program: "<XDG_RUNTIME_DIR>/<identifier>.urls", or, without
-    // a runtime folder, a file of that name in the temporary folder, with the user id.
+    // The user's private folder for a program's lock and socket: XDG_RUNTIME_DIR when it
+    // is set, a folder of the user's own, mode 0700; otherwise "<identifier>-<uid>" in the
+    // temporary folder, made 0700 and checked (a folder, no link, the user's, 0700). When
+    // that name is taken by anything else the process gets a fresh folder of its own for
+    // the rest of its life: it still runs, but no other start can hand it links.
+    static QString runtimeFolder(const QString& identifier);
+    // The per-user socket of a program: "<identifier>.urls" in its runtime folder.
     static QString socketPath(const QString& identifier);
+    // Whether the peer of a connected local socket runs as this process's user.
+    static bool peerIsOwnUser(qintptr socketDescriptor);
     // Gives the texts to the program's running instance; the completion hears true when
     // one took them. It answers later on the main thread, within the time-out.
     static void forward(const QString& identifier, const QStringList& urlTexts, std::function<void(bool)> completion,

@@ -3,13 +3,23 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(DesktopEntryTest, ExecArgumentsSurviveQuotingAndKeysAreReplacedInTheMainGroupOnly) {
     for (const QString& path :
@@ -140,5 +150,109 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     TestSupport::processEvents();
     EXPECT_TRUE(received.isEmpty());
     center.close();
+    runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+namespace {
+constexpr uid_t OtherUser = 65534;
+
+// Runs, as another user, a process that connects to the socket, sends a link and waits
+// for the server to drop it: true when the server closed the connection on it.
+bool otherUserIsDropped(const QString& socketPath) {
+    const QByteArray path = socketPath.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(OtherUser) != 0 || setuid(OtherUser) != 0) {
+            _exit(3);
+        }
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            _exit(2);
+        }
+        const char link[] = "vornu://stolen?session_id=1\n";
+        if (write(fd, link, sizeof(link) - 1) < 0) {
+            _exit(0); // already dropped
+        }
+        // A server that keeps the connection open lets the time run out.
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, 5000) != 1) {
+            _exit(1);
+        }
+        char byte;
+        _exit(read(fd, &byte, 1) <= 0 ? 0 : 1);
+    }
+    int status = 0;
+    TestSupport::runUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: it could not connect, 1: it was not dropped";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+TEST(URLEventCenterTest, OtherUsersConnectionsAreDroppedAndTheirSocketsAreNeverSpokenTo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    const QString identifier = QStringLiteral("lorimel-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    // A folder the other user can pass through to reach the socket once it is opened.
+    QTemporaryDir outer(QDir::tempPath() + QStringLiteral("/lorimel-peer-XXXXXX"));
+    ASSERT_TRUE(outer.isValid());
+    ASSERT_EQ(chmod(outer.path().toLocal8Bit().constData(), 0711), 0);
+    const QString folder = outer.filePath(QStringLiteral("run"));
+    QDir().mkpath(folder);
+    QDir().mkpath(TestSupport::homeDirectory() + QStringLiteral("/tmp-peer"));
+    qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    qputenv("TMPDIR", (TestSupport::homeDirectory() + QStringLiteral("/tmp-peer")).toUtf8());
+    EXPECT_EQ(URLEventCenter::runtimeFolder(identifier), folder);
+    struct stat info {};
+    ASSERT_EQ(stat(folder.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the user's own runtime folder is narrowed to 0700";
+    QStringList received;
+    URLEventCenter& center = URLEventCenter::shared();
+    center.setHandler([&received](const QString& text) { received.append(text); });
+    ASSERT_TRUE(center.listen(identifier));
+    const QString socket = URLEventCenter::socketPath(identifier);
+    const QByteArray folderName = folder.toLocal8Bit();
+    const QByteArray socketName = socket.toLocal8Bit();
+
+    // Open the way to the socket, as a careless setup would: the server still refuses
+    // every process of another user.
+    ASSERT_EQ(chmod(folderName.constData(), 0711), 0);
+    ASSERT_EQ(chmod(socketName.constData(), 0777), 0);
+    EXPECT_TRUE(otherUserIsDropped(socket));
+    TestSupport::processEvents();
+    EXPECT_TRUE(received.isEmpty());
+    ASSERT_EQ(chmod(folderName.constData(), 0700), 0);
+
+    // A socket file of another user gets nothing from a later start.
+    ASSERT_EQ(lchown(socketName.constData(), OtherUser, OtherUser), 0);
+    std::optional<bool> toOther;
+    URLEventCenter::forward(identifier, {QStringLiteral("vornu://a?session_id=2")}, [&](bool ok) { toOther = ok; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return toOther.has_value(); }));
+    EXPECT_FALSE(*toOther);
+    TestSupport::processEvents();
+    EXPECT_TRUE(received.isEmpty());
+
+    // The user's own starts still hand their links over.
+    ASSERT_EQ(lchown(socketName.constData(), 0, 0), 0);
+    std::optional<bool> forwarded;
+    URLEventCenter::forward(identifier, {QStringLiteral("vornu://b")}, [&](bool ok) { forwarded = ok; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return forwarded.has_value() && !received.isEmpty(); }));
+    EXPECT_TRUE(*forwarded);
+    EXPECT_EQ(received, QStringList{QStringLiteral("vornu://b")});
+
+    // A runtime folder of another user is not taken for the user's own.
+    ASSERT_EQ(chown(folderName.constData(), OtherUser, OtherUser), 0);
+    EXPECT_EQ(URLEventCenter::runtimeFolder(identifier),
+              QStringLiteral("%1/tmp-peer/%2-0").arg(TestSupport::homeDirectory(), identifier));
+    ASSERT_EQ(chown(folderName.constData(), 0, 0), 0);
+    temporary.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temporary);
+    center.close();
+    center.setHandler({});
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
 }

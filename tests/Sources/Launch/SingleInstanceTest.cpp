@@ -5,7 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QSysInfo>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +96,83 @@ TEST(SingleInstanceTest, ALaterStartWithoutLinksAsksTheRunningInstanceToShowItse
     URLEventCenter::shared().setHandler({});
     URLEventCenter::shared().setShowHandler({});
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+TEST(SingleInstanceTest, WhatOthersLeftUnderTheSharedTemporaryNameNeitherBlocksTheProgramNorGetsItsLinks) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make another user's files";
+    }
+    constexpr uid_t OtherUser = 65534;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const QString tmp = TestSupport::homeDirectory() + QStringLiteral("/tmp-states");
+    QDir().mkpath(tmp);
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmp.toUtf8());
+    const auto owned = [&](const QString& path) {
+        return lchown(QFile::encodeName(path).constData(), OtherUser, OtherUser) == 0;
+    };
+    enum class State { Nothing, OtherUsersFolder, LinkToOtherUsersFolder, FolderOpenToAll, PlainFile };
+    const struct {
+        State state;
+        const char* name;
+    } cases[] = {
+        {State::Nothing, "nothing there"},
+        {State::OtherUsersFolder, "another user's folder"},
+        {State::LinkToOtherUsersFolder, "a link to another user's folder"},
+        {State::FolderOpenToAll, "a folder open to all"},
+        {State::PlainFile, "a plain file"},
+    };
+    QStringList links;
+    URLEventCenter::shared().setHandler([&](const QString& text) { links << text; });
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString identifier = QStringLiteral("com.example.state%1").arg(++index);
+        const QString shared = QStringLiteral("%1/%2-%3").arg(tmp, identifier).arg(getuid());
+        // Where another user waits with a held lock and a listening socket.
+        const QString trap = c.state == State::LinkToOtherUsersFolder ? shared + QStringLiteral("-target") : shared;
+        std::unique_ptr<QLockFile> heldLock;
+        QLocalServer listener;
+        int stolen = 0;
+        QObject::connect(&listener, &QLocalServer::newConnection, [&] { ++stolen; });
+        if (c.state == State::PlainFile) {
+            QFile file(shared);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(owned(shared));
+        } else if (c.state != State::Nothing) {
+            ASSERT_TRUE(QDir().mkpath(trap));
+            ASSERT_EQ(chmod(QFile::encodeName(trap).constData(), c.state == State::FolderOpenToAll ? 0777 : 0700), 0);
+            heldLock = std::make_unique<QLockFile>(trap + QLatin1Char('/') + identifier + QStringLiteral(".lock"));
+            ASSERT_TRUE(heldLock->tryLock(0));
+            ASSERT_TRUE(listener.listen(trap + QLatin1Char('/') + identifier + QStringLiteral(".urls")));
+            ASSERT_TRUE(owned(listener.fullServerName()));
+            ASSERT_TRUE(owned(heldLock->fileName()));
+            if (c.state != State::FolderOpenToAll) {
+                ASSERT_TRUE(owned(trap));
+            }
+            if (c.state == State::LinkToOtherUsersFolder) {
+                ASSERT_TRUE(QFile::link(trap, shared));
+            }
+        }
+        const QString folder = URLEventCenter::runtimeFolder(identifier);
+        EXPECT_EQ(folder == shared, c.state == State::Nothing) << folder.toStdString();
+        struct stat info {};
+        ASSERT_EQ(lstat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 07777) == 0700);
+
+        links.clear();
+        VQX3SingleInstance first(identifier);
+        ASSERT_EQ(first.claim({QStringLiteral("vornu://join?session_id=1")}, 1000), VQX3SingleInstance::Outcome::First);
+        ASSERT_TRUE(first.receive({}));
+        VQX3SingleInstance later(identifier);
+        EXPECT_EQ(later.claim({QStringLiteral("vornu://join?session_id=2")}), VQX3SingleInstance::Outcome::HandedOver);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !links.isEmpty(); }));
+        EXPECT_EQ(links, QStringList{QStringLiteral("vornu://join?session_id=2")});
+        EXPECT_EQ(stolen, 0);
+        EXPECT_FALSE(listener.hasPendingConnections());
+    }
+    URLEventCenter::shared().setHandler({});
+    runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+    temporary.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temporary);
 }
