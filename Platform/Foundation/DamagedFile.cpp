@@ -89,8 +89,8 @@ DictionaryLoad loadDictionary(const QString& path) {
         copy.clear();
         result.mayWrite = false;
     }
-    qWarning("[DamagedFile] Damaged file %s (%s): kept %lld readable entries, the damaged file is %s",
-             qPrintable(path), qPrintable(reason), static_cast<long long>(result.values.size()),
+    qWarning("[DamagedFile] Damaged file %s (%s): kept %lld readable entries, the damaged file is %s", qPrintable(path),
+             qPrintable(reason), static_cast<long long>(result.values.size()),
              qPrintable(copy.isEmpty() ? QStringLiteral("left in place") : copy));
     result.damage = Report{path, copy, result.values.size(), reason};
     add(*result.damage);
