@@ -1,7 +1,7 @@
 #include "UserDefaults.h"
 
 #include "Bundle.h"
-#include "Clock.h"
+#include "DamagedFile.h"
 #include "Dispatch.h"
 #include "PropertyList.h"
 #include "SharedInstances.h"
@@ -43,44 +43,12 @@ void UserDefaults::resetStandardUserDefaults() {
 QString UserDefaults::filePath() const { return m_path; }
 
 void UserDefaults::load() {
-    QFile file(m_path);
-    if (!file.exists()) {
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Not damaged, only out of reach now: nothing is moved, and nothing is saved
-        // over it unless a setting changes.
-        qWarning("[UserDefaults] Cannot read defaults file %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    std::optional<Error> error;
-    const QVariant root = PropertyList::read(bytes, &error);
-    if (root.typeId() == QMetaType::QVariantMap) {
-        m_values = root.toMap();
-        return;
-    }
-    keepDamagedFile(bytes, error ? error->localizedDescription() : QStringLiteral("not a dictionary"));
-}
-
-void UserDefaults::keepDamagedFile(const QByteArray& bytes, const QString& reason) {
-    m_values = PropertyList::salvageDictionary(bytes);
-    const QFileInfo info(m_path);
-    const QString stamp = Clock::current().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    QString copy = info.dir().filePath(QStringLiteral("%1.damaged-%2.plist").arg(m_identifier, stamp));
-    for (int n = 2; QFileInfo::exists(copy); ++n) {
-        copy = info.dir().filePath(QStringLiteral("%1.damaged-%2-%3.plist").arg(m_identifier, stamp).arg(n));
-    }
-    if (!QFile::rename(m_path, copy)) {
-        copy.clear();
-    }
-    m_damage = DamageReport{copy, m_values.size(), reason};
-    qWarning("[UserDefaults] Damaged defaults file %s (%s): kept %lld readable settings, the damaged file is %s",
-             qPrintable(m_path), qPrintable(reason), static_cast<long long>(m_values.size()),
-             qPrintable(copy.isEmpty() ? QStringLiteral("left in place") : copy));
+    DamagedFile::DictionaryLoad loaded = DamagedFile::loadDictionary(m_path);
+    m_values = std::move(loaded.values);
+    m_damage = std::move(loaded.damage);
+    m_mayWrite = loaded.mayWrite;
     // Only a file that is out of the way is replaced: what was recovered is written at once.
-    if (!copy.isEmpty()) {
+    if (m_damage && m_mayWrite) {
         m_dirty = true;
         synchronize();
     }
@@ -209,6 +177,12 @@ bool UserDefaults::synchronize() {
     m_saveScheduled = false;
     if (!m_dirty) {
         return true;
+    }
+    if (!m_mayWrite) {
+        // What stands at the path could not be read and was not kept: it is not
+        // written over, and the changes stay in memory.
+        qWarning("[UserDefaults] Not saving over %s, which could not be read", qPrintable(m_path));
+        return false;
     }
     std::optional<Error> error;
     if (!PropertyList::writeFile(m_path, m_values, &error)) {

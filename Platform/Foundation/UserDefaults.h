@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DamagedFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -55,11 +57,8 @@ public:
     // A file that could not be read whole. It was moved aside under a dated name
     // ("<identifier>.damaged-<yyyyMMddTHHmmss>.plist" beside it), the entries that
     // could still be read were kept and the rest start from their defaults.
-    struct DamageReport {
-        QString damagedCopyPath; // empty when the file could not be moved aside
-        qsizetype recoveredKeyCount = 0;
-        QString reason;
-    };
+    // A file that could not be moved aside is never written over; changes stay in memory.
+    using DamageReport = DamagedFile::Report;
     std::optional<DamageReport> damageReport() const;
     // The report once: the first call hands it over, later ones answer nothing, so
     // the user is told once.
@@ -67,7 +66,6 @@ public:
 
 private:
     void load();
-    void keepDamagedFile(const QByteArray& bytes, const QString& reason);
     void scheduleSave();
 
     QString m_identifier;
@@ -75,6 +73,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     QVariantMap m_values;
     bool m_dirty = false;
+    bool m_mayWrite = true;
     bool m_saveScheduled = false;
     std::optional<DamageReport> m_damage;
     bool m_damageTaken = false;

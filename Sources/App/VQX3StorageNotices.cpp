@@ -1,6 +1,7 @@
 #include "VQX3StorageNotices.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/DamagedFile.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -29,9 +30,18 @@ VQX3StorageNotices::VQX3StorageNotices() {
                                  "The desktop's keyring is not available or is locked, so your passwords cannot be "
                                  "saved. You stay signed in, but you will be asked for them again next time."));
     }));
-    if (const auto report = UserDefaults::standardUserDefaults().takeDamageReport()) {
+    // Settings files read before this start (the user defaults are read here at the
+    // latest) are told now, those read later as they are read.
+    m_observers.push_back(center.addObserver(DamagedFile::DidKeepDamagedFileNotification,
+                                             [this](const Notification&) { tellDamagedSettings(); }));
+    UserDefaults::standardUserDefaults();
+    tellDamagedSettings();
+}
+
+void VQX3StorageNotices::tellDamagedSettings() {
+    for (const DamagedFile::Report& report : DamagedFile::takeReports()) {
         tell(VQX3LocalizedString("VQX3StorageNotices.damagedSettings.title", "Settings were damaged"),
-             damagedSettingsMessage(report->damagedCopyPath, report->recoveredKeyCount));
+             damagedSettingsMessage(report.damagedCopyPath, report.recoveredKeyCount));
     }
 }
 

@@ -26,6 +26,7 @@ public:
     static QString failedWriteMessage(const QString& path);
 
 private:
+    void tellDamagedSettings();
     void tell(const QString& title, const QString& message);
 
     std::vector<ObserverToken> m_observers;

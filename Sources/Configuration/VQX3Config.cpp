@@ -161,6 +161,10 @@ QVariantMap VQX3Config::toDictionary() const {
 
 bool VQX3Config::save() const {
     const QString path = m_fileManager->configurationFilePath();
+    if (m_writesHeld) {
+        VQX3Log::error("[%@] Not saving configuration over '%@', which could not be read", ClassName, path);
+        return false;
+    }
     // A file that already holds these preferences is left alone: no rewrite, no sync.
     const QByteArray xml = path.isEmpty() ? QByteArray() : PropertyList::toXml(toDictionary());
     if (!xml.isEmpty()) {

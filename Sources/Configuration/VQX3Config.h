@@ -98,8 +98,11 @@ public:
 
     void updatePropertiesFromDictionary(const QVariantMap& dictionary);
     QVariantMap toDictionary() const;
-    // Writes Config.plist atomically; false (logged) when the write failed.
+    // Writes Config.plist atomically; false (logged) when the write failed or writes are held.
     bool save() const;
+    // What stands at the file's path could not be read and was not kept aside: the
+    // preferences stay in memory and save() writes nothing over it.
+    void holdWrites() { m_writesHeld = true; }
 
     // Copy the locked and obscured flags of the mirrored items from the library, reset
     // their values, then save. A null configuration means the client's current one.
@@ -238,6 +241,7 @@ private:
     void syncAndReset(std::shared_ptr<VQXLXSDConfigurationData> configuration, bool fullReset);
 
     std::shared_ptr<VQX3FileManager> m_fileManager;
+    bool m_writesHeld = false;
     qint64 m_autoAwayTime = 0;
     bool m_pauseITunesOnCall = false;
     bool m_tutorialDisabled = false;

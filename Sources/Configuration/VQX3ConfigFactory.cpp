@@ -2,12 +2,14 @@
 
 #include "VQX3Config.h"
 
+#include "Platform/Foundation/DamagedFile.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3FileManager.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -51,11 +53,31 @@ void VQX3ConfigFactory::reloadCurrentConfig() {
 
 std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
     std::lock_guard lock(m_mutex);
-    const auto dictionary = dictionaryAtPath(m_fileManager->configurationFilePath());
-    if (!dictionary) {
-        return defaultConfig();
+    const QString path = m_fileManager->configurationFilePath();
+    const DamagedFile::DictionaryLoad loaded = DamagedFile::loadDictionary(path);
+    if (loaded.damage) {
+        // What still reads, over the template's values for the rest; it replaces the
+        // damaged file only once that is kept aside.
+        QVariantMap values = dictionaryAtPath(m_fileManager->configurationFileTemplatePath()).value_or(QVariantMap());
+        for (auto it = loaded.values.cbegin(); it != loaded.values.cend(); ++it) {
+            values.insert(it.key(), it.value());
+        }
+        auto config = std::make_shared<VQX3Config>(values, m_fileManager);
+        if (loaded.mayWrite) {
+            config->save();
+        } else {
+            config->holdWrites();
+        }
+        return config;
     }
-    auto config = std::make_shared<VQX3Config>(*dictionary, m_fileManager);
+    if (!loaded.mayWrite || path.isEmpty() || !QFileInfo::exists(path)) {
+        auto config = defaultConfig();
+        if (!loaded.mayWrite) {
+            config->holdWrites();
+        }
+        return config;
+    }
+    auto config = std::make_shared<VQX3Config>(loaded.values, m_fileManager);
     if (config->maxVideoResolution() == 7) {
         config->setMaxVideoResolution(6);
         config->save();

@@ -8,6 +8,8 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Sources/App/VQX3StorageNotices.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "support/TestSupport.h"
 
@@ -53,13 +55,24 @@ TEST(StorageNoticesTest, DamagedSettingsAReplacedStoreAndAnUnavailableKeyringAre
     TestSupport::processEvents();
     EXPECT_EQ(alertTitles(*window).size(), 1);
 
+    // Damaged preferences read later are told as they are read, once.
+    const QString configPath = VQX3FileManager().configurationFilePath();
+    QDir().mkpath(QFileInfo(configPath).absolutePath());
+    ASSERT_TRUE(QFile(configPath).open(QIODevice::WriteOnly | QIODevice::Truncate));
+    VQX3ConfigFactory factory;
+    factory.savedConfig();
+    factory.savedConfig();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 2; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(alertTitles(*window), QStringList(2, QStringLiteral("Settings were damaged")));
+
     auto& center = NotificationCenter::defaultCenter();
     center.post(KXSQLiteFile::DidReplaceDamagedStoreNotification, QVariant(),
                 {{KXSQLiteFile::PathKey, QStringLiteral("/data/CallLogs.sqlite")},
                  {KXSQLiteFile::DamagedCopyPathKey, QStringLiteral("/data/CallLogs.damaged-1.sqlite")}});
     center.post(SecretStore::DidFailToStoreNotification, QVariant(),
                 {{SecretStore::ErrorTextKey, QStringLiteral("locked")}});
-    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 3; }))
+    ASSERT_TRUE(TestSupport::runUntil([&] { return alertTitles(*window).size() == 4; }))
         << alertTitles(*window).join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(alertTitles(*window).contains(QStringLiteral("Stored data was damaged")));
     EXPECT_TRUE(alertTitles(*window).contains(QStringLiteral("Passwords cannot be kept")));

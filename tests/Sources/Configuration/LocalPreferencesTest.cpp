@@ -7,6 +7,7 @@
 #include "Sources/Core/VQX3FileManager.h"
 #include "support/TestSupport.h"
 
+#include "Platform/Foundation/DamagedFile.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -140,6 +142,95 @@ TEST(LocalPreferencesTest, FactoryCurrentObjectTemplateAndLevelSeven) {
 
     EXPECT_TRUE(factory.removeConfigFile());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
+    auto files = std::make_shared<VQX3FileManager>();
+    VQX3ConfigFactory factory(files);
+    const QString path = files->configurationFilePath();
+    const QDir folder = QFileInfo(path).dir();
+    const auto damagedCopies = [&] {
+        return folder.entryList({QStringLiteral("Config.damaged-*")}, QDir::AllEntries | QDir::Hidden);
+    };
+    const auto removeCopies = [&] {
+        for (const QString& name : damagedCopies()) {
+            QFileInfo(folder.filePath(name)).isDir() ? QDir(folder.filePath(name)).removeRecursively()
+                                                     : QFile::remove(folder.filePath(name));
+        }
+    };
+    const QString templateSpeaker = factory.defaultConfig()->speaker();
+    QByteArray good;
+    {
+        VQX3Config config(files);
+        config.setCamera(QStringLiteral("Desk camera"));
+        config.setSpeaker(QStringLiteral("Desk speaker"));
+        ASSERT_TRUE(config.save());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        good = file.readAll();
+    }
+    // The damage lands on the speaker's entry; the camera's comes before it.
+    const qsizetype speakerAt = good.indexOf("<key>speaker</key>");
+    ASSERT_GT(speakerAt, good.indexOf("<key>camera</key>"));
+    QByteArray flipped = good;
+    flipped[speakerAt + 15] = 'j'; // "</jey>"
+    QByteArray withNul = good;
+    withNul.insert(good.indexOf("Desk speaker") + 4, '\0');
+
+    struct Case {
+        const char* name;
+        QByteArray bytes; // a folder when null
+        QString camera;
+        QString speaker;
+    };
+    const QList<Case> cases = {
+        {"undamaged", good, QStringLiteral("Desk camera"), QStringLiteral("Desk speaker")},
+        {"a flipped byte", flipped, QStringLiteral("Desk camera"), templateSpeaker},
+        {"a truncated file", good.left(speakerAt + 8), QStringLiteral("Desk camera"), templateSpeaker},
+        {"a NUL", withNul, QStringLiteral("Desk camera"), QStringLiteral("Desk speaker")},
+        {"no bytes", QByteArray(""), QString(), templateSpeaker},
+        {"a folder", QByteArray(), QString(), templateSpeaker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeCopies();
+        DamagedFile::takeReports();
+        QFile::remove(path);
+        if (c.bytes.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+
+        const auto config = factory.savedConfig();
+        EXPECT_EQ(config->camera(), c.camera);
+        EXPECT_EQ(config->speaker(), c.speaker);
+        const auto reports = DamagedFile::takeReports();
+        if (c.bytes == good) {
+            EXPECT_TRUE(reports.empty());
+            EXPECT_TRUE(damagedCopies().isEmpty());
+            continue;
+        }
+        // Told once; the damaged file is kept as it was, and the file now holds what was recovered.
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports.front().path, path);
+        ASSERT_EQ(damagedCopies(), QStringList{QFileInfo(reports.front().damagedCopyPath).fileName()});
+        EXPECT_TRUE(damagedCopies().front().endsWith(QStringLiteral(".plist")));
+        if (c.bytes.isNull()) {
+            EXPECT_TRUE(QFileInfo::exists(reports.front().damagedCopyPath + QStringLiteral("/inside")));
+        } else {
+            QFile copy(reports.front().damagedCopyPath);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), c.bytes);
+        }
+        EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), c.camera);
+        EXPECT_EQ(factory.savedConfig()->speaker(), c.speaker);
+        EXPECT_TRUE(DamagedFile::takeReports().empty());
+    }
+    removeCopies();
+    EXPECT_TRUE(factory.removeConfigFile());
 }
 
 TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
