@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     e.certificates = [] { return QList<QSslCertificate>(); };
     e.cloudAccountExists = [] { return false; };
     e.presenceACLPolicy = [] { return 2; };
-    e.layoutPath = [](int) { return layoutPath; };
+    e.layoutPath = [](VQXLApplicationMode) { return layoutPath; };
     return 0;
 }
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    const int mode = data[0] % 3;
+    const VQXLApplicationMode mode = VQXLApplicationModeFromInt(data[0] % 3);
     QFile file(layoutPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         FuzzSupport::fail("the layout file can be written", layoutPath);
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (root) {
         const auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(mode);
         if (!model) {
-            FuzzSupport::fail("a layout that reads binds into a model", QString::number(mode));
+            FuzzSupport::fail("a layout that reads binds into a model", QString::number(static_cast<int>(mode)));
         }
     }
     return 0;

@@ -60,7 +60,9 @@ struct WindowListDisplay {
 
 QList<quint32> propertyWords(const QByteArray& bytes) {
     QList<quint32> result(bytes.size() / 4);
-    std::memcpy(result.data(), bytes.constData(), result.size() * 4);
+    if (!result.isEmpty()) { // an empty list has no storage to copy into
+        std::memcpy(result.data(), bytes.constData(), result.size() * 4);
+    }
     return result;
 }
 } // namespace

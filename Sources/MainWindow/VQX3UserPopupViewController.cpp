@@ -103,6 +103,9 @@ public:
         setObjectName(VQX3AutomationUserPopupNoteBackgroundIdentifier);
         setFixedHeight(44);
     }
+    // The note field goes first, while this is still a frame: its focus-out on the way
+    // out sets the frame's look.
+    ~NoteFrame() override { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
     void setActive(bool active) {
         m_active = active;
         update();
@@ -132,7 +135,10 @@ public:
         field->installEventFilter(this);
         setActive(false);
     }
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!qobject_cast<QLineEdit*>(watched)) {
+            return false; // the field is being destroyed
+        }
         if (event->type() == QEvent::FocusIn) {
             setActive(true);
         } else if (event->type() == QEvent::FocusOut) {

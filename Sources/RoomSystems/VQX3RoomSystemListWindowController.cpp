@@ -88,7 +88,14 @@ VQX3RoomSystemListWindowController::roomSystemSharingWindowControllerWithManager
 
 VQX3RoomSystemListWindowController::VQX3RoomSystemListWindowController(Token) { setUpWindow(); }
 
-VQX3RoomSystemListWindowController::~VQX3RoomSystemListWindowController() { delete m_window; }
+VQX3RoomSystemListWindowController::~VQX3RoomSystemListWindowController() {
+    // The window's own teardown sends events; none of them may reach this filter once
+    // the window is no longer one.
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        delete m_window;
+    }
+}
 
 void VQX3RoomSystemListWindowController::setManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager) {
     m_manager = std::move(manager);
@@ -446,7 +453,8 @@ void VQX3RoomSystemListWindowController::presentErrorIfNeeded(const Error& error
 }
 
 bool VQX3RoomSystemListWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close) {
+    // Only a live window is compared: the pointer's cast is no good while one is torn down.
+    if (event->type() == QEvent::Close && qobject_cast<VQX3BaseWindow*>(watched) && watched == m_window) {
         if (!allowsSimultaneousRequests() && m_manager &&
             m_manager->connectionStatus() != VQX3RoomSystemConnectionStatus::Connected) {
             event->ignore();

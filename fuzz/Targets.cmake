@@ -1,0 +1,10 @@
+# The fuzz targets and the libraries each one reads with.
+lorimel_fuzzer(fuzz_property_list LIBS LorimelFoundation)
+lorimel_fuzzer(fuzz_cocoa_format LIBS LorimelFoundation)
+lorimel_fuzzer(fuzz_url_log_description LIBS LorimelLaunch LorimelCore)
+lorimel_fuzzer(fuzz_configuration_link LIBS LorimelConfiguration)
+lorimel_fuzzer(fuzz_settings_layout LIBS LorimelConfiguration)
+lorimel_fuzzer(fuzz_portal_link LIBS LorimelInstallManagerCore)
+lorimel_fuzzer(fuzz_xml_dictionary LIBS LorimelToolkit)
+lorimel_fuzzer(fuzz_messaging_link LIBS LorimelMessaging)
+lorimel_fuzzer(fuzz_calendar_reply LIBS LorimelCalendar)
