@@ -110,8 +110,7 @@ QStringList applicationFolders() {
     }
     // Without an application name the locations are the shared roots themselves.
     const QStringList roots{dataRoot, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
-                            QDir::homePath()};
+                            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), QDir::homePath()};
     QStringList own;
     for (const QString& folder : std::as_const(folders)) {
         if (!folder.isEmpty() && !roots.contains(QDir::cleanPath(folder)) && !own.contains(folder)) {

@@ -80,15 +80,16 @@ TEST_F(XdgMimeTest, WhatOtherProgramsReadIsWrittenReadableUnderAPrivateUmask) {
     };
     const QString list = TestSupport::homeDirectory() + QStringLiteral("/.config/mimeapps.list");
     QFile::remove(list);
-    const QString entry = TestSupport::homeDirectory() + QStringLiteral("/.local/share/applications/lorimel-new.desktop");
+    const QString entry =
+        TestSupport::homeDirectory() + QStringLiteral("/.local/share/applications/lorimel-new.desktop");
     QFile::remove(entry);
     const mode_t before = ::umask(077);
     QString error;
     const bool written = DesktopEntry::writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\n"), &error);
     ::chmod(QFile::encodeName(entry).constData(), 0600);
     const bool rewritten = DesktopEntry::writeFile(entry, QStringLiteral("[Desktop Entry]\nName=B\n"), &error);
-    const QString item =
-        Autostart::addItem(QStringLiteral("lorimel-mode"), QStringLiteral("[Desktop Entry]\nType=Application\n"), &error);
+    const QString item = Autostart::addItem(QStringLiteral("lorimel-mode"),
+                                            QStringLiteral("[Desktop Entry]\nType=Application\n"), &error);
     const int set = status(QStringLiteral("x-lorimel-test"), QStringLiteral("lorimel-test.desktop"));
     ::umask(before);
     EXPECT_TRUE(written && rewritten) << error.toStdString();

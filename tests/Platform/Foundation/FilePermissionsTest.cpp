@@ -150,8 +150,7 @@ TEST(FilePermissionsTest, TheProgramsOwnStorageBecomesPrivateAndWhatOthersReadKe
 
 TEST(FilePermissionsTest, MissingFoldersAndFilesAreSkipped) {
     QTemporaryDir dir;
-    EXPECT_EQ(FilePermissions::tighten({dir.filePath("none"), QString()}, {dir.filePath("none.plist"), QString()}),
-              0);
+    EXPECT_EQ(FilePermissions::tighten({dir.filePath("none"), QString()}, {dir.filePath("none.plist"), QString()}), 0);
 }
 
 TEST(FilePermissionsTest, WhatTheProcessCreatesAfterwardsIsPrivate) {
