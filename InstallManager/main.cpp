@@ -8,6 +8,7 @@
 #include "Platform/Desktop/URLEventCenter.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/FilePermissions.h"
 
 #include <QCoreApplication>
 #include <QSslCertificate>
@@ -39,11 +40,14 @@ void trustAuthoritiesOfTheEnvironment() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What this process makes under the home folder (its log among them) is the user's alone.
+    FilePermissions::restrictNewFiles();
     QCoreApplication app(argc, argv);
     Bundle::setMainBundle(VQX3IMAppDelegate::resourcePath());
     const Bundle& bundle = Bundle::mainBundle();
     QCoreApplication::setApplicationName(bundle.bundleName());
     QCoreApplication::setApplicationVersion(bundle.shortVersionString());
+    FilePermissions::tightenApplicationStorage();
 
     const QString identifier = bundle.bundleIdentifier().toLower();
     const QStringList urls = VQX3IMAppDelegate::urlArguments(QCoreApplication::arguments());

@@ -244,6 +244,10 @@ bool writeFile(const QString& path, const QString& text, QString* error) {
         }
         return false;
     }
+    // The desktop, its menus and other users' tools read the entry: it stays readable
+    // to all whatever the program's own files are made.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     QByteArray bytes = text.toUtf8();
     if (!bytes.endsWith('\n')) {
         bytes.append('\n');

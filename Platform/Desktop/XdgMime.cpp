@@ -19,6 +19,8 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct ToolResult {
@@ -73,6 +75,9 @@ void startXdgMime(const QStringList& arguments, std::function<void(const ToolRes
     process->setProgram(QStringLiteral("xdg-mime"));
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
+    // The tool rewrites mimeapps.list, which other programs read: it writes with the
+    // usual mode, not with the program's own private one.
+    process->setChildProcessModifier([] { ::umask(022); });
     auto pending = std::make_shared<std::function<void(const ToolResult&)>>(std::move(completion));
     const auto answer = [pending](const ToolResult& result) {
         if (auto completion = std::exchange(*pending, nullptr)) {

@@ -3,16 +3,20 @@
 #include "VQX3Application.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FilePermissions.h"
 #include "Platform/Headset/SimulatedSpokesRuntime.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3CommandLine.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Launch/VQX3HeapRelease.h"
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Launch/VQX3SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -65,6 +69,9 @@ std::optional<int> handOverToRunningInstance(VQX3SingleInstance& instance, const
 } // namespace
 
 int main(int argc, char** argv) {
+    // Call history, logs and settings are the user's alone: what this process makes is
+    // private from the start, and what earlier versions left readable is tightened below.
+    FilePermissions::restrictNewFiles();
     VQX3HeapRelease::shareHeapsBetweenThreads();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -88,6 +95,9 @@ int main(int argc, char** argv) {
     if (const auto status = handOverToRunningInstance(instance, links)) {
         return *status;
     }
+    FilePermissions::tightenApplicationStorage(
+        {QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+             .filePath(VQX3PublishedConfiguration::ApplicationGroupIdentifier + QStringLiteral(".plist"))});
     // Until a real deployment is configured, the program configures from the embedded demo one.
     if (!VQXLClient::useEmbeddedDemoDeployment(signInAs)) {
         std::fprintf(stderr, "No demo user is called '%s'\n", signInAs.toLocal8Bit().constData());

@@ -22,7 +22,14 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 const QString Programs = QStringLiteral(LORIMEL_PROGRAMS_DIR);
 
@@ -204,6 +211,9 @@ TEST_F(ProgramTest, ALinkGivenToASecondStartIsPostedByTheRunningInstance) {
     EXPECT_TRUE(log.contains(QLatin1String("has been successfully sent with HTTP status code: 200")));
     EXPECT_FALSE(log.contains(QLatin1String("SESSION42")));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.config/autostart")));
+    // The log is the user's alone; the list of handlers is read by other programs.
+    EXPECT_EQ(modeOf(home + QStringLiteral("/logs/LorimelInstallManager.log")), 0600u);
+    EXPECT_EQ(modeOf(home + QStringLiteral("/.config/mimeapps.list")), 0644u);
 }
 
 TEST_F(ProgramTest, ALinkToAPlainHttpPortalIsRefused) {
@@ -224,6 +234,7 @@ TEST_F(ProgramTest, TheProgramPutsItselfIntoTheLoginItemsOnce) {
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(("Exec=" + Programs + "/LorimelInstallManager").toUtf8()));
+    EXPECT_EQ(modeOf(entry), 0644u); // the desktop reads it
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(5000));
 

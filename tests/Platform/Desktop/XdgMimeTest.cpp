@@ -1,5 +1,8 @@
 #include "Platform/Desktop/XdgMime.h"
 
+#include "Platform/Desktop/Autostart.h"
+#include "Platform/Desktop/DesktopEntry.h"
+
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,6 +14,8 @@
 
 #include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +69,37 @@ TEST_F(XdgMimeTest, TheDefaultHandlerIsSetAndReadThroughTheTool) {
     QFile list(TestSupport::homeDirectory() + QStringLiteral("/.config/mimeapps.list"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.readAll().contains("x-scheme-handler/x-lorimel-test=lorimel-test.desktop"));
+}
+
+// The program makes its own files private (umask 077); the entries and the list the
+// desktop and other programs read are still written readable to all.
+TEST_F(XdgMimeTest, WhatOtherProgramsReadIsWrittenReadableUnderAPrivateUmask) {
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    const QString list = TestSupport::homeDirectory() + QStringLiteral("/.config/mimeapps.list");
+    QFile::remove(list);
+    const QString entry =
+        TestSupport::homeDirectory() + QStringLiteral("/.local/share/applications/lorimel-new.desktop");
+    QFile::remove(entry);
+    const mode_t before = ::umask(077);
+    QString error;
+    const bool written = DesktopEntry::writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\n"), &error);
+    ::chmod(QFile::encodeName(entry).constData(), 0600);
+    const bool rewritten = DesktopEntry::writeFile(entry, QStringLiteral("[Desktop Entry]\nName=B\n"), &error);
+    const QString item = Autostart::addItem(QStringLiteral("lorimel-mode"),
+                                            QStringLiteral("[Desktop Entry]\nType=Application\n"), &error);
+    const int set = status(QStringLiteral("x-lorimel-test"), QStringLiteral("lorimel-test.desktop"));
+    ::umask(before);
+    EXPECT_TRUE(written && rewritten) << error.toStdString();
+    EXPECT_EQ(modeOf(entry), 0644u);
+    ASSERT_FALSE(item.isEmpty()) << error.toStdString();
+    EXPECT_EQ(modeOf(item), 0644u);
+    EXPECT_EQ(set, 0);
+    EXPECT_EQ(modeOf(list), 0644u);
+    QFile::remove(entry);
+    QFile::remove(item);
 }
 
 TEST_F(XdgMimeTest, AToolThatFailsOrCannotRunGivesItsStatusOrNoHandler) {
