@@ -229,9 +229,9 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
     }
     m_slapd = std::make_unique<QProcess>();
     m_slapd->setProcessChannelMode(QProcess::MergedChannels);
-    m_slapd->start(slapdProgram, {QStringLiteral("-h"), listen, QStringLiteral("-f"),
-                                  folder + QStringLiteral("/slapd.conf"), QStringLiteral("-d"),
-                                  m_logOperations ? QStringLiteral("256") : QStringLiteral("0")});
+    m_slapd->start(slapdProgram,
+                   {QStringLiteral("-h"), listen, QStringLiteral("-f"), folder + QStringLiteral("/slapd.conf"),
+                    QStringLiteral("-d"), m_logOperations ? QStringLiteral("256") : QStringLiteral("0")});
     if (!m_slapd->waitForStarted(5000)) {
         m_error = QStringLiteral("slapd did not start");
         return false;

@@ -199,8 +199,8 @@ qsizetype searchForOlga(const std::shared_ptr<KXContactService>& service, const 
     auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
     auto listener = std::make_shared<Listener>();
     watcher->addDelegate(listener);
-    service->searchContacts(QStringLiteral("Olga"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51,
-                            5, watcher);
+    service->searchContacts(QStringLiteral("Olga"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5,
+                            watcher);
     EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 15000));
     *error = listener->error;
     return watcher->snapshot().size();
@@ -274,8 +274,7 @@ TEST(DirectoryTlsTest, ARefusedStartTlsEndsTheSearchBeforeTheBindUnlessPlainLdap
         const QString log = slapd.operationLog();
         const qsizetype startTls = log.indexOf(QStringLiteral("EXT oid=1.3.6.1.4.1.1466.20037"));
         return startTls >= 0 && log.indexOf(QStringLiteral(" closed"), startTls) >= 0;
-    }))
-        << slapd.operationLog().toStdString();
+    })) << slapd.operationLog().toStdString();
     EXPECT_FALSE(slapd.operationLog().contains(QStringLiteral(" BIND "))) << slapd.operationLog().toStdString();
     EXPECT_EQ(service->directoryConfiguration().password, TestSupport::SlapdServer::readerPassword());
 
