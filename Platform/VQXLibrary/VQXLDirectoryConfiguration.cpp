@@ -32,6 +32,9 @@ KXDirectoryConfiguration fromConfiguration(const VQXLXSDConfigurationData& data,
     }
     configuration.type = KXDirectoryType::LDAP;
     configuration.serverAddress = address;
+    // Plain LDAP only when asked for on purpose; an unset item keeps TLS.
+    const QVariant useTls = directoryItem(data, "dirUseTls");
+    configuration.requiresTls = !useTls.isValid() || useTls.toBool();
     configuration.searchBase = directoryItem(data, "dirSearchRoot").toString().trimmed();
     const int scope = directoryItem(data, "ldapScope").toInt();
     configuration.searchScope = scope >= 0 && scope <= 2 ? scope : 2;

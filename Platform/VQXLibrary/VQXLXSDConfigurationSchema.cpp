@@ -145,6 +145,7 @@ const std::vector<SectionSchema>& sections() {
          {{"dirEnabled", K::Bool, false},
           {"dirSso", K::Int, 0},
           {"dirServerAddress", K::String, {}},
+          {"dirUseTls", K::Bool, true},
           {"dirUsername", K::String, {}},
           {"dirPassword", K::Password, {}},
           {"dirSearchRoot", K::String, {}},

@@ -229,8 +229,9 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
     }
     m_slapd = std::make_unique<QProcess>();
     m_slapd->setProcessChannelMode(QProcess::MergedChannels);
-    m_slapd->start(slapdProgram, {QStringLiteral("-h"), listen, QStringLiteral("-f"),
-                                  folder + QStringLiteral("/slapd.conf"), QStringLiteral("-d"), QStringLiteral("0")});
+    m_slapd->start(slapdProgram,
+                   {QStringLiteral("-h"), listen, QStringLiteral("-f"), folder + QStringLiteral("/slapd.conf"),
+                    QStringLiteral("-d"), m_logOperations ? QStringLiteral("256") : QStringLiteral("0")});
     if (!m_slapd->waitForStarted(5000)) {
         m_error = QStringLiteral("slapd did not start");
         return false;
@@ -250,6 +251,13 @@ bool SlapdServer::start(const QList<SimulatedDirectoryPerson>& people,
         return false;
     }
     return true;
+}
+
+QString SlapdServer::operationLog() {
+    if (m_slapd) {
+        m_log += QString::fromUtf8(m_slapd->readAll());
+    }
+    return m_log;
 }
 
 } // namespace TestSupport

@@ -41,7 +41,11 @@ public:
     // for the run, takes StartTLS on address() and LDAPS on tlsAddress(), and refuses
     // every operation that is not protected by TLS.
     void requireTls() { m_tls = true; }
-    QString tlsAddress() const;    // "ldaps://127.0.0.1:PORT"
+    QString tlsAddress() const; // "ldaps://127.0.0.1:PORT"
+    // Before start(): slapd logs every connection and operation ("-d 256"), as
+    // "conn=1 op=0 BIND dn=..." lines; operationLog() is what it has logged so far.
+    void logOperations() { m_logOperations = true; }
+    QString operationLog();
     QString authorityPath() const; // the authority's certificate (PEM)
     QString searchBase() const { return QStringLiteral("ou=people,") + suffix(); }
 
@@ -50,6 +54,8 @@ private:
     int m_port = 0;
     int m_tlsPort = 0;
     bool m_tls = false;
+    bool m_logOperations = false;
+    QString m_log;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_slapd;
 };

@@ -18,6 +18,10 @@ enum class KXDirectoryServerKind : int { Generic = 0, ActiveDirectory = 1, OpenL
 struct KXDirectoryConfiguration {
     KXDirectoryType type = KXDirectoryType::Simulated;
     QString serverAddress; // "ldap://host:port" or "ldaps://host:port"
+    // Whether the bind goes only over TLS: StartTLS on an "ldap" address, TLS from the
+    // start on an "ldaps" one. Off only when the configuration asks for plain LDAP on
+    // purpose; the password then goes in the clear to a server that offers no TLS.
+    bool requiresTls = true;
     QString searchBase;
     int searchScope = 2; // 0 base, 1 one level, 2 subtree
     KXDirectoryServerKind serverKind = KXDirectoryServerKind::Generic;

@@ -283,6 +283,8 @@ TEST_F(SignInTest, TheConfiguredLdapDirectoryIsTheSignedInUsersDirectory) {
     manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirServerAddress"),
                                slapd.address().mid(QStringLiteral("ldap://").size()));
     manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirSearchRoot"), slapd.searchBase());
+    // This slapd offers no TLS: plain LDAP on purpose.
+    manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirUseTls"), false);
     manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.ldapScope"), 1);
     manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirUsername"), TestSupport::SlapdServer::readerDn());
     manual->setValueForKeyPath(QStringLiteral("ldapConfiguration.dirPassword"),
@@ -298,6 +300,7 @@ TEST_F(SignInTest, TheConfiguredLdapDirectoryIsTheSignedInUsersDirectory) {
     const auto directory = service->directoryConfiguration();
     EXPECT_TRUE(directory.usesLdap());
     EXPECT_EQ(directory.serverAddress, slapd.address());
+    EXPECT_FALSE(directory.requiresTls);
     EXPECT_EQ(directory.searchBase, slapd.searchBase());
     EXPECT_EQ(directory.searchScope, 1);
     EXPECT_EQ(directory.bindDn, TestSupport::SlapdServer::readerDn());
@@ -345,6 +348,10 @@ TEST(DirectoryConfigurationTest, OnlyAnEnabledDirectoryWithAServerIsAsked) {
     EXPECT_EQ(made.searchScope, 2);
     EXPECT_EQ(made.bindDn, QStringLiteral("cn=cached"));
     EXPECT_EQ(made.password, QStringLiteral("cached-secret"));
+    // TLS unless plain LDAP is asked for on purpose.
+    EXPECT_TRUE(made.requiresTls);
+    data.setValueForKeyPath(QStringLiteral("ldapConfiguration.dirUseTls"), false);
+    EXPECT_FALSE(VQXLDirectoryConfiguration::fromConfiguration(data, *cache).requiresTls);
     const struct {
         QString configured;
         QString address;

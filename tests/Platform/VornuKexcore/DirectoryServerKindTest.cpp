@@ -5,6 +5,7 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/VornuKexcore/Contacts/Internal/KXLdapDirectorySource.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
@@ -51,6 +52,7 @@ protected:
         KXDirectoryConfiguration c;
         c.type = KXDirectoryType::LDAP;
         c.serverAddress = slapd.address();
+        c.requiresTls = false; // this slapd offers no TLS
         c.searchBase = slapd.searchBase();
         c.bindDn = TestSupport::SlapdServer::readerDn();
         c.password = TestSupport::SlapdServer::readerPassword();
@@ -164,6 +166,46 @@ TEST(DirectoryFilterTest, FiltersNameTheKindsEntriesAndEscapeTheUsersText) {
     }
 }
 
+KXDirectoryConfiguration tlsTestConfiguration(const TestSupport::SlapdServer& slapd, const QString& address,
+                                              bool requiresTls) {
+    KXDirectoryConfiguration c;
+    c.type = KXDirectoryType::LDAP;
+    c.serverAddress = address;
+    c.requiresTls = requiresTls;
+    c.searchBase = slapd.searchBase();
+    c.bindDn = TestSupport::SlapdServer::readerDn();
+    c.password = TestSupport::SlapdServer::readerPassword();
+    c.timeoutSeconds = 5;
+    c.serverKind = KXDirectoryServerKind::OpenLDAP;
+    return c;
+}
+
+// The people a search for "Olga" finds with that configuration, and its failure.
+qsizetype searchForOlga(const std::shared_ptr<KXContactService>& service, const KXDirectoryConfiguration& c,
+                        std::optional<Error>* error) {
+    service->setDirectoryConfiguration(c);
+    struct Listener : KXContactDataRetrievalWatcherDelegate {
+        bool done = false;
+        std::optional<Error> error;
+        void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
+            done = true;
+        }
+        void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
+                                                  const Error& e) override {
+            done = true;
+            error = e;
+        }
+    };
+    auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+    auto listener = std::make_shared<Listener>();
+    watcher->addDelegate(listener);
+    service->searchContacts(QStringLiteral("Olga"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5,
+                            watcher);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 15000));
+    *error = listener->error;
+    return watcher->snapshot().size();
+}
+
 } // namespace
 
 // The reader's password goes to a directory only over TLS with its certificate verified:
@@ -183,35 +225,7 @@ TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
     service->start();
     ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
     const auto search = [&](const QString& address, std::optional<Error>* error) {
-        KXDirectoryConfiguration c;
-        c.type = KXDirectoryType::LDAP;
-        c.serverAddress = address;
-        c.searchBase = slapd.searchBase();
-        c.bindDn = TestSupport::SlapdServer::readerDn();
-        c.password = TestSupport::SlapdServer::readerPassword();
-        c.timeoutSeconds = 5;
-        c.serverKind = KXDirectoryServerKind::OpenLDAP;
-        service->setDirectoryConfiguration(c);
-        struct Listener : KXContactDataRetrievalWatcherDelegate {
-            bool done = false;
-            std::optional<Error> error;
-            void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
-                done = true;
-            }
-            void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
-                                                      const Error& e) override {
-                done = true;
-                error = e;
-            }
-        };
-        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
-        auto listener = std::make_shared<Listener>();
-        watcher->addDelegate(listener);
-        service->searchContacts(QStringLiteral("Olga"), KXContactSearchScope::Name, KXContactSearchLocation::Network,
-                                51, 5, watcher);
-        EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 15000));
-        *error = listener->error;
-        return watcher->snapshot().size();
+        return searchForOlga(service, tlsTestConfiguration(slapd, address, true), error);
     };
 
     qputenv("LDAPTLS_CACERT", slapd.authorityPath().toUtf8());
@@ -230,4 +244,43 @@ TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
     if (!authorities.isEmpty()) {
         qputenv("LDAPTLS_CACERT", authorities);
     }
+}
+
+// A server that answers StartTLS with an error (one without TLS, or someone between us
+// and it) gets no bind when TLS is asked for: the search fails with that cause before
+// the password is sent. Plain LDAP asked for on purpose still binds in the clear.
+TEST(DirectoryTlsTest, ARefusedStartTlsEndsTheSearchBeforeTheBindUnlessPlainLdapIsAskedFor) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+    TestSupport::SlapdServer slapd; // no TLS: StartTLS is answered with an error
+    slapd.logOperations();
+    ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
+                                              QStringLiteral("Sales"), false)}))
+        << slapd.error().toStdString();
+    auto service =
+        KXContactService::create(serverKindTestUser, TestSupport::homeDirectory() + QStringLiteral("/plain.sqlite"));
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    const QString bind = QStringLiteral("BIND dn=\"%1\"").arg(TestSupport::SlapdServer::readerDn());
+
+    std::optional<Error> error;
+    EXPECT_EQ(searchForOlga(service, tlsTestConfiguration(slapd, slapd.address(), true), &error), 0);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), KXErrorFailed);
+    EXPECT_TRUE(error->description().contains(QStringLiteral("refused to start TLS")))
+        << error->description().toStdString();
+    // The connection asked for StartTLS and closed without a bind.
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const QString log = slapd.operationLog();
+        const qsizetype startTls = log.indexOf(QStringLiteral("EXT oid=1.3.6.1.4.1.1466.20037"));
+        return startTls >= 0 && log.indexOf(QStringLiteral(" closed"), startTls) >= 0;
+    })) << slapd.operationLog().toStdString();
+    EXPECT_FALSE(slapd.operationLog().contains(QStringLiteral(" BIND "))) << slapd.operationLog().toStdString();
+    EXPECT_EQ(service->directoryConfiguration().password, TestSupport::SlapdServer::readerPassword());
+
+    error.reset();
+    EXPECT_EQ(searchForOlga(service, tlsTestConfiguration(slapd, slapd.address(), false), &error), 1);
+    EXPECT_FALSE(error) << error->description().toStdString();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return slapd.operationLog().contains(bind); }))
+        << slapd.operationLog().toStdString();
 }

@@ -726,6 +726,7 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     configuration.password = QStringLiteral("carol-demo");
     configuration.directory.type = KXDirectoryType::LDAP;
     configuration.directory.serverAddress = slapd.address();
+    configuration.directory.requiresTls = false; // this slapd offers no TLS
     configuration.directory.searchBase = slapd.searchBase();
     configuration.directory.bindDn = TestSupport::SlapdServer::readerDn();
     configuration.directory.password = QStringLiteral("not the reader's password");

@@ -81,6 +81,7 @@ protected:
         KXDirectoryConfiguration c;
         c.type = KXDirectoryType::LDAP;
         c.serverAddress = slapd.address();
+        c.requiresTls = false; // this slapd offers no TLS
         c.searchBase = slapd.searchBase();
         c.bindDn = TestSupport::SlapdServer::readerDn();
         c.password = password;

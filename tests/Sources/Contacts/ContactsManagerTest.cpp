@@ -920,6 +920,7 @@ protected:
         KXDirectoryConfiguration c;
         c.type = KXDirectoryType::LDAP;
         c.serverAddress = slapd.address();
+        c.requiresTls = false; // this slapd offers no TLS
         c.searchBase = slapd.searchBase();
         c.bindDn = TestSupport::SlapdServer::readerDn();
         c.password = password;
@@ -990,6 +991,26 @@ TEST_P(ManagerDirectoryTest, ARefusedBindReachesTheErrorCenterAndARecoveryRemove
     EXPECT_EQ(searchEnterprise(QStringLiteral("carol")), QStringList{QStringLiteral("Carol")});
     EXPECT_FALSE(
         VQX3ErrorCenter::sharedInstance().hasNotification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry));
+}
+
+// This slapd offers no TLS: with TLS asked for, the search fails before any bind, the
+// error center names the cause and the password stays.
+TEST_P(ManagerDirectoryTest, ARefusedStartTlsReachesTheErrorCenterWithItsCause) {
+    if (GetParam() != KXDirectoryType::LDAP) {
+        GTEST_SKIP() << "StartTLS is LDAP's";
+    }
+    auto c = configuration(TestSupport::SlapdServer::readerPassword());
+    c.requiresTls = true;
+    service->setDirectoryConfiguration(c);
+    std::optional<Error> failure;
+    EXPECT_TRUE(searchEnterprise(QStringLiteral("carol"), &failure).isEmpty());
+    ASSERT_TRUE(failure);
+    const auto entry =
+        VQX3ErrorCenter::sharedInstance().notification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->data().toString().contains(QStringLiteral("refused to start TLS")))
+        << entry->data().toString().toStdString();
+    EXPECT_EQ(service->directoryConfiguration().password, TestSupport::SlapdServer::readerPassword());
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, ManagerDirectoryTest,

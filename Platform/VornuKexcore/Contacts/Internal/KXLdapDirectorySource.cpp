@@ -30,6 +30,17 @@ Error ldapDirectoryError(int result) {
     return Error(KXErrorDomain, code, userInfo);
 }
 
+// The server answered StartTLS with an error: a failure whose text names that cause
+// and the server's answer (not a connection error, which reads as a certificate's).
+Error ldapStartTlsRefusedError(int result) {
+    QVariantMap userInfo;
+    userInfo.insert(KXProtocolErrorCode, result);
+    userInfo.insert(Error::LocalizedDescriptionKey,
+                    QStringLiteral("The directory server refused to start TLS (%1); the password was not sent")
+                        .arg(QString::fromUtf8(ldap_err2string(result))));
+    return Error(KXErrorDomain, KXErrorFailed, userInfo);
+}
+
 QString ldapDirectoryFirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
     berval** values = ldap_get_values_len(ld, entry, attribute);
     if (!values) {
@@ -98,7 +109,7 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &timeout);
     // The password goes only over TLS with the server's certificate verified, against
     // the system's authorities or those LDAPTLS_CACERT names, unless the configuration
-    // names plain LDAP and the server offers no TLS.
+    // asks for plain LDAP on purpose and the server offers no TLS.
     const int demand = LDAP_OPT_X_TLS_DEMAND;
     ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
     const QByteArray authorities = qgetenv("LDAPTLS_CACERT");
@@ -117,9 +128,17 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
                            QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
             return ldapDirectoryError(result);
         }
+        if (result != LDAP_SUCCESS && configuration.requiresTls) {
+            // A server without TLS, or someone between us and it answering for it: the
+            // attempt ends here, before any bind, and the stored password stays.
+            VQX3Log::error(QStringLiteral("[%@] The directory server refused to start TLS (%@): no bind without "
+                                          "encryption"),
+                           QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
+            return ldapStartTlsRefusedError(result);
+        }
         if (result != LDAP_SUCCESS) {
             VQX3Log::warn(QStringLiteral("[%@] The directory server offers no TLS (%@): binding without encryption, "
-                                         "as the configured plain LDAP address allows"),
+                                         "as the configuration asks for plain LDAP"),
                           QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
         }
     }
