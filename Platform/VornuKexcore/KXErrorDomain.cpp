@@ -9,3 +9,4 @@ Error KXMakeError(int code, int protocolCode) {
     }
     return Error(KXErrorDomain, code, userInfo);
 }
+
