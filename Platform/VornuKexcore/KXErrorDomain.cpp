@@ -9,4 +9,3 @@ Error KXMakeError(int code, int protocolCode) {
     }
     return Error(KXErrorDomain, code, userInfo);
 }
-

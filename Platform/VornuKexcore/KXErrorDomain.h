@@ -58,4 +58,3 @@ enum KXError : int {
 // An error of the SDK's domain; a protocol status, when given, goes under
 // KXProtocolErrorCode.
 Error KXMakeError(int code, int protocolCode = 0);
-
