@@ -28,7 +28,10 @@ enum KXError : int {
     KXErrorOneTimePinRequired = 31,
     KXErrorForbiddenOneTimePinRequired = 32,
     KXErrorVirtualRoomNotFound = 37,
-    KXErrorConnectionError = 101,
+    // The server could not be reached: refused, no such host, the connection lost.
+    KXErrorConnectionFailure = 100,
+    // The server's certificate did not verify; only ever a certificate failure.
+    KXErrorServerUntrusted = 101,
     KXErrorInvalidParameter = 200,
     KXErrorNotRegistered = 300,
     KXErrorServerEnded = 302,
@@ -46,6 +49,9 @@ enum KXError : int {
     KXErrorMediaStartFailure = 401,
     KXErrorSharedControlInvalidStateError = 806,
     KXErrorSharedControlConnectionError = 805,
+    KXErrorDirectoryCertificateError = 904,
+    KXErrorDirectoryRequestTimeout = 906,
+    KXErrorDirectoryLdapConnectFailed = 918,
     KXErrorFeatureLabelNoButtonFound = 1409,
 };
 

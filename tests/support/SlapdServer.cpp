@@ -101,7 +101,9 @@ QString slapdLdif(const QList<SimulatedDirectoryPerson>& people,
 
 SlapdServer::SlapdServer() = default;
 
-SlapdServer::~SlapdServer() {
+SlapdServer::~SlapdServer() { stop(); }
+
+void SlapdServer::stop() {
     if (m_slapd && m_slapd->state() != QProcess::NotRunning) {
         m_slapd->terminate();
         if (!m_slapd->waitForFinished(5000)) {

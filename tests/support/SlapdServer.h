@@ -36,6 +36,8 @@ public:
     bool start(const QList<SimulatedDirectoryPerson>& people,
                const QList<SimulatedDirectoryPerson>& activeDirectoryUsers = {});
     QString error() const { return m_error; }
+    // Ends the server; its addresses stay, with nothing listening on them.
+    void stop();
     QString address() const; // "ldap://127.0.0.1:PORT"
     // Before start(): the server gets a certificate for 127.0.0.1 from an authority made
     // for the run, takes StartTLS on address() and LDAPS on tlsAddress(), and refuses

@@ -33,7 +33,7 @@ public:
                           RegistrationCompletion completion) override {
         dispatchMain([completion = std::move(completion)] {
             if (completion) {
-                completion({int(KXErrorConnectionError), false});
+                completion({int(KXErrorConnectionFailure), false});
             }
         });
     }

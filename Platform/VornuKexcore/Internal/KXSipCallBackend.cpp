@@ -168,7 +168,7 @@ int codeForReason(linphone::Reason reason, int protocolCode) {
         return KXErrorUserTemporarilyUnavailable;
     case linphone::Reason::IOError:
     case linphone::Reason::NoResponse:
-        return KXErrorConnectionError;
+        return KXErrorConnectionFailure;
     default:
         return KXErrorFailed;
     }
@@ -504,7 +504,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
                                              .arg(m_host, port, transportName(m_configuration.transport))
                                              .toStdString());
     if (!identity || !server || m_host.isEmpty()) {
-        const int code = m_core ? int(KXErrorInvalidParameter) : int(KXErrorConnectionError);
+        const int code = m_core ? int(KXErrorInvalidParameter) : int(KXErrorConnectionFailure);
         std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
         dispatchMain([weak, code] {
             if (auto self = weak.lock()) {
@@ -589,7 +589,7 @@ void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::
         const bool refused = protocolCode == 401 || protocolCode == 403 || protocolCode == 404 || protocolCode == 407 ||
                              reason == linphone::Reason::Forbidden || reason == linphone::Reason::Unauthorized ||
                              reason == linphone::Reason::NotFound;
-        const RegistrationResult result{refused ? int(KXErrorAuthenticationFailure) : int(KXErrorConnectionError),
+        const RegistrationResult result{refused ? int(KXErrorAuthenticationFailure) : int(KXErrorConnectionFailure),
                                         !refused};
         VQX3Log::error("[%@] registration with %@ failed (%d)", ClassName, m_host, protocolCode);
         const bool wasRegistered = m_registered;

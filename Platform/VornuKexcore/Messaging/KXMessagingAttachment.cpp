@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Internal/KXNetworkErrors.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QCoreApplication>
@@ -114,12 +115,7 @@ std::shared_ptr<KXMessagingAsynchDataRetrieval> KXMessagingAttachment::download(
                      [reply, weak = weak_from_this(), path, retrieval, completion = std::move(completion)] {
                          reply->deleteLater();
                          retrieval->finish();
-                         int code = 0;
-                         if (reply->error() == QNetworkReply::OperationCanceledError) {
-                             code = KXErrorCancelled;
-                         } else if (reply->error() != QNetworkReply::NoError) {
-                             code = KXErrorConnectionError;
-                         }
+                         int code = KXErrorCodeForNetworkError(reply->error());
                          qint64 written = 0;
                          if (code == 0) {
                              // Written into a new file only, never over one that exists.

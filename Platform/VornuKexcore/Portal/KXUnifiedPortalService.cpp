@@ -27,7 +27,7 @@ std::optional<Error> unreachable(const QString& host, const QString& operation) 
         return KXMakeError(*code);
     }
     if (host.isEmpty() || !portalServer().portal(host)) {
-        return KXMakeError(KXErrorConnectionError);
+        return KXMakeError(KXErrorConnectionFailure);
     }
     return std::nullopt;
 }
@@ -119,7 +119,7 @@ void KXUnifiedPortalService::getResourcesWithConfiguration(
         portalServer().record({QStringLiteral("resources"), host, account, conferenceId});
         const SimulatedPortal* portal = portalServer().portal(host);
         if (error || !portal) {
-            finish(error ? error : KXMakeError(KXErrorConnectionError));
+            finish(error ? error : KXMakeError(KXErrorConnectionFailure));
             return;
         }
         auto resources = std::make_shared<KXUnifiedPortalResources>(
@@ -166,7 +166,7 @@ void KXUnifiedPortalService::requestToJoinMeetingWithConfiguration(
         portalServer().record(request);
         const SimulatedPortal* portal = portalServer().portal(host);
         if (error || !portal) {
-            finish(nullptr, error ? error : KXMakeError(KXErrorConnectionError));
+            finish(nullptr, error ? error : KXMakeError(KXErrorConnectionFailure));
             return;
         }
         const auto meeting = portal->meetings.find(conferenceId);

@@ -239,7 +239,16 @@ TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
     for (const QString& address : {slapd.address(), slapd.tlsAddress()}) {
         std::optional<Error> error;
         EXPECT_EQ(search(address, &error), 0) << address.toStdString();
-        EXPECT_TRUE(error) << address.toStdString();
+        ASSERT_TRUE(error) << address.toStdString();
+        EXPECT_EQ(error->code(), KXErrorDirectoryCertificateError) << address.toStdString();
+    }
+    // A server that is not there is not reached: no certificate has anything to do with it.
+    slapd.stop();
+    for (const QString& address : {slapd.address(), slapd.tlsAddress()}) {
+        std::optional<Error> error;
+        EXPECT_EQ(search(address, &error), 0) << address.toStdString();
+        ASSERT_TRUE(error) << address.toStdString();
+        EXPECT_EQ(error->code(), KXErrorDirectoryLdapConnectFailed) << address.toStdString();
     }
     if (!authorities.isEmpty()) {
         qputenv("LDAPTLS_CACERT", authorities);

@@ -152,7 +152,7 @@ TEST_F(FailureInjectionTest, ANetworkOutageDropsCallsAndRegistrationUntilItIsOve
               SimulatedCallServer::DialogState::Ended);
     const QStringList dropped = recorder->take();
     EXPECT_TRUE(dropped.contains("end:1")) << dropped.join(',').toStdString();
-    EXPECT_TRUE(dropped.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionError)));
+    EXPECT_TRUE(dropped.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionFailure)));
     EXPECT_TRUE(dropped.contains("failedAll:retry"));
 
     advance(30);

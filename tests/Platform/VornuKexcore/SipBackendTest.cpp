@@ -305,7 +305,7 @@ TEST(CallBackendChoiceTest, AUserWhoseSipAgentCannotBeLoadedFailsToRegisterAsWit
                               [&](KXCallBackend::RegistrationResult answer) { result = answer; });
     EXPECT_FALSE(result) << "answered later, not inside the request";
     ASSERT_TRUE(runUntil([&] { return result.has_value(); }, 5000));
-    EXPECT_EQ(result->code, int(KXErrorConnectionError));
+    EXPECT_EQ(result->code, int(KXErrorConnectionFailure));
     EXPECT_FALSE(result->willRetry);
     EXPECT_EQ(backend->placeCall(QStringLiteral("7001@example.com"), {}, QStringLiteral("7002@example.com"), false), 0);
     EXPECT_NE(backend->hangUpDialog(1, nullptr), 0);
@@ -399,9 +399,9 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
         {"wrong password", "alice", "not-her-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
         {"unknown user", "mallory", "alice-secret", KXSipTransport::TCP, true, KXErrorAuthenticationFailure, false},
         // Without the test authority the server's certificate is not trusted.
-        {"untrusted server", "alice", "alice-secret", KXSipTransport::TLS, false, KXErrorConnectionError, true},
+        {"untrusted server", "alice", "alice-secret", KXSipTransport::TLS, false, KXErrorConnectionFailure, true},
         // The certificate names "localhost", not the address the user was given.
-        {"wrong server name", "alice", "alice-secret", KXSipTransport::TLS, true, KXErrorConnectionError, true,
+        {"wrong server name", "alice", "alice-secret", KXSipTransport::TLS, true, KXErrorConnectionFailure, true,
          "127.0.0.1"},
     };
     for (const Case& c : cases) {
@@ -714,7 +714,7 @@ TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) 
     ASSERT_TRUE(runUntil([&] { return alice.heard("end:1") && alice.heard("failedAll:retry"); }, 60000))
         << alice.recorder->events.join(',').toStdString();
     const QStringList events = alice.recorder->take();
-    EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionError)))
+    EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionFailure)))
         << events.join(',').toStdString();
     EXPECT_TRUE(events.contains("failedAll:retry"));
     EXPECT_TRUE(events.contains("end:1"));

@@ -106,7 +106,7 @@ TEST_F(UnifiedPortalServiceTest, FailuresReachTheCompletion) {
     EXPECT_FALSE(fetch(service, demoConfiguration(nullptr)).error);
     EXPECT_EQ(fetch(service, std::make_shared<KXUnifiedPortalConfiguration>(QUrl("https://elsewhere.test"), nullptr))
                   .error->code(),
-              KXErrorConnectionError);
+              KXErrorConnectionFailure);
     portal().setAvailable(false);
     EXPECT_FALSE(service->serviceAvailable());
     EXPECT_EQ(fetch(service, demoConfiguration(nullptr)).error->code(), KXErrorInvalidState);

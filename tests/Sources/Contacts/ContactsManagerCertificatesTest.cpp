@@ -12,9 +12,11 @@
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Contacts/KXDirectoryConfiguration.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "ContactsTestSupport.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,62 @@ TEST_F(ContactsManagerCertificatesTest,
 
     manager->contactServiceDidReloadData(service);
     EXPECT_FALSE(center.hasNotification(deviceServices));
+    manager->setContactService(nullptr);
+}
+
+// A directory server that has stopped is a provider that fails, once in the error
+// center however often it is searched, and never a server certificate problem.
+TEST_F(ContactsManagerCertificatesTest, AStoppedDirectoryServerIsOneProviderFailureAndNoCertificateEntry) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+    TestSupport::SlapdServer slapd;
+    ASSERT_TRUE(slapd.start({})) << slapd.error().toStdString();
+    slapd.stop();
+    auto service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
+                                            TestSupport::homeDirectory() + QStringLiteral("/stopped.sqlite"));
+    auto manager = std::make_shared<VQX3ContactsManager>();
+    manager->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+    KXDirectoryConfiguration configuration;
+    configuration.type = KXDirectoryType::LDAP;
+    configuration.serverAddress = slapd.address();
+    configuration.searchBase = slapd.searchBase();
+    configuration.bindDn = TestSupport::SlapdServer::readerDn();
+    configuration.password = TestSupport::SlapdServer::readerPassword();
+    configuration.timeoutSeconds = 5;
+    service->setDirectoryConfiguration(configuration);
+
+    struct Listener : KXContactDataRetrievalWatcherDelegate {
+        std::optional<Error> error;
+        void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {}
+        void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
+                                                  const Error& e) override {
+            error = e;
+        }
+    };
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    const auto entries = [&] {
+        QList<qint64> types;
+        for (const auto& entry : center.notifications()) {
+            types << entry->type();
+        }
+        return types;
+    };
+    for (const QString& text : {QStringLiteral("Carol"), QStringLiteral("Bob"), QStringLiteral("Ben")}) {
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        auto listener = std::make_shared<Listener>();
+        watcher->addDelegate(listener);
+        service->searchContacts(text, KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5, watcher);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return listener->error.has_value(); }, 15000)) << text.toStdString();
+        EXPECT_EQ(listener->error->code(), KXErrorDirectoryLdapConnectFailed);
+        EXPECT_FALSE(VQX3ErrorCenter::isCertificateError(listener->error));
+    }
+    const QList<qint64> types = entries();
+    EXPECT_EQ(types.count(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry), 1);
+    for (const qint64 type : types) {
+        EXPECT_FALSE(VQX3ErrorNotificationTypes::isCertificateError(type)) << type;
+    }
     manager->setContactService(nullptr);
 }
 

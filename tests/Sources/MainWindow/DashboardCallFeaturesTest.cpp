@@ -64,7 +64,7 @@ TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWi
 TEST(DashboardCallFeaturesTest, TheStatusLineSaysAvailableOnlyWhileThePhoneServiceIsRegistered) {
     VQX3UserDashboardViewController strip(VQX3UserDashboardViewController::FullModeNibName);
     const Error refused(KXErrorDomain, KXErrorAuthenticationFailure);
-    const Error unreachable(KXErrorDomain, KXErrorConnectionError);
+    const Error unreachable(KXErrorDomain, KXErrorConnectionFailure);
     const struct {
         VQX3ConnectionState state;
         std::optional<Error> error;

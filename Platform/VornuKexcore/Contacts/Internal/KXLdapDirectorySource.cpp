@@ -17,17 +17,27 @@
 
 namespace {
 
-Error ldapDirectoryError(int result) {
+// Whether the failure of a connection that was to be TLS lies in its handshake, the
+// server reached: StartTLS answers a connect error then; on an "ldaps" connection the
+// TLS layer leaves its message, where a server not reached leaves none.
+bool ldapTlsFailed(LDAP* ld, int result, bool startTls) {
+    if (startTls) {
+        return result == LDAP_CONNECT_ERROR;
+    }
+    char* message = nullptr;
+    if (!ld || ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &message) != LDAP_OPT_SUCCESS || !message) {
+        return false;
+    }
+    const bool said = *message != '\0';
+    ldap_memfree(message);
+    return said;
+}
+
+Error ldapDirectoryError(int result, bool tlsFailed = false) {
     QVariantMap userInfo;
     userInfo.insert(KXProtocolErrorCode, result);
     userInfo.insert(Error::LocalizedDescriptionKey, QString::fromUtf8(ldap_err2string(result)));
-    int code = KXErrorFailed;
-    if (result == LDAP_INVALID_CREDENTIALS || result == LDAP_INAPPROPRIATE_AUTH || result == LDAP_INSUFFICIENT_ACCESS) {
-        code = KXErrorAuthenticationFailure;
-    } else if (result == LDAP_SERVER_DOWN || result == LDAP_CONNECT_ERROR || result == LDAP_TIMEOUT) {
-        code = KXErrorConnectionError;
-    }
-    return Error(KXErrorDomain, code, userInfo);
+    return Error(KXErrorDomain, KXLdapDirectorySource::errorCodeForResult(result, tlsFailed), userInfo);
 }
 
 // The server answered StartTLS with an error: a failure whose text names that cause
@@ -40,6 +50,24 @@ Error ldapStartTlsRefusedError(int result) {
                         .arg(QString::fromUtf8(ldap_err2string(result))));
     return Error(KXErrorDomain, KXErrorFailed, userInfo);
 }
+
+} // namespace
+
+int KXLdapDirectorySource::errorCodeForResult(int result, bool tlsFailed) {
+    if (result == LDAP_INVALID_CREDENTIALS || result == LDAP_INAPPROPRIATE_AUTH || result == LDAP_INSUFFICIENT_ACCESS) {
+        return KXErrorAuthenticationFailure;
+    }
+    if (result == LDAP_SERVER_DOWN || result == LDAP_CONNECT_ERROR) {
+        // The server answered but its certificate did not verify, or it was not reached.
+        return tlsFailed ? KXErrorDirectoryCertificateError : KXErrorDirectoryLdapConnectFailed;
+    }
+    if (result == LDAP_TIMEOUT) {
+        return KXErrorDirectoryRequestTimeout;
+    }
+    return KXErrorFailed;
+}
+
+namespace {
 
 QString ldapDirectoryFirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
     berval** values = ldap_get_values_len(ld, entry, attribute);
@@ -126,7 +154,7 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
             // the password in the clear then.
             VQX3Log::error(QStringLiteral("[%@] TLS with the directory server failed: %@"),
                            QStringLiteral("KXLdapDirectorySource"), QString::fromUtf8(ldap_err2string(result)));
-            return ldapDirectoryError(result);
+            return ldapDirectoryError(result, ldapTlsFailed(ld, result, true));
         }
         if (result != LDAP_SUCCESS && configuration.requiresTls) {
             // A server without TLS, or someone between us and it answering for it: the
@@ -150,7 +178,7 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
                               nullptr, nullptr, nullptr);
     password.fill('\0');
     if (result != LDAP_SUCCESS) {
-        return ldapDirectoryError(result);
+        return ldapDirectoryError(result, ldaps && ldapTlsFailed(ld, result, false));
     }
 
     const auto& schema = KXLdapDirectorySource::schemaFor(configuration.serverKind);
@@ -174,7 +202,7 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
         }
     });
     if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED) {
-        return ldapDirectoryError(result);
+        return ldapDirectoryError(result, ldaps && ldapTlsFailed(ld, result, false));
     }
     for (LDAPMessage* entry = ldap_first_entry(ld, answer); entry; entry = ldap_next_entry(ld, entry)) {
         QString display = ldapDirectoryFirstValue(ld, entry, "displayName");

@@ -28,6 +28,11 @@ public:
     static QString filterForQuery(const KXDirectoryQuery& query,
                                   KXDirectoryServerKind kind = KXDirectoryServerKind::Generic);
 
+    // The SDK code of a failed LDAP operation: a refused password, a server certificate
+    // that did not verify (a connection lost in its TLS handshake), a server not reached,
+    // a time-out, or a plain failure.
+    static int errorCodeForResult(int ldapResult, bool tlsFailed = false);
+
 private:
     KXDirectoryConfiguration m_configuration;
 };

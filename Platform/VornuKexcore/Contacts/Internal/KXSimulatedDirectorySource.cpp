@@ -15,7 +15,7 @@ public:
         std::optional<Error> error;
         QList<KXContactData> people;
         if (directory.isUnreachable()) {
-            error = KXMakeError(KXErrorConnectionError);
+            error = KXMakeError(KXErrorDirectoryLdapConnectFailed);
         } else if (directory.refusesBind()) {
             error = KXMakeError(KXErrorAuthenticationFailure, 49);
         } else {
