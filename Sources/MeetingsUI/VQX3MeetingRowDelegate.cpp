@@ -61,7 +61,7 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->fillRect(row, themeColor(hovered ? QStringLiteral("VQX3OffWhite") : QStringLiteral("VQX3White")));
     const QRect content = row.adjusted(Inset, 0, -Inset, 0);
     const bool cancelled = index.data(VQX3MeetingsListModel::CancelledRole).toBool();
-    // The design's offsets grow with the application font, as the texts they hold do.
+    // The layout's offsets grow with the application font, as the texts they hold do.
     const auto scaled = [](int length) { return VQX3FontExtension::scaledLength(length); };
     const int rowHeight = row.height();
     const int lineHeight = scaled(LineHeight + 2);

@@ -194,7 +194,7 @@ QWidget* VQX3ConfigurationMenuTableView::buildRow(int row) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int height = std::max(0, m_dataSource->tableViewHeightOfRow(*this, row));
-    // The data source gives the design's height; the texts in the row follow the application font.
+    // The data source gives the layout's height; the texts in the row follow the application font.
     container->setFixedHeight(height > 1 ? VQX3FontExtension::scaledLength(height) : height);
     // A row of no height shows nothing; a screen reader does not stop at it either.
     container->setVisible(height > 1);

@@ -63,19 +63,7 @@ class Announcements:
             time.sleep(0.05)
 
 
-def dial(d, number):
-    field = d.wait_for("the dial bar", role="text", name="Search or dial")
-    d.type_into(field, number)
-    d.key(driver.KEY_RETURN)
-
-
-def end_the_call(d):
-    d.press(d.wait_for("the call's end button", role="push button", contains="end call", seconds=10))
-    d.wait_until("the call to leave the call stack",
-                 lambda: not d.find_all(role="push button", contains="end call"), 10)
-
-
-def spoken_call_states(d):
+def spoken_call_states(d, dial, end_the_call):
     spoken = Announcements()
     try:
         d.step = "a placed call announced"

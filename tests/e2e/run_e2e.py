@@ -475,7 +475,7 @@ def main():
         call_back_from_the_history(d)
         answer_a_colleagues_call(d)
         answer_from_the_incoming_call_panel(d)
-        road_spoken.spoken_call_states(d)
+        road_spoken.spoken_call_states(d, dial, end_the_call)
         conference(d)
         message_bob(d)
         find_carol(d)

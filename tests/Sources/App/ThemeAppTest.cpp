@@ -142,7 +142,7 @@ int lineHeight(const char* sizeKey) {
 
 // The main window's meetings, history and contacts and the settings window's categories,
 // at the default font or at a larger one: every row is tall enough for the lines it
-// draws with the design's padding about them, and no category's title is cut.
+// draws with the layout's padding about them, and no category's title is cut.
 void rowsHoldTheirTexts(const char* name, double points) {
     const QFont font = QApplication::font();
     QFont applicationFont = font;
@@ -166,7 +166,7 @@ void rowsHoldTheirTexts(const char* name, double points) {
     mainWindow->resize(520, 720);
 
     // Meetings: the title in the large size over the participants, 12 pixels above and
-    // below at the design's size.
+    // below at the layout's size.
     main->calendarTabClicked();
     VQX3MeetingsViewController* meetings = nullptr;
     ASSERT_TRUE(TestSupport::runUntil(

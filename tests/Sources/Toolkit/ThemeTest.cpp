@@ -220,9 +220,9 @@ TEST(ThemeTest, TextSizesFollowTheApplicationFont) {
     const struct {
         float tableSize, applicationPixels, expected;
     } cases[] = {
-        {13, 13, 13},               // the design's own default
+        {13, 13, 13},               // the layout's own default
         {11, 13, 11},               //
-        {13, 0, 13},                // no application font: the design's size
+        {13, 0, 13},                // no application font: the layout's size
         {13, 12, 12},               // 9 pt at 96 dpi
         {22, 26, 44},               // twice the default
         {13, 56.0f / 3, 56.0f / 3}, // 14 pt at 96 dpi
@@ -255,9 +255,9 @@ TEST(ThemeTest, LengthsThatHoldTextGrowWithALargerApplicationFontOnly) {
         float applicationPixels;
         int expected;
     } cases[] = {
-        {64, 13, 64},        // the design's own default: exactly the design
+        {64, 13, 64},        // the layout's own default: exactly the layout
         {64, 0, 64},         // no application font
-        {38, 12, 38},        // a smaller font keeps the design's room
+        {38, 12, 38},        // a smaller font keeps the layout's room
         {38, 26, 76},        // twice the default
         {64, 56.0f / 3, 92}, // 14 pt at 96 dpi: 64 * 56 / 39 = 91.9
         {28, 56.0f / 3, 40}, // 40.2
