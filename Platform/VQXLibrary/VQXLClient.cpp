@@ -362,6 +362,7 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     }
     configuration.directory = VQXLDirectoryConfiguration::fromConfiguration(
         data, *m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Ldap));
+    configuration.directory.trustedCertificates = configuration.trustedCertificates;
     const auto rule = [&data](const char* key) {
         return data.valueForKeyPath(QStringLiteral("dialingRulesConfiguration.") + QLatin1String(key));
     };

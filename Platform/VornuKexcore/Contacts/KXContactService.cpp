@@ -184,6 +184,8 @@ void KXContactService::setDirectoryConfiguration(const KXDirectoryConfiguration&
     m_directoryConfiguration = configuration;
     if (configuration.usesLdap()) {
         m_directory = std::make_unique<KXLdapDirectorySource>(configuration);
+    } else if (configuration.type == KXDirectoryType::None) {
+        m_directory = makeEmptyDirectorySource();
     } else {
         m_directory = makeSimulatedDirectorySource();
     }

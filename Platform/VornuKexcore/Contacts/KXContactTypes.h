@@ -31,4 +31,6 @@ enum class KXProviderSourceType : int { LDAP = 0, VYR = 1, QVJ = 2, Local = 3, P
 enum class KXAccessControlBehavior : int { None = 0, Prompt = 1 };
 
 // The directory a contact service searches: the deployment's own, or an LDAP server.
-enum class KXDirectoryType : int { Simulated = 0, LDAP = 1 };
+// Simulated: the simulated deployment's directory; None: no directory (a user of a real
+// server whose configuration names none).
+enum class KXDirectoryType : int { Simulated = 0, LDAP = 1, None = 2 };

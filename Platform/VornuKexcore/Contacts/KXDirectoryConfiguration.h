@@ -28,6 +28,8 @@ struct KXDirectoryConfiguration {
     QString bindDn;
     QString password;
     int timeoutSeconds = 10;
+    // PEM certificates trusted beside the system's authorities (the configuration's own).
+    QByteArray trustedCertificates;
 
     bool usesLdap() const { return type == KXDirectoryType::LDAP && !serverAddress.isEmpty(); }
 };

@@ -1,6 +1,7 @@
 #include "KXSipCallBackend.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/SystemAuthorities.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "KXSipVideo.h"
@@ -82,17 +83,6 @@ QString transportName(KXSipTransport transport) {
         break;
     }
     return QStringLiteral("tls");
-}
-
-// The system's authorities, as the distribution bundles them.
-QByteArray systemAuthorities() {
-    for (const char* path : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
-        QFile file(QString::fromLatin1(path));
-        if (file.open(QIODevice::ReadOnly)) {
-            return file.readAll();
-        }
-    }
-    return QByteArray();
 }
 
 // True when the machine has a sound card or a sound server to play and record through.
@@ -348,7 +338,7 @@ bool KXSipCallBackend::setUp() {
         }
     }
     // TLS peers are checked against the system's authorities and the configuration's.
-    QByteArray authorities = systemAuthorities();
+    QByteArray authorities = SystemAuthorities::bundle();
     if (!m_configuration.trustedCertificates.isEmpty()) {
         authorities += '\n' + m_configuration.trustedCertificates;
     }

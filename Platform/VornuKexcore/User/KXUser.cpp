@@ -329,7 +329,14 @@ std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
 std::shared_ptr<KXContactService> KXUser::contactService() const {
     if (!m_contactService) {
         m_contactService = KXContactService::create(m_address);
-        m_contactService->setDirectoryConfiguration(m_configuration.directory);
+        KXDirectoryConfiguration directory = m_configuration.directory;
+        // Only the simulated deployment's users search its directory; a user of a real
+        // server whose configuration names no directory has none.
+        if (!directory.usesLdap() &&
+            !(m_server && KXCallBackend::belongsToSimulation(m_configuration, m_server->serverName()))) {
+            directory.type = KXDirectoryType::None;
+        }
+        m_contactService->setDirectoryConfiguration(directory);
         m_contactService->setNumberRegion(m_configuration.dialingRules.region());
         m_contactService->start();
     }

@@ -5,10 +5,14 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/VornuKexcore/Contacts/Internal/KXLdapDirectorySource.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -180,10 +184,9 @@ KXDirectoryConfiguration tlsTestConfiguration(const TestSupport::SlapdServer& sl
     return c;
 }
 
-// The people a search for "Olga" finds with that configuration, and its failure.
-qsizetype searchForOlga(const std::shared_ptr<KXContactService>& service, const KXDirectoryConfiguration& c,
-                        std::optional<Error>* error) {
-    service->setDirectoryConfiguration(c);
+// The people a network search for `name` finds, and its failure.
+qsizetype searchFor(const std::shared_ptr<KXContactService>& service, const QString& name,
+                    std::optional<Error>* error) {
     struct Listener : KXContactDataRetrievalWatcherDelegate {
         bool done = false;
         std::optional<Error> error;
@@ -199,11 +202,17 @@ qsizetype searchForOlga(const std::shared_ptr<KXContactService>& service, const 
     auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
     auto listener = std::make_shared<Listener>();
     watcher->addDelegate(listener);
-    service->searchContacts(QStringLiteral("Olga"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5,
-                            watcher);
+    service->searchContacts(name, KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5, watcher);
     EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 15000));
     *error = listener->error;
     return watcher->snapshot().size();
+}
+
+// The people a search for "Olga" finds with that configuration, and its failure.
+qsizetype searchForOlga(const std::shared_ptr<KXContactService>& service, const KXDirectoryConfiguration& c,
+                        std::optional<Error>* error) {
+    service->setDirectoryConfiguration(c);
+    return searchFor(service, QStringLiteral("Olga"), error);
 }
 
 } // namespace
@@ -255,6 +264,62 @@ TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
     }
 }
 
+// Without LDAPTLS_CACERT a directory's certificate is checked against the system's
+// authorities (SSL_CERT_FILE stands for the system's bundle here) and the configuration's
+// own certificates beside them.
+TEST(DirectoryTlsTest, TheSystemsAuthoritiesAndTheConfigurationsOwnAreTrustedWithoutLdapTlsCacert) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+    TestSupport::SlapdServer slapd;
+    slapd.requireTls();
+    ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
+                                              QStringLiteral("Sales"), false)}))
+        << slapd.error().toStdString();
+    const QByteArray ldapAuthorities = qgetenv("LDAPTLS_CACERT");
+    const QByteArray systemBundle = qgetenv("SSL_CERT_FILE");
+    qunsetenv("LDAPTLS_CACERT");
+    const auto restore = qScopeGuard([&] {
+        ldapAuthorities.isEmpty() ? qunsetenv("LDAPTLS_CACERT") : qputenv("LDAPTLS_CACERT", ldapAuthorities);
+        systemBundle.isEmpty() ? qunsetenv("SSL_CERT_FILE") : qputenv("SSL_CERT_FILE", systemBundle);
+    });
+    QFile authority(slapd.authorityPath());
+    ASSERT_TRUE(authority.open(QIODevice::ReadOnly));
+    const QByteArray authorityPem = authority.readAll();
+    auto service =
+        KXContactService::create(serverKindTestUser, TestSupport::homeDirectory() + QStringLiteral("/trust.sqlite"));
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
+
+    struct Case {
+        const char* what;
+        bool inSystemBundle;
+        bool inConfiguration;
+        bool trusted;
+    };
+    for (const Case& c : {Case{"the system's bundle", true, false, true},
+                          Case{"the configuration's own", false, true, true}, Case{"neither", false, false, false}}) {
+        if (c.inSystemBundle) {
+            qputenv("SSL_CERT_FILE", slapd.authorityPath().toUtf8());
+        } else {
+            qunsetenv("SSL_CERT_FILE");
+        }
+        for (const QString& address : {slapd.address(), slapd.tlsAddress()}) {
+            KXDirectoryConfiguration configuration = tlsTestConfiguration(slapd, address, true);
+            if (c.inConfiguration) {
+                configuration.trustedCertificates = authorityPem;
+            }
+            std::optional<Error> error;
+            EXPECT_EQ(searchForOlga(service, configuration, &error), c.trusted ? 1 : 0)
+                << c.what << " " << address.toStdString();
+            EXPECT_EQ(error.has_value(), !c.trusted) << c.what << " " << address.toStdString() << " "
+                                                     << (error ? error->description().toStdString() : std::string());
+            if (!c.trusted && error) {
+                EXPECT_EQ(error->code(), KXErrorDirectoryCertificateError) << address.toStdString();
+            }
+        }
+    }
+}
+
 // A server that answers StartTLS with an error (one without TLS, or someone between us
 // and it) gets no bind when TLS is asked for: the search fails with that cause before
 // the password is sent. Plain LDAP asked for on purpose still binds in the clear.
@@ -292,4 +357,29 @@ TEST(DirectoryTlsTest, ARefusedStartTlsEndsTheSearchBeforeTheBindUnlessPlainLdap
     EXPECT_FALSE(error) << error->description().toStdString();
     EXPECT_TRUE(TestSupport::runUntil([&] { return slapd.operationLog().contains(bind); }))
         << slapd.operationLog().toStdString();
+}
+
+// The simulated deployment's colleagues are found only by its own users: a user of a
+// real server whose configuration names no directory searches an empty one.
+TEST(DirectoryChoiceTest, OnlyTheSimulatedDeploymentsUsersSearchItsDirectory) {
+    KXCallBackend::setSipBackendFactory([](const KXUserConfiguration&) { return nullptr; });
+    const auto restore = qScopeGuard([] { KXCallBackend::setSipBackendFactory(nullptr); });
+    struct Case {
+        const char* registrar;
+        const char* domain;
+        qsizetype found;
+    };
+    for (const Case& c :
+         {Case{"sip.demo.lorimel.test", "demo.lorimel.test", 1}, Case{"pbx.example.com", "example.com", 0}}) {
+        KXUserConfiguration configuration;
+        configuration.registrarAddress = QString::fromLatin1(c.registrar);
+        configuration.domain = QString::fromLatin1(c.domain);
+        configuration.userName = QStringLiteral("7001");
+        const auto user = KXUser::create(configuration);
+        const auto service = user->contactService();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); })) << c.registrar;
+        std::optional<Error> error;
+        EXPECT_EQ(searchFor(service, QStringLiteral("Brennan"), &error) > 0, c.found > 0) << c.registrar;
+        EXPECT_FALSE(error) << c.registrar;
+    }
 }

@@ -34,3 +34,4 @@ public:
 };
 
 std::unique_ptr<KXDirectorySource> makeSimulatedDirectorySource();
+std::unique_ptr<KXDirectorySource> makeEmptyDirectorySource();

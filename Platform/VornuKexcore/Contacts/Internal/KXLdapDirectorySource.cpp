@@ -3,12 +3,15 @@
 #include "KXDirectoryPerson.h"
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/SystemAuthorities.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <ldap.h>
 
@@ -120,6 +123,27 @@ QByteArray ldapDirectoryFirstBytes(LDAP* ld, LDAPMessage* entry, const QList<con
     return {};
 }
 
+// The authorities a directory's certificate is checked against: those LDAPTLS_CACERT
+// names where the user set it (OpenLDAP's own setting), else the system's, and the
+// configuration's own beside them, written with the system's into `combined` (private
+// to the user, removed with it). Empty where there is nothing to name.
+QByteArray ldapAuthoritiesFile(const KXDirectoryConfiguration& configuration, QTemporaryFile& combined) {
+    const QByteArray named = qgetenv("LDAPTLS_CACERT");
+    if (!named.isEmpty()) {
+        return named;
+    }
+    if (configuration.trustedCertificates.isEmpty()) {
+        return QFile::encodeName(SystemAuthorities::bundlePath());
+    }
+    if (!combined.open() || combined.write(SystemAuthorities::bundle() + '\n') < 0 ||
+        combined.write(configuration.trustedCertificates) < 0 || !combined.flush()) {
+        VQX3Log::error(QStringLiteral("[%@] The directory's trusted certificates could not be written: %@"),
+                       QStringLiteral("KXLdapDirectorySource"), combined.errorString());
+        return QFile::encodeName(SystemAuthorities::bundlePath());
+    }
+    return QFile::encodeName(combined.fileName());
+}
+
 // Binds and searches; runs off the main thread.
 std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configuration, const QString& filter,
                                          int maxResults, QList<KXContactData>& people) {
@@ -135,12 +159,12 @@ std::optional<Error> ldapDirectorySearch(const KXDirectoryConfiguration& configu
     timeval timeout{configuration.timeoutSeconds, 0};
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &timeout);
-    // The password goes only over TLS with the server's certificate verified, against
-    // the system's authorities or those LDAPTLS_CACERT names, unless the configuration
-    // asks for plain LDAP on purpose and the server offers no TLS.
+    // The password goes only over TLS with the server's certificate verified, unless the
+    // configuration asks for plain LDAP on purpose and the server offers no TLS.
     const int demand = LDAP_OPT_X_TLS_DEMAND;
     ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
-    const QByteArray authorities = qgetenv("LDAPTLS_CACERT");
+    QTemporaryFile combined;
+    const QByteArray authorities = ldapAuthoritiesFile(configuration, combined);
     if (!authorities.isEmpty()) {
         ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, authorities.constData());
     }

@@ -48,8 +48,18 @@ public:
     }
 };
 
+// No directory configured: every search finds no one, as an empty directory would.
+class KXEmptyDirectorySource : public KXDirectorySource {
+public:
+    void search(const KXDirectoryQuery&, Handler handler) override {
+        dispatchMain([handler = std::move(handler)] { handler({}, std::nullopt); });
+    }
+};
+
 } // namespace
 
 std::unique_ptr<KXDirectorySource> makeSimulatedDirectorySource() {
     return std::make_unique<KXSimulatedDirectorySource>();
 }
+
+std::unique_ptr<KXDirectorySource> makeEmptyDirectorySource() { return std::make_unique<KXEmptyDirectorySource>(); }
