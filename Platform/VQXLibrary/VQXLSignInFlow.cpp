@@ -259,18 +259,22 @@ void VQXLSignInFlow::fetchSettings(const QUrl& url, int failureCount) {
         account = cache->account();
         password = cache->password();
     }
-    m_retriever->fetch(url, account, password,
-                       guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
-                           m_busy = false;
-                           if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {
-                               continueWithSettings(url, result.data);
-                           } else if (result.outcome == VQXLConfigurationRetriever::OutcomeAuthenticationRequired) {
-                               askSettingsCredentials(url, failureCount, result.host);
-                           } else {
-                               processError(configurationError(VQXLClientConfigurationErrorConnectingToServer,
-                                                               result.error.localizedDescription()));
-                           }
-                       }));
+    m_retriever->fetch(
+        url, account, password, guarded([this, url, failureCount](const VQXLConfigurationRetriever::Result& result) {
+            m_busy = false;
+            if (result.outcome == VQXLConfigurationRetriever::OutcomeSucceeded) {
+                continueWithSettings(url, result.data);
+            } else if (result.outcome == VQXLConfigurationRetriever::OutcomeAuthenticationRequired) {
+                askSettingsCredentials(url, failureCount, result.host);
+            } else if (result.error.code() == VQXLConfigurationRetrieverErrorCertificate) {
+                // Reached, but its certificate did not verify: said as such, not
+                // as a server that could not be reached.
+                processError(Error(KXErrorDomain, KXErrorServerUntrusted, result.error.localizedDescription()));
+            } else {
+                processError(configurationError(VQXLClientConfigurationErrorConnectingToServer,
+                                                result.error.localizedDescription()));
+            }
+        }));
 }
 
 void VQXLSignInFlow::requestCredential(

@@ -157,6 +157,8 @@ private:
     // Ends the connection to the application's state changes with the manager.
     std::unique_ptr<QObject> m_applicationStateContext;
     bool m_applicationActive = false;
+    // Whether the phone server was reached since sign-in: only then is a disconnection a loss.
+    bool m_phoneServerWasConnected = false;
 };
 
 Q_DECLARE_METATYPE(QList<VQX3UserNotificationPtr>)

@@ -487,7 +487,9 @@ void VQX3UserNotificationManager::connectionStateChangeNotification(const Notifi
         return;
     }
     const int state = event.object.toInt();
-    if (state == int(VQX3ConnectionState::Disconnected) &&
+    // A connection that never came up was not lost: the registration's own error says
+    // why it failed.
+    if (state == int(VQX3ConnectionState::Disconnected) && m_phoneServerWasConnected &&
         event.userInfo.contains(QStringLiteral("VQXNotificationUserInfoErrorKey"))) {
         auto notification = makeNotification(Type::ConnectionLost);
         notification->setMessage(
@@ -495,9 +497,11 @@ void VQX3UserNotificationManager::connectionStateChangeNotification(const Notifi
         notification->setImage(QStringLiteral("alert-error-emblem"));
         addCustomUserNotification(notification, ConnectionLostDuration);
     } else if (state == int(VQX3ConnectionState::Connected)) {
+        m_phoneServerWasConnected = true;
         expireCustomUserNotificationsWithType(Type::ConnectionLost);
     } else if (state == int(VQX3ConnectionState::Disconnecting)) {
         // Signing out: the rows of this user's calls and events go with it.
+        m_phoneServerWasConnected = false;
         removeAllUserNotifications();
     }
 }

@@ -16,6 +16,7 @@
 #include "Platform/VQXLibrary/VQXLUserData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -153,6 +154,9 @@ TEST_F(LoopbackHttpsTest, UntrustedCertificateIsAProcessErrorNotASignIn) {
     delegate->webAddresses = {{0, address}};
     client->startInitializationWithUserData(std::make_shared<VQXLUserData>());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !delegate->processErrors.isEmpty(); }, 15000));
+    // An untrusted server, not one that could not be reached.
+    EXPECT_EQ(delegate->processErrors.first().domain(), KXErrorDomain);
+    EXPECT_EQ(delegate->processErrors.first().code(), KXErrorServerUntrusted);
     EXPECT_FALSE(delegate->signedIn);
     EXPECT_EQ(server->requests, 0);
     EXPECT_NE(client->state(), VQXLClientState::SignedIn);

@@ -323,6 +323,10 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
         manager->removeAllUserNotifications();
         featureState = c.features;
         presenceAvailable = c.presence;
+        if (c.event == VQX3ConnectionStateChangeNotification) {
+            post(VQX3ConnectionStateChangeNotification,
+                 int(VQX3ConnectionState::Connected)); // a loss needs a connection
+        }
         post(c.event, c.object, c.info);
         const auto records = all();
         if (c.type == Type::None) {
@@ -345,6 +349,24 @@ TEST_F(NotificationRulesTest, EventsBecomeRecordsOfTheirKindTextAndLifetime) {
     }
 }
 
+// A phone server that was never reached was not lost; one reached since sign-in was.
+TEST_F(NotificationRulesTest, OnlyAConnectionThatCameUpIsLost) {
+    const QVariantMap connectionError{{QStringLiteral("VQXNotificationUserInfoErrorKey"), QStringLiteral("refused")}};
+    const auto lostRows = [&] {
+        const auto records = all();
+        return std::count_if(records.cbegin(), records.cend(),
+                             [](const auto& r) { return r->notificationType() == Type::ConnectionLost; });
+    };
+    post(VQX3ConnectionStateChangeNotification, int(VQX3ConnectionState::Disconnected), connectionError);
+    EXPECT_EQ(lostRows(), 0) << "never connected";
+    post(VQX3ConnectionStateChangeNotification, int(VQX3ConnectionState::Connected));
+    post(VQX3ConnectionStateChangeNotification, int(VQX3ConnectionState::Disconnected), connectionError);
+    EXPECT_EQ(lostRows(), 1) << "connected, then lost";
+    post(VQX3ConnectionStateChangeNotification, int(VQX3ConnectionState::Disconnecting));
+    post(VQX3ConnectionStateChangeNotification, int(VQX3ConnectionState::Disconnected), connectionError);
+    EXPECT_EQ(lostRows(), 0) << "signed out and in again, not yet connected";
+}
+
 TEST_F(NotificationRulesTest, NewerStatesReplaceOlderOnesAndReconnectionOrSignOutClearRows) {
     post(VQX3CallFeatureManagerDidChangeSendAllCallsNotification);
     post(VQX3CallFeatureManagerDidChangeSendAllCallsNotification);
@@ -359,6 +381,7 @@ TEST_F(NotificationRulesTest, NewerStatesReplaceOlderOnesAndReconnectionOrSignOu
         EXPECT_NE(r->notificationType(), Type::Telecommuter); // 810 removes it and shows nothing
     }
 
+    post(VQX3ConnectionStateChangeNotification, 3); // connected, then lost
     post(VQX3ConnectionStateChangeNotification, 1,
          {{QStringLiteral("VQXNotificationUserInfoErrorKey"), QVariant::fromValue(Error(QStringLiteral("KX"), 5))}});
     const int before = int(manager->currentCustomUserNotifications().size());
