@@ -752,14 +752,9 @@ void VQX3EWSService::failWithError(const Error& error) { failWithErrors({error})
 
 void VQX3EWSService::failWithErrors(const QList<Error>& errors) {
     VQX3Log::error(QStringLiteral("[%@] Service failed with errors: %@"), ClassName, VQX3EWSServiceErrorsText(errors));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
+    if (!endRunOffline()) {
         return;
     }
-    ++m_generation;
-    if (m_connectionManager) {
-        m_connectionManager->cancelAllOperations();
-    }
-    setState(VQX3EWSServiceState::Offline);
     QSet<int> codes;
     for (const Error& error : errors) {
         codes.insert(int(error.code()));
@@ -799,15 +794,21 @@ void VQX3EWSService::failWithErrors(const QList<Error>& errors) {
 
 void VQX3EWSService::forceReconnect() {
     VQX3Log::info(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("forceReconnect"));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
-        return;
+    if (endRunOffline()) {
+        connect(QStringLiteral("forceReconnect"));
+    }
+}
+
+bool VQX3EWSService::endRunOffline() {
+    if (isStoppingOrStopped()) {
+        return false;
     }
     ++m_generation;
     if (m_connectionManager) {
         m_connectionManager->cancelAllOperations();
     }
     setState(VQX3EWSServiceState::Offline);
-    connect(QStringLiteral("forceReconnect"));
+    return true;
 }
 
 void VQX3EWSService::startDelayedConnectionTimer() {

@@ -198,6 +198,9 @@ private:
     DiscoveryCompletion discoveryCompletion(quint64 generation, bool mayReplace);
     bool networkReachable() const;
     bool runIsActive(quint64 generation) const { return generation == m_generation; }
+    // Ends the current run (its answers are dropped, its operations cancelled) and goes
+    // offline; false, doing nothing, while the service is stopping or stopped.
+    bool endRunOffline();
     // A step of the run `generation`: `step` takes the service and the answer while the
     // service lives and no newer run replaced this one; otherwise the answer is dropped.
     template <class Step>
