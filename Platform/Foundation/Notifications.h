@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 // One posted notification: its name, the object it is about (a call id, a shared
@@ -77,3 +78,32 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<ObserverToken::Entry>> m_entries;
 };
+
+// An observer that acts on an object only while it lives: `guard` is a weak reference
+// (a `std::weak_ptr` or a `QPointer`), and `handler` a member function of the guarded
+// object, or a callable on it, that takes the notification or nothing. Once the object
+// is gone the observer does nothing; a `std::weak_ptr` keeps the object alive for the
+// length of the call.
+//
+//     m_token = center.addObserver(name, guardedObserver(weak, &VQX3Foo::reload));
+template <class Guard, class Handler>
+NotificationCenter::Callback guardedObserver(Guard guard, Handler handler) {
+    return [guard = std::move(guard), handler = std::move(handler)](const Notification& notification) {
+        const auto target = [&guard] {
+            if constexpr (requires { guard.lock(); }) {
+                return guard.lock();
+            } else {
+                return guard.data();
+            }
+        }();
+        if (!target) {
+            return;
+        }
+        auto& object = *target;
+        if constexpr (std::is_invocable_v<const Handler&, decltype(object), const Notification&>) {
+            std::invoke(handler, object, notification);
+        } else {
+            std::invoke(handler, object);
+        }
+    };
+}

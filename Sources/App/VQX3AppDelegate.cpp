@@ -428,12 +428,8 @@ void VQX3AppDelegate::buildContainer() {
 void VQX3AppDelegate::finishApplicationLaunching() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("finishApplicationLaunching"));
     std::weak_ptr<VQX3AppDelegate> weak = weak_from_this();
-    m_shutdownObserver = std::make_unique<ObserverToken>(
-        NotificationCenter::defaultCenter().addObserver(VQXLClientDidShutdownNotification, [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->vqxlClientDidShutdownNotification();
-            }
-        }));
+    m_shutdownObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQXLClientDidShutdownNotification, guardedObserver(weak, &VQX3AppDelegate::vqxlClientDidShutdownNotification)));
     finishAppLaunch();
 }
 

@@ -36,7 +36,64 @@ QString VQX3EWSServiceErrorsText(const QList<Error>& errors) {
     return QStringLiteral("[") + texts.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
+// The answer to a first try at finding the server that gives way to a second try when
+// it finds none. `second` answers false where there is no second try, and the first
+// failure is the answer; otherwise the answer is the second try's server, or its errors
+// followed by the first failure. Nothing is answered once the service is gone.
+VQX3EWSConnectionManager::ConnectionCompletion
+discoveryWithFallback(std::weak_ptr<VQX3EWSService> weak,
+                      std::function<bool(VQX3EWSService& self, VQX3EWSService::DiscoveryCompletion again)> second,
+                      VQX3EWSService::DiscoveryCompletion completion) {
+    return [weak = std::move(weak), second = std::move(second), completion = std::move(completion)](
+               const std::shared_ptr<VQX3EWSConnectionInfo>& found, const std::optional<Error>& error) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (found) {
+            completion(found, {});
+            return;
+        }
+        const Error failure = error.value_or(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::Unknown));
+        const bool tried = second(*self, [failure, completion](const std::shared_ptr<VQX3EWSConnectionInfo>& again,
+                                                               const QList<Error>& errors) {
+            if (again) {
+                completion(again, {});
+                return;
+            }
+            QList<Error> all = errors;
+            all.append(failure);
+            completion(nullptr, all);
+        });
+        if (!tried) {
+            completion(nullptr, {failure});
+        }
+    };
+}
+
 } // namespace
+
+template <class Step>
+auto VQX3EWSService::inRun(quint64 generation, Step step) {
+    return [weak = weak_from_this(), generation, step = std::move(step)](const auto&... answer) {
+        const auto self = weak.lock();
+        if (self && self->runIsActive(generation)) {
+            step(*self, answer...);
+        }
+    };
+}
+
+template <class Step>
+auto VQX3EWSService::inRunOrFail(quint64 generation, Step step) {
+    return inRun(generation,
+                 [step = std::move(step)](VQX3EWSService& self, const auto& value, const std::optional<Error>& error) {
+                     if (error) {
+                         self.failWithError(*error);
+                         return;
+                     }
+                     step(self, value);
+                 });
+}
 
 VQX3EWSService::VQX3EWSService() = default;
 
@@ -198,14 +255,9 @@ void VQX3EWSService::startWithConfiguration(std::optional<VQX3EWSConfiguration> 
         failWithCode(VQX3EWSErrorCode::InvalidConfiguration);
         return;
     }
-    const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = self;
-    m_meetingsCache->startWithCompletionHandler([weak, generation] {
-        const auto strong = weak.lock();
-        if (strong && strong->runIsActive(generation)) {
-            strong->connect(QStringLiteral("startWithConfiguration:completionHandler:"));
-        }
-    });
+    m_meetingsCache->startWithCompletionHandler(inRun(m_generation, [](VQX3EWSService& service) {
+        service.connect(QStringLiteral("startWithConfiguration:completionHandler:"));
+    }));
 }
 
 void VQX3EWSService::stopWithCompletionHandler(ErrorCompletion completion) {
@@ -340,52 +392,42 @@ void VQX3EWSService::connect(const QString& caller) {
         return;
     }
     const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     if (m_connectionInfo) {
         autodiscoverWithConnectionInfo(m_connectionInfo, QString(), *m_configuration,
                                        discoveryCompletion(generation, true));
         return;
     }
-    m_connectionManager->requestEmailWithCompletionHandler([weak, generation](const QString& email) {
-        const auto self = weak.lock();
-        if (!self || !self->runIsActive(generation)) {
-            return;
-        }
+    m_connectionManager->requestEmailWithCompletionHandler(inRun(generation, [generation](VQX3EWSService& self,
+                                                                                          const QString& email) {
         if (email.isEmpty()) {
-            self->failWithCode(VQX3EWSErrorCode::InvalidConfiguration);
+            self.failWithCode(VQX3EWSErrorCode::InvalidConfiguration);
             return;
         }
         // The configured mail domain replaces the user name's own; without one the user
         // name is the address as it stands.
-        const QString domain = self->m_configuration->domain;
+        const QString domain = self.m_configuration->domain;
         const QString smtpEmail =
             domain.isEmpty() ? email : QStringLiteral("%1@%2").arg(email.section(u'@', 0, 0), domain);
         VQX3Log::info(
             QStringLiteral("[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
             ClassName, smtpEmail, email, domain);
-        self->autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self->m_configuration,
-                                             self->discoveryCompletion(generation, false));
-    });
+        self.autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self.m_configuration,
+                                            self.discoveryCompletion(generation, false));
+    }));
 }
 
 VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 generation, bool mayReplace) {
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
-    return
-        [weak, generation, mayReplace](const std::shared_ptr<VQX3EWSConnectionInfo>& info, const QList<Error>& errors) {
-            const auto self = weak.lock();
-            if (!self || !self->runIsActive(generation)) {
-                return;
-            }
-            if (!info) {
-                QList<Error> all = errors;
-                all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
-                self->failWithErrors(all);
-                return;
-            }
-            const bool replaceable =
-                mayReplace && self->m_connectionInfo && self->m_connectionInfo->isReplaceableWith(info);
-            self->connectAfterDiscovery(info, replaceable);
-        };
+    return inRun(generation, [mayReplace](VQX3EWSService& self, const std::shared_ptr<VQX3EWSConnectionInfo>& info,
+                                          const QList<Error>& errors) {
+        if (!info) {
+            QList<Error> all = errors;
+            all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+            self.failWithErrors(all);
+            return;
+        }
+        const bool replaceable = mayReplace && self.m_connectionInfo && self.m_connectionInfo->isReplaceableWith(info);
+        self.connectAfterDiscovery(info, replaceable);
+    });
 }
 
 void VQX3EWSService::connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnectionInfo>& info, bool replaceable) {
@@ -394,17 +436,11 @@ void VQX3EWSService::connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnecti
         retrieve();
         return;
     }
-    const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
-    auto proceed = [weak, generation, info] {
-        const auto self = weak.lock();
-        if (!self || !self->runIsActive(generation)) {
-            return;
-        }
-        self->setConnectionInfo(info);
+    auto proceed = inRun(m_generation, [info](VQX3EWSService& self) {
+        self.setConnectionInfo(info);
         VQX3OutlookAddOnProvider::sharedInstance()->run();
-        self->retrieve();
-    };
+        self.retrieve();
+    });
     if (m_connectionInfo) {
         clearAccountInformationWithCompletionHandler(proceed);
     } else {
@@ -422,89 +458,61 @@ void VQX3EWSService::retrieve() {
     setState(VQX3EWSServiceState::Retrieving);
     const quint64 generation = m_generation;
     const auto info = m_connectionInfo;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
-    m_connectionManager->getMainCalendarWithConnectionInfo(info, [weak, generation,
-                                                                  info](const std::shared_ptr<VQX3EWSCalendar>& main,
-                                                                        const std::optional<Error>& error) {
-        const auto self = weak.lock();
-        if (!self || !self->runIsActive(generation)) {
-            return;
-        }
-        if (error || !main) {
-            self->failWithError(error.value_or(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::NoCalendarsFound)));
-            return;
-        }
-        self->m_connectionManager->findCalendarsWithConnectionInfo(
-            info, [weak, generation, info, main](const VQX3EWSCalendarList& found, const std::optional<Error>& error) {
-                const auto self = weak.lock();
-                if (!self || !self->runIsActive(generation)) {
-                    return;
-                }
-                if (error) {
-                    self->failWithError(*error);
-                    return;
-                }
-                VQX3EWSCalendarList calendars{main};
-                for (const auto& calendar : found) {
-                    if (calendar && !(calendar->identifier() == main->identifier())) {
-                        calendars.append(calendar);
-                    }
-                }
-                self->unsubscribeWithCompletionHandler([weak, generation, calendars] {
-                    const auto strong = weak.lock();
-                    if (strong && strong->runIsActive(generation)) {
-                        strong->subscribeWithCalendars(calendars);
-                    }
-                });
-                self->m_meetingsCache->updateConnectionInfo(
-                    info, calendars, [weak, generation, calendars](const VQX3EWSCalendarList& selected) {
-                        const auto strong = weak.lock();
-                        if (strong && strong->runIsActive(generation)) {
-                            strong->retrieveCalendarMeetings(calendars, selected);
+    m_connectionManager->getMainCalendarWithConnectionInfo(
+        info, inRun(generation, [generation, info](VQX3EWSService& self, const std::shared_ptr<VQX3EWSCalendar>& main,
+                                                   const std::optional<Error>& error) {
+            if (error || !main) {
+                self.failWithError(error.value_or(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::NoCalendarsFound)));
+                return;
+            }
+            self.m_connectionManager->findCalendarsWithConnectionInfo(
+                info, self.inRunOrFail(generation, [generation, info, main](VQX3EWSService& service,
+                                                                            const VQX3EWSCalendarList& found) {
+                    VQX3EWSCalendarList calendars{main};
+                    for (const auto& calendar : found) {
+                        if (calendar && !(calendar->identifier() == main->identifier())) {
+                            calendars.append(calendar);
                         }
-                    });
-            });
-    });
+                    }
+                    service.unsubscribeWithCompletionHandler(service.inRun(
+                        generation, [calendars](VQX3EWSService& run) { run.subscribeWithCalendars(calendars); }));
+                    service.m_meetingsCache->updateConnectionInfo(
+                        info, calendars,
+                        service.inRun(generation,
+                                      [calendars](VQX3EWSService& run, const VQX3EWSCalendarList& selected) {
+                                          run.retrieveCalendarMeetings(calendars, selected);
+                                      }));
+                }));
+        }));
 }
 
 void VQX3EWSService::retrieveCalendarMeetings(const VQX3EWSCalendarList& all, const VQX3EWSCalendarList& selected) {
     const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
-    auto online = [weak, generation](const VQX3EWSCalendarList&) {
-        const auto self = weak.lock();
-        if (self && self->runIsActive(generation) && self->m_state == VQX3EWSServiceState::Retrieving) {
-            self->setState(VQX3EWSServiceState::Online);
-        }
-    };
-    if (selected.isEmpty()) {
-        retrieveMeetingsWithCalendars(all, [weak, generation, all, online](const QList<VQX3EWSId>& identifiers) {
-            const auto self = weak.lock();
-            if (self && self->runIsActive(generation)) {
-                self->m_meetingsCache->updateCalendars(all, identifiers, online);
+    const std::function<void(const VQX3EWSCalendarList&)> online =
+        inRun(generation, [](VQX3EWSService& self, const VQX3EWSCalendarList&) {
+            if (self.m_state == VQX3EWSServiceState::Retrieving) {
+                self.setState(VQX3EWSServiceState::Online);
             }
         });
+    // The meetings of these calendars, then the cache's update with them.
+    const auto updateWithMeetingsOf = [generation](VQX3EWSService& self, const VQX3EWSCalendarList& calendars,
+                                                   std::function<void(const VQX3EWSCalendarList&)> then) {
+        self.retrieveMeetingsWithCalendars(
+            calendars,
+            self.inRun(generation, [calendars, then](VQX3EWSService& service, const QList<VQX3EWSId>& identifiers) {
+                service.m_meetingsCache->updateCalendars(calendars, identifiers, then);
+            }));
+    };
+    if (selected.isEmpty()) {
+        updateWithMeetingsOf(*this, all, online);
         return;
     }
-    retrieveMeetingsWithCalendars(selected, [weak, generation, selected, online](const QList<VQX3EWSId>& identifiers) {
-        const auto self = weak.lock();
-        if (!self || !self->runIsActive(generation)) {
-            return;
-        }
-        self->m_meetingsCache->updateCalendars(
-            selected, identifiers, [weak, generation, online](const VQX3EWSCalendarList& remaining) {
-                const auto strong = weak.lock();
-                if (!strong || !strong->runIsActive(generation)) {
-                    return;
-                }
-                strong->retrieveMeetingsWithCalendars(
-                    remaining, [weak, generation, remaining, online](const QList<VQX3EWSId>& identifiers) {
-                        const auto again = weak.lock();
-                        if (again && again->runIsActive(generation)) {
-                            again->m_meetingsCache->updateCalendars(remaining, identifiers, online);
-                        }
-                    });
-            });
-    });
+    // The selected calendars first, then the rest.
+    updateWithMeetingsOf(
+        *this, selected,
+        inRun(generation, [updateWithMeetingsOf, online](VQX3EWSService& self, const VQX3EWSCalendarList& remaining) {
+            updateWithMeetingsOf(self, remaining, online);
+        }));
 }
 
 void VQX3EWSService::retrieveMeetingsWithCalendars(const VQX3EWSCalendarList& calendars,
@@ -513,22 +521,11 @@ void VQX3EWSService::retrieveMeetingsWithCalendars(const VQX3EWSCalendarList& ca
         completion({});
         return;
     }
-    const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     m_connectionManager->findMeetingsWithConnectionInfo(
         m_connectionInfo, calendars, Clock::current().now(), VQX3NSDate::weekForwardFromStartOfToday(),
         SearchMaximumResults,
-        [weak, generation, completion](const QList<VQX3EWSId>& identifiers, const std::optional<Error>& error) {
-            const auto self = weak.lock();
-            if (!self || !self->runIsActive(generation)) {
-                return;
-            }
-            if (error) {
-                self->failWithError(*error);
-                return;
-            }
-            completion(identifiers);
-        });
+        inRunOrFail(m_generation,
+                    [completion](VQX3EWSService&, const QList<VQX3EWSId>& identifiers) { completion(identifiers); }));
 }
 
 void VQX3EWSService::retrieveMeetingsWithIDs(const QList<VQX3EWSId>& meetingIDs,
@@ -537,21 +534,10 @@ void VQX3EWSService::retrieveMeetingsWithIDs(const QList<VQX3EWSId>& meetingIDs,
         completion({});
         return;
     }
-    const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     m_connectionManager->getMeetingDetailsWithConnectionInfo(
         m_connectionInfo, meetingIDs,
-        [weak, generation, completion](const VQX3EWSMeetingList& meetings, const std::optional<Error>& error) {
-            const auto self = weak.lock();
-            if (!self || !self->runIsActive(generation)) {
-                return;
-            }
-            if (error) {
-                self->failWithError(*error);
-                return;
-            }
-            completion(meetings);
-        });
+        inRunOrFail(m_generation,
+                    [completion](VQX3EWSService&, const VQX3EWSMeetingList& meetings) { completion(meetings); }));
 }
 
 void VQX3EWSService::subscribeWithCalendars(const VQX3EWSCalendarList& calendars) {
@@ -560,39 +546,27 @@ void VQX3EWSService::subscribeWithCalendars(const VQX3EWSCalendarList& calendars
     }
     const quint64 generation = m_generation;
     const auto info = m_connectionInfo;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     m_connectionManager->subscribeWithConnectionInfo(
         info, calendars,
-        [weak, generation, info](const std::shared_ptr<VQX3EWSSubscriptionInfo>& subscription,
-                                 const std::optional<Error>& error) {
-            const auto self = weak.lock();
-            if (!self || !self->runIsActive(generation)) {
-                return;
-            }
-            if (error) {
-                self->failWithError(*error);
-                return;
-            }
+        inRunOrFail(generation, [generation, info](VQX3EWSService& self,
+                                                   const std::shared_ptr<VQX3EWSSubscriptionInfo>& subscription) {
             if (!subscription) {
                 return;
             }
-            self->setSubscriptionInfo(subscription);
-            self->m_connectionManager->getStreamingEventsWithConnectionInfo(
-                info, subscription, StreamingTimeout, std::weak_ptr<VQX3EWSGetStreamingEventsResponseDelegate>(self),
-                [weak, generation](const std::optional<Error>& error) {
-                    const auto strong = weak.lock();
-                    if (!strong || !strong->runIsActive(generation)) {
-                        return;
-                    }
-                    if (error) {
-                        strong->failWithError(*error);
-                        return;
-                    }
+            self.setSubscriptionInfo(subscription);
+            self.m_connectionManager->getStreamingEventsWithConnectionInfo(
+                info, subscription, StreamingTimeout,
+                std::weak_ptr<VQX3EWSGetStreamingEventsResponseDelegate>(self.shared_from_this()),
+                self.inRun(generation, [](VQX3EWSService& service, const std::optional<Error>& error) {
                     // A stream that ends cleanly leaves the subscription without
                     // notifications: come back with a new one.
-                    strong->failWithCode(VQX3EWSErrorCode::SubscriptionClosed);
-                });
-        });
+                    if (error) {
+                        service.failWithError(*error);
+                    } else {
+                        service.failWithCode(VQX3EWSErrorCode::SubscriptionClosed);
+                    }
+                }));
+        }));
 }
 
 void VQX3EWSService::unsubscribeWithCompletionHandler(std::function<void()> completion) {
@@ -643,18 +617,12 @@ void VQX3EWSService::clearAccountInformationWithCompletionHandler(std::function<
 void VQX3EWSService::disconnectWithCompletionHandler(std::function<void()> completion) {
     ++m_generation;
     cancelQuickRetry();
-    const quint64 generation = m_generation;
-    std::weak_ptr<VQX3EWSService> weak = weak_from_this();
-    clearAccountInformationWithCompletionHandler([weak, generation, completion] {
-        const auto self = weak.lock();
-        if (!self || !self->runIsActive(generation)) {
-            return;
-        }
-        self->setState(VQX3EWSServiceState::Offline);
+    clearAccountInformationWithCompletionHandler(inRun(m_generation, [completion](VQX3EWSService& self) {
+        self.setState(VQX3EWSServiceState::Offline);
         if (completion) {
             completion();
         }
-    });
+    }));
 }
 
 void VQX3EWSService::disconnectAndConnect(const QString& caller) {
@@ -732,34 +700,18 @@ void VQX3EWSService::autodiscoverWithConnectionInfo(const std::shared_ptr<VQX3EW
     }
     std::weak_ptr<VQX3EWSService> weak = weak_from_this();
     if (info) {
+        // The known server first; with a configuration, discovery from the address again.
         const bool valid = configuration.isValid();
-        auto after = [weak, info, valid, configuration, completion](const std::shared_ptr<VQX3EWSConnectionInfo>& found,
-                                                                    const std::optional<Error>& error) {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (found) {
-                completion(found, {});
-                return;
-            }
-            const Error failure = error.value_or(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::Unknown));
-            if (!valid) {
-                completion(nullptr, {failure});
-                return;
-            }
-            self->autodiscoverWithConnectionInfo(
-                nullptr, info->email(), configuration,
-                [failure, completion](const std::shared_ptr<VQX3EWSConnectionInfo>& again, const QList<Error>& errors) {
-                    if (again) {
-                        completion(again, {});
-                        return;
-                    }
-                    QList<Error> all = errors;
-                    all.append(failure);
-                    completion(nullptr, all);
-                });
-        };
+        auto after = discoveryWithFallback(
+            weak,
+            [info, valid, configuration](VQX3EWSService& self, DiscoveryCompletion again) {
+                if (!valid) {
+                    return false;
+                }
+                self.autodiscoverWithConnectionInfo(nullptr, info->email(), configuration, std::move(again));
+                return true;
+            },
+            completion);
         if (!info->autodiscoverURL().isEmpty()) {
             m_connectionManager->autodiscoverWithURL(info->autodiscoverURL(), info->email(), after);
         } else {
@@ -776,36 +728,20 @@ void VQX3EWSService::autodiscoverWithConnectionInfo(const std::shared_ptr<VQX3EW
         m_connectionManager->autodiscoverWithURLs(configuration.autodiscoverURLs, email, completion);
         return;
     }
+    // The configured server first; with a domain, the autodiscover addresses after it.
     m_connectionManager->validateServerWithStringURL(
         configuration.server, email,
-        [weak, email, configuration, completion](const std::shared_ptr<VQX3EWSConnectionInfo>& found,
-                                                 const std::optional<Error>& error) {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (found) {
-                completion(found, {});
-                return;
-            }
-            const Error failure = error.value_or(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::Unknown));
-            if (configuration.domain.isEmpty() || configuration.autodiscoverURLs.isEmpty() ||
-                !self->m_connectionManager) {
-                completion(nullptr, {failure});
-                return;
-            }
-            self->m_connectionManager->autodiscoverWithURLs(
-                configuration.autodiscoverURLs, email,
-                [failure, completion](const std::shared_ptr<VQX3EWSConnectionInfo>& again, const QList<Error>& errors) {
-                    if (again) {
-                        completion(again, {});
-                        return;
-                    }
-                    QList<Error> all = errors;
-                    all.append(failure);
-                    completion(nullptr, all);
-                });
-        });
+        discoveryWithFallback(
+            weak,
+            [email, configuration](VQX3EWSService& self, DiscoveryCompletion again) {
+                if (configuration.domain.isEmpty() || configuration.autodiscoverURLs.isEmpty() ||
+                    !self.m_connectionManager) {
+                    return false;
+                }
+                self.m_connectionManager->autodiscoverWithURLs(configuration.autodiscoverURLs, email, std::move(again));
+                return true;
+            },
+            completion));
 }
 
 // --- Failures and reconnection -----------------------------------------------------------
@@ -816,14 +752,9 @@ void VQX3EWSService::failWithError(const Error& error) { failWithErrors({error})
 
 void VQX3EWSService::failWithErrors(const QList<Error>& errors) {
     VQX3Log::error(QStringLiteral("[%@] Service failed with errors: %@"), ClassName, VQX3EWSServiceErrorsText(errors));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
+    if (!endRunOffline()) {
         return;
     }
-    ++m_generation;
-    if (m_connectionManager) {
-        m_connectionManager->cancelAllOperations();
-    }
-    setState(VQX3EWSServiceState::Offline);
     QSet<int> codes;
     for (const Error& error : errors) {
         codes.insert(int(error.code()));
@@ -863,15 +794,21 @@ void VQX3EWSService::failWithErrors(const QList<Error>& errors) {
 
 void VQX3EWSService::forceReconnect() {
     VQX3Log::info(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("forceReconnect"));
-    if (m_state == VQX3EWSServiceState::Stopped || m_state == VQX3EWSServiceState::Stopping) {
-        return;
+    if (endRunOffline()) {
+        connect(QStringLiteral("forceReconnect"));
+    }
+}
+
+bool VQX3EWSService::endRunOffline() {
+    if (isStoppingOrStopped()) {
+        return false;
     }
     ++m_generation;
     if (m_connectionManager) {
         m_connectionManager->cancelAllOperations();
     }
     setState(VQX3EWSServiceState::Offline);
-    connect(QStringLiteral("forceReconnect"));
+    return true;
 }
 
 void VQX3EWSService::startDelayedConnectionTimer() {

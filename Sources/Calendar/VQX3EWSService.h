@@ -198,6 +198,16 @@ private:
     DiscoveryCompletion discoveryCompletion(quint64 generation, bool mayReplace);
     bool networkReachable() const;
     bool runIsActive(quint64 generation) const { return generation == m_generation; }
+    // Ends the current run (its answers are dropped, its operations cancelled) and goes
+    // offline; false, doing nothing, while the service is stopping or stopped.
+    bool endRunOffline();
+    // A step of the run `generation`: `step` takes the service and the answer while the
+    // service lives and no newer run replaced this one; otherwise the answer is dropped.
+    template <class Step>
+    auto inRun(quint64 generation, Step step);
+    // The same for an answer of a value and an error: an error fails the service.
+    template <class Step>
+    auto inRunOrFail(quint64 generation, Step step);
     bool isStoppingOrStopped() const;
     // Logs that an event is not acted on in this state when ignore holds.
     bool ignoring(bool ignore) const;

@@ -87,12 +87,8 @@ VQX3BLACallView::VQX3BLACallView(std::shared_ptr<VQX3CallSession> session, VQX3B
     // The running timers tick through the session.
     observe(VQX3CallDidCahngeCurrentTimeNotification, &VQX3BLACallView::updateDetailsText);
     QPointer<VQX3BLACallView> self(this);
-    m_tokens.push_back(
-        NotificationCenter::defaultCenter().addObserver(VQX3ContactReloadedNotification, [self](const Notification&) {
-            if (self) {
-                self->updateTitle();
-            }
-        }));
+    m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactReloadedNotification, guardedObserver(self, &VQX3BLACallView::updateTitle)));
 }
 
 void VQX3BLACallView::observe(const QString& name, void (VQX3BLACallView::*handler)()) {

@@ -65,28 +65,20 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     QPointer<VQX3BLADisclosureViewController> self(this);
     auto& center = NotificationCenter::defaultCenter();
     // The groups change with the connection: the rows follow them.
-    m_tokens.push_back(center.addObserver(VQX3ConnectionStateChangeNotification, [self](const Notification&) {
-        if (self) {
-            self->setupBridgedLineAppearanceItemViews();
-        }
-    }));
+    m_tokens.push_back(center.addObserver(
+        VQX3ConnectionStateChangeNotification,
+        guardedObserver(self, &VQX3BLADisclosureViewController::setupBridgedLineAppearanceItemViews)));
     // The menu shows the engine's choice and flag: it is redrawn when either changes,
     // whoever changed it.
     for (const QString& name : {VQX3CallSessionManagerDidChangeActiveLineAppearanceGroupNotification,
                                 VQX3CallSessionManagerDidChangeAutoRevertToDefaultLineAppearanceGroupNotification}) {
-        m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
-            if (self) {
-                self->updateMenuItemsStates();
-            }
-        }));
+        m_tokens.push_back(
+            center.addObserver(name, guardedObserver(self, &VQX3BLADisclosureViewController::updateMenuItemsStates)));
     }
     // A new own name or new owner names: the menu is made again.
     for (const QString& name : {VQX3UserDetailsDidChangeNotification, VQX3ContactReloadedNotification}) {
-        m_tokens.push_back(center.addObserver(name, [self](const Notification&) {
-            if (self) {
-                self->setupPopupButtonMenu();
-            }
-        }));
+        m_tokens.push_back(
+            center.addObserver(name, guardedObserver(self, &VQX3BLADisclosureViewController::setupPopupButtonMenu)));
     }
     for (const QString& name : {VQX3CallDidEndNotification, VQX3CallSessionManagerDidCreateCallNotification,
                                 VQX3IncomingCall, VQX3CallDidStartNotification}) {

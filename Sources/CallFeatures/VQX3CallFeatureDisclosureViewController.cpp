@@ -30,11 +30,8 @@ VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController
     m_rows->addStretch(1);
     QPointer<VQX3CallFeatureDisclosureViewController> self(this);
     m_token = NotificationCenter::defaultCenter().addObserver(
-        VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification, [self](const Notification&) {
-            if (self) {
-                self->updateFeatureItems();
-            }
-        });
+        VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification,
+        guardedObserver(self, &VQX3CallFeatureDisclosureViewController::updateFeatureItems));
     // The subclass fills its rows once it is complete; a plain section does it now.
     if (section != VQX3FeaturePanelSection::Features) {
         updateFeatureItems();

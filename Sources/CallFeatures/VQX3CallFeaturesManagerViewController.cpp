@@ -128,23 +128,14 @@ VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(voi
     QPointer<VQX3CallFeaturesManagerViewController> self(this);
     auto& center = NotificationCenter::defaultCenter();
     m_tokens.push_back(
-        center.addObserver(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification, [self](const Notification&) {
-            if (self) {
-                self->updateCallFeatures();
-            }
-        }));
+        center.addObserver(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification,
+                           guardedObserver(self, &VQX3CallFeaturesManagerViewController::updateCallFeatures)));
     m_tokens.push_back(
-        center.addObserver(VQX3CallFeatureManagerDidBecomeAvailableNotification, [self](const Notification&) {
-            if (self) {
-                self->managerDidBecomeAvailable();
-            }
-        }));
+        center.addObserver(VQX3CallFeatureManagerDidBecomeAvailableNotification,
+                           guardedObserver(self, &VQX3CallFeaturesManagerViewController::managerDidBecomeAvailable)));
     m_tokens.push_back(
-        center.addObserver(VQX3CallFeatureManagerDidBecomeUnavailableNotification, [self](const Notification&) {
-            if (self) {
-                self->managerDidBecomeUnavailable();
-            }
-        }));
+        center.addObserver(VQX3CallFeatureManagerDidBecomeUnavailableNotification,
+                           guardedObserver(self, &VQX3CallFeaturesManagerViewController::managerDidBecomeUnavailable)));
     connect(m_attachButton, &QAbstractButton::clicked, this, [this] { toggleAttachedStateAction(); });
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { closeAction(); });
 }

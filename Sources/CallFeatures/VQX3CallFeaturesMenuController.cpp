@@ -80,18 +80,12 @@ void VQX3CallFeaturesMenuController::subscribe() {
     std::weak_ptr<VQX3CallFeaturesMenuController> weak = weak_from_this();
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name : m_configuration->featureStateAffectingNotificationNames()) {
-        m_tokens.push_back(center.addObserver(name, [weak](const Notification& n) {
-            if (auto self = weak.lock()) {
-                self->callFeaturesDidChangeState(n);
-            }
-        }));
+        m_tokens.push_back(center.addObserver(
+            name, guardedObserver(weak, &VQX3CallFeaturesMenuController::callFeaturesDidChangeState)));
     }
     m_tokens.push_back(
-        center.addObserver(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification, [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->setupCallFeaturesView();
-            }
-        }));
+        center.addObserver(VQX3CallFeatureServiceDidChangeAvailableFeaturesNotification,
+                           guardedObserver(weak, &VQX3CallFeaturesMenuController::setupCallFeaturesView)));
 }
 
 QMenu* VQX3CallFeaturesMenuController::optionsMenu() {

@@ -96,11 +96,8 @@ VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewControll
 
     QPointer<VQX3EnhancedCallForwardingViewController> self(this);
     m_token = NotificationCenter::defaultCenter().addObserver(
-        VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification, [self](const Notification& notification) {
-            if (self) {
-                self->enhancedCallForwardingStatusNotification(notification);
-            }
-        });
+        VQX3CallFeatureManagerDidChangeEnhancedCallForwardingNotification,
+        guardedObserver(self, &VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotification));
     updateCurrentCallForwardingStatus();
     showStatus();
 }

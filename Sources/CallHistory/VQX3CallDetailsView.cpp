@@ -75,12 +75,7 @@ VQX3CallDetailsView::VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> ma
 
     QPointer<VQX3CallDetailsView> guard(this);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3CallLogManagerDidUpdateCallLogsNotification,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->reloadData();
-            }
-        },
+        VQX3CallLogManagerDidUpdateCallLogsNotification, guardedObserver(guard, &VQX3CallDetailsView::reloadData),
         this));
     reloadData();
 }

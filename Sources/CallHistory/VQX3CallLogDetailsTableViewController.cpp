@@ -29,12 +29,7 @@ VQX3CallLogDetailsTableViewController::VQX3CallLogDetailsTableViewController(VQX
     QPointer<VQX3CallLogDetailsTableViewController> guard(this);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->reloadData();
-            }
-        },
-        this));
+        guardedObserver(guard, &VQX3CallLogDetailsTableViewController::reloadData), this));
     reloadData();
 }
 

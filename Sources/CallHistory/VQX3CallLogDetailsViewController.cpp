@@ -113,14 +113,9 @@ VQX3CallLogDetailsViewController::VQX3CallLogDetailsViewController(VQX3CallLogIt
             guard->m_callLogDetailsView->addToGroupComboBox()->closePopover();
         },
         this));
-    m_observers.push_back(centre.addObserver(
-        VQX3CallLogManagerDidUpdateCallLogsNotification,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->callLogsDidUpdate();
-            }
-        },
-        this));
+    m_observers.push_back(
+        centre.addObserver(VQX3CallLogManagerDidUpdateCallLogsNotification,
+                           guardedObserver(guard, &VQX3CallLogDetailsViewController::callLogsDidUpdate), this));
     m_observers.push_back(centre.addObserver(
         VQX3CallLogManagerDidChangeCapabilitiesNotification,
         [guard](const Notification&) {

@@ -229,12 +229,7 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
         },
         this);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        VQX3CallLogManagerDidUpdateCallLogsNotification,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->reloadData();
-            }
-        },
+        VQX3CallLogManagerDidUpdateCallLogsNotification, guardedObserver(guard, &VQX3CallLogsListView::reloadData),
         this));
     m_menuClosed = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ContactContextMenuController::DidCloseNotification,

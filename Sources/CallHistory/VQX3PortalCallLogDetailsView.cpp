@@ -140,14 +140,9 @@ VQX3PortalCallLogDetailsView::VQX3PortalCallLogDetailsView(std::shared_ptr<VQX3C
 
     QPointer<VQX3PortalCallLogDetailsView> guard(this);
     auto& center = NotificationCenter::defaultCenter();
-    m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
-        VQX3CallLogManagerDidUpdateCallLogsNotification,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->callLogsDidUpdate();
-            }
-        },
-        this)));
+    m_observers.push_back(std::make_unique<ObserverToken>(
+        center.addObserver(VQX3CallLogManagerDidUpdateCallLogsNotification,
+                           guardedObserver(guard, &VQX3PortalCallLogDetailsView::callLogsDidUpdate), this)));
     m_observers.push_back(std::make_unique<ObserverToken>(center.addObserver(
         VQX3CallLogManagerDidChangeCapabilitiesNotification,
         [guard](const Notification&) {

@@ -135,11 +135,8 @@ VQX3CallMainMenuController::VQX3CallMainMenuController(Services services, QObjec
                 guard->setupCallMenuItems();
             }
         }));
-    m_observers.push_back(center.addObserver(ClientReceivedNewConfiguration, [guard](const Notification&) {
-        if (guard) {
-            guard->setupMenuItemsVisibility();
-        }
-    }));
+    m_observers.push_back(center.addObserver(
+        ClientReceivedNewConfiguration, guardedObserver(guard, &VQX3CallMainMenuController::setupMenuItemsVisibility)));
 }
 
 VQX3CallMainMenuController::~VQX3CallMainMenuController() = default;

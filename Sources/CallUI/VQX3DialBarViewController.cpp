@@ -179,17 +179,10 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
 
     QPointer<VQX3DialBarViewController> guard(this);
     auto& center = NotificationCenter::defaultCenter();
-    m_observers.push_back(
-        center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification, [guard](const Notification&) {
-            if (guard) {
-                guard->updateCapabilities();
-            }
-        }));
-    m_observers.push_back(center.addObserver(ContactGroupManager::DidChangeNotification, [guard](const Notification&) {
-        if (guard) {
-            guard->updateNewGroupItem();
-        }
-    }));
+    m_observers.push_back(center.addObserver(VQX3ContactServiceDidChangeCapabilitiesNotification,
+                                             guardedObserver(guard, &VQX3DialBarViewController::updateCapabilities)));
+    m_observers.push_back(center.addObserver(ContactGroupManager::DidChangeNotification,
+                                             guardedObserver(guard, &VQX3DialBarViewController::updateNewGroupItem)));
     updateNewGroupItem();
 }
 

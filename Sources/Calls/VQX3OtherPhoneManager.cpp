@@ -30,11 +30,8 @@ std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared
     manager->setOtherPhoneService(std::move(service));
     std::weak_ptr<VQX3OtherPhoneManager> weak = manager;
     manager->m_configurationToken = NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"), [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->configurationDidUpdateNotification();
-            }
-        });
+        QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"),
+        guardedObserver(weak, &VQX3OtherPhoneManager::configurationDidUpdateNotification));
     return manager;
 }
 

@@ -63,23 +63,14 @@ std::shared_ptr<VQX3OtherPhonesProvider> VQX3OtherPhonesProvider::sharedInstance
         instance = std::make_shared<VQX3OtherPhonesProvider>();
         std::weak_ptr<VQX3OtherPhonesProvider> weak = instance;
         auto& center = NotificationCenter::defaultCenter();
-        instance->m_observers.push_back(center.addObserver(ClientDidLoginNotification, [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->reloadCurrentPhones();
-            }
-        }));
+        instance->m_observers.push_back(center.addObserver(
+            ClientDidLoginNotification, guardedObserver(weak, &VQX3OtherPhonesProvider::reloadCurrentPhones)));
         instance->m_observers.push_back(
-            center.addObserver(VQX3OtherPhoneNumberDidChangeNotification, [weak](const Notification&) {
-                if (auto self = weak.lock()) {
-                    self->refreshActivatedPhone();
-                }
-            }));
+            center.addObserver(VQX3OtherPhoneNumberDidChangeNotification,
+                               guardedObserver(weak, &VQX3OtherPhonesProvider::refreshActivatedPhone)));
         instance->m_observers.push_back(
-            center.addObserver(VQX3OtherPhoneManagerShouldShowReminderNotification, [weak](const Notification&) {
-                if (auto self = weak.lock()) {
-                    self->showReminder();
-                }
-            }));
+            center.addObserver(VQX3OtherPhoneManagerShouldShowReminderNotification,
+                               guardedObserver(weak, &VQX3OtherPhonesProvider::showReminder)));
         instance->reloadCurrentPhones();
     }
     return instance;

@@ -9,6 +9,7 @@
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3LoggedOperation.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -19,6 +20,7 @@
 
 namespace {
 const QString CollaborationClass = VQX3Collaboration::ClassName;
+using CollaborationOutcome = VQX3OperationOutcome<VQX3Collaboration>;
 
 void logCollaborationCall(const char* method) {
     VQX3Log::info("[%@] Called method: %@", CollaborationClass, QString::fromLatin1(method));
@@ -158,45 +160,31 @@ void VQX3Collaboration::startWithCompletionHandler(Completion completion) {
     if (!m_collaboration) {
         return;
     }
-    std::weak_ptr<VQX3Collaboration> weak = weak_from_this();
-    m_collaboration->startWithCompletionHandler([weak, completion](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] Start collaboration error %@", CollaborationClass, error->description());
-        } else {
-            self->m_started = true;
-            VQX3Log::info("[%@] Start collaboration success", CollaborationClass);
-        }
-        if (completion) {
-            completion(error);
-        }
-    });
+    m_collaboration->startWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(), CollaborationOutcome{.failureFormat = QStringLiteral("[%@] Start collaboration error %@"),
+                                               .successFormat = QStringLiteral("[%@] Start collaboration success"),
+                                               .successLevel = KXULogLevel::Info,
+                                               .onSuccess = [](VQX3Collaboration& self) { self.m_started = true; },
+                                               .errorWithDomain = true,
+                                               .then = std::move(completion)}));
 }
 
 void VQX3Collaboration::end() {
     if (!m_collaboration) {
         return;
     }
-    std::weak_ptr<VQX3Collaboration> weak = weak_from_this();
-    m_collaboration->endWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] [VQX3] - Collaboration end failed with error:\n %@", CollaborationClass,
-                           error->description());
-            return;
-        }
-        VQX3Log::debug("[%@] [VQX3] - Collaboration end successed", CollaborationClass);
-        self->m_started = false;
-        if (auto ui = self->uiDelegate()) {
-            ui->didEndCollaboration();
-        }
-    });
+    m_collaboration->endWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(),
+        CollaborationOutcome{.failureFormat = QStringLiteral("[%@] [VQX3] - Collaboration end failed with error:\n %@"),
+                             .successFormat = QStringLiteral("[%@] [VQX3] - Collaboration end successed"),
+                             .onSuccess =
+                                 [](VQX3Collaboration& self) {
+                                     self.m_started = false;
+                                     if (auto ui = self.uiDelegate()) {
+                                         ui->didEndCollaboration();
+                                     }
+                                 },
+                             .errorWithDomain = true}));
 }
 
 void VQX3Collaboration::changeReceiving(bool pause, Completion completion) {
@@ -218,24 +206,15 @@ void VQX3Collaboration::changeReceiving(bool pause, Completion completion) {
         }
         return;
     }
-    std::weak_ptr<VQX3Collaboration> weak = weak_from_this();
-    auto handler = [weak, pause, completion](const std::optional<Error>& error) {
-        if (!weak.lock()) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error(pause ? QStringLiteral("[%@] Pause receiving sharing error %@")
-                                 : QStringLiteral("[%@] Resume receiving sharing error %@"),
-                           CollaborationClass, error->description());
-        } else {
-            VQX3Log::info(pause ? QStringLiteral("[%@] Pause receiving sharing success")
-                                : QStringLiteral("[%@] Resume receiving sharing success"),
-                          CollaborationClass);
-        }
-        if (completion) {
-            completion(error);
-        }
-    };
+    auto handler = VQX3LoggedOperation::completion(
+        weak_from_this(),
+        CollaborationOutcome{.failureFormat = pause ? QStringLiteral("[%@] Pause receiving sharing error %@")
+                                                    : QStringLiteral("[%@] Resume receiving sharing error %@"),
+                             .successFormat = pause ? QStringLiteral("[%@] Pause receiving sharing success")
+                                                    : QStringLiteral("[%@] Resume receiving sharing success"),
+                             .successLevel = KXULogLevel::Info,
+                             .errorWithDomain = true,
+                             .then = std::move(completion)});
     if (pause) {
         m_collaboration->pauseReceivingSharingWithCompletionHandler(handler);
     } else {

@@ -6,6 +6,7 @@
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Collaboration/VQX3CollaborationWindows.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -21,6 +22,10 @@
 
 namespace {
 const QString SharingClass = VQX3ContentSharing::ClassName;
+using SharingOutcome = VQX3OperationOutcome<VQX3ContentSharing>;
+
+// A failed remote-control step is shown to the user.
+void alertRemoteControlError(const Error& error) { VQX3AlertHandler::sharedInstance().handleError(error); }
 
 void logCalled(const char* method) {
     VQX3Log::info("[%@] Called method: %@", SharingClass, QString::fromLatin1(method));
@@ -191,22 +196,18 @@ void VQX3ContentSharing::pauseSharing() {
     if (!m_contentSharing) {
         return;
     }
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->pauseWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] pause sharing error %@", SharingClass, error->description());
-            return;
-        }
-        VQX3Log::info("[%@] pause sharing success", SharingClass);
-        self->m_contentSharingActive = false;
-        if (auto window = self->contentSharingWindowDelegate()) {
-            window->updateSharingState();
-        }
-    });
+    m_contentSharing->pauseWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(), SharingOutcome{.failureFormat = QStringLiteral("[%@] pause sharing error %@"),
+                                         .successFormat = QStringLiteral("[%@] pause sharing success"),
+                                         .successLevel = KXULogLevel::Info,
+                                         .onSuccess =
+                                             [](VQX3ContentSharing& self) {
+                                                 self.m_contentSharingActive = false;
+                                                 if (auto window = self.contentSharingWindowDelegate()) {
+                                                     window->updateSharingState();
+                                                 }
+                                             },
+                                         .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::resumeSharing() {
@@ -214,22 +215,18 @@ void VQX3ContentSharing::resumeSharing() {
     if (!m_contentSharing) {
         return;
     }
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->resumeWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] resume sharing error %@", SharingClass, error->description());
-            return;
-        }
-        VQX3Log::info("[%@] resume sharing success", SharingClass);
-        self->m_contentSharingActive = true;
-        if (auto window = self->contentSharingWindowDelegate()) {
-            window->updateSharingState();
-        }
-    });
+    m_contentSharing->resumeWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(), SharingOutcome{.failureFormat = QStringLiteral("[%@] resume sharing error %@"),
+                                         .successFormat = QStringLiteral("[%@] resume sharing success"),
+                                         .successLevel = KXULogLevel::Info,
+                                         .onSuccess =
+                                             [](VQX3ContentSharing& self) {
+                                                 self.m_contentSharingActive = true;
+                                                 if (auto window = self.contentSharingWindowDelegate()) {
+                                                     window->updateSharingState();
+                                                 }
+                                             },
+                                         .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::endSharingWithCompletionHandler(Completion completion) {
@@ -240,22 +237,13 @@ void VQX3ContentSharing::endSharingWithCompletionHandler(Completion completion) 
         }
         return;
     }
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->endWithCompletionHandler([weak, completion](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] end sharing error %@", SharingClass, error->description());
-        } else {
-            VQX3Log::info("[%@] end sharing success", SharingClass);
-            self->handleEndOfSharing();
-        }
-        if (completion) {
-            completion(error);
-        }
-    });
+    m_contentSharing->endWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(), SharingOutcome{.failureFormat = QStringLiteral("[%@] end sharing error %@"),
+                                         .successFormat = QStringLiteral("[%@] end sharing success"),
+                                         .successLevel = KXULogLevel::Info,
+                                         .onSuccess = [](VQX3ContentSharing& self) { self.handleEndOfSharing(); },
+                                         .errorWithDomain = true,
+                                         .then = std::move(completion)}));
 }
 
 bool VQX3ContentSharing::isPresenting() const { return m_contentSharing && m_contentSharing->isPresenting(); }
@@ -538,22 +526,18 @@ void VQX3ContentSharing::requestRemoteControl() {
     }
     m_remoteControlState = RemoteControlState::Pending;
     postRemoteControl(VQX3ContentSharingDidRequestRemoteControlNotification);
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->requestRemoteControlWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] Request remote control error: %@. { Called from: %@ }", SharingClass,
-                           error->description(), self->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            self->m_remoteControlState = RemoteControlState::None;
-            self->postRemoteControl(VQX3ContentSharingDidFailRequestRemoteControlNotification);
-            return;
-        }
-        VQX3Log::info("[%@] Request remote control success. { Called from: %@ }", SharingClass, self->description());
-    });
+    m_contentSharing->requestRemoteControlWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(),
+        SharingOutcome{.failureFormat = QStringLiteral("[%@] Request remote control error: %@. { Called from: %@ }"),
+                       .onFailure =
+                           [](VQX3ContentSharing& self, const Error& error) {
+                               alertRemoteControlError(error);
+                               self.m_remoteControlState = RemoteControlState::None;
+                               self.postRemoteControl(VQX3ContentSharingDidFailRequestRemoteControlNotification);
+                           },
+                       .successFormat = QStringLiteral("[%@] Request remote control success. { Called from: %@ }"),
+                       .successLevel = KXULogLevel::Info,
+                       .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::startRemoteControl() {
@@ -562,25 +546,22 @@ void VQX3ContentSharing::startRemoteControl() {
         return;
     }
     m_remoteControlState = RemoteControlState::Pending;
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->startRemoteControlWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] Accept remote control offer error: %@. { Called from: %@ }", SharingClass,
-                           error->description(), self->description());
-            self->m_remoteControlState = RemoteControlState::None;
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::info("[%@] Accept remote control offer success. { Called from: %@ }", SharingClass,
-                      self->description());
-        self->m_remoteControlState = RemoteControlState::Established;
-        self->m_cachedRemoteControlActive = true;
-        self->postRemoteControl(VQX3RemoteControlDidStartNotification);
-    });
+    m_contentSharing->startRemoteControlWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(),
+        SharingOutcome{.failureFormat =
+                           QStringLiteral("[%@] Accept remote control offer error: %@. { Called from: %@ }"),
+                       .onFailure = [](VQX3ContentSharing& self,
+                                       const Error&) { self.m_remoteControlState = RemoteControlState::None; },
+                       .alert = alertRemoteControlError,
+                       .successFormat = QStringLiteral("[%@] Accept remote control offer success. { Called from: %@ }"),
+                       .successLevel = KXULogLevel::Info,
+                       .onSuccess =
+                           [](VQX3ContentSharing& self) {
+                               self.m_remoteControlState = RemoteControlState::Established;
+                               self.m_cachedRemoteControlActive = true;
+                               self.postRemoteControl(VQX3RemoteControlDidStartNotification);
+                           },
+                       .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::declineRemoteControl() {
@@ -588,21 +569,14 @@ void VQX3ContentSharing::declineRemoteControl() {
     if (!m_contentSharing) {
         return;
     }
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->declineRemoteControlWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] Decline remote control offer error: %@. { Called from: %@ }", SharingClass,
-                           error->description(), self->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::info("[%@] Decline remote control offer success. { Called from: %@ }", SharingClass,
-                      self->description());
-    });
+    m_contentSharing->declineRemoteControlWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(),
+        SharingOutcome{
+            .failureFormat = QStringLiteral("[%@] Decline remote control offer error: %@. { Called from: %@ }"),
+            .alert = alertRemoteControlError,
+            .successFormat = QStringLiteral("[%@] Decline remote control offer success. { Called from: %@ }"),
+            .successLevel = KXULogLevel::Info,
+            .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::endRemoteControl() {
@@ -611,25 +585,22 @@ void VQX3ContentSharing::endRemoteControl() {
         return;
     }
     m_remoteControlState = RemoteControlState::Ending;
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->endRemoteControlWithCompletionHandler([weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] End remote control error: %@. { Called from: %@ }", SharingClass, error->description(),
-                           self->description());
-            self->m_remoteControlState = RemoteControlState::Established;
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::info("[%@] End remote control success. { Called from: %@ }", SharingClass, self->description());
-        self->m_remoteControlState = RemoteControlState::None;
-        self->m_cachedRemoteControlActive = false;
-        self->m_cachedRemoteController.reset();
-        self->postRemoteControl(VQX3RemoteControlDidEndNotification);
-    });
+    m_contentSharing->endRemoteControlWithCompletionHandler(VQX3LoggedOperation::completion(
+        weak_from_this(),
+        SharingOutcome{.failureFormat = QStringLiteral("[%@] End remote control error: %@. { Called from: %@ }"),
+                       .onFailure = [](VQX3ContentSharing& self,
+                                       const Error&) { self.m_remoteControlState = RemoteControlState::Established; },
+                       .alert = alertRemoteControlError,
+                       .successFormat = QStringLiteral("[%@] End remote control success. { Called from: %@ }"),
+                       .successLevel = KXULogLevel::Info,
+                       .onSuccess =
+                           [](VQX3ContentSharing& self) {
+                               self.m_remoteControlState = RemoteControlState::None;
+                               self.m_cachedRemoteControlActive = false;
+                               self.m_cachedRemoteController.reset();
+                               self.postRemoteControl(VQX3RemoteControlDidEndNotification);
+                           },
+                       .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::grantRemoteControl(const Participant& participant) {
@@ -637,20 +608,15 @@ void VQX3ContentSharing::grantRemoteControl(const Participant& participant) {
     if (!m_contentSharing) {
         return;
     }
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->grantRemoteControlWithParticipant(participant, [weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] Grant remote control error: %@. { Called from: %@ }", SharingClass,
-                           error->description(), self->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::info("[%@] Grant remote control success. { Called from: %@ }", SharingClass, self->description());
-    });
+    m_contentSharing->grantRemoteControlWithParticipant(
+        participant,
+        VQX3LoggedOperation::completion(
+            weak_from_this(),
+            SharingOutcome{.failureFormat = QStringLiteral("[%@] Grant remote control error: %@. { Called from: %@ }"),
+                           .alert = alertRemoteControlError,
+                           .successFormat = QStringLiteral("[%@] Grant remote control success. { Called from: %@ }"),
+                           .successLevel = KXULogLevel::Info,
+                           .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::denyRemoteControl(const Participant& participant) {
@@ -658,20 +624,15 @@ void VQX3ContentSharing::denyRemoteControl(const Participant& participant) {
     if (!m_contentSharing) {
         return;
     }
-    std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
-    m_contentSharing->denyRemoteControlWithParticipant(participant, [weak](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error("[%@] Deny remote control error: %@. { Called from: %@ }", SharingClass,
-                           error->description(), self->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
-            return;
-        }
-        VQX3Log::info("[%@] Deny remote control success. { Called from: %@ }", SharingClass, self->description());
-    });
+    m_contentSharing->denyRemoteControlWithParticipant(
+        participant,
+        VQX3LoggedOperation::completion(
+            weak_from_this(),
+            SharingOutcome{.failureFormat = QStringLiteral("[%@] Deny remote control error: %@. { Called from: %@ }"),
+                           .alert = alertRemoteControlError,
+                           .successFormat = QStringLiteral("[%@] Deny remote control success. { Called from: %@ }"),
+                           .successLevel = KXULogLevel::Info,
+                           .errorWithDomain = true}));
 }
 
 void VQX3ContentSharing::contentSharingDidReceiveRemoteControlRequest(const Sharing&, const Participant& participant) {

@@ -131,11 +131,8 @@ void Controller::wire(QWidget* parentView) {
                                               }
                                           }));
     m_tokens.push_back(
-        center.addObserver(VQX3ConferenceDidChangePendingParticipants, [weakSelf](const Notification& notification) {
-            if (auto s = weakSelf.lock()) {
-                s->conferenceDidChangePendingParticipants(notification);
-            }
-        }));
+        center.addObserver(VQX3ConferenceDidChangePendingParticipants,
+                           guardedObserver(weakSelf, &Controller::conferenceDidChangePendingParticipants)));
     refreshList();
 }
 

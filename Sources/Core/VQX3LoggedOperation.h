@@ -13,12 +13,14 @@
 
 // What the completion of an SDK operation reports. On failure: a line at error level,
 // the owner's own follow-up, a notification and an alert; on success: a line, the
-// follow-up and a notification. Every part may be left empty.
+// follow-up and a notification; then, either way, the caller's own completion. Every
+// part may be left empty.
 //
 // The failure line's format takes the owner's class name, the operation's arguments,
-// the error's description and the owner's description, in that order; the success
-// line's takes the same without the error. A format that ends before the last
-// arguments simply leaves them out.
+// the error's text and the owner's description, in that order; the success line's
+// takes the same without the error. A format that ends before the last arguments
+// simply leaves them out. The error's text is its localised description, or with
+// `errorWithDomain` its whole description (domain, code and text).
 template <typename Owner>
 struct VQX3OperationOutcome {
     QString failureFormat;
@@ -29,10 +31,22 @@ struct VQX3OperationOutcome {
     KXULogLevel successLevel = KXULogLevel::Debug;
     std::function<void(Owner&)> onSuccess;
     QString successNotification;
+    bool errorWithDomain = false;
+    std::function<void(const std::optional<Error>&)> then;
 };
 
-// The owner gives `Owner::ClassName`, `description()` and `post(name)`.
+// The owner gives `Owner::ClassName` and `description()`, and `post(name)` where an
+// outcome names a notification.
 namespace VQX3LoggedOperation {
+
+template <typename Owner>
+void postFrom(Owner& owner, const QString& name) {
+    if constexpr (requires { owner.post(name); }) {
+        owner.post(name);
+    } else {
+        Q_ASSERT_X(false, "VQX3LoggedOperation", "the owner posts no notifications");
+    }
+}
 
 // "[%@] Called method: %@. { Called from: %@ }", written before the SDK is asked.
 template <typename Owner>
@@ -55,7 +69,8 @@ std::function<void(const std::optional<Error>&)> completion(std::weak_ptr<Owner>
                 std::apply(
                     [&](const auto&... values) {
                         VQX3Log::error(outcome.failureFormat, Owner::ClassName, values...,
-                                       error->localizedDescription(), self->description());
+                                       outcome.errorWithDomain ? error->description() : error->localizedDescription(),
+                                       self->description());
                     },
                     arguments);
             }
@@ -63,10 +78,13 @@ std::function<void(const std::optional<Error>&)> completion(std::weak_ptr<Owner>
                 outcome.onFailure(*self, *error);
             }
             if (!outcome.failureNotification.isEmpty()) {
-                self->post(outcome.failureNotification);
+                postFrom(*self, outcome.failureNotification);
             }
             if (outcome.alert) {
                 outcome.alert(*error);
+            }
+            if (outcome.then) {
+                outcome.then(error);
             }
             return;
         }
@@ -82,7 +100,10 @@ std::function<void(const std::optional<Error>&)> completion(std::weak_ptr<Owner>
             outcome.onSuccess(*self);
         }
         if (!outcome.successNotification.isEmpty()) {
-            self->post(outcome.successNotification);
+            postFrom(*self, outcome.successNotification);
+        }
+        if (outcome.then) {
+            outcome.then(error);
         }
     };
 }

@@ -84,11 +84,7 @@ void VQX3HIDManager::startListeningNotifications() {
     auto& center = NotificationCenter::defaultCenter();
     std::weak_ptr<VQX3HIDManager> weak = weak_from_this();
     for (const QString& name : {VQX3MicrophoneDeviceChanged, VQX3SpeakerDeviceChanged}) {
-        m_observers.push_back(center.addObserver(name, [weak](const Notification& notification) {
-            if (auto self = weak.lock()) {
-                self->onDeviceChanged(notification);
-            }
-        }));
+        m_observers.push_back(center.addObserver(name, guardedObserver(weak, &VQX3HIDManager::onDeviceChanged)));
     }
 }
 
@@ -130,12 +126,8 @@ void VQX3HIDManager::hidServiceDeviceNameDidChangeConnectionStatus(const Service
     m_queuedStatuses.append({deviceName, status});
     if (!m_mainWindowObserver.isRegistered()) {
         std::weak_ptr<VQX3HIDManager> weak = weak_from_this();
-        m_mainWindowObserver =
-            NotificationCenter::defaultCenter().addObserver(VQX3MainWindowDidOpen, [weak](const Notification&) {
-                if (auto self = weak.lock()) {
-                    self->onMainWindowDidShow();
-                }
-            });
+        m_mainWindowObserver = NotificationCenter::defaultCenter().addObserver(
+            VQX3MainWindowDidOpen, guardedObserver(weak, &VQX3HIDManager::onMainWindowDidShow));
     }
 }
 

@@ -243,17 +243,11 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
          {VQX3CallDidStartNotification, VQX3NotificationCallDidEstablish, VQX3CallDidChangeCapabilitiesNotification,
           kNotificationCallHoldRequested, kNotificationCallUnholdRequested, VQX3CallDidHoldNotification,
           VQX3CallDidUnholdNotification, VQX3CallEndRequestedNotification, VQX3CallDidRemoveNotification}) {
-        m_observers.push_back(center.addObserver(name, [guard](const Notification&) {
-            if (guard) {
-                guard->callStateChanged();
-            }
-        }));
+        m_observers.push_back(
+            center.addObserver(name, guardedObserver(guard, &VQX3DialPadWindowController::callStateChanged)));
     }
-    m_observers.push_back(center.addObserver(VQX3CallDidEndNotification, [guard](const Notification&) {
-        if (guard) {
-            guard->callDidEnd();
-        }
-    }));
+    m_observers.push_back(center.addObserver(VQX3CallDidEndNotification,
+                                             guardedObserver(guard, &VQX3DialPadWindowController::callDidEnd)));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         // A click in another application makes this one inactive: the pad closes as for
         // any click outside it.
@@ -309,11 +303,7 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     m_field->end(false);
     setMonitorsInstalled(true);
     QPointer<VQX3DialPadWindowController> guard(this);
-    auto gate = [guard](const Notification&) {
-        if (guard) {
-            guard->updateButtonStates();
-        }
-    };
+    auto gate = guardedObserver(guard, &VQX3DialPadWindowController::updateButtonStates);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gate, VQX3NotificationAudioCallCanBeStarted);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, gate, VQX3NotificationVideoCallCanBeStarted);
     updateButtonStates();

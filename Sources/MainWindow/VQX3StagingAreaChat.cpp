@@ -34,11 +34,8 @@ void VQX3StagingAreaViewController::setupMessaging() {
         }));
     }
     m_observers.push_back(
-        center.addObserver(VQX3MessagingManagerDidChangeProviderAvailability, [guard](const Notification&) {
-            if (guard) {
-                guard->updateChatButtonState();
-            }
-        }));
+        center.addObserver(VQX3MessagingManagerDidChangeProviderAvailability,
+                           guardedObserver(guard, &VQX3StagingAreaViewController::updateChatButtonState)));
 }
 
 void VQX3StagingAreaViewController::validateContact(const VQX3StagedContactPtr& entry) {

@@ -142,22 +142,10 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
     for (const QString& name :
          {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
-        audio.addObserver(
-            this,
-            [guard](const Notification&) {
-                if (guard) {
-                    guard->updateAudioButtonState();
-                }
-            },
-            name);
+        audio.addObserver(this, guardedObserver(guard, &VQX3StagingAreaViewController::updateAudioButtonState), name);
     }
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
-        this,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->updateVideoButtonState();
-            }
-        },
+        this, guardedObserver(guard, &VQX3StagingAreaViewController::updateVideoButtonState),
         VQX3NotificationVideoCallCanBeStarted);
     setupDropDestination();
     setupMessaging();

@@ -280,12 +280,8 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(std::weak_ptr<VQX3Prese
 
     const QPointer<VQX3UserPopupViewController> guard(this);
     auto& centre = NotificationCenter::defaultCenter();
-    m_observers.push_back(
-        centre.addObserver(VQX3PresenceManager::DidReceiveSelfPresenceNotification, [guard](const Notification&) {
-            if (guard) {
-                guard->setPresenceValue();
-            }
-        }));
+    m_observers.push_back(centre.addObserver(VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+                                             guardedObserver(guard, &VQX3UserPopupViewController::setPresenceValue)));
     for (const QString& name :
          {VQX3PresenceManager::DidBecomeAvailableNotification, VQX3PresenceManager::DidBecomeUnavailableNotification}) {
         m_observers.push_back(centre.addObserver(name, [guard](const Notification&) {

@@ -130,11 +130,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
                                }
                            }));
     // The call buttons follow the call gates as they open and close.
-    const auto gateChanged = [weak](const Notification&) {
-        if (auto self = weak.lock()) {
-            self->updateDialButtonStates();
-        }
-    };
+    const auto gateChanged = guardedObserver(weak, &VQX3ConversationViewController::updateDialButtonStates);
     const void* observer = controller.get();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
                                                                      VQX3NotificationAudioCallCanBeStarted);
@@ -142,12 +138,8 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
                                                                      VQX3NotificationAudioConferenceCallCanBeStarted);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(observer, gateChanged,
                                                                      VQX3NotificationVideoCallCanBeStarted);
-    controller->m_observers.push_back(
-        center.addObserver(QStringLiteral("VQX3ConfigDidChange"), [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->reloadData();
-            }
-        }));
+    controller->m_observers.push_back(center.addObserver(
+        QStringLiteral("VQX3ConfigDidChange"), guardedObserver(weak, &VQX3ConversationViewController::reloadData)));
     return controller;
 }
 

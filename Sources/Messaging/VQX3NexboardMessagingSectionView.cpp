@@ -40,12 +40,9 @@ VQX3NexboardMessagingSectionView::VQX3NexboardMessagingSectionView(ManagerSource
     // Observed from any sender; the handlers hold the section through its widget.
     auto& center = NotificationCenter::defaultCenter();
     const QPointer<VQX3NexboardMessagingSectionView> guard(this);
-    m_observers.push_back(center.addObserver(VQX3QIBMessagingManager::DidUpdateConversationsListNotification,
-                                             [guard](const Notification&) {
-                                                 if (guard) {
-                                                     guard->updateWithSectionModel();
-                                                 }
-                                             }));
+    m_observers.push_back(
+        center.addObserver(VQX3QIBMessagingManager::DidUpdateConversationsListNotification,
+                           guardedObserver(guard, &VQX3NexboardMessagingSectionView::updateWithSectionModel)));
     m_observers.push_back(center.addObserver(
         VQX3MessagingConversation::DidAddMessagesNotification, [guard](const Notification& notification) {
             if (!guard) {
@@ -61,11 +58,8 @@ VQX3NexboardMessagingSectionView::VQX3NexboardMessagingSectionView(ManagerSource
                                 VQX3PresenceManager::DidBecomeUnavailableNotification,
                                 VQX3MessagingConversation::ParticipantDidUpdateNotification,
                                 VQX3QIBMessagingManager::UnreadCountDidChangeNotification}) {
-        m_observers.push_back(center.addObserver(name, [guard](const Notification&) {
-            if (guard) {
-                guard->redrawRows();
-            }
-        }));
+        m_observers.push_back(
+            center.addObserver(name, guardedObserver(guard, &VQX3NexboardMessagingSectionView::redrawRows)));
     }
     updateWithSectionModel();
 }

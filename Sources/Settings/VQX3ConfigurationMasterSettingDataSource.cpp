@@ -19,12 +19,10 @@ VQX3ConfigurationMasterSettingDataSource::create(std::weak_ptr<VQX3Configuration
     std::weak_ptr<VQX3ConfigurationMasterSettingDataSource> weak = source;
     for (const QString& name : {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification,
                                 VQX3CallDidHoldNotification, VQX3CallDidUnholdNotification}) {
-        source->m_observers.push_back(
-            NotificationCenter::defaultCenter().addObserver(name, [weak](const Notification&) {
-                if (auto self = weak.lock()) {
-                    self->updateCheckForServiceButtonAvailabilityAndTooltips();
-                }
-            }));
+        source->m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+            name,
+            guardedObserver(
+                weak, &VQX3ConfigurationMasterSettingDataSource::updateCheckForServiceButtonAvailabilityAndTooltips)));
     }
     return source;
 }

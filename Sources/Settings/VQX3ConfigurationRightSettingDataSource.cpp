@@ -92,11 +92,8 @@ void VQX3ConfigurationRightSettingDataSource::observe() {
     }));
     for (const QString& name : {VQX3NotificationCallDidEstablish, VQX3CallDidEndNotification,
                                 VQX3CallDidHoldNotification, VQX3CallDidUnholdNotification}) {
-        m_observers.push_back(center.addObserver(name, [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->validateCheckForServiceCell();
-            }
-        }));
+        m_observers.push_back(center.addObserver(
+            name, guardedObserver(weak, &VQX3ConfigurationRightSettingDataSource::validateCheckForServiceCell)));
     }
 }
 

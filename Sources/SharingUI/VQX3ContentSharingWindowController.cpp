@@ -171,11 +171,7 @@ void VQX3ContentSharingWindowController::setUp() {
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerExited, this,
             &VQX3ContentSharingWindowController::setupSharingToolbarTimer);
     std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
-    auto refresh = [weak](const Notification&) {
-        if (auto self = weak.lock()) {
-            self->updateSharingState();
-        }
-    };
+    auto refresh = guardedObserver(weak, &VQX3ContentSharingWindowController::updateSharingState);
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
          {VQX3RemoteControlDidStartNotification, VQX3RemoteControlDidEndNotification,

@@ -425,86 +425,80 @@ void VQX3LoginConfigurationUtils::addressConfiguration(Window* window, int type,
 
 // --- Credentials step
 
-QString VQX3LoginConfigurationUtils::credentialsLabelForChallenge(const VQXLChallenge& challenge) {
+namespace {
+
+// What the credentials step says for each service: the prompt in the header, and the
+// header's error when the service refused what was sent. The meeting service has a
+// second pair for the cloud's own sign-in.
+struct CredentialsTexts {
+    const QString* service;
+    bool cloud;
+    const char* promptKey;
+    const char* prompt;
+    const char* errorKey;
+    const char* error;
+};
+
+const CredentialsTexts* credentialsTextsForChallenge(const VQXLChallenge& challenge) {
     namespace S = VQXLCredentialServiceNames;
+    static const CredentialsTexts table[] = {
+        {&S::UnifiedLogin, false, "VQX3LoginConfigurationWindowController.userCredentials.unifiedLogin.text",
+         "Enter your credentials for unified login",
+         "VQX3LoginConfigurationWindowController.error.sso.credentialsError",
+         "Check your unified login credentials and try again"},
+        {&S::AutoConfig, false, "VQX3LoginConfigurationWindowController.userCredentials.autoConfiguration.text",
+         "Enter your credentials for auto-configuration",
+         "VQX3LoginConfigurationWindowController.error.autoConfig.credentialsError",
+         "Check your auto-configuration credentials and try again"},
+        {&S::Sip, false, "VQX3LoginConfigurationWindowController.userCredentials.sip.text", "Enter your phone details",
+         "VQX3LoginConfigurationWindowController.error.sip.credentialsError",
+         "Check your phone credentials and try again"},
+        {&S::Qib, false, "VQX3LoginConfigurationWindowController.userCredentials.qib.text",
+         "Enter your credentials for multimedia messaging",
+         "VQX3LoginConfigurationWindowController.error.qib.credentialsError",
+         "Check your multimedia messaging credentials and try again"},
+        {&S::Vyr, false, "VQX3LoginConfigurationWindowController.userCredentials.vyr.text",
+         "Enter your credentials for Vornu kexcore",
+         "VQX3LoginConfigurationWindowController.error.vyr.credentialsError",
+         "Check your Vornu Kexcore credentials and try again"},
+        {&S::Ldap, false, "VQX3LoginConfigurationWindowController.userCredentials.ldap.text",
+         "Enter your credentials for enterprise directory",
+         "VQX3LoginConfigurationWindowController.error.ldap.credentialsError",
+         "Check your enterprise directory credentials and try again"},
+        {&S::Ews, false, "VQX3LoginConfigurationWindowController.userCredentials.ews.text",
+         "Enter your credentials for Exchange Web Services",
+         "VQX3LoginConfigurationWindowController.error.ews.credentialsError",
+         "Check your Exchange Calendar credentials and try again"},
+        {&S::UnifiedPortal, false, "VQX3LoginConfigurationWindowController.userCredentials.unifiedPortal.text",
+         "Enter your credentials\nfor Lorimel Meeting Service",
+         "VQX3LoginConfigurationWindowController.error.unifiedPortal.credentialsError",
+         "Check your Lorimel Meeting Service credentials and try again"},
+        {&S::UnifiedPortal, true, "VQX3LoginConfigurationWindowController.userCredentials.gimlo.text",
+         "Enter your credentials\nfor Lorimel Meetings Online",
+         "VQX3LoginConfigurationWindowController.error.gimlo.credentialsError", "Invalid Username or Password"},
+    };
     const QString service = challengeServiceName(challenge);
-    if (service == S::UnifiedLogin) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.unifiedLogin.text",
-                         "Enter your credentials for unified login");
+    const bool cloud = service == S::UnifiedPortal && isOnlineMeetingsCloudChallenge(challenge);
+    for (const CredentialsTexts& row : table) {
+        if (*row.service == service && row.cloud == cloud) {
+            return &row;
+        }
     }
-    if (service == S::AutoConfig) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.autoConfiguration.text",
-                         "Enter your credentials for auto-configuration");
-    }
-    if (service == S::Sip) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.sip.text", "Enter your phone details");
-    }
-    if (service == S::Qib) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.qib.text",
-                         "Enter your credentials for multimedia messaging");
-    }
-    if (service == S::Vyr) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.vyr.text",
-                         "Enter your credentials for Vornu kexcore");
-    }
-    if (service == S::Ldap) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.ldap.text",
-                         "Enter your credentials for enterprise directory");
-    }
-    if (service == S::Ews) {
-        return loginText("VQX3LoginConfigurationWindowController.userCredentials.ews.text",
-                         "Enter your credentials for Exchange Web Services");
-    }
-    if (service == S::UnifiedPortal) {
-        return isOnlineMeetingsCloudChallenge(challenge)
-                   ? loginText("VQX3LoginConfigurationWindowController.userCredentials.gimlo.text",
-                               "Enter your credentials\nfor Lorimel Meetings Online")
-                   : loginText("VQX3LoginConfigurationWindowController.userCredentials.unifiedPortal.text",
-                               "Enter your credentials\nfor Lorimel Meeting Service");
-    }
-    return QString();
+    return nullptr;
+}
+
+} // namespace
+
+QString VQX3LoginConfigurationUtils::credentialsLabelForChallenge(const VQXLChallenge& challenge) {
+    const CredentialsTexts* texts = credentialsTextsForChallenge(challenge);
+    return texts ? loginText(texts->promptKey, texts->prompt) : QString();
 }
 
 QString VQX3LoginConfigurationUtils::credentialsErrorMessageForChallenge(const VQXLChallenge& challenge) {
-    namespace S = VQXLCredentialServiceNames;
-    const QString service = challengeServiceName(challenge);
-    if (service == S::UnifiedLogin) {
-        return loginText("VQX3LoginConfigurationWindowController.error.sso.credentialsError",
-                         "Check your unified login credentials and try again");
-    }
-    if (service == S::AutoConfig) {
-        return loginText("VQX3LoginConfigurationWindowController.error.autoConfig.credentialsError",
-                         "Check your auto-configuration credentials and try again");
-    }
-    if (service == S::Sip) {
-        return loginText("VQX3LoginConfigurationWindowController.error.sip.credentialsError",
-                         "Check your phone credentials and try again");
-    }
-    if (service == S::Qib) {
-        return loginText("VQX3LoginConfigurationWindowController.error.qib.credentialsError",
-                         "Check your multimedia messaging credentials and try again");
-    }
-    if (service == S::Vyr) {
-        return loginText("VQX3LoginConfigurationWindowController.error.vyr.credentialsError",
-                         "Check your Vornu Kexcore credentials and try again");
-    }
-    if (service == S::Ldap) {
-        return loginText("VQX3LoginConfigurationWindowController.error.ldap.credentialsError",
-                         "Check your enterprise directory credentials and try again");
-    }
-    if (service == S::Ews) {
-        return loginText("VQX3LoginConfigurationWindowController.error.ews.credentialsError",
-                         "Check your Exchange Calendar credentials and try again");
-    }
-    if (service == S::UnifiedPortal) {
-        return isOnlineMeetingsCloudChallenge(challenge)
-                   ? loginText("VQX3LoginConfigurationWindowController.error.gimlo.credentialsError",
-                               "Invalid Username or Password")
-                   : loginText("VQX3LoginConfigurationWindowController.error.unifiedPortal.credentialsError",
-                               "Check your Lorimel Meeting Service credentials and try again");
-    }
-    return loginText("VQX3LoginConfigurationWindowController.error.credentialsError",
-                     "Check your credentials and try again");
+    const CredentialsTexts* texts = credentialsTextsForChallenge(challenge);
+    return texts ? loginText(texts->errorKey, texts->error)
+                 : loginText("VQX3LoginConfigurationWindowController.error.credentialsError",
+                             "Check your credentials and try again");
 }
 
 QString VQX3LoginConfigurationUtils::credentialsLoginTextFieldLabelForServiceName(const QString& serviceName) {

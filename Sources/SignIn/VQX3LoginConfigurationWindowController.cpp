@@ -198,11 +198,8 @@ VQX3LoginConfigurationWindowController::VQX3LoginConfigurationWindowController(s
 
     QPointer<VQX3LoginConfigurationWindowController> guard(this);
     m_urlObserver = NotificationCenter::defaultCenter().addObserver(
-        VQX3ProtocolHandlerDidAddURLToBufferNotification, [guard](const Notification& notification) {
-            if (guard) {
-                guard->protocolHandlerDidAddURLToBufferNotification(notification);
-            }
-        });
+        VQX3ProtocolHandlerDidAddURLToBufferNotification,
+        guardedObserver(guard, &VQX3LoginConfigurationWindowController::protocolHandlerDidAddURLToBufferNotification));
     relayoutFrame();
 }
 

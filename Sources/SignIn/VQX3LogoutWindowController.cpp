@@ -82,11 +82,8 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
             }
         });
     m_urlObserver = NotificationCenter::defaultCenter().addObserver(
-        VQX3ProtocolHandlerDidAddURLToBufferNotification, [guard](const Notification& notification) {
-            if (guard) {
-                guard->protocolHandlerDidAddURLToBufferNotification(notification);
-            }
-        });
+        VQX3ProtocolHandlerDidAddURLToBufferNotification,
+        guardedObserver(guard, &VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification));
     updateUserDetails();
 }
 

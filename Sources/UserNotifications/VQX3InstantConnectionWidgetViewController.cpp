@@ -71,20 +71,10 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
     setFixedWidth(220);
     QPointer<VQX3InstantConnectionWidgetViewController> guard(this);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
-        this,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->updateAudioButtonState();
-            }
-        },
+        this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateAudioButtonState),
         VQX3NotificationAudioCallCanBeStarted);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
-        this,
-        [guard](const Notification&) {
-            if (guard) {
-                guard->updateVideoButtonState();
-            }
-        },
+        this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateVideoButtonState),
         VQX3NotificationVideoCallCanBeStarted);
     updateAudioButtonState();
     updateVideoButtonState();

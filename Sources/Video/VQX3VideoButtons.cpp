@@ -2,6 +2,7 @@
 
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Video/VQX3VideoComponentDelegate.h"
 
 #include <QPointer>
 
@@ -60,6 +61,20 @@ VQX3ToggleButton* toggleButton(QWidget* parent, const QString& identifier, const
     QObject::connect(button, &QAbstractButton::toggled, button, refresh);
     refresh();
     return button;
+}
+
+void reportClicks(QAbstractButton* button, VQX3VideoComponentDelegate* delegate, QObject* delegateGuard,
+                  DelegateAction action, std::function<void()> before) {
+    QPointer<QObject> guard(delegateGuard);
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button, delegate, guard, action, before = std::move(before)] {
+                         if (before) {
+                             before();
+                         }
+                         if (delegate && guard) {
+                             (delegate->*action)(button);
+                         }
+                     });
 }
 
 } // namespace VQX3VideoButtons

@@ -75,29 +75,13 @@ VQX3VideoComponentMainOverlayView::VQX3VideoComponentMainOverlayView(VQX3VideoCo
     m_rightFade->setOpacity(1.0);
     m_right->setGraphicsEffect(m_rightFade);
 
-    connect(m_detach, &QAbstractButton::clicked, this, [this] {
-        // The state follows the component, not the click.
-        m_detach->setState(!m_detach->state());
-        if (auto* target = this->delegate()) {
-            target->detachButtonClicked(m_detach);
-        }
-    });
-    connect(m_swap, &QAbstractButton::clicked, this, [this] {
-        if (auto* target = this->delegate()) {
-            target->swapButtonClicked(m_swap);
-        }
-    });
-    connect(m_layout, &QAbstractButton::clicked, this, [this] {
-        if (auto* target = this->delegate()) {
-            target->layoutButtonClicked(m_layout);
-        }
-    });
-    connect(m_fullscreen, &QAbstractButton::clicked, this, [this] {
-        refreshFullscreenButtonState();
-        if (auto* target = this->delegate()) {
-            target->fullscreenButtonClicked(m_fullscreen);
-        }
-    });
+    // The states follow the component, not the click.
+    reportClicks(m_detach, &VQX3VideoComponentDelegate::detachButtonClicked,
+                 [this] { m_detach->setState(!m_detach->state()); });
+    reportClicks(m_swap, &VQX3VideoComponentDelegate::swapButtonClicked);
+    reportClicks(m_layout, &VQX3VideoComponentDelegate::layoutButtonClicked);
+    reportClicks(m_fullscreen, &VQX3VideoComponentDelegate::fullscreenButtonClicked,
+                 [this] { refreshFullscreenButtonState(); });
     layoutGroups();
 }
 

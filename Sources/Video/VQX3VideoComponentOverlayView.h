@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Sources/Video/VQX3VideoButtons.h"
+
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class VQX3VideoComponentDelegate;
 
@@ -28,6 +31,11 @@ public:
 
 protected:
     VQX3VideoComponentDelegate* delegate() const { return m_guard ? m_delegate : nullptr; }
+    // Tells the delegate of the button's clicks; `before` runs first on every click.
+    void reportClicks(QAbstractButton* button, VQX3VideoButtons::DelegateAction action,
+                      std::function<void()> before = {}) {
+        VQX3VideoButtons::reportClicks(button, m_delegate, m_guard, action, std::move(before));
+    }
     // The pointer is taken only over the visible controls.
     void updateMask();
     void resizeEvent(QResizeEvent* event) override;

@@ -60,22 +60,11 @@ VQX3VideoComponentRosterOverlayView::VQX3VideoComponentRosterOverlayView(VQX3Vid
             [this](const QVariant& value) { placeBar(value.toDouble()); });
     connect(m_slide, &QVariantAnimation::finished, this, [this] { m_animating = false; });
 
-    connect(m_detach, &QAbstractButton::clicked, this, [this] {
-        m_detach->setChecked(!m_detach->isChecked());
-        if (auto* target = this->delegate()) {
-            target->detachButtonClicked(m_detach);
-        }
-    });
-    connect(m_swap, &QAbstractButton::clicked, this, [this] {
-        if (auto* target = this->delegate()) {
-            target->swapButtonClicked(m_swap);
-        }
-    });
-    connect(m_layout, &QAbstractButton::clicked, this, [this] {
-        if (auto* target = this->delegate()) {
-            target->layoutButtonClicked(m_layout);
-        }
-    });
+    // The checked state follows the component, not the click.
+    reportClicks(m_detach, &VQX3VideoComponentDelegate::detachButtonClicked,
+                 [this] { m_detach->setChecked(!m_detach->isChecked()); });
+    reportClicks(m_swap, &VQX3VideoComponentDelegate::swapButtonClicked);
+    reportClicks(m_layout, &VQX3VideoComponentDelegate::layoutButtonClicked);
     placeBar(m_offset);
 }
 

@@ -371,11 +371,8 @@ void VQX3VideoComponentView::buildSelfView() {
     auto* closeFade = new QGraphicsOpacityEffect(m_pipCloseButton);
     closeFade->setOpacity(0.0);
     m_pipCloseButton->setGraphicsEffect(closeFade);
-    connect(m_pipCloseButton, &QAbstractButton::clicked, this, [this] {
-        if (m_delegate && m_delegateGuard) {
-            m_delegate->closePIPButtonClicked(m_pipCloseButton);
-        }
-    });
+    VQX3VideoButtons::reportClicks(m_pipCloseButton, m_delegate, m_delegateGuard,
+                                   &VQX3VideoComponentDelegate::closePIPButtonClicked);
     m_userBadgeImageView = createImageView(m_localVideoView, VQX3AutomationVideoComponentUserBadgeIdentifier);
 
     m_pipBadgeButton = new VQX3PIPBadgeButton(m_localVideoContainer);
@@ -393,11 +390,8 @@ void VQX3VideoComponentView::buildSelfView() {
     m_pipBadgeButton->setFixedSize(
         QFontMetrics(m_pipBadgeButton->font()).horizontalAdvance(m_pipBadgeButton->buttonTitle()) + 36, 24);
     m_pipBadgeButton->hide();
-    connect(m_pipBadgeButton, &QAbstractButton::clicked, this, [this] {
-        if (m_delegate && m_delegateGuard) {
-            m_delegate->openPIPButtonClicked(m_pipBadgeButton);
-        }
-    });
+    VQX3VideoButtons::reportClicks(m_pipBadgeButton, m_delegate, m_delegateGuard,
+                                   &VQX3VideoComponentDelegate::openPIPButtonClicked);
 }
 
 std::shared_ptr<KXVideoSink> VQX3VideoComponentView::localVideoSink() const { return m_localVideoView->renderer(); }
@@ -525,12 +519,8 @@ void VQX3VideoComponentView::buildBars() {
 
     m_bottomBar = createView(this, VQX3AutomationVideoComponentBottomBarIdentifier,
                              themeColor(QStringLiteral("VQX3NavyBlack"), 0.85));
-    auto report = [this](void (VQX3VideoComponentDelegate::*action)(QWidget*), QAbstractButton* button) {
-        connect(button, &QAbstractButton::clicked, this, [this, action, button] {
-            if (m_delegate && m_delegateGuard) {
-                (m_delegate->*action)(button);
-            }
-        });
+    const auto report = [this](VQX3VideoButtons::DelegateAction action, QAbstractButton* button) {
+        VQX3VideoButtons::reportClicks(button, m_delegate, m_delegateGuard, action);
     };
     m_moreButton = VQX3VideoButtons::hoverButton(
         m_bottomBar, VQX3AutomationVideoComponentMoreButtonIdentifier,

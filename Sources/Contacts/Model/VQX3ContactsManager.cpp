@@ -25,6 +25,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -107,8 +108,7 @@ VQX3ContactsManager::VQX3ContactsManager()
         m_observers.push_back(center.addObserver(
             name,
             [this, shownList, method = method](const Notification&) {
-                VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName, method,
-                               description());
+                VQX3LoggedOperation::logCalledMethod(*this, method);
                 shownList();
                 validateContactsMessagingAddresses(m_enterpriseResults);
             },

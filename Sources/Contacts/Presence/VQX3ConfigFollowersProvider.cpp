@@ -26,31 +26,21 @@ std::shared_ptr<VQX3ConfigFollowersProvider> VQX3ConfigFollowersProvider::provid
     registry().push_back(provider);
     std::weak_ptr<VQX3ConfigFollowersProvider> weak = provider;
     auto& center = NotificationCenter::defaultCenter();
-    const auto updated = [weak](const Notification&) {
-        if (auto self = weak.lock()) {
-            self->presenceACLFollowersUpdated();
-        }
-    };
+    const auto updated = guardedObserver(weak, &VQX3ConfigFollowersProvider::presenceACLFollowersUpdated);
     if (type == Pending) {
         provider->m_observers.push_back(
             center.addObserver(VQX3PresenceManager::RequestFromWatcherNotification, updated));
         provider->m_observers.push_back(
             center.addObserver(VQX3PresenceManager::CancelRequestFromWatcherNotification, updated));
-        provider->m_observers.push_back(
-            center.addObserver(VQX3PresenceManager::FollowersUpdatedNotification, [weak](const Notification&) {
-                if (auto self = weak.lock()) {
-                    self->presenceACLFollowersUpdatedPendingCheck();
-                }
-            }));
+        provider->m_observers.push_back(center.addObserver(
+            VQX3PresenceManager::FollowersUpdatedNotification,
+            guardedObserver(weak, &VQX3ConfigFollowersProvider::presenceACLFollowersUpdatedPendingCheck)));
     } else {
         provider->m_observers.push_back(center.addObserver(VQX3PresenceManager::FollowersUpdatedNotification, updated));
     }
     provider->m_observers.push_back(
-        center.addObserver(VQX3PresenceManager::DidBecomeUnavailableNotification, [weak](const Notification&) {
-            if (auto self = weak.lock()) {
-                self->presenceServiceUnavailable();
-            }
-        }));
+        center.addObserver(VQX3PresenceManager::DidBecomeUnavailableNotification,
+                           guardedObserver(weak, &VQX3ConfigFollowersProvider::presenceServiceUnavailable)));
     return provider;
 }
 

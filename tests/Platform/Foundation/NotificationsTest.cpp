@@ -1,5 +1,8 @@
 #include "Platform/Foundation/Notifications.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -73,4 +76,48 @@ TEST(NotificationCenterTest, TokenOutlivingItsCenterIsHarmless) {
     center.reset();
     token.reset(); // must not touch the destroyed centre
     SUCCEED();
+}
+
+namespace {
+
+struct Watcher : QObject {
+    explicit Watcher(QStringList& log) : seen(log) {}
+    QStringList& seen;
+    void reload() { seen << QStringLiteral("reload"); }
+    void changed(const Notification& n) { seen << n.name + QLatin1Char(':') + n.object.toString(); }
+};
+
+} // namespace
+
+TEST(NotificationCenterTest, GuardedObserversActOnlyWhileTheirObjectLives) {
+    NotificationCenter center;
+    QStringList seen;
+    // Through a weak pointer: the object is kept alive for the call and left alone once released.
+    auto shared = std::make_shared<Watcher>(seen);
+    std::weak_ptr<Watcher> weak = shared;
+    auto a = center.addObserver("A", guardedObserver(weak, &Watcher::reload));
+    auto b = center.addObserver("A", guardedObserver(weak, &Watcher::changed));
+    auto c = center.addObserver("A", guardedObserver(weak, [](Watcher& w, const Notification& n) {
+                                    w.seen << QStringLiteral("lambda:") + n.userInfo.value("k").toString();
+                                }));
+    auto d = center.addObserver("A", guardedObserver(weak, [&shared](Watcher& w) {
+                                    shared.reset(); // the call still holds it
+                                    w.seen << QStringLiteral("last");
+                                }));
+    center.post("A", QVariant(7), {{"k", "v"}});
+    EXPECT_EQ(seen, QStringList({"reload", "A:7", "lambda:v", "last"}));
+    EXPECT_TRUE(weak.expired());
+    center.post("A");
+    EXPECT_EQ(seen.size(), 4);
+
+    // Through a QPointer: left alone once the object is deleted.
+    seen.clear();
+    auto* object = new Watcher(seen);
+    QPointer<Watcher> pointer(object);
+    auto e = center.addObserver("B", guardedObserver(pointer, &Watcher::changed));
+    auto f = center.addObserver("B", guardedObserver(pointer, &Watcher::reload));
+    center.post("B", QVariant(3));
+    delete object;
+    center.post("B", QVariant(4));
+    EXPECT_EQ(seen, QStringList({"B:3", "reload"}));
 }

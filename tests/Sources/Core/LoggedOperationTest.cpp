@@ -90,4 +90,43 @@ TEST_F(LoggedOperationFixture, TheCalledMethodLineNamesTheOwnerAndTheOperation) 
         log.contains(QStringLiteral("[Owner] Called method: moveChair. { Called from: owner#7 }"), KXULogLevel::Debug));
 }
 
+// An owner that posts nothing.
+struct QuietOwner {
+    inline static const QString ClassName = QStringLiteral("Quiet");
+    QString description() const { return QStringLiteral("quiet#1"); }
+    QStringList* events = nullptr;
+};
+
+TEST_F(LoggedOperationFixture, TheCallerHearsLastEitherWayButNotOnceTheOwnerIsGone) {
+    auto quiet = std::make_shared<QuietOwner>();
+    quiet->events = &events;
+    const auto outcome = [this] {
+        return VQX3OperationOutcome<QuietOwner>{
+            .failureFormat = QStringLiteral("[%@] Pause error %@"),
+            .onFailure = [](QuietOwner& o, const Error&) { *o.events << QStringLiteral("follow-up"); },
+            .alert = [this](const Error&) { events << QStringLiteral("alert"); },
+            .successFormat = QStringLiteral("[%@] Pause success"),
+            .onSuccess = [](QuietOwner& o) { *o.events << QStringLiteral("done"); },
+            .errorWithDomain = true,
+            .then =
+                [this](const std::optional<Error>& e) {
+                    events << (e ? QStringLiteral("caller: %1").arg(e->code()) : QStringLiteral("caller: ok"));
+                }};
+    };
+    VQX3LoggedOperation::completion(std::weak_ptr<QuietOwner>(quiet),
+                                    outcome())(Error(QStringLiteral("Room"), 42, QStringLiteral("no space")));
+    VQX3LoggedOperation::completion(std::weak_ptr<QuietOwner>(quiet), outcome())(std::nullopt);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("follow-up"), QStringLiteral("alert"), QStringLiteral("caller: 42"),
+                                   QStringLiteral("done"), QStringLiteral("caller: ok")}));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[Quiet] Pause error Error Domain=Room Code=42 \"no space\""), KXULogLevel::Error));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Quiet] Pause success"), KXULogLevel::Debug));
+
+    events.clear();
+    auto orphaned = VQX3LoggedOperation::completion(std::weak_ptr<QuietOwner>(quiet), outcome());
+    quiet.reset();
+    orphaned(std::nullopt);
+    EXPECT_TRUE(events.isEmpty());
+}
+
 } // namespace
