@@ -2,6 +2,8 @@
 
 #include "VQX3Contact.h"
 #include "VQX3ContactResolver.h"
+#include "VQX3ContactsDirectorySearch.h"
+#include "VQX3ContactsFavorites.h"
 #include "VQX3DialableIndex.h"
 #include "VQX3FavoriteContactsManager.h"
 #include "VQX3MessagingAddressValidation.h"
@@ -50,13 +52,6 @@ inline const QString VQX3ConfigDidChangeQIBAddressValidationNotification =
 class ContactGroup;
 class ObserverToken;
 
-// Where the contacts of the drag in progress come from.
-enum class VQX3ContactsDraggingState : int {
-    Contacts = 0, // from a contact list, and when nothing is dragged
-    CallHistory = 1,
-    ContactGroup = 2, // the members of a contact group
-};
-
 // The view that edits a contact learns how its save ended.
 class VQX3ContactsManagerSaveDelegate {
 public:
@@ -84,20 +79,13 @@ public:
 class VQX3ContactsManager : public KXContactServiceDelegate,
                             public KXContactDataRetrievalDelegate,
                             public KXContactDataSetDelegate,
-                            public KXContactDataRetrievalWatcherDelegate,
+                            public VQX3ContactsDirectorySearch,
+                            public VQX3ContactsFavorites,
                             public VQX3ContactResolverDelegate,
                             public std::enable_shared_from_this<VQX3ContactsManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactsManager");
     enum Filter : int { AllContacts = 0, EnterpriseContacts = 1, LocalContacts = 2 };
-    // Favorite-flag update outcomes.
-    enum FavoriteFlagUpdateStatus : int {
-        Failed = 0,
-        ContactUpdated = 1,
-        ContactCreated = 2,
-        ContactIsUpToDate = 3,
-        CancelledByUser = 4
-    };
     // Error-center entries.
     static constexpr qint64 ContactServiceUnavailableEntry = 13;
     static constexpr qint64 LocalContactsProviderFailedEntry = 14;
@@ -112,8 +100,6 @@ public:
     using MergingSaveHandler =
         std::function<void(const std::shared_ptr<KXContact>& contact, bool merged, const std::optional<Error>& error)>;
     using DeleteHandler = std::function<void(const std::optional<Error>& error)>;
-    using FavoriteHandler = std::function<void(
-        FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
 
     VQX3ContactsManager();
     ~VQX3ContactsManager() override;
@@ -187,26 +173,6 @@ public:
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
 
-    // --- Search results shown in place of the list ---
-    // 0 the list shows all contacts, 1 the results of a search.
-    int contactDisplaySource() const { return m_contactDisplaySource; }
-    void searchPhrase(const QString& phrase);
-    void enhancedSearch(const QString& name, const QString& location, const QString& department);
-    // All contacts are shown again; the last results stay until the next search starts.
-    void cancelSearch();
-    void clearSearchResults();
-    bool isLocalSearching() const { return m_localSearching; }
-    bool isEnterpriseSearching() const { return m_enterpriseSearching; }
-    bool isEnhancedSearching() const { return m_enhancedSearching; }
-    void setEnhancedSearching(bool value) { m_enhancedSearching = value; }
-    std::optional<Error> localSearchError() const { return m_localSearchError; }
-    std::optional<Error> enterpriseSearchError() const { return m_enterpriseSearchError; }
-    QList<VQX3ContactPtr> sortedLocalSearchedContacts() const { return m_localResults; }
-    QList<VQX3ContactPtr> sortedEnterpriseSearchedContacts() const { return m_enterpriseResults; }
-    // The contact of a row: of the list, or of the results (row 0 and the row after the
-    // local results are the two section headers).
-    VQX3ContactPtr contactAtIndex(qint64 row) const;
-
     // --- Messaging-address validation ---
     // Nothing is checked before the messaging side announced its validation (with
     // "VQX3MessagingManagerDidChangeProviderAvailability", or here), while it is
@@ -225,22 +191,6 @@ public:
     static VQX3CertificateErrorSource certificateErrorSource();
     // The given contacts start following their presence, when the service is available.
     void subscribeForPresence(const QList<VQX3ContactPtr>& contacts);
-
-    // --- Messaging participants found in the directory ---
-    // Looks up in the directory the people behind participants' addresses, each address
-    // once while it runs and never again once found or found to be nobody; a failed
-    // lookup may be tried again. Everything of it goes at sign-out.
-    void searchContactsForActiveParticipants(const QStringList& addresses);
-    VQX3ContactPtr foundParticipantContact(const QString& address) const;
-    bool isParticipantSearched(const QString& address) const;
-    // Run when a participant's contact was found (the messaging side refreshes then).
-    void setParticipantContactFoundHandler(std::function<void()> handler) {
-        m_participantContactFound = std::move(handler);
-    }
-    // KXContactDataRetrievalWatcherDelegate
-    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) override;
-    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
-                                              const Error& error) override;
 
     // --- Capabilities and editing ---
     // The bound service's capability of adding contacts; none without a service.
@@ -326,27 +276,6 @@ public:
     QList<std::shared_ptr<ContactGroup>> sortedContactGroups() { return sortedContactGroupsForcingSortGroups(false); }
     QList<std::shared_ptr<ContactGroup>> sortedContactGroupsForcingSortGroups(bool forceSortGroups);
 
-    // --- Favorites ---
-    bool isFavoriteContactsAllowed() const;
-    bool isFavoriteFlagAvailableForContact(const VQX3ContactPtr&) const { return isFavoriteContactsAllowed(); }
-    bool isFavoriteFlagAvailableForNewContact(const KXEditableContact&) const { return isFavoriteContactsAllowed(); }
-    // Whether the star may be changed: in place for an enterprise list contact (or a local
-    // one the address book lets change), else through a new enterprise contact.
-    bool isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const;
-    bool isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const;
-    static QString stringWithFavoriteFlagUpdateStatus(int status);
-    // The contacts of a drag that started in a list, and where it started (0 the contact
-    // list, also when nothing is dragged; 1 the call history; 2 a group with its members).
-    QList<VQX3ContactPtr> draggedContacts() const { return m_draggedContacts; }
-    void setDraggedContacts(const QList<VQX3ContactPtr>& contacts) { m_draggedContacts = contacts; }
-    VQX3ContactsDraggingState draggingState() const { return m_draggingState; }
-    void setDraggingState(VQX3ContactsDraggingState state) { m_draggingState = state; }
-    void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
-    // Writes the new ranks of a drag in the Favorites list; the handler gets the number
-    // of contacts written and the first error.
-    void updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target,
-                                      std::function<void(int written, const std::optional<Error>& error)> handler = {});
-
     // KXContactServiceDelegate
     void contactServiceAvailable(const std::shared_ptr<KXContactService>& service) override;
     void contactServiceUnavailable(const std::shared_ptr<KXContactService>& service) override;
@@ -400,7 +329,16 @@ public:
     static QString numberRegion();
 
 private:
+    // The parts are the manager's own implementation: they reach its private state.
+    friend class VQX3ContactsDirectorySearch;
+    friend class VQX3ContactsFavorites;
+
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
+    // The data set's changes at their positions: after the change for an addition, before
+    // it for a deletion.
+    void dataSetDidAddContacts(const std::shared_ptr<KXContactDataSet>& dataSet, const QList<int>& indexes);
+    void dataSetDidDeleteContacts(const std::shared_ptr<KXContactDataSet>& dataSet, const QList<int>& indexes);
+    void dataSetDidUpdateContacts(const std::shared_ptr<KXContactDataSet>& dataSet, const QList<int>& indexes);
     void rebuildSortedContacts();
     void reportContactCounts() const;
     void forgetAnswersFoundWithoutTheList();
@@ -421,21 +359,6 @@ private:
     void sortedInsert(const VQX3ContactPtr& contact);
     void updateSearchLocation();
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
-    void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
-    void convertToFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                           FavoriteHandler handler);
-    // The one end of every favorite-flag change: logged, and for a failure shown to the
-    // user before the caller hears of it.
-    void finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
-                        const std::shared_ptr<KXContact>& result, const QString& failure,
-                        const std::optional<Error>& error, FavoriteHandler handler);
-    void writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
-                   std::optional<double> rank) const;
-    // The contact's editable form with the flag and its rank written; null, the failure
-    // reported, when there is none or its favorite field may not be written.
-    std::shared_ptr<KXEditableContact> favoriteEditable(bool flag, const VQX3ContactPtr& contact,
-                                                        std::optional<double> rank,
-                                                        const std::function<void(const QString&)>& fail) const;
     void addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
                                GroupCompletion completion);
     void completeLocalContactForGroup(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
@@ -444,28 +367,9 @@ private:
     // The save delegate of a manager still alive hears how a save or update ended.
     static void tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
                                  const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error);
-    void clearParticipantSearches();
     // The saved filter, where the filter menu is offered.
     void restoreSavedFilter();
-    static QString participantKey(const QString& address);
-    // Running lookups by participant (an empty pointer: searched, nobody found), and the
-    // people found.
-    QHash<QString, std::shared_ptr<KXContactDataRetrievalWatcher>> m_participantWatchers;
-    QHash<QString, VQX3ContactPtr> m_foundParticipants;
-    std::function<void()> m_participantContactFound;
     std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
-    QList<VQX3ContactPtr> m_draggedContacts;
-    void startSearch();
-    void finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results, const std::optional<Error>& error);
-    int m_contactDisplaySource = 0;
-    bool m_localSearching = false;
-    bool m_enterpriseSearching = false;
-    bool m_enhancedSearching = false;
-    std::optional<Error> m_localSearchError;
-    std::optional<Error> m_enterpriseSearchError;
-    QList<VQX3ContactPtr> m_localResults;
-    QList<VQX3ContactPtr> m_enterpriseResults;
-    VQX3ContactsDraggingState m_draggingState = VQX3ContactsDraggingState::Contacts;
     std::vector<ObserverToken> m_observers;
     EditCompletion m_editLocalContactCompletion;
 
