@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VQX3ConversationAttachments.h"
+#include "VQX3ConversationSearchResults.h"
+
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
@@ -71,7 +74,9 @@ public:
 // (newest first, without duplicates), paging by 15, the draft and its sending, read
 // marking and leaving. Everything runs on the main thread; completions hold the
 // conversation weakly.
-class VQX3MessagingConversation : public std::enable_shared_from_this<VQX3MessagingConversation>,
+class VQX3MessagingConversation : public VQX3ConversationAttachments,
+                                  public VQX3ConversationSearchResults,
+                                  public std::enable_shared_from_this<VQX3MessagingConversation>,
                                   public KXMessagingConversationDelegate,
                                   public KXMessageRetrievalDelegate,
                                   public KXMessageDataSetDelegate {
@@ -233,22 +238,6 @@ public:
     // paged from once until a retrieval fails.
     void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
 
-    // --- Found messages -----------------------------------------------------------
-    static constexpr int SearchWindowSize = 10;
-    void setSearchedPhrase(const QString& phrase) { m_searchedPhrase = phrase; }
-    QString searchedPhrase() const { return m_searchedPhrase; }
-    // Search form: the found messages, oldest first.
-    QList<std::shared_ptr<KXMessage>> searchResults() const;
-    int numberOfSearchResults() const { return int(m_searchedMessages.size()); }
-    // The found message the user selected, else the newest one found.
-    std::shared_ptr<KXMessage> currentSearchMessage() const;
-    // Its 1-based position among the results; 0 when it is none of them.
-    int currentSearchMessageNumber() const;
-    // Makes the found message current and shows it with the 10 messages before and the
-    // 10 after it, in place of what was loaded.
-    void searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message);
-    bool startLoadingSearchMessages() const { return m_startLoadingSearchMessages; }
-    qint64 lastDataRetrivalRequestedId() const { return m_lastDataRetrivalRequestedId; }
 
     // --- The draft ----------------------------------------------------------------
     std::shared_ptr<KXMessage> messageToSend();
@@ -266,37 +255,6 @@ public:
     }
     bool sending() const { return m_sending; }
 
-    // --- Attachments ----------------------------------------------------------------
-    static constexpr int ThumbnailSize = 160;
-    // A file chosen for the draft and whether a capture waits in it, kept for the composer.
-    void setAttachmentPath(const QString& path) { m_attachmentPath = path; }
-    QString attachmentPath() const { return m_attachmentPath; }
-    void setCapturedAttachment(bool captured) { m_capturedAttachment = captured; }
-    bool capturedAttachment() const { return m_capturedAttachment; }
-    std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
-    // Takes the file off the draft: the draft is given up (its text is set again on the
-    // next edit or send) and the file and its capture mark are forgotten.
-    void removeAttachmentFromDraft();
-    std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
-    // Attaches the file to the draft; pictures get a thumbnail made in the private
-    // attachment folder under a name of its own.
-    void prepareMessageForAttachmentPath(const QString& path);
-    std::shared_ptr<KXMessagingAttachment> createAttachmentForMessage(const std::shared_ptr<KXMessage>& message);
-    void updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& path);
-    void updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& name);
-    void updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& location);
-    void updateThumbnailState(const std::shared_ptr<KXMessagingAttachment>& attachment);
-    // "*/*" for no name; "application/octet-stream" for an unknown extension.
-    static QString MIMETypeFromFileName(const QString& fileName);
-    static bool isExecutable(const QString& path);
-    static const QStringList& executableFileExtensions();
-    // Neither a picture, a video nor a sound by its name.
-    static bool isGenericTypeForFilePath(const QString& path);
-    // Whether the clipboard's content can be attached: a file that exists, is no folder
-    // and no program, or a copied picture.
-    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard);
-    // With rich content a picture or such a file; without it only a generic file.
-    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard, bool richContentAllowed);
 
     // --- Actions ----------------------------------------------------------------
     using AddParticipantsHandler = std::function<void(const QList<std::shared_ptr<KXMessagingParticipant>>& added,
@@ -362,6 +320,10 @@ public:
     explicit VQX3MessagingConversation(std::shared_ptr<KXMessagingConversation> conversation);
 
 private:
+    // The parts are the conversation's own implementation: they reach its private state.
+    friend class VQX3ConversationAttachments;
+    friend class VQX3ConversationSearchResults;
+
     void setUp();
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
     bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
@@ -374,9 +336,6 @@ private:
                                                                 std::optional<Error> firstError,
                                                                 AddParticipantsHandler completion);
     void observeNotifications();
-    // Handles a retrieval of the window around a found message; false for others.
-    bool searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
-                                        const std::optional<Error>& error);
     void setLastMessageString(const QString& text) { m_lastMessageString = text; }
     QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
     void updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message);
@@ -426,22 +385,10 @@ private:
     std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
     QSet<QString> m_messagesBeforeRequests;
     QSet<QString> m_messagesAfterRequests;
-    QString m_searchedPhrase;
-    QList<std::shared_ptr<KXMessage>> m_searchedMessages; // as the server found them, newest first
-    std::shared_ptr<KXMessage> m_currentSearchMessage;
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_searchWindow; // the two halves under way
-    QList<std::shared_ptr<KXMessage>> m_searchWindowMessages;
-    bool m_searchWindowFailed = false;
-    bool m_startLoadingSearchMessages = false;
-    qint64 m_lastDataRetrivalRequestedId = 0;
     bool m_downloaded = false;
     bool m_historicalMessagesDownloaded = false;
 
     std::shared_ptr<KXMessage> m_messageToSend;
-    std::shared_ptr<KXMessagingAttachment> m_attachment;
-    std::shared_ptr<KXMessagingAttachment> m_thumbnail;
-    QString m_attachmentPath;
-    bool m_capturedAttachment = false;
     QString m_lastBodyToSet;
     bool m_sending = false;
     bool m_markingAllContentAsRead = false;

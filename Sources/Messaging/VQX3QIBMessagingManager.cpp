@@ -1,6 +1,7 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
+#include "VQX3ParticipantContactCache.h"
 #include "VQX3QIBAddressValidator.h"
 #include "VQX3QIBAddressesValidatorManager.h"
 
@@ -711,5 +712,32 @@ void VQX3QIBMessagingManager::updateLastActivityDate(const QDateTime& date) {
     const QDateTime stored = lastActivityDate();
     if (!stored.isValid() || date > stored) {
         UserDefaults::standardUserDefaults().setObject(lastActivityDateKey(), date);
+    }
+}
+
+std::shared_ptr<VQX3ParticipantContactCache> VQX3QIBMessagingManager::userContactsCache() {
+    if (!m_userContactsCache) {
+        m_userContactsCache = std::make_shared<VQX3ParticipantContactCache>();
+    }
+    return m_userContactsCache;
+}
+
+void VQX3QIBMessagingManager::clearUserContactsCache() {
+    if (m_userContactsCache) {
+        m_userContactsCache->removeAllObjects();
+    }
+}
+
+void VQX3QIBMessagingManager::removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation || !conversation->isDraft()) {
+        return;
+    }
+    if (m_opened.removeAll(conversation) > 0) {
+        clearUserContactsCache();
+    }
+    const auto known = m_conversations.value(conversation->conversationId());
+    if (known == conversation) {
+        m_conversations.remove(conversation->conversationId());
+        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingLimits.h"
+#include "VQX3QIBConversationSearch.h"
+#include "VQX3QIBConversationWindow.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
@@ -60,7 +62,8 @@ enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unava
 class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessagingManager>,
                                 public KXMessagingServiceDelegate,
                                 public VQX3MessagingConversationContentDelegate,
-                                public KXDataRetrievalWatcherOfDelegate<KXMessagingSearchConversation> {
+                                public VQX3QIBConversationSearch,
+                                public VQX3QIBConversationWindow {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBMessagingManager");
     inline static const QString DidUpdateConversationsListNotification =
@@ -166,7 +169,6 @@ public:
     std::shared_ptr<VQX3MessagingConversation> createConversation(unsigned providerType, const QStringList& addresses,
                                                                   const QString& subject, const QString& entryMessage,
                                                                   const QUrl& messageSentCallbackURL);
-    QList<std::shared_ptr<VQX3MessagingConversation>> openedConversationArray() const { return m_opened; }
 
     // --- Starting with contacts, addresses or direct messaging -------------------------
     // The full start: with preferCreateNew a provider that allows several
@@ -253,37 +255,10 @@ public:
     // provider-availability notification.
     std::shared_ptr<VQX3MessagingAddressValidation> addressValidation();
 
-    // --- The messaging window and its tabs ---------------------------------------------
-    // The one way to open a conversation: a capture in progress is stopped and the user
-    // asked whether to drop it (a shown capture sheet is simply closed), then the
-    // conversation's tab is added and the messaging window shows it.
-    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Nothing when no conversation has the identifier.
-    void openConversationWindowForConversationId(const QString& conversationId);
-    void openWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Puts the conversation at the front of the open list when it is not open yet.
-    void addOpenedConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Clears its callback address; when it is open, its tab goes and the window hears it.
-    void closeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Puts the registered conversation in the place of an open search result (or, when
-    // none is registered and forcingKeepOpen, keeps the search result).
-    void replaceSearchConversation(const std::shared_ptr<VQX3MessagingConversation>& searchConversation,
-                                   bool forcingKeepOpen = false);
-    void closeConversationWindow();
-    // Whether the messaging window is visible and has the focus.
-    bool isConversationWindowOpen() const;
-    // Sets the service's refresh mode, only when a refresh is configured and the
-    // service allows the change; a failure is only logged.
-    void changePolingInterval(unsigned refreshMode);
     // The configured messaging-server refresh value.
     int configuredRefreshValue() const;
-    // The messaging window's end: no tab stays open.
-    void removeAllOpenedConversations();
     // Drops a draft the server never held from the registry.
     void removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Where the manager finds the window manager (installed at launch).
-    static void setWindowManagerSource(std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source);
-    static std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     // Leaves the conversation on the server (a draft is only dropped here); the
     // completion hears the server's answer.
     void leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -345,16 +320,6 @@ public:
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                 bool conversationWindowIsKey, bool doNotDisturb) const;
 
-    // --- Search -------------------------------------------------------------------
-    void searchPhrase(const QString& phrase);
-    void cancelSearch();
-    void clearSearchResultAndData();
-    QList<std::shared_ptr<VQX3MessagingConversation>> searchedConversations() const { return m_searched; }
-    QStringList searchHistoryPhrases() const { return m_searchHistory; }
-    bool searchConversationStarted() const { return m_searchStarted; }
-    void setSearchConversationStarted(bool started);
-    bool finishedLoadingSearchResults() const { return m_searchFinished; }
-
     // --- Delegates ----------------------------------------------------------------
     void setDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) { m_delegate = std::move(delegate); }
     void setCoversationDelegate(std::weak_ptr<VQX3MessagingManagerConversationDelegate> delegate) {
@@ -399,14 +364,14 @@ public:
     didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
                                  KXMessagingCompletion completion = {}) override;
-    // The search watcher
-    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) override;
-    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,
-                                              const Error& error) override;
 
     QDateTime lastReceivedMessageDate() const { return m_lastReceivedMessageDate; }
 
 private:
+    // The parts are the manager's own implementation: they reach its private state.
+    friend class VQX3QIBConversationSearch;
+    friend class VQX3QIBConversationWindow;
+
     class ConversationWatcher;
     void setUp();
     void conversationsChanged(KXDataRetrievalChangeType changeType,
@@ -428,7 +393,6 @@ private:
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
     QSet<unsigned> m_enabledTypes{unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
-    QList<std::shared_ptr<VQX3MessagingConversation>> m_opened; // newest first
     QHash<unsigned, std::shared_ptr<VQX3MessagingLimits>> m_limits;
     std::shared_ptr<ConversationWatcher> m_conversationWatcher;
     std::weak_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
@@ -445,11 +409,6 @@ private:
     ObserverToken m_presenceToken;
     ObserverToken m_contactsLoadedToken;
 
-    QList<std::shared_ptr<VQX3MessagingConversation>> m_searched;
-    QStringList m_searchHistory;
-    bool m_searchStarted = false;
-    bool m_searchFinished = false;
-    std::shared_ptr<KXSearchWatcher> m_searchWatcher;
 
     std::shared_ptr<VQX3ParticipantContactCache> m_userContactsCache;
     std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
