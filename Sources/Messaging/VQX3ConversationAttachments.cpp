@@ -90,7 +90,8 @@ void VQX3ConversationAttachments::prepareMessageForAttachmentPath(const QString&
             if (!thumbnailPath.isEmpty()) {
                 QFile::remove(thumbnailPath);
             }
-            VQX3Log::warn(QStringLiteral("[%@] No thumbnail made for %@"), VQX3MessagingConversation::ClassName, fileName);
+            VQX3Log::warn(QStringLiteral("[%@] No thumbnail made for %@"), VQX3MessagingConversation::ClassName,
+                          fileName);
         }
     }
     updateAttachmentMimeTypePath(m_attachment, path);
@@ -112,7 +113,8 @@ void VQX3ConversationAttachments::removeAttachmentFromDraft() {
     if (conversationFace().m_conversation && draft->removeCapability()->allowed()) {
         conversationFace().m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
             if (error) {
-                VQX3Log::error(QStringLiteral("[%@] remove message error %@"), VQX3MessagingConversation::ClassName, error->description());
+                VQX3Log::error(QStringLiteral("[%@] remove message error %@"), VQX3MessagingConversation::ClassName,
+                               error->description());
             }
         });
     }
@@ -127,7 +129,7 @@ VQX3ConversationAttachments::createAttachmentForMessage(const std::shared_ptr<KX
 }
 
 void VQX3ConversationAttachments::updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment,
-                                                             const QString& path) {
+                                                               const QString& path) {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
                    QStringLiteral("updateAttachment:mimeTypePath:"));
     if (attachment && attachment->updateMimeTypeCapability()->allowed()) {
@@ -138,8 +140,9 @@ void VQX3ConversationAttachments::updateAttachmentMimeTypePath(const std::shared
 }
 
 void VQX3ConversationAttachments::updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment,
-                                                     const QString& name) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName, QStringLiteral("updateAttachment:name:"));
+                                                       const QString& name) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QStringLiteral("updateAttachment:name:"));
     if (attachment && attachment->updateNameCapability()->allowed()) {
         attachment->setName(name, [](const std::optional<Error>& error) {
             logAttachmentError("[%@] set attachment name error %@", error);
@@ -148,8 +151,9 @@ void VQX3ConversationAttachments::updateAttachmentName(const std::shared_ptr<KXM
 }
 
 void VQX3ConversationAttachments::updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment,
-                                                         const QString& location) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName, QStringLiteral("updateAttachment:location:"));
+                                                           const QString& location) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QStringLiteral("updateAttachment:location:"));
     if (attachment && attachment->updateLocationCapability()->allowed()) {
         attachment->setLocation(location, [](const std::optional<Error>& error) {
             logAttachmentError("[%@] set location error %@", error);
@@ -173,7 +177,9 @@ QString VQX3ConversationAttachments::MIMETypeFromFileName(const QString& fileNam
     return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream");
 }
 
-bool VQX3ConversationAttachments::isExecutable(const QString& path) { return VQX3MessagingFileStore::isExecutable(path); }
+bool VQX3ConversationAttachments::isExecutable(const QString& path) {
+    return VQX3MessagingFileStore::isExecutable(path);
+}
 
 const QStringList& VQX3ConversationAttachments::executableFileExtensions() {
     return VQX3MessagingFileStore::executableFileExtensions();

@@ -60,7 +60,7 @@ void VQX3ConversationSearchResults::searchMessagesResultForMessage(const std::sh
 }
 
 bool VQX3ConversationSearchResults::searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
-                                                               const std::optional<Error>& error) {
+                                                                   const std::optional<Error>& error) {
     if (std::erase(m_searchWindow, retrieval) == 0) {
         return false;
     }

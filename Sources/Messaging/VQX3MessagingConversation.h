@@ -238,7 +238,6 @@ public:
     // paged from once until a retrieval fails.
     void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
 
-
     // --- The draft ----------------------------------------------------------------
     std::shared_ptr<KXMessage> messageToSend();
     void setMessageBody(const QString& body);
@@ -254,7 +253,6 @@ public:
         return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
     }
     bool sending() const { return m_sending; }
-
 
     // --- Actions ----------------------------------------------------------------
     using AddParticipantsHandler = std::function<void(const QList<std::shared_ptr<KXMessagingParticipant>>& added,

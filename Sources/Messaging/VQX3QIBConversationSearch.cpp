@@ -17,7 +17,8 @@ void VQX3QIBConversationSearch::setSearchConversationStarted(bool started) {
         return;
     }
     m_searchStarted = started;
-    NotificationCenter::defaultCenter().post(VQX3QIBMessagingManager::SearchConversationStartedDidChangeNotification, QVariant(),
+    NotificationCenter::defaultCenter().post(VQX3QIBMessagingManager::SearchConversationStartedDidChangeNotification,
+                                             QVariant(),
                                              {{VQX3QIBMessagingManager::SearchConversationStartedKey, started}});
 }
 
@@ -39,7 +40,8 @@ void VQX3QIBConversationSearch::searchPhrase(const QString& phrase) {
         // Nothing can search: back to idle, and the list says why it stays empty.
         setSearchConversationStarted(false);
         m_searchFinished = false;
-        VQX3Log::warn(QStringLiteral("[%@] %@"), VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::SearchUnavailableText);
+        VQX3Log::warn(QStringLiteral("[%@] %@"), VQX3QIBMessagingManager::ClassName,
+                      VQX3QIBMessagingManager::SearchUnavailableText);
         if (auto delegate = messagingManager().m_searchDelegate.lock()) {
             delegate->didRefuseSearch(VQX3QIBMessagingManager::SearchUnavailableText);
         }
@@ -84,11 +86,12 @@ void VQX3QIBConversationSearch::dataRetrievalWatcherDidComplete(const std::share
 }
 
 void VQX3QIBConversationSearch::dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,
-                                                                   const Error& error) {
+                                                                     const Error& error) {
     if (watcher != m_searchWatcher) {
         return;
     }
-    VQX3Log::warn(QStringLiteral("[%@] Message search failed: %@"), VQX3QIBMessagingManager::ClassName, error.description());
+    VQX3Log::warn(QStringLiteral("[%@] Message search failed: %@"), VQX3QIBMessagingManager::ClassName,
+                  error.description());
     setSearchConversationStarted(false);
     m_searchFinished = false;
 }

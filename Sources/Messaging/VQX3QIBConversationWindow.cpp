@@ -69,7 +69,8 @@ void VQX3QIBConversationWindow::openConversationWindowForConversation(
 }
 
 void VQX3QIBConversationWindow::openConversationWindowForConversationId(const QString& conversationId) {
-    VQX3Log::debug(QStringLiteral("[%@] Open conversation window for conversation ID: %@"), VQX3QIBMessagingManager::ClassName, conversationId);
+    VQX3Log::debug(QStringLiteral("[%@] Open conversation window for conversation ID: %@"),
+                   VQX3QIBMessagingManager::ClassName, conversationId);
     if (auto conversation = messagingManager().m_conversations.value(conversationId)) {
         openConversationWindowForConversation(conversation);
     }
@@ -80,8 +81,8 @@ void VQX3QIBConversationWindow::openWindowForConversation(
     if (!conversation) {
         return;
     }
-    VQX3Log::debug(QStringLiteral("[%@] openWindowForConversation: conversationID: %@"), VQX3QIBMessagingManager::ClassName,
-                   conversation->conversationId());
+    VQX3Log::debug(QStringLiteral("[%@] openWindowForConversation: conversationID: %@"),
+                   VQX3QIBMessagingManager::ClassName, conversation->conversationId());
     if (conversation->searchActive()) {
         // A search result takes the place of the real conversation's tab.
         const auto removed = m_opened.removeIf([&](const auto& open) {
@@ -169,14 +170,17 @@ bool VQX3QIBConversationWindow::isConversationWindowOpen() const {
 }
 
 void VQX3QIBConversationWindow::changePolingInterval(unsigned refreshMode) {
-    VQX3Log::debug(QStringLiteral("[%@] Change poling interval: %lu"), VQX3QIBMessagingManager::ClassName, qulonglong(refreshMode));
+    VQX3Log::debug(QStringLiteral("[%@] Change poling interval: %lu"), VQX3QIBMessagingManager::ClassName,
+                   qulonglong(refreshMode));
     const int configured = messagingManager().configuredRefreshValue();
-    if (configured == 0 || !messagingManager().m_service || !messagingManager().m_service->updateRefreshModeCapability()->allowed()) {
+    if (configured == 0 || !messagingManager().m_service ||
+        !messagingManager().m_service->updateRefreshModeCapability()->allowed()) {
         return;
     }
     messagingManager().m_service->setRefreshMode(refreshMode, [](const std::optional<Error>& error) {
         if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Change poling interval error %@"), VQX3QIBMessagingManager::ClassName, error->description());
+            VQX3Log::error(QStringLiteral("[%@] Change poling interval error %@"), VQX3QIBMessagingManager::ClassName,
+                           error->description());
         }
     });
 }

@@ -409,7 +409,6 @@ private:
     ObserverToken m_presenceToken;
     ObserverToken m_contactsLoadedToken;
 
-
     std::shared_ptr<VQX3ParticipantContactCache> m_userContactsCache;
     std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
     std::shared_ptr<VQX3MessagingAddressValidation> m_addressValidation;

@@ -140,28 +140,6 @@ VQX3ContactsManager::~VQX3ContactsManager() {
     }
 }
 
-void VQX3ContactsManager::subscribeContactsForTheirPresence() {
-    VQX3Log::info(QStringLiteral("[%@] Received notification about available presence service. Subscribing all "
-                                 "contacts for their presence. { Called from: %@ }"),
-                  ClassName, description());
-    subscribeForPresence(m_contacts);
-    m_searchManager->followResults();
-}
-
-void VQX3ContactsManager::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {
-    // Nothing to start while the presence service is down: its coming up subscribes the list.
-    if (!VQX3PresenceManager::isAnyPresenceAvailable()) {
-        return;
-    }
-    // A copy: a subscription may report back at once and change the list meanwhile.
-    const auto copy = contacts;
-    for (const auto& contact : copy) {
-        if (contact) {
-            contact->subscribeForPresence();
-        }
-    }
-}
-
 QString VQX3ContactsManager::capabilityDescription(const std::shared_ptr<KXCapability>& capability) {
     if (!capability) {
         return QStringLiteral("(null)");
@@ -452,24 +430,6 @@ void VQX3ContactsManager::forgetAnswersFoundWithoutTheList() {
     // with a search contact of its own, which the cache would keep handing out in place
     // of the list's wrapper. The next resolution finds the list's contact instead.
     m_quickSearchCache->clear();
-}
-
-void VQX3ContactsManager::validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts) {
-    const auto validation = m_messagingValidation;
-    if (contacts.isEmpty() || !m_doneLoadingAllSources || !validation || !validation->serviceAvailable()) {
-        return;
-    }
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    validation->validateContacts(contacts, [weak] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (const auto d = self->delegate()) {
-            d->contactDidUpdate();
-        }
-        NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification);
-    });
 }
 
 void VQX3ContactsManager::reportContactCounts() const {
