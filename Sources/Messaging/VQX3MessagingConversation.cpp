@@ -10,6 +10,11 @@
 #include <iterator>
 
 namespace {
+void conversationLogCalled(const char* method) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QString::fromLatin1(method));
+}
+
 std::function<void(const QUrl&)>& urlOpener() {
     static std::function<void(const QUrl&)> opener;
     return opener;
@@ -570,20 +575,40 @@ void VQX3MessagingConversation::retrySendMessage(const std::shared_ptr<KXMessage
 
 // --- Actions --------------------------------------------------------------------
 
-void VQX3MessagingConversation::leaveConversationWithCompletion(
-    std::function<void(const std::optional<Error>&)> completion) {
-    if (!m_conversation) {
-        return;
+void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
+                                                                      const QString& subject) {
+    conversationLogCalled("messagingConversation:didChangeSubject:");
+    if (auto delegate = view()) {
+        delegate->didChangeSubject(subject);
     }
-    if (isDraft()) {
-        // A draft the server does not hold is given up here.
-        if (!isProviderType(VQX3MessagingProviderType::Cloud)) {
-            if (auto content = manager()) {
-                // The caller hears whether the removal really happened.
-                content->removeEmptyConversation(m_conversation, std::move(completion));
-            }
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+    updateLastMessage();
+    updateConversationName();
+}
+
+void VQX3MessagingConversation::messagingConversationDidChangeClosedStatus(
+    const std::shared_ptr<KXMessagingConversation>&, bool closed) {
+    conversationLogCalled("messagingConversation:didChangeClosedStatus:");
+    if (auto delegate = view()) {
+        delegate->didChangeClosedStatus(closed);
+    }
+}
+
+void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
+    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessage>>& removed) {
+    conversationLogCalled("messagingConversation:didRemoveMessages:");
+    for (const auto& message : removed) {
+        if (std::erase(m_messages, message) > 0) {
+            m_messageIds.remove(message->messageId());
         }
-        return;
     }
-    m_conversation->leaveWithCompletionHandler(std::move(completion));
+    if (auto delegate = view()) {
+        delegate->didUpdateMessages(shared_from_this());
+    }
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+    updateLastMessage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VQX3ConversationActions.h"
 #include "VQX3ConversationAttachments.h"
 #include "VQX3ConversationSearchResults.h"
 
@@ -76,6 +77,7 @@ public:
 // conversation weakly.
 class VQX3MessagingConversation : public VQX3ConversationAttachments,
                                   public VQX3ConversationSearchResults,
+                                  public VQX3ConversationActions,
                                   public std::enable_shared_from_this<VQX3MessagingConversation>,
                                   public KXMessagingConversationDelegate,
                                   public KXMessageRetrievalDelegate,
@@ -254,35 +256,6 @@ public:
     }
     bool sending() const { return m_sending; }
 
-    // --- Actions ----------------------------------------------------------------
-    using AddParticipantsHandler = std::function<void(const QList<std::shared_ptr<KXMessagingParticipant>>& added,
-                                                      const std::optional<Error>& error)>;
-    // How an error of an action is shown (the alert handler unless told otherwise).
-    static void setErrorPresenter(std::function<void(const Error&)> presenter);
-    static void presentError(const Error& error);
-    bool startAllowed() const;
-    bool canChangeSubject() const;
-    bool canAddParticipants() const;
-    void startWithCompletionHandler(KXMessagingCompletion completion);
-    // One read-marking request at a time, only with unread messages; after three
-    // failures in a row shown to the user, further ones are only logged.
-    void markAllContentAsRead();
-    bool markingAllContentAsRead() const { return m_markingAllContentAsRead; }
-    int numberOfRetriesAfterMarkAllReadError() const { return m_numberOfRetriesAfterMarkAllReadError; }
-    void updateLastEntryTimeStamp();
-    // Leaves on the server, showing a refusal; a draft is only given up here.
-    void leaveConversation();
-    void removeDraftConversation();
-    void leaveConversationWithCompletion(std::function<void(const std::optional<Error>&)> completion);
-    void changecConversationSubject(const QString& subject);
-    // The cloud service adds the contacts one at a time; otherwise the addresses are
-    // added in one request. An error is shown once and handed to the handler; when a
-    // contact of several fails, the handler hears the first failure.
-    void addParticipantsAddress(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts);
-    void addParticipantsWithAddresses(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
-                                      AddParticipantsHandler completion);
-    void addParticipantsWithAddresses(const QStringList& addresses, AddParticipantsHandler completion);
-
     void updateConversationName();
 
     // KXMessagingConversationDelegate
@@ -319,6 +292,7 @@ public:
 
 private:
     // The parts are the conversation's own implementation: they reach its private state.
+    friend class VQX3ConversationActions;
     friend class VQX3ConversationAttachments;
     friend class VQX3ConversationSearchResults;
 
@@ -329,10 +303,6 @@ private:
     void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
                     std::shared_ptr<KXMessage>& pending) const;
     void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
-    void recursivelyAddParticipantsWithMutableRemainingContacts(QList<std::shared_ptr<VQX3Contact>> remaining,
-                                                                QList<std::shared_ptr<KXMessagingParticipant>> added,
-                                                                std::optional<Error> firstError,
-                                                                AddParticipantsHandler completion);
     void observeNotifications();
     void setLastMessageString(const QString& text) { m_lastMessageString = text; }
     QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
@@ -389,6 +359,4 @@ private:
     std::shared_ptr<KXMessage> m_messageToSend;
     QString m_lastBodyToSet;
     bool m_sending = false;
-    bool m_markingAllContentAsRead = false;
-    int m_numberOfRetriesAfterMarkAllReadError = 0;
 };
