@@ -49,6 +49,9 @@ protected:
     VQX3ConversationAttachments() = default;
     ~VQX3ConversationAttachments() = default;
 
+    // Sending or giving up the draft lets its attachment go.
+    friend class VQX3ConversationDraft;
+
     std::shared_ptr<KXMessagingAttachment> m_attachment;
     std::shared_ptr<KXMessagingAttachment> m_thumbnail;
     QString m_attachmentPath;

@@ -2,6 +2,7 @@
 
 #include "VQX3ConversationActions.h"
 #include "VQX3ConversationAttachments.h"
+#include "VQX3ConversationDraft.h"
 #include "VQX3ConversationSearchResults.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -78,6 +79,7 @@ public:
 class VQX3MessagingConversation : public VQX3ConversationAttachments,
                                   public VQX3ConversationSearchResults,
                                   public VQX3ConversationActions,
+                                  public VQX3ConversationDraft,
                                   public std::enable_shared_from_this<VQX3MessagingConversation>,
                                   public KXMessagingConversationDelegate,
                                   public KXMessageRetrievalDelegate,
@@ -168,12 +170,6 @@ public:
     QString entryMessage() const { return m_entryMessage; }
     void setEntrySubject(const QString& text) { m_entrySubject = text; }
     QString entrySubject() const { return m_entrySubject; }
-    // A web address opened once, after a message of this conversation was really sent;
-    // only http and https addresses are kept.
-    void setMessageSentCallbackURL(const QUrl& url);
-    QUrl messageSentCallbackURL() const { return m_callbackURL; }
-    // How web addresses are opened (the desktop's handler, installed at launch).
-    static void setURLOpener(std::function<void(const QUrl&)> opener);
     // The messaging manager's contacts matched to participant addresses, shared by the
     // conversations the messaging window shows.
     void setParticipantAddressToContactCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
@@ -240,22 +236,6 @@ public:
     // paged from once until a retrieval fails.
     void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
 
-    // --- The draft ----------------------------------------------------------------
-    std::shared_ptr<KXMessage> messageToSend();
-    void setMessageBody(const QString& body);
-    void sendMessage();
-    void removeMessage();
-    void retrySendMessage(const std::shared_ptr<KXMessage>& message);
-    // A message that failed to send: removed from the conversation, or sent again with a
-    // failure shown to the user. Neither acts on the draft being composed.
-    void removeErrorMessage(const std::shared_ptr<KXMessage>& message);
-    void sendDraftErrorMessage(const std::shared_ptr<KXMessage>& message);
-    // The held draft while it is still being composed (not yet sent or failed).
-    bool isComposedDraft(const std::shared_ptr<KXMessage>& message) const {
-        return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
-    }
-    bool sending() const { return m_sending; }
-
     void updateConversationName();
 
     // KXMessagingConversationDelegate
@@ -294,15 +274,14 @@ private:
     // The parts are the conversation's own implementation: they reach its private state.
     friend class VQX3ConversationActions;
     friend class VQX3ConversationAttachments;
+    friend class VQX3ConversationDraft;
     friend class VQX3ConversationSearchResults;
 
     void setUp();
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
-    bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
     // The rows for the loaded messages from the index on, continuing an open run.
     void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
                     std::shared_ptr<KXMessage>& pending) const;
-    void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
     void observeNotifications();
     void setLastMessageString(const QString& text) { m_lastMessageString = text; }
     QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
@@ -340,7 +319,6 @@ private:
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
     QDateTime m_lastPrukMessageDate;
-    QUrl m_callbackURL;
     std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;
 
@@ -355,8 +333,4 @@ private:
     QSet<QString> m_messagesAfterRequests;
     bool m_downloaded = false;
     bool m_historicalMessagesDownloaded = false;
-
-    std::shared_ptr<KXMessage> m_messageToSend;
-    QString m_lastBodyToSet;
-    bool m_sending = false;
 };
