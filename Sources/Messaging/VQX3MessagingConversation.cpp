@@ -90,36 +90,6 @@ bool VQX3MessagingConversation::canLeave() const {
     return canLeaveDraft() && isDraft();
 }
 
-QStringList VQX3MessagingConversation::participantAddresses() const {
-    QStringList result;
-    if (m_conversation) {
-        for (const auto& participant : m_conversation->participants()) {
-            result.append(participant->address());
-        }
-    }
-    return result;
-}
-
-QStringList VQX3MessagingConversation::remoteParticipantAddresses() const {
-    QStringList result;
-    if (m_conversation) {
-        auto participants = m_conversation->participants();
-        if (participants.isEmpty()) {
-            participants = m_conversation->allParticipants();
-        }
-        for (const auto& participant : participants) {
-            if (!participant->isLocalUser()) {
-                result.append(participant->address());
-            }
-        }
-    }
-    return result;
-}
-
-bool VQX3MessagingConversation::isActiveParticipantForAddress(const QString& address) const {
-    return participantAddresses().contains(address.trimmed(), Qt::CaseInsensitive);
-}
-
 QString VQX3MessagingConversation::unreadBadgeDescription() const {
     const int count = unreadMessageCount();
     return count >= 100 ? VQX3LocalizedString("VQX3BadgeNumberOver", "99+") : QString::number(count);

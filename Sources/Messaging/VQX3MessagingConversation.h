@@ -3,6 +3,7 @@
 #include "VQX3ConversationActions.h"
 #include "VQX3ConversationAttachments.h"
 #include "VQX3ConversationDraft.h"
+#include "VQX3ConversationParticipants.h"
 #include "VQX3ConversationSearchResults.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -80,6 +81,7 @@ class VQX3MessagingConversation : public VQX3ConversationAttachments,
                                   public VQX3ConversationSearchResults,
                                   public VQX3ConversationActions,
                                   public VQX3ConversationDraft,
+                                  public VQX3ConversationParticipants,
                                   public std::enable_shared_from_this<VQX3MessagingConversation>,
                                   public KXMessagingConversationDelegate,
                                   public KXMessageRetrievalDelegate,
@@ -111,11 +113,6 @@ public:
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
     bool isClosed() const { return m_conversation && m_conversation->isClosed(); }
     QString conversationSubject() const { return m_conversation ? m_conversation->subject() : QString(); }
-    // Addresses of the participants now in the conversation, the user's included.
-    QStringList participantAddresses() const;
-    QStringList remoteParticipantAddresses() const;
-    // Whether an active participant has the address, without regard to case.
-    bool isActiveParticipantForAddress(const QString& address) const;
     int unreadMessageCount() const { return m_conversation ? m_conversation->unreadMessageCount() : 0; }
     bool hasUnreadMessages() const;
     // Whether messages arrived after the user last looked at the conversation; where
@@ -131,32 +128,11 @@ public:
     QString messagingConversationName() const { return m_name; }
     QString conversationNameTooltip() const { return m_nameTooltip; }
 
-    // --- Participants ---------------------------------------------------------------
-    // One wrapper per participant ever in the conversation, and those now in it.
-    QList<std::shared_ptr<VQX3MessagingParticipant>> allParticipants() const { return m_allParticipants; }
-    QList<std::shared_ptr<VQX3MessagingParticipant>> activeParticipants() const { return m_activeParticipants; }
-    // The active participants, or everyone when none is active.
-    QList<std::shared_ptr<VQX3MessagingParticipant>> participants() const;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteParticipants() const;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> composingParticipants() const { return m_composingParticipants; }
-    std::shared_ptr<VQX3MessagingParticipant>
-    messagingParticipantForKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) const;
-    // The other person of a one-to-one conversation; nothing for a multi-party one.
-    std::shared_ptr<VQX3MessagingParticipant> p2pMessagingParticipant() const;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteMessagingParticipantsWithPhoneNumber() const;
-    bool hasExternalParticipant() const { return false; }
-    bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
-    // Whether one of the active participants is the contact; never for no contact.
-    bool containsActiveParticipantEqualToContact(const std::shared_ptr<VQX3Contact>& contact) const;
-    int numberOfParticipantsInConversation() const { return int(participants().size()); }
-    bool isTypingStatusAllowed() const;
     QImage defaultAvatarForConversation() const;
     // The badge of a cloud-service conversation while both provider types are configured.
     QString conversationTypeImageName() const { return m_conversationTypeImageName; }
     QImage conversationTypeImage() const;
     void updateConversationTypeImage();
-    void prepareParticipantsArray();
-    void resolveContactForParticipantsAndUpdateTitle();
     void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
     // A draft of the messaging server may be given up; the cloud's may not.
@@ -170,14 +146,6 @@ public:
     QString entryMessage() const { return m_entryMessage; }
     void setEntrySubject(const QString& text) { m_entrySubject = text; }
     QString entrySubject() const { return m_entrySubject; }
-    // The messaging manager's contacts matched to participant addresses, shared by the
-    // conversations the messaging window shows.
-    void setParticipantAddressToContactCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
-        m_participantAddressToContactCache = std::move(cache);
-    }
-    std::shared_ptr<VQX3ParticipantContactCache> participantAddressToContactCache() const {
-        return m_participantAddressToContactCache;
-    }
 
     // --- Messages ---------------------------------------------------------------
     // The loaded messages, newest first.
@@ -275,6 +243,7 @@ private:
     friend class VQX3ConversationActions;
     friend class VQX3ConversationAttachments;
     friend class VQX3ConversationDraft;
+    friend class VQX3ConversationParticipants;
     friend class VQX3ConversationSearchResults;
 
     void setUp();
@@ -300,9 +269,6 @@ private:
     QString m_nameTooltip;
     QString m_conversationTypeImageName;
     QString m_lastMessageString;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> m_allParticipants;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> m_activeParticipants;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> m_composingParticipants;
     std::vector<ObserverToken> m_observers;
     QString m_entryMessage;
     QString m_entrySubject;
@@ -319,7 +285,6 @@ private:
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
     QDateTime m_lastPrukMessageDate;
-    std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first
