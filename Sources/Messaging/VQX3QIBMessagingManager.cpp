@@ -163,61 +163,6 @@ VQX3MessagingManagerState VQX3QIBMessagingManager::state() const {
 
 // --- Providers -----------------------------------------------------------------
 
-QList<unsigned> VQX3QIBMessagingManager::prioritizedAvailableProviderTypes() const {
-    QList<unsigned> result;
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (m_enabledTypes.contains(type) && serviceAvailableForProviderType(type)) {
-            result.append(type);
-        }
-    }
-    return result;
-}
-
-QList<unsigned> VQX3QIBMessagingManager::configuredEnabledProviderTypes() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    auto configuration = client ? client->configurationManager() : nullptr;
-    auto data = configuration ? configuration->configurationData() : nullptr;
-    const QSet<int> configured =
-        data ? VQX3VQXLXSDConfigurationDataExtensions::enabledProviderTypes(*data) : QSet<int>();
-    QList<unsigned> result;
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (data ? configured.contains(int(type)) : m_enabledTypes.contains(type)) {
-            result.append(type);
-        }
-    }
-    return result;
-}
-
-bool VQX3QIBMessagingManager::isMessagingAvailable() const {
-    return serviceAvailableForProviderType(0) || serviceAvailableForProviderType(1);
-}
-
-bool VQX3QIBMessagingManager::serviceAvailableForProviderType(unsigned providerType) const {
-    return m_service && m_service->serviceAvailableForProviderType(int(toSdk(providerType)));
-}
-
-bool VQX3QIBMessagingManager::searchConversationAllowedForAnyProvider() const {
-    if (!m_service) {
-        return false;
-    }
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (m_enabledTypes.contains(type) &&
-            m_service->searchConversationCapabilityForProviderType(int(toSdk(type)))->allowed()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::shared_ptr<VQX3MessagingLimits> VQX3QIBMessagingManager::limitsForProviderType(unsigned providerType) {
-    const unsigned sdkType = toSdk(providerType);
-    auto& limits = m_limits[sdkType];
-    if (!limits) {
-        limits = std::make_shared<VQX3MessagingLimits>(m_service, sdkType);
-    }
-    return limits;
-}
-
 // --- Registry -------------------------------------------------------------------
 
 std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::messagingConversationForConversation(

@@ -4,6 +4,7 @@
 #include "VQX3MessagingLimits.h"
 #include "VQX3QIBConversationSearch.h"
 #include "VQX3QIBConversationWindow.h"
+#include "VQX3QIBMessagingProviders.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
@@ -63,7 +64,8 @@ class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessa
                                 public KXMessagingServiceDelegate,
                                 public VQX3MessagingConversationContentDelegate,
                                 public VQX3QIBConversationSearch,
-                                public VQX3QIBConversationWindow {
+                                public VQX3QIBConversationWindow,
+                                public VQX3QIBMessagingProviders {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBMessagingManager");
     inline static const QString DidUpdateConversationsListNotification =
@@ -108,30 +110,10 @@ public:
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
-    static QList<unsigned> allProviderTypesSortedByPriority() {
-        return {unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
-    }
-    // The provider types the configuration enables (both until told otherwise).
-    void setEnabledProviderTypes(const QSet<unsigned>& types) { m_enabledTypes = types; }
-    // The provider types the client library's configuration enables, in priority
-    // order; without a reachable configuration, those set on the manager.
-    QList<unsigned> configuredEnabledProviderTypes() const;
-    QList<unsigned> prioritizedAvailableProviderTypes() const;
-    bool isMessagingAvailable() const;
-    bool serviceAvailableForProviderType(unsigned providerType) const;
-    bool searchConversationAllowedForAnyProvider() const;
-    bool retrieveConversationAllowedForAnyProvider() const;
-    // Where certificate problems of the provider type's connection are filed.
-    static VQX3CertificateErrorSource certificateErrorSourceForMessagingProvide(unsigned providerType);
-    // The error-center entry of the provider type's connection failures.
-    static qint64 errorNotificationTypeForProviderType(unsigned providerType);
-    // The client library's credential service of the provider type, or nothing.
-    static QString credentialServiceNameForProviderType(unsigned providerType);
     // Whether the user has a cloud account (the cloud manager's answer); the
     // application installs it at launch, and without it there is none.
     static void setCloudAccountSource(std::function<bool()> source);
     unsigned configuredProvidersCount() const override { return unsigned(m_enabledTypes.size()); }
-    std::shared_ptr<VQX3MessagingLimits> limitsForProviderType(unsigned providerType);
 
     // --- Registry ---------------------------------------------------------------
     std::shared_ptr<VQX3MessagingConversation>
@@ -371,6 +353,7 @@ private:
     // The parts are the manager's own implementation: they reach its private state.
     friend class VQX3QIBConversationSearch;
     friend class VQX3QIBConversationWindow;
+    friend class VQX3QIBMessagingProviders;
 
     class ConversationWatcher;
     void setUp();
@@ -391,9 +374,7 @@ private:
 
     std::shared_ptr<KXMessagingService> m_service;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
-    QSet<unsigned> m_enabledTypes{unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
-    QHash<unsigned, std::shared_ptr<VQX3MessagingLimits>> m_limits;
     std::shared_ptr<ConversationWatcher> m_conversationWatcher;
     std::weak_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_conversationDelegate;
