@@ -267,20 +267,6 @@ void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KX
     }
 }
 
-void VQX3QIBMessagingManager::findNewMessagesInConversations() {
-    const QDateTime lastActivity = lastActivityDate();
-    for (const auto& conversation : std::as_const(m_conversations)) {
-        const auto kxConversation = conversation->conversation();
-        if (!kxConversation || !conversation->hasUnreadMessagesSinceLastAccess() ||
-            m_conversationsWithNewMessagesSinceLastAccessTime.contains(conversation)) {
-            continue;
-        }
-        if (!lastActivity.isValid() || kxConversation->lastUpdateDate() > lastActivity) {
-            m_conversationsWithNewMessagesSinceLastAccessTime.append(conversation);
-        }
-    }
-}
-
 void VQX3QIBMessagingManager::didFinishedLoadingMessagesForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (conversation && m_conversationsWithNewMessagesSinceLastAccessTime.removeAll(conversation) > 0 &&
@@ -539,42 +525,6 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidChangeRoutableDomains(c
 }
 
 // --- New-message notifications ----------------------------------------------------
-
-QString VQX3QIBMessagingManager::notificationMessageForMessage(const QString& body,
-                                                               const QStringList& attachmentNames) {
-    constexpr int limit = 36;
-    if (attachmentNames.isEmpty()) {
-        return body;
-    }
-    const QString& name = attachmentNames.first();
-    const QString attachment =
-        name.size() <= limit ? QStringLiteral("(%1)").arg(name) : QStringLiteral("(%1...)").arg(name.left(limit));
-    return body.size() <= limit ? QStringLiteral("%1\n%2").arg(body, attachment)
-                                : QStringLiteral("%1...\n%2").arg(body.left(limit), attachment);
-}
-
-QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& attachmentName) {
-    static const QList<std::pair<QString, QString>> images = {
-        {QStringLiteral("wma, m4a, mp3, wav"), QStringLiteral("qib-thumbnail-l-audio")},
-        {QStringLiteral("wmv, mp4, mov, avi"), QStringLiteral("qib-thumbnail-l-video")},
-        {QStringLiteral("jpg, jpeg, png, bmp, tif, tiff, gif"), QStringLiteral("qib-thumbnail-l-picture")},
-        {QStringLiteral("doc, docx"), QStringLiteral("qib-thumbnail-l-doc")},
-        {QStringLiteral("ppt, pptx"), QStringLiteral("qib-thumbnail-l-ppt")},
-        {QStringLiteral("xls, xlsx"), QStringLiteral("qib-thumbnail-l-xls")},
-        {QStringLiteral("pdf"), QStringLiteral("qib-thumbnail-l-pdf")},
-        {QStringLiteral("zip"), QStringLiteral("qib-thumbnail-l-zip")},
-    };
-    const qsizetype dot = attachmentName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? attachmentName.mid(dot + 1) : QString();
-    if (!extension.isEmpty()) {
-        for (const auto& [list, image] : images) {
-            if (list.contains(extension, Qt::CaseInsensitive)) {
-                return image;
-            }
-        }
-    }
-    return QStringLiteral("qib-thumbnail-l-generic");
-}
 
 bool VQX3QIBMessagingManager::shouldShowNotification(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) const {

@@ -4,6 +4,7 @@
 #include "VQX3MessagingLimits.h"
 #include "VQX3QIBConversationSearch.h"
 #include "VQX3QIBConversationWindow.h"
+#include "VQX3QIBMessageNotifications.h"
 #include "VQX3QIBMessagingProviders.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -65,7 +66,8 @@ class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessa
                                 public VQX3MessagingConversationContentDelegate,
                                 public VQX3QIBConversationSearch,
                                 public VQX3QIBConversationWindow,
-                                public VQX3QIBMessagingProviders {
+                                public VQX3QIBMessagingProviders,
+                                public VQX3QIBMessageNotifications {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBMessagingManager");
     inline static const QString DidUpdateConversationsListNotification =
@@ -270,33 +272,7 @@ public:
     static std::shared_ptr<UserNotificationCenter> userNotificationCenter();
 
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation) const;
-    // How long a new message's notification waits for the contacts to name its sender.
-    static constexpr double SenderNameWaitSeconds = 2.0;
-    // Shows (or updates) the conversation's one system notification for the message.
-    void setupNotificationWithMessage(const std::shared_ptr<KXMessage>& message,
-                                      const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // A click on the body opens the conversation; a typed reply is sent to it.
-    void didClickOnNotification(const UserNotificationPtr& notification);
-    void didReplyOnNotification(const UserNotificationPtr& notification);
-    // After Do Not Disturb ends, says once that messages may have arrived meanwhile.
-    void presenceStatusDidChange(const KXPresencePtr& presence);
-    bool newMessagesDuringDND() const { return m_newMessagesDuringDND; }
-    // At start-up: the registered conversations with messages newer than the last
-    // activity wait for their messages, then each is announced once.
-    void findNewMessagesInConversations();
-    QList<std::shared_ptr<VQX3MessagingConversation>> conversationsWithNewMessagesSinceLastAccessTime() const {
-        return m_conversationsWithNewMessagesSinceLastAccessTime;
-    }
-    bool notificationsDelivered() const { return m_notificationsDelivered; }
-    QHash<QString, UserNotificationPtr> notificationToConversationIdMap() const {
-        return m_notificationToConversationIdMap;
-    }
 
-    // The text of a message's notification: its body, or with attachments the body (cut
-    // at 36 characters) over the first attachment's name in parentheses (cut at 36).
-    static QString notificationMessageForMessage(const QString& body, const QStringList& attachmentNames);
-    // The picture of an attachment by its name's extension.
-    static QString notificationImageForAttachment(const QString& attachmentName);
     // Whether a new message of the conversation may be announced: not while it is open
     // in a visible messaging window that has the focus, nor during Do Not Disturb.
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -354,6 +330,7 @@ private:
     friend class VQX3QIBConversationSearch;
     friend class VQX3QIBConversationWindow;
     friend class VQX3QIBMessagingProviders;
+    friend class VQX3QIBMessageNotifications;
 
     class ConversationWatcher;
     void setUp();
@@ -363,10 +340,6 @@ private:
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
     void unreadCountMayHaveChanged();
-    // Gives the notification the picture of the message's file, or of its thumbnail once
-    // downloaded, and delivers it.
-    void deliverNotificationWithPicture(const UserNotificationPtr& notification,
-                                        const std::shared_ptr<KXMessage>& message);
     void observeUserNotifications();
     void observeContactsLoading();
     void providerBecameAvailable(int kxType);
@@ -381,10 +354,6 @@ private:
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_searchDelegate;
     QDateTime m_lastReceivedMessageDate;
     int m_lastUnreadCount = -1;
-    QHash<QString, UserNotificationPtr> m_notificationToConversationIdMap;
-    bool m_newMessagesDuringDND = false;
-    QList<std::shared_ptr<VQX3MessagingConversation>> m_conversationsWithNewMessagesSinceLastAccessTime;
-    bool m_notificationsDelivered = false;
     ObserverToken m_contentActivationToken;
     ObserverToken m_replyActivationToken;
     ObserverToken m_presenceToken;
@@ -394,5 +363,4 @@ private:
     std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
     std::shared_ptr<VQX3MessagingAddressValidation> m_addressValidation;
     QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;
-    std::shared_ptr<KXMessagingAttachment> m_lastThumbnailDownload;
 };
