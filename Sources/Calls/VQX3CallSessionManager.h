@@ -3,11 +3,13 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
-#include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
-#include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
-#include "Platform/VornuKexcore/Media/KXVideoInterfaceDelegate.h"
+#include "Sources/Calls/VQX3CallConferenceEvents.h"
+#include "Sources/Calls/VQX3CallDeviceRouting.h"
+#include "Sources/Calls/VQX3CallEvents.h"
+#include "Sources/Calls/VQX3CallLineAppearances.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionRegistry.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
@@ -134,16 +136,20 @@ inline const QString VQX3CallFeatureManagerDidBecomeAvailableNotification =
 inline const QString VQX3CallFeatureManagerDidBecomeUnavailableNotification =
     QStringLiteral("VQX3CallFeatureManagerDidBecomeUnavailableNotification");
 
-// The single owner of the signed-in user's calls: the registry of call sessions under
-// their SDK call ids, the operations that start calls and act on them by call id,
-// the preparative calls, the bridged line appearances, and the SDK's call-service,
-// call and video-interface callbacks, which it turns into the application's
-// notifications, tones and the display-sleep inhibit. Main thread only, except the
-// video-interface callbacks, which it moves there.
-class VQX3CallSessionManager : public KXCallServiceDelegate,
-                               public KXCallDelegate,
-                               public KXConferenceDelegate,
-                               public KXVideoInterfaceDelegate,
+// The single owner of the signed-in user's calls, and the face the rest of the program
+// calls: it starts calls and acts on them by call id, keeps the preparative calls and
+// the bridged line appearances, and joins portal meetings. Its parts own the rest: the
+// session list and its look-ups (VQX3CallSessionRegistry), the SDK's call callbacks
+// (VQX3CallEvents) and conference callbacks (VQX3CallConferenceEvents), which become the
+// application's notifications, and what the calls ask of the devices
+// (VQX3CallDeviceRouting). Main thread only, except the video-interface callbacks,
+// which are moved there.
+class VQX3CallSessionManager : public VQX3CallSessionRegistry,
+                               public VQX3CallEvents,
+                               public VQX3CallConferenceEvents,
+                               public VQX3CallDeviceRouting,
+                               public VQX3CallLineAppearances,
+                               public KXCallServiceDelegate,
                                public VQX3CallSessionStateDelegate,
                                public std::enable_shared_from_this<VQX3CallSessionManager> {
 public:
@@ -152,7 +158,6 @@ public:
     inline static const QString SleepAssertionName = QStringLiteral("Vornu Lorimel Active Call");
     // The delay of the automatic audio answer and of the delayed ring.
     static constexpr double AutoAnswerDelay = 1.0;
-    static constexpr qint64 NoFreeLineId = 9223372036854775807LL;
     // Failure of a start the SDK could not create a call for.
     static constexpr qint64 CallCreationFailedErrorCode = 2;
 
@@ -171,58 +176,9 @@ public:
     bool isCallingAllowed() const;
     bool pauseItunesOnCall() const;
 
-    // --- Registry and lookups ---------------------------------------------------------
-    std::shared_ptr<VQX3CallSession> callSessionWithID(qint64 callId) const;
-    QList<std::shared_ptr<VQX3CallSession>> sortedCallSessions() const;
-    std::shared_ptr<VQX3CallSession> findActiveCall() const;
-    std::shared_ptr<VQX3CallSession> findActiveCallIgnoringMDACalls(bool ignoringMDACalls) const;
-    std::shared_ptr<VQX3CallSession> findIncomingCall() const;
-    std::shared_ptr<VQX3CallSession> findHeldCall() const;
-    std::shared_ptr<VQX3CallSession> findActiveCallForDTFMTone() const;
-    std::shared_ptr<VQX3CallSession> callSessionForConference(const std::shared_ptr<KXConference>& conference) const;
-    bool hasActiveCall() const;
-    // The telephony headsets' lamps follow the calls: off-hook while a call of this
-    // device is up (held included), ringing while one rings, muted while the active
-    // call's microphone is muted. Each change is handed to the user's HID service.
-    struct HeadsetLamps {
-        bool offHook = false;
-        bool ringing = false;
-        bool muted = false;
-        bool operator==(const HeadsetLamps&) const = default;
-    };
-    HeadsetLamps headsetLamps() const;
-    void updateHeadsetLamps();
-    bool hasNonMDAActiveCalls() const;
-    bool hasHeldCalls() const;
-    bool anyCallInAlertingState() const;
-    bool anyCallHasOutgoingVideo() const;
-    bool anyCallHasIncomingVideo() const;
-    bool anyCallInTransition() const;
-    bool logoutAffectingCallsExist() const;
-    int numberOfCallsIncludingPreparativeCalls(bool includingPreparative) const;
-    int numberOfCallsRequestedToEnd() const;
     // Ends every call that is not already ending or ended (an alerting one is denied)
     // and every preparative call.
     void endAllCalls();
-    quint64 firstAvailableConferenceNumber();
-    QList<quint64> conferenceNumbers() const { return m_conferenceNumbers; }
-    QString remoteNumberForCallId(qint64 callId) const { return m_callIdToCallRemoteNumberMap.value(callId); }
-
-    // --- Line appearances -------------------------------------------------------------
-    QList<std::shared_ptr<VQX3LineAppearanceGroup>> bridgedLineAppearanceGroups() const;
-    std::shared_ptr<VQX3LineAppearanceGroup> activeLineAppearanceGroup() const;
-    void setActiveLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group);
-    std::shared_ptr<VQX3LineAppearanceGroup> lineAppearanceGroupWithOwner(const QString& owner) const;
-    // Kept in the local preferences ("callAsBLAExtension", "autoRevertToDefaultLineAppearance").
-    bool autoRevertToDefaultLineAppearance() const;
-    void setAutoRevertToDefaultLineAppearance(bool value);
-    qint64 nextAvailableLineIDForLineOwner(const QString& owner) const;
-    std::shared_ptr<KXLineAppearance>
-    freeLineAppearanceInGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) const;
-    std::shared_ptr<KXCallCreationInfo>
-    callCreationInfoWithLineAppearanceDataAndBaseCallInfo(const std::shared_ptr<KXCallCreationInfo>& base);
-    // The number part of an owner address, for the line-appearance comparisons.
-    static QString normalizedOwnerNumber(const QString& address);
 
     // --- Starting calls ---------------------------------------------------------------
     void startCallWithNumber(const QString& number);
@@ -326,18 +282,12 @@ public:
     std::shared_ptr<VQX3PreparativeCallSession> preparativeCallForAddress(const QString& address);
     void removePreparativeCallForId(qint64 preparativeId);
     void endPreparativeCallWithId(qint64 preparativeId);
-    std::shared_ptr<VQX3PreparativeCallSession> preparativeCallSessionWithId(qint64 preparativeId) const;
-    QList<std::shared_ptr<VQX3PreparativeCallSession>> preparativeCallSessions() const;
-    // The SDK call that replaces a preparative call, once it is created.
-    void setPreparativeCallForCallId(qint64 callId, const std::shared_ptr<VQX3PreparativeCallSession>& preparative);
 
     // --- Incoming calls ---------------------------------------------------------------
     void startRingingForCall(const std::shared_ptr<KXCall>& call);
     bool shouldContinueIgnoring(KXCallState state) const;
 
     // --- Display sleep ----------------------------------------------------------------
-    void enableSystemSleepLock(bool enable);
-    bool systemSleepLocked() const { return m_systemSleepLocked; }
 
     // --- KXCallServiceDelegate --------------------------------------------------------
     void callServiceDidCreateCall(const KXCallServiceDelegate::Service& service,
@@ -360,117 +310,23 @@ public:
                                                  const KXCallServiceDelegate::Call&, KXVideoMode) override;
 
     // --- KXCallDelegate ---------------------------------------------------------------
-    void callDidStart(const KXCallDelegate::Call& call) override;
-    void callDidBeginRemoteAlerting(const KXCallDelegate::Call& call, bool earlyMedia) override;
-    void callDidEstablish(const KXCallDelegate::Call& call) override;
-    void callDidHold(const KXCallDelegate::Call& call) override;
-    void callDidUnhold(const KXCallDelegate::Call& call) override;
-    void callDidRemoteHold(const KXCallDelegate::Call& call) override;
-    void callDidRemoteUnhold(const KXCallDelegate::Call& call) override;
-    void callDidJoin(const KXCallDelegate::Call& call) override;
-    void callWasIgnored(const KXCallDelegate::Call& call) override;
-    void callDidDeny(const KXCallDelegate::Call& call) override;
-    void callDidTransfer(const KXCallDelegate::Call& call) override;
-    void callDidEnd(const KXCallDelegate::Call& call, KXCallEndReason reason) override;
-    void callDidFailWithError(const KXCallDelegate::Call& call, const Error& error) override;
-    void callDidMuteAudio(const KXCallDelegate::Call& call, bool muted) override;
-    void callDidUpdateVideoChannels(const KXCallDelegate::Call& call,
-                                    const QList<std::shared_ptr<KXVideoChannel>>& channels) override;
-    void callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call& call,
-                                         const std::shared_ptr<KXVideoChannel>& channel) override;
-    void callDidReceiveVideoAddRequest(const KXCallDelegate::Call& call) override;
-    void callDidChangeRemoteAddress(const KXCallDelegate::Call& call, const QString& address,
-                                    const QString& displayName) override;
-    void callDidChangeConferenceStatus(const KXCallDelegate::Call& call, bool isConference) override;
-    void callDidChangeCapabilities(const KXCallDelegate::Call& call) override;
-    void callServiceDidBecomeAvailable(const KXCallDelegate::Call& call) override;
-    void callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) override;
-    // Heard and logged only.
-    void callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) override;
-    void callDidAcceptVideoAddRequest(const KXCallDelegate::Call&, KXVideoMode) override;
-    void callDidDenyVideoAddRequest(const KXCallDelegate::Call&) override;
-    void callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) override;
-    void callDidChangeConferenceAttributes(const KXCallDelegate::Call&) override;
-    // Conference events: application notifications and the sessions' conference state.
-    void conferenceDidStart(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceCapabilitiesDidChange(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceDidChangeLockStatus(const KXConferenceDelegate::Conference& conference, bool locked) override;
-    void conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
-                                            KXConferenceRecordingStatus status) override;
-    void conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
-                                        KXVideoLayout layout) override;
-    void conferenceDidChangeSupportedVideoLayouts(const KXConferenceDelegate::Conference& conference,
-                                                  const QList<int>& layouts) override;
-    void conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference, int status) override;
-    void conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
-                                            KXConferenceStreamingStatus status) override;
-    void conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference,
-                                      bool moderatorPasscode) override;
-    void conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceVideoChannelReceiveStatusDidChange(const KXConferenceDelegate::Conference& conference,
-                                                      const std::shared_ptr<KXVideoChannel>& channel,
-                                                      bool receiveStatus) override;
-    void conferenceDidActiveVideoParticipantChange(const KXConferenceDelegate::Conference& conference,
-                                                   const KXConferenceDelegate::Participant& participant) override;
-    void conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference, bool active) override;
-    void conferenceDidChangeEntryExitToneStatus(const KXConferenceDelegate::Conference& conference,
-                                                bool active) override;
-    void conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
-                                               bool active) override;
-    void conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
-                                      const QString& brandName) override;
-    void conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference, bool allowed) override;
-    void conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
-                                               bool status) override;
-    void conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference& conference,
-                                                          bool active) override;
-    void conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
-                                           const QDateTime& endTime) override;
     // The failure alert of a call that could not be started: to the address when the
     // argument is a text, else "Not Found".
     void alertUnableToStartCall(const QVariant& address);
-    // A conference setting changed: the call's system notification of that setting is
-    // replaced by one with the message; the first report of each setting only sets it up.
-    void conferenceCapabilityChangedNotificationWithTitle(const KXConferenceDelegate::Conference& conference,
-                                                          qint64 capability, const QString& title,
-                                                          const QString& message);
-    // The last streaming status each conference call reported (0 before any).
-    KXConferenceStreamingStatus streamingStatusForCallId(qint64 callId) const {
-        return m_streamingStatusToCallIdMap.value(callId, KXConferenceStreamingStatus::NotStreamed);
-    }
-    void conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
-                                         KXConferenceDelegate::ChangeType type,
-                                         const KXConferenceDelegate::Participants& participants) override;
-    void conferenceDroppedParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
-                                                KXConferenceDelegate::ChangeType type,
-                                                const KXConferenceDelegate::Participants& participants) override;
-    void conferencePendingParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
-                                                KXConferenceDelegate::ChangeType type,
-                                                const KXConferenceDelegate::Participants& participants) override;
-    void callDidQueue(const KXCallDelegate::Call&) override;
-    void callDidRedirect(const KXCallDelegate::Call&) override;
-    void callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) override;
-    void callDidRemoteControlAnswer(const KXCallDelegate::Call&) override;
 
     // --- KXVideoInterfaceDelegate (any thread) ---------------------------------------
-    void videoInterfaceOnVideoInactiveForChannelId(const std::shared_ptr<KXVideoInterface>& videoInterface,
-                                                   qint32 channelId) override;
-    void videoInterfaceOnVideoResumedForChannelId(const std::shared_ptr<KXVideoInterface>& videoInterface,
-                                                  qint32 channelId) override;
-
-    void removeCallSessionWithCall(const std::shared_ptr<KXCall>& call);
 
     // --- Notification handlers ------------------------------------------------------
     // After shared control connected to the desk phone or failed to: each call whose
     // alert mode changed presents itself again.
     void checkCallPresentingStatus();
-    void cameraDeviceListChanged();
-    void callFeatureManagerDidChangeServiceAvailabilityNotification();
 
 private:
+    // The parts are the manager's own implementation: they reach its private state.
+    friend class VQX3CallEvents;
+    friend class VQX3CallConferenceEvents;
+    friend class VQX3CallDeviceRouting;
+
     std::shared_ptr<KXCall> createCallWithNumber(const QString& number,
                                                  const std::shared_ptr<KXCallCreationInfo>& callCreationInfo,
                                                  const QString& callSubject);
@@ -493,36 +349,20 @@ private:
     void cancelPendingAlerts(qint64 callId);
     void scheduleAutoAnswer(qint64 callId);
     void stopAllRings();
-    bool anyCallEstablished() const;
-    void handleOutgoingFailure(const std::shared_ptr<KXCall>& call, const Error& error);
     void markEndRequested(const std::shared_ptr<VQX3CallSession>& session);
-    void removeFromRequestSets(const VQX3CallSession* session);
     std::shared_ptr<VQXLCredentialCache> sipCredentialCache() const;
 
     std::shared_ptr<KXUser> m_user;
-    std::map<qint64, std::shared_ptr<VQX3CallSession>> m_callIdToCallSessionMap;
-    mutable QList<std::shared_ptr<VQX3CallSession>> m_sortedCallSessions;
-    QHash<qint64, QString> m_callIdToCallRemoteNumberMap;
-    QList<std::weak_ptr<VQX3CallSession>> m_callsRequestedToHold;
-    QList<std::weak_ptr<VQX3CallSession>> m_callsRequestedToUnhold;
-    QList<std::weak_ptr<VQX3CallSession>> m_callsRequestedToEnd;
-    std::map<qint64, std::shared_ptr<VQX3PreparativeCallSession>> m_preparativeIdToPreparativeCallMap;
-    QHash<qint64, std::shared_ptr<VQX3PreparativeCallSession>> m_callIdToPreparativeCallMap;
     // The delayed ring and the delayed automatic answer waiting for a call, by call id.
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingRings;
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingAutoAnswers;
-    QList<quint64> m_conferenceNumbers;
     QString m_originatingNumber;
     bool m_hasStartedConference = false;
     bool m_conferenceRequiredOTP = false;
     std::shared_ptr<VQX3VerdakMeetingInfo> m_originatingPortalMeetingInfo;
     bool m_startedConferenceHasVideo = false;
     QStringList m_conferenceParticipantNumbers;
-    QHash<qint64, KXConferenceStreamingStatus> m_streamingStatusToCallIdMap;
     QStringList m_lastDialoutConferenceNumbers;
     QStringList m_lastDialoutYQConferenceNumbers;
-    bool m_systemSleepLocked = false;
-    std::shared_ptr<KXVideoInterface> m_videoInterface;
     std::vector<ObserverToken> m_observers;
-    std::optional<HeadsetLamps> m_headsetLamps;
 };

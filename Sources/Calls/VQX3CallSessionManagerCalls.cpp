@@ -720,3 +720,55 @@ void VQX3CallSessionManager::callServiceDidRemoveCall(const KXCallServiceDelegat
         startRingingForCall(incoming->call());
     }
 }
+
+void VQX3CallSessionManager::alertUnableToStartCall(const QVariant& address) {
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    if (address.typeId() == QMetaType::QString) {
+        alerts.showAlertWithTitle(
+            QString(),
+            cocoaFormat(VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@"),
+                        address.toString()),
+            VQX3MainWindowIdentifier);
+        return;
+    }
+    alerts.showAlertWithTitle(VQX3LocalizedString("VQX3ErrorTitleUserNotFound", "Not Found"),
+                              VQX3LocalizedString("VQX3ErrorUserNotFound", "The user could not be found."),
+                              VQX3MainWindowIdentifier);
+}
+
+// --- Call-service callbacks heard and logged only ---------------------------------------
+
+namespace {
+void callServiceLogCalled(const char* selector) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
+}
+} // namespace
+
+void VQX3CallSessionManager::callServiceDidReceiveNotificationOfUndeliveredCall(const KXCallServiceDelegate::Service&,
+                                                                                const KXCallServiceDelegate::Call&) {
+    callServiceLogCalled("callService:didReceiveNotificationOfUndeliveredCall:");
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveNotificationOfUndeliveredIncomingCall(
+    const KXCallServiceDelegate::Service&, const KXCallServiceDelegate::Call&) {
+    callServiceLogCalled("callService:didReceiveNotificationOfUndeliveredIncomingCall:");
+}
+
+void VQX3CallSessionManager::callServiceDidChangeCapabilities(const KXCallServiceDelegate::Service&) {
+    callServiceLogCalled("callServiceDidChangeCapabilities:");
+}
+
+void VQX3CallSessionManager::callServiceDidChangeActiveCall(const KXCallServiceDelegate::Service&,
+                                                            const KXCallServiceDelegate::Call&) {
+    callServiceLogCalled("callService:didChangeActiveCall:");
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveRequestToAcceptCall(const KXCallServiceDelegate::Service&,
+                                                                      const KXCallServiceDelegate::Call&, KXVideoMode) {
+    callServiceLogCalled("callService:didReceiveRequestToAcceptCall:withVideoMode:");
+}
+
+void VQX3CallSessionManager::callServiceDidReceiveRequestToStartCall(const KXCallServiceDelegate::Service&,
+                                                                     const KXCallServiceDelegate::Call&, KXVideoMode) {
+    callServiceLogCalled("callService:didReceiveRequestToStartCall:withVideoMode:");
+}

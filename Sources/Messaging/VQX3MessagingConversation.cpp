@@ -10,9 +10,9 @@
 #include <iterator>
 
 namespace {
-std::function<void(const QUrl&)>& urlOpener() {
-    static std::function<void(const QUrl&)> opener;
-    return opener;
+void conversationLogCalled(const char* method) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QString::fromLatin1(method));
 }
 
 bool newerFirst(const std::shared_ptr<KXMessage>& a, const std::shared_ptr<KXMessage>& b) {
@@ -90,36 +90,6 @@ bool VQX3MessagingConversation::canLeave() const {
     return canLeaveDraft() && isDraft();
 }
 
-QStringList VQX3MessagingConversation::participantAddresses() const {
-    QStringList result;
-    if (m_conversation) {
-        for (const auto& participant : m_conversation->participants()) {
-            result.append(participant->address());
-        }
-    }
-    return result;
-}
-
-QStringList VQX3MessagingConversation::remoteParticipantAddresses() const {
-    QStringList result;
-    if (m_conversation) {
-        auto participants = m_conversation->participants();
-        if (participants.isEmpty()) {
-            participants = m_conversation->allParticipants();
-        }
-        for (const auto& participant : participants) {
-            if (!participant->isLocalUser()) {
-                result.append(participant->address());
-            }
-        }
-    }
-    return result;
-}
-
-bool VQX3MessagingConversation::isActiveParticipantForAddress(const QString& address) const {
-    return participantAddresses().contains(address.trimmed(), Qt::CaseInsensitive);
-}
-
 QString VQX3MessagingConversation::unreadBadgeDescription() const {
     const int count = unreadMessageCount();
     return count >= 100 ? VQX3LocalizedString("VQX3BadgeNumberOver", "99+") : QString::number(count);
@@ -130,23 +100,6 @@ QString VQX3MessagingConversation::lastMessageString() const {
         return m_lastMessageString;
     }
     return m_conversation ? m_conversation->previewText() : QString();
-}
-
-void VQX3MessagingConversation::setMessageSentCallbackURL(const QUrl& url) {
-    const auto scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-        !url.host().isEmpty()) {
-        m_callbackURL = url;
-    } else {
-        if (!url.isEmpty()) {
-            VQX3Log::warn(QStringLiteral("[%@] Callback address refused: only http and https are opened"), ClassName);
-        }
-        m_callbackURL = QUrl();
-    }
-}
-
-void VQX3MessagingConversation::setURLOpener(std::function<void(const QUrl&)> opener) {
-    urlOpener() = std::move(opener);
 }
 
 // --- Messages -------------------------------------------------------------------
@@ -402,188 +355,42 @@ void VQX3MessagingConversation::messagingConversationDidAddMessages(const std::s
 
 // --- The draft ------------------------------------------------------------------
 
-std::shared_ptr<KXMessage> VQX3MessagingConversation::messageToSend() {
-    const bool canCreate = m_conversation && m_conversation->createMessageCapability()->allowed();
-    if (canCreate && (!m_messageToSend || m_messageToSend->status() != KXMessageStatus::Draft)) {
-        m_messageToSend = m_conversation->createMessage();
-        m_attachment.reset();
-        m_thumbnail.reset();
-        return m_messageToSend;
-    }
-    if (!canCreate || !m_messageToSend) {
-        VQX3Log::warn(QStringLiteral("[%@] Cant create message: %@. Create capability: %hhd; status: %li"), ClassName,
-                      m_messageToSend ? m_messageToSend->messageId() : QStringLiteral("(null)"), canCreate,
-                      m_messageToSend ? long(m_messageToSend->status()) : 0L);
-    }
-    return m_messageToSend;
-}
+// --- Actions --------------------------------------------------------------------
 
-void VQX3MessagingConversation::setMessageBody(const QString& body) {
-    auto draft = messageToSend();
-    if (draft && draft->updateBodyCapability()->allowed()) {
-        m_lastBodyToSet.clear();
-        draft->setBodyAndReportTyping(body, [](const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::warn(QStringLiteral("[%@] set body and report typing error %@"), ClassName,
-                              error->description());
-            }
-        });
-    } else {
-        m_lastBodyToSet = body;
-    }
-}
-
-bool VQX3MessagingConversation::reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion) {
-    auto draft = messageToSend();
-    const QString kept = m_lastBodyToSet;
-    m_lastBodyToSet.clear();
-    if (draft && draft->updateBodyCapability()->allowed() && !kept.isEmpty()) {
-        draft->setBodyAndReportTyping(kept, std::move(completion));
-        return true;
-    }
-    return false;
-}
-
-void VQX3MessagingConversation::sendMessage() {
-    auto draft = messageToSend();
-    const bool canSend = draft && draft->sendCapability()->allowed();
-    const bool hasAttachment = draft && !draft->attachmentNames().isEmpty();
-    const bool hasBody = draft && !draft->body().isEmpty();
-    if (canSend && !hasAttachment && !hasBody && !m_lastBodyToSet.isEmpty()) {
-        VQX3Log::info(QStringLiteral("[%@] Trying to resend last message set"), ClassName);
-        const bool reloading =
-            reloadLastMessageBodyOnCompletion([weak = weak_from_this()](const std::optional<Error>& error) {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                if (error) {
-                    // The kept text could not be applied: say so, send nothing.
-                    if (auto delegate = self->view()) {
-                        delegate->didNotSendMessage();
-                    }
-                    return;
-                }
-                self->sendMessage();
-            });
-        if (!reloading) {
-            if (auto delegate = view()) {
-                delegate->didNotSendMessage();
-            }
-        }
-        return;
-    }
-    if (canSend && (hasAttachment || hasBody)) {
-        m_sending = true;
-        if (auto delegate = view()) {
-            delegate->didSendMessage();
-        }
-        VQX3Log::debug(QStringLiteral("[%@] Will send message with ID: %@. { Called from: %@ }"), ClassName,
-                       draft->messageId(), conversationId());
-        draft->sendWithCompletionHandler([weak = weak_from_this(), draft](const std::optional<Error>& error) {
-            if (auto self = weak.lock()) {
-                self->finishSend(draft, error);
-            }
-        });
-        return;
-    }
+void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std::shared_ptr<KXMessagingConversation>&,
+                                                                      const QString& subject) {
+    conversationLogCalled("messagingConversation:didChangeSubject:");
     if (auto delegate = view()) {
-        delegate->didNotSendMessage();
-    }
-    VQX3Log::warn(
-        QStringLiteral("[%@] Message cannot be send - send capability: %hhd hasAttachment: %hhd bodyLength: %ld"),
-        ClassName, canSend, hasAttachment, long(draft ? draft->body().size() : 0));
-}
-
-void VQX3MessagingConversation::finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error) {
-    VQX3Log::debug(QStringLiteral("[%@] Did send message with ID: %@ error: %@. { Called from: %@ }"), ClassName,
-                   sent->messageId(), error ? error->description() : QStringLiteral("(null)"), conversationId());
-    // The message just sent decides the outcome: an error or a failed status is a
-    // failure, whatever the next draft says.
-    const bool succeeded = !error && sent->status() == KXMessageStatus::Completed;
-    if (succeeded) {
-        if (auto content = manager()) {
-            content->didUpdateLastReceivedMessageDate(sent->receivedDate());
-        }
-        if (auto delegate = view()) {
-            delegate->didUpdateMessages(shared_from_this());
-        }
-        if (m_callbackURL.isValid()) {
-            const auto url = m_callbackURL;
-            m_callbackURL = QUrl();
-            if (urlOpener()) {
-                urlOpener()(url);
-            }
-        }
-    }
-    m_sending = false;
-    if (auto delegate = view()) {
-        delegate->didFinishSendingMessage();
+        delegate->didChangeSubject(subject);
     }
     if (auto content = manager()) {
         content->didUpdateContent();
     }
+    updateLastMessage();
+    updateConversationName();
 }
 
-void VQX3MessagingConversation::removeMessage() {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("removeMessage"));
-    m_lastBodyToSet.clear();
-    auto draft = m_messageToSend;
-    if (!m_conversation || !draft || draft->status() != KXMessageStatus::Draft || m_sending ||
-        !draft->removeCapability()->allowed()) {
-        return;
+void VQX3MessagingConversation::messagingConversationDidChangeClosedStatus(
+    const std::shared_ptr<KXMessagingConversation>&, bool closed) {
+    conversationLogCalled("messagingConversation:didChangeClosedStatus:");
+    if (auto delegate = view()) {
+        delegate->didChangeClosedStatus(closed);
     }
-    m_conversation->removeMessage(draft, [weak = weak_from_this(), draft](const std::optional<Error>& error) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] remove message error %@"), ClassName, error->description());
-            return;
-        }
-        if (self->m_messageToSend == draft) {
-            self->m_messageToSend.reset();
-            self->m_attachment.reset();
-            self->m_thumbnail.reset();
-        }
-    });
 }
 
-void VQX3MessagingConversation::retrySendMessage(const std::shared_ptr<KXMessage>& message) {
-    if (!message || !message->sendCapability()->allowed()) {
-        return;
-    }
-    message->sendWithCompletionHandler([weak = weak_from_this(), message](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Retry send message: ERROR: %@"), ClassName, error->description());
-            return;
+void VQX3MessagingConversation::messagingConversationDidRemoveMessages(
+    const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessage>>& removed) {
+    conversationLogCalled("messagingConversation:didRemoveMessages:");
+    for (const auto& message : removed) {
+        if (std::erase(m_messages, message) > 0) {
+            m_messageIds.remove(message->messageId());
         }
-        VQX3Log::debug(QStringLiteral("[%@] Retry send message: SUCCESS"), ClassName);
-        if (auto self = weak.lock()) {
-            if (auto delegate = self->view()) {
-                delegate->didUpdateMessages(self);
-            }
-        }
-    });
-}
-
-// --- Actions --------------------------------------------------------------------
-
-void VQX3MessagingConversation::leaveConversationWithCompletion(
-    std::function<void(const std::optional<Error>&)> completion) {
-    if (!m_conversation) {
-        return;
     }
-    if (isDraft()) {
-        // A draft the server does not hold is given up here.
-        if (!isProviderType(VQX3MessagingProviderType::Cloud)) {
-            if (auto content = manager()) {
-                // The caller hears whether the removal really happened.
-                content->removeEmptyConversation(m_conversation, std::move(completion));
-            }
-        }
-        return;
+    if (auto delegate = view()) {
+        delegate->didUpdateMessages(shared_from_this());
     }
-    m_conversation->leaveWithCompletionHandler(std::move(completion));
+    if (auto content = manager()) {
+        content->didUpdateContent();
+    }
+    updateLastMessage();
 }

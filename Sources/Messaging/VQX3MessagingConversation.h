@@ -1,5 +1,11 @@
 #pragma once
 
+#include "VQX3ConversationActions.h"
+#include "VQX3ConversationAttachments.h"
+#include "VQX3ConversationDraft.h"
+#include "VQX3ConversationParticipants.h"
+#include "VQX3ConversationSearchResults.h"
+
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
@@ -71,7 +77,12 @@ public:
 // (newest first, without duplicates), paging by 15, the draft and its sending, read
 // marking and leaving. Everything runs on the main thread; completions hold the
 // conversation weakly.
-class VQX3MessagingConversation : public std::enable_shared_from_this<VQX3MessagingConversation>,
+class VQX3MessagingConversation : public VQX3ConversationAttachments,
+                                  public VQX3ConversationSearchResults,
+                                  public VQX3ConversationActions,
+                                  public VQX3ConversationDraft,
+                                  public VQX3ConversationParticipants,
+                                  public std::enable_shared_from_this<VQX3MessagingConversation>,
                                   public KXMessagingConversationDelegate,
                                   public KXMessageRetrievalDelegate,
                                   public KXMessageDataSetDelegate {
@@ -102,11 +113,6 @@ public:
     bool isMultiParty() const { return m_conversation && m_conversation->isMultiParty(); }
     bool isClosed() const { return m_conversation && m_conversation->isClosed(); }
     QString conversationSubject() const { return m_conversation ? m_conversation->subject() : QString(); }
-    // Addresses of the participants now in the conversation, the user's included.
-    QStringList participantAddresses() const;
-    QStringList remoteParticipantAddresses() const;
-    // Whether an active participant has the address, without regard to case.
-    bool isActiveParticipantForAddress(const QString& address) const;
     int unreadMessageCount() const { return m_conversation ? m_conversation->unreadMessageCount() : 0; }
     bool hasUnreadMessages() const;
     // Whether messages arrived after the user last looked at the conversation; where
@@ -122,32 +128,11 @@ public:
     QString messagingConversationName() const { return m_name; }
     QString conversationNameTooltip() const { return m_nameTooltip; }
 
-    // --- Participants ---------------------------------------------------------------
-    // One wrapper per participant ever in the conversation, and those now in it.
-    QList<std::shared_ptr<VQX3MessagingParticipant>> allParticipants() const { return m_allParticipants; }
-    QList<std::shared_ptr<VQX3MessagingParticipant>> activeParticipants() const { return m_activeParticipants; }
-    // The active participants, or everyone when none is active.
-    QList<std::shared_ptr<VQX3MessagingParticipant>> participants() const;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteParticipants() const;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> composingParticipants() const { return m_composingParticipants; }
-    std::shared_ptr<VQX3MessagingParticipant>
-    messagingParticipantForKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) const;
-    // The other person of a one-to-one conversation; nothing for a multi-party one.
-    std::shared_ptr<VQX3MessagingParticipant> p2pMessagingParticipant() const;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> remoteMessagingParticipantsWithPhoneNumber() const;
-    bool hasExternalParticipant() const { return false; }
-    bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
-    // Whether one of the active participants is the contact; never for no contact.
-    bool containsActiveParticipantEqualToContact(const std::shared_ptr<VQX3Contact>& contact) const;
-    int numberOfParticipantsInConversation() const { return int(participants().size()); }
-    bool isTypingStatusAllowed() const;
     QImage defaultAvatarForConversation() const;
     // The badge of a cloud-service conversation while both provider types are configured.
     QString conversationTypeImageName() const { return m_conversationTypeImageName; }
     QImage conversationTypeImage() const;
     void updateConversationTypeImage();
-    void prepareParticipantsArray();
-    void resolveContactForParticipantsAndUpdateTitle();
     void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
     // A draft of the messaging server may be given up; the cloud's may not.
@@ -161,20 +146,6 @@ public:
     QString entryMessage() const { return m_entryMessage; }
     void setEntrySubject(const QString& text) { m_entrySubject = text; }
     QString entrySubject() const { return m_entrySubject; }
-    // A web address opened once, after a message of this conversation was really sent;
-    // only http and https addresses are kept.
-    void setMessageSentCallbackURL(const QUrl& url);
-    QUrl messageSentCallbackURL() const { return m_callbackURL; }
-    // How web addresses are opened (the desktop's handler, installed at launch).
-    static void setURLOpener(std::function<void(const QUrl&)> opener);
-    // The messaging manager's contacts matched to participant addresses, shared by the
-    // conversations the messaging window shows.
-    void setParticipantAddressToContactCache(std::shared_ptr<VQX3ParticipantContactCache> cache) {
-        m_participantAddressToContactCache = std::move(cache);
-    }
-    std::shared_ptr<VQX3ParticipantContactCache> participantAddressToContactCache() const {
-        return m_participantAddressToContactCache;
-    }
 
     // --- Messages ---------------------------------------------------------------
     // The loaded messages, newest first.
@@ -233,100 +204,6 @@ public:
     // paged from once until a retrieval fails.
     void fetchMessagesLaterThanMessage(const std::shared_ptr<KXMessage>& anchor, int count);
 
-    // --- Found messages -----------------------------------------------------------
-    static constexpr int SearchWindowSize = 10;
-    void setSearchedPhrase(const QString& phrase) { m_searchedPhrase = phrase; }
-    QString searchedPhrase() const { return m_searchedPhrase; }
-    // Search form: the found messages, oldest first.
-    QList<std::shared_ptr<KXMessage>> searchResults() const;
-    int numberOfSearchResults() const { return int(m_searchedMessages.size()); }
-    // The found message the user selected, else the newest one found.
-    std::shared_ptr<KXMessage> currentSearchMessage() const;
-    // Its 1-based position among the results; 0 when it is none of them.
-    int currentSearchMessageNumber() const;
-    // Makes the found message current and shows it with the 10 messages before and the
-    // 10 after it, in place of what was loaded.
-    void searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message);
-    bool startLoadingSearchMessages() const { return m_startLoadingSearchMessages; }
-    qint64 lastDataRetrivalRequestedId() const { return m_lastDataRetrivalRequestedId; }
-
-    // --- The draft ----------------------------------------------------------------
-    std::shared_ptr<KXMessage> messageToSend();
-    void setMessageBody(const QString& body);
-    void sendMessage();
-    void removeMessage();
-    void retrySendMessage(const std::shared_ptr<KXMessage>& message);
-    // A message that failed to send: removed from the conversation, or sent again with a
-    // failure shown to the user. Neither acts on the draft being composed.
-    void removeErrorMessage(const std::shared_ptr<KXMessage>& message);
-    void sendDraftErrorMessage(const std::shared_ptr<KXMessage>& message);
-    // The held draft while it is still being composed (not yet sent or failed).
-    bool isComposedDraft(const std::shared_ptr<KXMessage>& message) const {
-        return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
-    }
-    bool sending() const { return m_sending; }
-
-    // --- Attachments ----------------------------------------------------------------
-    static constexpr int ThumbnailSize = 160;
-    // A file chosen for the draft and whether a capture waits in it, kept for the composer.
-    void setAttachmentPath(const QString& path) { m_attachmentPath = path; }
-    QString attachmentPath() const { return m_attachmentPath; }
-    void setCapturedAttachment(bool captured) { m_capturedAttachment = captured; }
-    bool capturedAttachment() const { return m_capturedAttachment; }
-    std::shared_ptr<KXMessagingAttachment> attachment() const { return m_attachment; }
-    // Takes the file off the draft: the draft is given up (its text is set again on the
-    // next edit or send) and the file and its capture mark are forgotten.
-    void removeAttachmentFromDraft();
-    std::shared_ptr<KXMessagingAttachment> thumbnail() const { return m_thumbnail; }
-    // Attaches the file to the draft; pictures get a thumbnail made in the private
-    // attachment folder under a name of its own.
-    void prepareMessageForAttachmentPath(const QString& path);
-    std::shared_ptr<KXMessagingAttachment> createAttachmentForMessage(const std::shared_ptr<KXMessage>& message);
-    void updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& path);
-    void updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& name);
-    void updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment, const QString& location);
-    void updateThumbnailState(const std::shared_ptr<KXMessagingAttachment>& attachment);
-    // "*/*" for no name; "application/octet-stream" for an unknown extension.
-    static QString MIMETypeFromFileName(const QString& fileName);
-    static bool isExecutable(const QString& path);
-    static const QStringList& executableFileExtensions();
-    // Neither a picture, a video nor a sound by its name.
-    static bool isGenericTypeForFilePath(const QString& path);
-    // Whether the clipboard's content can be attached: a file that exists, is no folder
-    // and no program, or a copied picture.
-    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard);
-    // With rich content a picture or such a file; without it only a generic file.
-    static bool canAttachFileFromPasteboard(const QMimeData* pasteboard, bool richContentAllowed);
-
-    // --- Actions ----------------------------------------------------------------
-    using AddParticipantsHandler = std::function<void(const QList<std::shared_ptr<KXMessagingParticipant>>& added,
-                                                      const std::optional<Error>& error)>;
-    // How an error of an action is shown (the alert handler unless told otherwise).
-    static void setErrorPresenter(std::function<void(const Error&)> presenter);
-    static void presentError(const Error& error);
-    bool startAllowed() const;
-    bool canChangeSubject() const;
-    bool canAddParticipants() const;
-    void startWithCompletionHandler(KXMessagingCompletion completion);
-    // One read-marking request at a time, only with unread messages; after three
-    // failures in a row shown to the user, further ones are only logged.
-    void markAllContentAsRead();
-    bool markingAllContentAsRead() const { return m_markingAllContentAsRead; }
-    int numberOfRetriesAfterMarkAllReadError() const { return m_numberOfRetriesAfterMarkAllReadError; }
-    void updateLastEntryTimeStamp();
-    // Leaves on the server, showing a refusal; a draft is only given up here.
-    void leaveConversation();
-    void removeDraftConversation();
-    void leaveConversationWithCompletion(std::function<void(const std::optional<Error>&)> completion);
-    void changecConversationSubject(const QString& subject);
-    // The cloud service adds the contacts one at a time; otherwise the addresses are
-    // added in one request. An error is shown once and handed to the handler; when a
-    // contact of several fails, the handler hears the first failure.
-    void addParticipantsAddress(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts);
-    void addParticipantsWithAddresses(const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
-                                      AddParticipantsHandler completion);
-    void addParticipantsWithAddresses(const QStringList& addresses, AddParticipantsHandler completion);
-
     void updateConversationName();
 
     // KXMessagingConversationDelegate
@@ -362,21 +239,19 @@ public:
     explicit VQX3MessagingConversation(std::shared_ptr<KXMessagingConversation> conversation);
 
 private:
+    // The parts are the conversation's own implementation: they reach its private state.
+    friend class VQX3ConversationActions;
+    friend class VQX3ConversationAttachments;
+    friend class VQX3ConversationDraft;
+    friend class VQX3ConversationParticipants;
+    friend class VQX3ConversationSearchResults;
+
     void setUp();
     void startRetrieval(std::shared_ptr<KXMessageRetrieval> retrieval);
-    bool reloadLastMessageBodyOnCompletion(KXMessagingCompletion completion);
     // The rows for the loaded messages from the index on, continuing an open run.
     void appendRows(std::vector<std::shared_ptr<KXMessage>>& rows, size_t from,
                     std::shared_ptr<KXMessage>& pending) const;
-    void finishSend(const std::shared_ptr<KXMessage>& sent, const std::optional<Error>& error);
-    void recursivelyAddParticipantsWithMutableRemainingContacts(QList<std::shared_ptr<VQX3Contact>> remaining,
-                                                                QList<std::shared_ptr<KXMessagingParticipant>> added,
-                                                                std::optional<Error> firstError,
-                                                                AddParticipantsHandler completion);
     void observeNotifications();
-    // Handles a retrieval of the window around a found message; false for others.
-    bool searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
-                                        const std::optional<Error>& error);
     void setLastMessageString(const QString& text) { m_lastMessageString = text; }
     QString displayNameOfSender(const std::shared_ptr<KXMessage>& message) const;
     void updateLastMessageForAddedParticipant(const std::shared_ptr<KXMessage>& message);
@@ -394,9 +269,6 @@ private:
     QString m_nameTooltip;
     QString m_conversationTypeImageName;
     QString m_lastMessageString;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> m_allParticipants;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> m_activeParticipants;
-    QList<std::shared_ptr<VQX3MessagingParticipant>> m_composingParticipants;
     std::vector<ObserverToken> m_observers;
     QString m_entryMessage;
     QString m_entrySubject;
@@ -413,8 +285,6 @@ private:
     bool m_wasUpdated = false;
     QRectF m_lastVisibleRect;
     QDateTime m_lastPrukMessageDate;
-    QUrl m_callbackURL;
-    std::shared_ptr<VQX3ParticipantContactCache> m_participantAddressToContactCache;
     bool m_hasNewUnreadedMessage = false;
 
     std::vector<std::shared_ptr<KXMessage>> m_messages; // newest first
@@ -426,24 +296,6 @@ private:
     std::vector<std::shared_ptr<KXMessageRetrieval>> m_laterPages; // newer pages under way
     QSet<QString> m_messagesBeforeRequests;
     QSet<QString> m_messagesAfterRequests;
-    QString m_searchedPhrase;
-    QList<std::shared_ptr<KXMessage>> m_searchedMessages; // as the server found them, newest first
-    std::shared_ptr<KXMessage> m_currentSearchMessage;
-    std::vector<std::shared_ptr<KXMessageRetrieval>> m_searchWindow; // the two halves under way
-    QList<std::shared_ptr<KXMessage>> m_searchWindowMessages;
-    bool m_searchWindowFailed = false;
-    bool m_startLoadingSearchMessages = false;
-    qint64 m_lastDataRetrivalRequestedId = 0;
     bool m_downloaded = false;
     bool m_historicalMessagesDownloaded = false;
-
-    std::shared_ptr<KXMessage> m_messageToSend;
-    std::shared_ptr<KXMessagingAttachment> m_attachment;
-    std::shared_ptr<KXMessagingAttachment> m_thumbnail;
-    QString m_attachmentPath;
-    bool m_capturedAttachment = false;
-    QString m_lastBodyToSet;
-    bool m_sending = false;
-    bool m_markingAllContentAsRead = false;
-    int m_numberOfRetriesAfterMarkAllReadError = 0;
 };

@@ -1,6 +1,7 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
+#include "VQX3ParticipantContactCache.h"
 #include "VQX3QIBAddressValidator.h"
 #include "VQX3QIBAddressesValidatorManager.h"
 
@@ -162,61 +163,6 @@ VQX3MessagingManagerState VQX3QIBMessagingManager::state() const {
 
 // --- Providers -----------------------------------------------------------------
 
-QList<unsigned> VQX3QIBMessagingManager::prioritizedAvailableProviderTypes() const {
-    QList<unsigned> result;
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (m_enabledTypes.contains(type) && serviceAvailableForProviderType(type)) {
-            result.append(type);
-        }
-    }
-    return result;
-}
-
-QList<unsigned> VQX3QIBMessagingManager::configuredEnabledProviderTypes() const {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    auto configuration = client ? client->configurationManager() : nullptr;
-    auto data = configuration ? configuration->configurationData() : nullptr;
-    const QSet<int> configured =
-        data ? VQX3VQXLXSDConfigurationDataExtensions::enabledProviderTypes(*data) : QSet<int>();
-    QList<unsigned> result;
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (data ? configured.contains(int(type)) : m_enabledTypes.contains(type)) {
-            result.append(type);
-        }
-    }
-    return result;
-}
-
-bool VQX3QIBMessagingManager::isMessagingAvailable() const {
-    return serviceAvailableForProviderType(0) || serviceAvailableForProviderType(1);
-}
-
-bool VQX3QIBMessagingManager::serviceAvailableForProviderType(unsigned providerType) const {
-    return m_service && m_service->serviceAvailableForProviderType(int(toSdk(providerType)));
-}
-
-bool VQX3QIBMessagingManager::searchConversationAllowedForAnyProvider() const {
-    if (!m_service) {
-        return false;
-    }
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        if (m_enabledTypes.contains(type) &&
-            m_service->searchConversationCapabilityForProviderType(int(toSdk(type)))->allowed()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::shared_ptr<VQX3MessagingLimits> VQX3QIBMessagingManager::limitsForProviderType(unsigned providerType) {
-    const unsigned sdkType = toSdk(providerType);
-    auto& limits = m_limits[sdkType];
-    if (!limits) {
-        limits = std::make_shared<VQX3MessagingLimits>(m_service, sdkType);
-    }
-    return limits;
-}
-
 // --- Registry -------------------------------------------------------------------
 
 std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::messagingConversationForConversation(
@@ -318,20 +264,6 @@ void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KX
     unreadCountMayHaveChanged();
     if (!m_notificationsDelivered) {
         findNewMessagesInConversations();
-    }
-}
-
-void VQX3QIBMessagingManager::findNewMessagesInConversations() {
-    const QDateTime lastActivity = lastActivityDate();
-    for (const auto& conversation : std::as_const(m_conversations)) {
-        const auto kxConversation = conversation->conversation();
-        if (!kxConversation || !conversation->hasUnreadMessagesSinceLastAccess() ||
-            m_conversationsWithNewMessagesSinceLastAccessTime.contains(conversation)) {
-            continue;
-        }
-        if (!lastActivity.isValid() || kxConversation->lastUpdateDate() > lastActivity) {
-            m_conversationsWithNewMessagesSinceLastAccessTime.append(conversation);
-        }
     }
 }
 
@@ -594,42 +526,6 @@ void VQX3QIBMessagingManager::messagingServiceProviderDidChangeRoutableDomains(c
 
 // --- New-message notifications ----------------------------------------------------
 
-QString VQX3QIBMessagingManager::notificationMessageForMessage(const QString& body,
-                                                               const QStringList& attachmentNames) {
-    constexpr int limit = 36;
-    if (attachmentNames.isEmpty()) {
-        return body;
-    }
-    const QString& name = attachmentNames.first();
-    const QString attachment =
-        name.size() <= limit ? QStringLiteral("(%1)").arg(name) : QStringLiteral("(%1...)").arg(name.left(limit));
-    return body.size() <= limit ? QStringLiteral("%1\n%2").arg(body, attachment)
-                                : QStringLiteral("%1...\n%2").arg(body.left(limit), attachment);
-}
-
-QString VQX3QIBMessagingManager::notificationImageForAttachment(const QString& attachmentName) {
-    static const QList<std::pair<QString, QString>> images = {
-        {QStringLiteral("wma, m4a, mp3, wav"), QStringLiteral("qib-thumbnail-l-audio")},
-        {QStringLiteral("wmv, mp4, mov, avi"), QStringLiteral("qib-thumbnail-l-video")},
-        {QStringLiteral("jpg, jpeg, png, bmp, tif, tiff, gif"), QStringLiteral("qib-thumbnail-l-picture")},
-        {QStringLiteral("doc, docx"), QStringLiteral("qib-thumbnail-l-doc")},
-        {QStringLiteral("ppt, pptx"), QStringLiteral("qib-thumbnail-l-ppt")},
-        {QStringLiteral("xls, xlsx"), QStringLiteral("qib-thumbnail-l-xls")},
-        {QStringLiteral("pdf"), QStringLiteral("qib-thumbnail-l-pdf")},
-        {QStringLiteral("zip"), QStringLiteral("qib-thumbnail-l-zip")},
-    };
-    const qsizetype dot = attachmentName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? attachmentName.mid(dot + 1) : QString();
-    if (!extension.isEmpty()) {
-        for (const auto& [list, image] : images) {
-            if (list.contains(extension, Qt::CaseInsensitive)) {
-                return image;
-            }
-        }
-    }
-    return QStringLiteral("qib-thumbnail-l-generic");
-}
-
 bool VQX3QIBMessagingManager::shouldShowNotification(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) const {
     const bool windowIsKey =
@@ -711,5 +607,32 @@ void VQX3QIBMessagingManager::updateLastActivityDate(const QDateTime& date) {
     const QDateTime stored = lastActivityDate();
     if (!stored.isValid() || date > stored) {
         UserDefaults::standardUserDefaults().setObject(lastActivityDateKey(), date);
+    }
+}
+
+std::shared_ptr<VQX3ParticipantContactCache> VQX3QIBMessagingManager::userContactsCache() {
+    if (!m_userContactsCache) {
+        m_userContactsCache = std::make_shared<VQX3ParticipantContactCache>();
+    }
+    return m_userContactsCache;
+}
+
+void VQX3QIBMessagingManager::clearUserContactsCache() {
+    if (m_userContactsCache) {
+        m_userContactsCache->removeAllObjects();
+    }
+}
+
+void VQX3QIBMessagingManager::removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation || !conversation->isDraft()) {
+        return;
+    }
+    if (m_opened.removeAll(conversation) > 0) {
+        clearUserContactsCache();
+    }
+    const auto known = m_conversations.value(conversation->conversationId());
+    if (known == conversation) {
+        m_conversations.remove(conversation->conversationId());
+        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
     }
 }

@@ -2,6 +2,12 @@
 
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingLimits.h"
+#include "VQX3QIBAddressValidation.h"
+#include "VQX3QIBConversationSearch.h"
+#include "VQX3QIBConversationStarting.h"
+#include "VQX3QIBConversationWindow.h"
+#include "VQX3QIBMessageNotifications.h"
+#include "VQX3QIBMessagingProviders.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/Notifications.h"
@@ -60,7 +66,12 @@ enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unava
 class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessagingManager>,
                                 public KXMessagingServiceDelegate,
                                 public VQX3MessagingConversationContentDelegate,
-                                public KXDataRetrievalWatcherOfDelegate<KXMessagingSearchConversation> {
+                                public VQX3QIBConversationSearch,
+                                public VQX3QIBConversationWindow,
+                                public VQX3QIBMessagingProviders,
+                                public VQX3QIBMessageNotifications,
+                                public VQX3QIBConversationStarting,
+                                public VQX3QIBAddressValidation {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBMessagingManager");
     inline static const QString DidUpdateConversationsListNotification =
@@ -105,30 +116,10 @@ public:
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------
-    static QList<unsigned> allProviderTypesSortedByPriority() {
-        return {unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
-    }
-    // The provider types the configuration enables (both until told otherwise).
-    void setEnabledProviderTypes(const QSet<unsigned>& types) { m_enabledTypes = types; }
-    // The provider types the client library's configuration enables, in priority
-    // order; without a reachable configuration, those set on the manager.
-    QList<unsigned> configuredEnabledProviderTypes() const;
-    QList<unsigned> prioritizedAvailableProviderTypes() const;
-    bool isMessagingAvailable() const;
-    bool serviceAvailableForProviderType(unsigned providerType) const;
-    bool searchConversationAllowedForAnyProvider() const;
-    bool retrieveConversationAllowedForAnyProvider() const;
-    // Where certificate problems of the provider type's connection are filed.
-    static VQX3CertificateErrorSource certificateErrorSourceForMessagingProvide(unsigned providerType);
-    // The error-center entry of the provider type's connection failures.
-    static qint64 errorNotificationTypeForProviderType(unsigned providerType);
-    // The client library's credential service of the provider type, or nothing.
-    static QString credentialServiceNameForProviderType(unsigned providerType);
     // Whether the user has a cloud account (the cloud manager's answer); the
     // application installs it at launch, and without it there is none.
     static void setCloudAccountSource(std::function<bool()> source);
     unsigned configuredProvidersCount() const override { return unsigned(m_enabledTypes.size()); }
-    std::shared_ptr<VQX3MessagingLimits> limitsForProviderType(unsigned providerType);
 
     // --- Registry ---------------------------------------------------------------
     std::shared_ptr<VQX3MessagingConversation>
@@ -166,124 +157,11 @@ public:
     std::shared_ptr<VQX3MessagingConversation> createConversation(unsigned providerType, const QStringList& addresses,
                                                                   const QString& subject, const QString& entryMessage,
                                                                   const QUrl& messageSentCallbackURL);
-    QList<std::shared_ptr<VQX3MessagingConversation>> openedConversationArray() const { return m_opened; }
 
-    // --- Starting with contacts, addresses or direct messaging -------------------------
-    // The full start: with preferCreateNew a provider that allows several
-    // conversations with the same people gets a new one; otherwise the contacts'
-    // common draft, else their common active conversation, else a new one; without
-    // contacts the conversation with exactly these addresses (and the subject when
-    // matched), else a new one.
-    void startMessagingForProviderType(unsigned providerType, const QStringList& addresses,
-                                       const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject = {},
-                                       bool shouldMatchSubject = false, const QString& entryMessage = {},
-                                       const QUrl& messageSentCallbackURL = {}, bool preferCreateNew = false);
-    // Creates a conversation; a cloud conversation with one person checks the address
-    // first and says when it is not valid.
-    void createConversationForProviderType(unsigned providerType, const QStringList& addresses,
-                                           const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject,
-                                           const QString& entryMessage, const QUrl& messageSentCallbackURL);
-    // For one address (logged and nothing done without one).
-    void createConversationForProviderType(unsigned providerType, const QString& address,
-                                           const std::shared_ptr<VQX3Contact>& contact);
-    // The drafts of the type whose one remote participant is the contact.
-    QList<std::shared_ptr<VQX3MessagingConversation>>
-    draftConversationsForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType) const;
-    QSet<std::shared_ptr<VQX3MessagingConversation>>
-    commonDraftsForContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, unsigned providerType) const;
-    // The active conversations shared by the contacts (a failed answer narrows nothing).
-    void retrieveCommonConversationsForContacts(
-        const QList<std::shared_ptr<VQX3Contact>>& contacts, unsigned providerType,
-        std::function<void(const QList<std::shared_ptr<VQX3MessagingConversation>>&)> completion);
-    // The active one-to-one conversations with the contact, oldest latest entry first;
-    // the service's error with code 17 when nothing may retrieve them.
-    using ConversationsCompletion =
-        std::function<void(const std::optional<QList<std::shared_ptr<VQX3MessagingConversation>>>& conversations,
-                           const std::optional<Error>& error)>;
-    void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, ConversationsCompletion completion);
-    void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact, unsigned providerType,
-                                      ConversationsCompletion completion);
-    // Creates the conversation on the service with the addresses and the user's own
-    // address, registers it and adds its participants; it is started on the server
-    // once they are in. Nothing (and no conversation) when the service gives it no
-    // identifier.
-    std::shared_ptr<VQX3MessagingConversation> createConversationForProviderTypeWithoutChecks(
-        unsigned providerType, const QStringList& addresses, const QList<std::shared_ptr<VQX3Contact>>& contacts,
-        const QString& subject, const QString& entryMessage, const QUrl& messageSentCallbackURL);
-    // How adding the participants of a new conversation ended: an error, or
-    // participants the server refused, removes it from the service and says so;
-    // refused participants while the user was never asked lead to the question whether
-    // contacts' addresses may be checked in advance. Otherwise it is started.
-    void didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                            const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject,
-                            int requestedCount, const QList<std::shared_ptr<KXMessagingParticipant>>& added,
-                            const std::optional<Error>& error);
-    // Starts a created conversation on the server (when it may be started); once
-    // started it gets the subject and opens in the messaging window. A failure is shown
-    // and the conversation stays registered.
-    void startConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                           const QList<std::shared_ptr<VQX3Contact>>& contacts, const QString& subject);
-
-    // Direct messaging: the addresses are validated for every provider and the one
-    // that reaches most of them (the higher priority on a tie) is chosen; the
-    // conversation starts when it reaches all of them or forceCreation is set. The
-    // completion hears whether a provider was chosen, the providers with valid
-    // addresses and the chosen one's valid addresses.
-    using DirectMessagingCompletion =
-        std::function<void(bool found, const QList<unsigned>& providerTypes, const QStringList& validAddresses)>;
-    void startDirectMessagingWithAddresses(const QStringList& addresses, const QString& subject, const QString& message,
-                                           const QUrl& messageSentCallbackURL, bool forceCreation,
-                                           DirectMessagingCompletion completion);
-    using PreferredProviderCompletion =
-        std::function<void(int preferredType, const QList<unsigned>& providerTypes, const QStringList& valid)>;
-    void processPreferredProviderForAddresses(const QStringList& addresses, PreferredProviderCompletion completion);
-    // The choice itself: the preferred type or -1, and its valid addresses.
-    int processValidMessagingInfoForAddresses(const QStringList& addresses,
-                                              const QHash<unsigned, QStringList>& validAddresses,
-                                              QStringList* validForPreferred);
-
-    // --- Address validation -----------------------------------------------------------
-    QStringList routableDomainsForProviderType(unsigned providerType) const;
-    bool validateParticipantAddressesAllowedForProviderType(unsigned providerType) const;
-    void validateAddresses(const QStringList& addresses, const std::shared_ptr<KXAddressValidationWatcher>& watcher,
-                           unsigned providerType);
-    // The one validator manager of the signed-in user's messaging.
-    std::shared_ptr<VQX3QIBAddressesValidatorManager> qibAddressesValidatorManager();
-    // What the contact list validates its contacts' addresses with; it comes with every
-    // provider-availability notification.
-    std::shared_ptr<VQX3MessagingAddressValidation> addressValidation();
-
-    // --- The messaging window and its tabs ---------------------------------------------
-    // The one way to open a conversation: a capture in progress is stopped and the user
-    // asked whether to drop it (a shown capture sheet is simply closed), then the
-    // conversation's tab is added and the messaging window shows it.
-    void openConversationWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Nothing when no conversation has the identifier.
-    void openConversationWindowForConversationId(const QString& conversationId);
-    void openWindowForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Puts the conversation at the front of the open list when it is not open yet.
-    void addOpenedConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Clears its callback address; when it is open, its tab goes and the window hears it.
-    void closeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Puts the registered conversation in the place of an open search result (or, when
-    // none is registered and forcingKeepOpen, keeps the search result).
-    void replaceSearchConversation(const std::shared_ptr<VQX3MessagingConversation>& searchConversation,
-                                   bool forcingKeepOpen = false);
-    void closeConversationWindow();
-    // Whether the messaging window is visible and has the focus.
-    bool isConversationWindowOpen() const;
-    // Sets the service's refresh mode, only when a refresh is configured and the
-    // service allows the change; a failure is only logged.
-    void changePolingInterval(unsigned refreshMode);
     // The configured messaging-server refresh value.
     int configuredRefreshValue() const;
-    // The messaging window's end: no tab stays open.
-    void removeAllOpenedConversations();
     // Drops a draft the server never held from the registry.
     void removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // Where the manager finds the window manager (installed at launch).
-    static void setWindowManagerSource(std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source);
-    static std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     // Leaves the conversation on the server (a draft is only dropped here); the
     // completion hears the server's answer.
     void leaveConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -313,47 +191,11 @@ public:
     static std::shared_ptr<UserNotificationCenter> userNotificationCenter();
 
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation) const;
-    // How long a new message's notification waits for the contacts to name its sender.
-    static constexpr double SenderNameWaitSeconds = 2.0;
-    // Shows (or updates) the conversation's one system notification for the message.
-    void setupNotificationWithMessage(const std::shared_ptr<KXMessage>& message,
-                                      const std::shared_ptr<VQX3MessagingConversation>& conversation);
-    // A click on the body opens the conversation; a typed reply is sent to it.
-    void didClickOnNotification(const UserNotificationPtr& notification);
-    void didReplyOnNotification(const UserNotificationPtr& notification);
-    // After Do Not Disturb ends, says once that messages may have arrived meanwhile.
-    void presenceStatusDidChange(const KXPresencePtr& presence);
-    bool newMessagesDuringDND() const { return m_newMessagesDuringDND; }
-    // At start-up: the registered conversations with messages newer than the last
-    // activity wait for their messages, then each is announced once.
-    void findNewMessagesInConversations();
-    QList<std::shared_ptr<VQX3MessagingConversation>> conversationsWithNewMessagesSinceLastAccessTime() const {
-        return m_conversationsWithNewMessagesSinceLastAccessTime;
-    }
-    bool notificationsDelivered() const { return m_notificationsDelivered; }
-    QHash<QString, UserNotificationPtr> notificationToConversationIdMap() const {
-        return m_notificationToConversationIdMap;
-    }
 
-    // The text of a message's notification: its body, or with attachments the body (cut
-    // at 36 characters) over the first attachment's name in parentheses (cut at 36).
-    static QString notificationMessageForMessage(const QString& body, const QStringList& attachmentNames);
-    // The picture of an attachment by its name's extension.
-    static QString notificationImageForAttachment(const QString& attachmentName);
     // Whether a new message of the conversation may be announced: not while it is open
     // in a visible messaging window that has the focus, nor during Do Not Disturb.
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                 bool conversationWindowIsKey, bool doNotDisturb) const;
-
-    // --- Search -------------------------------------------------------------------
-    void searchPhrase(const QString& phrase);
-    void cancelSearch();
-    void clearSearchResultAndData();
-    QList<std::shared_ptr<VQX3MessagingConversation>> searchedConversations() const { return m_searched; }
-    QStringList searchHistoryPhrases() const { return m_searchHistory; }
-    bool searchConversationStarted() const { return m_searchStarted; }
-    void setSearchConversationStarted(bool started);
-    bool finishedLoadingSearchResults() const { return m_searchFinished; }
 
     // --- Delegates ----------------------------------------------------------------
     void setDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -399,14 +241,18 @@ public:
     didFinishedLoadingMessagesForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     void removeEmptyConversation(const std::shared_ptr<KXMessagingConversation>& conversation,
                                  KXMessagingCompletion completion = {}) override;
-    // The search watcher
-    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXSearchWatcher>& watcher) override;
-    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXSearchWatcher>& watcher,
-                                              const Error& error) override;
 
     QDateTime lastReceivedMessageDate() const { return m_lastReceivedMessageDate; }
 
 private:
+    // The parts are the manager's own implementation: they reach its private state.
+    friend class VQX3QIBConversationSearch;
+    friend class VQX3QIBConversationWindow;
+    friend class VQX3QIBMessagingProviders;
+    friend class VQX3QIBMessageNotifications;
+    friend class VQX3QIBConversationStarting;
+    friend class VQX3QIBAddressValidation;
+
     class ConversationWatcher;
     void setUp();
     void conversationsChanged(KXDataRetrievalChangeType changeType,
@@ -415,10 +261,6 @@ private:
     void didRemoveConversations(const QList<std::shared_ptr<KXMessagingConversation>>& conversations);
     void postProviderChange(const QString& name, int kxType);
     void unreadCountMayHaveChanged();
-    // Gives the notification the picture of the message's file, or of its thumbnail once
-    // downloaded, and delivers it.
-    void deliverNotificationWithPicture(const UserNotificationPtr& notification,
-                                        const std::shared_ptr<KXMessage>& message);
     void observeUserNotifications();
     void observeContactsLoading();
     void providerBecameAvailable(int kxType);
@@ -426,34 +268,18 @@ private:
 
     std::shared_ptr<KXMessagingService> m_service;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
-    QSet<unsigned> m_enabledTypes{unsigned(VQX3MessagingProviderType::Qib), unsigned(VQX3MessagingProviderType::Cloud)};
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
-    QList<std::shared_ptr<VQX3MessagingConversation>> m_opened; // newest first
-    QHash<unsigned, std::shared_ptr<VQX3MessagingLimits>> m_limits;
     std::shared_ptr<ConversationWatcher> m_conversationWatcher;
     std::weak_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_conversationDelegate;
     std::weak_ptr<VQX3MessagingManagerConversationDelegate> m_searchDelegate;
     QDateTime m_lastReceivedMessageDate;
     int m_lastUnreadCount = -1;
-    QHash<QString, UserNotificationPtr> m_notificationToConversationIdMap;
-    bool m_newMessagesDuringDND = false;
-    QList<std::shared_ptr<VQX3MessagingConversation>> m_conversationsWithNewMessagesSinceLastAccessTime;
-    bool m_notificationsDelivered = false;
     ObserverToken m_contentActivationToken;
     ObserverToken m_replyActivationToken;
     ObserverToken m_presenceToken;
     ObserverToken m_contactsLoadedToken;
 
-    QList<std::shared_ptr<VQX3MessagingConversation>> m_searched;
-    QStringList m_searchHistory;
-    bool m_searchStarted = false;
-    bool m_searchFinished = false;
-    std::shared_ptr<KXSearchWatcher> m_searchWatcher;
-
     std::shared_ptr<VQX3ParticipantContactCache> m_userContactsCache;
-    std::shared_ptr<VQX3QIBAddressesValidatorManager> m_validatorManager;
-    std::shared_ptr<VQX3MessagingAddressValidation> m_addressValidation;
     QList<std::shared_ptr<VQX3QIBAddressValidator>> m_pendingValidators;
-    std::shared_ptr<KXMessagingAttachment> m_lastThumbnailDownload;
 };

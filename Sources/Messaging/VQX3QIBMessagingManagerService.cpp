@@ -31,45 +31,8 @@ constexpr qint64 AuthenticationFailureCode = 7;
 constexpr qint64 CredentialsMissingCode = 100;
 } // namespace
 
-VQX3CertificateErrorSource VQX3QIBMessagingManager::certificateErrorSourceForMessagingProvide(unsigned providerType) {
-    return providerType == unsigned(VQX3MessagingProviderType::Qib) ? VQX3CertificateErrorSource::QIB
-                                                                    : VQX3CertificateErrorSource::Cloud;
-}
-
-qint64 VQX3QIBMessagingManager::errorNotificationTypeForProviderType(unsigned providerType) {
-    return providerType == unsigned(VQX3MessagingProviderType::Cloud)
-               ? VQX3ErrorNotificationTypes::CloudServiceProblem
-               : VQX3ErrorNotificationTypes::QIBConnectionProblem;
-}
-
-QString VQX3QIBMessagingManager::credentialServiceNameForProviderType(unsigned providerType) {
-    switch (providerType) {
-    case 0:
-        return VQXLCredentialServiceNames::Qib;
-    case 1:
-        return VQXLCredentialServiceNames::Pruk;
-    default:
-        return QString();
-    }
-}
-
 void VQX3QIBMessagingManager::setCloudAccountSource(std::function<bool()> source) {
     cloudAccountSource() = std::move(source);
-}
-
-bool VQX3QIBMessagingManager::retrieveConversationAllowedForAnyProvider() const {
-    if (!m_service) {
-        return false;
-    }
-    for (unsigned type : allProviderTypesSortedByPriority()) {
-        const int kxType =
-            int(VQX3MessagingTypeConverter::defaultConverter().KXMessagingProviderTypeForProviderType(type));
-        if (m_enabledTypes.contains(type) &&
-            m_service->retrieveConversationCapabilityForProviderType(kxType)->allowed()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void VQX3QIBMessagingManager::updateConversationsData() {

@@ -140,28 +140,6 @@ VQX3ContactsManager::~VQX3ContactsManager() {
     }
 }
 
-void VQX3ContactsManager::subscribeContactsForTheirPresence() {
-    VQX3Log::info(QStringLiteral("[%@] Received notification about available presence service. Subscribing all "
-                                 "contacts for their presence. { Called from: %@ }"),
-                  ClassName, description());
-    subscribeForPresence(m_contacts);
-    m_searchManager->followResults();
-}
-
-void VQX3ContactsManager::subscribeForPresence(const QList<VQX3ContactPtr>& contacts) {
-    // Nothing to start while the presence service is down: its coming up subscribes the list.
-    if (!VQX3PresenceManager::isAnyPresenceAvailable()) {
-        return;
-    }
-    // A copy: a subscription may report back at once and change the list meanwhile.
-    const auto copy = contacts;
-    for (const auto& contact : copy) {
-        if (contact) {
-            contact->subscribeForPresence();
-        }
-    }
-}
-
 QString VQX3ContactsManager::capabilityDescription(const std::shared_ptr<KXCapability>& capability) {
     if (!capability) {
         return QStringLiteral("(null)");
@@ -454,24 +432,6 @@ void VQX3ContactsManager::forgetAnswersFoundWithoutTheList() {
     m_quickSearchCache->clear();
 }
 
-void VQX3ContactsManager::validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts) {
-    const auto validation = m_messagingValidation;
-    if (contacts.isEmpty() || !m_doneLoadingAllSources || !validation || !validation->serviceAvailable()) {
-        return;
-    }
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    validation->validateContacts(contacts, [weak] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (const auto d = self->delegate()) {
-            d->contactDidUpdate();
-        }
-        NotificationCenter::defaultCenter().post(VQX3ContactsManagerDidValidateContactsMessagingAddressesNotification);
-    });
-}
-
 void VQX3ContactsManager::reportContactCounts() const {
     // A contact in both sources counts as an enterprise contact.
     quint64 local = 0;
@@ -535,6 +495,14 @@ void VQX3ContactsManager::dataSetInvalidated(const std::shared_ptr<KXContactData
     NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
 }
 
+namespace {
+// Each contact a data-set change concerns goes to the debug log, naming the data set.
+void logDataSetChange(const KXContactDataSet& dataSet, const VQX3ContactPtr& contact, const char* text) {
+    VQX3ContactLogger::logContact(*contact, cocoaFormat(QString::fromLatin1(text), static_cast<const void*>(&dataSet)),
+                                  3, VQX3ContactsManager::ClassName);
+}
+} // namespace
+
 void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSet>& dataSet,
                                            KXDataSetChangeType changeType, const QList<int>& indexes) {
     VQX3Log::info(QStringLiteral("[%@] Dataset %@ did change. Change type: %@. { Called from: %@ }"), ClassName,
@@ -543,90 +511,101 @@ void VQX3ContactsManager::dataSetDidChange(const std::shared_ptr<KXContactDataSe
     if (dataSet != m_dataSet) {
         return;
     }
-    // Each contact the change concerns goes to the debug log, naming the data set.
-    const auto logChanged = [&dataSet](const VQX3ContactPtr& contact, const char* text) {
-        VQX3ContactLogger::logContact(
-            *contact, cocoaFormat(QString::fromLatin1(text), static_cast<const void*>(dataSet.get())), 3, ClassName);
-    };
-    auto& center = NotificationCenter::defaultCenter();
-    const auto d = delegate();
     switch (changeType) {
-    case KXDataSetChangeType::Added: {
-        // Positions after the change, ascending: each goes in where the SDK put it.
-        auto sorted = indexes;
-        std::sort(sorted.begin(), sorted.end());
-        for (int index : sorted) {
-            const auto kx = dataSet->objectAtIndex(index);
-            if (!kx || index > m_contacts.size()) {
-                continue;
-            }
-            const auto contact = VQX3Contact::create(kx, false);
-            logChanged(contact, "Contact added (DataSet=%p)");
-            m_contacts.insert(index, contact);
-            m_favorites.updateContact(contact);
-            indexAdd(contact, index);
-            sortedInsert(contact);
-            validateContactsMessagingAddresses({contact});
+    case KXDataSetChangeType::Added:
+        dataSetDidAddContacts(dataSet, indexes);
+        break;
+    case KXDataSetChangeType::Deleted:
+        dataSetDidDeleteContacts(dataSet, indexes);
+        break;
+    case KXDataSetChangeType::Updated:
+        dataSetDidUpdateContacts(dataSet, indexes);
+        break;
+    }
+    NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
+}
+
+void VQX3ContactsManager::dataSetDidAddContacts(const std::shared_ptr<KXContactDataSet>& dataSet,
+                                                const QList<int>& indexes) {
+    // The delegate of the change's start hears of it.
+    const auto d = delegate();
+    // Positions after the change, ascending: each goes in where the SDK put it.
+    auto sorted = indexes;
+    std::sort(sorted.begin(), sorted.end());
+    for (int index : sorted) {
+        const auto kx = dataSet->objectAtIndex(index);
+        if (!kx || index > m_contacts.size()) {
+            continue;
+        }
+        const auto contact = VQX3Contact::create(kx, false);
+        logDataSetChange(*dataSet, contact, "Contact added (DataSet=%p)");
+        m_contacts.insert(index, contact);
+        m_favorites.updateContact(contact);
+        indexAdd(contact, index);
+        sortedInsert(contact);
+        validateContactsMessagingAddresses({contact});
+        contact->subscribeForPresence();
+    }
+    forgetAnswersFoundWithoutTheList();
+    if (d) {
+        d->didAddContact();
+    }
+}
+
+void VQX3ContactsManager::dataSetDidDeleteContacts(const std::shared_ptr<KXContactDataSet>& dataSet,
+                                                   const QList<int>& indexes) {
+    // The delegate of the change's start hears of it.
+    const auto d = delegate();
+    // Positions before the change: the highest first, so the others stay valid.
+    auto sorted = indexes;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    for (int index : sorted) {
+        if (index < 0 || index >= m_contacts.size()) {
+            continue;
+        }
+        const auto contact = m_contacts.takeAt(index);
+        logDataSetChange(*dataSet, contact, "Contact deleted (DataSet=%p)");
+        m_favorites.removeContact(contact);
+        m_quickSearchCache->removeContact(contact);
+        indexRemove(contact);
+        m_sortedContacts.removeOne(contact);
+        m_localResults.removeOne(contact);
+        contact->unsubscribeFromPresence();
+        NotificationCenter::defaultCenter().post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
+    }
+    if (d) {
+        d->didDeleteContact();
+    }
+}
+
+void VQX3ContactsManager::dataSetDidUpdateContacts(const std::shared_ptr<KXContactDataSet>& dataSet,
+                                                   const QList<int>& indexes) {
+    // The delegate of the change's start hears of it.
+    const auto d = delegate();
+    for (int index : indexes) {
+        if (index < 0 || index >= m_contacts.size()) {
+            continue;
+        }
+        const auto contact = m_contacts.at(index);
+        logDataSetChange(*dataSet, contact, "Contact updated (DataSet=%p)");
+        // Out of the indexes and the shown list under its old fields, back under the new.
+        indexRemove(contact);
+        m_sortedContacts.removeOne(contact);
+        contact->clearEndpointCache();
+        contact->clearAvatar();
+        indexAdd(contact, index);
+        sortedInsert(contact);
+        if (contact->isEnterpriseContact()) {
             contact->subscribeForPresence();
         }
-        forgetAnswersFoundWithoutTheList();
-        if (d) {
-            d->didAddContact();
-        }
-        break;
+        NotificationCenter::defaultCenter().post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
+        m_favorites.updateContact(contact);
+        m_quickSearchCache->removeContact(contact);
+        validateContactsMessagingAddresses({contact});
     }
-    case KXDataSetChangeType::Deleted: {
-        // Positions before the change: the highest first, so the others stay valid.
-        auto sorted = indexes;
-        std::sort(sorted.begin(), sorted.end(), std::greater<>());
-        for (int index : sorted) {
-            if (index < 0 || index >= m_contacts.size()) {
-                continue;
-            }
-            const auto contact = m_contacts.takeAt(index);
-            logChanged(contact, "Contact deleted (DataSet=%p)");
-            m_favorites.removeContact(contact);
-            m_quickSearchCache->removeContact(contact);
-            indexRemove(contact);
-            m_sortedContacts.removeOne(contact);
-            m_localResults.removeOne(contact);
-            contact->unsubscribeFromPresence();
-            center.post(VQX3ContactDeletedNotification, QVariant::fromValue(contact));
-        }
-        if (d) {
-            d->didDeleteContact();
-        }
-        break;
+    if (d) {
+        d->contactDidUpdate();
     }
-    case KXDataSetChangeType::Updated: {
-        for (int index : indexes) {
-            if (index < 0 || index >= m_contacts.size()) {
-                continue;
-            }
-            const auto contact = m_contacts.at(index);
-            logChanged(contact, "Contact updated (DataSet=%p)");
-            // Out of the indexes and the shown list under its old fields, back under the new.
-            indexRemove(contact);
-            m_sortedContacts.removeOne(contact);
-            contact->clearEndpointCache();
-            contact->clearAvatar();
-            indexAdd(contact, index);
-            sortedInsert(contact);
-            if (contact->isEnterpriseContact()) {
-                contact->subscribeForPresence();
-            }
-            center.post(VQX3ContactUpdatedNotification, QVariant::fromValue(contact));
-            m_favorites.updateContact(contact);
-            m_quickSearchCache->removeContact(contact);
-            validateContactsMessagingAddresses({contact});
-        }
-        if (d) {
-            d->contactDidUpdate();
-        }
-        break;
-    }
-    }
-    center.post(VQX3ContactReloadedNotification);
 }
 
 // --- Filter and sort -----------------------------------------------------------------------
@@ -1181,4 +1160,9 @@ void VQX3ContactsManager::contactServiceDidChangeCapabilities(const std::shared_
     updateSearchLocation();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidChangeCapabilitiesNotification,
                                              QVariant::fromValue(service));
+}
+
+bool VQX3ContactsManager::isListContact(const VQX3ContactPtr& contact) const {
+    return contact && !contact->hasEditableContact() &&
+           wrappedContactContainingContact(contact->kxContact()) == contact;
 }

@@ -2,6 +2,11 @@
 
 #include "VQX3Contact.h"
 #include "VQX3ContactResolver.h"
+#include "VQX3ContactsDirectorySearch.h"
+#include "VQX3ContactsEditing.h"
+#include "VQX3ContactsFavorites.h"
+#include "VQX3ContactsGroupOperations.h"
+#include "VQX3ContactsPresenceSubscriptions.h"
 #include "VQX3DialableIndex.h"
 #include "VQX3FavoriteContactsManager.h"
 #include "VQX3MessagingAddressValidation.h"
@@ -50,21 +55,6 @@ inline const QString VQX3ConfigDidChangeQIBAddressValidationNotification =
 class ContactGroup;
 class ObserverToken;
 
-// Where the contacts of the drag in progress come from.
-enum class VQX3ContactsDraggingState : int {
-    Contacts = 0, // from a contact list, and when nothing is dragged
-    CallHistory = 1,
-    ContactGroup = 2, // the members of a contact group
-};
-
-// The view that edits a contact learns how its save ended.
-class VQX3ContactsManagerSaveDelegate {
-public:
-    virtual ~VQX3ContactsManagerSaveDelegate() = default;
-    virtual void didProperSaveContact(const std::shared_ptr<KXContact>& contact) = 0;
-    virtual void didFailSavingContact() = 0;
-};
-
 // The contact list of the main window.
 class VQX3ContactsManagerDelegate {
 public:
@@ -84,20 +74,16 @@ public:
 class VQX3ContactsManager : public KXContactServiceDelegate,
                             public KXContactDataRetrievalDelegate,
                             public KXContactDataSetDelegate,
-                            public KXContactDataRetrievalWatcherDelegate,
+                            public VQX3ContactsDirectorySearch,
+                            public VQX3ContactsFavorites,
+                            public VQX3ContactsEditing,
+                            public VQX3ContactsGroupOperations,
+                            public VQX3ContactsPresenceSubscriptions,
                             public VQX3ContactResolverDelegate,
                             public std::enable_shared_from_this<VQX3ContactsManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactsManager");
     enum Filter : int { AllContacts = 0, EnterpriseContacts = 1, LocalContacts = 2 };
-    // Favorite-flag update outcomes.
-    enum FavoriteFlagUpdateStatus : int {
-        Failed = 0,
-        ContactUpdated = 1,
-        ContactCreated = 2,
-        ContactIsUpToDate = 3,
-        CancelledByUser = 4
-    };
     // Error-center entries.
     static constexpr qint64 ContactServiceUnavailableEntry = 13;
     static constexpr qint64 LocalContactsProviderFailedEntry = 14;
@@ -106,14 +92,6 @@ public:
     enum ErrorCode : int { NotConnected = 1, NotAllowed = 2, NotSavable = 3, InvalidContact = 4, Cancelled = 5 };
 
     using ResolveHandler = VQX3ContactResolver::Handler;
-    using SaveHandler =
-        std::function<void(const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
-    // A save's answer with whether the service merged the contact into one it had.
-    using MergingSaveHandler =
-        std::function<void(const std::shared_ptr<KXContact>& contact, bool merged, const std::optional<Error>& error)>;
-    using DeleteHandler = std::function<void(const std::optional<Error>& error)>;
-    using FavoriteHandler = std::function<void(
-        FavoriteFlagUpdateStatus status, const std::shared_ptr<KXContact>& contact, const std::optional<Error>& error)>;
 
     VQX3ContactsManager();
     ~VQX3ContactsManager() override;
@@ -187,165 +165,10 @@ public:
     VQX3ContactPtr contactForParticipant(const QString& address, const QString& displayName) const;
     VQX3ContactPtr vqx3ContactForKXContact(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
 
-    // --- Search results shown in place of the list ---
-    // 0 the list shows all contacts, 1 the results of a search.
-    int contactDisplaySource() const { return m_contactDisplaySource; }
-    void searchPhrase(const QString& phrase);
-    void enhancedSearch(const QString& name, const QString& location, const QString& department);
-    // All contacts are shown again; the last results stay until the next search starts.
-    void cancelSearch();
-    void clearSearchResults();
-    bool isLocalSearching() const { return m_localSearching; }
-    bool isEnterpriseSearching() const { return m_enterpriseSearching; }
-    bool isEnhancedSearching() const { return m_enhancedSearching; }
-    void setEnhancedSearching(bool value) { m_enhancedSearching = value; }
-    std::optional<Error> localSearchError() const { return m_localSearchError; }
-    std::optional<Error> enterpriseSearchError() const { return m_enterpriseSearchError; }
-    QList<VQX3ContactPtr> sortedLocalSearchedContacts() const { return m_localResults; }
-    QList<VQX3ContactPtr> sortedEnterpriseSearchedContacts() const { return m_enterpriseResults; }
-    // The contact of a row: of the list, or of the results (row 0 and the row after the
-    // local results are the two section headers).
-    VQX3ContactPtr contactAtIndex(qint64 row) const;
-
-    // --- Messaging-address validation ---
-    // Nothing is checked before the messaging side announced its validation (with
-    // "VQX3MessagingManagerDidChangeProviderAvailability", or here), while it is
-    // unavailable, before every source has loaded, or for an empty list.
-    void setMessagingAddressValidation(std::shared_ptr<VQX3MessagingAddressValidation> validation) {
-        m_messagingValidation = std::move(validation);
-    }
-    std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() const { return m_messagingValidation; }
-    void validateContactsMessagingAddresses(const QList<VQX3ContactPtr>& contacts);
-    // Every list contact, whatever the filter, asks for its presence; a contact whose
-    // subscription already runs keeps it.
-    void subscribeContactsForTheirPresence();
     // Where the directory's certificate errors are filed: the device-services server when
     // the client library's configuration has it switched on with a server and a port,
     // else the presence server.
     static VQX3CertificateErrorSource certificateErrorSource();
-    // The given contacts start following their presence, when the service is available.
-    void subscribeForPresence(const QList<VQX3ContactPtr>& contacts);
-
-    // --- Messaging participants found in the directory ---
-    // Looks up in the directory the people behind participants' addresses, each address
-    // once while it runs and never again once found or found to be nobody; a failed
-    // lookup may be tried again. Everything of it goes at sign-out.
-    void searchContactsForActiveParticipants(const QStringList& addresses);
-    VQX3ContactPtr foundParticipantContact(const QString& address) const;
-    bool isParticipantSearched(const QString& address) const;
-    // Run when a participant's contact was found (the messaging side refreshes then).
-    void setParticipantContactFoundHandler(std::function<void()> handler) {
-        m_participantContactFound = std::move(handler);
-    }
-    // KXContactDataRetrievalWatcherDelegate
-    void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) override;
-    void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
-                                              const Error& error) override;
-
-    // --- Capabilities and editing ---
-    // The bound service's capability of adding contacts; none without a service.
-    std::shared_ptr<KXCapability> addContactCapability() const {
-        return m_contactService ? m_contactService->addContactCapability() : nullptr;
-    }
-    // An editable contact of the service: made from the contact's SDK contact, else
-    // empty; none (logged) when the service gives none.
-    std::shared_ptr<KXEditableContact> createEditableContact(const VQX3ContactPtr& contact) const;
-    bool canAddContact(const VQX3ContactPtr& contact) const;
-    bool canUpdateContact(const VQX3ContactPtr& contact) const;
-    bool canRemoveContact(const VQX3ContactPtr& contact) const;
-    static bool isContactSavable(const KXEditableContact& contact);
-    static void normalizePhoneNumbersForContact(KXEditableContact& contact);
-    static void specifyDefaultPhoneNumber(KXEditableContact& contact);
-    std::shared_ptr<KXEditableContact> editableContactForContact(const VQX3ContactPtr& contact) const;
-    // Each handler runs exactly once, later, with the error when there is one.
-    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options, SaveHandler handler);
-    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options, MergingSaveHandler handler);
-    void updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler);
-    void deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler);
-
-    // --- Type names offered by the edit form ---
-    // The labels for an endpoint type: Work and Other for mail and messaging, the
-    // service's phone-number types for phones, none for any other type.
-    QStringList supportedTypesForEndpointType(unsigned endpointType) const;
-    // Sorted; for mail with the existing endpoints given, Work is left out when the test
-    // says so for the number of work mail endpoints among them.
-    QStringList
-    supportedTypesForEndpointType(unsigned endpointType, const std::optional<QList<VQX3ContactEndpoint>>& endpoints,
-                                  const std::function<bool(unsigned count)>& shouldRemoveWorkMailType) const;
-    // The labels for a new endpoint: Work goes once the work mail limit is reached.
-    QStringList supportedTypesForEndpointType(unsigned endpointType, bool isExtendedContactDetailsAvailable,
-                                              const QList<VQX3ContactEndpoint>& endpoints) const;
-    QString defaultTypeNameForEndpointType(unsigned endpointType, bool isExtendedContactDetailsAvailable,
-                                           const QList<VQX3ContactEndpoint>& endpoints) const;
-    // For an existing endpoint: its own type name when offered (the limit counts it),
-    // else the default one.
-    QString validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint, bool isExtendedContactDetailsAvailable,
-                                     const QList<VQX3ContactEndpoint>& endpoints) const;
-
-    // --- Confirmations and alerts over the main window ---
-    void setSaveDelegate(std::weak_ptr<VQX3ContactsManagerSaveDelegate> delegate) {
-        m_saveDelegate = std::move(delegate);
-    }
-    // Save and update that show an error in an alert.
-    void saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options);
-    void updateContact(const std::shared_ptr<KXEditableContact>& contact);
-    // Asks before an enterprise contact is removed; any other contact is explained and
-    // stays. The handler runs once: the deletion's answer, or a "cancelled" or "not
-    // allowed" error.
-    void removeContact(const VQX3ContactPtr& contact, DeleteHandler handler);
-    // Deletes by source: the enterprise and local sources delete through the service
-    // (the list follows the data set); "all" is refused. A failure shows an alert.
-    void deleteContactForSourceType(const VQX3ContactPtr& contact, KXContactSourceType source,
-                                    DeleteHandler handler = {});
-    using ConversionHandler =
-        std::function<void(const VQX3ContactPtr& contact, const QString& failure, const std::optional<Error>& error)>;
-    // Saves a local contact (or a directory result) as an enterprise contact.
-    void tryToMakeLorimelContactFrom(const VQX3ContactPtr& contact, ConversionHandler handler);
-
-    // --- Contact groups ---
-    using GroupCompletion = std::function<void(const std::optional<Error>& error)>;
-    // Each completion runs once, with an error on failure or cancel.
-    void addContactToGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
-                           GroupCompletion completion = {});
-    void removeContactFromGroup(const VQX3ContactPtr& contact, const std::shared_ptr<ContactGroup>& group,
-                                GroupCompletion completion);
-    void createContactGroupWithName(const QString& name, const QList<VQX3ContactPtr>& members,
-                                    GroupCompletion completion = {});
-    static bool contactHasRequiredFields(const VQX3ContactPtr& contact);
-    using EditCompletion = std::function<void(const VQX3ContactPtr& contact, bool cancelled)>;
-    // Hands a local contact to the main window's edit form; the form reports back once.
-    void editLocalContact(const VQX3ContactPtr& contact, EditCompletion completion);
-    void localContactEditionDidFinishWith(const VQX3ContactPtr& contact, bool userCanceled);
-    bool createContactGroupCapabilityAllowed() const;
-    bool deleteContactGroupCapabilityAllowed() const;
-    bool contactGroupCapabilityAllowed() const {
-        return createContactGroupCapabilityAllowed() || deleteContactGroupCapabilityAllowed();
-    }
-    // The group manager's groups in their order; forcing marks them dirty first, so the
-    // members of every group are sorted again.
-    QList<std::shared_ptr<ContactGroup>> sortedContactGroups() { return sortedContactGroupsForcingSortGroups(false); }
-    QList<std::shared_ptr<ContactGroup>> sortedContactGroupsForcingSortGroups(bool forceSortGroups);
-
-    // --- Favorites ---
-    bool isFavoriteContactsAllowed() const;
-    bool isFavoriteFlagAvailableForContact(const VQX3ContactPtr&) const { return isFavoriteContactsAllowed(); }
-    bool isFavoriteFlagAvailableForNewContact(const KXEditableContact&) const { return isFavoriteContactsAllowed(); }
-    // Whether the star may be changed: in place for an enterprise list contact (or a local
-    // one the address book lets change), else through a new enterprise contact.
-    bool isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const;
-    bool isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const;
-    static QString stringWithFavoriteFlagUpdateStatus(int status);
-    // The contacts of a drag that started in a list, and where it started (0 the contact
-    // list, also when nothing is dragged; 1 the call history; 2 a group with its members).
-    QList<VQX3ContactPtr> draggedContacts() const { return m_draggedContacts; }
-    void setDraggedContacts(const QList<VQX3ContactPtr>& contacts) { m_draggedContacts = contacts; }
-    VQX3ContactsDraggingState draggingState() const { return m_draggingState; }
-    void setDraggingState(VQX3ContactsDraggingState state) { m_draggingState = state; }
-    void setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
-    // Writes the new ranks of a drag in the Favorites list; the handler gets the number
-    // of contacts written and the first error.
-    void updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target,
-                                      std::function<void(int written, const std::optional<Error>& error)> handler = {});
 
     // KXContactServiceDelegate
     void contactServiceAvailable(const std::shared_ptr<KXContactService>& service) override;
@@ -400,7 +223,19 @@ public:
     static QString numberRegion();
 
 private:
+    // The parts are the manager's own implementation: they reach its private state.
+    friend class VQX3ContactsDirectorySearch;
+    friend class VQX3ContactsFavorites;
+    friend class VQX3ContactsEditing;
+    friend class VQX3ContactsGroupOperations;
+    friend class VQX3ContactsPresenceSubscriptions;
+
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
+    // The data set's changes at their positions: after the change for an addition, before
+    // it for a deletion.
+    void dataSetDidAddContacts(const std::shared_ptr<KXContactDataSet>& dataSet, const QList<int>& indexes);
+    void dataSetDidDeleteContacts(const std::shared_ptr<KXContactDataSet>& dataSet, const QList<int>& indexes);
+    void dataSetDidUpdateContacts(const std::shared_ptr<KXContactDataSet>& dataSet, const QList<int>& indexes);
     void rebuildSortedContacts();
     void reportContactCounts() const;
     void forgetAnswersFoundWithoutTheList();
@@ -421,53 +256,9 @@ private:
     void sortedInsert(const VQX3ContactPtr& contact);
     void updateSearchLocation();
     std::shared_ptr<VQX3ContactsManagerDelegate> delegate() const { return m_delegate.lock(); }
-    void writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank, FavoriteHandler handler);
-    void convertToFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                           FavoriteHandler handler);
-    // The one end of every favorite-flag change: logged, and for a failure shown to the
-    // user before the caller hears of it.
-    void finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
-                        const std::shared_ptr<KXContact>& result, const QString& failure,
-                        const std::optional<Error>& error, FavoriteHandler handler);
-    void writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
-                   std::optional<double> rank) const;
-    // The contact's editable form with the flag and its rank written; null, the failure
-    // reported, when there is none or its favorite field may not be written.
-    std::shared_ptr<KXEditableContact> favoriteEditable(bool flag, const VQX3ContactPtr& contact,
-                                                        std::optional<double> rank,
-                                                        const std::function<void(const QString&)>& fail) const;
-    void addContactToGroupStep(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
-                               GroupCompletion completion);
-    void completeLocalContactForGroup(const VQX3ContactPtr& contact, const std::weak_ptr<ContactGroup>& group,
-                                      GroupCompletion completion);
-    std::weak_ptr<VQX3ContactsManagerSaveDelegate> m_saveDelegate;
-    // The save delegate of a manager still alive hears how a save or update ended.
-    static void tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
-                                 const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error);
-    void clearParticipantSearches();
     // The saved filter, where the filter menu is offered.
     void restoreSavedFilter();
-    static QString participantKey(const QString& address);
-    // Running lookups by participant (an empty pointer: searched, nobody found), and the
-    // people found.
-    QHash<QString, std::shared_ptr<KXContactDataRetrievalWatcher>> m_participantWatchers;
-    QHash<QString, VQX3ContactPtr> m_foundParticipants;
-    std::function<void()> m_participantContactFound;
-    std::shared_ptr<VQX3MessagingAddressValidation> m_messagingValidation;
-    QList<VQX3ContactPtr> m_draggedContacts;
-    void startSearch();
-    void finishSearchPart(bool enterprise, const QList<VQX3ContactPtr>& results, const std::optional<Error>& error);
-    int m_contactDisplaySource = 0;
-    bool m_localSearching = false;
-    bool m_enterpriseSearching = false;
-    bool m_enhancedSearching = false;
-    std::optional<Error> m_localSearchError;
-    std::optional<Error> m_enterpriseSearchError;
-    QList<VQX3ContactPtr> m_localResults;
-    QList<VQX3ContactPtr> m_enterpriseResults;
-    VQX3ContactsDraggingState m_draggingState = VQX3ContactsDraggingState::Contacts;
     std::vector<ObserverToken> m_observers;
-    EditCompletion m_editLocalContactCompletion;
 
     std::shared_ptr<KXContactService> m_contactService;
     bool m_doneLoadingAllSources = false;

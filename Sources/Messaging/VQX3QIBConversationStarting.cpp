@@ -3,7 +3,9 @@
 // addresses, and direct messaging, which first finds the provider that reaches the
 // addresses. A new conversation is created on the messaging service, gets its
 // participants and is started on the server; only then does it open in the messaging
-// window. Also the address checks the validators and the contact list use.
+// window.
+#include "VQX3QIBConversationStarting.h"
+
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingTypeConverter.h"
@@ -45,108 +47,32 @@ QString contactsDescription(const QList<VQX3ContactPtr>& contacts) {
     return QStringLiteral("(%1)").arg(ids.join(QStringLiteral(", ")));
 }
 
-// The contact list's view of address validation: the messaging service's state and
-// the manager's validator runs.
-class ContactAddressValidation : public VQX3MessagingAddressValidation {
-public:
-    explicit ContactAddressValidation(std::weak_ptr<VQX3QIBMessagingManager> manager) : m_manager(std::move(manager)) {}
-    bool serviceAvailable() const override {
-        const auto manager = m_manager.lock();
-        return manager && manager->messagingService() && manager->messagingService()->serviceAvailable();
-    }
-    void validateContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts, std::function<void()> done) override {
-        if (const auto manager = m_manager.lock()) {
-            manager->qibAddressesValidatorManager()->validateContacts(contacts, std::move(done));
-        }
-    }
-
-    QList<unsigned> prioritizedAvailableProviderTypes() const override {
-        const auto manager = m_manager.lock();
-        return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
-    }
-    bool serviceAvailableForProviderType(unsigned providerType) const override {
-        const auto manager = m_manager.lock();
-        return manager && manager->serviceAvailableForProviderType(providerType);
-    }
-    QList<unsigned> enabledProviderTypes() const override {
-        const auto manager = m_manager.lock();
-        return manager ? manager->configuredEnabledProviderTypes() : QList<unsigned>();
-    }
-    QStringList locallyValidatedAddresses(const QStringList& addresses, unsigned providerType) const override {
-        const auto manager = m_manager.lock();
-        if (!manager || addresses.isEmpty()) {
-            return {};
-        }
-        return VQX3QIBAddressValidator::create(addresses, providerType, VQX3QIBAddressValidator::defaultConfigFactory(),
-                                               manager)
-            ->locallyValidatedAddresses();
-    }
-
-private:
-    std::weak_ptr<VQX3QIBMessagingManager> m_manager;
-};
 } // namespace
-
-// --- Address checks -------------------------------------------------------------------
-
-QStringList VQX3QIBMessagingManager::routableDomainsForProviderType(unsigned providerType) const {
-    return m_service ? m_service->routableDomainsForProviderType(int(startingSdkType(providerType))) : QStringList();
-}
-
-bool VQX3QIBMessagingManager::validateParticipantAddressesAllowedForProviderType(unsigned providerType) const {
-    return m_service &&
-           m_service->validateParticipantAddressesCapabilityForProviderType(int(startingSdkType(providerType)))
-               ->allowed();
-}
-
-void VQX3QIBMessagingManager::validateAddresses(const QStringList& addresses,
-                                                const std::shared_ptr<KXAddressValidationWatcher>& watcher,
-                                                unsigned providerType) {
-    if (m_service) {
-        m_service->validateAddresses(addresses, watcher, int(startingSdkType(providerType)));
-    }
-}
-
-std::shared_ptr<VQX3QIBAddressesValidatorManager> VQX3QIBMessagingManager::qibAddressesValidatorManager() {
-    if (!m_validatorManager) {
-        const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
-        m_validatorManager = std::make_shared<VQX3QIBAddressesValidatorManager>([weak] { return weak.lock(); });
-    }
-    return m_validatorManager;
-}
-
-std::shared_ptr<VQX3MessagingAddressValidation> VQX3QIBMessagingManager::addressValidation() {
-    if (!m_addressValidation) {
-        m_addressValidation = std::make_shared<ContactAddressValidation>(weak_from_this());
-    }
-    return m_addressValidation;
-}
 
 // --- Starting with contacts or addresses ---------------------------------------------------
 
-void VQX3QIBMessagingManager::startMessagingForProviderType(unsigned providerType, const QStringList& addresses,
-                                                            const QList<VQX3ContactPtr>& contacts,
-                                                            const QString& subject, bool shouldMatchSubject,
-                                                            const QString& entryMessage,
-                                                            const QUrl& messageSentCallbackURL, bool preferCreateNew) {
+void VQX3QIBConversationStarting::startMessagingForProviderType(
+    unsigned providerType, const QStringList& addresses, const QList<VQX3ContactPtr>& contacts, const QString& subject,
+    bool shouldMatchSubject, const QString& entryMessage, const QUrl& messageSentCallbackURL, bool preferCreateNew) {
     VQX3Log::debug(QStringLiteral("[%@] Start conversation for provider type: %d, address count: %d, contacts: %@, "
                                   "preferCreateNew: %d. { Called from: %@ }"),
-                   ClassName, int(providerType), int(addresses.size()), contactsDescription(contacts), preferCreateNew,
-                   ClassName);
+                   VQX3QIBMessagingManager::ClassName, int(providerType), int(addresses.size()),
+                   contactsDescription(contacts), preferCreateNew, VQX3QIBMessagingManager::ClassName);
     const QStringList lower = loweredAddresses(addresses);
-    if (preferCreateNew && limitsForProviderType(providerType)->allowsMultipleConversationsWithSameContacts()) {
+    if (preferCreateNew &&
+        messagingManager().limitsForProviderType(providerType)->allowsMultipleConversationsWithSameContacts()) {
         createConversationForProviderType(providerType, lower, contacts, {}, {}, {});
         return;
     }
-    VQX3Log::debug(QStringLiteral("[%@] Will try to open existing conversation. { Called from: %@ }"), ClassName,
-                   ClassName);
+    VQX3Log::debug(QStringLiteral("[%@] Will try to open existing conversation. { Called from: %@ }"),
+                   VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
     if (!contacts.isEmpty()) {
         const auto drafts = commonDraftsForContacts(contacts, providerType);
         if (!drafts.isEmpty()) {
-            openConversationWindowForConversation(*drafts.begin());
+            messagingManager().openConversationWindowForConversation(*drafts.begin());
             return;
         }
-        const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+        const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
         retrieveCommonConversationsForContacts(
             contacts, providerType,
             [weak, providerType, lower, contacts](const QList<std::shared_ptr<VQX3MessagingConversation>>& found) {
@@ -167,7 +93,7 @@ void VQX3QIBMessagingManager::startMessagingForProviderType(unsigned providerTyp
         if (shouldMatchSubject) {
             matchSubject = subject.isNull() ? QStringLiteral("") : subject;
         }
-        const auto found = conversationsForAddresses(lower, providerType, matchSubject);
+        const auto found = messagingManager().conversationsForAddresses(lower, providerType, matchSubject);
         if (!found.isEmpty()) {
             auto conversation = found.first();
             if (!entryMessage.isEmpty()) {
@@ -176,7 +102,7 @@ void VQX3QIBMessagingManager::startMessagingForProviderType(unsigned providerTyp
             if (messageSentCallbackURL.isValid()) {
                 conversation->setMessageSentCallbackURL(messageSentCallbackURL);
             }
-            openConversationWindowForConversation(conversation);
+            messagingManager().openConversationWindowForConversation(conversation);
             return;
         }
         createConversationForProviderType(providerType, lower, {}, subject, entryMessage, messageSentCallbackURL);
@@ -185,20 +111,21 @@ void VQX3QIBMessagingManager::startMessagingForProviderType(unsigned providerTyp
     createConversationForProviderType(providerType, {}, {}, {}, {}, {});
 }
 
-void VQX3QIBMessagingManager::createConversationForProviderType(unsigned providerType, const QString& address,
-                                                                const VQX3ContactPtr& contact) {
+void VQX3QIBConversationStarting::createConversationForProviderType(unsigned providerType, const QString& address,
+                                                                    const VQX3ContactPtr& contact) {
     if (address.isEmpty()) {
-        VQX3Log::error(QStringLiteral("[%@] Address is nil. { Called from: %@ }"), ClassName, ClassName);
+        VQX3Log::error(QStringLiteral("[%@] Address is nil. { Called from: %@ }"), VQX3QIBMessagingManager::ClassName,
+                       VQX3QIBMessagingManager::ClassName);
         return;
     }
     createConversationForProviderType(providerType, QStringList{address},
                                       contact ? QList<VQX3ContactPtr>{contact} : QList<VQX3ContactPtr>(), {}, {}, {});
 }
 
-void VQX3QIBMessagingManager::createConversationForProviderType(unsigned providerType, const QStringList& addresses,
-                                                                const QList<VQX3ContactPtr>& contacts,
-                                                                const QString& subject, const QString& entryMessage,
-                                                                const QUrl& messageSentCallbackURL) {
+void VQX3QIBConversationStarting::createConversationForProviderType(unsigned providerType, const QStringList& addresses,
+                                                                    const QList<VQX3ContactPtr>& contacts,
+                                                                    const QString& subject, const QString& entryMessage,
+                                                                    const QUrl& messageSentCallbackURL) {
     if (providerType != unsigned(VQX3MessagingProviderType::Cloud) || contacts.size() >= 2 || addresses.size() >= 2) {
         createConversationForProviderTypeWithoutChecks(providerType, addresses, contacts, subject, entryMessage,
                                                        messageSentCallbackURL);
@@ -206,9 +133,9 @@ void VQX3QIBMessagingManager::createConversationForProviderType(unsigned provide
     }
     // A cloud conversation with one person: its address is checked first.
     auto validator = VQX3QIBAddressValidator::create(addresses, 1, VQX3QIBAddressValidator::defaultConfigFactory(),
-                                                     shared_from_this());
-    m_pendingValidators.append(validator);
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+                                                     messagingManager().shared_from_this());
+    messagingManager().m_pendingValidators.append(validator);
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     const std::weak_ptr<VQX3QIBAddressValidator> weakValidator = validator;
     const VQX3ContactPtr contact = contacts.value(0);
     validator->requestFullValidationWithCompletionHandler([weak, weakValidator, addresses, contacts, contact, subject,
@@ -239,13 +166,13 @@ void VQX3QIBMessagingManager::createConversationForProviderType(unsigned provide
 }
 
 QList<std::shared_ptr<VQX3MessagingConversation>>
-VQX3QIBMessagingManager::draftConversationsForContact(const VQX3ContactPtr& contact, unsigned providerType) const {
+VQX3QIBConversationStarting::draftConversationsForContact(const VQX3ContactPtr& contact, unsigned providerType) const {
     QList<std::shared_ptr<VQX3MessagingConversation>> drafts;
     if (!contact) {
         return drafts;
     }
     const QStringList addresses = loweredAddresses(contact->allMessagingAddresses());
-    for (const auto& conversation : sortedConversationsArray()) {
+    for (const auto& conversation : messagingManager().sortedConversationsArray()) {
         if (!conversation->isDraft() || conversation->providerType() != providerType) {
             continue;
         }
@@ -258,7 +185,8 @@ VQX3QIBMessagingManager::draftConversationsForContact(const VQX3ContactPtr& cont
 }
 
 QSet<std::shared_ptr<VQX3MessagingConversation>>
-VQX3QIBMessagingManager::commonDraftsForContacts(const QList<VQX3ContactPtr>& contacts, unsigned providerType) const {
+VQX3QIBConversationStarting::commonDraftsForContacts(const QList<VQX3ContactPtr>& contacts,
+                                                     unsigned providerType) const {
     QSet<std::shared_ptr<VQX3MessagingConversation>> common;
     bool first = true;
     for (const auto& contact : contacts) {
@@ -274,13 +202,13 @@ VQX3QIBMessagingManager::commonDraftsForContacts(const QList<VQX3ContactPtr>& co
     return common;
 }
 
-void VQX3QIBMessagingManager::retrieveCommonConversationsForContacts(
+void VQX3QIBConversationStarting::retrieveCommonConversationsForContacts(
     const QList<VQX3ContactPtr>& contacts, unsigned providerType,
     std::function<void(const QList<std::shared_ptr<VQX3MessagingConversation>>&)> completion) {
     if (!completion) {
         VQX3Log::error(QStringLiteral("[%@] Completion for returning result is nil. Skipping retrieving "
                                       "conversations. { Called from: %@ }"),
-                       ClassName, ClassName);
+                       VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
         return;
     }
     struct Group {
@@ -297,7 +225,7 @@ void VQX3QIBMessagingManager::retrieveCommonConversationsForContacts(
     auto group = std::make_shared<Group>();
     group->completion = std::move(completion);
     group->pending = 1; // held until every request is made
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     for (const auto& contact : contacts) {
         ++group->pending;
         getAllConversationForContact(
@@ -311,7 +239,8 @@ void VQX3QIBMessagingManager::retrieveCommonConversationsForContacts(
                 for (const auto& conversation : found.value_or(QList<std::shared_ptr<VQX3MessagingConversation>>())) {
                     identifiers.append(conversation ? conversation->conversationId() : QStringLiteral("(null)"));
                 }
-                VQX3Log::debug(QStringLiteral("[%@] Retrieved conversations: %@ for contact: %@ error: %@"), ClassName,
+                VQX3Log::debug(QStringLiteral("[%@] Retrieved conversations: %@ for contact: %@ error: %@"),
+                               VQX3QIBMessagingManager::ClassName,
                                found ? QStringLiteral("(%1)").arg(identifiers.join(QStringLiteral(", ")))
                                      : QStringLiteral("(null)"),
                                contact ? contact->contactId() : QStringLiteral("(null)"),
@@ -383,14 +312,15 @@ private:
 };
 } // namespace
 
-void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr& contact,
-                                                           ConversationsCompletion completion) {
+void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3ContactPtr& contact,
+                                                               ConversationsCompletion completion) {
     bool retrievalAllowed = false;
-    for (unsigned type : prioritizedAvailableProviderTypes()) {
-        retrievalAllowed =
-            retrievalAllowed ||
-            (m_service &&
-             m_service->retrieveConversationCapabilityForProviderType(int(startingSdkType(type)))->allowed());
+    for (unsigned type : messagingManager().prioritizedAvailableProviderTypes()) {
+        retrievalAllowed = retrievalAllowed ||
+                           (messagingManager().m_service &&
+                            messagingManager()
+                                .m_service->retrieveConversationCapabilityForProviderType(int(startingSdkType(type)))
+                                ->allowed());
     }
     if (!retrievalAllowed || !contact || !contact->kxContact()) {
         if (completion) {
@@ -398,14 +328,16 @@ void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr&
         }
         return;
     }
-    auto request = std::make_shared<ContactConversationsRequest>(weak_from_this(), std::move(completion));
+    auto request =
+        std::make_shared<ContactConversationsRequest>(messagingManager().weak_from_this(), std::move(completion));
     request->self = request;
     request->watcher()->addDelegate(request);
-    m_service->retrieveActiveConversationsForAddresses(contact->allMessagingAddresses(), request->watcher());
+    messagingManager().m_service->retrieveActiveConversationsForAddresses(contact->allMessagingAddresses(),
+                                                                          request->watcher());
 }
 
-void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr& contact, unsigned providerType,
-                                                           ConversationsCompletion completion) {
+void VQX3QIBConversationStarting::getAllConversationForContact(const VQX3ContactPtr& contact, unsigned providerType,
+                                                               ConversationsCompletion completion) {
     getAllConversationForContact(contact,
                                  [providerType, completion = std::move(completion)](
                                      const std::optional<QList<std::shared_ptr<VQX3MessagingConversation>>>& found,
@@ -429,12 +361,12 @@ void VQX3QIBMessagingManager::getAllConversationForContact(const VQX3ContactPtr&
 
 // --- Creating on the service, adding participants, starting on the server ------------------
 
-std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::createConversationForProviderTypeWithoutChecks(
+std::shared_ptr<VQX3MessagingConversation> VQX3QIBConversationStarting::createConversationForProviderTypeWithoutChecks(
     unsigned providerType, const QStringList& addresses, const QList<VQX3ContactPtr>& contacts, const QString& subject,
     const QString& entryMessage, const QUrl& messageSentCallbackURL) {
-    VQX3Log::debug(QStringLiteral("[%@] Create conversation without checks. { Called from: %@ }"), ClassName,
-                   ClassName);
-    if (!m_service) {
+    VQX3Log::debug(QStringLiteral("[%@] Create conversation without checks. { Called from: %@ }"),
+                   VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
+    if (!messagingManager().m_service) {
         return nullptr;
     }
     // The given addresses, then the user's own, each once in its first place.
@@ -447,24 +379,26 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::createConver
     for (const auto& address : addresses) {
         addOnce(address);
     }
-    const QString selfAddress = m_service->selfAddressForProviderType(int(startingSdkType(providerType)));
+    const QString selfAddress =
+        messagingManager().m_service->selfAddressForProviderType(int(startingSdkType(providerType)));
     if (selfAddress.isEmpty()) {
-        VQX3Log::error(QStringLiteral("[%@] self address is nil"), ClassName);
+        VQX3Log::error(QStringLiteral("[%@] self address is nil"), VQX3QIBMessagingManager::ClassName);
     } else {
         addOnce(selfAddress);
     }
     VQX3Log::debug(QStringLiteral("[%@] Create conversation with provider type: %d address count: %d from contacts: "
                                   "%@. { Called from: %@ }"),
-                   ClassName, int(providerType), int(participants.size()), contactsDescription(contacts), ClassName);
-    auto kxConversation = m_service->createConversation(int(startingSdkType(providerType)));
+                   VQX3QIBMessagingManager::ClassName, int(providerType), int(participants.size()),
+                   contactsDescription(contacts), VQX3QIBMessagingManager::ClassName);
+    auto kxConversation = messagingManager().m_service->createConversation(int(startingSdkType(providerType)));
     if (!kxConversation || kxConversation->conversationId().isEmpty()) {
         VQX3Log::error(QStringLiteral("[%@] Error: created conversation has nil id! You are probably trying to create "
                                       "a conversation for an unavialable messaging service (provider).. { Called "
                                       "from: %@ }"),
-                       ClassName, ClassName);
+                       VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
         return nullptr;
     }
-    auto conversation = messagingConversationForConversation(kxConversation);
+    auto conversation = messagingManager().messagingConversationForConversation(kxConversation);
     if (!entryMessage.isEmpty()) {
         conversation->setEntryMessage(entryMessage);
     }
@@ -472,13 +406,13 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::createConver
         conversation->setMessageSentCallbackURL(messageSentCallbackURL);
     }
     conversation->updateConversationName();
-    NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
+    NotificationCenter::defaultCenter().post(VQX3QIBMessagingManager::DidUpdateConversationsListNotification);
     if (!kxConversation->addParticipantsCapability()->allowed()) {
         return conversation;
     }
     // Only the other people count as asked for: the user is always let in.
     const int requested = int(participants.size()) - (selfAddress.isEmpty() ? 0 : 1);
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
     conversation->addParticipantsWithAddresses(
         participants, contacts,
@@ -495,30 +429,31 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::createConver
     return conversation;
 }
 
-void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                                 const QList<VQX3ContactPtr>& contacts, const QString& subject,
-                                                 int requestedCount,
-                                                 const QList<std::shared_ptr<KXMessagingParticipant>>& added,
-                                                 const std::optional<Error>& error) {
+void VQX3QIBConversationStarting::didAddParticipants(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                     const QList<VQX3ContactPtr>& contacts, const QString& subject,
+                                                     int requestedCount,
+                                                     const QList<std::shared_ptr<KXMessagingParticipant>>& added,
+                                                     const std::optional<Error>& error) {
     if (!conversation) {
         return;
     }
     // The service lets go of it; its retrieval then reports it removed.
     const auto removeFromService = [this, conversation] {
-        if (m_service && conversation->conversation()) {
-            m_service->removeConversation(conversation->conversation(), {});
+        if (messagingManager().m_service && conversation->conversation()) {
+            messagingManager().m_service->removeConversation(conversation->conversation(), {});
         }
     };
     if (error) {
         // The conversation has already shown the error of adding its participants.
-        VQX3Log::error(QStringLiteral("[%@] Failed to create conversation: %@"), ClassName, error->description());
+        VQX3Log::error(QStringLiteral("[%@] Failed to create conversation: %@"), VQX3QIBMessagingManager::ClassName,
+                       error->description());
         removeFromService();
         return;
     }
     if (requestedCount == 0) {
         // Nobody was asked for, so nobody was refused and there is nothing to start
         // yet: the user adds people in the messaging window.
-        openConversationWindowForConversation(conversation);
+        messagingManager().openConversationWindowForConversation(conversation);
         return;
     }
     if (!added.isEmpty() && (conversation->isProviderType(VQX3MessagingProviderType::Cloud) || added.size() >= 2)) {
@@ -536,7 +471,7 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
         return;
     }
     // Never asked: may the contacts' addresses be checked in advance?
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         VQX3LocalizedString("VQX3QIBMessagingManager.validationPopupTitle",
@@ -557,7 +492,8 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
                 if (const auto config = factory ? factory->currentConfig() : nullptr) {
                     config->setMessagingAddressValidation(true);
                     if (!config->save()) {
-                        VQX3Log::error(QStringLiteral("[%@] The local preferences could not be saved"), ClassName);
+                        VQX3Log::error(QStringLiteral("[%@] The local preferences could not be saved"),
+                                       VQX3QIBMessagingManager::ClassName);
                     }
                 }
                 NotificationCenter::defaultCenter().post(VQX3ConfigDidChangeQIBAddressValidationNotification);
@@ -572,17 +508,18 @@ void VQX3QIBMessagingManager::didAddParticipants(const std::shared_ptr<VQX3Messa
         });
 }
 
-void VQX3QIBMessagingManager::startConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                                const QList<VQX3ContactPtr>& contacts, const QString& subject) {
+void VQX3QIBConversationStarting::startConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                    const QList<VQX3ContactPtr>& contacts, const QString& subject) {
     if (!conversation) {
         return;
     }
-    VQX3Log::debug(QStringLiteral("[%@] Start conversation: %@ with contacts: %@ subject: %@"), ClassName,
-                   conversation->conversationId(), contactsDescription(contacts), subject);
+    VQX3Log::debug(QStringLiteral("[%@] Start conversation: %@ with contacts: %@ subject: %@"),
+                   VQX3QIBMessagingManager::ClassName, conversation->conversationId(), contactsDescription(contacts),
+                   subject);
     if (!conversation->startAllowed()) {
         return;
     }
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     const std::weak_ptr<VQX3MessagingConversation> weakConversation = conversation;
     conversation->startWithCompletionHandler([weak, weakConversation, subject](const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -591,7 +528,8 @@ void VQX3QIBMessagingManager::startConversation(const std::shared_ptr<VQX3Messag
             return;
         }
         if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to start conversation: %@"), ClassName, error->description());
+            VQX3Log::error(QStringLiteral("[%@] Failed to start conversation: %@"), VQX3QIBMessagingManager::ClassName,
+                           error->description());
             VQX3AlertHandler::sharedInstance().handleError(*error);
             return;
         }
@@ -604,14 +542,13 @@ void VQX3QIBMessagingManager::startConversation(const std::shared_ptr<VQX3Messag
 
 // --- Direct messaging -------------------------------------------------------------------
 
-int VQX3QIBMessagingManager::processValidMessagingInfoForAddresses(const QStringList& addresses,
-                                                                   const QHash<unsigned, QStringList>& validAddresses,
-                                                                   QStringList* validForPreferred) {
+int VQX3QIBConversationStarting::processValidMessagingInfoForAddresses(
+    const QStringList& addresses, const QHash<unsigned, QStringList>& validAddresses, QStringList* validForPreferred) {
     int preferred = -1;
     int best = 0;
     QStringList bestList;
-    for (unsigned type : prioritizedAvailableProviderTypes()) {
-        auto limits = limitsForProviderType(type);
+    for (unsigned type : messagingManager().prioritizedAvailableProviderTypes()) {
+        auto limits = messagingManager().limitsForProviderType(type);
         if (limits->participantCountLimited() && limits->maxParticipantCount() < unsigned(addresses.size())) {
             continue;
         }
@@ -644,10 +581,10 @@ int VQX3QIBMessagingManager::processValidMessagingInfoForAddresses(const QString
     return preferred;
 }
 
-void VQX3QIBMessagingManager::processPreferredProviderForAddresses(const QStringList& addresses,
-                                                                   PreferredProviderCompletion completion) {
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
-    qibAddressesValidatorManager()->validateAddresses(
+void VQX3QIBConversationStarting::processPreferredProviderForAddresses(const QStringList& addresses,
+                                                                       PreferredProviderCompletion completion) {
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
+    messagingManager().qibAddressesValidatorManager()->validateAddresses(
         addresses,
         [weak, addresses, completion = std::move(completion)](const VQX3QIBAddressesValidatorManager::Result& result) {
             auto self = weak.lock();
@@ -664,32 +601,35 @@ void VQX3QIBMessagingManager::processPreferredProviderForAddresses(const QString
             }
             VQX3Log::debug(QStringLiteral("[%@] processPreferredProviderForAddresses: use "
                                           "messagingProviderTypeToValidAddressesMap = %@. { Called from: %@ }"),
-                           ClassName, encoded.join(QStringLiteral(", ")), ClassName);
+                           VQX3QIBMessagingManager::ClassName, encoded.join(QStringLiteral(", ")),
+                           VQX3QIBMessagingManager::ClassName);
             QStringList valid;
             const int preferred = self->processValidMessagingInfoForAddresses(addresses, result, &valid);
             VQX3Log::debug(QStringLiteral("[%@] processPreferredProviderForAddresses: use preferredProviderType = "
                                           "%d. { Called from: %@ }"),
-                           ClassName, preferred, ClassName);
+                           VQX3QIBMessagingManager::ClassName, preferred, VQX3QIBMessagingManager::ClassName);
             VQX3Log::debug(QStringLiteral("[%@] processPreferredProviderForAddresses: "
                                           "validAddressesForPreferredProvider = %@. { Called from: %@ }"),
-                           ClassName,
+                           VQX3QIBMessagingManager::ClassName,
                            VQX3QIBAddressValidator::confidentialAddressesForAddresses(valid).join(QStringLiteral(", ")),
-                           ClassName);
+                           VQX3QIBMessagingManager::ClassName);
             if (completion) {
                 completion(preferred, types, valid);
             }
         });
 }
 
-void VQX3QIBMessagingManager::startDirectMessagingWithAddresses(const QStringList& addresses, const QString& subject,
-                                                                const QString& message,
-                                                                const QUrl& messageSentCallbackURL, bool forceCreation,
-                                                                DirectMessagingCompletion completion) {
+void VQX3QIBConversationStarting::startDirectMessagingWithAddresses(const QStringList& addresses,
+                                                                    const QString& subject, const QString& message,
+                                                                    const QUrl& messageSentCallbackURL,
+                                                                    bool forceCreation,
+                                                                    DirectMessagingCompletion completion) {
     VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: Calling "
                                   "qibAddressesValidatorManager.validateAddress %@. { Called from: %@ }"),
-                   ClassName, VQX3QIBAddressValidator::confidentialAddressesForAddresses(addresses).join(", "),
-                   ClassName);
-    const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+                   VQX3QIBMessagingManager::ClassName,
+                   VQX3QIBAddressValidator::confidentialAddressesForAddresses(addresses).join(", "),
+                   VQX3QIBMessagingManager::ClassName);
+    const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
     processPreferredProviderForAddresses(
         addresses,
         [weak, addresses, subject, message, messageSentCallbackURL, forceCreation,
@@ -701,7 +641,7 @@ void VQX3QIBMessagingManager::startDirectMessagingWithAddresses(const QStringLis
             if (preferred < 0) {
                 VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: Address validation failed. "
                                               "Cannot find suitable IM provider.. { Called from: %@ }"),
-                               ClassName, ClassName);
+                               VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
                 if (completion) {
                     completion(false, types, valid);
                 }
@@ -710,16 +650,24 @@ void VQX3QIBMessagingManager::startDirectMessagingWithAddresses(const QStringLis
             if (addresses.size() == valid.size() || forceCreation) {
                 VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: use preferredProviderType = "
                                               "%d. { Called from: %@ }"),
-                               ClassName, preferred, ClassName);
+                               VQX3QIBMessagingManager::ClassName, preferred, VQX3QIBMessagingManager::ClassName);
                 self->startMessagingForProviderType(unsigned(preferred), addresses, {}, subject, true, message,
                                                     messageSentCallbackURL, false);
             } else {
                 VQX3Log::debug(QStringLiteral("[%@] startDirectMessagingWithAddresses: Address validation failed. "
                                               "Cannot find all addresses.. { Called from: %@ }"),
-                               ClassName, ClassName);
+                               VQX3QIBMessagingManager::ClassName, VQX3QIBMessagingManager::ClassName);
             }
             if (completion) {
                 completion(true, types, valid);
             }
         });
+}
+
+VQX3QIBMessagingManager& VQX3QIBConversationStarting::messagingManager() {
+    return static_cast<VQX3QIBMessagingManager&>(*this);
+}
+
+const VQX3QIBMessagingManager& VQX3QIBConversationStarting::messagingManager() const {
+    return static_cast<const VQX3QIBMessagingManager&>(*this);
 }

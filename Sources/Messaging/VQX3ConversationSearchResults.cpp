@@ -1,26 +1,28 @@
 // The found messages of a message search, and the window of messages around the one
 // the user selected.
 
+#include "VQX3ConversationSearchResults.h"
+
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/KXU/VQX3Log.h"
 
 #include <algorithm>
 
-QList<std::shared_ptr<KXMessage>> VQX3MessagingConversation::searchResults() const {
+QList<std::shared_ptr<KXMessage>> VQX3ConversationSearchResults::searchResults() const {
     QList<std::shared_ptr<KXMessage>> results = m_searchedMessages;
     std::reverse(results.begin(), results.end());
     return results;
 }
 
-std::shared_ptr<KXMessage> VQX3MessagingConversation::currentSearchMessage() const {
+std::shared_ptr<KXMessage> VQX3ConversationSearchResults::currentSearchMessage() const {
     if (m_currentSearchMessage) {
         return m_currentSearchMessage;
     }
     return m_searchedMessages.isEmpty() ? nullptr : m_searchedMessages.first();
 }
 
-int VQX3MessagingConversation::currentSearchMessageNumber() const {
+int VQX3ConversationSearchResults::currentSearchMessageNumber() const {
     const auto current = currentSearchMessage();
     const auto results = searchResults();
     for (int i = 0; i < results.size(); ++i) {
@@ -31,34 +33,34 @@ int VQX3MessagingConversation::currentSearchMessageNumber() const {
     return 0;
 }
 
-void VQX3MessagingConversation::searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), ClassName,
-                   QStringLiteral("searchMessagesResultForMessage:"), conversationId());
-    if (!message || !m_conversation) {
+void VQX3ConversationSearchResults::searchMessagesResultForMessage(const std::shared_ptr<KXMessage>& message) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@. { Called from: %@ }"), VQX3MessagingConversation::ClassName,
+                   QStringLiteral("searchMessagesResultForMessage:"), conversationFace().conversationId());
+    if (!message || !conversationFace().m_conversation) {
         return;
     }
     m_currentSearchMessage = message;
     m_startLoadingSearchMessages = true;
     m_searchWindowFailed = false;
     m_searchWindowMessages = {message};
-    if (auto delegate = view()) {
+    if (auto delegate = conversationFace().view()) {
         delegate->didStartLoadingSearchResults();
     }
     // A newer selection replaces a window still loading.
     for (const auto& retrieval : m_searchWindow) {
-        retrieval->removeDelegate(shared_from_this());
+        retrieval->removeDelegate(conversationFace().shared_from_this());
     }
     m_searchWindow.clear();
-    auto before = m_conversation->messagesBeforeMessage(message, SearchWindowSize);
-    auto after = m_conversation->messagesAfterMessage(message, SearchWindowSize);
+    auto before = conversationFace().m_conversation->messagesBeforeMessage(message, SearchWindowSize);
+    auto after = conversationFace().m_conversation->messagesAfterMessage(message, SearchWindowSize);
     m_lastDataRetrivalRequestedId = after->serviceRequestId();
     m_searchWindow = {before, after};
-    before->addDelegate(weak_from_this());
-    after->addDelegate(weak_from_this());
+    before->addDelegate(conversationFace().weak_from_this());
+    after->addDelegate(conversationFace().weak_from_this());
 }
 
-bool VQX3MessagingConversation::searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
-                                                               const std::optional<Error>& error) {
+bool VQX3ConversationSearchResults::searchWindowRetrievalDidFinish(const std::shared_ptr<KXMessageRetrieval>& retrieval,
+                                                                   const std::optional<Error>& error) {
     if (std::erase(m_searchWindow, retrieval) == 0) {
         return false;
     }
@@ -73,19 +75,23 @@ bool VQX3MessagingConversation::searchWindowRetrievalDidFinish(const std::shared
     m_startLoadingSearchMessages = false;
     // A window that could not be loaded whole leaves the list as it was.
     if (!m_searchWindowFailed) {
-        m_messages.clear();
-        m_messageIds.clear();
-        addMessagesFromArray(m_searchWindowMessages, false);
-        updateLastMessage();
+        conversationFace().m_messages.clear();
+        conversationFace().m_messageIds.clear();
+        conversationFace().addMessagesFromArray(m_searchWindowMessages, false);
+        conversationFace().updateLastMessage();
     }
     m_searchWindowMessages.clear();
-    auto self = shared_from_this();
-    if (auto delegate = view()) {
+    auto self = conversationFace().shared_from_this();
+    if (auto delegate = conversationFace().view()) {
         delegate->didFinishedLoadingMessagesWithDataRetrievalRequestedId(m_lastDataRetrivalRequestedId);
         delegate->didUpdateMessages(self);
     }
-    if (auto content = manager()) {
+    if (auto content = conversationFace().manager()) {
         content->didUpdateContent();
     }
     return true;
+}
+
+VQX3MessagingConversation& VQX3ConversationSearchResults::conversationFace() {
+    return static_cast<VQX3MessagingConversation&>(*this);
 }

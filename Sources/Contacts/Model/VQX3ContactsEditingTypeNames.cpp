@@ -1,11 +1,13 @@
 // The type names the contact edit form offers for a new or an existing endpoint.
 
 #include "VQX3ContactTypeNames.h"
+#include "VQX3ContactsEditing.h"
+
 #include "VQX3ContactsManager.h"
 
 #include <algorithm>
 
-QStringList VQX3ContactsManager::supportedTypesForEndpointType(unsigned endpointType) const {
+QStringList VQX3ContactsEditing::supportedTypesForEndpointType(unsigned endpointType) const {
     QStringList labels;
     const auto add = [&labels](const QString& label) {
         if (!labels.contains(label)) {
@@ -15,15 +17,15 @@ QStringList VQX3ContactsManager::supportedTypesForEndpointType(unsigned endpoint
     if (endpointType == VQX3ContactEndpoint::Mail || endpointType == VQX3ContactEndpoint::Messaging) {
         add(VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Work));
         add(VQX3ContactTypeNames::nameForEmailAddressType(KXContactEmailAddressType::Other));
-    } else if (endpointType == VQX3ContactEndpoint::Phone && m_contactService) {
-        for (const auto type : m_contactService->supportedPhoneNumberTypes()) {
+    } else if (endpointType == VQX3ContactEndpoint::Phone && manager().m_contactService) {
+        for (const auto type : manager().m_contactService->supportedPhoneNumberTypes()) {
             add(VQX3ContactTypeNames::nameForPhoneNumberType(type));
         }
     }
     return labels;
 }
 
-QStringList VQX3ContactsManager::supportedTypesForEndpointType(
+QStringList VQX3ContactsEditing::supportedTypesForEndpointType(
     unsigned endpointType, const std::optional<QList<VQX3ContactEndpoint>>& endpoints,
     const std::function<bool(unsigned count)>& shouldRemoveWorkMailType) const {
     QStringList labels = supportedTypesForEndpointType(endpointType);
@@ -41,7 +43,7 @@ QStringList VQX3ContactsManager::supportedTypesForEndpointType(
     return labels;
 }
 
-QStringList VQX3ContactsManager::supportedTypesForEndpointType(unsigned endpointType,
+QStringList VQX3ContactsEditing::supportedTypesForEndpointType(unsigned endpointType,
                                                                bool isExtendedContactDetailsAvailable,
                                                                const QList<VQX3ContactEndpoint>& endpoints) const {
     // Without extended details the limit is unlimited and never reached.
@@ -49,7 +51,7 @@ QStringList VQX3ContactsManager::supportedTypesForEndpointType(unsigned endpoint
     return supportedTypesForEndpointType(endpointType, endpoints, [limit](unsigned count) { return count >= limit; });
 }
 
-QString VQX3ContactsManager::defaultTypeNameForEndpointType(unsigned endpointType,
+QString VQX3ContactsEditing::defaultTypeNameForEndpointType(unsigned endpointType,
                                                             bool isExtendedContactDetailsAvailable,
                                                             const QList<VQX3ContactEndpoint>& endpoints) const {
     const QStringList offered =
@@ -61,7 +63,7 @@ QString VQX3ContactsManager::defaultTypeNameForEndpointType(unsigned endpointTyp
     return offered.contains(preferred) ? preferred : offered.first();
 }
 
-QString VQX3ContactsManager::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint,
+QString VQX3ContactsEditing::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint,
                                                       bool isExtendedContactDetailsAvailable,
                                                       const QList<VQX3ContactEndpoint>& endpoints) const {
     // The endpoint is among the ones counted: Work goes only when there are more than allowed.

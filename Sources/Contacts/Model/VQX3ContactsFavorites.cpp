@@ -1,11 +1,12 @@
 // The contacts manager as the one writer of the favorite flag and the favorite ranks.
 
-#include "VQX3ContactsManager.h"
+#include "VQX3ContactsFavorites.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -34,38 +35,125 @@ void favoritesRankFailure(const VQX3Contact& contact, const QString& reason, con
                    VQX3ContactsManager::ClassName, contact.description(), reason, calledFrom);
 }
 
-} // namespace
+using FavoritesRankEdit = std::pair<VQX3ContactPtr, std::shared_ptr<KXEditableContact>>;
 
-bool VQX3ContactsManager::isFavoriteContactsAllowed() const {
-    return m_contactService && KXCapability::isAllowed(m_contactService->favoriteContactsCapability());
+// The editable form of one dragged contact with its new rank written, or null when the
+// contact or its rank may not be written (the reason logged).
+std::shared_ptr<KXEditableContact> favoritesRankEdit(const VQX3ContactsManager& manager, const VQX3ContactPtr& contact,
+                                                     double rank) {
+    const auto kx = contact ? contact->kxContact() : nullptr;
+    if (!contact) {
+        return nullptr;
+    }
+    const auto contactCapability = kx ? kx->updateCapability() : nullptr;
+    if (!KXCapability::isAllowed(contactCapability)) {
+        favoritesRankFailure(*contact,
+                             cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
+                                         VQX3ContactsManager::capabilityDescription(contactCapability)),
+                             manager.description());
+        return nullptr;
+    }
+    if (!contact->isExtendedContactDetailsAvailable()) {
+        favoritesRankFailure(*contact, QStringLiteral("Extended contact details are not available."),
+                             manager.description());
+    }
+    const auto editable = manager.editableContactForContact(contact);
+    if (!editable) {
+        favoritesRankFailure(*contact, QStringLiteral("Cannot create editable contact."), manager.description());
+        return nullptr;
+    }
+    const auto rankCapability = editable->rankWriteCapability();
+    if (!KXCapability::isAllowed(rankCapability)) {
+        favoritesRankFailure(*contact,
+                             cocoaFormat(QStringLiteral("Rank field write capability is denied  - %@."),
+                                         VQX3ContactsManager::capabilityDescription(rankCapability)),
+                             manager.description());
+        return nullptr;
+    }
+    if (!(rank >= 0)) {
+        favoritesRankFailure(*contact, cocoaFormat(QStringLiteral("Invalid rank value '%@'."), QString::number(rank)),
+                             manager.description());
+        return nullptr;
+    }
+    editable->setRank(rank);
+    if (!VQX3ContactsManager::isContactSavable(*editable)) {
+        favoritesRankFailure(*contact, QStringLiteral("Contact is not savable."), manager.description());
+        return nullptr;
+    }
+    return editable;
 }
 
-bool VQX3ContactsManager::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
+// Writes the new ranks; the answer comes once the last write answered, with the number
+// written and the first error.
+void favoritesWriteRanks(VQX3ContactsManager& manager, const QList<FavoritesRankEdit>& edits,
+                         const std::function<void(int written, const std::optional<Error>& error)>& done) {
+    struct Progress {
+        qsizetype open = 0;
+        int written = 0;
+        std::optional<Error> error;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->open = edits.size();
+    const std::weak_ptr<VQX3ContactsManager> weak = manager.weak_from_this();
+    for (const auto& [contact, editable] : edits) {
+        manager.updateContact(editable, [weak, contact = contact, progress, done](const std::shared_ptr<KXContact>&,
+                                                                                  const std::optional<Error>& error) {
+            const QString calledFrom = weak.lock() ? weak.lock()->description() : VQX3ContactsManager::ClassName;
+            if (error) {
+                favoritesRankFailure(*contact,
+                                     cocoaFormat(QStringLiteral("Cannot update contact - %@."), error->description()),
+                                     calledFrom);
+                if (!progress->error) {
+                    progress->error = error;
+                }
+            } else {
+                VQX3Log::error(QStringLiteral("[%@] Rank for dragged contact %@ has been successfully updated . { "
+                                              "Called from: %@ }"),
+                               VQX3ContactsManager::ClassName, contact->description(), calledFrom);
+                ++progress->written;
+            }
+            if (--progress->open == 0) {
+                done(progress->written, progress->error);
+            }
+        });
+    }
+}
+} // namespace
+
+bool VQX3ContactsFavorites::isFavoriteContactsAllowed() const {
+    return manager().m_contactService &&
+           KXCapability::isAllowed(manager().m_contactService->favoriteContactsCapability());
+}
+
+bool VQX3ContactsFavorites::isFavoriteFlagEditableForContact(const VQX3ContactPtr& contact) const {
     if (!contact || !isFavoriteContactsAllowed()) {
         return false;
     }
     if (favoritesEnterpriseListContact(*contact) || favoritesLocalInPlace(*contact)) {
-        if (!KXCapability::isAllowed(m_contactService->updateContactCapability()) || !contact->isUpdateAllowed()) {
+        if (!KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) ||
+            !contact->isUpdateAllowed()) {
             return false;
         }
-        const auto editable = editableContactForContact(contact);
-        return editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
+        const auto editable = manager().editableContactForContact(contact);
+        return editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) &&
+               VQX3ContactsManager::isContactSavable(*editable);
     }
     if (contact->isLocalContact() || contact->isEnterpriseSearchResult()) {
-        if (!KXCapability::isAllowed(m_contactService->addContactCapability())) {
+        if (!KXCapability::isAllowed(manager().m_contactService->addContactCapability())) {
             return false;
         }
-        const auto editable = editableContactForContact(contact);
-        return editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) && isContactSavable(*editable);
+        const auto editable = manager().editableContactForContact(contact);
+        return editable && KXCapability::isAllowed(editable->favoriteWriteCapability()) &&
+               VQX3ContactsManager::isContactSavable(*editable);
     }
     return false;
 }
 
-bool VQX3ContactsManager::isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const {
+bool VQX3ContactsFavorites::isFavoriteFlagEditableForNewContact(const KXEditableContact& contact) const {
     return isFavoriteContactsAllowed() && KXCapability::isAllowed(contact.favoriteWriteCapability());
 }
 
-QString VQX3ContactsManager::stringWithFavoriteFlagUpdateStatus(int status) {
+QString VQX3ContactsFavorites::stringWithFavoriteFlagUpdateStatus(int status) {
     switch (status) {
     case Failed:
         return QStringLiteral("Failed");
@@ -82,8 +170,8 @@ QString VQX3ContactsManager::stringWithFavoriteFlagUpdateStatus(int status) {
     }
 }
 
-void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                                          FavoriteHandler handler) {
+void VQX3ContactsFavorites::setFavoriteFlag(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                            FavoriteHandler handler) {
     if (!contact) {
         finishFavorite(Failed, flag, contact, nullptr, QStringLiteral("Contact object is nil."), std::nullopt, handler);
         return;
@@ -110,7 +198,7 @@ void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& conta
     // the user agrees first, unless told not to ask again.
     if (flag && contact->isLocalContact() &&
         !VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert)) {
-        const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
+        const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationTitle"),
                                 QStringLiteral("Lorimel Contact")),
@@ -142,8 +230,8 @@ void VQX3ContactsManager::setFavoriteFlag(bool flag, const VQX3ContactPtr& conta
     convertToFavorite(flag, contact, rank, handler);
 }
 
-void VQX3ContactsManager::writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
-                                    std::optional<double> rank) const {
+void VQX3ContactsFavorites::writeRank(KXEditableContact& editable, const VQX3Contact& contact, bool flag,
+                                      std::optional<double> rank) const {
     // The server keeps ranks with its extended details; the address book keeps them too.
     if (!(editable.isExtendedContactDetailsAvailable() || contact.hasLocalSourceType()) ||
         !KXCapability::isAllowed(editable.rankWriteCapability())) {
@@ -152,14 +240,15 @@ void VQX3ContactsManager::writeRank(KXEditableContact& editable, const VQX3Conta
     if (VQX3FavoriteContactsUtilities::isRankValid(rank)) {
         editable.setRank(*rank);
     } else {
-        editable.setRank(flag ? m_favorites.rankForCreatedFavorite() : m_favorites.rankForRemovedFavorite());
+        editable.setRank(flag ? manager().m_favorites.rankForCreatedFavorite()
+                              : manager().m_favorites.rankForRemovedFavorite());
     }
 }
 
 std::shared_ptr<KXEditableContact>
-VQX3ContactsManager::favoriteEditable(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                                      const std::function<void(const QString&)>& fail) const {
-    const auto editable = editableContactForContact(contact);
+VQX3ContactsFavorites::favoriteEditable(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                        const std::function<void(const QString&)>& fail) const {
+    const auto editable = manager().editableContactForContact(contact);
     if (!editable) {
         fail(QStringLiteral("Cannot create editable contact."));
         return nullptr;
@@ -167,7 +256,7 @@ VQX3ContactsManager::favoriteEditable(bool flag, const VQX3ContactPtr& contact, 
     const auto favoriteCapability = editable->favoriteWriteCapability();
     if (!KXCapability::isAllowed(favoriteCapability)) {
         fail(cocoaFormat(QStringLiteral("Favorite field write capability is denied - %@."),
-                         capabilityDescription(favoriteCapability)));
+                         VQX3ContactsManager::capabilityDescription(favoriteCapability)));
         return nullptr;
     }
     editable->setFavorite(flag);
@@ -175,35 +264,36 @@ VQX3ContactsManager::favoriteEditable(bool flag, const VQX3ContactPtr& contact, 
     return editable;
 }
 
-void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                                        FavoriteHandler handler) {
+void VQX3ContactsFavorites::writeFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                          FavoriteHandler handler) {
     const auto fail = [&](const QString& text) {
         finishFavorite(Failed, flag, contact, nullptr, text, std::nullopt, handler);
     };
-    const auto serviceCapability = m_contactService ? m_contactService->updateContactCapability() : nullptr;
+    const auto serviceCapability =
+        manager().m_contactService ? manager().m_contactService->updateContactCapability() : nullptr;
     if (!KXCapability::isAllowed(serviceCapability)) {
         fail(cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
-                         capabilityDescription(serviceCapability)));
+                         VQX3ContactsManager::capabilityDescription(serviceCapability)));
         return;
     }
     const auto kx = contact->kxContact();
     const auto contactCapability = kx ? kx->updateCapability() : nullptr;
     if (!KXCapability::isAllowed(contactCapability)) {
         fail(cocoaFormat(QStringLiteral("Contact update copability is denied - %@."),
-                         capabilityDescription(contactCapability)));
+                         VQX3ContactsManager::capabilityDescription(contactCapability)));
         return;
     }
     const auto editable = favoriteEditable(flag, contact, rank, fail);
     if (!editable) {
         return;
     }
-    if (!isContactSavable(*editable)) {
+    if (!VQX3ContactsManager::isContactSavable(*editable)) {
         fail(QStringLiteral("Contact is not savable."));
         return;
     }
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    updateContact(editable, [weak, flag, contact, handler](const std::shared_ptr<KXContact>& saved,
-                                                           const std::optional<Error>& error) {
+    const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
+    manager().updateContact(editable, [weak, flag, contact, handler](const std::shared_ptr<KXContact>& saved,
+                                                                     const std::optional<Error>& error) {
         const auto self = weak.lock();
         if (!self) {
             return;
@@ -218,15 +308,16 @@ void VQX3ContactsManager::writeFavorite(bool flag, const VQX3ContactPtr& contact
     });
 }
 
-void VQX3ContactsManager::convertToFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
-                                            FavoriteHandler handler) {
+void VQX3ContactsFavorites::convertToFavorite(bool flag, const VQX3ContactPtr& contact, std::optional<double> rank,
+                                              FavoriteHandler handler) {
     const auto fail = [&](const QString& text) {
         finishFavorite(Failed, flag, contact, nullptr, text, std::nullopt, handler);
     };
-    const auto addCapability = m_contactService ? m_contactService->addContactCapability() : nullptr;
+    const auto addCapability =
+        manager().m_contactService ? manager().m_contactService->addContactCapability() : nullptr;
     if (!KXCapability::isAllowed(addCapability)) {
         fail(cocoaFormat(QStringLiteral("Service add contact copability is denied - %@."),
-                         capabilityDescription(addCapability)));
+                         VQX3ContactsManager::capabilityDescription(addCapability)));
         return;
     }
     const auto editable = favoriteEditable(flag, contact, rank, fail);
@@ -234,13 +325,13 @@ void VQX3ContactsManager::convertToFavorite(bool flag, const VQX3ContactPtr& con
         return;
     }
     editable->setTargetSource(KXContactSourceType::Enterprise);
-    normalizePhoneNumbersForContact(*editable);
-    if (!isContactSavable(*editable)) {
+    VQX3ContactsManager::normalizePhoneNumbersForContact(*editable);
+    if (!VQX3ContactsManager::isContactSavable(*editable)) {
         fail(QStringLiteral("Contact is not savable."));
         return;
     }
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    saveContact(
+    const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
+    manager().saveContact(
         editable, contact->isEnterpriseSearchResult() ? 1 : 0,
         [weak, flag, contact, handler](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
             const auto self = weak.lock();
@@ -257,27 +348,29 @@ void VQX3ContactsManager::convertToFavorite(bool flag, const VQX3ContactPtr& con
         });
 }
 
-void VQX3ContactsManager::finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
-                                         const std::shared_ptr<KXContact>& result, const QString& failure,
-                                         const std::optional<Error>& error, FavoriteHandler handler) {
+void VQX3ContactsFavorites::finishFavorite(FavoriteFlagUpdateStatus status, bool flag, const VQX3ContactPtr& contact,
+                                           const std::shared_ptr<KXContact>& result, const QString& failure,
+                                           const std::optional<Error>& error, FavoriteHandler handler) {
     const QString text = cocoaFormat(QStringLiteral("Task to change value of favorite flag to '%@' for contact %@ has "
                                                     "been completed with status '%@'."),
                                      favoritesYesNo(flag), contact ? contact->description() : QStringLiteral("(null)"),
                                      stringWithFavoriteFlagUpdateStatus(status));
     if (status != Failed) {
-        VQX3Log::info(QStringLiteral("[%@] %@. { Called from: %@ }"), ClassName, text, description());
+        VQX3Log::info(QStringLiteral("[%@] %@. { Called from: %@ }"), VQX3ContactsManager::ClassName, text,
+                      manager().description());
         if (handler) {
             // A cancel is an outcome the caller is told of as an error too.
             const std::optional<Error> reported =
                 status == CancelledByUser
-                    ? std::optional<Error>(makeError(Cancelled, QStringLiteral("The user cancelled the change.")))
+                    ? std::optional<Error>(VQX3ContactsManager::makeError(
+                          VQX3ContactsManager::Cancelled, QStringLiteral("The user cancelled the change.")))
                     : std::nullopt;
             dispatchMain([handler, status, result, reported] { handler(status, result, reported); });
         }
         return;
     }
-    VQX3Log::error(QStringLiteral("[%@] %@ Error message: %@. { Called from: %@ }"), ClassName, text,
-                   failure.isEmpty() ? QStringLiteral("Unknown") : failure, description());
+    VQX3Log::error(QStringLiteral("[%@] %@ Error message: %@. { Called from: %@ }"), VQX3ContactsManager::ClassName,
+                   text, failure.isEmpty() ? QStringLiteral("Unknown") : failure, manager().description());
     // The user is told first; the caller learns of it when the alert is dismissed.
     const QString title = error ? VQX3ErrorTranslator::titleForError(error)
                                 : VQX3LocalizedString(QStringLiteral("VQX3ErrorHandler.unexpectedError"),
@@ -286,7 +379,7 @@ void VQX3ContactsManager::finishFavorite(FavoriteFlagUpdateStatus status, bool f
                                   : VQX3LocalizedString(QStringLiteral("VQX3UpdateFavoriteFlagError "),
                                                         QStringLiteral("Failed to update favorite flag for this "
                                                                        "contact."));
-    const Error reported = error ? *error : makeError(NotSavable, failure);
+    const Error reported = error ? *error : VQX3ContactsManager::makeError(VQX3ContactsManager::NotSavable, failure);
     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
         title, message, QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
         VQX3MainWindowIdentifier, QString(), [handler, result, reported](qint64) {
@@ -296,9 +389,9 @@ void VQX3ContactsManager::finishFavorite(FavoriteFlagUpdateStatus status, bool f
         });
 }
 
-void VQX3ContactsManager::updateRanksOfDraggedContacts(const QList<VQX3ContactPtr>& dragged,
-                                                       const VQX3ContactPtr& target,
-                                                       std::function<void(int, const std::optional<Error>&)> handler) {
+void VQX3ContactsFavorites::updateRanksOfDraggedContacts(
+    const QList<VQX3ContactPtr>& dragged, const VQX3ContactPtr& target,
+    std::function<void(int, const std::optional<Error>&)> handler) {
     const auto done = [handler](int written, const std::optional<Error>& error) {
         if (handler) {
             dispatchMain([handler, written, error] { handler(written, error); });
@@ -306,104 +399,45 @@ void VQX3ContactsManager::updateRanksOfDraggedContacts(const QList<VQX3ContactPt
     };
     const auto failAll = [&](const QString& reason) {
         VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: %@. { Called from: %@ }"),
-                       ClassName, reason, description());
-        done(0, makeError(NotAllowed, reason));
+                       VQX3ContactsManager::ClassName, reason, manager().description());
+        done(0, VQX3ContactsManager::makeError(VQX3ContactsManager::NotAllowed, reason));
     };
     if (dragged.isEmpty()) {
         failAll(QStringLiteral("Invalid input."));
         return;
     }
-    const auto serviceCapability = m_contactService ? m_contactService->updateContactCapability() : nullptr;
+    const auto serviceCapability =
+        manager().m_contactService ? manager().m_contactService->updateContactCapability() : nullptr;
     if (!KXCapability::isAllowed(serviceCapability)) {
         failAll(cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
-                            capabilityDescription(serviceCapability)));
+                            VQX3ContactsManager::capabilityDescription(serviceCapability)));
         return;
     }
-    const auto ranks = m_favorites.calculateRanksForDraggedContacts(dragged, target);
+    const auto ranks = manager().m_favorites.calculateRanksForDraggedContacts(dragged, target);
     if (ranks.empty()) {
         // Nothing moved: nothing to write.
         VQX3Log::error(QStringLiteral("[%@] Failed to update ranks of all dragged contacts: Cannot calculate new "
                                       "ranks.. { Called from: %@ }"),
-                       ClassName, description());
+                       VQX3ContactsManager::ClassName, manager().description());
         done(0, std::nullopt);
         return;
     }
-    QList<std::pair<VQX3ContactPtr, std::shared_ptr<KXEditableContact>>> edits;
+    QList<FavoritesRankEdit> edits;
     for (const auto& [contact, rank] : ranks) {
-        const auto kx = contact ? contact->kxContact() : nullptr;
-        if (!contact) {
-            continue;
+        if (auto editable = favoritesRankEdit(manager(), contact, rank)) {
+            edits.append({contact, editable});
         }
-        const auto contactCapability = kx ? kx->updateCapability() : nullptr;
-        if (!KXCapability::isAllowed(contactCapability)) {
-            favoritesRankFailure(*contact,
-                                 cocoaFormat(QStringLiteral("Service update contact copability is denied - %@."),
-                                             capabilityDescription(contactCapability)),
-                                 description());
-            continue;
-        }
-        if (!contact->isExtendedContactDetailsAvailable()) {
-            favoritesRankFailure(*contact, QStringLiteral("Extended contact details are not available."),
-                                 description());
-        }
-        const auto editable = editableContactForContact(contact);
-        if (!editable) {
-            favoritesRankFailure(*contact, QStringLiteral("Cannot create editable contact."), description());
-            continue;
-        }
-        const auto rankCapability = editable->rankWriteCapability();
-        if (!KXCapability::isAllowed(rankCapability)) {
-            favoritesRankFailure(*contact,
-                                 cocoaFormat(QStringLiteral("Rank field write capability is denied  - %@."),
-                                             capabilityDescription(rankCapability)),
-                                 description());
-            continue;
-        }
-        if (!(rank >= 0)) {
-            favoritesRankFailure(*contact,
-                                 cocoaFormat(QStringLiteral("Invalid rank value '%@'."), QString::number(rank)),
-                                 description());
-            continue;
-        }
-        editable->setRank(rank);
-        if (!isContactSavable(*editable)) {
-            favoritesRankFailure(*contact, QStringLiteral("Contact is not savable."), description());
-            continue;
-        }
-        edits.append({contact, editable});
     }
     if (edits.isEmpty()) {
-        done(0, makeError(NotAllowed, QStringLiteral("No rank could be written")));
+        done(0, VQX3ContactsManager::makeError(VQX3ContactsManager::NotAllowed,
+                                               QStringLiteral("No rank could be written")));
         return;
     }
-    struct Progress {
-        qsizetype open = 0;
-        int written = 0;
-        std::optional<Error> error;
-    };
-    auto progress = std::make_shared<Progress>();
-    progress->open = edits.size();
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    for (const auto& [contact, editable] : edits) {
-        updateContact(editable, [weak, contact = contact, progress, done](const std::shared_ptr<KXContact>&,
-                                                                          const std::optional<Error>& error) {
-            const QString calledFrom = weak.lock() ? weak.lock()->description() : ClassName;
-            if (error) {
-                favoritesRankFailure(*contact,
-                                     cocoaFormat(QStringLiteral("Cannot update contact - %@."), error->description()),
-                                     calledFrom);
-                if (!progress->error) {
-                    progress->error = error;
-                }
-            } else {
-                VQX3Log::error(QStringLiteral("[%@] Rank for dragged contact %@ has been successfully updated . { "
-                                              "Called from: %@ }"),
-                               ClassName, contact->description(), calledFrom);
-                ++progress->written;
-            }
-            if (--progress->open == 0) {
-                done(progress->written, progress->error);
-            }
-        });
-    }
+    favoritesWriteRanks(manager(), edits, done);
+}
+
+VQX3ContactsManager& VQX3ContactsFavorites::manager() { return static_cast<VQX3ContactsManager&>(*this); }
+
+const VQX3ContactsManager& VQX3ContactsFavorites::manager() const {
+    return static_cast<const VQX3ContactsManager&>(*this);
 }

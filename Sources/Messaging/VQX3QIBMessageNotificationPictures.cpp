@@ -1,6 +1,8 @@
 // The pictures of new-message notifications: the kind of a single file, or the
 // downloaded thumbnail of a message with several.
 
+#include "VQX3QIBMessageNotifications.h"
+
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingFileStore.h"
@@ -39,8 +41,8 @@ void setPicture(const UserNotificationPtr& notification, const QImage& image) {
 }
 } // namespace
 
-void VQX3QIBMessagingManager::deliverNotificationWithPicture(const UserNotificationPtr& notification,
-                                                             const std::shared_ptr<KXMessage>& message) {
+void VQX3QIBMessageNotifications::deliverNotificationWithPicture(const UserNotificationPtr& notification,
+                                                                 const std::shared_ptr<KXMessage>& message) {
     notification->contentImage = QImage();
     notification->contentImagePath.clear();
     const QStringList names = message->attachmentNames();
@@ -73,20 +75,22 @@ void VQX3QIBMessagingManager::deliverNotificationWithPicture(const UserNotificat
         QFile::remove(path); // the download makes the file anew, exclusively
         waiting = true;
         m_lastThumbnailDownload = attachment;
-        attachment->download(path, [weak = weak_from_this(), weakAttachment = std::weak_ptr(attachment),
-                                    notification](const std::optional<Error>& error) {
-            auto self = weak.lock();
-            auto downloaded = weakAttachment.lock();
-            if (!self || !downloaded) {
-                return;
-            }
-            if (error) {
-                VQX3Log::warn(QStringLiteral("[%@] Thumbnail download failed: %@"), ClassName, error->description());
-            } else {
-                setPicture(notification, QImage(downloaded->locationForConsumption()));
-            }
-            deliver(notification);
-        });
+        attachment->download(path,
+                             [weak = messagingManager().weak_from_this(), weakAttachment = std::weak_ptr(attachment),
+                              notification](const std::optional<Error>& error) {
+                                 auto self = weak.lock();
+                                 auto downloaded = weakAttachment.lock();
+                                 if (!self || !downloaded) {
+                                     return;
+                                 }
+                                 if (error) {
+                                     VQX3Log::warn(QStringLiteral("[%@] Thumbnail download failed: %@"),
+                                                   VQX3QIBMessagingManager::ClassName, error->description());
+                                 } else {
+                                     setPicture(notification, QImage(downloaded->locationForConsumption()));
+                                 }
+                                 deliver(notification);
+                             });
     }
     // Several files and no thumbnail to wait for: shown without a picture of a file.
     if (!waiting) {

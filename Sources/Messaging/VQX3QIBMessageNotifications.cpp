@@ -2,6 +2,8 @@
 // message, a click or a reply on one, and the note about messages held back while the own
 // presence was Do Not Disturb.
 
+#include "VQX3QIBMessageNotifications.h"
+
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3MessagingParticipant.h"
@@ -21,7 +23,7 @@
 
 // --- System notifications -------------------------------------------------------------
 
-void VQX3QIBMessagingManager::setupNotificationWithMessage(
+void VQX3QIBMessageNotifications::setupNotificationWithMessage(
     const std::shared_ptr<KXMessage>& message, const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!message || !conversation) {
         return;
@@ -29,15 +31,16 @@ void VQX3QIBMessagingManager::setupNotificationWithMessage(
     const QString conversationId = conversation->conversationId();
     auto notification = m_notificationToConversationIdMap.value(conversationId);
     const bool isNew = !notification;
-    const QDateTime lastActivity = lastActivityDate();
-    unreadCountMayHaveChanged();
+    const QDateTime lastActivity = messagingManager().lastActivityDate();
+    messagingManager().unreadCountMayHaveChanged();
     if (isNew) {
         notification = std::make_shared<UserNotification>();
         notification->responsePlaceholder = VQX3LocalizedString("VQX3Common.Reply", "Reply");
         notification->hasReplyButton = true;
         notification->hasActionButton = true;
-        notification->soundName = IncomingMessageSoundName;
-        notification->userInfo = {{VQX3UserNotificationTypeKey, MessagingUserNotificationType}};
+        notification->soundName = VQX3QIBMessagingManager::IncomingMessageSoundName;
+        notification->userInfo = {
+            {VQX3UserNotificationTypeKey, VQX3QIBMessagingManager::MessagingUserNotificationType}};
     }
     // A notification delivered again is acted on anew.
     notification->activationType = UserNotification::ActivationType::None;
@@ -47,7 +50,7 @@ void VQX3QIBMessagingManager::setupNotificationWithMessage(
     // the notification waits for their answer (a moment at most), so that it does not
     // show the bare address of someone the contacts know.
     auto delivered = std::make_shared<bool>(false);
-    auto deliverNamed = [weak = weak_from_this(), conversation, notification, message, delivered] {
+    auto deliverNamed = [weak = messagingManager().weak_from_this(), conversation, notification, message, delivered] {
         auto self = weak.lock();
         if (!self || std::exchange(*delivered, true)) {
             return;
@@ -68,9 +71,9 @@ void VQX3QIBMessagingManager::setupNotificationWithMessage(
     }
     const QDateTime lastUpdate = conversation->latestEntryTimestamp();
     if (lastActivity.isValid()) {
-        updateLastActivityDate(lastUpdate);
+        messagingManager().updateLastActivityDate(lastUpdate);
     } else if (lastUpdate.isValid()) {
-        UserDefaults::standardUserDefaults().setObject(lastActivityDateKey(), lastUpdate);
+        UserDefaults::standardUserDefaults().setObject(messagingManager().lastActivityDateKey(), lastUpdate);
     }
 }
 
@@ -81,28 +84,28 @@ bool isMessagingNotification(const UserNotificationPtr& notification) {
 }
 } // namespace
 
-void VQX3QIBMessagingManager::didClickOnNotification(const UserNotificationPtr& notification) {
+void VQX3QIBMessageNotifications::didClickOnNotification(const UserNotificationPtr& notification) {
     if (!isMessagingNotification(notification)) {
         return;
     }
     const QString conversationId = m_notificationToConversationIdMap.key(notification);
-    auto conversation = m_conversations.value(conversationId);
+    auto conversation = messagingManager().m_conversations.value(conversationId);
     if (conversation && notification->activationType == UserNotification::ActivationType::ContentsClicked) {
-        openConversationWindowForConversation(conversation);
+        messagingManager().openConversationWindowForConversation(conversation);
     }
 }
 
-void VQX3QIBMessagingManager::didReplyOnNotification(const UserNotificationPtr& notification) {
+void VQX3QIBMessageNotifications::didReplyOnNotification(const UserNotificationPtr& notification) {
     if (!isMessagingNotification(notification)) {
         return;
     }
     const QString conversationId = m_notificationToConversationIdMap.key(notification);
-    auto conversation = m_conversations.value(conversationId);
+    auto conversation = messagingManager().m_conversations.value(conversationId);
     const QString text = notification->response;
     if (!conversation || text.isEmpty()) {
         return;
     }
-    auto limits = limitsForProviderType(conversation->providerType());
+    auto limits = messagingManager().limitsForProviderType(conversation->providerType());
     if (limits->messageLengthLimited() && limits->maxMessageLength() < text.size()) {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString("VQX3QIBToLongMessageErrorDescription", "Too long message. Message cannot be send."),
@@ -115,19 +118,73 @@ void VQX3QIBMessagingManager::didReplyOnNotification(const UserNotificationPtr& 
     conversation->markAllContentAsRead();
 }
 
-void VQX3QIBMessagingManager::presenceStatusDidChange(const KXPresencePtr& presence) {
-    VQX3Log::debug(QStringLiteral("[%@] Own presence changed: %d"), ClassName,
+void VQX3QIBMessageNotifications::presenceStatusDidChange(const KXPresencePtr& presence) {
+    VQX3Log::debug(QStringLiteral("[%@] Own presence changed: %d"), VQX3QIBMessagingManager::ClassName,
                    presence ? int(presence->overallState()) : -1);
     if ((presence && presence->overallState() == KXPresenceState::DoNotDisturb) || !m_newMessagesDuringDND) {
         return;
     }
     auto notification = std::make_shared<UserNotification>();
-    notification->soundName = IncomingMessageSoundName;
+    notification->soundName = VQX3QIBMessagingManager::IncomingMessageSoundName;
     notification->informativeText = VQX3LocalizedString("VQX3QIBNewMessagesArrivedWhileDND",
                                                         "New messages may have arrived while in Do not disturb");
-    notification->userInfo = {{VQX3UserNotificationTypeKey, MessagingUserNotificationType}};
-    if (auto center = userNotificationCenter()) {
+    notification->userInfo = {{VQX3UserNotificationTypeKey, VQX3QIBMessagingManager::MessagingUserNotificationType}};
+    if (auto center = VQX3QIBMessagingManager::userNotificationCenter()) {
         center->deliverNotification(notification);
     }
     m_newMessagesDuringDND = false;
+}
+
+void VQX3QIBMessageNotifications::findNewMessagesInConversations() {
+    const QDateTime lastActivity = messagingManager().lastActivityDate();
+    for (const auto& conversation : std::as_const(messagingManager().m_conversations)) {
+        const auto kxConversation = conversation->conversation();
+        if (!kxConversation || !conversation->hasUnreadMessagesSinceLastAccess() ||
+            m_conversationsWithNewMessagesSinceLastAccessTime.contains(conversation)) {
+            continue;
+        }
+        if (!lastActivity.isValid() || kxConversation->lastUpdateDate() > lastActivity) {
+            m_conversationsWithNewMessagesSinceLastAccessTime.append(conversation);
+        }
+    }
+}
+
+QString VQX3QIBMessageNotifications::notificationMessageForMessage(const QString& body,
+                                                                   const QStringList& attachmentNames) {
+    constexpr int limit = 36;
+    if (attachmentNames.isEmpty()) {
+        return body;
+    }
+    const QString& name = attachmentNames.first();
+    const QString attachment =
+        name.size() <= limit ? QStringLiteral("(%1)").arg(name) : QStringLiteral("(%1...)").arg(name.left(limit));
+    return body.size() <= limit ? QStringLiteral("%1\n%2").arg(body, attachment)
+                                : QStringLiteral("%1...\n%2").arg(body.left(limit), attachment);
+}
+
+QString VQX3QIBMessageNotifications::notificationImageForAttachment(const QString& attachmentName) {
+    static const QList<std::pair<QString, QString>> images = {
+        {QStringLiteral("wma, m4a, mp3, wav"), QStringLiteral("qib-thumbnail-l-audio")},
+        {QStringLiteral("wmv, mp4, mov, avi"), QStringLiteral("qib-thumbnail-l-video")},
+        {QStringLiteral("jpg, jpeg, png, bmp, tif, tiff, gif"), QStringLiteral("qib-thumbnail-l-picture")},
+        {QStringLiteral("doc, docx"), QStringLiteral("qib-thumbnail-l-doc")},
+        {QStringLiteral("ppt, pptx"), QStringLiteral("qib-thumbnail-l-ppt")},
+        {QStringLiteral("xls, xlsx"), QStringLiteral("qib-thumbnail-l-xls")},
+        {QStringLiteral("pdf"), QStringLiteral("qib-thumbnail-l-pdf")},
+        {QStringLiteral("zip"), QStringLiteral("qib-thumbnail-l-zip")},
+    };
+    const qsizetype dot = attachmentName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? attachmentName.mid(dot + 1) : QString();
+    if (!extension.isEmpty()) {
+        for (const auto& [list, image] : images) {
+            if (list.contains(extension, Qt::CaseInsensitive)) {
+                return image;
+            }
+        }
+    }
+    return QStringLiteral("qib-thumbnail-l-generic");
+}
+
+VQX3QIBMessagingManager& VQX3QIBMessageNotifications::messagingManager() {
+    return static_cast<VQX3QIBMessagingManager&>(*this);
 }

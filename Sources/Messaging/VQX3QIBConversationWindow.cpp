@@ -1,6 +1,8 @@
 // The messaging manager's side of the messaging window: opening conversations, the
 // list of open conversations the window's tabs follow, and the service's refresh mode
 // while the window shows a conversation.
+#include "VQX3QIBConversationWindow.h"
+
 #include "VQX3QIBMessagingManager.h"
 
 #include "VQX3ParticipantContactCache.h"
@@ -22,16 +24,16 @@ std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>& windowManager
 }
 } // namespace
 
-void VQX3QIBMessagingManager::setWindowManagerSource(
+void VQX3QIBConversationWindow::setWindowManagerSource(
     std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source) {
     windowManagerSource() = std::move(source);
 }
 
-std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBMessagingManager::windowManager() {
+std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBConversationWindow::windowManager() {
     return windowManagerSource() ? windowManagerSource()() : nullptr;
 }
 
-void VQX3QIBMessagingManager::openConversationWindowForConversation(
+void VQX3QIBConversationWindow::openConversationWindowForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
         return;
@@ -41,7 +43,7 @@ void VQX3QIBMessagingManager::openConversationWindowForConversation(
         // The recording stops before the user answers; the captured media is kept
         // until Continue.
         windows->stopRecording();
-        const std::weak_ptr<VQX3QIBMessagingManager> weak = weak_from_this();
+        const std::weak_ptr<VQX3QIBMessagingManager> weak = messagingManager().weak_from_this();
         VQX3AlertHandler::sharedInstance().showAlertWithMessage(
             VQX3LocalizedString("VQX3QIBRecordingMediaAlertTitle",
                                 "You have captured media which will be lost. Continue anyway?"),
@@ -66,41 +68,42 @@ void VQX3QIBMessagingManager::openConversationWindowForConversation(
     openWindowForConversation(conversation);
 }
 
-void VQX3QIBMessagingManager::openConversationWindowForConversationId(const QString& conversationId) {
-    VQX3Log::debug(QStringLiteral("[%@] Open conversation window for conversation ID: %@"), ClassName, conversationId);
-    if (auto conversation = m_conversations.value(conversationId)) {
+void VQX3QIBConversationWindow::openConversationWindowForConversationId(const QString& conversationId) {
+    VQX3Log::debug(QStringLiteral("[%@] Open conversation window for conversation ID: %@"),
+                   VQX3QIBMessagingManager::ClassName, conversationId);
+    if (auto conversation = messagingManager().m_conversations.value(conversationId)) {
         openConversationWindowForConversation(conversation);
     }
 }
 
-void VQX3QIBMessagingManager::openWindowForConversation(
+void VQX3QIBConversationWindow::openWindowForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
         return;
     }
-    VQX3Log::debug(QStringLiteral("[%@] openWindowForConversation: conversationID: %@"), ClassName,
-                   conversation->conversationId());
+    VQX3Log::debug(QStringLiteral("[%@] openWindowForConversation: conversationID: %@"),
+                   VQX3QIBMessagingManager::ClassName, conversation->conversationId());
     if (conversation->searchActive()) {
         // A search result takes the place of the real conversation's tab.
         const auto removed = m_opened.removeIf([&](const auto& open) {
             return open != conversation && open->conversationId() == conversation->conversationId();
         });
         if (removed > 0) {
-            clearUserContactsCache();
+            messagingManager().clearUserContactsCache();
         }
     }
-    conversation->setParticipantAddressToContactCache(userContactsCache());
+    conversation->setParticipantAddressToContactCache(messagingManager().userContactsCache());
     addOpenedConversation(conversation);
     if (auto windows = windowManager()) {
-        windows->showConversationsWindowForMessagingManager(shared_from_this());
+        windows->showConversationsWindowForMessagingManager(messagingManager().shared_from_this());
     }
-    if (auto delegate = m_conversationDelegate.lock()) {
+    if (auto delegate = messagingManager().m_conversationDelegate.lock()) {
         delegate->didOpenedConversationWindowForConversation(conversation);
     }
     changePolingInterval(0);
 }
 
-void VQX3QIBMessagingManager::addOpenedConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+void VQX3QIBConversationWindow::addOpenedConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
         return;
     }
@@ -112,20 +115,20 @@ void VQX3QIBMessagingManager::addOpenedConversation(const std::shared_ptr<VQX3Me
     }
 }
 
-void VQX3QIBMessagingManager::closeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+void VQX3QIBConversationWindow::closeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
         return;
     }
     conversation->setMessageSentCallbackURL(QUrl());
     if (m_opened.removeAll(conversation) > 0) {
-        clearUserContactsCache();
-        if (auto delegate = m_conversationDelegate.lock()) {
+        messagingManager().clearUserContactsCache();
+        if (auto delegate = messagingManager().m_conversationDelegate.lock()) {
             delegate->didLeaveConversation();
         }
     }
 }
 
-void VQX3QIBMessagingManager::replaceSearchConversation(
+void VQX3QIBConversationWindow::replaceSearchConversation(
     const std::shared_ptr<VQX3MessagingConversation>& searchConversation, bool forcingKeepOpen) {
     if (!searchConversation) {
         return;
@@ -135,80 +138,64 @@ void VQX3QIBMessagingManager::replaceSearchConversation(
         return;
     }
     m_opened.removeAt(position);
-    clearUserContactsCache();
-    auto replacement = m_conversations.value(searchConversation->conversationId());
+    messagingManager().clearUserContactsCache();
+    auto replacement = messagingManager().m_conversations.value(searchConversation->conversationId());
     if (!replacement && forcingKeepOpen) {
         replacement = searchConversation;
     }
     if (replacement) {
         m_opened.insert(position, replacement);
-        replacement->setParticipantAddressToContactCache(userContactsCache());
+        replacement->setParticipantAddressToContactCache(messagingManager().userContactsCache());
     }
     if (auto windows = windowManager()) {
-        windows->showConversationsWindowForMessagingManager(shared_from_this());
+        windows->showConversationsWindowForMessagingManager(messagingManager().shared_from_this());
     }
-    if (auto delegate = m_conversationDelegate.lock()) {
+    if (auto delegate = messagingManager().m_conversationDelegate.lock()) {
         delegate->didOpenedConversationWindowForConversation(replacement);
     }
 }
 
-void VQX3QIBMessagingManager::closeConversationWindow() {
-    VQX3Log::debug(QStringLiteral("[%@] Close conversation window"), ClassName);
+void VQX3QIBConversationWindow::closeConversationWindow() {
+    VQX3Log::debug(QStringLiteral("[%@] Close conversation window"), VQX3QIBMessagingManager::ClassName);
     if (auto windows = windowManager()) {
         windows->closeConversationsWindow();
     }
 }
 
-bool VQX3QIBMessagingManager::isConversationWindowOpen() const {
+bool VQX3QIBConversationWindow::isConversationWindowOpen() const {
     auto windows = windowManager();
     auto controller = windows ? windows->conversationsWindowController() : nullptr;
     QWidget* window = controller ? controller->window() : nullptr;
     return window && window->isVisible() && window->isActiveWindow();
 }
 
-void VQX3QIBMessagingManager::changePolingInterval(unsigned refreshMode) {
-    VQX3Log::debug(QStringLiteral("[%@] Change poling interval: %lu"), ClassName, qulonglong(refreshMode));
-    const int configured = configuredRefreshValue();
-    if (configured == 0 || !m_service || !m_service->updateRefreshModeCapability()->allowed()) {
+void VQX3QIBConversationWindow::changePolingInterval(unsigned refreshMode) {
+    VQX3Log::debug(QStringLiteral("[%@] Change poling interval: %lu"), VQX3QIBMessagingManager::ClassName,
+                   qulonglong(refreshMode));
+    const int configured = messagingManager().configuredRefreshValue();
+    if (configured == 0 || !messagingManager().m_service ||
+        !messagingManager().m_service->updateRefreshModeCapability()->allowed()) {
         return;
     }
-    m_service->setRefreshMode(refreshMode, [](const std::optional<Error>& error) {
+    messagingManager().m_service->setRefreshMode(refreshMode, [](const std::optional<Error>& error) {
         if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Change poling interval error %@"), ClassName, error->description());
+            VQX3Log::error(QStringLiteral("[%@] Change poling interval error %@"), VQX3QIBMessagingManager::ClassName,
+                           error->description());
         }
     });
 }
 
-void VQX3QIBMessagingManager::removeDraftConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
-    if (!conversation || !conversation->isDraft()) {
-        return;
-    }
-    if (m_opened.removeAll(conversation) > 0) {
-        clearUserContactsCache();
-    }
-    const auto known = m_conversations.value(conversation->conversationId());
-    if (known == conversation) {
-        m_conversations.remove(conversation->conversationId());
-        NotificationCenter::defaultCenter().post(DidUpdateConversationsListNotification);
-    }
-}
-
-std::shared_ptr<VQX3ParticipantContactCache> VQX3QIBMessagingManager::userContactsCache() {
-    if (!m_userContactsCache) {
-        m_userContactsCache = std::make_shared<VQX3ParticipantContactCache>();
-    }
-    return m_userContactsCache;
-}
-
-void VQX3QIBMessagingManager::clearUserContactsCache() {
-    if (m_userContactsCache) {
-        m_userContactsCache->removeAllObjects();
-    }
-}
-
-void VQX3QIBMessagingManager::removeAllOpenedConversations() {
+void VQX3QIBConversationWindow::removeAllOpenedConversations() {
     if (!m_opened.isEmpty()) {
         m_opened.clear();
-        clearUserContactsCache();
+        messagingManager().clearUserContactsCache();
     }
+}
+
+VQX3QIBMessagingManager& VQX3QIBConversationWindow::messagingManager() {
+    return static_cast<VQX3QIBMessagingManager&>(*this);
+}
+
+const VQX3QIBMessagingManager& VQX3QIBConversationWindow::messagingManager() const {
+    return static_cast<const VQX3QIBMessagingManager&>(*this);
 }

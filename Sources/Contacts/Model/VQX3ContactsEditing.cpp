@@ -1,6 +1,8 @@
 // The contacts manager's editing: what may be added, changed or removed, the editable
 // form of a contact, and saving, updating and deleting through the contact service.
 
+#include "VQX3ContactsEditing.h"
+
 #include "VQX3ContactsManager.h"
 
 #include "VQX3ContactLogger.h"
@@ -30,23 +32,26 @@ void managerLogEditableContact(const KXEditableContact& contact, const QString& 
 
 // --- Editing -------------------------------------------------------------------------------------
 
-bool VQX3ContactsManager::canAddContact(const VQX3ContactPtr& contact) const {
-    return m_contactService && KXCapability::isAllowed(m_contactService->addContactCapability()) && contact &&
-           contact->isEnterpriseContact() && contact->isEnterpriseSearchResult();
+bool VQX3ContactsEditing::canAddContact(const VQX3ContactPtr& contact) const {
+    return manager().m_contactService && KXCapability::isAllowed(manager().m_contactService->addContactCapability()) &&
+           contact && contact->isEnterpriseContact() && contact->isEnterpriseSearchResult();
 }
 
-bool VQX3ContactsManager::canUpdateContact(const VQX3ContactPtr& contact) const {
-    return m_contactService && KXCapability::isAllowed(m_contactService->updateContactCapability()) && contact &&
+bool VQX3ContactsEditing::canUpdateContact(const VQX3ContactPtr& contact) const {
+    return manager().m_contactService &&
+           KXCapability::isAllowed(manager().m_contactService->updateContactCapability()) && contact &&
            contact->isUpdateAllowed();
 }
 
-bool VQX3ContactsManager::canRemoveContact(const VQX3ContactPtr& contact) const {
+bool VQX3ContactsEditing::canRemoveContact(const VQX3ContactPtr& contact) const {
     // While search results are shown, only the local results may go.
-    return m_contactService && KXCapability::isAllowed(m_contactService->deleteContactCapability()) && contact &&
-           contact->isDeleteAllowed() && (m_contactDisplaySource != 1 || m_localResults.contains(contact));
+    return manager().m_contactService &&
+           KXCapability::isAllowed(manager().m_contactService->deleteContactCapability()) && contact &&
+           contact->isDeleteAllowed() &&
+           (manager().m_contactDisplaySource != 1 || manager().m_localResults.contains(contact));
 }
 
-bool VQX3ContactsManager::isContactSavable(const KXEditableContact& contact) {
+bool VQX3ContactsEditing::isContactSavable(const KXEditableContact& contact) {
     const auto& d = contact.data();
     if (d.lastName.isEmpty() || (d.firstName.isEmpty() && d.displayName.isEmpty())) {
         return false;
@@ -64,16 +69,16 @@ bool VQX3ContactsManager::isContactSavable(const KXEditableContact& contact) {
     return std::count_if(d.IMAddresses.begin(), d.IMAddresses.end(), [](const auto& im) { return im.writable; }) <= 1;
 }
 
-void VQX3ContactsManager::normalizePhoneNumbersForContact(KXEditableContact& contact) {
+void VQX3ContactsEditing::normalizePhoneNumbersForContact(KXEditableContact& contact) {
     auto& phones = contact.phoneNumbers();
     for (auto it = phones.begin(); it != phones.end();) {
         if (!it->writable) {
             VQX3Log::warn(
                 QStringLiteral("[%@] Cannot normalize phone number '%@': Write capability is denied - %@.. { "
                                "Called from: %@ }"),
-                ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber),
+                VQX3ContactsManager::ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber),
                 VQX3ValueToString::stringWithKXCapabilityDenialReason(int(it->writeCapability()->denialReason())),
-                ClassName);
+                VQX3ContactsManager::ClassName);
             ++it;
             continue;
         }
@@ -85,7 +90,9 @@ void VQX3ContactsManager::normalizePhoneNumbersForContact(KXEditableContact& con
         if (empty) {
             VQX3Log::warn(QStringLiteral("[%@] Phone number '%@' is considered as empty and will be removed!. { Called "
                                          "from: %@ }"),
-                          ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber), ClassName);
+                          VQX3ContactsManager::ClassName,
+                          VQX3NSString::encodeConfidentialDataWithDefaultMethod(it->phoneNumber),
+                          VQX3ContactsManager::ClassName);
             it = phones.erase(it);
             continue;
         }
@@ -94,7 +101,7 @@ void VQX3ContactsManager::normalizePhoneNumbersForContact(KXEditableContact& con
     }
 }
 
-void VQX3ContactsManager::specifyDefaultPhoneNumber(KXEditableContact& contact) {
+void VQX3ContactsEditing::specifyDefaultPhoneNumber(KXEditableContact& contact) {
     auto& phones = contact.phoneNumbers();
     const int prefered = VQX3Contact::findPreferedPhoneField(phones);
     if (prefered < 0 || phones.at(prefered).isDefaultPhoneNumber) {
@@ -114,35 +121,37 @@ void VQX3ContactsManager::specifyDefaultPhoneNumber(KXEditableContact& contact) 
         chosen = found >= 0 ? positions.at(found) : -1;
     }
     if (chosen < 0) {
-        VQX3Log::warn(QStringLiteral("[%@] Failed to set prefered phone number!. { Called from: %@ }"), ClassName,
-                      ClassName);
+        VQX3Log::warn(QStringLiteral("[%@] Failed to set prefered phone number!. { Called from: %@ }"),
+                      VQX3ContactsManager::ClassName, VQX3ContactsManager::ClassName);
         return;
     }
     VQX3Log::info(QStringLiteral("[%@] Setting prefered phone number: '%@' as default.. { Called from: %@ }"),
-                  ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(phones.at(chosen).phoneNumber),
-                  ClassName);
+                  VQX3ContactsManager::ClassName,
+                  VQX3NSString::encodeConfidentialDataWithDefaultMethod(phones.at(chosen).phoneNumber),
+                  VQX3ContactsManager::ClassName);
     for (int i = 0; i < phones.size(); ++i) {
         phones[i].isDefaultPhoneNumber = i == chosen;
     }
 }
 
-std::shared_ptr<KXEditableContact> VQX3ContactsManager::createEditableContact(const VQX3ContactPtr& contact) const {
+std::shared_ptr<KXEditableContact> VQX3ContactsEditing::createEditableContact(const VQX3ContactPtr& contact) const {
     std::shared_ptr<KXEditableContact> editable;
-    if (m_contactService) {
+    if (manager().m_contactService) {
         editable = contact && contact->hasKXContact()
-                       ? m_contactService->createEditableContactFromContact(contact->kxContact())
-                       : m_contactService->createEditableContact();
+                       ? manager().m_contactService->createEditableContactFromContact(contact->kxContact())
+                       : manager().m_contactService->createEditableContact();
     }
     if (!editable) {
         VQX3Log::error(QStringLiteral("[%@] Failed to create an empty editable contact or from contact: %@. { Called "
                                       "from: %@ }"),
-                       ClassName, contact ? contact->description() : QStringLiteral("(null)"), description());
+                       VQX3ContactsManager::ClassName, contact ? contact->description() : QStringLiteral("(null)"),
+                       manager().description());
     }
     return editable;
 }
 
-std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContact(const VQX3ContactPtr& contact) const {
-    if (m_contactService && contact && contact->hasEditableContact()) {
+std::shared_ptr<KXEditableContact> VQX3ContactsEditing::editableContactForContact(const VQX3ContactPtr& contact) const {
+    if (manager().m_contactService && contact && contact->hasEditableContact()) {
         return contact->editableContact();
     }
     const auto editable = createEditableContact(contact);
@@ -159,7 +168,7 @@ std::shared_ptr<KXEditableContact> VQX3ContactsManager::editableContactForContac
     return editable;
 }
 
-void VQX3ContactsManager::tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
+void VQX3ContactsEditing::tellSaveDelegate(const std::shared_ptr<VQX3ContactsManager>& self,
                                            const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
     const auto saveDelegate = self ? self->m_saveDelegate.lock() : nullptr;
     if (!saveDelegate) {
@@ -172,7 +181,7 @@ void VQX3ContactsManager::tellSaveDelegate(const std::shared_ptr<VQX3ContactsMan
     }
 }
 
-void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
+void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
                                       SaveHandler handler) {
     saveContact(
         contact, options,
@@ -183,12 +192,15 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
         }));
 }
 
-void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
+void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options,
                                       MergingSaveHandler handler) {
-    if (!m_contactService || !contact) {
+    if (!manager().m_contactService || !contact) {
         if (handler) {
-            dispatchMain(
-                [handler] { handler(nullptr, false, makeError(NotConnected, QStringLiteral("No contact service"))); });
+            dispatchMain([handler] {
+                handler(nullptr, false,
+                        VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
+                                                       QStringLiteral("No contact service")));
+            });
         }
         return;
     }
@@ -197,75 +209,95 @@ void VQX3ContactsManager::saveContact(const std::shared_ptr<KXEditableContact>& 
     }
     normalizePhoneNumbersForContact(*contact);
     managerLogEditableContact(*contact, QStringLiteral("Saving contact"));
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, bool merged,
-                                                                   const std::optional<Error>& error) {
+    const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
+    manager().m_contactService->addContact(contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved,
+                                                                             bool merged,
+                                                                             const std::optional<Error>& error) {
         if (handler) {
             handler(saved, merged, error);
         }
         const auto self = weak.lock();
-        const QString calledFrom = self ? self->description() : ClassName;
+        const QString calledFrom = self ? self->description() : VQX3ContactsManager::ClassName;
         if (error) {
             VQX3Log::error(QStringLiteral("[%@] Failed to save editable contact %@: %@. { Called from: %@ }"),
-                           ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+                           VQX3ContactsManager::ClassName, VQX3KXDescriptions::description(contact),
+                           error->description(), calledFrom);
         } else {
             VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully saved as %@. Contact %@ "
                                          "merged. { Called from: %@ }"),
-                          ClassName, VQX3KXDescriptions::description(contact), VQX3KXDescriptions::description(saved),
+                          VQX3ContactsManager::ClassName, VQX3KXDescriptions::description(contact),
+                          VQX3KXDescriptions::description(saved),
                           merged ? QStringLiteral("was") : QStringLiteral("wasn't"), calledFrom);
         }
         tellSaveDelegate(self, saved, error);
     });
 }
 
-void VQX3ContactsManager::updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler) {
-    if (!m_contactService || !contact) {
+void VQX3ContactsEditing::updateContact(const std::shared_ptr<KXEditableContact>& contact, SaveHandler handler) {
+    if (!manager().m_contactService || !contact) {
         if (handler) {
-            dispatchMain(
-                [handler] { handler(nullptr, makeError(NotConnected, QStringLiteral("No contact service"))); });
+            dispatchMain([handler] {
+                handler(nullptr, VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected,
+                                                                QStringLiteral("No contact service")));
+            });
         }
         return;
     }
     normalizePhoneNumbersForContact(*contact);
     managerLogEditableContact(*contact, QStringLiteral("Updating contact"));
-    const std::weak_ptr<VQX3ContactsManager> weak = weak_from_this();
-    m_contactService->updateContact(
+    const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
+    manager().m_contactService->updateContact(
         contact, [weak, handler, contact](const std::shared_ptr<KXContact>& saved, const std::optional<Error>& error) {
             if (handler) {
                 handler(saved, error);
             }
             const auto self = weak.lock();
-            const QString calledFrom = self ? self->description() : ClassName;
+            const QString calledFrom = self ? self->description() : VQX3ContactsManager::ClassName;
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Update of contact: %@ failed with error: %@. { Called from: %@ }"),
-                               ClassName, VQX3KXDescriptions::description(contact), error->description(), calledFrom);
+                               VQX3ContactsManager::ClassName, VQX3KXDescriptions::description(contact),
+                               error->description(), calledFrom);
             } else {
                 VQX3Log::info(QStringLiteral("[%@] Editable contact %@ has been successfully updated as %@.. { Called "
                                              "from: %@ }"),
-                              ClassName, VQX3KXDescriptions::description(contact),
+                              VQX3ContactsManager::ClassName, VQX3KXDescriptions::description(contact),
                               VQX3KXDescriptions::description(saved), calledFrom);
             }
             tellSaveDelegate(self, saved, error);
         });
 }
 
-void VQX3ContactsManager::deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler) {
+void VQX3ContactsEditing::deleteContact(const VQX3ContactPtr& contact, DeleteHandler handler) {
     // Local and enterprise contacts alike are deleted by their source; the list
     // follows when the data set reports the deletion, never before.
     if (!canRemoveContact(contact)) {
         if (handler) {
-            dispatchMain(
-                [handler] { handler(makeError(NotAllowed, QStringLiteral("The contact cannot be removed"))); });
+            dispatchMain([handler] {
+                handler(VQX3ContactsManager::makeError(VQX3ContactsManager::NotAllowed,
+                                                       QStringLiteral("The contact cannot be removed")));
+            });
         }
         return;
     }
-    m_contactService->deleteContact(contact->kxContact(), [handler, contact](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error(QStringLiteral("[%@] Failed to remove contact %@: %@ . { Called from: %@ }"), ClassName,
-                           contact->description(), error->description(), ClassName);
-        }
-        if (handler) {
-            handler(error);
-        }
-    });
+    manager().m_contactService->deleteContact(
+        contact->kxContact(), [handler, contact](const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error(QStringLiteral("[%@] Failed to remove contact %@: %@ . { Called from: %@ }"),
+                               VQX3ContactsManager::ClassName, contact->description(), error->description(),
+                               VQX3ContactsManager::ClassName);
+            }
+            if (handler) {
+                handler(error);
+            }
+        });
+}
+
+std::shared_ptr<KXCapability> VQX3ContactsEditing::addContactCapability() const {
+    return manager().m_contactService ? manager().m_contactService->addContactCapability() : nullptr;
+}
+
+VQX3ContactsManager& VQX3ContactsEditing::manager() { return static_cast<VQX3ContactsManager&>(*this); }
+
+const VQX3ContactsManager& VQX3ContactsEditing::manager() const {
+    return static_cast<const VQX3ContactsManager&>(*this);
 }

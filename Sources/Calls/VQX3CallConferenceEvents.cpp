@@ -1,4 +1,4 @@
-#include "VQX3CallSessionManager.h"
+#include "VQX3CallConferenceEvents.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/CocoaFormat.h"
@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -54,31 +55,31 @@ void conferenceEventsLogCalled(const char* selector) {
 
 } // namespace
 
-void VQX3CallSessionManager::conferenceDidStart(const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceDidStart(const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceDidStart:");
-    auto session = callSessionForConference(conference);
-    post(VQX3NotificationConferenceDidStart, session ? session->callId() : 0);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3NotificationConferenceDidStart, session ? session->callId() : 0);
 }
 
-void VQX3CallSessionManager::conferenceCapabilitiesDidChange(const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceCapabilitiesDidChange:");
-    auto session = callSessionForConference(conference);
+    auto session = manager().callSessionForConference(conference);
     const qint64 callId = session ? session->callId() : 0;
     if (session && conference && KXCapability::isAllowed(conference->retrieveParticipantListCapability())) {
         session->setStartEscalationToConference(false);
-        post(VQX3NotificationEscalationToConference, callId);
-        if (m_conferenceRequiredOTP) {
-            const QStringList numbers = std::exchange(m_conferenceParticipantNumbers, QStringList());
-            m_conferenceRequiredOTP = false;
-            VQX3Log::info("[%@] Will add enqueued participants in one second", ClassName);
-            std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
+        manager().post(VQX3NotificationEscalationToConference, callId);
+        if (manager().m_conferenceRequiredOTP) {
+            const QStringList numbers = std::exchange(manager().m_conferenceParticipantNumbers, QStringList());
+            manager().m_conferenceRequiredOTP = false;
+            VQX3Log::info("[%@] Will add enqueued participants in one second", VQX3CallSessionManager::ClassName);
+            std::weak_ptr<VQX3CallSessionManager> weak = manager().weak_from_this();
             dispatchAfter(VQX3CallSessionManagerQueuedParticipantsDelay, [weak, numbers, callId] {
                 if (auto self = weak.lock()) {
                     self->addParticipants(numbers, callId, [callId](const QStringList& failed) {
                         if (failed.isEmpty()) {
                             return;
                         }
-                        VQX3Log::error("[%@] Participants could not be added: %@", ClassName,
+                        VQX3Log::error("[%@] Participants could not be added: %@", VQX3CallSessionManager::ClassName,
                                        QString::number(failed.size()));
                         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                             QString(),
@@ -89,33 +90,33 @@ void VQX3CallSessionManager::conferenceCapabilitiesDidChange(const KXConferenceD
                 }
             });
         }
-        m_hasStartedConference = false;
+        manager().m_hasStartedConference = false;
     }
     if (session) {
-        autoSignInToConference(session, conference);
+        manager().autoSignInToConference(session, conference);
         session->initializeVideoLayout();
     }
-    post(VQX3ConferenceDidUpdateCapabilitiesNotification, callId);
+    manager().post(VQX3ConferenceDidUpdateCapabilitiesNotification, callId);
 }
 
-void VQX3CallSessionManager::conferenceDidChangeLockStatus(const KXConferenceDelegate::Conference& conference,
-                                                           bool locked) {
+void VQX3CallConferenceEvents::conferenceDidChangeLockStatus(const KXConferenceDelegate::Conference& conference,
+                                                             bool locked) {
     conferenceEventsLogCalled("conference:didChangeLockStatus:");
-    auto session = callSessionForConference(conference);
-    post(VQX3NotificationConferenceDidChangeLockStatus, session ? session->callId() : 0,
-         {{QStringLiteral("locked"), locked}});
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3NotificationConferenceDidChangeLockStatus, session ? session->callId() : 0,
+                   {{QStringLiteral("locked"), locked}});
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerLockBit, meetingTitle(),
         locked ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockEnabled", "Meeting is locked")
                : VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lockDisabled", "Meeting is unlocked"));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
-                                                                KXConferenceRecordingStatus status) {
+void VQX3CallConferenceEvents::conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
+                                                                  KXConferenceRecordingStatus status) {
     conferenceEventsLogCalled("conference:didChangeRecordingStatus:");
-    auto session = callSessionForConference(conference);
-    post(VQX3NotificationConferenceDidChangeRecordingStatus, session ? session->callId() : 0,
-         {{QStringLiteral("KXConferenceRecordingStatus"), int(status)}});
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3NotificationConferenceDidChangeRecordingStatus, session ? session->callId() : 0,
+                   {{QStringLiteral("KXConferenceRecordingStatus"), int(status)}});
     QString message;
     switch (status) {
     case KXConferenceRecordingStatus::NotRecording:
@@ -137,14 +138,14 @@ void VQX3CallSessionManager::conferenceDidChangeRecordingStatus(const KXConferen
     }
 }
 
-void VQX3CallSessionManager::conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference,
-                                                                  bool active) {
+void VQX3CallConferenceEvents::conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference,
+                                                                    bool active) {
     conferenceEventsLogCalled("conference:didChangeLectureModeStatus:");
-    auto session = callSessionForConference(conference);
+    auto session = manager().callSessionForConference(conference);
     const qint64 callId = session ? session->callId() : 0;
-    post(VQX3NotificationConferenceDidChangeLectureModeStatus, callId, {{QStringLiteral("active"), active}});
+    manager().post(VQX3NotificationConferenceDidChangeLectureModeStatus, callId, {{QStringLiteral("active"), active}});
     // Lecture mode changes what the mute control offers.
-    post(VQX3CallDidChangeMuteStatusNotification, callId);
+    manager().post(VQX3CallDidChangeMuteStatusNotification, callId);
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerLectureModeBit, meetingTitle(),
         active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.lectureModeEnabled",
@@ -153,12 +154,12 @@ void VQX3CallSessionManager::conferenceDidChangeLectureModeStatus(const KXConfer
                                      "Lecture Mode is off."));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeEntryExitToneStatus(const KXConferenceDelegate::Conference& conference,
-                                                                    bool active) {
+void VQX3CallConferenceEvents::conferenceDidChangeEntryExitToneStatus(
+    const KXConferenceDelegate::Conference& conference, bool active) {
     conferenceEventsLogCalled("conference:didChangeEntryExitToneStatus:");
-    auto session = callSessionForConference(conference);
-    post(VQX3NotificationConferencedidChangeEntryExitToneStatus, session ? session->callId() : 0,
-         {{QStringLiteral("active"), active}});
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3NotificationConferencedidChangeEntryExitToneStatus, session ? session->callId() : 0,
+                   {{QStringLiteral("active"), active}});
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerEntryTonesBit, meetingTitle(),
         active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.entryTonesEnabled",
@@ -167,12 +168,12 @@ void VQX3CallSessionManager::conferenceDidChangeEntryExitToneStatus(const KXConf
                                      "Entry tones are disabled"));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
-                                                                   bool active) {
+void VQX3CallConferenceEvents::conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
+                                                                     bool active) {
     conferenceEventsLogCalled("conference:didChangeContinuationStatus:");
-    auto session = callSessionForConference(conference);
-    post(VQX3NotificationConferencedidChangeContinuationStatus, session ? session->callId() : 0,
-         {{QStringLiteral("active"), active}});
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3NotificationConferencedidChangeContinuationStatus, session ? session->callId() : 0,
+                   {{QStringLiteral("active"), active}});
     conferenceCapabilityChangedNotificationWithTitle(
         conference, VQX3CallSessionManagerContinuationBit, meetingTitle(),
         active ? VQX3LocalizedString("VQX3ConferenceCapabilityNotification.title.continuationEnabled",
@@ -181,9 +182,9 @@ void VQX3CallSessionManager::conferenceDidChangeContinuationStatus(const KXConfe
                                      "The meeting will end after the moderator leaves"));
 }
 
-void VQX3CallSessionManager::conferenceCapabilityChangedNotificationWithTitle(
+void VQX3CallConferenceEvents::conferenceCapabilityChangedNotificationWithTitle(
     const KXConferenceDelegate::Conference& conference, qint64 capability, const QString&, const QString& message) {
-    auto session = callSessionForConference(conference);
+    auto session = manager().callSessionForConference(conference);
     if (!session || session->initializeConferenceCapability(capability)) {
         return;
     }
@@ -196,72 +197,76 @@ void VQX3CallSessionManager::conferenceCapabilityChangedNotificationWithTitle(
     UserNotificationCenter::defaultUserNotificationCenter()->deliverNotification(notification);
 }
 
-void VQX3CallSessionManager::conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
-                                                            KXVideoLayout) {
+void VQX3CallConferenceEvents::conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
+                                                              KXVideoLayout) {
     conferenceEventsLogCalled("conference:didChangeVideoLayout:");
     NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeVideoLayoutNotification,
                                              QVariant::fromValue(conference));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeSupportedVideoLayouts(
+void VQX3CallConferenceEvents::conferenceDidChangeSupportedVideoLayouts(
     const KXConferenceDelegate::Conference& conference, const QList<int>& layouts) {
     conferenceEventsLogCalled("conference:didChangeSupportedVideoLayouts:");
     NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeSupportedVideoLayoutsNotification,
                                              QVariant::fromValue(conference));
-    VQX3Log::info("[%@] Availabe layouts:. { Called from: %@ }", ClassName, ClassName);
+    VQX3Log::info("[%@] Availabe layouts:. { Called from: %@ }", VQX3CallSessionManager::ClassName,
+                  VQX3CallSessionManager::ClassName);
     for (int index = 0; index < layouts.size(); ++index) {
-        VQX3Log::info("[%@] %ld: %@. { Called from: %@ }", ClassName, qint64(index), QString::number(layouts.at(index)),
-                      ClassName);
+        VQX3Log::info("[%@] %ld: %@. { Called from: %@ }", VQX3CallSessionManager::ClassName, qint64(index),
+                      QString::number(layouts.at(index)), VQX3CallSessionManager::ClassName);
     }
-    if (auto session = callSessionForConference(conference)) {
+    if (auto session = manager().callSessionForConference(conference)) {
         session->initializeVideoLayout();
     }
 }
 
-void VQX3CallSessionManager::conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference,
-                                                                 int status) {
+void VQX3CallConferenceEvents::conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference,
+                                                                   int status) {
     conferenceEventsLogCalled("conference:didChangeEncryptionStatus:");
-    VQX3Log::info("[%@]  %ld", ClassName, qint64(status));
-    auto session = callSessionForConference(conference);
-    post(VQX3ConferenceDidChangeEncryptionStatusNotification, session ? session->callId() : 0,
-         {{VQX3EncryptionEnabledNotficationKey, status == VQX3CallSessionManagerEncryptedStatus}});
+    VQX3Log::info("[%@]  %ld", VQX3CallSessionManager::ClassName, qint64(status));
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3ConferenceDidChangeEncryptionStatusNotification, session ? session->callId() : 0,
+                   {{VQX3EncryptionEnabledNotficationKey, status == VQX3CallSessionManagerEncryptedStatus}});
 }
 
-void VQX3CallSessionManager::conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
-                                                             KXConferenceDelegate::ChangeType type,
-                                                             const KXConferenceDelegate::Participants& participants) {
+void VQX3CallConferenceEvents::conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                                               KXConferenceDelegate::ChangeType type,
+                                                               const KXConferenceDelegate::Participants& participants) {
     conferenceEventsLogCalled("conference:participantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference active participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   ClassName, qulonglong(type), QString::number(participants.size()), ClassName);
-    auto session = callSessionForConference(conference);
-    post(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
+                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
     if (session) {
         session->updateConferenceProperties();
     }
 }
 
-void VQX3CallSessionManager::conferenceDroppedParticipantsDidChange(
+void VQX3CallConferenceEvents::conferenceDroppedParticipantsDidChange(
     const KXConferenceDelegate::Conference&, KXConferenceDelegate::ChangeType type,
     const KXConferenceDelegate::Participants& participants) {
     conferenceEventsLogCalled("conference:droppedParticipantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference dropped participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   ClassName, qulonglong(type), QString::number(participants.size()), ClassName);
+                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName);
 }
 
-void VQX3CallSessionManager::conferencePendingParticipantsDidChange(
+void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
     const KXConferenceDelegate::Conference& conference, KXConferenceDelegate::ChangeType type,
     const KXConferenceDelegate::Participants& participants) {
     conferenceEventsLogCalled("conference:pendingParticipantsDidChange:changedParticipants:");
     VQX3Log::debug("[%@] Conference pending participants did change. Operation type '%lu', changed participants "
                    "'%@'. { Called from: %@ }",
-                   ClassName, qulonglong(type), QString::number(participants.size()), ClassName);
-    auto session = callSessionForConference(conference);
+                   VQX3CallSessionManager::ClassName, qulonglong(type), QString::number(participants.size()),
+                   VQX3CallSessionManager::ClassName);
+    auto session = manager().callSessionForConference(conference);
     if (session) {
         session->updateConferenceProperties();
     }
-    post(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
+    manager().post(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
     if (!session) {
         return;
     }
@@ -305,27 +310,28 @@ void VQX3CallSessionManager::conferencePendingParticipantsDidChange(
     }
 }
 
-void VQX3CallSessionManager::conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
-                                                                KXConferenceStreamingStatus status) {
+void VQX3CallConferenceEvents::conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
+                                                                  KXConferenceStreamingStatus status) {
     conferenceEventsLogCalled("conference:didChangeStreamingStatus:");
-    auto session = callSessionForConference(conference);
+    auto session = manager().callSessionForConference(conference);
     const qint64 callId = session ? session->callId() : 0;
     const auto previous = m_streamingStatusToCallIdMap.value(callId, KXConferenceStreamingStatus::NotStreamed);
     if (status != previous &&
         (status == KXConferenceStreamingStatus::Streamed || previous == KXConferenceStreamingStatus::Streamed)) {
         VQX3Log::debug("[%@] Streaming status has changed from %ld to %ld, need to show notification. { Called from: "
                        "%@ }",
-                       ClassName, qint64(previous), qint64(status), ClassName);
-        post(VQX3ConferenceDidChangeStreamingStatusNotification, callId,
-             {{VQX3StreamingEnabledNotificationKey, session && session->isConferenceStreamed()}});
+                       VQX3CallSessionManager::ClassName, qint64(previous), qint64(status),
+                       VQX3CallSessionManager::ClassName);
+        manager().post(VQX3ConferenceDidChangeStreamingStatusNotification, callId,
+                       {{VQX3StreamingEnabledNotificationKey, session && session->isConferenceStreamed()}});
     }
     m_streamingStatusToCallIdMap.insert(callId, status);
 }
 
-void VQX3CallSessionManager::conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference, bool) {
+void VQX3CallConferenceEvents::conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference, bool) {
     conferenceEventsLogCalled("conference:didRequirePasscode:");
-    auto session = callSessionForConference(conference);
-    post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
     if (!session) {
         return;
     }
@@ -338,10 +344,11 @@ void VQX3CallSessionManager::conferenceDidRequirePasscode(const KXConferenceDele
     }
 }
 
-void VQX3CallSessionManager::conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceDidRequirePermissionToEnter(
+    const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceDidRequirePermissionToEnter:");
-    auto session = callSessionForConference(conference);
-    post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3ConferenceDidRequireAdmissionNotification, session ? session->callId() : 0);
     if (!session) {
         return;
     }
@@ -363,32 +370,35 @@ void VQX3CallSessionManager::conferenceDidRequirePermissionToEnter(const KXConfe
         }));
 }
 
-void VQX3CallSessionManager::conferenceVideoChannelReceiveStatusDidChange(
+void VQX3CallConferenceEvents::conferenceVideoChannelReceiveStatusDidChange(
     const KXConferenceDelegate::Conference& conference, const std::shared_ptr<KXVideoChannel>& channel,
     bool receiveStatus) {
     conferenceEventsLogCalled("conference:videoChannelReceiveStatusDidChange:receiveStatus:");
     const qint32 channelId = channel ? channel->channelId() : -1;
-    VQX3Log::info("[%@] Video channel with id: %@ receive status changed: %@. { Called from: %@ }", ClassName,
-                  QString::number(channelId), receiveStatus ? QStringLiteral("YES") : QStringLiteral("NO"), ClassName);
-    auto session = callSessionForConference(conference);
+    VQX3Log::info("[%@] Video channel with id: %@ receive status changed: %@. { Called from: %@ }",
+                  VQX3CallSessionManager::ClassName, QString::number(channelId),
+                  receiveStatus ? QStringLiteral("YES") : QStringLiteral("NO"), VQX3CallSessionManager::ClassName);
+    auto session = manager().callSessionForConference(conference);
     if (session && channel) {
         session->setVideoChannelWithID(channelId, receiveStatus);
     }
-    post(VQX3CallDidUpdateVideoChannelsNotification, session ? session->callId() : 0);
+    manager().post(VQX3CallDidUpdateVideoChannelsNotification, session ? session->callId() : 0);
 }
 
-void VQX3CallSessionManager::conferenceDidActiveVideoParticipantChange(
+void VQX3CallConferenceEvents::conferenceDidActiveVideoParticipantChange(
     const KXConferenceDelegate::Conference& conference, const KXConferenceDelegate::Participant& participant) {
     conferenceEventsLogCalled("conference:didActiveVideoParticipantChange:");
-    VQX3Log::info("[%@] Active video participant did change for participant: %@. { Called from: %@ }", ClassName,
-                  participant ? participant->participantId() : QStringLiteral("(null)"), ClassName);
-    auto session = callSessionForConference(conference);
-    post(VQX3ConferenceDidChangeActiveVideoParticipant, session ? session->callId() : 0);
+    VQX3Log::info("[%@] Active video participant did change for participant: %@. { Called from: %@ }",
+                  VQX3CallSessionManager::ClassName,
+                  participant ? participant->participantId() : QStringLiteral("(null)"),
+                  VQX3CallSessionManager::ClassName);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3ConferenceDidChangeActiveVideoParticipant, session ? session->callId() : 0);
 }
 
-void VQX3CallSessionManager::conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceRecordingDidFail:");
-    auto session = callSessionForConference(conference);
+    auto session = manager().callSessionForConference(conference);
     if (!session) {
         return;
     }
@@ -400,66 +410,55 @@ void VQX3CallSessionManager::conferenceRecordingDidFail(const KXConferenceDelega
         QString(), VQX3LocalizedString("VQX3ConferenceAlertRecordingFailed", "Recording failed."), window);
 }
 
-void VQX3CallSessionManager::conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
-                                                          const QString&) {
+void VQX3CallConferenceEvents::conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
+                                                            const QString&) {
     conferenceEventsLogCalled("conference:didChangeBrandName:");
     NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidUpdateBrandName,
                                              QVariant::fromValue(conference));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference,
-                                                            bool allowed) {
+void VQX3CallConferenceEvents::conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference,
+                                                              bool allowed) {
     conferenceEventsLogCalled("conference:didChangeVideoStatus:");
-    VQX3Log::info("[%@] Conference did change video status. Allowed=%@. { Called from: %@ }", ClassName,
-                  allowed ? QStringLiteral("YES") : QStringLiteral("NO"), ClassName);
-    auto session = callSessionForConference(conference);
-    post(VQX3NotificationConferenceDidChangeVideoStatus, session ? session->callId() : 0);
+    VQX3Log::info("[%@] Conference did change video status. Allowed=%@. { Called from: %@ }",
+                  VQX3CallSessionManager::ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
+                  VQX3CallSessionManager::ClassName);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3NotificationConferenceDidChangeVideoStatus, session ? session->callId() : 0);
 }
 
-void VQX3CallSessionManager::conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conferenceServiceDidBecomeAvailable:");
     NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeAvailableNotification,
                                              QVariant::fromValue(conference));
 }
 
-void VQX3CallSessionManager::conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceServiceDidBecomeUnavailable(
+    const KXConferenceDelegate::Conference& conference) {
     conferenceEventsLogCalled("conference:serviceDidBecomeUnavailable:");
     NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeUnavailableNotification,
                                              QVariant::fromValue(conference));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
-                                                                   bool) {
+void VQX3CallConferenceEvents::conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
+                                                                     bool) {
     conferenceEventsLogCalled("conference:didChangeVideoSelfSeeStatus:");
     NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeVideoSelfSeeStatusNotification,
                                              QVariant::fromValue(conference));
 }
 
-void VQX3CallSessionManager::conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference&,
-                                                                              bool active) {
+void VQX3CallConferenceEvents::conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference&,
+                                                                                bool active) {
     conferenceEventsLogCalled("conference:didChangeDisplayParticipantNameOnVideo:");
     // The new state is the object here, not the call id.
     NotificationCenter::defaultCenter().post(VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification, active);
 }
 
-void VQX3CallSessionManager::conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
-                                                               const QDateTime&) {
+void VQX3CallConferenceEvents::conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
+                                                                 const QDateTime&) {
     conferenceEventsLogCalled("conference:didChangeMeetingEndTime:");
-    auto session = callSessionForConference(conference);
-    post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
+    auto session = manager().callSessionForConference(conference);
+    manager().post(VQX3ConferenceDidChangeMeetingEndTimeNotification, session ? session->callId() : 0);
 }
 
-void VQX3CallSessionManager::alertUnableToStartCall(const QVariant& address) {
-    auto& alerts = VQX3AlertHandler::sharedInstance();
-    if (address.typeId() == QMetaType::QString) {
-        alerts.showAlertWithTitle(
-            QString(),
-            cocoaFormat(VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@"),
-                        address.toString()),
-            VQX3MainWindowIdentifier);
-        return;
-    }
-    alerts.showAlertWithTitle(VQX3LocalizedString("VQX3ErrorTitleUserNotFound", "Not Found"),
-                              VQX3LocalizedString("VQX3ErrorUserNotFound", "The user could not be found."),
-                              VQX3MainWindowIdentifier);
-}
+VQX3CallSessionManager& VQX3CallConferenceEvents::manager() { return static_cast<VQX3CallSessionManager&>(*this); }

@@ -1,6 +1,8 @@
 // Attaching files to a conversation's draft, and which files and clipboard contents
 // may be attached at all.
 
+#include "VQX3ConversationAttachments.h"
+
 #include "VQX3MessagingConversation.h"
 
 #include "VQX3MessagingFileStore.h"
@@ -49,7 +51,7 @@ bool isAttachableFile(const QUrl& url) {
         return false;
     }
     const QFileInfo info(url.toLocalFile());
-    return info.exists() && !info.isDir() && !VQX3MessagingConversation::isExecutable(info.filePath());
+    return info.exists() && !info.isDir() && !VQX3ConversationAttachments::isExecutable(info.filePath());
 }
 
 // A copied picture: image data, and no file among the clipboard's addresses.
@@ -62,10 +64,10 @@ bool holdsImage(const QMimeData* pasteboard) {
 }
 } // namespace
 
-void VQX3MessagingConversation::prepareMessageForAttachmentPath(const QString& path) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+void VQX3ConversationAttachments::prepareMessageForAttachmentPath(const QString& path) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
                    QStringLiteral("prepareMessageForAttachmentPath:"));
-    auto draft = messageToSend();
+    auto draft = conversationFace().messageToSend();
     if (!draft) {
         return;
     }
@@ -88,7 +90,8 @@ void VQX3MessagingConversation::prepareMessageForAttachmentPath(const QString& p
             if (!thumbnailPath.isEmpty()) {
                 QFile::remove(thumbnailPath);
             }
-            VQX3Log::warn(QStringLiteral("[%@] No thumbnail made for %@"), ClassName, fileName);
+            VQX3Log::warn(QStringLiteral("[%@] No thumbnail made for %@"), VQX3MessagingConversation::ClassName,
+                          fileName);
         }
     }
     updateAttachmentMimeTypePath(m_attachment, path);
@@ -96,37 +99,38 @@ void VQX3MessagingConversation::prepareMessageForAttachmentPath(const QString& p
     updateAttachmentLocation(m_attachment, path);
 }
 
-void VQX3MessagingConversation::removeAttachmentFromDraft() {
-    auto draft = m_messageToSend;
+void VQX3ConversationAttachments::removeAttachmentFromDraft() {
+    auto draft = conversationFace().m_messageToSend;
     m_attachment.reset();
     m_thumbnail.reset();
     m_attachmentPath.clear();
     m_capturedAttachment = false;
-    if (!draft || draft->status() != KXMessageStatus::Draft || m_sending) {
+    if (!draft || draft->status() != KXMessageStatus::Draft || conversationFace().m_sending) {
         return;
     }
-    m_messageToSend.reset();
-    m_lastBodyToSet.clear();
-    if (m_conversation && draft->removeCapability()->allowed()) {
-        m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
+    conversationFace().m_messageToSend.reset();
+    conversationFace().m_lastBodyToSet.clear();
+    if (conversationFace().m_conversation && draft->removeCapability()->allowed()) {
+        conversationFace().m_conversation->removeMessage(draft, [](const std::optional<Error>& error) {
             if (error) {
-                VQX3Log::error(QStringLiteral("[%@] remove message error %@"), ClassName, error->description());
+                VQX3Log::error(QStringLiteral("[%@] remove message error %@"), VQX3MessagingConversation::ClassName,
+                               error->description());
             }
         });
     }
 }
 
 std::shared_ptr<KXMessagingAttachment>
-VQX3MessagingConversation::createAttachmentForMessage(const std::shared_ptr<KXMessage>& message) {
+VQX3ConversationAttachments::createAttachmentForMessage(const std::shared_ptr<KXMessage>& message) {
     if (!message || !message->createAttachmentCapability()->allowed()) {
         return nullptr;
     }
     return message->createAttachment();
 }
 
-void VQX3MessagingConversation::updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment,
-                                                             const QString& path) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+void VQX3ConversationAttachments::updateAttachmentMimeTypePath(const std::shared_ptr<KXMessagingAttachment>& attachment,
+                                                               const QString& path) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
                    QStringLiteral("updateAttachment:mimeTypePath:"));
     if (attachment && attachment->updateMimeTypeCapability()->allowed()) {
         attachment->setMimeType(MIMETypeFromFileName(path), [](const std::optional<Error>& error) {
@@ -135,9 +139,10 @@ void VQX3MessagingConversation::updateAttachmentMimeTypePath(const std::shared_p
     }
 }
 
-void VQX3MessagingConversation::updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment,
-                                                     const QString& name) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("updateAttachment:name:"));
+void VQX3ConversationAttachments::updateAttachmentName(const std::shared_ptr<KXMessagingAttachment>& attachment,
+                                                       const QString& name) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QStringLiteral("updateAttachment:name:"));
     if (attachment && attachment->updateNameCapability()->allowed()) {
         attachment->setName(name, [](const std::optional<Error>& error) {
             logAttachmentError("[%@] set attachment name error %@", error);
@@ -145,9 +150,10 @@ void VQX3MessagingConversation::updateAttachmentName(const std::shared_ptr<KXMes
     }
 }
 
-void VQX3MessagingConversation::updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment,
-                                                         const QString& location) {
-    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("updateAttachment:location:"));
+void VQX3ConversationAttachments::updateAttachmentLocation(const std::shared_ptr<KXMessagingAttachment>& attachment,
+                                                           const QString& location) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessagingConversation::ClassName,
+                   QStringLiteral("updateAttachment:location:"));
     if (attachment && attachment->updateLocationCapability()->allowed()) {
         attachment->setLocation(location, [](const std::optional<Error>& error) {
             logAttachmentError("[%@] set location error %@", error);
@@ -155,7 +161,7 @@ void VQX3MessagingConversation::updateAttachmentLocation(const std::shared_ptr<K
     }
 }
 
-void VQX3MessagingConversation::updateThumbnailState(const std::shared_ptr<KXMessagingAttachment>& attachment) {
+void VQX3ConversationAttachments::updateThumbnailState(const std::shared_ptr<KXMessagingAttachment>& attachment) {
     if (attachment) {
         attachment->setIsThumbnail(true, [](const std::optional<Error>& error) {
             logAttachmentError("[%@] set isThumbnail error %@", error);
@@ -163,7 +169,7 @@ void VQX3MessagingConversation::updateThumbnailState(const std::shared_ptr<KXMes
     }
 }
 
-QString VQX3MessagingConversation::MIMETypeFromFileName(const QString& fileName) {
+QString VQX3ConversationAttachments::MIMETypeFromFileName(const QString& fileName) {
     if (fileName.isNull()) {
         return QStringLiteral("*/*");
     }
@@ -171,19 +177,21 @@ QString VQX3MessagingConversation::MIMETypeFromFileName(const QString& fileName)
     return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream");
 }
 
-bool VQX3MessagingConversation::isExecutable(const QString& path) { return VQX3MessagingFileStore::isExecutable(path); }
+bool VQX3ConversationAttachments::isExecutable(const QString& path) {
+    return VQX3MessagingFileStore::isExecutable(path);
+}
 
-const QStringList& VQX3MessagingConversation::executableFileExtensions() {
+const QStringList& VQX3ConversationAttachments::executableFileExtensions() {
     return VQX3MessagingFileStore::executableFileExtensions();
 }
 
-bool VQX3MessagingConversation::isGenericTypeForFilePath(const QString& path) {
+bool VQX3ConversationAttachments::isGenericTypeForFilePath(const QString& path) {
     const QString type = VQX3NSString::guessMIMETypeFromFileName(path);
     return !type.contains(QLatin1String("video")) && !type.contains(QLatin1String("image")) &&
            !type.contains(QLatin1String("audio"));
 }
 
-bool VQX3MessagingConversation::canAttachFileFromPasteboard(const QMimeData* pasteboard) {
+bool VQX3ConversationAttachments::canAttachFileFromPasteboard(const QMimeData* pasteboard) {
     if (const auto file = fileReference(pasteboard)) {
         return isAttachableFile(*file);
     }
@@ -193,11 +201,15 @@ bool VQX3MessagingConversation::canAttachFileFromPasteboard(const QMimeData* pas
     return holdsImage(pasteboard);
 }
 
-bool VQX3MessagingConversation::canAttachFileFromPasteboard(const QMimeData* pasteboard, bool richContentAllowed) {
+bool VQX3ConversationAttachments::canAttachFileFromPasteboard(const QMimeData* pasteboard, bool richContentAllowed) {
     const auto file = fileReference(pasteboard);
     const bool attachableFile = file && isAttachableFile(*file);
     if (richContentAllowed) {
         return holdsImage(pasteboard) || attachableFile;
     }
     return attachableFile && isGenericTypeForFilePath(file->toLocalFile());
+}
+
+VQX3MessagingConversation& VQX3ConversationAttachments::conversationFace() {
+    return static_cast<VQX3MessagingConversation&>(*this);
 }

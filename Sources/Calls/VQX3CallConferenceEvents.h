@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class KXVideoChannel;
+class VQX3CallSessionManager;
+
+// The SDK's conference callbacks of the call session manager: each becomes the
+// application's conference notification, the session's conference state or a system
+// notification of the changed setting. The call session manager derives from it.
+class VQX3CallConferenceEvents : public KXConferenceDelegate {
+public:
+    void conferenceDidStart(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceCapabilitiesDidChange(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceDidChangeLockStatus(const KXConferenceDelegate::Conference& conference, bool locked) override;
+    void conferenceDidChangeRecordingStatus(const KXConferenceDelegate::Conference& conference,
+                                            KXConferenceRecordingStatus status) override;
+    void conferenceDidChangeVideoLayout(const KXConferenceDelegate::Conference& conference,
+                                        KXVideoLayout layout) override;
+    void conferenceDidChangeSupportedVideoLayouts(const KXConferenceDelegate::Conference& conference,
+                                                  const QList<int>& layouts) override;
+    void conferenceDidChangeEncryptionStatus(const KXConferenceDelegate::Conference& conference, int status) override;
+    void conferenceDidChangeStreamingStatus(const KXConferenceDelegate::Conference& conference,
+                                            KXConferenceStreamingStatus status) override;
+    void conferenceDidRequirePasscode(const KXConferenceDelegate::Conference& conference,
+                                      bool moderatorPasscode) override;
+    void conferenceDidRequirePermissionToEnter(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceVideoChannelReceiveStatusDidChange(const KXConferenceDelegate::Conference& conference,
+                                                      const std::shared_ptr<KXVideoChannel>& channel,
+                                                      bool receiveStatus) override;
+    void conferenceDidActiveVideoParticipantChange(const KXConferenceDelegate::Conference& conference,
+                                                   const KXConferenceDelegate::Participant& participant) override;
+    void conferenceDidChangeLectureModeStatus(const KXConferenceDelegate::Conference& conference, bool active) override;
+    void conferenceDidChangeEntryExitToneStatus(const KXConferenceDelegate::Conference& conference,
+                                                bool active) override;
+    void conferenceDidChangeContinuationStatus(const KXConferenceDelegate::Conference& conference,
+                                               bool active) override;
+    void conferenceRecordingDidFail(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceDidChangeBrandName(const KXConferenceDelegate::Conference& conference,
+                                      const QString& brandName) override;
+    void conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference, bool allowed) override;
+    void conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
+                                               bool status) override;
+    void conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference& conference,
+                                                          bool active) override;
+    void conferenceDidChangeMeetingEndTime(const KXConferenceDelegate::Conference& conference,
+                                           const QDateTime& endTime) override;
+    // A conference setting changed: the call's system notification of that setting is
+    // replaced by one with the message; the first report of each setting only sets it up.
+    void conferenceCapabilityChangedNotificationWithTitle(const KXConferenceDelegate::Conference& conference,
+                                                          qint64 capability, const QString& title,
+                                                          const QString& message);
+    void conferenceParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                         KXConferenceDelegate::ChangeType type,
+                                         const KXConferenceDelegate::Participants& participants) override;
+    void conferenceDroppedParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                                KXConferenceDelegate::ChangeType type,
+                                                const KXConferenceDelegate::Participants& participants) override;
+    void conferencePendingParticipantsDidChange(const KXConferenceDelegate::Conference& conference,
+                                                KXConferenceDelegate::ChangeType type,
+                                                const KXConferenceDelegate::Participants& participants) override;
+    // The last streaming status each conference call reported (0 before any).
+    KXConferenceStreamingStatus streamingStatusForCallId(qint64 callId) const {
+        return m_streamingStatusToCallIdMap.value(callId, KXConferenceStreamingStatus::NotStreamed);
+    }
+
+protected:
+    VQX3CallConferenceEvents() = default;
+    ~VQX3CallConferenceEvents() = default;
+
+private:
+    // The call callbacks keep the streaming statuses of the calls they see.
+    friend class VQX3CallEvents;
+
+    VQX3CallSessionManager& manager();
+
+    QHash<qint64, KXConferenceStreamingStatus> m_streamingStatusToCallIdMap;
+};

@@ -1,0 +1,525 @@
+// The SDK call callbacks of the call session manager: bookkeeping, tones, the
+// display-sleep inhibit and the application's call notifications.
+
+#include "VQX3CallEvents.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
+#include "Sources/Calls/VQX3PreparativeCallSession.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Core/VQX3ITunesUtils.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+#include <QWidget>
+
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+void callEventsLogCalled(const char* selector) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSessionManager::ClassName, QString::fromLatin1(selector));
+}
+} // namespace
+
+void VQX3CallEvents::callDidStart(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidStart:");
+    VQX3Log::debug("[%@] started call with id: '%lu'", VQX3CallSessionManager::ClassName, call->callId());
+    VQX3Analytics::reportNumberOfCalls(manager().numberOfCallsIncludingPreparativeCalls(false));
+    if (manager().pauseItunesOnCall()) {
+        VQX3Log::debug("[%@] Pause iTunes playback", VQX3CallSessionManager::ClassName);
+        VQX3ITunesUtils::pauseITunesPlayback(true);
+    }
+    manager().post(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3TCCallDidStartNotification
+                                                                   : VQX3CallDidStartNotification,
+                   call->callId());
+}
+
+void VQX3CallEvents::callDidBeginRemoteAlerting(const KXCallDelegate::Call& call, bool earlyMedia) {
+    callEventsLogCalled("callDidBeginRemoteAlerting:withEarlyMedia:");
+    if (earlyMedia) {
+        VQX3AudioHelper::sharedInstance().stop(VQX3AudioHelper::Ringback);
+    }
+    manager().post(VQX3CallDidBeginRemoteAlertingNotification, call->callId());
+}
+
+void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidEstablish:");
+    const qint64 callId = call->callId();
+    VQX3Log::debug("[%@] established call with id: '%lu'", VQX3CallSessionManager::ClassName, callId);
+    manager().cancelPendingAlerts(callId);
+    manager().enableSystemSleepLock(true);
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    audio.stop(VQX3AudioHelper::Ringback);
+    audio.stop(VQX3AudioHelper::Ring);
+    audio.stop(VQX3AudioHelper::CoverageRing);
+    if (auto session = manager().callSessionWithID(callId)) {
+        session->timeCounter().resume();
+        session->setAcceptRequested(false);
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->startAudioDevices();
+        }
+        session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
+        if (!session->hasAlwaysBeenConference()) {
+            session->setHasAlwaysBeenConference(session->isConference());
+        }
+        if (session->isConference()) {
+            VQX3Log::debug("[%@] isAdhoc: %hhd was always conference: %hhd", VQX3CallSessionManager::ClassName,
+                           session->isAdHocConference(), session->hasAlwaysBeenConference().value_or(false));
+            if (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false)) {
+                session->muteAudioIfJoinWithAudioMuted();
+            }
+        }
+        if (session->shouldEnableVideoIfIsNotConference()) {
+            if (!session->isConference() && session->callHasVideo()) {
+                VQX3Log::debug("[%@] Setting conference local video blocked status to NO based on "
+                               "shouldEnableVideoIfIsNotConference=YES. Call id='%ld'. { Called from: %@ }",
+                               VQX3CallSessionManager::ClassName, callId, session->description());
+                session->setVideoBlocked(false);
+            }
+            session->setShouldEnableVideoIfIsNotConference(false);
+        } else if (session->isConference() && session->callHasVideo() &&
+                   VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+            VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
+                           "blockCameraWhenJoiningMeeting=YES. Call id='%ld'. { Called from: %@ }",
+                           VQX3CallSessionManager::ClassName, callId, session->description());
+            session->setVideoBlocked(true);
+        }
+        VQX3Log::debug("[%@] MSS enabled on %@: %d. { Called from: %@ }", VQX3CallSessionManager::ClassName,
+                       QStringLiteral("callDidEstablish:"), session->multipleVideoChannelsEnabled(),
+                       session->description());
+    }
+    manager().post(call->isRemote() ? VQX3NotificationRemoteCallEstablished : VQX3NotificationCallDidEstablish, callId);
+}
+
+void VQX3CallEvents::callDidHold(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidHold:");
+    const qint64 callId = call->callId();
+    VQX3Log::debug("[%@] held call with id: '%lu'", VQX3CallSessionManager::ClassName, callId);
+    manager().enableSystemSleepLock(false);
+    auto session = manager().callSessionWithID(callId);
+    if (session) {
+        manager().m_callsRequestedToHold.removeIf([&](const std::weak_ptr<VQX3CallSession>& entry) {
+            auto locked = entry.lock();
+            return !locked || locked == session;
+        });
+        session->holdTimeCounter().resume();
+    }
+    if (call->isConference()) {
+        manager().post(VQX3NotificationConferenceDidHold, callId);
+        manager().post(VQX3CallDidChangeMuteStatusNotification, callId);
+    } else {
+        manager().post(VQX3CallDidHoldNotification, callId);
+    }
+}
+
+void VQX3CallEvents::callDidUnhold(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidUnhold:");
+    const qint64 callId = call->callId();
+    VQX3Log::debug("[%@] unheld call with id: '%lu'", VQX3CallSessionManager::ClassName, callId);
+    manager().enableSystemSleepLock(true);
+    auto session = manager().callSessionWithID(callId);
+    if (session) {
+        manager().m_callsRequestedToUnhold.removeIf([&](const std::weak_ptr<VQX3CallSession>& entry) {
+            auto locked = entry.lock();
+            return !locked || locked == session;
+        });
+        session->holdTimeCounter().reset();
+    }
+    if (call->isConference()) {
+        manager().post(VQX3NotificationConferenceDidUnhold, callId);
+        manager().post(VQX3CallDidChangeMuteStatusNotification, callId);
+    } else {
+        manager().post(VQX3CallDidUnholdNotification, callId);
+    }
+}
+
+void VQX3CallEvents::callDidRemoteHold(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidRemoteHold:");
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        session->setCallHeldRemotely(true);
+    }
+    manager().post(VQX3NotificationCallDidRemoteHold, call->callId());
+}
+
+void VQX3CallEvents::callDidRemoteUnhold(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidRemoteUnhold:");
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        session->setCallHeldRemotely(false);
+    }
+    manager().post(VQX3NotificationCallDidRemoteUnhold, call->callId());
+}
+
+void VQX3CallEvents::callDidJoin(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidJoin:");
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        session->timeCounter().reset();
+        session->timeCounter().resume();
+        session->setCallAlertMode(VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session));
+    }
+    manager().post(VQX3NotificationRemoteCallJoinDidFinish, call->callId());
+}
+
+void VQX3CallEvents::callWasIgnored(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callWasIgnored:");
+    manager().cancelPendingAlerts(call->callId());
+    manager().stopAllRings();
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        session->setAcceptRequested(false);
+    }
+    manager().post(VQX3NotificationCallWasIgnored, call->callId());
+    VQX3Analytics::reportCallIgnored();
+}
+
+void VQX3CallEvents::callDidDeny(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidDeny:");
+    removeCallSessionWithCall(call);
+    manager().post(VQX3CallDidEndNotification, call->callId());
+}
+
+void VQX3CallEvents::callDidTransfer(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidTransfer:");
+    manager().post(VQX3NotificationCallDidTransfer, call->callId());
+    VQX3Log::debug("[%@] transferred call with id: '%lu'", VQX3CallSessionManager::ClassName, call->callId());
+}
+
+void VQX3CallEvents::callDidEnd(const KXCallDelegate::Call& call, KXCallEndReason reason) {
+    callEventsLogCalled("callDidEnd:reason:");
+    const qint64 callId = call->callId();
+    VQX3Log::debug("[%@] ended call with id: '%lu', reason: %lu", VQX3CallSessionManager::ClassName, callId,
+                   qint64(reason));
+    auto session = manager().callSessionWithID(callId);
+    quint64 conferenceNumber = 0;
+    if (session) {
+        session->timeCounter().pause();
+        session->setAcceptRequested(false);
+        VQX3Analytics::reportCallDuration(std::fabs(session->timeCounter().totalTimeInterval()));
+        conferenceNumber = session->conferenceNumber();
+    }
+    // The camera stops with the last established call (a message recording keeps it,
+    // which the main window looks after).
+    const auto sessions = manager().sortedCallSessions();
+    const bool anotherEstablished = std::any_of(sessions.begin(), sessions.end(), [&](const auto& other) {
+        return other->callId() != callId && other->callState() == KXCallState::Established;
+    });
+    if (!anotherEstablished) {
+        if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
+            devices->stopVideoCapturer();
+        }
+    }
+    removeCallSessionWithCall(call);
+    manager().post(VQX3CallDidEndNotification, callId);
+    manager().enableSystemSleepLock(false);
+    if (conferenceNumber != 0) {
+        manager().m_conferenceNumbers.removeAll(conferenceNumber);
+    }
+    VQX3Analytics::reportCallEndReason(qint64(reason));
+}
+
+void VQX3CallEvents::removeCallSessionWithCall(const std::shared_ptr<KXCall>& call) {
+    if (!call) {
+        return;
+    }
+    const qint64 callId = call->callId();
+    if (auto session = manager().callSessionWithID(callId)) {
+        manager().removeFromRequestSets(session.get());
+    }
+    manager().m_callIdToCallSessionMap.erase(callId);
+    manager().m_streamingStatusToCallIdMap.remove(callId);
+    manager().cancelPendingAlerts(callId);
+    if (auto preparative = manager().m_callIdToPreparativeCallMap.take(callId)) {
+        VQX3Log::warn("[%@] Call session is removed and there is some preparative call associated with it. { Called "
+                      "from: %@ }",
+                      VQX3CallSessionManager::ClassName, VQX3CallSessionManager::ClassName);
+        manager().removePreparativeCallForId(preparative->callId());
+    }
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    audio.stop(VQX3AudioHelper::Ring);
+    audio.stop(VQX3AudioHelper::Busy);
+    audio.stop(VQX3AudioHelper::CoverageRing);
+    audio.stop(VQX3AudioHelper::Ringback);
+    if (manager().m_callIdToCallSessionMap.empty() && manager().pauseItunesOnCall()) {
+        VQX3Log::debug("[%@] Resume iTunes playback", VQX3CallSessionManager::ClassName);
+        VQX3ITunesUtils::pauseITunesPlayback(false);
+    }
+    if (auto cache = manager().sipCredentialCache()) {
+        cache->setCancelFutureRequests(false);
+    }
+}
+
+void VQX3CallEvents::callDidFailWithError(const KXCallDelegate::Call& call, const Error& error) {
+    callEventsLogCalled("call:didFailWithError:");
+    const qint64 callId = call->callId();
+    VQX3Log::error("[%@] call did fail with error:%@", VQX3CallSessionManager::ClassName, error.localizedDescription());
+    manager().cancelPendingAlerts(callId);
+    manager().stopAllRings();
+    manager().post(VQX3NotificationCallDidFail, callId);
+    QVariantMap userInfo;
+    userInfo.insert(VQX3CallFailedReasonKey, QVariant::fromValue(error));
+    userInfo.insert(VQX3CallFailedCallIdKey, callId);
+    NotificationCenter::defaultCenter().post(VQX3NotificationCallDidFailWithReason,
+                                             QVariant::fromValue(static_cast<void*>(&manager())), userInfo);
+    if (error.code() != KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess) {
+        manager().m_hasStartedConference = false;
+    }
+    if (call->isIncoming() || call->isAnswered()) {
+        if (call->isAnswered()) {
+            VQX3Log::debug("[%@] answered call failed.", VQX3CallSessionManager::ClassName);
+            auto cache = manager().sipCredentialCache();
+            if (cache && cache->cancelFutureRequests() && error.code() == KXErrorAuthenticationFailure) {
+                // The credentials are being withdrawn: end quietly.
+                manager().endCallWithId(callId);
+            } else {
+                VQX3AlertHandler::sharedInstance().handleError(error);
+            }
+            VQX3Analytics::reportCallDidFail(error);
+        } else {
+            VQX3Log::debug("[%@] incoming call that was never established failed, silently ending the call.",
+                           VQX3CallSessionManager::ClassName);
+            manager().endCallWithId(callId);
+        }
+        return;
+    }
+    handleOutgoingFailure(call, error);
+}
+
+void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, const Error& error) {
+    const qint64 callId = call->callId();
+    VQX3Log::error("[%@] outgoing call that was never established failed.", VQX3CallSessionManager::ClassName);
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    std::weak_ptr<VQX3CallSessionManager> weak = manager().weak_from_this();
+    auto endAndSilence = [weak, callId](int) {
+        if (auto self = weak.lock()) {
+            self->endCallWithId(callId);
+            VQX3AudioHelper::sharedInstance().stop(VQX3AudioHelper::Reorder);
+        }
+    };
+    switch (error.code()) {
+    case KXErrorRejected:
+        if (error.userInfo().value(KXProtocolErrorCode).toInt() == 403) {
+            audio.start(VQX3AudioHelper::Reorder);
+            VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
+        } else {
+            manager().endCallWithId(callId);
+        }
+        break;
+    case KXErrorBusy:
+        audio.start(VQX3AudioHelper::Busy);
+        break;
+    case KXErrorUserNotFound: {
+        manager().endCallWithId(callId);
+        audio.stop(VQX3AudioHelper::Reorder);
+        const QString number = manager().m_callIdToCallRemoteNumberMap.value(callId);
+        if (number.isEmpty()) {
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(QStringLiteral("Not Found"),
+                                                                  QStringLiteral("The user could not be found."));
+        } else {
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(), VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@")
+                               .replace(QStringLiteral("%@"), number));
+        }
+        break;
+    }
+    case KXErrorUserTemporarilyUnavailable:
+        manager().endCallWithId(callId);
+        audio.stop(VQX3AudioHelper::Reorder);
+        VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, {});
+        break;
+    case KXErrorOneTimePINRequiredForVirtualRoomAccess:
+    case KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess:
+        manager().didReceiveOneTimePinRequiredError(error, call);
+        break;
+    case 312:
+        audio.start(VQX3AudioHelper::Reorder);
+        VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
+        break;
+    default:
+        VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
+        break;
+    }
+}
+
+void VQX3CallEvents::callDidMuteAudio(const KXCallDelegate::Call& call, bool) {
+    callEventsLogCalled("call:didMuteAudio:");
+    manager().post(VQX3CallDidChangeMuteStatusNotification, call->callId());
+}
+
+void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call,
+                                                const QList<std::shared_ptr<KXVideoChannel>>& channels) {
+    callEventsLogCalled("call:didUpdateVideoChannels:");
+    const qint64 callId = call->callId();
+    auto session = manager().callSessionWithID(callId);
+    if (session) {
+        session->updateVideoChannelsAvailability();
+        VQX3Log::debug("[%@] Call session: %@, updated video channel count: %d. { Called from: %@ }",
+                       VQX3CallSessionManager::ClassName, session->description(), int(channels.size()),
+                       session->description());
+        if (session->allVideoChannelsAreDisabledByRemoteUser() && !channels.isEmpty() &&
+            session->callState() != KXCallState::Held) {
+            std::weak_ptr<VQX3CallSession> weak = session;
+            call->setVideoMode(KXVideoMode::Disable, [weak](const std::optional<Error>& error) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                if (error) {
+                    VQX3Log::error("[%@] Disable strored video mode error: %@. { Called from: %@ }",
+                                   VQX3CallSessionManager::ClassName, error->localizedDescription(),
+                                   self->description());
+                } else {
+                    VQX3Log::debug("[%@] Stored video mode disabled. { Called from: %@ }",
+                                   VQX3CallSessionManager::ClassName, self->description());
+                }
+            });
+        }
+        auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+        if (auto outgoing = session->outgoingVideoChannel()) {
+            VQX3Log::info("[%@] Outgoing video channel found. { Called from: %@ }", VQX3CallSessionManager::ClassName,
+                          session->description());
+            if (devices && !devices->cameraDeviceNames().isEmpty()) {
+                VQX3Log::info("[%@] There is %ld camera devices. Connecting video capturer. { Called from: %@ }",
+                              VQX3CallSessionManager::ClassName, qint64(devices->cameraDeviceNames().size()),
+                              session->description());
+                devices->connectVideoCapturerWithVideoChannel(outgoing->channelId());
+            } else {
+                VQX3Log::info("[%@] There is more no camera devices. Setting video blocked. { Called from: %@ }",
+                              VQX3CallSessionManager::ClassName, session->description());
+                session->setVideoBlocked(true);
+            }
+        } else if (!manager().anyCallHasOutgoingVideo()) {
+            VQX3Log::info("[%@] There is no call with video. Stopping video capturer. { Called from: %@ }",
+                          VQX3CallSessionManager::ClassName, session->description());
+            if (devices) {
+                devices->stopVideoCapturer();
+            }
+        }
+        if (!session->callHasVideo()) {
+            session->setConferenceRosterHidden(false);
+            VQX3Log::info("[%@] Call has no video. Sending VQX3CallDidDeescalateToAudioNotification notification. { "
+                          "Called from: %@ }",
+                          VQX3CallSessionManager::ClassName, session->description());
+            manager().post(VQX3CallDidDeescalateToAudioNotification, callId);
+        }
+    }
+    manager().post(VQX3CallDidUpdateVideoChannelsNotification, callId);
+}
+
+void VQX3CallEvents::callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call& call,
+                                                     const std::shared_ptr<KXVideoChannel>& channel) {
+    callEventsLogCalled("call:didRemoteRemoveVideoChannel:");
+    if (auto session = manager().callSessionWithID(call->callId()); session && channel) {
+        session->removeRemoteVideoChannelID(channel->channelId());
+    }
+    QVariantMap userInfo;
+    userInfo.insert(VQX3CallRemovedVideoChannelIDKey, channel ? qint32(channel->channelId()) : qint32(-1));
+    manager().post(VQX3CallDidRemoveVideoChannelsNotification, call->callId(), userInfo);
+}
+
+void VQX3CallEvents::callDidReceiveVideoAddRequest(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidReceiveVideoAddRequest:");
+    auto session = manager().callSessionWithID(call->callId());
+    if (session && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+        session->acceptAddVideoRequest();
+    }
+}
+
+void VQX3CallEvents::callDidChangeRemoteAddress(const KXCallDelegate::Call& call, const QString&, const QString&) {
+    callEventsLogCalled("call:didChangeRemoteAddress:displayName:");
+    manager().post(VQX3CallDisplayNameChanged, call->callId());
+    // The new party may be another contact; a changed name is announced again.
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        session->resolveRemoteContact();
+    }
+}
+
+void VQX3CallEvents::callDidChangeConferenceStatus(const KXCallDelegate::Call& call, bool isConference) {
+    callEventsLogCalled("call:didChangeConferenceStatus:");
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        if (isConference) {
+            session->setConferenceParticipantsListDelegates();
+            if (session->conferenceNumber() == 0) {
+                session->setConferenceNumber(manager().firstAvailableConferenceNumber());
+            }
+        } else if (session->conferenceNumber() != 0) {
+            manager().m_conferenceNumbers.removeAll(session->conferenceNumber());
+            session->setConferenceNumber(0);
+        }
+        if (!manager().m_streamingStatusToCallIdMap.contains(call->callId())) {
+            manager().m_streamingStatusToCallIdMap.insert(
+                call->callId(), session->conference() ? session->conference()->streamingStatus()
+                                                      : KXConferenceStreamingStatus::NotStreamed);
+        }
+    }
+    manager().post(VQX3CallDidChangeConferenceStatus, call->callId());
+    auto session = manager().callSessionWithID(call->callId());
+    if (isConference && session && session->isYQConference()) {
+        manager().post(VQX3ConferenceDidUpdateCapabilitiesNotification, call->callId());
+    }
+}
+
+void VQX3CallEvents::callDidChangeCapabilities(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callDidChangeCapabilities:");
+    if (auto session = manager().callSessionWithID(call->callId())) {
+        session->alignWithCallCapabilities();
+    }
+    manager().post(VQX3CallDidChangeCapabilitiesNotification, call->callId());
+}
+
+void VQX3CallEvents::callServiceDidBecomeAvailable(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callServiceDidBecomeAvailable:");
+    manager().post(VQX3CallServiceDidBecomeAvailableNotification, call->callId());
+}
+
+void VQX3CallEvents::callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) {
+    callEventsLogCalled("callServiceDidBecomeUnavailable:");
+    manager().post(VQX3CallServiceDidBecomeUnavailableNotification, call->callId());
+}
+
+void VQX3CallEvents::callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) {
+    callEventsLogCalled("call:didSilenceSpeaker:");
+}
+
+void VQX3CallEvents::callDidAcceptVideoAddRequest(const KXCallDelegate::Call&, KXVideoMode) {
+    callEventsLogCalled("call:didAcceptVideoAddRequest:");
+}
+
+void VQX3CallEvents::callDidDenyVideoAddRequest(const KXCallDelegate::Call&) {
+    callEventsLogCalled("callDidDenyVideoAddRequest:");
+}
+
+void VQX3CallEvents::callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) {
+    callEventsLogCalled("callDidTimeoutVideoAddRequest:");
+}
+
+void VQX3CallEvents::callDidChangeConferenceAttributes(const KXCallDelegate::Call&) {
+    callEventsLogCalled("callDidChangeConferenceAttributes:");
+}
+
+void VQX3CallEvents::callDidQueue(const KXCallDelegate::Call&) { callEventsLogCalled("callDidQueue:"); }
+
+void VQX3CallEvents::callDidRedirect(const KXCallDelegate::Call&) { callEventsLogCalled("callDidRedirect:"); }
+
+void VQX3CallEvents::callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) {
+    callEventsLogCalled("callParticipantMatchedContactsChanged:");
+}
+
+void VQX3CallEvents::callDidRemoteControlAnswer(const KXCallDelegate::Call&) {
+    callEventsLogCalled("callDidRemoteControlAnswer:");
+}
+
+VQX3CallSessionManager& VQX3CallEvents::manager() { return static_cast<VQX3CallSessionManager&>(*this); }

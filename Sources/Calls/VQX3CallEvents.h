@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+#include "Platform/VornuKexcore/Calls/KXCallDelegate.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class KXCall;
+class KXVideoChannel;
+class VQX3CallSessionManager;
+
+// The SDK's call callbacks of the call session manager: the bookkeeping of the session
+// list, the tones, the display-sleep inhibit and the application's call notifications.
+// The call session manager derives from it.
+class VQX3CallEvents : public KXCallDelegate {
+public:
+    void callDidStart(const KXCallDelegate::Call& call) override;
+    void callDidBeginRemoteAlerting(const KXCallDelegate::Call& call, bool earlyMedia) override;
+    void callDidEstablish(const KXCallDelegate::Call& call) override;
+    void callDidHold(const KXCallDelegate::Call& call) override;
+    void callDidUnhold(const KXCallDelegate::Call& call) override;
+    void callDidRemoteHold(const KXCallDelegate::Call& call) override;
+    void callDidRemoteUnhold(const KXCallDelegate::Call& call) override;
+    void callDidJoin(const KXCallDelegate::Call& call) override;
+    void callWasIgnored(const KXCallDelegate::Call& call) override;
+    void callDidDeny(const KXCallDelegate::Call& call) override;
+    void callDidTransfer(const KXCallDelegate::Call& call) override;
+    void callDidEnd(const KXCallDelegate::Call& call, KXCallEndReason reason) override;
+    void callDidFailWithError(const KXCallDelegate::Call& call, const Error& error) override;
+    void callDidMuteAudio(const KXCallDelegate::Call& call, bool muted) override;
+    void callDidUpdateVideoChannels(const KXCallDelegate::Call& call,
+                                    const QList<std::shared_ptr<KXVideoChannel>>& channels) override;
+    void callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call& call,
+                                         const std::shared_ptr<KXVideoChannel>& channel) override;
+    void callDidReceiveVideoAddRequest(const KXCallDelegate::Call& call) override;
+    void callDidChangeRemoteAddress(const KXCallDelegate::Call& call, const QString& address,
+                                    const QString& displayName) override;
+    void callDidChangeConferenceStatus(const KXCallDelegate::Call& call, bool isConference) override;
+    void callDidChangeCapabilities(const KXCallDelegate::Call& call) override;
+    void callServiceDidBecomeAvailable(const KXCallDelegate::Call& call) override;
+    void callServiceDidBecomeUnavailable(const KXCallDelegate::Call& call) override;
+    // Heard and logged only.
+    void callDidSilenceSpeaker(const KXCallDelegate::Call&, bool) override;
+    void callDidAcceptVideoAddRequest(const KXCallDelegate::Call&, KXVideoMode) override;
+    void callDidDenyVideoAddRequest(const KXCallDelegate::Call&) override;
+    void callDidTimeoutVideoAddRequest(const KXCallDelegate::Call&) override;
+    void callDidChangeConferenceAttributes(const KXCallDelegate::Call&) override;
+    void callDidQueue(const KXCallDelegate::Call&) override;
+    void callDidRedirect(const KXCallDelegate::Call&) override;
+    void callParticipantMatchedContactsChanged(const KXCallDelegate::Call&) override;
+    void callDidRemoteControlAnswer(const KXCallDelegate::Call&) override;
+
+    // The session of an ended call leaves the list; its rings, tones and preparative
+    // call go with it.
+    void removeCallSessionWithCall(const std::shared_ptr<KXCall>& call);
+
+protected:
+    VQX3CallEvents() = default;
+    ~VQX3CallEvents() = default;
+
+private:
+    VQX3CallSessionManager& manager();
+
+    void handleOutgoingFailure(const std::shared_ptr<KXCall>& call, const Error& error);
+};
