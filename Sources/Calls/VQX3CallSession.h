@@ -13,7 +13,6 @@
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3RoomSystemConnectionStatus.h"
 #include "Sources/Core/VQX3VideoType.h"
-#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QHash>
 #include <QImage>
@@ -131,7 +130,6 @@ class VQX3CallSession : public VQX3TimeCounterDelegate,
                         public KXDataSetDelegate,
                         public VQX3NetworkQualityIndicatorManagerDelegate,
                         public VQX3ParticipantStateManagerDelegate,
-                        public VQX3MenuNodeRecordingState,
                         public std::enable_shared_from_this<VQX3CallSession> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSession");
@@ -267,8 +265,8 @@ public:
     bool assignRecordingNameCapabilityAllowed() const;
     bool startRecordingCapabilityAllowed() const;
     bool stopRecordingCapabilityAllowed() const;
-    bool pauseRecordingCapabilityAllowed() const override;
-    bool resumeRecordingCapabilityAllowed() const override;
+    bool pauseRecordingCapabilityAllowed() const;
+    bool resumeRecordingCapabilityAllowed() const;
     bool recordingCapabilityAllowed() const;
     bool lecturerModeCapabilityAllowed() const;
     bool entryTonesCapabilityAllowed() const;
@@ -286,7 +284,7 @@ public:
     bool hasParticipantWithControlableCamera() const;
     QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
     bool isConferenceRecordingActive() const;
-    bool isConferenceRecordingPaused() const override;
+    bool isConferenceRecordingPaused() const;
     bool isConferenceRecordingActiveOrPaused() const {
         return isConferenceRecordingPaused() || isConferenceRecordingActive();
     }

@@ -15,7 +15,7 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 namespace {
 
