@@ -43,6 +43,7 @@ class VQX3ConferenceParticipantsDelegate;
 class VQX3Timer;
 class VQX3VideoChannelInfo;
 class VQX3YqConferenceCreationHandler;
+class VQX3CallTransfers;
 class UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
@@ -370,8 +371,11 @@ public:
 
     bool isYQConference() const;
     bool localUserModerator() const override;
-    // Moving the call on and combining calls; the outcome follows through the SDK's
-    // call and conference events, failures through alerts and notifications.
+    // Moving the call on and combining calls (the transfers part answers these); the
+    // outcome follows through the SDK's call and conference events, failures through
+    // alerts and notifications.
+    VQX3CallTransfers& transfers();
+    const VQX3CallTransfers& transfers() const;
     void transferToExtension(const QString& address);
     void transferToCall(const VQX3CallSession& other);
     // This (held) call joins the other call's conference.
@@ -452,9 +456,7 @@ public:
     void addYqParticipantWithContactNumber(const QString& number);
     // A contact dropped on the call: dialled into its conference, or added by a merge.
     void addDraggedContactToCallWithContactNumber(const QString& number);
-    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const {
-        return m_conferenceCreationHandler;
-    }
+    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const;
     void terminateConference();
     // Conference moderation, recording and layout; refusals by a capability are logged only.
     void extendMeetingWithMinutes(int minutes);
@@ -584,28 +586,6 @@ private:
     void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();
-    // Runs the action at once, or behind the presentation-stop confirmation when this
-    // call (or the other one) shares a presentation.
-    void runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action);
-    // The same with the other call, then confirmed with it while both calls still exist.
-    void runAfterBfcpConfirmationWith(const VQX3CallSession& other,
-                                      void (VQX3CallSession::*confirmed)(const VQX3CallSession&));
-    // The log lines of a transfer's answer: its status, its failure and its success.
-    struct TransferLines {
-        QString status;
-        QString failure;
-        QString success;
-    };
-    // A transfer's answer for target: the analytics report and the status line; a failure
-    // is logged, posted and alerted; a started transfer is posted.
-    void reportTransferResult(const QString& target, KXTransferStatus status, const std::optional<Error>& error,
-                              const TransferLines& lines, const std::function<void(const Error&)>& alert);
-    void transferToExtensionConfirmed(const QString& address);
-    void transferToCallConfirmed(const VQX3CallSession& other);
-    void addToCallConfirmed(const VQX3CallSession& other);
-    void transformToConferenceConfirmed();
-    void addParticipantToConferenceConfirmed(const QString& address,
-                                             const std::function<void(const std::optional<Error>&)>& completion);
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);
@@ -652,7 +632,6 @@ private:
     std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     bool m_escalatedFromP2P = false;
     QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
-    std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
     QList<std::shared_ptr<KXParticipant>> m_activeTalkers;
     QList<std::shared_ptr<KXParticipant>> m_participantsToUpdate;
     std::unique_ptr<VQX3Timer> m_participantUpdateTimer;
@@ -660,4 +639,5 @@ private:
     std::weak_ptr<VQX3ConferenceParticipantsDelegate> m_conferenceParticipantsDelegate;
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
+    std::unique_ptr<VQX3CallTransfers> m_transfers;
 };

@@ -464,3 +464,16 @@ void VQX3CallSession::remoteUnmuteWithCompletionHandler(KXCompletionHandler comp
     }
     local->unmuteWithCompletionHandler(std::move(completionHandler));
 }
+
+void VQX3CallSession::terminateConference() {
+    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("terminateConference"));
+    if (!m_conference ||
+        !checkCapability(
+            m_conference->endConferenceCapability(),
+            QStringLiteral("[%@] Terminate conference not allowed. Denial reason: %@. { Called from: %@ }"))) {
+        return;
+    }
+    m_conference->endConferenceWithCompletionHandler(loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Terminate conference failed with error: %@. { Called from: %@ }"),
+         .successFormat = QStringLiteral("[%@] Terminate conference succeeded. { Called from: %@ }")}));
+}

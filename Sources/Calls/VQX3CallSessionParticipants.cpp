@@ -397,7 +397,7 @@ bool VQX3CallSession::addNewYQParticipantCapabilityAllowed() const {
         return false;
     }
     return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() &&
-           !(m_conferenceCreationHandler && m_conferenceCreationHandler->addYqParticpantPending());
+           !(conferenceCreationHandler() && conferenceCreationHandler()->addYqParticpantPending());
 }
 
 bool VQX3CallSession::dialNewParticipantCallMenuCapabilityAllowed() const {

@@ -433,34 +433,6 @@ bool VQX3CallSession::localUserModerator() const {
     return local && local->isModerator();
 }
 
-bool VQX3CallSession::callCanBeTransferedToCall(const VQX3CallSession& other) const {
-    return other.m_call && other.callId() != callId() &&
-           KXCapability::isAllowed(m_call->transferToCallCapability(other.m_call));
-}
-
-bool VQX3CallSession::callCanBeAddedToCall(const VQX3CallSession& other) const {
-    auto ended = [](KXCallState state) { return state == KXCallState::Ending || state == KXCallState::Ended; };
-    if (ended(callState()) || ended(other.callState()) || other.callId() == callId() || !other.canBeDragged()) {
-        return false;
-    }
-    if (isConference() && other.isConference()) {
-        return false;
-    }
-    if (other.callIsHeld() || !callIsHeld()) {
-        return false;
-    }
-    return other.m_conference &&
-           KXCapability::isAllowed(other.m_conference->getAddParticipantFromCallCapability(m_call));
-}
-
-bool VQX3CallSession::canBeDragged() const {
-    const KXCallState state = callState();
-    if (state != KXCallState::Established && state != KXCallState::Held) {
-        return false;
-    }
-    return !isConference() || isYQConference() || localUserModerator();
-}
-
 // --- Received video channels ------------------------------------------------------------
 
 bool VQX3CallSession::isAvailableChannel(const KXVideoChannel& channel) {
