@@ -1,4 +1,5 @@
 #include "VQX3CallSession.h"
+#include "VQX3CallModeration.h"
 #include "VQX3CallTransfers.h"
 
 #include "Platform/Foundation/Dispatch.h"
@@ -37,7 +38,8 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
                                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
     : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate),
-      m_transfers(std::make_unique<VQX3CallTransfers>(*this)) {
+      m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
+      m_moderation(std::make_unique<VQX3CallModeration>(*this)) {
     m_timeCounter.setDelegate(this);
     m_holdTimeCounter.setDelegate(this);
     m_callId = call->callId();

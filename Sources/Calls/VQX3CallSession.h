@@ -43,6 +43,7 @@ class VQX3ConferenceParticipantsDelegate;
 class VQX3Timer;
 class VQX3VideoChannelInfo;
 class VQX3YqConferenceCreationHandler;
+class VQX3CallModeration;
 class VQX3CallTransfers;
 class UserNotification;
 
@@ -458,7 +459,10 @@ public:
     void addDraggedContactToCallWithContactNumber(const QString& number);
     std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const;
     void terminateConference();
-    // Conference moderation, recording and layout; refusals by a capability are logged only.
+    // Conference moderation, recording and layout (the moderation part answers these);
+    // refusals by a capability are logged only.
+    VQX3CallModeration& moderation();
+    const VQX3CallModeration& moderation() const;
     void extendMeetingWithMinutes(int minutes);
     void conferenceModeratorMuteAllParticipants();
     void startRecordingWithName(const QString& name, const QString& recordingDescription);
@@ -490,16 +494,14 @@ public:
     void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     // Ids with this moderator's admit or refuse request in flight, once per request.
-    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override {
-        return m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
-    }
+    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override;
     // The user's choice is saved only once the conference took it.
     void setVideoLayout(int layout);
     void initializeVideoLayout();
-    bool isVideoLayoutsInitialized() const { return m_videoLayoutsInitialized; }
+    bool isVideoLayoutsInitialized() const;
     void updateConferenceProperties();
-    quint64 conferenceActiveParticipantsCount() const { return m_conferenceActiveParticipantsCount; }
-    quint64 conferencePendingParticipantsCount() const { return m_conferencePendingParticipantsCount; }
+    quint64 conferenceActiveParticipantsCount() const;
+    quint64 conferencePendingParticipantsCount() const;
     bool startEscalationToConference() const { return m_startEscalationToConference; }
     void setStartEscalationToConference(bool value) { m_startEscalationToConference = value; }
 
@@ -556,6 +558,9 @@ public:
                     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
 
 private:
+    // The moderation part works on the call's own SDK objects and completions.
+    friend class VQX3CallModeration;
+
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
     // Logs the refusal with the capability's denial reason; true when allowed.
@@ -589,17 +594,12 @@ private:
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);
-    void answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant, bool admit);
     void enableSendVideo();
     void disableSendVideo();
 
     std::shared_ptr<KXCall> m_call;
     std::optional<ResolvedContact> m_remoteContact;
     bool m_startEscalationToConference = false;
-    bool m_videoLayoutsInitialized = false;
-    QStringList m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
-    quint64 m_conferenceActiveParticipantsCount = 0;
-    quint64 m_conferencePendingParticipantsCount = 0;
     std::shared_ptr<KXConference> m_conference;
     std::optional<RoomSystemSharing> m_roomSystemSharing;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
@@ -640,4 +640,5 @@ private:
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
     std::unique_ptr<VQX3CallTransfers> m_transfers;
+    std::unique_ptr<VQX3CallModeration> m_moderation;
 };
