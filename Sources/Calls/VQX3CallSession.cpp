@@ -1,6 +1,8 @@
 #include "VQX3CallSession.h"
 #include "VQX3CallModeration.h"
+#include "VQX3CallParticipants.h"
 #include "VQX3CallTransfers.h"
+#include "VQX3CallVideoChannels.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -39,7 +41,9 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
     : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate),
       m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
-      m_moderation(std::make_unique<VQX3CallModeration>(*this)) {
+      m_moderation(std::make_unique<VQX3CallModeration>(*this)),
+      m_videoChannels(std::make_unique<VQX3CallVideoChannels>(*this)),
+      m_participants(std::make_unique<VQX3CallParticipants>(*this)) {
     m_timeCounter.setDelegate(this);
     m_holdTimeCounter.setDelegate(this);
     m_callId = call->callId();

@@ -44,6 +44,8 @@ class VQX3Timer;
 class VQX3VideoChannelInfo;
 class VQX3YqConferenceCreationHandler;
 class VQX3CallModeration;
+class VQX3CallParticipants;
+class VQX3CallVideoChannels;
 class VQX3CallTransfers;
 class UserNotification;
 
@@ -210,12 +212,11 @@ public:
     // --- Participant lists --------------------------------------------------------------
     // The roster, held weakly; it hears of every change of the conference's lists,
     // talker changes at most once a second.
-    std::shared_ptr<VQX3ConferenceParticipantsDelegate> conferenceParticipantsDelegate() const {
-        return m_conferenceParticipantsDelegate.lock();
-    }
-    void setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate) {
-        m_conferenceParticipantsDelegate = std::move(delegate);
-    }
+    // (The participants part answers these.)
+    VQX3CallParticipants& participants();
+    const VQX3CallParticipants& participants() const;
+    std::shared_ptr<VQX3ConferenceParticipantsDelegate> conferenceParticipantsDelegate() const;
+    void setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate);
     void dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
                           const QList<int>& valuesAtIndexes) override;
     void dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) override;
@@ -223,7 +224,7 @@ public:
     void updateParticipants();
     // Registers the session on the conference's five participant lists (once).
     void setConferenceParticipantsListDelegates();
-    QList<std::shared_ptr<KXParticipant>> activeTalkers() const { return m_activeTalkers; }
+    QList<std::shared_ptr<KXParticipant>> activeTalkers() const;
     std::shared_ptr<VQX3ParticipantStateManager> participantStateManager();
     // The system notifications of this call delivered and still shown.
     void removeUserNotificationsWithType(quint64 type);
@@ -512,7 +513,9 @@ public:
     bool callCanBeAddedToCall(const VQX3CallSession& other) const;
     bool canBeDragged() const;
 
-    // --- Received video channels ------------------------------------------------------
+    // --- Received video channels (the video-channels part answers these) ---------------
+    VQX3CallVideoChannels& videoChannels();
+    const VQX3CallVideoChannels& videoChannels() const;
     std::shared_ptr<VQX3VideoChannelInfo> remoteVideoChannelInfoForID(qint32 channelId);
     void updateVideoChannelsAvailability();
     void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
@@ -558,8 +561,10 @@ public:
                     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
 
 private:
-    // The moderation part works on the call's own SDK objects and completions.
+    // The parts work on the call's own SDK objects and completions.
     friend class VQX3CallModeration;
+    friend class VQX3CallVideoChannels;
+    friend class VQX3CallParticipants;
 
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
@@ -629,16 +634,12 @@ private:
     std::shared_ptr<VQX3VerdakMeetingInfo> m_verdakMeetingInfo;
     bool m_presentationOnlyMode = false;
     bool m_conferenceActiveTalkerHidden = false;
-    std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     bool m_escalatedFromP2P = false;
     QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
-    QList<std::shared_ptr<KXParticipant>> m_activeTalkers;
-    QList<std::shared_ptr<KXParticipant>> m_participantsToUpdate;
-    std::unique_ptr<VQX3Timer> m_participantUpdateTimer;
-    std::shared_ptr<VQX3ParticipantStateManager> m_participantStateManager;
-    std::weak_ptr<VQX3ConferenceParticipantsDelegate> m_conferenceParticipantsDelegate;
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
     std::unique_ptr<VQX3CallTransfers> m_transfers;
     std::unique_ptr<VQX3CallModeration> m_moderation;
+    std::unique_ptr<VQX3CallVideoChannels> m_videoChannels;
+    std::unique_ptr<VQX3CallParticipants> m_participants;
 };
