@@ -41,7 +41,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3AnalyticsAppRunningEventReporter.h"
 #include "Sources/App/VQX3ClientDelegate.h"
-#include "Sources/Core/VQX3CrashAlert.h"
+#include "Sources/Windows/VQX3CrashAlert.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3DeviceData.h"
@@ -280,6 +280,7 @@ void VQX3AppDelegate::startCrashReporting(const QStringList& arguments, std::fun
     if (!reporter) {
         reporter = VQX3CrashReporter::instance();
     }
+    reporter->setFailureNotifier(&VQX3CrashAlert::showReportFailure);
     reporter->savePendingCrashDataIfAvailable();
     if (!reporter->shouldShowAlert()) {
         reporter->enable(arguments);

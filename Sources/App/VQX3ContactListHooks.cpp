@@ -13,7 +13,7 @@
 #include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"

@@ -1,7 +1,7 @@
 #include "VQX3EWSCalendar.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 VQX3EWSCalendar::VQX3EWSCalendar(VQX3EWSId identifier, QString name)
     : m_identifier(std::move(identifier)), m_name(std::move(name)),

@@ -15,7 +15,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Analytics.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Core/VQX3Timer.h"
 
 namespace {

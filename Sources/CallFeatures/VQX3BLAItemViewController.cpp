@@ -12,11 +12,11 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3MessagingNotifications.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

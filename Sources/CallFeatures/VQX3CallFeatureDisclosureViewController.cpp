@@ -10,7 +10,7 @@
 #include "Platform/VornuKexcore/Services/KXBusyIndicator.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
 #include <QScrollArea>

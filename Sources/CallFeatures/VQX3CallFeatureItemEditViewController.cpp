@@ -5,7 +5,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"

@@ -10,11 +10,11 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -3,8 +3,8 @@
 #include "VQX3CallFeaturesMenuController.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 

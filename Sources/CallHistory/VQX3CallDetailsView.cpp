@@ -2,10 +2,10 @@
 
 #include "VQX3CallLogsManager.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"

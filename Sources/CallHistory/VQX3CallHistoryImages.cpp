@@ -1,7 +1,7 @@
 #include "VQX3CallHistoryImages.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,9 +2,9 @@
 
 #include "VQX3ContactContextMenuController.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Platform/Foundation/Localization.h"

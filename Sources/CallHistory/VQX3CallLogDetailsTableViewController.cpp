@@ -3,7 +3,7 @@
 #include "VQX3CallLogItemInDetailView.h"
 #include "VQX3CallLogsManager.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Notifications.h"
 

@@ -2,10 +2,10 @@
 
 #include "VQX3CallHistoryImages.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include "Platform/Foundation/Localization.h"

@@ -8,13 +8,13 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 

@@ -16,9 +16,9 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"

@@ -3,8 +3,8 @@
 #include "VQX3CallHistoryImages.h"
 #include "VQX3NexboardSectionDataProvider.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/CocoaFormat.h"

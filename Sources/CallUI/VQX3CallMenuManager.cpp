@@ -1,6 +1,7 @@
 #include "VQX3CallMenuManager.h"
 
 #include "VQX3CallStackRules.h"
+#include "VQX3CallMenuRecordingState.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -939,7 +940,7 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
          .enabled = recordingEnabled,
          .representedFeatureEnabled = recording,
          .onClickHandler = [weakSession](const NodePtr&) { startOrStopRecording(weakSession.lock()); },
-         .callSession = session});
+         .callSession = VQX3CallMenuRecordingState::make(session)});
     children << conferenceToggle(
         session, QStringLiteral("VQX3ConferenceMenu.title.lectureMode"), QStringLiteral("Lecture Mode"),
         QStringLiteral("VQX3ConferenceMenu.description.lectureMode"), QStringLiteral("Conference Menu Lecture Mode"),
@@ -1121,7 +1122,7 @@ VQX3CallMenuManager::leaveMettingNodeForCallSession(const std::shared_ptr<VQX3Ca
 // The second line of the recording entry in a plain menu: Pause while the recording
 // may be paused, Resume while it may be resumed.
 void VQX3CallMenuManager::addRecordingPauseAction(QMenu* menu, const NodePtr& recording) {
-    auto session = std::dynamic_pointer_cast<VQX3CallSession>(recording->callSession());
+    auto session = VQX3CallMenuRecordingState::sessionOf(*recording);
     if (!session || (!session->pauseRecordingCapabilityAllowed() && !session->resumeRecordingCapabilityAllowed())) {
         return;
     }

@@ -20,10 +20,10 @@
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

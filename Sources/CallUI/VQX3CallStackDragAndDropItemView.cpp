@@ -2,7 +2,7 @@
 
 #include "VQX3CallStackRules.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QDragEnterEvent>

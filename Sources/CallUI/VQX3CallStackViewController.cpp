@@ -15,7 +15,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,4 +1,8 @@
 #include "VQX3CallSession.h"
+#include "VQX3CallModeration.h"
+#include "VQX3CallParticipants.h"
+#include "VQX3CallTransfers.h"
+#include "VQX3CallVideoChannels.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -35,7 +39,11 @@ bool VQX3CallSession::isMultiStreamVideoMode(KXVideoMode mode) {
 VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
                                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
-    : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate) {
+    : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate),
+      m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
+      m_moderation(std::make_unique<VQX3CallModeration>(*this)),
+      m_videoChannels(std::make_unique<VQX3CallVideoChannels>(*this)),
+      m_participants(std::make_unique<VQX3CallParticipants>(*this)) {
     m_timeCounter.setDelegate(this);
     m_holdTimeCounter.setDelegate(this);
     m_callId = call->callId();
@@ -96,7 +104,7 @@ VQX3CallSession::~VQX3CallSession() {
     }
     // This call's system notifications go with it.
     removeUserNotifications([](const QVariantMap&) { return true; });
-    m_conferenceCreationHandler.reset();
+    m_transfers->releaseConferenceCreationHandler();
 }
 
 QString VQX3CallSession::description() const {

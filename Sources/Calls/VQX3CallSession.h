@@ -13,7 +13,6 @@
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3RoomSystemConnectionStatus.h"
 #include "Sources/Core/VQX3VideoType.h"
-#include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include <QHash>
 #include <QImage>
@@ -44,6 +43,10 @@ class VQX3ConferenceParticipantsDelegate;
 class VQX3Timer;
 class VQX3VideoChannelInfo;
 class VQX3YqConferenceCreationHandler;
+class VQX3CallModeration;
+class VQX3CallParticipants;
+class VQX3CallVideoChannels;
+class VQX3CallTransfers;
 class UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
@@ -131,7 +134,6 @@ class VQX3CallSession : public VQX3TimeCounterDelegate,
                         public KXDataSetDelegate,
                         public VQX3NetworkQualityIndicatorManagerDelegate,
                         public VQX3ParticipantStateManagerDelegate,
-                        public VQX3MenuNodeRecordingState,
                         public std::enable_shared_from_this<VQX3CallSession> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallSession");
@@ -210,12 +212,11 @@ public:
     // --- Participant lists --------------------------------------------------------------
     // The roster, held weakly; it hears of every change of the conference's lists,
     // talker changes at most once a second.
-    std::shared_ptr<VQX3ConferenceParticipantsDelegate> conferenceParticipantsDelegate() const {
-        return m_conferenceParticipantsDelegate.lock();
-    }
-    void setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate) {
-        m_conferenceParticipantsDelegate = std::move(delegate);
-    }
+    // (The participants part answers these.)
+    VQX3CallParticipants& participants();
+    const VQX3CallParticipants& participants() const;
+    std::shared_ptr<VQX3ConferenceParticipantsDelegate> conferenceParticipantsDelegate() const;
+    void setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate);
     void dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
                           const QList<int>& valuesAtIndexes) override;
     void dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) override;
@@ -223,7 +224,7 @@ public:
     void updateParticipants();
     // Registers the session on the conference's five participant lists (once).
     void setConferenceParticipantsListDelegates();
-    QList<std::shared_ptr<KXParticipant>> activeTalkers() const { return m_activeTalkers; }
+    QList<std::shared_ptr<KXParticipant>> activeTalkers() const;
     std::shared_ptr<VQX3ParticipantStateManager> participantStateManager();
     // The system notifications of this call delivered and still shown.
     void removeUserNotificationsWithType(quint64 type);
@@ -267,8 +268,8 @@ public:
     bool assignRecordingNameCapabilityAllowed() const;
     bool startRecordingCapabilityAllowed() const;
     bool stopRecordingCapabilityAllowed() const;
-    bool pauseRecordingCapabilityAllowed() const override;
-    bool resumeRecordingCapabilityAllowed() const override;
+    bool pauseRecordingCapabilityAllowed() const;
+    bool resumeRecordingCapabilityAllowed() const;
     bool recordingCapabilityAllowed() const;
     bool lecturerModeCapabilityAllowed() const;
     bool entryTonesCapabilityAllowed() const;
@@ -286,7 +287,7 @@ public:
     bool hasParticipantWithControlableCamera() const;
     QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
     bool isConferenceRecordingActive() const;
-    bool isConferenceRecordingPaused() const override;
+    bool isConferenceRecordingPaused() const;
     bool isConferenceRecordingActiveOrPaused() const {
         return isConferenceRecordingPaused() || isConferenceRecordingActive();
     }
@@ -372,8 +373,11 @@ public:
 
     bool isYQConference() const;
     bool localUserModerator() const override;
-    // Moving the call on and combining calls; the outcome follows through the SDK's
-    // call and conference events, failures through alerts and notifications.
+    // Moving the call on and combining calls (the transfers part answers these); the
+    // outcome follows through the SDK's call and conference events, failures through
+    // alerts and notifications.
+    VQX3CallTransfers& transfers();
+    const VQX3CallTransfers& transfers() const;
     void transferToExtension(const QString& address);
     void transferToCall(const VQX3CallSession& other);
     // This (held) call joins the other call's conference.
@@ -454,11 +458,12 @@ public:
     void addYqParticipantWithContactNumber(const QString& number);
     // A contact dropped on the call: dialled into its conference, or added by a merge.
     void addDraggedContactToCallWithContactNumber(const QString& number);
-    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const {
-        return m_conferenceCreationHandler;
-    }
+    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const;
     void terminateConference();
-    // Conference moderation, recording and layout; refusals by a capability are logged only.
+    // Conference moderation, recording and layout (the moderation part answers these);
+    // refusals by a capability are logged only.
+    VQX3CallModeration& moderation();
+    const VQX3CallModeration& moderation() const;
     void extendMeetingWithMinutes(int minutes);
     void conferenceModeratorMuteAllParticipants();
     void startRecordingWithName(const QString& name, const QString& recordingDescription);
@@ -490,16 +495,14 @@ public:
     void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     // Ids with this moderator's admit or refuse request in flight, once per request.
-    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override {
-        return m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
-    }
+    QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override;
     // The user's choice is saved only once the conference took it.
     void setVideoLayout(int layout);
     void initializeVideoLayout();
-    bool isVideoLayoutsInitialized() const { return m_videoLayoutsInitialized; }
+    bool isVideoLayoutsInitialized() const;
     void updateConferenceProperties();
-    quint64 conferenceActiveParticipantsCount() const { return m_conferenceActiveParticipantsCount; }
-    quint64 conferencePendingParticipantsCount() const { return m_conferencePendingParticipantsCount; }
+    quint64 conferenceActiveParticipantsCount() const;
+    quint64 conferencePendingParticipantsCount() const;
     bool startEscalationToConference() const { return m_startEscalationToConference; }
     void setStartEscalationToConference(bool value) { m_startEscalationToConference = value; }
 
@@ -510,7 +513,9 @@ public:
     bool callCanBeAddedToCall(const VQX3CallSession& other) const;
     bool canBeDragged() const;
 
-    // --- Received video channels ------------------------------------------------------
+    // --- Received video channels (the video-channels part answers these) ---------------
+    VQX3CallVideoChannels& videoChannels();
+    const VQX3CallVideoChannels& videoChannels() const;
     std::shared_ptr<VQX3VideoChannelInfo> remoteVideoChannelInfoForID(qint32 channelId);
     void updateVideoChannelsAvailability();
     void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
@@ -556,6 +561,11 @@ public:
                     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
 
 private:
+    // The parts work on the call's own SDK objects and completions.
+    friend class VQX3CallModeration;
+    friend class VQX3CallVideoChannels;
+    friend class VQX3CallParticipants;
+
     void wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
               const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate);
     // Logs the refusal with the capability's denial reason; true when allowed.
@@ -586,42 +596,15 @@ private:
     void reportHoldRequestFailed(bool hold);
     void addQueuedParticipants();
     void registerForNotifications();
-    // Runs the action at once, or behind the presentation-stop confirmation when this
-    // call (or the other one) shares a presentation.
-    void runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action);
-    // The same with the other call, then confirmed with it while both calls still exist.
-    void runAfterBfcpConfirmationWith(const VQX3CallSession& other,
-                                      void (VQX3CallSession::*confirmed)(const VQX3CallSession&));
-    // The log lines of a transfer's answer: its status, its failure and its success.
-    struct TransferLines {
-        QString status;
-        QString failure;
-        QString success;
-    };
-    // A transfer's answer for target: the analytics report and the status line; a failure
-    // is logged, posted and alerted; a started transfer is posted.
-    void reportTransferResult(const QString& target, KXTransferStatus status, const std::optional<Error>& error,
-                              const TransferLines& lines, const std::function<void(const Error&)>& alert);
-    void transferToExtensionConfirmed(const QString& address);
-    void transferToCallConfirmed(const VQX3CallSession& other);
-    void addToCallConfirmed(const VQX3CallSession& other);
-    void transformToConferenceConfirmed();
-    void addParticipantToConferenceConfirmed(const QString& address,
-                                             const std::function<void(const std::optional<Error>&)>& completion);
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);
-    void answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant, bool admit);
     void enableSendVideo();
     void disableSendVideo();
 
     std::shared_ptr<KXCall> m_call;
     std::optional<ResolvedContact> m_remoteContact;
     bool m_startEscalationToConference = false;
-    bool m_videoLayoutsInitialized = false;
-    QStringList m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
-    quint64 m_conferenceActiveParticipantsCount = 0;
-    quint64 m_conferencePendingParticipantsCount = 0;
     std::shared_ptr<KXConference> m_conference;
     std::optional<RoomSystemSharing> m_roomSystemSharing;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
@@ -651,15 +634,12 @@ private:
     std::shared_ptr<VQX3VerdakMeetingInfo> m_verdakMeetingInfo;
     bool m_presentationOnlyMode = false;
     bool m_conferenceActiveTalkerHidden = false;
-    std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
     bool m_escalatedFromP2P = false;
     QList<std::shared_ptr<KXActiveParticipant>> m_selectedConferenceParticipants;
-    std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
-    QList<std::shared_ptr<KXParticipant>> m_activeTalkers;
-    QList<std::shared_ptr<KXParticipant>> m_participantsToUpdate;
-    std::unique_ptr<VQX3Timer> m_participantUpdateTimer;
-    std::shared_ptr<VQX3ParticipantStateManager> m_participantStateManager;
-    std::weak_ptr<VQX3ConferenceParticipantsDelegate> m_conferenceParticipantsDelegate;
     ObserverToken m_actionButtonToken;
     ObserverToken m_dismissToken;
+    std::unique_ptr<VQX3CallTransfers> m_transfers;
+    std::unique_ptr<VQX3CallModeration> m_moderation;
+    std::unique_ptr<VQX3CallVideoChannels> m_videoChannels;
+    std::unique_ptr<VQX3CallParticipants> m_participants;
 };

@@ -433,92 +433,12 @@ bool VQX3CallSession::localUserModerator() const {
     return local && local->isModerator();
 }
 
-bool VQX3CallSession::callCanBeTransferedToCall(const VQX3CallSession& other) const {
-    return other.m_call && other.callId() != callId() &&
-           KXCapability::isAllowed(m_call->transferToCallCapability(other.m_call));
-}
-
-bool VQX3CallSession::callCanBeAddedToCall(const VQX3CallSession& other) const {
-    auto ended = [](KXCallState state) { return state == KXCallState::Ending || state == KXCallState::Ended; };
-    if (ended(callState()) || ended(other.callState()) || other.callId() == callId() || !other.canBeDragged()) {
-        return false;
-    }
-    if (isConference() && other.isConference()) {
-        return false;
-    }
-    if (other.callIsHeld() || !callIsHeld()) {
-        return false;
-    }
-    return other.m_conference &&
-           KXCapability::isAllowed(other.m_conference->getAddParticipantFromCallCapability(m_call));
-}
-
-bool VQX3CallSession::canBeDragged() const {
-    const KXCallState state = callState();
-    if (state != KXCallState::Established && state != KXCallState::Held) {
-        return false;
-    }
-    return !isConference() || isYQConference() || localUserModerator();
-}
-
 // --- Received video channels ------------------------------------------------------------
 
 bool VQX3CallSession::isAvailableChannel(const KXVideoChannel& channel) {
     const auto direction = channel.negotiatedDirection();
     return !channel.isPresentationChannel() && channel.enabled() &&
            (direction == KXMediaDirection::SendReceive || direction == KXMediaDirection::ReceiveOnly);
-}
-
-std::shared_ptr<VQX3VideoChannelInfo> VQX3CallSession::remoteVideoChannelInfoForID(qint32 channelId) {
-    auto found = m_remoteVideoChannelIDToInfoMap.find(channelId);
-    if (found != m_remoteVideoChannelIDToInfoMap.end()) {
-        return found->second;
-    }
-    auto info = std::make_shared<VQX3VideoChannelInfo>(channelId);
-    for (const auto& channel : m_call->videoChannels()) {
-        if (channel->channelId() == channelId) {
-            info->setAvailable(isAvailableChannel(*channel));
-            break;
-        }
-    }
-    m_remoteVideoChannelIDToInfoMap[channelId] = info;
-    return info;
-}
-
-void VQX3CallSession::updateVideoChannelsAvailability() {
-    for (const auto& channel : m_call->videoChannels()) {
-        remoteVideoChannelInfoForID(channel->channelId())->setAvailable(isAvailableChannel(*channel));
-    }
-}
-
-void VQX3CallSession::setVideoChannelWithID(qint32 channelId, bool receivesVideo) {
-    remoteVideoChannelInfoForID(channelId)->setReceivesVideo(receivesVideo);
-}
-
-void VQX3CallSession::removeRemoteVideoChannelID(qint32 channelId) { m_remoteVideoChannelIDToInfoMap.erase(channelId); }
-
-QList<qint32> VQX3CallSession::remoteVideoChannelIDs() {
-    const bool multiple = multipleVideoChannelsEnabled();
-    VQX3Log::debug("[%@] MSS allowed: %d", ClassName, multiple);
-    QList<qint32> ids;
-    for (const auto& channel : m_call->videoChannels()) {
-        auto info = remoteVideoChannelInfoForID(channel->channelId());
-        if (info->available() && (!multiple || info->receivesVideo())) {
-            ids.append(channel->channelId());
-            if (!multiple) {
-                break;
-            }
-        }
-    }
-    VQX3Log::info("[%@] Video channels which receive video: %@. Count: %@", ClassName, ids, ids.size());
-    return ids;
-}
-
-bool VQX3CallSession::videoChanelHasActiveVideo(qint32 channelId) {
-    const auto channels = m_call->videoChannels();
-    const bool present = std::any_of(channels.begin(), channels.end(),
-                                     [channelId](const auto& channel) { return channel->channelId() == channelId; });
-    return present && remoteVideoChannelIDs().contains(channelId);
 }
 
 void VQX3CallSession::readVideoDetailsWithCompletionHandler(VideoDetailsHandler handler) {
@@ -536,97 +456,8 @@ void VQX3CallSession::readAudioDetailsWithCompletionHandler(AudioDetailsHandler 
     m_call->readAudioDetailsWithCompletionHandler(handler);
 }
 
-bool VQX3CallSession::callReceivingVideo() {
-    if (!m_call) {
-        return false;
-    }
-    const auto channels = m_call->videoChannels();
-    return std::any_of(channels.begin(), channels.end(), [](const auto& channel) {
-        return channel && !channel->isPresentationChannel() && channel->receivesVideo();
-    });
-}
-
 void VQX3CallSession::networkQualityIndicatorManagerDidReportNetworkQualityChange(VQX3NetworkQualityIndicatorManager*) {
     post(VQX3CallDidCahngeNetworkQualityNotification);
 }
 
 int VQX3CallSession::preferredVideoChannelCount() { return VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount(); }
-
-void VQX3CallSession::alignWithCallCapabilities() {
-    const bool multiple = multipleVideoChannelsEnabled();
-    VQX3Log::debug("[%@] Capabilities changed. Actual multipleVideoChannelsEnabled: %d, previous value for "
-                   "multipleVideoChannelsEnabled: %d. { Called from: %@ }",
-                   ClassName, multiple, m_previousMultipleVideoChannelsEnabled, description());
-    if (multiple != m_previousMultipleVideoChannelsEnabled) {
-        resetToDefultMaxVideoChannelCount();
-    }
-    m_previousMultipleVideoChannelsEnabled = multiple;
-}
-
-void VQX3CallSession::resetToDefultMaxVideoChannelCount() {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("resetToDefultMaxVideoChannelCount"));
-    const bool configured =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
-    const bool multiple = multipleVideoChannelsEnabled();
-    if (configured && multiple && isMultiStreamVideoMode(m_call->videoMode())) {
-        VQX3Log::debug("[%@] Trying to set initial max video channels count to preferred one. { Called from: %@ }",
-                       ClassName, description());
-        updateMaxVideoChannelCount(preferredVideoChannelCount(), nullptr);
-        return;
-    }
-    VQX3Log::debug("[%@] MSS enabled by configuration: %d, MSS enabled by KXSDK: %d, videoMode: %@. Setting initial "
-                   "max video channels count skipped.. { Called from: %@ }",
-                   ClassName, configured, multiple, VQX3ValueToString::stringWithKXVideoMode(int(m_call->videoMode())),
-                   description());
-}
-
-void VQX3CallSession::setMaxVideoChannelCount(int count, KXCompletionHandler completion) {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setMaxVideoChannelCount"));
-    if (count == preferredVideoChannelCount()) {
-        if (completion) {
-            completion(std::nullopt);
-        }
-        return;
-    }
-    updateMaxVideoChannelCount(count, [count, completion](const std::optional<Error>& error) {
-        if (!error) {
-            VQX3UserDefaultsUtil::setLastMaxPreferredVideoChannelCount(count);
-        }
-        if (completion) {
-            completion(error);
-        }
-    });
-}
-
-void VQX3CallSession::updateMaxVideoChannelCount(int count, KXCompletionHandler completion) {
-    VQX3Log::info("[%@] Setting max video channles count: %@", ClassName, count);
-    // The first received channel asks for the higher resolution, every further one for
-    // the lower; at most four channels.
-    QList<std::shared_ptr<KXVideoResolutionPreference>> preferences;
-    const int wanted = std::min(4, std::max(0, count));
-    for (int i = 0; i < wanted; ++i) {
-        preferences.append(std::make_shared<KXVideoResolutionPreference>(i == 0 ? 2 : 1));
-    }
-    m_call->setReceiveVideoResolutionPreferences(
-        preferences, weakCompletion([completion](VQX3CallSession&, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Cannot set video resolution preferences. Error: %@", ClassName,
-                               error->localizedDescription());
-            } else {
-                VQX3Log::info("[%@] Set video resolution preferences successfully", ClassName);
-            }
-            if (completion) {
-                completion(error);
-            }
-        }));
-}
-
-bool VQX3CallSession::videoQualityReducedByCPUUsage() const {
-    if (!m_call) {
-        return false;
-    }
-    const auto channels = m_call->videoChannels();
-    return std::any_of(channels.begin(), channels.end(), [](const auto& channel) {
-        return channel && channel->overloadVideoStatus() == KXOverloadVideoStatus::ResolutionReduced;
-    });
-}

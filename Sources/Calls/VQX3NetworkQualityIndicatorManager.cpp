@@ -5,7 +5,7 @@
 #include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
 #include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
 #include "Sources/Core/VQX3Timer.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <cmath>
 

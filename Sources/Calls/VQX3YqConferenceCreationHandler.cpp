@@ -8,7 +8,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 std::shared_ptr<VQX3YqConferenceCreationHandler>

@@ -11,7 +11,7 @@
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Platform/VornuKexcore/KXCapability.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAbstractButton>

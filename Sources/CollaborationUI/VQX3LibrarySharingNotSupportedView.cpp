@@ -1,7 +1,7 @@
 #include "VQX3LibrarySharingNotSupportedView.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAbstractButton>
 

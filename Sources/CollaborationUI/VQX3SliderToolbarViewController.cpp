@@ -4,9 +4,9 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Core/VQX3Timer.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "VQX3WhiteboardCanvasView.h"
 
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

@@ -2,15 +2,16 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/CallUI/VQX3CallMenuRecordingState.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,7 +21,7 @@ using VQX3ToolkitImages::imageNamed;
 
 VQX3ConferenceRecordingMenuItemView::VQX3ConferenceRecordingMenuItemView(std::shared_ptr<VQX3MenuNode> node)
     : VQX3CommonMenuItemView(std::move(node)) {
-    m_conferenceCallSession = std::dynamic_pointer_cast<VQX3CallSession>(m_menuItem->callSession());
+    m_conferenceCallSession = VQX3CallMenuRecordingState::sessionOf(*m_menuItem);
     m_titleTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                              QStringLiteral("VQX3MenuItemFontSize")));
     describeTitle();

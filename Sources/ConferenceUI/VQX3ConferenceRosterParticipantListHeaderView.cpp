@@ -5,7 +5,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calls/VQX3CallSession.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

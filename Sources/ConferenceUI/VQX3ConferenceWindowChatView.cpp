@@ -5,7 +5,7 @@
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

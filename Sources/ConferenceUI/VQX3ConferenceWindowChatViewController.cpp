@@ -10,7 +10,7 @@
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QListWidget>
 #include <QPushButton>

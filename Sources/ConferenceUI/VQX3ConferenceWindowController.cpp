@@ -16,7 +16,7 @@
 #include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 #include "Platform/VornuKexcore/KXCapability.h"

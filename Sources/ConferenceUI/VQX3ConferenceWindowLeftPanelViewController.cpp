@@ -22,7 +22,7 @@
 #include "Sources/RoomSystems/VQX3RoomSystemControlsViewController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/VornuKexcore/KXCapability.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "VQX3CredentialAlertCustomView.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

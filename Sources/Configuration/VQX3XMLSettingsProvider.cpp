@@ -26,7 +26,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3Launcher.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QFile>
 #include <QHash>

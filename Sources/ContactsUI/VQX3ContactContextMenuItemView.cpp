@@ -1,11 +1,11 @@
 #include "VQX3ContactContextMenuItemView.h"
 
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "VQX3ContactListRowDelegate.h"
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QContextMenuEvent>

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -228,15 +227,7 @@ void VQX3CrashReporter::notifyFailure(const QString& message) const {
     VQX3Log::error("[%@] %@", ClassName, message);
     if (m_failureNotifier) {
         m_failureNotifier(message);
-        return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning,
-                                VQX3LocalizedString("VQX3CrashReporter.reportFailed.title", "Problem Report"), message,
-                                QMessageBox::Ok);
-    box->setObjectName(VQX3AutomationCrashReporterFailureAlertIdentifier);
-    box->setAccessibleName(box->windowTitle());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 void VQX3CrashReporter::createReport(ReportCompletion completion) {

@@ -9,9 +9,6 @@
 #include <memory>
 #include <optional>
 
-inline const QString VQX3AutomationCrashReporterFailureAlertIdentifier =
-    QStringLiteral("VQX3AutomationCrashReporterFailureAlertIdentifier");
-
 class VQX3CrashReporterConfiguration;
 struct CrashReport;
 
@@ -107,7 +104,8 @@ public:
     // The uncaught-exception handler that enable() installs.
     static void terminateHandler();
 
-    // Logs the message and tells the user (through the notifier when one is set).
+    // Logs the message and tells the user through the notifier (the application sets
+    // one that opens a warning box); without one it is only logged.
     void notifyFailure(const QString& message) const;
 
 private:

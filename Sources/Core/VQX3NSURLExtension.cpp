@@ -1,6 +1,6 @@
 #include "VQX3NSURLExtension.h"
 
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QUrl>
 

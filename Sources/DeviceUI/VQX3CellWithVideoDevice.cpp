@@ -3,7 +3,7 @@
 #include "VQX3VideoPreviewView.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "VQX3CallingModeImages.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QAbstractButton>
 #include <QEvent>

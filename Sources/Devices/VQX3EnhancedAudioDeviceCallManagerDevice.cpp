@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Headset/SpokesRuntime.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 using Manager = VQX3EnhancedAudioDeviceCallManager;
 

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Headset/SpokesRuntime.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 namespace {
 QString read(const char32_t* buffer, std::size_t capacity) {

@@ -5,10 +5,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3MainWindowImages.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Core/VQX3NumberFormatter.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/MainWindow/VQX3DialButton.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"

@@ -5,8 +5,8 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"

@@ -1,7 +1,7 @@
 #include "VQX3ContactDetailsView.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include "Platform/Foundation/Localization.h"
 

@@ -12,9 +12,9 @@
 #include "Sources/Core/VQX3MailMessage.h"
 #include "Sources/Core/VQX3MailSender.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include "Platform/Foundation/CocoaFormat.h"

@@ -15,7 +15,7 @@
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "VQX3MainWindowImages.h"
 
 #include "Platform/Foundation/Bundle.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QHash>
 #include <QPainter>

@@ -8,10 +8,10 @@
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowStatusBarView.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 VQX3MainWindowStatusBarViewController::VQX3MainWindowStatusBarViewController(
     VQX3MainWindowStatusBarViewControllerDelegate* delegate)

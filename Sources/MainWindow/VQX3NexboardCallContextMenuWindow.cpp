@@ -1,10 +1,10 @@
 #include "VQX3NexboardCallContextMenuWindow.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 VQX3NexboardCallContextMenuWindow::VQX3NexboardCallContextMenuWindow(
     bool video, VQX3AlternateCallMethodMenuWindowDelegate* callDelegate)

@@ -10,7 +10,7 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/Windows/VQX3ParticipantView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingViewController.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QMenu>
 

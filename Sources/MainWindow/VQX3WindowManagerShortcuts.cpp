@@ -14,7 +14,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -12,7 +12,7 @@
 #include "Sources/Calendar/VQX3EWSCalendarMeeting.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include <QStringList>
 

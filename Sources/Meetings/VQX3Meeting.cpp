@@ -12,8 +12,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QDesktopServices>
 

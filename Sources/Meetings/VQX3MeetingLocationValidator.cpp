@@ -4,7 +4,7 @@
 #include "VQX3VerdakDialer.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

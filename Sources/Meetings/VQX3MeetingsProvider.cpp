@@ -5,7 +5,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include <QStringList>
 

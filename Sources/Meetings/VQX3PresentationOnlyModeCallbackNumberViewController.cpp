@@ -1,8 +1,8 @@
 #include "VQX3PresentationOnlyModeCallbackNumberViewController.h"
 
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Platform/Foundation/Localization.h"

@@ -10,9 +10,9 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPushButton>
 #include <QScrollArea>

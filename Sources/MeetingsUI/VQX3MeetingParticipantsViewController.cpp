@@ -8,8 +8,8 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calendar/VQX3EventParticipantProtocol.h"
 #include "Sources/Meetings/VQX3Meeting.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 
 #include "VQX3MeetingsTheme.h"

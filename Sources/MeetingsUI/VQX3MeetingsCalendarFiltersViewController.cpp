@@ -6,10 +6,10 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calendar/VQX3CalendarProtocol.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3RowList.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "VQX3MeetingsTheme.h"
 

@@ -12,10 +12,10 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Toolkit/VQX3Containers.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 

@@ -12,9 +12,9 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

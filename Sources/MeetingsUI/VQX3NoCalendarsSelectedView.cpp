@@ -1,9 +1,9 @@
 #include "VQX3NoCalendarsSelectedView.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3AttributedString.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3AttributedString.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 

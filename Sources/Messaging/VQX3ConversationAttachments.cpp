@@ -7,8 +7,8 @@
 
 #include "VQX3MessagingFileStore.h"
 
-#include "Sources/Toolkit/VQX3NSImageExtension.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"

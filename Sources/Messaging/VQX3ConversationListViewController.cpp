@@ -8,8 +8,8 @@
 #include "VQX3Tap2CallMainController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include "Platform/Foundation/Localization.h"

@@ -22,7 +22,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"

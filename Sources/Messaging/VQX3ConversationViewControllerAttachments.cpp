@@ -14,7 +14,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

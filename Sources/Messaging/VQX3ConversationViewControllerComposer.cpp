@@ -11,7 +11,7 @@
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"

@@ -10,7 +10,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 

@@ -1,6 +1,6 @@
 #include "VQX3InputChatTextView.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -4,7 +4,7 @@
 #include "VQX3MessagingFileStore.h"
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include "Platform/Foundation/Localization.h"

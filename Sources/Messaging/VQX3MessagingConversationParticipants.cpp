@@ -7,8 +7,8 @@
 #include "VQX3MessagingParticipant.h"
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"

@@ -2,7 +2,7 @@
 
 #include "VQX3MessagingConversation.h"
 
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include <algorithm>
 

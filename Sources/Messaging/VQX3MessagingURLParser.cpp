@@ -1,7 +1,7 @@
 #include "VQX3MessagingURLParser.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QTextBoundaryFinder>
 

@@ -5,10 +5,10 @@
 #include "VQX3MessagingParticipant.h"
 #include "VQX3UnreadBadge.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

@@ -6,8 +6,8 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

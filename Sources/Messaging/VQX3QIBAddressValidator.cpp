@@ -6,7 +6,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLEmailValidator.h"

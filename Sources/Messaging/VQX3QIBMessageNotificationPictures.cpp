@@ -7,7 +7,7 @@
 
 #include "VQX3MessagingFileStore.h"
 
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"

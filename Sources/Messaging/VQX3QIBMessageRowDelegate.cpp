@@ -5,9 +5,9 @@
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
 
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
 

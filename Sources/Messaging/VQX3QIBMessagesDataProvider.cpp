@@ -8,8 +8,8 @@
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include "Platform/Foundation/Localization.h"
 

@@ -11,8 +11,8 @@
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"

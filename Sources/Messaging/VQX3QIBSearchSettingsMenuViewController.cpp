@@ -1,6 +1,6 @@
 #include "VQX3QIBSearchSettingsMenuViewController.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Localization.h"
 

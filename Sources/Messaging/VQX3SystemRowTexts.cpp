@@ -3,7 +3,7 @@
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingParticipant.h"
 
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

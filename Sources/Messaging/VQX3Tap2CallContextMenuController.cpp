@@ -9,7 +9,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"

@@ -1,9 +1,9 @@
 #include "VQX3Tap2CallContextMenuItemView.h"
 
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "VQX3Tap2CallContextMenuController.h"
 
 #include "Sources/Contacts/Model/ContactGroup.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 
 #include "Platform/Foundation/Dispatch.h"

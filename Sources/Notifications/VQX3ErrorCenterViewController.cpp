@@ -18,8 +18,8 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Sources/Toolkit/VQX3Popover.h"

@@ -5,7 +5,7 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
 #include <QLabel>

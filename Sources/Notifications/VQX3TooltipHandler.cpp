@@ -3,8 +3,8 @@
 #include "VQX3TooltipWindow.h"
 
 #include "Platform/Foundation/Clock.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "VQX3AlertImages.h"
 
 #include "Platform/Foundation/Notifications.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
 #include <QHBoxLayout>

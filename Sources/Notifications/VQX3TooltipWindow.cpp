@@ -1,6 +1,6 @@
 #include "VQX3TooltipWindow.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MouseDownMonitor.h"
 
 #include <QPointer>

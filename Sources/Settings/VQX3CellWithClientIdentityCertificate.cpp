@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 
 #include <QComboBox>

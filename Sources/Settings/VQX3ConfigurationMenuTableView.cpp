@@ -2,7 +2,7 @@
 
 #include "VQX3SettingsCells.h"
 
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

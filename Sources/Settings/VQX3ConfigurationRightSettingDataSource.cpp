@@ -29,7 +29,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3SystemMixerMonitor.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -9,7 +9,7 @@
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "Sources/SharingUI/VQX3RemoteControlGrantListViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>

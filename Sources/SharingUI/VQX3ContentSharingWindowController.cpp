@@ -5,7 +5,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"

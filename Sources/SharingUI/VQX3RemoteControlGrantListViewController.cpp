@@ -2,7 +2,7 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"

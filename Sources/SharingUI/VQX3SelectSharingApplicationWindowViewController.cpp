@@ -1,7 +1,7 @@
 #include "VQX3SelectSharingApplicationWindowViewController.h"
 
 #include "Sources/Collaboration/VQX3ContentSharing.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
 

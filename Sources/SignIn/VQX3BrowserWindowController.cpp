@@ -9,7 +9,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLOAuthAuthenticationManager.h"
 #include "Platform/VQXLibrary/VQXLPrukAuthenticationManager.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3WebView.h"
 
 #include <QCloseEvent>

@@ -24,7 +24,7 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -3,8 +3,8 @@
 #include "VQX3LoginViews.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QComboBox>
 #include <QLineEdit>

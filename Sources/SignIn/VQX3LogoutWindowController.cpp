@@ -11,9 +11,9 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationURLParser.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "VQX3Containers.h"
 
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3DrawnViews.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3NSViewExtension.h"
 
 #include <QChildEvent>

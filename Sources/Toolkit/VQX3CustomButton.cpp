@@ -1,7 +1,7 @@
 #include "VQX3CustomButton.h"
 
-#include "VQX3ColorExtension.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3AttributedString.h"
+#include "Sources/Support/VQX3AttributedString.h"
 #include "VQX3ControlParts.h"
 
 #include <QCheckBox>

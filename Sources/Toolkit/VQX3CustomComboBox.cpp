@@ -3,13 +3,13 @@
 #include "VQX3Accessibility.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3DrawnViews.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3Popover.h"
 #include "VQX3Tables.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

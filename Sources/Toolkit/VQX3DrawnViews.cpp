@@ -1,7 +1,7 @@
 #include "VQX3DrawnViews.h"
 
-#include "VQX3ColorExtension.h"
-#include "VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 
 #include <QGraphicsBlurEffect>
 #include <QMouseEvent>

@@ -3,12 +3,12 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3Accessibility.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3CustomComboBox.h"
 #include "VQX3Popover.h"
 #include "VQX3Tables.h"
 #include "VQX3TextFields.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "VQX3EmptyStateView.h"
 
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3MenuFlowController.h"
 #include "VQX3NSViewExtension.h"

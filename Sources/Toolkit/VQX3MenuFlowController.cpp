@@ -1,7 +1,7 @@
 #include "VQX3MenuFlowController.h"
 
 #include "Platform/Foundation/Dispatch.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3MenuItemViews.h"
 #include "VQX3MenuNode.h"
 #include "VQX3MouseDownMonitor.h"

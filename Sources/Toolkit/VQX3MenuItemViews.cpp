@@ -2,11 +2,11 @@
 
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3MenuNode.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
 #include <QHash>

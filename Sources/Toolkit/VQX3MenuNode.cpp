@@ -44,7 +44,7 @@ void VQX3MenuNode::refreshRow() {
 }
 
 void VQX3MenuNode::updateMenuItemHeight() {
-    const auto session = m_callSession.lock();
+    const auto& session = m_callSession;
     if (session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed())) {
         m_heightOfView = session->isConferenceRecordingPaused() ? 75 : 55;
     } else {

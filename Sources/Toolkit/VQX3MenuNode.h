@@ -15,7 +15,8 @@
 class VQX3MenuItemView;
 
 // What a menu node needs of the call it belongs to: whether the conference recording
-// can be paused or resumed, and whether it is paused. The call session implements it.
+// can be paused or resumed, and whether it is paused. The call menus give the node an
+// adapter over their call, which holds the call weakly.
 class VQX3MenuNodeRecordingState {
 public:
     virtual ~VQX3MenuNodeRecordingState() = default;
@@ -26,7 +27,8 @@ public:
 
 // One entry of a context menu; a root node's children are the first-level rows, and a
 // child with children of its own opens a submenu. The row view that shows a node is
-// recorded weakly in holderView; the node keeps neither its view nor its call alive.
+// recorded weakly in holderView; the node keeps neither its view nor its call alive
+// (it holds its call's recording state, which refers to the call weakly).
 class VQX3MenuNode : public std::enable_shared_from_this<VQX3MenuNode> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MenuNode");
@@ -53,7 +55,7 @@ public:
         bool representedFeatureEnabled = false;
         bool drawSeparator = false;
         ClickHandler onClickHandler;
-        std::weak_ptr<VQX3MenuNodeRecordingState> callSession;
+        std::shared_ptr<VQX3MenuNodeRecordingState> callSession;
     };
 
     VQX3MenuNode() = default;
@@ -105,8 +107,8 @@ public:
     void setDisabledTextColor(std::optional<QColor> color) { m_disabledTextColor = color; }
     std::optional<QFont> textFont() const { return m_textFont; }
     void setTextFont(std::optional<QFont> font) { m_textFont = font; }
-    std::shared_ptr<VQX3MenuNodeRecordingState> callSession() const { return m_callSession.lock(); }
-    void setCallSession(std::weak_ptr<VQX3MenuNodeRecordingState> session) { m_callSession = std::move(session); }
+    std::shared_ptr<VQX3MenuNodeRecordingState> callSession() const { return m_callSession; }
+    void setCallSession(std::shared_ptr<VQX3MenuNodeRecordingState> session) { m_callSession = std::move(session); }
     QVariantMap& arguments() { return m_arguments; }
     void setArguments(QVariantMap arguments) { m_arguments = std::move(arguments); }
     // 0: the menu's default row height.
@@ -144,7 +146,7 @@ private:
     std::optional<QColor> m_textColor;
     std::optional<QColor> m_disabledTextColor;
     std::optional<QFont> m_textFont;
-    std::weak_ptr<VQX3MenuNodeRecordingState> m_callSession;
+    std::shared_ptr<VQX3MenuNodeRecordingState> m_callSession;
     QVariantMap m_arguments;
     double m_heightOfView = 0;
     MessageBlock m_customTooltipMessageBlock;

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3LinkLabel.h"
-#include "VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/Foundation/Dispatch.h"
 

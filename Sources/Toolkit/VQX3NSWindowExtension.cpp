@@ -1,6 +1,6 @@
 #include "VQX3NSWindowExtension.h"
 
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3DrawnViews.h"
 #include "VQX3NSViewExtension.h"
 

@@ -4,7 +4,7 @@
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "VQX3ControlParts.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

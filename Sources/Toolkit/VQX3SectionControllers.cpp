@@ -1,12 +1,12 @@
 #include "VQX3SectionControllers.h"
 
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3Accessibility.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3HoverButton.h"
 #include "VQX3MouseViews.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>

@@ -2,9 +2,9 @@
 
 #include "VQX3Accessibility.h"
 #include "Platform/Foundation/Localization.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3LinkLabel.h"
 #include "VQX3NSAttributedStringExtension.h"
 #include "VQX3NSViewExtension.h"

@@ -1,8 +1,8 @@
 #include "VQX3Sliders.h"
 
 #include "VQX3Accessibility.h"
-#include "VQX3ColorExtension.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
 #include <QPaintEvent>

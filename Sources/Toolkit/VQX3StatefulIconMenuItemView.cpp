@@ -1,10 +1,10 @@
 #include "VQX3StatefulIconMenuItemView.h"
 
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3Accessibility.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "VQX3Switch.h"
 
 #include "VQX3Accessibility.h"
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QAccessible>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "VQX3Accessibility.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

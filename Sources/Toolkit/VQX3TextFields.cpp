@@ -5,10 +5,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
-#include "VQX3ColorExtension.h"
-#include "VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "VQX3NSAttributedStringExtension.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "VQX3ToggledPopover.h"
 
-#include "VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
 #include "VQX3MouseDownMonitor.h"
-#include "VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

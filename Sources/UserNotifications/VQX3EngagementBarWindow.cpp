@@ -14,7 +14,7 @@
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "VQX3PickupAlertingNotificationView.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -23,7 +23,7 @@
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 namespace names = VQX3UserNotificationObservedNames;
 using Type = VQX3UserNotificationType;

@@ -9,7 +9,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QDragEnterEvent>

@@ -1,10 +1,10 @@
 #include "VQX3VerdakLayoutsTableViewController.h"
 
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Video/VQX3LayoutsPanel.h"
 
 #include <QGridLayout>

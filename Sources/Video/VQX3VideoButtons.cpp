@@ -1,7 +1,7 @@
 #include "VQX3VideoButtons.h"
 
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Video/VQX3VideoComponentDelegate.h"
 
 #include <QPointer>

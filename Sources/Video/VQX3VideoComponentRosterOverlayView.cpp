@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3Timer.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Video/VQX3VideoButtons.h"
 #include "Sources/Video/VQX3VideoComponentDelegate.h"

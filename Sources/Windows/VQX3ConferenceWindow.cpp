@@ -1,9 +1,9 @@
 #include "Sources/Windows/VQX3BaseWindow.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include <QEvent>

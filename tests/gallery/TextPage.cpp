@@ -3,12 +3,12 @@
 
 #include "GalleryPages.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3EditableComboBox.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3GridView.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
@@ -17,7 +17,7 @@
 #include "Sources/Toolkit/VQX3TextFieldCells.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

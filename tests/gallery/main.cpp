@@ -3,12 +3,12 @@
 
 #include "GalleryPages.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
@@ -17,9 +17,9 @@
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
-#include "Sources/Toolkit/VQX3NSImageExtension.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -31,7 +31,7 @@
 #include "Sources/Toolkit/VQX3Tables.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QApplication>
 #include <QGridLayout>

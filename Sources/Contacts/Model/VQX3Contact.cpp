@@ -16,9 +16,9 @@
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3NSString.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "VQX3ContactEndpoint.h"
 
 #include "Sources/Core/VQX3ContactNotifications.h"
-#include "Sources/Toolkit/VQX3AttributedString.h"
+#include "Sources/Support/VQX3AttributedString.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 

@@ -2,9 +2,9 @@
 
 #include "VQX3Contact.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

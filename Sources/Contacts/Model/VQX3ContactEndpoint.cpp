@@ -3,7 +3,7 @@
 #include "VQX3ContactTypeNames.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 VQX3ContactEndpoint::VQX3ContactEndpoint(unsigned endpointType, bool prefered, QString typeName, QString address,
                                          bool addressEditable, bool typeNameEditable, bool preferedFlagEditable)

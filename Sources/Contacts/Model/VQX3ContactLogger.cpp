@@ -6,7 +6,7 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <optional>
 

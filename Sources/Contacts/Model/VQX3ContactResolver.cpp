@@ -5,7 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Core/VQX3Analytics.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QWidget> // the alert types hold widgets
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 namespace {
 

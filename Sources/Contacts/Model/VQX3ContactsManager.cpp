@@ -35,7 +35,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 #include "VQX3ContactsManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 namespace VQX3KXDescriptions {
 

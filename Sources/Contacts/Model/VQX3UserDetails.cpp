@@ -1,7 +1,7 @@
 #include "VQX3UserDetails.h"
 
-#include "Sources/Toolkit/VQX3NSString.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 

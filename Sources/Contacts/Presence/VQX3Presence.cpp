@@ -4,10 +4,10 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
-#include "Sources/Toolkit/VQX3NSString.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "VQX3Presence.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

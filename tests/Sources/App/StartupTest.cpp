@@ -13,7 +13,8 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/App/VQX3ClientDelegate.h"
-#include "Sources/Core/VQX3CrashAlert.h"
+#include "Sources/Windows/VQX3CrashAlert.h"
+#include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3FileManager.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -497,4 +499,25 @@ TEST(StartupTest, TheThirdCrashBeforeSignInAsksBeforeLaunchGoesOnAndCancelStillC
     ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->windowManager() != nullptr; }));
     EXPECT_TRUE(log.contains("Crash reporting enabled."));
     EXPECT_TRUE(log.contains("Clearing configuration after error alert"));
+}
+
+TEST(StartupTest, AProblemReportThatCannotBeMadeIsToldInAWarningBox) {
+    auto delegate = launch();
+    auto reporter = VQX3CrashReporter::instance();
+    ASSERT_TRUE(reporter);
+    const QString message = QStringLiteral("The problem report could not be created, so nothing was sent.");
+    reporter->notifyFailure(message);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == VQX3AutomationCrashReporterFailureAlertIdentifier && widget->isVisible()) {
+                box = qobject_cast<QMessageBox*>(widget);
+            }
+        }
+        return box != nullptr;
+    }));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Problem Report"));
+    EXPECT_EQ(box->text(), message);
+    EXPECT_EQ(box->accessibleName(), box->windowTitle());
+    box->close();
 }

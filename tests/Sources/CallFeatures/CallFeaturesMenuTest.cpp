@@ -5,7 +5,7 @@
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesMenuController.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeaturesMenuDelegate.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Sources/CallFeatures/VQX3CallForwardMenuItemView.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"

@@ -18,7 +18,7 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"

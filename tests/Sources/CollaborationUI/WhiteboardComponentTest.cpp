@@ -13,7 +13,7 @@
 #include "Sources/CollaborationUI/VQX3WhiteboardToolsView.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardView.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QAccessible>

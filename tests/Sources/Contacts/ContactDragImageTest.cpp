@@ -2,7 +2,7 @@
 // background, border, round avatar and name sit where the lists expect them.
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "support/TestSupport.h"
 

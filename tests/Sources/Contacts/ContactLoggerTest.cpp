@@ -4,7 +4,7 @@
 #include "Sources/Contacts/Model/VQX3ContactLogger.h"
 #include "Platform/VornuKexcore/Contacts/Internal/KXDirectoryPerson.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"

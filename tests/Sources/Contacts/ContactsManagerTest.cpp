@@ -10,7 +10,7 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include "Platform/Foundation/Dispatch.h"

@@ -3,7 +3,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3KXDescriptions.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/ContactsUI/VQX3ContactContextMenuItemView.h"
 #include "Sources/ContactsUI/VQX3ContactWithNumberRowView.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactDragandDropView.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"

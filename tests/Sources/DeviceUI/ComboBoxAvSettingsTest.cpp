@@ -1,5 +1,5 @@
 #include "Sources/DeviceUI/VQX3ComboBoxAvSettings.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Sources/DeviceUI/VQX3CallingModeImages.h"
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "support/TestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/DeviceUI/VQX3CallingModeImages.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"

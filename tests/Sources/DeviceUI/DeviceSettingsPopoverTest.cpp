@@ -24,7 +24,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
+#include "Sources/Windows/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 

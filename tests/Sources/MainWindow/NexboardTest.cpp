@@ -19,7 +19,7 @@
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"

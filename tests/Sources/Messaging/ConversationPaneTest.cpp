@@ -16,7 +16,7 @@
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Toolkit/VQX3ToolkitImages.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"

@@ -17,9 +17,9 @@
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Core/VQX3Timer.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"

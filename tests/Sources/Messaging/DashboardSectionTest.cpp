@@ -3,7 +3,7 @@
 #include "Sources/Messaging/VQX3NexboardConversationRowView.h"
 #include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
 
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ElidedLabel.h"
 

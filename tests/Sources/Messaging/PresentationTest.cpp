@@ -3,7 +3,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Messaging/VQX3MessagingConversationPresentation.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"

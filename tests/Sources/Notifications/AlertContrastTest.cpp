@@ -8,7 +8,7 @@
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 
 #include "Platform/Foundation/Error.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Notifications/VQX3ErrorNotificationView.h"
 #include "support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/VQX3ErrorDomains.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Notifications/VQX3ErrorNotificationView.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Sources/Toolkit/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ControlExtension.h"
 #include "Sources/Toolkit/VQX3NSArrayExtensions.h"

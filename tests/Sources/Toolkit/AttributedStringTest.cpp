@@ -1,4 +1,4 @@
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 

@@ -1,4 +1,4 @@
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3NumericHelpers.h"
 
 #include "Platform/Foundation/Clock.h"

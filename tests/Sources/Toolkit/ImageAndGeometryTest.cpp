@@ -1,4 +1,4 @@
-#include "Sources/Toolkit/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"

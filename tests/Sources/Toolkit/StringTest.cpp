@@ -1,4 +1,4 @@
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"

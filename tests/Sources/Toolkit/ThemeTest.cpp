@@ -1,5 +1,5 @@
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Notifications.h"

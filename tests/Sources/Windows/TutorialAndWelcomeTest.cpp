@@ -1,9 +1,9 @@
 #include "Platform/Foundation/UserDefaults.h"
-#include "Sources/Core/VQX3InApplicationTutorialWindowController.h"
-#include "Sources/Core/VQX3TimerTextField.h"
+#include "Sources/Windows/VQX3InApplicationTutorialWindowController.h"
+#include "Sources/Windows/VQX3TimerTextField.h"
 #include "Sources/Core/VQX3TutorialSlideArtist.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Core/VQX3WelcomeAlertController.h"
+#include "Sources/Windows/VQX3WelcomeAlertController.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 

@@ -9,8 +9,8 @@
 #include "Sources/Core/VQX3TutorialSlideArtist.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Launch/VQX3HeapRelease.h"
-#include "Sources/Toolkit/VQX3ColorExtension.h"
-#include "Sources/Toolkit/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QBoxLayout>

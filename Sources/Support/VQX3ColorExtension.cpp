@@ -6,14 +6,14 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QMutex>
 #include <QPalette>
 #include <QPointer>
+#include <QGuiApplication>
 #include <QThread>
-#include <QWidget>
 
 #include <atomic>
 
@@ -32,8 +32,8 @@ constexpr int UnknownAppearance = -1;
 std::atomic<int> chosenAppearance{UnknownAppearance};
 
 // Chooses the tables again when the application palette changes (a dark theme turned
-// on or off), and repaints what is on screen so that views painting from the table
-// follow. Lives as the application's child, on the main thread.
+// on or off). Qt repaints every widget on that change, so views painting from the
+// table follow. Lives as the application's child, on the main thread.
 class PaletteWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -54,9 +54,6 @@ private:
             return;
         }
         NotificationCenter::defaultCenter().post(VQX3ThemeAppearanceDidChangeNotification);
-        for (QWidget* widget : QApplication::allWidgets()) {
-            widget->update();
-        }
     }
 };
 

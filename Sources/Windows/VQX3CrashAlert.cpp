@@ -51,3 +51,13 @@ void VQX3CrashAlert::shouldSendCrashReport(std::function<void(bool send, bool cl
     });
     open();
 }
+
+void VQX3CrashAlert::showReportFailure(const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning,
+                                VQX3LocalizedString("VQX3CrashReporter.reportFailed.title", "Problem Report"), message,
+                                QMessageBox::Ok);
+    box->setObjectName(VQX3AutomationCrashReporterFailureAlertIdentifier);
+    box->setAccessibleName(box->windowTitle());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

@@ -11,6 +11,8 @@ inline const QString VQX3AutomationCrashAlertClearConfigurationButtonIdentifier 
 inline const QString VQX3AutomationCrashAlertIdentifier = QStringLiteral("VQX3AutomationCrashAlertIdentifier");
 inline const QString VQX3AutomationCrashAlertSendButtonIdentifier =
     QStringLiteral("VQX3AutomationCrashAlertSendButtonIdentifier");
+inline const QString VQX3AutomationCrashReporterFailureAlertIdentifier =
+    QStringLiteral("VQX3AutomationCrashReporterFailureAlertIdentifier");
 
 class QCheckBox;
 class QPushButton;
@@ -30,6 +32,10 @@ public:
     QCheckBox* clearConfigurationButton() const { return m_clearConfigurationButton; }
     QPushButton* sendButton() const { return m_sendButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+
+    // Tells the user that a problem report could not be made or sent: a warning box
+    // with OK, opened without waiting (the crash reporter's failure notifier).
+    static void showReportFailure(const QString& message);
 
 private:
     QCheckBox* m_clearConfigurationButton = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Sources/Core/VQX3Slide.h"
-#include "Sources/Core/VQX3SlidePresenter.h"
+#include "Sources/Windows/VQX3SlidePresenter.h"
 
 #include <QList>
 #include <QStringList>

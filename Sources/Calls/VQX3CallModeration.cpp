@@ -1,0 +1,557 @@
+#include "VQX3CallModeration.h"
+
+#include "Sources/Calls/VQX3CallSession.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3ValueToString.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+
+namespace {
+
+// The conference's answer that the admission waits for a moderator.
+constexpr qint64 VQX3CallSessionAdmissionPendingErrorCode = 20;
+
+QString moderationDenialReason(const std::shared_ptr<KXCapability>& capability) {
+    return QString::number(capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported));
+}
+
+void showRecordingAlert(bool start) {
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(), start ? VQX3LocalizedString("kVQX3ConferenceRecordingStartFailureMsg",
+                                               "The conference recording could not be started")
+                         : VQX3LocalizedString("kVQX3ConferenceRecordingStopFailureMsg",
+                                               "The conference recording could not be stopped"));
+}
+
+} // namespace
+
+void VQX3CallModeration::extendMeetingWithMinutes(int minutes) {
+    if (!m_session.m_conference ||
+        !m_session.checkCapability(
+            m_session.m_conference->extendMeetingCapability(),
+            QStringLiteral("[%@] Extend meeting not allowed. Denial reaseon: %@. { Called from: %@ }"))) {
+        return;
+    }
+    m_session.m_conference->extendMeeting(
+        minutes,
+        m_session.loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] Cannot extend meeting - minutes %u  - erro %@. { Called from: %@ }"),
+             .alert = VQX3CallSession::alertError,
+             .successFormat =
+                 QStringLiteral("[%@] Meeting successfully extended by - %u minutes. { Called from: %@ }")},
+            minutes));
+}
+
+void VQX3CallModeration::conferenceModeratorMuteAllParticipants() {
+    if (!m_session.m_conference) {
+        return;
+    }
+    m_session.m_conference->muteAllParticipantsWithCompletionHandler(
+        m_session.weakCompletion([](VQX3CallSession&, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Mute all participants error: %@", VQX3CallSession::ClassName,
+                               error->localizedDescription());
+                VQX3AlertHandler::sharedInstance().handleError(*error);
+                return;
+            }
+            NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
+        }));
+}
+
+void VQX3CallModeration::startRecordingWithName(const QString& name, const QString& recordingDescription) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("startRecordingWithName:description:"));
+    if (!m_session.m_conference) {
+        return;
+    }
+    auto completion = m_session.loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Start recording error: %@. { Called from: %@ }"),
+         .alert = [](const Error&) { showRecordingAlert(true); }});
+    if (!name.isNull() || !recordingDescription.isNull()) {
+        m_session.m_conference->startRecording(name, recordingDescription, std::move(completion));
+    } else {
+        m_session.m_conference->startRecordingWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallModeration::toggleConferenceRecording() {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("toggleConferenceRecording"));
+    if (!m_session.m_conference) {
+        return;
+    }
+    const bool stop = m_session.m_conference->isRecordingActive() || m_session.m_conference->isRecordingPaused();
+    const auto capability =
+        stop ? m_session.m_conference->stopRecordingCapability() : m_session.m_conference->startRecordingCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error(
+            stop ? QStringLiteral("[%@] StopRecordingCapability not allowed, reason: %lu. { Called from: %@ }")
+                 : QStringLiteral("[%@] StartRecordingCapability not allowed, reason: %lu. { Called from: "
+                                  "%@ }"),
+            VQX3CallSession::ClassName, moderationDenialReason(capability), m_session.description());
+        return;
+    }
+    auto completion = m_session.weakCompletion([stop](VQX3CallSession&, const std::optional<Error>& error) {
+        if (error) {
+            VQX3Log::error(stop ? QStringLiteral("[%@] Stop recording error: %@")
+                                : QStringLiteral("[%@] Start recording error: %@"),
+                           VQX3CallSession::ClassName, error->localizedDescription());
+            showRecordingAlert(!stop);
+        }
+    });
+    if (stop) {
+        m_session.m_conference->stopRecordingWithCompletionHandler(std::move(completion));
+    } else {
+        m_session.m_conference->startRecordingWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallModeration::togglePauseConferenceRecording() {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("togglePauseConferenceRecording"));
+    if (!m_session.m_conference) {
+        return;
+    }
+    // A paused recording resumes; an active one pauses.
+    const bool pause = m_session.m_conference->isRecordingActive() && !m_session.m_conference->isRecordingPaused();
+    const auto capability = pause ? m_session.m_conference->pauseRecordingCapability()
+                                  : m_session.m_conference->resumeRecordingCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error(pause ? QStringLiteral("[%@] pauseRecordingCapability not allowed, reason: %lu. { Called from: "
+                                              "%@ }")
+                             : QStringLiteral("[%@] ResumeRecordingCapability not allowed, reason: %lu. { Called from: "
+                                              "%@ }"),
+                       VQX3CallSession::ClassName, moderationDenialReason(capability), m_session.description());
+        return;
+    }
+    auto completion = m_session.loggedCompletion(
+        {.failureFormat = pause ? QStringLiteral("[%@] Pause recording error: %@. { Called from: %@ }")
+                                : QStringLiteral("[%@] Resume recording error: %@. { Called from: %@ }"),
+         .alert = VQX3CallSession::alertError,
+         .successFormat = pause ? QStringLiteral("[%@] Pause recording success. { Called from: %@ }")
+                                : QStringLiteral("[%@] Resume recording success. { Called from: %@ }")});
+    if (pause) {
+        m_session.m_conference->pauseRecordingWithCompletionHandler(std::move(completion));
+    } else {
+        m_session.m_conference->resumeRecordingWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallModeration::requestConferenceAdmission() {
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName, QStringLiteral("requestConferenceAdmission"));
+    m_session.post(VQX3ConferenceDidRequestAdmissionNotification);
+    if (!m_session.m_conference) {
+        return;
+    }
+    m_session.m_conference->sendRequestToEnterLockedConferenceWithCompletionHandler(
+        m_session.weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Conference admission success for callId '%lu.. { Called from: %@ }",
+                               VQX3CallSession::ClassName, self.callId(), self.description());
+                self.post(VQX3ConferenceDidAcceptAdmissionNotification);
+                return;
+            }
+            if (error->code() == VQX3CallSessionAdmissionPendingErrorCode) {
+                VQX3Log::debug("[%@] Conference admission pending approval error. Ignoring: '%@'.. { Called from: %@ }",
+                               VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+                return;
+            }
+            VQX3Log::error("[%@] Conference admission pending error '%@'.. { Called from: %@ }",
+                           VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+            self.post(VQX3ConferenceDidDenyAdmissionNotification);
+            auto strong = self.shared_from_this();
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(),
+                VQX3LocalizedString("VQX3ConferenceAdmissionDenied", "Sorry, your request to join was not granted."),
+                QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                VQX3MainWindowIdentifier, QString(),
+                VQX3AlertHandler::ButtonHandler([strong](qint64) { strong->endCall(); }));
+        }));
+}
+
+void VQX3CallModeration::acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
+    answerPendingParticipantRequest(participant, true);
+}
+
+void VQX3CallModeration::denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
+    answerPendingParticipantRequest(participant, false);
+}
+
+void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<KXPendingParticipant>& participant,
+                                                         bool admit) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName,
+                   admit ? QStringLiteral("acceptPendingParticipant:") : QStringLiteral("denyPendingParticipant:"));
+    if (!m_session.m_conference || !participant) {
+        return;
+    }
+    const auto capability = m_session.m_conference->acceptDenyPendingParticipantCapability();
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error(admit ? QStringLiteral("[%@] Could not accept pending participant to conference. Capability "
+                                              "allowed '%hhd', denial reason '%lu'. { Called from: %@ }")
+                             : QStringLiteral("[%@] Could not deny pending participant access to conference. "
+                                              "Capability allowed '%hhd', denial reason '%lu'. { Called from: %@ }"),
+                       VQX3CallSession::ClassName, false, moderationDenialReason(capability), m_session.description());
+        return;
+    }
+    const QString participantId = participant->participantId();
+    VQX3Log::debug(admit ? QStringLiteral("[%@] Accepting conference join for participant with id '%@'.. { Called "
+                                          "from: %@ }")
+                         : QStringLiteral("[%@] Denying conference join for participant with id '%@'.. { Called from: "
+                                          "%@ }"),
+                   VQX3CallSession::ClassName, participantId, m_session.description());
+    m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests << participantId;
+    auto completion = m_session.weakCompletion([admit, participantId](VQX3CallSession& self,
+                                                                      const std::optional<Error>& error) {
+        // One request answered: a second request for the same id is still in flight.
+        self.moderation().m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests.removeOne(participantId);
+        if (error) {
+            VQX3Log::error(admit ? QStringLiteral("[%@] Accepting conference join error '%@' for participant with id "
+                                                  "'%@'.. { Called from: %@ }")
+                                 : QStringLiteral("[%@] Denying conference join error '%@' for participant with id "
+                                                  "'%@'.. { Called from: %@ }"),
+                           VQX3CallSession::ClassName, error->localizedDescription(), participantId,
+                           self.description());
+            VQX3AlertHandler::sharedInstance().handleError(*error);
+            return;
+        }
+        VQX3Log::debug(admit ? QStringLiteral("[%@] Accepting conference join success for participant with id '%@'.. "
+                                              "{ Called from: %@ }")
+                             : QStringLiteral("[%@] Denying conference join success for participant with id '%@'.. { "
+                                              "Called from: %@ }"),
+                       VQX3CallSession::ClassName, participantId, self.description());
+    });
+    if (admit) {
+        participant->acceptWithCompletionHandler(std::move(completion));
+    } else {
+        participant->denyWithCompletionHandler(std::move(completion));
+    }
+}
+
+void VQX3CallModeration::setVideoLayout(int layout) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("setVideoLayout:"));
+    if (!m_session.m_conference) {
+        return;
+    }
+    const QString name = VQX3ValueToString::stringWithKXVideoLayout(layout);
+    if (int(m_session.m_conference->videoLayout()) == layout) {
+        VQX3Log::warn("[%@] Video layout is already set to: %@. { Called from: %@ }", VQX3CallSession::ClassName, name,
+                      m_session.description());
+        return;
+    }
+    if (!m_session.checkCapability(
+            m_session.m_conference->updateVideoLayoutCapability(),
+            QStringLiteral("[%@] Update video layout failed with error: Capability not allowed - %@. { "
+                           "Called from: %@ }"))) {
+        return;
+    }
+    m_session.m_conference->setVideoLayout(
+        KXVideoLayout(layout),
+        m_session.weakCompletion([layout, name](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (error) {
+                VQX3Log::error("[%@] Update video layout to %@ failed with error: %@. { Called from: %@ }",
+                               VQX3CallSession::ClassName, name, error->localizedDescription(), self.description());
+                return;
+            }
+            // Only a layout the conference took becomes the choice for later conferences.
+            VQX3UserDefaultsUtil::saveSelectedVideoLayout(uint(layout));
+            const QString now = self.m_conference
+                                    ? VQX3ValueToString::stringWithKXVideoLayout(int(self.m_conference->videoLayout()))
+                                    : QString();
+            VQX3Log::debug("[%@] Update video layout to %@ succeeded (conference property: %@). { Called from: %@ }",
+                           VQX3CallSession::ClassName, name, now, self.description());
+        }));
+}
+
+void VQX3CallModeration::initializeVideoLayout() {
+    const int saved = int(VQX3UserDefaultsUtil::selectedVideoLayout());
+    if (saved == 0 || m_videoLayoutsInitialized || !m_session.m_conference) {
+        return;
+    }
+    if (!KXCapability::isAllowed(m_session.m_conference->updateVideoLayoutCapability()) ||
+        int(m_session.m_conference->videoLayout()) == saved) {
+        return;
+    }
+    if (saved != int(KXVideoLayout::Dynamic) && !m_session.m_conference->supportedVideoLayouts().contains(saved)) {
+        return;
+    }
+    setVideoLayout(saved);
+    m_videoLayoutsInitialized = true;
+}
+
+void VQX3CallModeration::updateConferenceProperties() {
+    auto conference = m_session.m_call->conference();
+    const quint64 active = conference ? quint64(conference->participants().size()) : 0;
+    const quint64 pending = conference ? quint64(conference->pendingParticipants().size()) : 0;
+    if (active == m_conferenceActiveParticipantsCount && pending == m_conferencePendingParticipantsCount) {
+        return;
+    }
+    m_conferenceActiveParticipantsCount = active;
+    m_conferencePendingParticipantsCount = pending;
+    m_session.post(VQX3ConferenceActiveParticipantsCountDidChangeNotification);
+}
+
+void VQX3CallModeration::sendPasscode(const QString& passcode,
+                                      std::function<void(const std::optional<Error>&)> completionHandler) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("sendPasscode:"));
+    if (!m_session.m_conference) {
+        return;
+    }
+    m_session.m_conference->sendPasscode(
+        passcode, m_session.weakCompletion([completionHandler = std::move(completionHandler)](
+                                               VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                self.post(VQX3ConferenceDidAcceptAdmissionNotification);
+            } else if (error->code() == VQX3CallSessionAdmissionPendingErrorCode) {
+                self.post(VQX3ConferenceDidRequestAdmissionNotification);
+            }
+            if (completionHandler) {
+                completionHandler(error);
+            }
+        }));
+}
+
+bool VQX3CallModeration::requestToBecomeModeratorCapabilityAllowed() const {
+    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    return conference && KXCapability::isAllowed(conference->requestToBecomeModeratorCapability());
+}
+
+void VQX3CallModeration::requestToBecomeModeratorWithPasscode(const QString& passcode) {
+    VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName,
+                   QStringLiteral("requestToBecomeModeratorWithPasscode:"));
+    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    const auto capability = conference ? conference->requestToBecomeModeratorCapability() : nullptr;
+    if (!KXCapability::isAllowed(capability)) {
+        VQX3Log::error("[%@] Could request to become moderator. Capability allowed '%hhd', denial reason '%lu'. { "
+                       "Called from: %@ }",
+                       VQX3CallSession::ClassName, false, moderationDenialReason(capability), m_session.description());
+        return;
+    }
+    conference->requestToBecomeModerator(
+        passcode, m_session.weakCompletion([](VQX3CallSession& self, const std::optional<Error>& error) {
+            if (!error) {
+                VQX3Log::debug("[%@] Request to become moderator success.. { Called from: %@ }",
+                               VQX3CallSession::ClassName, self.description());
+                return;
+            }
+            VQX3Log::debug("[%@] Request to become moderator error '%@'.. { Called from: %@ }",
+                           VQX3CallSession::ClassName, error->localizedDescription(), self.description());
+            // The alert keeps the session until the user answers it.
+            auto strong = self.shared_from_this();
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
+                QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
+                            VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
+                VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
+                VQX3AlertHandler::ButtonHandler([strong](qint64 button) {
+                    if (button != 0) {
+                        VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", VQX3CallSession::ClassName,
+                                       strong->description());
+                        return;
+                    }
+                    auto current = strong->m_call ? strong->m_call->conference() : nullptr;
+                    if (current && current->isPinRequiredToBecomeModerator()) {
+                        const auto& windows = VQX3CallWindowServices::shared();
+                        if (windows.showBecomeModeratorWindowForCallId) {
+                            windows.showBecomeModeratorWindowForCallId(strong->callId());
+                        }
+                        return;
+                    }
+                    strong->requestToBecomeModeratorWithPasscode(QString(""));
+                }));
+        }));
+}
+
+void VQX3CallModeration::lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant) {
+    if (!participant) {
+        return;
+    }
+    const auto capability = participant->lowerParticipantHandCapability();
+    if (!KXCapability::isAllowed(capability) || !participant->isHandRaised()) {
+        VQX3Log::error("[%@] Could not lower participant hand. Capability '%@', participant hand raised '%hhd'.. { "
+                       "Called from: %@ }",
+                       VQX3CallSession::ClassName,
+                       capability ? QStringLiteral("allowed=%1, denialReason=%2")
+                                        .arg(capability->allowed())
+                                        .arg(int(capability->denialReason()))
+                                  : QStringLiteral("(null)"),
+                       participant->isHandRaised(), m_session.description());
+        return;
+    }
+    const QString participantId = participant->participantId();
+    participant->lowerHand(
+        false, m_session.weakCompletion([participantId](VQX3CallSession& self, const std::optional<Error>& error) {
+            self.removeUserNotificationsWithType(VQX3ParticipantStateManager::RaisedHandType, participantId);
+            if (!error) {
+                VQX3Log::debug("[%@] Lower participant hand success.. { Called from: %@ }", VQX3CallSession::ClassName,
+                               self.description());
+                return;
+            }
+            VQX3Log::error("[%@] Lower participant hand error '%@'.. { Called from: %@ }", VQX3CallSession::ClassName,
+                           error->localizedDescription(), self.description());
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                QString(),
+                VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerParticipantHand.error.message",
+                                    "The participant\u2019s hand could not be lowered."),
+                QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
+                VQX3ConferenceWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler());
+        }));
+}
+
+namespace {
+
+void showPinFailedAlert() {
+    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        QString(),
+        VQX3LocalizedString("VQX3CannotPinVideoAlertMessage", "The participant's video could not be pinned."),
+        VQX3ConferenceWindowIdentifier);
+}
+
+} // namespace
+
+void VQX3CallModeration::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("pinVideoWithSourcePoint:destinationPoint:"));
+    if (!m_session.m_conference || sourcePoint == destinationPoint) {
+        return;
+    }
+    m_session.m_conference->pinVideoWithSourcePoint(
+        sourcePoint, destinationPoint,
+        m_session.loggedCompletion({.failureFormat = QStringLiteral("[%@] Video pinning error %@. { Called from: %@ }"),
+                                    .alert = [](const Error&) { showPinFailedAlert(); },
+                                    .successFormat = QStringLiteral("[%@] Video pin success. { Called from: %@ }"),
+                                    .successLevel = KXULogLevel::Info}));
+}
+
+void VQX3CallModeration::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("pinVideoWithDestinationPoint:"));
+    if (m_session.m_selectedConferenceParticipants.isEmpty() || !m_session.m_selectedConferenceParticipants.first()) {
+        return;
+    }
+    m_session.m_selectedConferenceParticipants.first()->pinVideoWithDestinationPoint(
+        destinationPoint,
+        m_session.loggedCompletion(
+            {.failureFormat = QStringLiteral("[%@] participant pin video error: %@. { Called from: %@ }"),
+             .alert = [](const Error&) { showPinFailedAlert(); },
+             .successFormat = QStringLiteral("[%@] Participant video pin success. { Called from: %@ }"),
+             .successLevel = KXULogLevel::Info}));
+}
+
+void VQX3CallModeration::setDisplayVideoParticipantNameActive(bool active) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("setDisplayVideoParticipantNameActive:"));
+    if (!m_session.m_conference) {
+        return;
+    }
+    m_session.m_conference->setDisplayVideoParticipantNameActive(
+        active,
+        m_session.loggedCompletion({.failureFormat = QStringLiteral(
+                                        "[%@] setDisplayVideoParticipantNameActive error: %@. { Called from: %@ }")}));
+}
+
+void VQX3CallModeration::addTerminalToConference(const QString& address) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("addTerminalToConference:"));
+    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    if (!conference) {
+        return;
+    }
+    conference->addTerminal(
+        address, m_session.loggedCompletion(
+                     {.failureFormat =
+                          QStringLiteral("[%@] Conference add terminal to conference error '%@'.. { Called from: %@ }"),
+                      .alert = VQX3CallSession::alertError,
+                      .successFormat =
+                          QStringLiteral("[%@] Conference add terminal to conference success. { Called from: %@ }")}));
+}
+
+void VQX3CallModeration::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("remoteUnmuteWithCompletionHandler:"));
+    auto local = m_session.conferenceLocalParticipant();
+    if (!local) {
+        if (completionHandler) {
+            completionHandler(Error(VQX3CallSessionErrorDomain, VQX3CallSession::CapabilityNotAllowedErrorCode,
+                                    QStringLiteral("Not in a conference")));
+        }
+        return;
+    }
+    local->unmuteWithCompletionHandler(std::move(completionHandler));
+}
+
+void VQX3CallModeration::terminateConference() {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("terminateConference"));
+    if (!m_session.m_conference ||
+        !m_session.checkCapability(
+            m_session.m_conference->endConferenceCapability(),
+            QStringLiteral("[%@] Terminate conference not allowed. Denial reason: %@. { Called from: %@ }"))) {
+        return;
+    }
+    m_session.m_conference->endConferenceWithCompletionHandler(m_session.loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Terminate conference failed with error: %@. { Called from: %@ }"),
+         .successFormat = QStringLiteral("[%@] Terminate conference succeeded. { Called from: %@ }")}));
+}
+
+// --- The call session's face -----------------------------------------------------------
+
+VQX3CallModeration& VQX3CallSession::moderation() { return *m_moderation; }
+const VQX3CallModeration& VQX3CallSession::moderation() const { return *m_moderation; }
+QStringList VQX3CallSession::pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const {
+    return m_moderation->pendingParticipantIdsWithLocalModeratorAdmittanceRequests();
+}
+bool VQX3CallSession::isVideoLayoutsInitialized() const { return m_moderation->isVideoLayoutsInitialized(); }
+quint64 VQX3CallSession::conferenceActiveParticipantsCount() const {
+    return m_moderation->conferenceActiveParticipantsCount();
+}
+quint64 VQX3CallSession::conferencePendingParticipantsCount() const {
+    return m_moderation->conferencePendingParticipantsCount();
+}
+void VQX3CallSession::extendMeetingWithMinutes(int minutes) { m_moderation->extendMeetingWithMinutes(minutes); }
+void VQX3CallSession::conferenceModeratorMuteAllParticipants() {
+    m_moderation->conferenceModeratorMuteAllParticipants();
+}
+void VQX3CallSession::startRecordingWithName(const QString& name, const QString& recordingDescription) {
+    m_moderation->startRecordingWithName(name, recordingDescription);
+}
+void VQX3CallSession::toggleConferenceRecording() { m_moderation->toggleConferenceRecording(); }
+void VQX3CallSession::togglePauseConferenceRecording() { m_moderation->togglePauseConferenceRecording(); }
+void VQX3CallSession::requestConferenceAdmission() { m_moderation->requestConferenceAdmission(); }
+void VQX3CallSession::acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
+    m_moderation->acceptPendingParticipant(participant);
+}
+void VQX3CallSession::denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
+    m_moderation->denyPendingParticipant(participant);
+}
+void VQX3CallSession::setVideoLayout(int layout) { m_moderation->setVideoLayout(layout); }
+void VQX3CallSession::initializeVideoLayout() { m_moderation->initializeVideoLayout(); }
+void VQX3CallSession::updateConferenceProperties() { m_moderation->updateConferenceProperties(); }
+void VQX3CallSession::sendPasscode(const QString& passcode,
+                                   std::function<void(const std::optional<Error>&)> completionHandler) {
+    m_moderation->sendPasscode(passcode, std::move(completionHandler));
+}
+bool VQX3CallSession::requestToBecomeModeratorCapabilityAllowed() const {
+    return m_moderation->requestToBecomeModeratorCapabilityAllowed();
+}
+void VQX3CallSession::requestToBecomeModeratorWithPasscode(const QString& passcode) {
+    m_moderation->requestToBecomeModeratorWithPasscode(passcode);
+}
+void VQX3CallSession::lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant) {
+    m_moderation->lowerParticipantHand(participant);
+}
+void VQX3CallSession::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
+    m_moderation->pinVideoWithSourcePoint(sourcePoint, destinationPoint);
+}
+void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
+    m_moderation->pinVideoWithDestinationPoint(destinationPoint);
+}
+void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
+    m_moderation->setDisplayVideoParticipantNameActive(active);
+}
+void VQX3CallSession::addTerminalToConference(const QString& address) {
+    m_moderation->addTerminalToConference(address);
+}
+void VQX3CallSession::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
+    m_moderation->remoteUnmuteWithCompletionHandler(std::move(completionHandler));
+}
+void VQX3CallSession::terminateConference() { m_moderation->terminateConference(); }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VQX3CallSession;
+class VQX3YqConferenceCreationHandler;
+enum class KXTransferStatus : int;
+
+// A call's transfers and merges: moving the call on to an address or another call,
+// merging it into another call's conference, turning it into a conference, adding
+// participants (dialled, dragged or through an ad-hoc YQ conference), dropping the last
+// one, and the rules for which calls may be transferred, merged or dragged. Each step
+// first asks to stop a running presentation. Owned by its call session and never
+// outliving it; outcomes follow through the SDK's events, failures through alerts.
+class VQX3CallTransfers {
+public:
+    explicit VQX3CallTransfers(VQX3CallSession& session) : m_session(session) {}
+    VQX3CallTransfers(const VQX3CallTransfers&) = delete;
+    VQX3CallTransfers& operator=(const VQX3CallTransfers&) = delete;
+
+    void transferToExtension(const QString& address);
+    void transferToCall(const VQX3CallSession& other);
+    void addToCall(const VQX3CallSession& other);
+    void transformToConference();
+    bool addParticipantToConference(const QString& address,
+                                    std::function<void(const std::optional<Error>&)> completion);
+    void dropLastParticipantFromYQConference();
+    void addYqParticipantWithContactNumber(const QString& number);
+    void addDraggedContactToCallWithContactNumber(const QString& number);
+    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const {
+        return m_conferenceCreationHandler;
+    }
+    // The ending session lets its ad-hoc conference's creation go first.
+    void releaseConferenceCreationHandler() { m_conferenceCreationHandler.reset(); }
+
+    bool callCanBeTransferedToCall(const VQX3CallSession& other) const;
+    bool callCanBeAddedToCall(const VQX3CallSession& other) const;
+    bool canBeDragged() const;
+
+    // Asks whether the running presentation may stop; Continue runs the action.
+    void showBfcpConfirmationDialog(std::function<void()> action);
+
+private:
+    // The log lines of a transfer's answer: its status, its failure and its success.
+    struct TransferLines {
+        QString status;
+        QString failure;
+        QString success;
+    };
+    // Runs the action at once, or behind the presentation-stop confirmation when this
+    // call (or the other one) shares a presentation.
+    void runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action);
+    // The same with the other call, then confirmed with it while both calls still exist.
+    void runAfterBfcpConfirmationWith(const VQX3CallSession& other,
+                                      void (VQX3CallTransfers::*confirmed)(const VQX3CallSession&));
+    // A transfer's answer for target: the analytics report and the status line; a failure
+    // is logged, posted and alerted; a started transfer is posted.
+    void reportTransferResult(const QString& target, KXTransferStatus status, const std::optional<Error>& error,
+                              const TransferLines& lines, const std::function<void(const Error&)>& alert);
+    void transferToExtensionConfirmed(const QString& address);
+    void transferToCallConfirmed(const VQX3CallSession& other);
+    void addToCallConfirmed(const VQX3CallSession& other);
+    void transformToConferenceConfirmed();
+    void addParticipantToConferenceConfirmed(const QString& address,
+                                             const std::function<void(const std::optional<Error>&)>& completion);
+
+    VQX3CallSession& m_session;
+    std::shared_ptr<VQX3YqConferenceCreationHandler> m_conferenceCreationHandler;
+};

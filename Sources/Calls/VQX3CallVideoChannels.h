@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/VornuKexcore/KXTypes.h"
+
+#include <QList>
+
+#include <map>
+#include <memory>
+
+class VQX3CallSession;
+class VQX3VideoChannelInfo;
+
+// The video a call receives: which of its channels carry video and which of them get a
+// tile, and how many channels (at which resolutions) the call asks the far end for,
+// following the user's last choice and the call's capabilities. Owned by its call
+// session and never outliving it.
+class VQX3CallVideoChannels {
+public:
+    explicit VQX3CallVideoChannels(VQX3CallSession& session) : m_session(session) {}
+    VQX3CallVideoChannels(const VQX3CallVideoChannels&) = delete;
+    VQX3CallVideoChannels& operator=(const VQX3CallVideoChannels&) = delete;
+
+    std::shared_ptr<VQX3VideoChannelInfo> remoteVideoChannelInfoForID(qint32 channelId);
+    void updateVideoChannelsAvailability();
+    void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
+    void removeRemoteVideoChannelID(qint32 channelId);
+    QList<qint32> remoteVideoChannelIDs();
+    bool videoChanelHasActiveVideo(qint32 channelId);
+    bool callReceivingVideo();
+    void alignWithCallCapabilities();
+    void resetToDefultMaxVideoChannelCount();
+    void setMaxVideoChannelCount(int count, KXCompletionHandler completion);
+    void updateMaxVideoChannelCount(int count, KXCompletionHandler completion);
+    bool videoQualityReducedByCPUUsage() const;
+
+private:
+    VQX3CallSession& m_session;
+    std::map<qint32, std::shared_ptr<VQX3VideoChannelInfo>> m_remoteVideoChannelIDToInfoMap;
+};
