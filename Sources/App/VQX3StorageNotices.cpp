@@ -1,6 +1,7 @@
 #include "VQX3StorageNotices.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/DamagedFile.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -22,6 +23,17 @@ VQX3StorageNotices::VQX3StorageNotices() {
         center.addObserver(KXSQLiteFile::DidFailToWriteNotification, [this](const Notification& notification) {
             tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
                  failedWriteMessage(notification.userInfo.value(KXSQLiteFile::PathKey).toString()));
+        }));
+    // A settings file that cannot be written: once for a run of failed saves; the values
+    // stay in memory and are saved with the next save that succeeds.
+    m_observers.push_back(
+        center.addObserver(AtomicFile::DidFailToSaveNotification, [this](const Notification& notification) {
+            if (notification.userInfo.value(AtomicFile::DiskFullKey).toBool()) {
+                tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
+            } else {
+                tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
+                     failedWriteMessage(notification.userInfo.value(AtomicFile::PathKey).toString()));
+            }
         }));
     // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
     m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
@@ -65,6 +77,12 @@ QString VQX3StorageNotices::replacedStoreMessage(const QString& path, const QStr
                                "%1 was damaged and could not be read. A new one was made; the damaged file is kept "
                                "as %2.")
         .arg(QFileInfo(path).fileName(), damagedCopyPath);
+}
+
+QString VQX3StorageNotices::diskFullMessage() {
+    return VQX3LocalizedString("VQX3StorageNotices.diskFull.message",
+                               "Settings cannot be saved while the disk is full. Your changes are kept and saved as "
+                               "soon as there is room again.");
 }
 
 QString VQX3StorageNotices::failedWriteMessage(const QString& path) {

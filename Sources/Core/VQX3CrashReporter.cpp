@@ -1,6 +1,7 @@
 #include "VQX3CrashReporter.h"
 
 #include "Platform/Desktop/CrashCapture.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -23,7 +24,6 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -43,15 +43,7 @@ std::terminate_handler& previousTerminateHandler() {
 }
 
 bool writeReportFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, bytes);
 }
 
 QString reportArgumentsLine(const QStringList& arguments) {
