@@ -109,8 +109,8 @@ bool failed(const QString& path, const QString& temporary, int fd, int number, c
     if (!temporary.isEmpty()) {
         ::unlink(QFile::encodeName(temporary).constData());
     }
-    const QString reason =
-        QStringLiteral("Cannot write %1 (%2): %3").arg(path, QLatin1String(step), QString::fromLocal8Bit(std::strerror(number)));
+    const QString reason = QStringLiteral("Cannot write %1 (%2): %3")
+                               .arg(path, QLatin1String(step), QString::fromLocal8Bit(std::strerror(number)));
     qWarning("[AtomicFile] %s", qPrintable(reason));
     if (error) {
         *error = reason;
@@ -135,7 +135,8 @@ bool failed(const QString& path, const QString& temporary, int fd, int number, c
 
 } // namespace
 
-bool write(const QString& path, const QByteArray& data, QString* error, std::optional<QFileDevice::Permissions> permissions) {
+bool write(const QString& path, const QByteArray& data, QString* error,
+           std::optional<QFileDevice::Permissions> permissions) {
     QFileInfo info(path);
     if (info.isSymLink()) {
         info = QFileInfo(info.symLinkTarget());
@@ -152,7 +153,8 @@ bool write(const QString& path, const QByteArray& data, QString* error, std::opt
     } else if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
     }
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temporary =
+        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         return failed(target, QString(), -1, errno, "creating the temporary file", error);

@@ -104,6 +104,9 @@ void VQX3Application::endForLostDisplay() {
         std::signal(signal, SIG_DFL);
     }
     VQX3Log::error("[%@] The display is gone: the program ends", QStringLiteral("VQX3Application"));
+    // Should anything below run the event loop, Qt ends the process from there: then
+    // too no shared object is destroyed by an exit handler.
+    std::atexit([] { std::_Exit(1); });
     releaseEverything();
     AtomicFile::savePending();
     KXULoggerFactory::logger()->flush();

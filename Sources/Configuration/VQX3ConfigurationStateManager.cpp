@@ -124,7 +124,8 @@ void VQX3ConfigurationStateManager::publishConfigurationForState(VQX3Configurati
                 data->valueForKeyPath(QStringLiteral("userPreferences.razuRuOnly")).toBool());
             const QString portal =
                 data->valueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri")).toString();
-            if (const QString host = QUrl::fromUserInput(portal).host().toLower(); !portal.isEmpty() && !host.isEmpty()) {
+            if (const QString host = QUrl::fromUserInput(portal).host().toLower();
+                !portal.isEmpty() && !host.isEmpty()) {
                 m_publishedConfiguration->setPortalHost(host);
             }
         }

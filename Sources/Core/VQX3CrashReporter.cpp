@@ -42,9 +42,7 @@ std::terminate_handler& previousTerminateHandler() {
     return handler;
 }
 
-bool writeReportFileAtomically(const QString& path, const QByteArray& bytes) {
-    return AtomicFile::write(path, bytes);
-}
+bool writeReportFileAtomically(const QString& path, const QByteArray& bytes) { return AtomicFile::write(path, bytes); }
 
 QString reportArgumentsLine(const QStringList& arguments) {
     QString line;

@@ -104,12 +104,9 @@ bool VQX3PublishedConfiguration::loadFromFile() {
 
 QVariantMap VQX3PublishedConfiguration::dictionary() const {
     QVariantMap map;
-    const std::pair<QString, QString> strings[] = {{AppNameKey, m_appName},
-                                                   {AppVersionKey, m_appVersion},
-                                                   {SIPDomainKey, m_SIPDomain},
-                                                   {LogDirectoryKey, m_logDirectory},
-                                                   {ExecutablePathKey, m_executablePath},
-                                                   {PortalHostKey, m_portalHost}};
+    const std::pair<QString, QString> strings[] = {
+        {AppNameKey, m_appName},           {AppVersionKey, m_appVersion},         {SIPDomainKey, m_SIPDomain},
+        {LogDirectoryKey, m_logDirectory}, {ExecutablePathKey, m_executablePath}, {PortalHostKey, m_portalHost}};
     for (const auto& [key, value] : strings) {
         if (!value.isNull()) {
             map.insert(key, value);

@@ -178,8 +178,9 @@ std::shared_ptr<VQX3MessagingConversation> VQX3MessagingLinkHandler::lastOpenedC
 
 QString VQX3MessagingLinkHandler::confirmationText(const VQX3MessagingURLData& link) {
     QStringList lines;
-    lines.append(QStringLiteral("Another program asks to start a conversation with %1.")
-                     .arg(VQX3NSString::stringByEscapingControlCharacters(link.participants.join(QStringLiteral(", ")))));
+    lines.append(
+        QStringLiteral("Another program asks to start a conversation with %1.")
+            .arg(VQX3NSString::stringByEscapingControlCharacters(link.participants.join(QStringLiteral(", ")))));
     // What the link says shows as it is: a control character cannot hide or reorder text.
     if (link.subject) {
         lines.append(QStringLiteral("Subject: %1").arg(VQX3NSString::stringByEscapingControlCharacters(*link.subject)));

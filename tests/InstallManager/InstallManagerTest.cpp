@@ -1,5 +1,6 @@
 #include "InstallManager/VQX3IMAppDelegate.h"
 
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Launch/VQX3SimpleLogger.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -171,8 +172,9 @@ TEST_F(InstallManagerTest, TheClientInformationGoesOnlyToTheConfiguredPortal) {
     const QString path = TestSupport::homeDirectory() + QStringLiteral("/im-portal.log");
     delegate.logger()->setPath(path);
     delegate.configuration()->setPortalHost(QStringLiteral("portal.example"));
-    for (const char* portal : {"https://evil.example/j?session_id=S", "https://portal.example.evil.example/j?session_id=S",
-                               "https://evil.example/portal.example/j?session_id=S"}) {
+    for (const char* portal :
+         {"https://evil.example/j?session_id=S", "https://portal.example.evil.example/j?session_id=S",
+          "https://evil.example/portal.example/j?session_id=S"}) {
         delegate.sendRequest(QString::fromLatin1(portal), QStringLiteral("S"), QStringLiteral("{}"));
     }
     delegate.configuration()->setPortalHost(QString());

@@ -5,7 +5,9 @@ as a crash of the display server or a logout leaves it). It must end by itself w
 status 0 or 1, without a crash, a heap check's abort or a crash capture, every time
 (LORIMEL_DISPLAY_LOSS_RUNS times, ten unless told).
 
-Usage: check_display_loss.py PROGRAM   (under tests/run-isolated)."""
+Usage: check_display_loss.py PROGRAM. Each run has a session of its own (a private
+session bus and keyring through tests/run-isolated, with the accessibility bus that
+starts on it): the accessibility bus of a session outlives no X server of its own."""
 
 import glob
 import os
@@ -69,8 +71,11 @@ def one_run(program, run):
 
 def main():
     program = sys.argv[1]
+    if len(sys.argv) > 2 and sys.argv[2] == "--run":
+        return 0 if one_run(program, int(sys.argv[3])) else 1
+    isolated = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "run-isolated")
     for run in range(1, RUNS + 1):
-        if not one_run(program, run):
+        if subprocess.run([isolated, sys.executable, os.path.abspath(__file__), program, "--run", str(run)]).returncode:
             return 1
     return 0
 

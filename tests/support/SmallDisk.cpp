@@ -42,9 +42,10 @@ void SmallDisk::runCurrentTestInside() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(InsideVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
-    child.start(unshare, namespaceArguments +
-                             QStringList{QCoreApplication::applicationFilePath(),
-                                         QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    child.start(unshare,
+                namespaceArguments +
+                    QStringList{QCoreApplication::applicationFilePath(),
+                                QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
     const bool finished = child.waitForFinished(120000);
     const QString output = QString::fromUtf8(child.readAll());
     if (!finished) {

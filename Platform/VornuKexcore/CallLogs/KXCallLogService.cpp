@@ -296,8 +296,7 @@ struct KXCallLogService::Store {
     }
 
     std::optional<QList<KXCallLogItemPtr>> loadAll(const QString& user, int retentionDays, const QDateTime& now,
-                                                   const QList<KXCallLogItem>& initial = {},
-                                                   bool writesFail = false) {
+                                                   const QList<KXCallLogItem>& initial = {}, bool writesFail = false) {
         readJournal(user);
         QSqlDatabase db;
         if (!open(db)) {
@@ -520,6 +519,8 @@ void KXCallLogService::writePending(std::shared_ptr<KXCallLogItem> added, const 
     const QString user = m_userAddress;
     const bool writesFail = server().writesFail();
     m_pool->start([weak, store, user, added, item, writesFail] {
+        // A journal of an earlier run is taken in first, so that writing it anew keeps it.
+        store->readJournal(user);
         if (added) {
             store->pending.append({added, item});
         }

@@ -22,9 +22,9 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// The owner, group and other bits of a file's mode, as Qt gives them.
-QFileDevice::Permissions modeOf(const QString& path) {
-    return QFileInfo(path).permissions() & QFileDevice::Permissions(0x7777);
+// The owner, group and other bits of a file's mode (not Qt's bits for this user).
+QFileDevice::Permissions permissionsOf(const QString& path) {
+    return QFileInfo(path).permissions() & QFileDevice::Permissions(0x7077);
 }
 
 QStringList entries(const QString& folder) {
@@ -36,15 +36,16 @@ QStringList entries(const QString& folder) {
 TEST(AtomicFileTest, AWriteKeepsTheModeOfTheFileItReplacesAndMakesNewFilesPrivate) {
     const QString folder = TestSupport::homeDirectory() + QStringLiteral("/files");
     const QString path = folder + QStringLiteral("/entry.desktop");
-    ASSERT_TRUE(AtomicFile::write(path, "one", nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(AtomicFile::write(path, "one", nullptr,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther));
     ASSERT_TRUE(AtomicFile::write(path, "two"));
     EXPECT_EQ(contents(path), "two");
-    EXPECT_EQ(modeOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(permissionsOf(path),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QString fresh = folder + QStringLiteral("/fresh.plist");
     ASSERT_TRUE(AtomicFile::write(fresh, ""));
-    EXPECT_EQ(modeOf(fresh), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(permissionsOf(fresh), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("entry.desktop"), QStringLiteral("fresh.plist")}));
 }
 

@@ -101,7 +101,8 @@ TEST(StorageNoticesTest, SettingsThatCannotBeSavedOnAFullDiskAreToldOnce) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return !alertTitles(*window).isEmpty(); }));
     TestSupport::processEvents();
     EXPECT_EQ(alertTitles(*window), QStringList{QStringLiteral("The disk is full")});
-    EXPECT_TRUE(VQX3StorageNotices::diskFullMessage().contains(QStringLiteral("Settings cannot be saved while the disk is full")));
+    EXPECT_TRUE(VQX3StorageNotices::diskFullMessage().contains(
+        QStringLiteral("Settings cannot be saved while the disk is full")));
     disk.free();
     UserDefaults::resetStandardUserDefaults();
 }

@@ -358,7 +358,8 @@ TEST_F(CallHistoryOnServerTest, AHistoryThatCannotBeWrittenKeepsNewCallsAcrossAR
     // Told once, shown, kept beside the store, and still there after a restart.
     QStringList posted;
     const ObserverToken failed = NotificationCenter::defaultCenter().addObserver(
-        KXSQLiteFile::DidFailToWriteNotification, [&](const Notification&) { posted.append(QStringLiteral("failed")); });
+        KXSQLiteFile::DidFailToWriteNotification,
+        [&](const Notification&) { posted.append(QStringLiteral("failed")); });
     startUser();
     ASSERT_TRUE(historyHas(1));
     missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
@@ -399,7 +400,9 @@ TEST_F(CallHistoryOnServerTest, AFolderInPlaceOfTheHistoryIsMovedAsideAndReplace
     missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
     ASSERT_TRUE(historyHas(1));
     ASSERT_EQ(replaced.size(), 1);
-    EXPECT_TRUE(QFileInfo(replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString() + QStringLiteral("/inside")).isDir());
+    EXPECT_TRUE(
+        QFileInfo(replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString() + QStringLiteral("/inside"))
+            .isDir());
     manager->updateCallLogService(nullptr);
     stopUser();
     startUser();
