@@ -22,7 +22,6 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    bool failing = false;
     bool diskFull = false;
     QHash<QString, std::function<bool()>> pending;
     std::shared_ptr<ScheduledTimer> retry;
@@ -96,7 +95,6 @@ void succeeded() {
     {
         auto& s = state();
         std::lock_guard lock(s.mutex);
-        s.failing = false;
         s.diskFull = false;
     }
     queueRetry();
@@ -115,14 +113,15 @@ bool failed(const QString& path, const QString& temporary, int fd, int number, c
     if (error) {
         *error = reason;
     }
+    // A full disk is the user's to mend and is told; any other failure is its caller's
+    // to report.
     const bool full = number == ENOSPC || number == EDQUOT;
     bool tell = false;
     {
         auto& s = state();
         std::lock_guard lock(s.mutex);
-        tell = !s.failing;
-        s.failing = true;
-        s.diskFull = full;
+        tell = full && !s.diskFull;
+        s.diskFull = s.diskFull || full;
     }
     if (tell) {
         dispatchMain([path, full] {

@@ -18,12 +18,11 @@
 // any waits, and at quit (savePending()).
 namespace AtomicFile {
 
-// Posted on the main thread when a write fails after the last one succeeded: once for
-// a run of failures, again only after a write has succeeded in between.
+// Posted on the main thread when a write fails because the disk (or the user's quota)
+// is full: once while it stays full, again only after a write has succeeded in between.
 inline const QString DidFailToSaveNotification = QStringLiteral("LorimelDidFailToSaveFileNotification");
 inline const QString PathKey = QStringLiteral("path");
-// True in the notification when the disk (or the user's quota) is full.
-inline const QString DiskFullKey = QStringLiteral("diskFull");
+inline const QString DiskFullKey = QStringLiteral("diskFull"); // true
 
 inline constexpr double RetrySeconds = 30.0;
 

@@ -24,17 +24,11 @@ VQX3StorageNotices::VQX3StorageNotices() {
             tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
                  failedWriteMessage(notification.userInfo.value(KXSQLiteFile::PathKey).toString()));
         }));
-    // A settings file that cannot be written: once for a run of failed saves; the values
-    // stay in memory and are saved with the next save that succeeds.
-    m_observers.push_back(
-        center.addObserver(AtomicFile::DidFailToSaveNotification, [this](const Notification& notification) {
-            if (notification.userInfo.value(AtomicFile::DiskFullKey).toBool()) {
-                tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
-            } else {
-                tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
-                     failedWriteMessage(notification.userInfo.value(AtomicFile::PathKey).toString()));
-            }
-        }));
+    // Settings that cannot be saved on a full disk: told once while it stays full; the
+    // values stay in memory and are saved with the next save that succeeds.
+    m_observers.push_back(center.addObserver(AtomicFile::DidFailToSaveNotification, [this](const Notification&) {
+        tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
+    }));
     // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
     m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
         tell(VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.title", "Passwords cannot be kept"),
