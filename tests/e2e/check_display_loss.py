@@ -9,7 +9,6 @@ Usage: check_display_loss.py PROGRAM. Each run has a session of its own (a priva
 session bus and keyring through tests/run-isolated, with the accessibility bus that
 starts on it): the accessibility bus of a session outlives no X server of its own."""
 
-import glob
 import os
 import subprocess
 import sys
@@ -24,9 +23,36 @@ CRASH_TEXTS = ("malloc", "double free", "corrupted", "Segmentation fault", "Abor
                "terminate called")
 
 
+def files_under(home):
+    """Every file below the program's home, hidden folders too."""
+    for folder, _, names in os.walk(home):
+        for name in names:
+            yield os.path.join(folder, name)
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
 def crash_captures(home):
-    return [path for path in glob.glob(os.path.join(home, "**", "Crashes", "**"), recursive=True)
-            if os.path.isfile(path)]
+    """What a crash leaves: a filled capture ("capture-*.pending", made empty at start)
+    or a crash report kept from one."""
+    found = []
+    for path in files_under(home):
+        name = os.path.basename(path)
+        if (name.startswith("capture-") and name.endswith(".pending") and os.path.getsize(path) > 0) \
+                or name.endswith(".crash"):
+            found.append(path)
+    return found
+
+
+def logs(home):
+    """The program's output before it takes its console log, and its own logs."""
+    return "".join(read(path) for path in files_under(home) if path.endswith(".log"))
 
 
 def one_run(program, run):
@@ -49,7 +75,7 @@ def one_run(program, run):
         desktop.xvfb.wait()
         desktop.xvfb = None
         status = desktop.program_ended(90)
-        log = desktop.log_tail(400)
+        log = logs(desktop.home)
         if status is None:
             raise StepFailed("the program did not end after its display went away")
         if status not in (0, 1):
@@ -57,6 +83,8 @@ def one_run(program, run):
         for text in CRASH_TEXTS:
             if text in log:
                 raise StepFailed(f"the program's log tells of a crash ('{text}')")
+        if "The display is gone" not in log:
+            raise StepFailed("the program did not end through its own path for a lost display")
         captures = crash_captures(desktop.home)
         if captures:
             raise StepFailed("crash captures were left: " + ", ".join(captures))

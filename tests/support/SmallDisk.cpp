@@ -41,6 +41,10 @@ void SmallDisk::runCurrentTestInside() {
     child.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(InsideVariable), QStringLiteral("1"));
+    // The run inside is this one test, whatever shard of the suite this run is.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
     child.setProcessEnvironment(environment);
     child.start(unshare,
                 namespaceArguments +
