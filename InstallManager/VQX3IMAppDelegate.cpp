@@ -459,6 +459,14 @@ void VQX3IMAppDelegate::sendRequest(const QString& portalURI, const QString& ses
                         linkLogDescription(portalURI)));
         return;
     }
+    // ... and only to the meeting portal the application is provisioned with, as the
+    // application itself checks a portal's links.
+    const QString configuredHost = m_configuration ? m_configuration->portalHost() : QString();
+    if (configuredHost.isEmpty() || portal.host().compare(configuredHost, Qt::CaseInsensitive) != 0) {
+        log(cocoaFormat("Request refused: %@ is not the configured meeting portal (%@)", portal.host(),
+                        configuredHost.isEmpty() ? QStringLiteral("none is configured") : configuredHost));
+        return;
+    }
     const std::optional<QByteArray> body =
         dataFromPayload(QVariantMap{{QStringLiteral("data"), data},
                                     {SessionIDKey, sessionID},

@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
         trustAuthoritiesOfTheEnvironment();
         delegate = std::make_unique<VQX3IMAppDelegate>();
         delegate->applicationWillFinishLaunching();
+        // The install manager shows nothing: a link refused for its length is logged.
+        URLEventCenter::shared().setRefusalHandler([started = delegate.get()](qsizetype length) {
+            started->logger()->log(cocoaFormat("[%@] Refused a link of %ld bytes, longer than %ld",
+                                               VQX3IMAppDelegate::ClassName, static_cast<long>(length),
+                                               static_cast<long>(URLEventCenter::MaximumLength)));
+        });
         QString error;
         if (!URLEventCenter::shared().listen(identifier, &error)) {
             delegate->logger()->log(

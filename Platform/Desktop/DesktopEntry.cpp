@@ -1,10 +1,11 @@
 #include "DesktopEntry.h"
 
+#include "Platform/Foundation/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <glib.h>
 
@@ -237,28 +238,15 @@ bool writeFile(const QString& path, const QString& text, QString* error) {
         }
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    // The desktop, its menus and other users' tools read the entry: it stays readable
-    // to all whatever the program's own files are made.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
     QByteArray bytes = text.toUtf8();
     if (!bytes.endsWith('\n')) {
         bytes.append('\n');
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+    // The desktop, its menus and other users' tools read the entry: it stays readable
+    // to all whatever the program's own files are made.
+    return AtomicFile::write(path, bytes, error,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
 }
 
 } // namespace DesktopEntry

@@ -31,6 +31,25 @@ void URLEventCenter::setHandler(Handler handler) { m_handler = std::move(handler
 
 void URLEventCenter::setShowHandler(ShowHandler handler) { m_showHandler = std::move(handler); }
 
+void URLEventCenter::setRefusalHandler(RefusalHandler handler) {
+    m_refusalHandler = std::move(handler);
+    if (m_refusalHandler) {
+        for (const qsizetype length : std::exchange(m_refusedEarlier, {})) {
+            m_refusalHandler(length);
+        }
+    }
+}
+
+void URLEventCenter::refuse(qsizetype length) {
+    qWarning("[URLEventCenter] Refusing a link of %lld bytes, longer than %lld", static_cast<long long>(length),
+             static_cast<long long>(MaximumLength));
+    if (m_refusalHandler) {
+        m_refusalHandler(length);
+    } else {
+        m_refusedEarlier.append(length);
+    }
+}
+
 namespace {
 const QString ShowRequestWord = QStringLiteral("!show");
 } // namespace
@@ -55,8 +74,8 @@ void URLEventCenter::receive(const QString& line) {
 void URLEventCenter::post(const QString& urlText) {
     // Whatever way a link came (a later start, the program's own arguments), a longer
     // one than a connection may send is no link of ours.
-    if (urlText.size() > MaximumLength || urlText.toUtf8().size() > MaximumLength) {
-        qWarning("[URLEventCenter] Ignoring a link of %lld characters", static_cast<long long>(urlText.size()));
+    if (const qsizetype length = urlText.toUtf8().size(); length > MaximumLength) {
+        refuse(length);
         return;
     }
     if (m_handler) {
@@ -275,6 +294,7 @@ void URLEventCenter::onReadyRead(QLocalSocket* socket, bool finished) {
     if (pending.size() > MaximumLength) {
         socket->setProperty("pending", QByteArray());
         socket->abort();
+        refuse(pending.size());
         return;
     }
     if (finished) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,11 @@ public:
     // MaximumLength).
     void post(const QString& urlText);
     void setShowHandler(ShowHandler handler);
+    // Hears of a link refused for its length (longer than MaximumLength, in bytes of
+    // UTF-8), from the program's arguments or a later start, so that the user is told.
+    // Refusals before a handler was set reach the first one set.
+    using RefusalHandler = std::function<void(qsizetype length)>;
+    void setRefusalHandler(RefusalHandler handler);
 
     // The line that asks the running instance to show itself: "!show", then a blank and
     // the percent-encoded token when there is one. No URL text begins with "!".
@@ -60,15 +66,19 @@ public:
     bool isListening() const;
     void close();
 
-    // The longest URL text a connection may send; a longer one drops the connection.
+    // The longest URL text a connection may send; a longer one is refused (the refusal
+    // handler hears of it) and drops the connection.
     static constexpr qsizetype MaximumLength = 64 * 1024;
 
 private:
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket, bool finished);
     void receive(const QString& line);
+    void refuse(qsizetype length);
 
     Handler m_handler;
     ShowHandler m_showHandler;
+    RefusalHandler m_refusalHandler;
+    QList<qsizetype> m_refusedEarlier;
     std::unique_ptr<QLocalServer> m_server;
 };

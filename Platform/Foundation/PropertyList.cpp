@@ -1,10 +1,11 @@
 #include "PropertyList.h"
 
+#include "AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <plist/plist.h>
@@ -697,10 +698,9 @@ bool writeFile(const QString& path, const QVariant& value, std::optional<Error>*
     if (xml.isEmpty()) {
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit()) {
-        setError(error, ErrorCode::WriteFailed, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString failure;
+    if (!AtomicFile::write(path, xml, &failure)) {
+        setError(error, ErrorCode::WriteFailed, failure);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "DamagedFile.h"
 #include "Dispatch.h"
@@ -173,25 +174,35 @@ void UserDefaults::setInteger(const QString& key, qint64 value) { setObject(key,
 void UserDefaults::setDouble(const QString& key, double value) { setObject(key, QVariant(value)); }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard lock(m_mutex);
-    m_saveScheduled = false;
-    if (!m_dirty) {
-        return true;
-    }
-    if (!m_mayWrite) {
-        // What stands at the path could not be read and was not kept: it is not
-        // written over, and the changes stay in memory.
-        qWarning("[UserDefaults] Not saving over %s, which could not be read", qPrintable(m_path));
-        return false;
-    }
-    std::optional<Error> error;
-    if (!PropertyList::writeFile(m_path, m_values, &error)) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_saveScheduled = false;
+        if (!m_dirty) {
+            return true;
+        }
+        if (!m_mayWrite) {
+            // What stands at the path could not be read and was not kept: it is not
+            // written over, and the changes stay in memory.
+            qWarning("[UserDefaults] Not saving over %s, which could not be read", qPrintable(m_path));
+            return false;
+        }
+        std::optional<Error> error;
+        if (PropertyList::writeFile(m_path, m_values, &error)) {
+            m_dirty = false;
+            return true;
+        }
         qWarning("[UserDefaults] Cannot save %s: %s", qPrintable(m_path),
                  qPrintable(error ? error->localizedDescription() : QString()));
-        return false;
     }
-    m_dirty = false;
-    return true;
+    // The values stay in memory and are saved again once a write succeeds (the disk
+    // may only be full for now); a store that goes saves what is left as it goes.
+    if (std::weak_ptr<UserDefaults> weak = weak_from_this(); !weak.expired()) {
+        AtomicFile::saveLater(m_path, [weak] {
+            const auto store = weak.lock();
+            return !store || store->synchronize();
+        });
+    }
+    return false;
 }
 
 void UserDefaults::scheduleSave() {

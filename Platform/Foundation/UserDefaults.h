@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -16,7 +17,7 @@
 // kept in memory and written to "<config location>/<identifier>.plist". Writes land
 // in memory at once and reach the file at the next synchronize(), which a change
 // also schedules on the event loop. The store is safe for use from several threads.
-class UserDefaults {
+class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 public:
     explicit UserDefaults(QString applicationIdentifier);
     ~UserDefaults();

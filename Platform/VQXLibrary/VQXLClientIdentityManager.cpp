@@ -5,13 +5,13 @@
 #include "VQXLStoragePaths.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Error.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -76,8 +76,7 @@ QVariantMap VQXLClientIdentityManager::storeCertificate(const QByteArray& der, s
     const QString id = identity.value(VQXLKeychainUtilitiesIdentityKey).toString();
     QDir().mkpath(VQXLStoragePaths::identitiesFolder());
     const QString path = VQXLStoragePaths::identitiesFolder() + QLatin1Char('/') + id + QStringLiteral(".der");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(der) != der.size() || !file.commit()) {
+    if (!AtomicFile::write(path, der)) {
         setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage,
                  QStringLiteral("The certificate cannot be stored."));
         return {};
@@ -222,9 +221,7 @@ bool VQXLClientIdentityManager::setIdentity(const QVariantMap& identity, bool pe
     m_identity = identity;
     if (persistent) {
         QDir().mkpath(VQXLStoragePaths::identitiesFolder());
-        QSaveFile file(selectionFile());
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(identity.value(VQXLKeychainUtilitiesIdentityKey).toString().toUtf8()) < 0 || !file.commit()) {
+        if (!AtomicFile::write(selectionFile(), identity.value(VQXLKeychainUtilitiesIdentityKey).toString().toUtf8())) {
             setError(error, VQXLClientIdentityManagerErrorDomain, VQXLClientIdentityManagerErrorStorage,
                      QStringLiteral("The choice cannot be stored."));
             return false;

@@ -8,13 +8,13 @@
 #include "VQXLXSDConfigurationData.h"
 #include "VQXLXSDConfigurationSection.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 
 VQXLConfigurationManager::VQXLConfigurationManager(std::shared_ptr<VQXLCredentialMediator> mediator)
     : m_mediator(std::move(mediator)), m_data(std::make_shared<VQXLXSDConfigurationData>()) {}
@@ -155,12 +155,7 @@ bool VQXLConfigurationManager::save() const {
         {QStringLiteral("lastProfileName"), m_lastProfile},
         {QStringLiteral("gimloCloudInUse"), m_gimloInUse},
     };
-    QSaveFile file(VQXLStoragePaths::configurationFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson());
-    return file.commit();
+    return AtomicFile::write(VQXLStoragePaths::configurationFilePath(), QJsonDocument(root).toJson());
 }
 
 void VQXLConfigurationManager::wipe() {

@@ -5,12 +5,12 @@
 #include "VQXLStoragePaths.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 std::shared_ptr<VQXLCredentialMediator> VQXLCredentialMediator::create() {
     return std::shared_ptr<VQXLCredentialMediator>(new VQXLCredentialMediator());
@@ -102,12 +102,7 @@ bool VQXLCredentialMediator::writeAccounts() const {
     if (!VQXLStoragePaths::ensureDataFolder()) {
         return false;
     }
-    QSaveFile file(accountsFilePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(QJsonDocument(object).toJson());
-    return file.commit();
+    return AtomicFile::write(accountsFilePath(), QJsonDocument(object).toJson());
 }
 
 void VQXLCredentialMediator::load(std::function<void()> completion) {

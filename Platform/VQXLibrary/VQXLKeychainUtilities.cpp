@@ -3,13 +3,13 @@
 #include "VQXLErrorDomains.h"
 #include "VQXLStoragePaths.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSslCertificate>
 #include <QUrl>
 
@@ -48,8 +48,7 @@ QJsonObject readPreferences() {
 
 bool writePreferences(const QJsonObject& preferences, std::optional<Error>* error) {
     QDir().mkpath(VQXLStoragePaths::identitiesFolder());
-    QSaveFile file(preferencesFile());
-    if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(preferences).toJson()) >= 0 && file.commit()) {
+    if (AtomicFile::write(preferencesFile(), QJsonDocument(preferences).toJson())) {
         return true;
     }
     if (error) {

@@ -339,7 +339,11 @@ void VQX3AppDelegate::installSigtermHandler() {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
+    // An interrupt from the terminal and the end of the terminal's session end the
+    // program as a termination request does.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void VQX3AppDelegate::redirectConsoleLog() {
@@ -681,6 +685,15 @@ void VQX3AppDelegate::makeTrayIcon() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_trayIcon->show();
     }
+    // A link too long to be one of ours is not opened, and the user hears why.
+    URLEventCenter::shared().setRefusalHandler([](qsizetype length) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3LocalizedString("VQX3AppDelegate.linkRefused.title", "A link was not opened"),
+            VQX3LocalizedString("VQX3AppDelegate.linkRefused.message",
+                                "The link is %1 KB long; Lorimel opens links of up to %2 KB.")
+                .arg((length + 1023) / 1024)
+                .arg(URLEventCenter::MaximumLength / 1024));
+    });
     // A later start without links asks for the program again.
     URLEventCenter::shared().setShowHandler([weak](const QString& activationToken) {
         if (auto self = weak.lock()) {

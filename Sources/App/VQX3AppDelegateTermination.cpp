@@ -9,6 +9,7 @@
 
 #include "Platform/Desktop/LauncherEntry.h"
 #include "Platform/Desktop/UserNotificationCenter.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -180,6 +181,8 @@ void VQX3AppDelegate::finishApplicationTermination() {
     m_unreadObserver.reset();
     m_messagingLinkHandler.reset();
     VQX3UserDefaultsUtil::setDontShowBackButtonOnJoinMeetingView(true);
+    // Settings a full disk kept in memory are saved now if there is room again.
+    AtomicFile::savePending();
     if (auto reply = std::exchange(m_terminateReply, nullptr)) {
         reply(true);
     }

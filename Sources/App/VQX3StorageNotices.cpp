@@ -1,6 +1,7 @@
 #include "VQX3StorageNotices.h"
 
 #include "Platform/Desktop/SecretStore.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/DamagedFile.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -23,6 +24,11 @@ VQX3StorageNotices::VQX3StorageNotices() {
             tell(VQX3LocalizedString("VQX3StorageNotices.failedWrite.title", "Data cannot be saved"),
                  failedWriteMessage(notification.userInfo.value(KXSQLiteFile::PathKey).toString()));
         }));
+    // Settings that cannot be saved on a full disk: told once while it stays full; the
+    // values stay in memory and are saved with the next save that succeeds.
+    m_observers.push_back(center.addObserver(AtomicFile::DidFailToSaveNotification, [this](const Notification&) {
+        tell(VQX3LocalizedString("VQX3StorageNotices.diskFull.title", "The disk is full"), diskFullMessage());
+    }));
     // Sign-in goes on without the keyring; the user hears once that passwords are not kept.
     m_observers.push_back(center.addObserver(SecretStore::DidFailToStoreNotification, [this](const Notification&) {
         tell(VQX3LocalizedString("VQX3StorageNotices.secretsUnavailable.title", "Passwords cannot be kept"),
@@ -65,6 +71,12 @@ QString VQX3StorageNotices::replacedStoreMessage(const QString& path, const QStr
                                "%1 was damaged and could not be read. A new one was made; the damaged file is kept "
                                "as %2.")
         .arg(QFileInfo(path).fileName(), damagedCopyPath);
+}
+
+QString VQX3StorageNotices::diskFullMessage() {
+    return VQX3LocalizedString("VQX3StorageNotices.diskFull.message",
+                               "Settings cannot be saved while the disk is full. Your changes are kept and saved as "
+                               "soon as there is room again.");
 }
 
 QString VQX3StorageNotices::failedWriteMessage(const QString& path) {

@@ -24,6 +24,7 @@ public:
     static QString damagedSettingsMessage(const QString& damagedCopyPath, qsizetype recoveredKeyCount);
     static QString replacedStoreMessage(const QString& path, const QString& damagedCopyPath);
     static QString failedWriteMessage(const QString& path);
+    static QString diskFullMessage();
 
 private:
     void tellDamagedSettings();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -175,6 +176,13 @@ bool VQX3Config::save() const {
     }
     if (path.isEmpty() || !PropertyList::writeFile(path, toDictionary())) {
         VQX3Log::error("[%@] Failed to save configuration to '%@'", ClassName, path);
+        // Kept in memory and saved once a write succeeds again (a full disk has room).
+        if (std::weak_ptr<const VQX3Config> weak = weak_from_this(); !path.isEmpty() && !weak.expired()) {
+            AtomicFile::saveLater(path, [weak] {
+                const auto config = weak.lock();
+                return !config || config->save();
+            });
+        }
         return false;
     }
     return true;

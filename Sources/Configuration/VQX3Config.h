@@ -27,7 +27,7 @@ inline const QString VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWant
 // Setters only change memory; every writer calls save(). Only the object that the
 // configuration factory currently hands out follows library updates (the factory
 // forwards them to autoconfigDidUpdate()).
-class VQX3Config {
+class VQX3Config : public std::enable_shared_from_this<VQX3Config> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Config");
 

@@ -11,6 +11,7 @@
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 
 std::shared_ptr<VQX3ConfigurationStateManager> VQX3ConfigurationStateManager::sharedInstance() {
     static SharedSlot<std::shared_ptr<VQX3ConfigurationStateManager>> slot;
@@ -121,6 +122,12 @@ void VQX3ConfigurationStateManager::publishConfigurationForState(VQX3Configurati
                 data->valueForKeyPath(QStringLiteral("conferenceConfiguration.httpUaEnabled")).toBool());
             m_publishedConfiguration->setRazuRuOnly(
                 data->valueForKeyPath(QStringLiteral("userPreferences.razuRuOnly")).toBool());
+            const QString portal =
+                data->valueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri")).toString();
+            if (const QString host = QUrl::fromUserInput(portal).host().toLower();
+                !portal.isEmpty() && !host.isEmpty()) {
+                m_publishedConfiguration->setPortalHost(host);
+            }
         }
         const bool connected = m_connectionState && m_connectionState() == VQX3ConnectionState::Connected;
         // A saved "checked" says only that some earlier registration worked; ready is

@@ -1,6 +1,7 @@
 #include "VQX3CrashReporter.h"
 
 #include "Platform/Desktop/CrashCapture.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -22,7 +23,6 @@
 #include <QHostInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -41,17 +41,7 @@ std::terminate_handler& previousTerminateHandler() {
     return handler;
 }
 
-bool writeReportFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+bool writeReportFileAtomically(const QString& path, const QByteArray& bytes) { return AtomicFile::write(path, bytes); }
 
 QString reportArgumentsLine(const QStringList& arguments) {
     QString line;

@@ -1,11 +1,11 @@
 #include "VQX3DTMFTones.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -67,10 +67,9 @@ QString soundPath(int tone) {
         return path;
     }
     QDir().mkpath(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wavData(tone)) < 0 || !file.commit()) {
+    if (QString failure; !AtomicFile::write(path, wavData(tone), &failure)) {
         VQX3Log::error(QStringLiteral("[%@] Could not write the keypad tone %@: %@"), QStringLiteral("VQX3DTMFTones"),
-                       path, file.errorString());
+                       path, failure);
         return QString();
     }
     return path;

@@ -45,7 +45,7 @@ void VQX3PublishedConfiguration::log(const QString& message) const {
 }
 
 void VQX3PublishedConfiguration::clear() {
-    m_appName = m_appVersion = m_SIPDomain = m_logDirectory = m_executablePath = QString();
+    m_appName = m_appVersion = m_SIPDomain = m_logDirectory = m_executablePath = m_portalHost = QString();
     m_videoCapable = m_razuruCapable = m_SIPReady = m_temporary = false;
     m_razuRuOnly = true;
 }
@@ -92,6 +92,7 @@ bool VQX3PublishedConfiguration::loadFromFile() {
     m_SIPDomain = stringMember(stored, SIPDomainKey);
     m_logDirectory = stringMember(stored, LogDirectoryKey);
     m_executablePath = stringMember(stored, ExecutablePathKey);
+    m_portalHost = stringMember(stored, PortalHostKey);
     m_videoCapable = stored.value(VideoCapableKey).toBool();
     m_razuruCapable = stored.value(RazuruCapableKey).toBool();
     m_SIPReady = stored.value(SIPReadyKey).toBool();
@@ -103,11 +104,9 @@ bool VQX3PublishedConfiguration::loadFromFile() {
 
 QVariantMap VQX3PublishedConfiguration::dictionary() const {
     QVariantMap map;
-    const std::pair<QString, QString> strings[] = {{AppNameKey, m_appName},
-                                                   {AppVersionKey, m_appVersion},
-                                                   {SIPDomainKey, m_SIPDomain},
-                                                   {LogDirectoryKey, m_logDirectory},
-                                                   {ExecutablePathKey, m_executablePath}};
+    const std::pair<QString, QString> strings[] = {
+        {AppNameKey, m_appName},           {AppVersionKey, m_appVersion},         {SIPDomainKey, m_SIPDomain},
+        {LogDirectoryKey, m_logDirectory}, {ExecutablePathKey, m_executablePath}, {PortalHostKey, m_portalHost}};
     for (const auto& [key, value] : strings) {
         if (!value.isNull()) {
             map.insert(key, value);

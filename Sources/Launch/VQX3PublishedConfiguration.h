@@ -27,6 +27,9 @@ public:
     inline static const QString SIPReadyKey = QStringLiteral("SIPReady");
     inline static const QString IsRazuRuOnlyKey = QStringLiteral("isRazuRuOnly");
     inline static const QString IsTemporaryKey = QStringLiteral("isTemporary");
+    // The host of the provisioned meeting portal (a string, present when one is
+    // provisioned): the only host the install manager posts the client information to.
+    inline static const QString PortalHostKey = QStringLiteral("PortalHost");
 
     explicit VQX3PublishedConfiguration(LoggerBlock loggerBlock = {});
 
@@ -42,6 +45,8 @@ public:
     void setLogDirectory(const QString& value) { m_logDirectory = value; }
     QString executablePath() const { return m_executablePath.isNull() ? QString(QLatin1String("")) : m_executablePath; }
     void setExecutablePath(const QString& value) { m_executablePath = value; }
+    QString portalHost() const { return m_portalHost.isNull() ? QString(QLatin1String("")) : m_portalHost; }
+    void setPortalHost(const QString& value) { m_portalHost = value; }
 
     bool videoCapable() const { return m_videoCapable; }
     void setVideoCapable(bool value) { m_videoCapable = value; }
@@ -85,6 +90,7 @@ private:
     QString m_SIPDomain;
     QString m_logDirectory;
     QString m_executablePath;
+    QString m_portalHost;
     bool m_videoCapable = false;
     bool m_razuruCapable = false;
     bool m_SIPReady = false;

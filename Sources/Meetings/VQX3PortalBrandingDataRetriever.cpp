@@ -1,5 +1,6 @@
 #include "VQX3PortalBrandingDataRetriever.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -142,8 +142,7 @@ std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const 
         if (read < 0) {
             return fail(QStringLiteral("'%1' is damaged").arg(entry.name));
         }
-        QSaveFile out(QDir(folder).filePath(entry.name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (!AtomicFile::write(QDir(folder).filePath(entry.name), bytes)) {
             return fail(QStringLiteral("'%1' cannot be written").arg(entry.name));
         }
     }

@@ -3,6 +3,7 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSString.h"
 
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
@@ -177,13 +178,16 @@ std::shared_ptr<VQX3MessagingConversation> VQX3MessagingLinkHandler::lastOpenedC
 
 QString VQX3MessagingLinkHandler::confirmationText(const VQX3MessagingURLData& link) {
     QStringList lines;
-    lines.append(QStringLiteral("Another program asks to start a conversation with %1.")
-                     .arg(link.participants.join(QStringLiteral(", "))));
+    lines.append(
+        QStringLiteral("Another program asks to start a conversation with %1.")
+            .arg(VQX3NSString::stringByEscapingControlCharacters(link.participants.join(QStringLiteral(", ")))));
+    // What the link says shows as it is: a control character cannot hide or reorder text.
     if (link.subject) {
-        lines.append(QStringLiteral("Subject: %1").arg(*link.subject));
+        lines.append(QStringLiteral("Subject: %1").arg(VQX3NSString::stringByEscapingControlCharacters(*link.subject)));
     }
     if (link.messageBody) {
-        lines.append(QStringLiteral("Prepared text (not sent until you send it): %1").arg(*link.messageBody));
+        lines.append(QStringLiteral("Prepared text (not sent until you send it): %1")
+                         .arg(VQX3NSString::stringByEscapingControlCharacters(*link.messageBody, true)));
     }
     if (link.callbackURL.isValid()) {
         lines.append(QStringLiteral("After you send a message, %1 will be opened.").arg(link.callbackURL.host()));

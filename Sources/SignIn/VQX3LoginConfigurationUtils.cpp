@@ -26,6 +26,7 @@
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3NSString.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -214,6 +215,12 @@ Utils::Environment& VQX3LoginConfigurationUtils::environment() {
 }
 
 void VQX3LoginConfigurationUtils::resetEnvironment() { environment() = defaultLoginEnvironment(); }
+
+QString VQX3LoginConfigurationUtils::linkAddressForDisplay(const QString& address) {
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    const QString shown = url.isValid() && !url.host().isEmpty() ? url.toDisplayString(QUrl::RemovePassword) : address;
+    return VQX3NSString::stringByEscapingControlCharacters(shown);
+}
 
 QString VQX3LoginConfigurationUtils::describeOptions(const QVariantMap& options) {
     QStringList keys = options.keys();
@@ -949,7 +956,7 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
                 weak, loginText("VQX3LoginConfigurationUtils.link.configuration.title", "Use settings from a link?"),
                 loginText("VQX3LoginConfigurationUtils.link.configuration.message",
                           "A link asks to configure Lorimel with the settings from %@.")
-                    .replace(QStringLiteral("%@"), loginLinkHost(address)),
+                    .replace(QStringLiteral("%@"), linkAddressForDisplay(address)),
                 [address, reset, answered](bool yes) {
                     if (yes && !*answered && environment().configureWithWebAddress) {
                         environment().configureWithWebAddress(address, reset);

@@ -102,6 +102,10 @@ public:
     static QString credentialsLoginTextFieldLabelForServiceName(const QString& serviceName);
     // The options as a log text: keys only, so that no password or identity is printed.
     static QString describeOptions(const QVariantMap& options);
+    // The settings address a configuration link names, as its confirmation shows it:
+    // whole (scheme, host, port, path and query), without a password, with what does
+    // not print shown escaped.
+    static QString linkAddressForDisplay(const QString& address);
 
 private:
     static void autoDiscoveryProfileConfiguration(VQX3LoginConfigurationWindowController* window,

@@ -163,17 +163,13 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
     if (configuration && !configuration->configurationFileURL.isEmpty()) {
         const QString address = configuration->configurationFileURL;
         const bool reset = configuration->shouldReset;
-        QString host = QUrl::fromUserInput(address).host();
-        if (host.isEmpty()) {
-            host = address;
-        }
         auto& environment = VQX3LoginConfigurationUtils::environment();
         environment.confirmLink(
             this,
             VQX3LocalizedString("VQX3LoginConfigurationUtils.link.configuration.title", "Use settings from a link?"),
             VQX3LocalizedString("VQX3LoginConfigurationUtils.link.configuration.message",
                                 "A link asks to configure Lorimel with the settings from %@.")
-                .replace(QStringLiteral("%@"), host),
+                .replace(QStringLiteral("%@"), VQX3LoginConfigurationUtils::linkAddressForDisplay(address)),
             [address, reset](bool yes) {
                 auto& e = VQX3LoginConfigurationUtils::environment();
                 if (yes && e.configureWithWebAddress) {

@@ -483,4 +483,23 @@ std::optional<QList<QRegularExpressionMatch>> safeEnumerateMatchesInString(const
     return matches;
 }
 
+QString stringByEscapingControlCharacters(const QString& text, bool keepLineBreaks) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+        const auto category = c.category();
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format ||
+                            c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        if (!hidden || (keepLineBreaks && lineBreak)) {
+            shown += c;
+        } else if (c.unicode() < 0x100) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return shown;
+}
+
 } // namespace VQX3NSString

@@ -102,4 +102,10 @@ std::u32string wideCharString(const QString& text);
 std::optional<QList<QRegularExpressionMatch>> safeEnumerateMatchesInString(const QRegularExpression& expression,
                                                                            const QString& text);
 
+// --- Display of outside text
+// Control and format characters (ESC, NUL, bidirectional overrides) shown as escapes,
+// "\x1b" below U+0100 and "\u202e" above, so that outside text shows what it holds;
+// line breaks and tabs stay when keepLineBreaks is set.
+QString stringByEscapingControlCharacters(const QString& text, bool keepLineBreaks = false);
+
 } // namespace VQX3NSString

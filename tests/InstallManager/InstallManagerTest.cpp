@@ -1,5 +1,6 @@
 #include "InstallManager/VQX3IMAppDelegate.h"
 
+#include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Launch/VQX3SimpleLogger.h"
 
 #include "Platform/Foundation/Bundle.h"
@@ -148,6 +149,7 @@ TEST_F(InstallManagerTest, NoLoggedLinkShowsAUserInfoPasswordABareQueryValueOrAF
     // A POST logs where it goes, and Qt's error text names the address again.
     bool finished = false;
     QObject::connect(&delegate, &VQX3IMAppDelegate::requestFinished, [&] { finished = true; });
+    delegate.configuration()->setPortalHost(QStringLiteral("127.0.0.1"));
     delegate.sendRequest(
         QStringLiteral("https://u:PASSWORD12@127.0.0.1:1/p?session_id=S&k=VALUE13&BAREVALUE14#FRAGMENT15"),
         QStringLiteral("S"), QStringLiteral("{}"));
@@ -164,4 +166,25 @@ TEST_F(InstallManagerTest, NoLoggedLinkShowsAUserInfoPasswordABareQueryValueOrAF
     for (const char* secret : {"PASSWORD", "VALUE", "FRAGMENT"}) {
         EXPECT_FALSE(logged.contains(QLatin1String(secret))) << secret << "\n" << logged.toStdString();
     }
+}
+
+TEST_F(InstallManagerTest, TheClientInformationGoesOnlyToTheConfiguredPortal) {
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/im-portal.log");
+    delegate.logger()->setPath(path);
+    delegate.configuration()->setPortalHost(QStringLiteral("portal.example"));
+    for (const char* portal :
+         {"https://evil.example/j?session_id=S", "https://portal.example.evil.example/j?session_id=S",
+          "https://evil.example/portal.example/j?session_id=S"}) {
+        delegate.sendRequest(QString::fromLatin1(portal), QStringLiteral("S"), QStringLiteral("{}"));
+    }
+    delegate.configuration()->setPortalHost(QString());
+    delegate.sendRequest(QStringLiteral("https://portal.example/j?session_id=S"), QStringLiteral("S"),
+                         QStringLiteral("{}"));
+    TestSupport::processEvents();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(logged.count(QLatin1String("is not the configured meeting portal")), 4) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QLatin1String("none is configured"))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QLatin1String("Sending POST request"))) << logged.toStdString();
 }

@@ -155,6 +155,7 @@ protected:
         configuration.setRazuruCapable(false);
         configuration.setSIPReady(true);
         configuration.setRazuRuOnly(false);
+        configuration.setPortalHost(QStringLiteral("127.0.0.1"));
         ASSERT_TRUE(configuration.saveToFile());
     }
     QString logText() const {
@@ -222,6 +223,19 @@ TEST_F(ProgramTest, ALinkToAPlainHttpPortalIsRefused) {
     start(QStringLiteral("LorimelInstallManager"),
           {"dont-add-to-login-items", QStringLiteral("vornuim://join?portalURI=") + address});
     ASSERT_TRUE(TestSupport::runUntil([this] { return logText().contains(QLatin1String("Request refused")); }, 10000))
+        << logText().toStdString();
+    TestSupport::processEvents();
+    EXPECT_TRUE(portal->requests().isEmpty());
+}
+
+TEST_F(ProgramTest, ALinkToAPortalOtherThanTheConfiguredOneIsRefused) {
+    publish();
+    // The same server under another name than the configured portal's.
+    const QString address = QStringLiteral("https://localhost:%1/p?session_id=S10").arg(portal->port());
+    start(QStringLiteral("LorimelInstallManager"),
+          {"dont-add-to-login-items", QStringLiteral("vornuim://join?portalURI=") + address});
+    ASSERT_TRUE(TestSupport::runUntil(
+        [this] { return logText().contains(QLatin1String("is not the configured meeting portal")); }, 10000))
         << logText().toStdString();
     TestSupport::processEvents();
     EXPECT_TRUE(portal->requests().isEmpty());

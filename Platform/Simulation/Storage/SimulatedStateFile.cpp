@@ -1,5 +1,6 @@
 #include "SimulatedStateFile.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace {
 const QString stateFileClassName = QStringLiteral("SimulatedStateFile");
@@ -56,14 +56,8 @@ bool SimulatedStateFile::write(const QJsonObject& document) const {
         VQX3Log::error("[%@] Cannot make the folder of %@", stateFileClassName, m_path);
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, m_path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, m_path, file.errorString());
+    if (QString failure; !AtomicFile::write(m_path, QJsonDocument(document).toJson(QJsonDocument::Compact), &failure)) {
+        VQX3Log::error("[%@] Cannot write %@: %@", stateFileClassName, m_path, failure);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "KXCallLogServiceDelegate.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -13,6 +14,7 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -50,6 +52,54 @@ QList<KXCallLogParticipant> participantsFrom(const QString& text) {
                              object.value(QStringLiteral("remoteNumber")).toString()});
     }
     return participants;
+}
+
+// One call as the journal of unwritten calls keeps it: the columns of the store.
+QJsonObject journalRow(const QString& user, const KXCallLogItem& item) {
+    const auto date = [](const QDateTime& d) { return d.isValid() ? QJsonValue(d.toMSecsSinceEpoch()) : QJsonValue(); };
+    return QJsonObject{{QStringLiteral("userAddress"), user},
+                       {QStringLiteral("remoteNumber"), item.remoteNumber},
+                       {QStringLiteral("lineAppearanceOwner"), item.lineAppearanceOwner},
+                       {QStringLiteral("actionType"), static_cast<int>(item.callLogActionType)},
+                       {QStringLiteral("startTime"), date(item.startTime)},
+                       {QStringLiteral("endTime"), date(item.endTime)},
+                       {QStringLiteral("duration"), item.totalDurationInSeconds},
+                       {QStringLiteral("callerPrivate"), item.isCallerPrivate},
+                       {QStringLiteral("participants"), participantsText(item.remoteParticipants)},
+                       {QStringLiteral("conferenceParticipants"), participantsText(item.conferenceRemoteParticipants)},
+                       {QStringLiteral("isConference"), item.isConference},
+                       {QStringLiteral("conferenceId"), item.conferenceId},
+                       {QStringLiteral("virtualRoomName"), item.virtualRoomName},
+                       {QStringLiteral("conferencePasscode"), item.conferencePasscode},
+                       {QStringLiteral("localUserName"), item.localUserName},
+                       {QStringLiteral("portalURL"), item.portalURL.toString()},
+                       {QStringLiteral("presentationOnly"), item.isPresentationOnlyMode}};
+}
+
+KXCallLogItem journalItem(const QJsonObject& row) {
+    const auto date = [&row](const char* key) {
+        const QJsonValue value = row.value(QLatin1String(key));
+        return value.isDouble() ? QDateTime::fromMSecsSinceEpoch(qint64(value.toDouble())) : QDateTime();
+    };
+    KXCallLogItem item;
+    item.remoteNumber = row.value(QStringLiteral("remoteNumber")).toString();
+    item.lineAppearanceOwner = row.value(QStringLiteral("lineAppearanceOwner")).toString();
+    item.callLogActionType = static_cast<KXCallLogActionType>(row.value(QStringLiteral("actionType")).toInt());
+    item.startTime = date("startTime");
+    item.endTime = date("endTime");
+    item.totalDurationInSeconds = row.value(QStringLiteral("duration")).toDouble();
+    item.isCallerPrivate = row.value(QStringLiteral("callerPrivate")).toBool();
+    item.remoteParticipants = participantsFrom(row.value(QStringLiteral("participants")).toString());
+    item.conferenceRemoteParticipants =
+        participantsFrom(row.value(QStringLiteral("conferenceParticipants")).toString());
+    item.isConference = row.value(QStringLiteral("isConference")).toBool();
+    item.conferenceId = row.value(QStringLiteral("conferenceId")).toString();
+    item.virtualRoomName = row.value(QStringLiteral("virtualRoomName")).toString();
+    item.conferencePasscode = row.value(QStringLiteral("conferencePasscode")).toString();
+    item.localUserName = row.value(QStringLiteral("localUserName")).toString();
+    item.portalURL = QUrl(row.value(QStringLiteral("portalURL")).toString());
+    item.isPresentationOnlyMode = row.value(QStringLiteral("presentationOnly")).toBool();
+    return item;
 }
 
 QVariant dateValue(const QDateTime& date) { return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant(); }
@@ -171,6 +221,64 @@ struct KXCallLogService::Store {
     };
     QList<Pending> pending;
 
+    // The calls that could not be written wait in a journal beside the store
+    // ("CallLogs.pending.json"), so that a restart keeps them; they go into the store
+    // once it can be written, and the journal goes with the last of them. Other users'
+    // calls in it are kept as they are.
+    QString journalPath() const {
+        const QFileInfo info(path);
+        return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pending.json"));
+    }
+    QJsonArray otherUsersJournal;
+    bool journalRead = false;
+    bool journalOnDisk = false;
+
+    void readJournal(const QString& user) {
+        if (std::exchange(journalRead, true)) {
+            return;
+        }
+        QFile file(journalPath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        journalOnDisk = true;
+        QList<Pending> own;
+        for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array()) {
+            const QJsonObject row = value.toObject();
+            if (row.value(QStringLiteral("userAddress")).toString() != user) {
+                otherUsersJournal.append(row);
+                continue;
+            }
+            const KXCallLogItem item = journalItem(row);
+            auto shown = std::make_shared<KXCallLogItem>(item);
+            shown->recordId = 0;
+            own.append({shown, item});
+        }
+        VQX3Log::info("[%@] %ld calls that could not be written earlier are taken from %@",
+                      QStringLiteral("KXCallLogService"), qint64(own.size()), journalPath());
+        pending = own + pending;
+    }
+
+    void writeJournal(const QString& user) {
+        if (pending.isEmpty() && !journalOnDisk) {
+            return;
+        }
+        QJsonArray rows = otherUsersJournal;
+        for (const Pending& waiting : pending) {
+            rows.append(journalRow(user, waiting.item));
+        }
+        if (rows.isEmpty()) {
+            journalOnDisk = !QFile::remove(journalPath()) && QFileInfo::exists(journalPath());
+            return;
+        }
+        if (AtomicFile::write(journalPath(), QJsonDocument(rows).toJson(QJsonDocument::Compact))) {
+            journalOnDisk = true;
+        } else {
+            VQX3Log::error("[%@] The calls that cannot be written are kept in memory only: %@ cannot be written either",
+                           QStringLiteral("KXCallLogService"), journalPath());
+        }
+    }
+
     // Writes what is pending, in order, until a write fails; answers what went in with
     // its record id.
     QList<std::pair<std::shared_ptr<KXCallLogItem>, qint64>> flush(const QString& user, bool writesFail = false) {
@@ -183,16 +291,22 @@ struct KXCallLogService::Store {
             written.append({pending.first().shown, *id});
             pending.removeFirst();
         }
+        writeJournal(user);
         return written;
     }
 
     std::optional<QList<KXCallLogItemPtr>> loadAll(const QString& user, int retentionDays, const QDateTime& now,
-                                                   const QList<KXCallLogItem>& initial = {}) {
+                                                   const QList<KXCallLogItem>& initial = {}, bool writesFail = false) {
+        readJournal(user);
         QSqlDatabase db;
         if (!open(db)) {
             return std::nullopt;
         }
         takeInitialHistory(db, user, initial);
+        // Calls kept from an earlier run go in first when they can; those that cannot
+        // are shown after what the store holds.
+        flush(user, writesFail);
+        db = QSqlDatabase::database(connectionName, false);
         if (retentionDays > 0) {
             // Calls older than the kept days go; the file is written only when there are.
             const qint64 cutoff = now.addDays(-retentionDays).toMSecsSinceEpoch();
@@ -242,6 +356,9 @@ struct KXCallLogService::Store {
             item->portalURL = QUrl(query.value(15).toString());
             item->isPresentationOnlyMode = query.value(16).toBool();
             items.append(item);
+        }
+        for (const Pending& waiting : pending) {
+            items.append(waiting.shown);
         }
         return items;
     }
@@ -372,14 +489,19 @@ void KXCallLogService::load() {
     std::weak_ptr<KXCallLogService> weak = weak_from_this();
     auto store = m_store;
     const QString user = m_userAddress;
+    const bool writesFail = server().writesFail();
     m_pool->start([=] {
-        auto items = status == 0 ? store->loadAll(user, retention, now, initial) : std::nullopt;
+        auto items = status == 0 ? store->loadAll(user, retention, now, initial, writesFail) : std::nullopt;
         const int reported = status != 0 ? status : (items ? 0 : 1);
-        dispatchMain([weak, items = items.value_or(QList<KXCallLogItemPtr>()), reported] {
+        const qsizetype left = store->pending.size();
+        dispatchMain([weak, items = items.value_or(QList<KXCallLogItemPtr>()), reported, left] {
             auto self = weak.lock();
             auto delegate = self ? self->delegate() : nullptr;
             if (delegate) {
                 delegate->callLogServiceDidLoad(self, items, reported);
+            }
+            if (self) {
+                self->pendingWritesDidChange(left);
             }
         });
     });
@@ -397,6 +519,8 @@ void KXCallLogService::writePending(std::shared_ptr<KXCallLogItem> added, const 
     const QString user = m_userAddress;
     const bool writesFail = server().writesFail();
     m_pool->start([weak, store, user, added, item, writesFail] {
+        // A journal of an earlier run is taken in first, so that writing it anew keeps it.
+        store->readJournal(user);
         if (added) {
             store->pending.append({added, item});
         }

@@ -48,30 +48,55 @@ void postLater(const QString& name, const QString& path, const QString& reason, 
     dispatchMain([name, userInfo] { NotificationCenter::defaultCenter().post(name, QVariant(), userInfo); });
 }
 
-bool openChecked(QSqlDatabase& db, const QString& path, QString* reason) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    db.setDatabaseName(path);
-    if (!db.open()) {
-        *reason = db.lastError().text();
-        return false;
-    }
-    const QString found = damage(db);
-    if (found.isEmpty()) {
-        return true;
-    }
-    db.close();
+namespace {
+
+// Moves the file (or what stands in its place) aside with its journal and write-ahead
+// files, which belong to it and not to the new one; the copy's path, empty on failure.
+QString moveAside(const QString& path) {
     const QString copy = damagedCopyPath(path);
-    if (!QFile::rename(path, copy)) {
-        *reason = QStringLiteral("The damaged file cannot be moved aside (%1)").arg(found);
-        VQX3Log::error("[%@] Damaged store %@ cannot be moved aside: %@", QStringLiteral("KXSQLiteFile"), path, found);
-        return false;
+    if (!QDir().rename(path, copy)) {
+        return {};
     }
-    // The journal and write-ahead files belong to the damaged file, not to the new one.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString companion = path + QLatin1String(suffix);
         if (QFileInfo::exists(companion)) {
             QFile::rename(companion, copy + QLatin1String(suffix));
         }
+    }
+    return copy;
+}
+
+} // namespace
+
+bool openChecked(QSqlDatabase& db, const QString& path, QString* reason) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    db.setDatabaseName(path);
+    // A store the program wrote holds at least its tables: an empty file, a folder in its
+    // place or a file that cannot be opened at all lost what it held, and is damaged.
+    const QFileInfo info(path);
+    QString found;
+    if (info.exists() && info.isDir()) {
+        found = QStringLiteral("a folder stands in place of the file");
+    } else if (info.exists() && info.size() == 0) {
+        found = QStringLiteral("the file is empty");
+    } else if (!db.open()) {
+        if (!info.exists()) {
+            *reason = db.lastError().text();
+            return false;
+        }
+        found = QStringLiteral("the file cannot be opened: %1").arg(db.lastError().text());
+    } else {
+        found = damage(db);
+        if (found.isEmpty()) {
+            return true;
+        }
+    }
+    db.close();
+    const QString copy = moveAside(path);
+    if (copy.isEmpty()) {
+        *reason = QStringLiteral("The damaged file cannot be moved aside (%1)").arg(found);
+        VQX3Log::error("[%@] Damaged store %@ cannot be moved aside: %@", QStringLiteral("KXSQLiteFile"), path, found);
+        return false;
     }
     VQX3Log::error("[%@] Damaged store %@ (%@) moved aside to %@; a new one is made", QStringLiteral("KXSQLiteFile"),
                    path, found, copy);

@@ -1,6 +1,7 @@
 #include "KXDownloadService.h"
 
 #include "Platform/Desktop/TlsTrust.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/Portal/SimulatedPortalServer.h"
@@ -15,7 +16,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -58,9 +58,8 @@ void store(const std::shared_ptr<KXPortalDownload>& download, const QUrl& url, c
         return;
     }
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        download->finish(QString(), downloadError(KXDownloadService::WriteFailedCode, file.errorString()));
+    if (QString failure; !AtomicFile::write(path, bytes, &failure)) {
+        download->finish(QString(), downloadError(KXDownloadService::WriteFailedCode, failure));
         return;
     }
     download->finish(path, std::nullopt);

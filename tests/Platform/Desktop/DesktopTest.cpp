@@ -102,6 +102,8 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     QStringList received;
     URLEventCenter& center = URLEventCenter::shared();
     center.setHandler([&received](const QString& text) { received.append(text); });
+    QList<qsizetype> refused;
+    center.setRefusalHandler([&refused](qsizetype length) { refused.append(length); });
 
     std::optional<bool> nobody;
     URLEventCenter::forward(
@@ -133,6 +135,9 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     TestSupport::runUntil([&] { return flood->isFinished(); });
     flood->wait();
     EXPECT_EQ(received.size(), 2);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !refused.isEmpty(); })) << "the refusal is told";
+    EXPECT_GT(refused.first(), URLEventCenter::MaximumLength);
+    refused.clear();
 
     // The length limit holds on every path, the program's own arguments too.
     received.clear();
@@ -141,6 +146,7 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     center.post(QString(2 * URLEventCenter::MaximumLength, u'b'));
     center.post(longest);
     EXPECT_EQ(received, QStringList{longest});
+    EXPECT_EQ(refused, (QList<qsizetype>{URLEventCenter::MaximumLength + 1, 2 * URLEventCenter::MaximumLength}));
     // A start without links reaches the running instance as well, and hands nothing.
     received.clear();
     std::optional<bool> empty;
@@ -150,6 +156,7 @@ TEST(URLEventCenterTest, LaterStartsHandTheirURLsToTheListeningInstance) {
     TestSupport::processEvents();
     EXPECT_TRUE(received.isEmpty());
     center.close();
+    center.setRefusalHandler({});
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
 }
 

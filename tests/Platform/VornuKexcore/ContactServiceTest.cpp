@@ -251,6 +251,37 @@ TEST_F(ContactServiceTest, ADamagedAddressBookIsReplacedAndReportedAndAVanishedO
     EXPECT_EQ(replaced.size(), 1);
 }
 
+TEST_F(ContactServiceTest, AnEmptyBookOrAFolderInItsPlaceIsHandledAsADamagedOne) {
+    QList<QVariantMap> replaced;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidReplaceDamagedStoreNotification,
+        [&](const Notification& notification) { replaced.append(notification.userInfo); });
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "an empty file");
+        replaced.clear();
+        QDir(path()).removeRecursively();
+        QFile::remove(path());
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/inside")));
+        } else {
+            QDir().mkpath(QFileInfo(path()).absolutePath());
+            QFile empty(path());
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        {
+            auto service = startService();
+            ASSERT_TRUE(add(*service, contactServiceTestPerson(QStringLiteral("Tove"), QStringLiteral("Tang"),
+                                                               QStringLiteral("3"))));
+            ASSERT_TRUE(TestSupport::runUntil([&] { return replaced.size() == 1; }));
+            const QString copy = replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString();
+            EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("AddressBook.damaged-")));
+            EXPECT_EQ(QFileInfo(copy).isDir(), folder);
+        }
+        EXPECT_EQ(lastNames(*startService()), QStringList{QStringLiteral("Tang")});
+        EXPECT_EQ(replaced.size(), 1);
+    }
+}
+
 TEST_F(ContactServiceTest, DataSetsReportANewLocalContactAtItsPositionAndEveryChangeByIndex) {
     auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
     SimulatedPersonalContact bob;

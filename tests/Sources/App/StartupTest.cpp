@@ -332,6 +332,13 @@ TEST(StartupTest, TheTerminationSignalRunsTheStoredBlockOnceInTheEventLoop) {
     std::raise(SIGTERM);
     ASSERT_TRUE(TestSupport::runUntil([&] { return finished == 2; }));
     EXPECT_EQ(blocks, 1);
+    // An interrupt and a hang-up take the same way.
+    VQX3AppDelegate::setSigtermCompletionHandler([&] { ++blocks; });
+    std::raise(SIGINT);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return finished == 3; }));
+    EXPECT_EQ(blocks, 2);
+    std::raise(SIGHUP);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return finished == 4; }));
 }
 
 namespace {

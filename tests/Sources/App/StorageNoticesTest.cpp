@@ -11,6 +11,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Notifications/VQX3AlertView.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -79,4 +80,29 @@ TEST(StorageNoticesTest, DamagedSettingsAReplacedStoreAndAnUnavailableKeyringAre
     EXPECT_TRUE(VQX3StorageNotices::replacedStoreMessage(QStringLiteral("/data/CallLogs.sqlite"),
                                                          QStringLiteral("/data/CallLogs.damaged-1.sqlite"))
                     .contains(QStringLiteral("CallLogs.damaged-1.sqlite")));
+}
+
+TEST(StorageNoticesTest, SettingsThatCannotBeSavedOnAFullDiskAreToldOnce) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    auto window = showMainWindowForAlerts();
+    SmallDisk disk(TestSupport::homeDirectory(), 128);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    UserDefaults::resetStandardUserDefaults();
+    auto notices = std::make_unique<VQX3StorageNotices>();
+    disk.fill();
+    auto& defaults = UserDefaults::standardUserDefaults();
+    for (int volume : {1, 2, 3}) {
+        defaults.setObject(QStringLiteral("volume"), volume);
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !alertTitles(*window).isEmpty(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(alertTitles(*window), QStringList{QStringLiteral("The disk is full")});
+    EXPECT_TRUE(VQX3StorageNotices::diskFullMessage().contains(
+        QStringLiteral("Settings cannot be saved while the disk is full")));
+    disk.free();
+    UserDefaults::resetStandardUserDefaults();
 }

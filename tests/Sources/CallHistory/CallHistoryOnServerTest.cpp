@@ -14,9 +14,11 @@
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -276,6 +278,7 @@ TEST_F(CallHistoryOnServerTest, ADamagedHistoryIsMovedAsideReplacedAndReportedAn
     const QList<std::pair<const char*, QByteArray>> cases = {
         {"not a database", QByteArray(5000, 'x')},
         {"cut short", sound.left(sound.size() / 2)},
+        {"empty", QByteArray()},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -336,4 +339,72 @@ TEST_F(CallHistoryOnServerTest, CallsThatCannotBeWrittenAreShownKeptAndWrittenLa
     stopUser();
     startUser();
     EXPECT_EQ(manager->callLogsCount(), 3u) << shown().join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(CallHistoryOnServerTest, AHistoryThatCannotBeWrittenKeepsNewCallsAcrossARestartAndTakesThemLater) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    missCall(QStringLiteral("sip:carol@elsewhere.test"), QStringLiteral("Carol Chen"));
+    ASSERT_TRUE(historyHas(1));
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    const QString path = KXCallLogService::defaultPath();
+    const QString journal = QFileInfo(path).dir().filePath(QStringLiteral("CallLogs.pending.json"));
+    QString error;
+    ASSERT_TRUE(SmallDisk::makeReadOnly(path, &error)) << error.toStdString();
+
+    // Told once, shown, kept beside the store, and still there after a restart.
+    QStringList posted;
+    const ObserverToken failed = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidFailToWriteNotification,
+        [&](const Notification&) { posted.append(QStringLiteral("failed")); });
+    startUser();
+    ASSERT_TRUE(historyHas(1));
+    missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
+    ASSERT_TRUE(historyHas(2));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return QFileInfo::exists(journal); }));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("failed")});
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    startUser();
+    ASSERT_TRUE(historyHas(2)) << shown().join(QStringLiteral(", ")).toStdString();
+
+    // Once the store can be written the kept call goes into it and the journal goes.
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    SmallDisk::makeWritableAgain(path);
+    startUser();
+    ASSERT_TRUE(historyHas(2));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    for (quint64 row = 0; row < 2; ++row) {
+        EXPECT_GT(manager->kxCallLogItemsArray().at(qsizetype(row))->recordId, 0);
+    }
+    QStringList rows = shown();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 Carol Chen 00:00"), QStringLiteral("1 Dave Diaz 00:00")}));
+}
+
+TEST_F(CallHistoryOnServerTest, AFolderInPlaceOfTheHistoryIsMovedAsideAndReplaced) {
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    const QString path = KXCallLogService::defaultPath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    QList<QVariantMap> replaced;
+    const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+        KXSQLiteFile::DidReplaceDamagedStoreNotification,
+        [&](const Notification& notification) { replaced.append(notification.userInfo); });
+    startUser();
+    missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
+    ASSERT_TRUE(historyHas(1));
+    ASSERT_EQ(replaced.size(), 1);
+    EXPECT_TRUE(
+        QFileInfo(replaced.first().value(KXSQLiteFile::DamagedCopyPathKey).toString() + QStringLiteral("/inside"))
+            .isDir());
+    manager->updateCallLogService(nullptr);
+    stopUser();
+    startUser();
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("1 Dave Diaz 00:00")});
 }

@@ -5,8 +5,10 @@
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Core/VQX3FileManager.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/DamagedFile.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -306,4 +308,34 @@ TEST(LocalPreferencesTest, ConfigurationStatePublishesOnEveryChange) {
     manager->removeTemporaryPublishedConfiguration();
     EXPECT_FALSE(QFile::exists(published.persistentFilePath()));
     manager->removeTemporaryPublishedConfiguration();
+}
+
+TEST(LocalPreferencesTest, AFullDiskKeepsTheFileWholeAndTheChangeIsSavedOnceThereIsRoom) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    SmallDisk disk(TestSupport::homeDirectory(), 128);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    auto files = std::make_shared<VQX3FileManager>();
+    VQX3ConfigFactory factory(files);
+    auto config = factory.currentConfig();
+    config->setCamera(QStringLiteral("before"));
+    ASSERT_TRUE(config->save());
+    QFile file(files->configurationFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    disk.fill();
+    config->setCamera(QStringLiteral("after"));
+    EXPECT_FALSE(config->save());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("before"));
+
+    disk.free();
+    EXPECT_TRUE(AtomicFile::savePending());
+    EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("after"));
 }

@@ -155,6 +155,20 @@ TEST_F(MessagingLinkHandlerTest, AsksBeforeItOpensAnythingAndSendsNothing) {
               (QStringList{"alice@demo.lorimel.test", "bob@demo.lorimel.test"}));
 }
 
+TEST(MessagingLinkConfirmationTest, ControlCharactersInTheLinkShowEscaped) {
+    const auto link = VQX3MessagingURLParser::parse(
+        QUrl(QStringLiteral("vornu:message?bob@demo.lorimel.test&Subject=Pay%1B%5B2Jnow%E2%80%AEtxt.exe"
+                            "&MessageBody=line%0Anext%00end")));
+    ASSERT_TRUE(link);
+    const QString text = VQX3MessagingLinkHandler::confirmationText(*link);
+    EXPECT_TRUE(text.contains(QStringLiteral("Subject: Pay\\x1b[2Jnow\\u202etxt.exe"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("line\nnext\\x00end"))) << "line breaks of the prepared text stay";
+    for (const QChar c : text) {
+        EXPECT_TRUE(c == QLatin1Char('\n') || c.category() != QChar::Other_Control) << int(c.unicode());
+        EXPECT_NE(c.category(), QChar::Other_Format) << int(c.unicode());
+    }
+}
+
 TEST_F(MessagingLinkHandlerTest, AsksAgainBeforeGoingOnWithoutUnreachableAddresses) {
     // The messaging server reaches its own domain only; the cloud service takes one
     // participant, so neither reaches both.

@@ -384,6 +384,26 @@ TEST_F(SignInStepsTest, TheManualStepShowsItsProgressAndWaitsForTheSettingsWindo
     EXPECT_TRUE(answers.isEmpty()) << "the settings window answers, not this step";
 }
 
+TEST(LinkAddressDisplayTest, TheWholeAddressShowsWithoutItsPasswordOrHiddenCharacters) {
+    const struct {
+        const char* address;
+        const char* shown;
+    } cases[] = {
+        {"https://provisioning.example.com/s.xml", "https://provisioning.example.com/s.xml"},
+        {"https://user:secret@evil.example:8443/a/s.xml?p=1", "https://user@evil.example:8443/a/s.xml?p=1"},
+        {"provisioning.example.com/lorimel/settings", "http://provisioning.example.com/lorimel/settings"},
+        {"https://good.example\x1b[8m.evil.example/s.xml", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString shown = Utils::linkAddressForDisplay(QString::fromUtf8(c.address));
+        if (c.shown) {
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.address;
+        }
+        EXPECT_FALSE(shown.contains(QChar(0x1b))) << c.address;
+        EXPECT_FALSE(shown.contains(QStringLiteral("secret"))) << c.address;
+    }
+}
+
 TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     QStringList asked;
     bool confirm = true;
@@ -419,7 +439,8 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     confirm = false;
     post("vornu:config?https://provisioning.example.com/s.xml&reset");
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().contains(QStringLiteral("provisioning.example.com")));
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("https://provisioning.example.com/s.xml")))
+        << "the whole address the program would be configured from: " << asked.first().toStdString();
     EXPECT_TRUE(configured.isEmpty());
     EXPECT_TRUE(answers.isEmpty());
 
