@@ -3,7 +3,7 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 

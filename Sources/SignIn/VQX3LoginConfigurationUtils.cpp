@@ -26,7 +26,7 @@
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3NSString.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QComboBox>
 #include <QFileDialog>
