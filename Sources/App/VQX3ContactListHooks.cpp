@@ -132,12 +132,20 @@ void VQX3ContactListHooks::install() {
     // conversation rows with the contact menu's row.
     VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();
     // The dial bar made by the call controls gets the unified search.
-    if (auto dialBar = VQX3MainWindowHosts::viewFactory(QStringLiteral("VQX3DialBarViewController"))) {
-        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [dialBar](QWidget* parent) {
+    if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
+        VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {
             QWidget* bar = dialBar(parent);
             attachUnifiedSearch(bar);
+            // A dialled number was searched for too: the search over the field ends with the call.
+            if (auto* dialling = qobject_cast<VQX3DialBarViewController*>(bar)) {
+                QObject::connect(dialling, &VQX3DialBarViewController::numberDialled, dialling, [dialling] {
+                    if (auto* search = dialling->findChild<VQX3UnifiedSearchViewController*>()) {
+                        search->cancelSearchAction();
+                    }
+                });
+            }
             return bar;
-        });
+        };
     }
     // The details pane's last call and last message, and its messaging rows.
     auto& details = VQX3ContactDetailsViewController::services();
@@ -172,10 +180,10 @@ void VQX3ContactListHooks::install() {
     };
 
     VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<MainWindowListDelegate>());
-    VQX3MainWindowHosts::setViewFactory(VQX3ContactsListViewController::ClassName, [](QWidget* parent) {
+    VQX3MainWindowHosts::tabScreens().contacts = [](QWidget* parent) {
         return new VQX3ContactsListViewController(false, nullptr, parent);
-    });
-    VQX3MainWindowHosts::setViewFactory(VQX3ContactsListViewController::FavoritesClassName, [](QWidget* parent) {
+    };
+    VQX3MainWindowHosts::tabScreens().favorites = [](QWidget* parent) {
         return new VQX3ContactsListViewController(true, nullptr, parent);
-    });
+    };
 }

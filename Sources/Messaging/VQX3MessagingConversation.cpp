@@ -1,5 +1,7 @@
 #include "VQX3MessagingConversation.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingTypeConverter.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -11,8 +13,8 @@
 
 namespace {
 std::function<void(const QUrl&)>& urlOpener() {
-    static std::function<void(const QUrl&)> opener;
-    return opener;
+    static SharedSlot<std::function<void(const QUrl&)>> opener;
+    return *opener;
 }
 
 bool newerFirst(const std::shared_ptr<KXMessage>& a, const std::shared_ptr<KXMessage>& b) {

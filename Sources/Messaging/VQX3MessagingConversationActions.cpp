@@ -4,6 +4,8 @@
 
 #include "VQX3MessagingConversation.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -11,8 +13,8 @@
 
 namespace {
 std::function<void(const Error&)>& errorPresenter() {
-    static std::function<void(const Error&)> presenter;
-    return presenter;
+    static SharedSlot<std::function<void(const Error&)>> presenter;
+    return *presenter;
 }
 
 void logCalled(const char* method) {

@@ -3,6 +3,8 @@
 // while the window shows a conversation.
 #include "VQX3QIBMessagingManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3ParticipantContactCache.h"
 
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -17,8 +19,8 @@
 
 namespace {
 std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>& windowManagerSource() {
-    static std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source;
-    return source;
+    static SharedSlot<std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>> source;
+    return *source;
 }
 } // namespace
 
