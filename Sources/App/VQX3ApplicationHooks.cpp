@@ -14,7 +14,7 @@
 #include "VQX3CallFeatureViewHooks.h"
 #include "VQX3SettingsWindowHooks.h"
 #include "VQX3ClientDelegate.h"
-#include "VQX3ContactListHooks.h"
+#include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "Sources/CallHistory/VQX3CallHistoryInstall.h"
 #include "Sources/MeetingsUI/VQX3MeetingsUIInstall.h"
 
@@ -388,7 +388,21 @@ void VQX3ApplicationHooks::install() {
     VQX3SettingsWindowHooks::install();
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();
-    VQX3ContactListHooks::install();
+    VQX3ContactsUIInstall::install();
+    // A dialled number was searched for too: the search over the field ends with the call.
+    if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
+        VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {
+            QWidget* view = dialBar(parent);
+            if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
+                QObject::connect(bar, &VQX3DialBarViewController::numberDialled, bar, [bar] {
+                    if (auto* search = bar->findChild<VQX3UnifiedSearchViewController*>()) {
+                        search->cancelSearchAction();
+                    }
+                });
+            }
+            return view;
+        };
+    }
     // A group's members are called together when a conference call can be started.
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The preferences hold the other-phones list as the rows of their "Other Phones"
