@@ -1,5 +1,8 @@
 #include "SharedInstances.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +14,10 @@ std::mutex& resetMutex() {
 std::vector<std::function<void()>>& resetHandlers() {
     static std::vector<std::function<void()>> handlers;
     return handlers;
+}
+std::vector<std::pair<std::function<bool()>, std::string>>& probes() {
+    static std::vector<std::pair<std::function<bool()>, std::string>> registered;
+    return registered;
 }
 } // namespace
 
@@ -28,4 +35,27 @@ void resetSharedInstances() {
     for (const auto& handler : handlers) {
         handler();
     }
+}
+
+void registerSharedInstanceProbe(std::function<bool()> filled, std::string typeName) {
+    std::lock_guard lock(resetMutex());
+    probes().emplace_back(std::move(filled), std::move(typeName));
+}
+
+std::vector<std::string> filledSharedInstances() {
+    std::vector<std::pair<std::function<bool()>, std::string>> registered;
+    {
+        std::lock_guard lock(resetMutex());
+        registered = probes();
+    }
+    std::vector<std::string> filled;
+    for (const auto& [probe, typeName] : registered) {
+        if (probe()) {
+            int status = 0;
+            std::unique_ptr<char, void (*)(void*)> readable(
+                abi::__cxa_demangle(typeName.c_str(), nullptr, nullptr, &status), std::free);
+            filled.push_back(status == 0 && readable ? std::string(readable.get()) : typeName);
+        }
+    }
+    return filled;
 }

@@ -11,9 +11,6 @@
 
 #include <memory>
 
-inline const QString VQX3AutomationMainMenuActiveCallItemIdentifier =
-    QStringLiteral("VQX3AutomationMainMenuActiveCallItemIdentifier");
-
 class QMenu;
 class QString;
 class VQX3QIBMessagingManager;
@@ -24,13 +21,6 @@ namespace VQX3ApplicationHooks {
 std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager();
 
 void install();
-// The signed-in user's messaging manager tells the main window of changed
-// conversations (the Messages badge) and of search phrases for its search field.
-void installMainWindowMessaging();
-// The call sessions resolve their remote contacts and read the user's call features
-// through the contacts and call-feature managers; the call menus open their windows
-// through the window manager.
-void installCallStack();
 // The one Tovrel list window, opened from the menu bar's Tovrel submenu and the tray
 // icon's; its stream server stops when the application ends.
 void installRoomSystems();

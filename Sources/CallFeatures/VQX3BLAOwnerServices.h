@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QImage>
 #include <QString>
 
@@ -31,4 +33,10 @@ struct VQX3BLAOwnerServices {
     std::function<QString()> ownDisplayName;
 
     static VQX3BLAOwnerServices& shared();
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(hasContact, displayName, presenceImageName, presenceImage, defaultMessagingAddress,
+                        isMessagingAvailable, isAnyMessagingProviderEnabled, startConversation, showContactDetails,
+                        ownDisplayName);
+    }
 };

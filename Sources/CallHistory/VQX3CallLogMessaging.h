@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/Foundation/Error.h"
 
 #include <QDateTime>
@@ -46,6 +48,12 @@ struct Hooks {
     std::function<std::shared_ptr<void>(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
                                         unsigned providerType)>
         openLastConversation;
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(isAnyMessagingProviderEnabled, isMessagingAvailable, getAllConversationForContact,
+                        openConversationWindowForConversationId, createConversationForProviderType,
+                        openLastConversation);
+    }
 };
 
 void setHooks(Hooks hooks);

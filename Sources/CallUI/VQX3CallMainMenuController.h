@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+// The menu bar's "Active Call" submenu of the Call menu.
+inline const QString VQX3AutomationMainMenuActiveCallItemIdentifier =
+    QStringLiteral("VQX3AutomationMainMenuActiveCallItemIdentifier");
+
 class QAction;
 class QMenu;
 class VQX3CallSession;

@@ -1,5 +1,7 @@
 #include "VQX3CallMenuManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3CallStackRules.h"
 #include "VQX3CallMenuRecordingState.h"
 
@@ -41,8 +43,8 @@ constexpr qint64 OnOffRow = 5;
 constexpr qint64 RecordingRow = 14;
 
 std::shared_ptr<VQX3CallMenuManager>& sharedSlot() {
-    static std::shared_ptr<VQX3CallMenuManager> manager;
-    return manager;
+    static SharedSlot<std::shared_ptr<VQX3CallMenuManager>> manager;
+    return *manager;
 }
 
 std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() {
@@ -122,8 +124,8 @@ QString nameOf(const VQX3CallSession* session) { return session ? session->remot
 } // namespace
 
 VQX3CallMenuManager::Services& VQX3CallMenuManager::services() {
-    static Services services;
-    return services;
+    static SharedSlot<Services> services;
+    return *services;
 }
 
 std::shared_ptr<VQX3CallMenuManager> VQX3CallMenuManager::sharedInstance() {

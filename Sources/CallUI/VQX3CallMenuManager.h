@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/Foundation/Notifications.h"
 
 #include <QHash>
@@ -110,6 +112,12 @@ public:
         std::function<bool()> networkReachable;
         // The user's call features; the connection manager's when not told otherwise.
         std::function<std::shared_ptr<VQX3CallFeatureManager>()> callFeatureManager;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(showCallStatistics, showDialInInformation, showCameraControl, showAddParticipantWindow,
+                            showBecomeModeratorWindow, showStartRecordingDialog, openCollaborationOptions,
+                            toggleDialPad, networkReachable, callFeatureManager);
+        }
     };
     static Services& services();
 

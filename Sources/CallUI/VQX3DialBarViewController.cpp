@@ -5,6 +5,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -92,8 +93,8 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     row->addWidget(m_searchField, 1);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
-        if (m_handlers.dial && isDialable(number)) {
-            m_handlers.dial(number);
+        if ((m_handlers.dial || !m_sessions.expired()) && isDialable(number)) {
+            dial(number);
             // The number typed was searched for as well: the lists leave the search.
             cancelSearch();
         }
@@ -186,7 +187,44 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     updateNewGroupItem();
 }
 
+VQX3DialBarViewController::VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
+                                                     std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent)
+    : VQX3DialBarViewController(parent) {
+    m_sessions = std::move(sessions);
+    m_handlers.contactsManager = [contacts = std::move(contacts)] { return contacts.lock(); };
+    m_handlers.search = [this](const QString& phrase) {
+        if (auto manager = contactsManager()) {
+            manager->searchPhrase(phrase);
+        }
+    };
+    m_handlers.cancelSearch = [this] {
+        if (auto manager = contactsManager()) {
+            manager->cancelSearch();
+        }
+    };
+    m_handlers.hasBridgedLines = [this] {
+        auto calls = m_sessions.lock();
+        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
+    };
+    updateCapabilities();
+}
+
 VQX3DialBarViewController::~VQX3DialBarViewController() = default;
+
+void VQX3DialBarViewController::dial(const QString& number) {
+    if (m_handlers.dial) {
+        m_handlers.dial(number);
+    } else if (auto calls = m_sessions.lock()) {
+        calls->startCallWithNumber(number);
+    }
+    emit numberDialled(number);
+}
+
+void VQX3DialBarViewController::setCallLogOwnerFilterHandlers(std::function<qint64()> filter,
+                                                              std::function<void(qint64)> setFilter) {
+    m_handlers.callLogOwnerFilter = std::move(filter);
+    m_handlers.setCallLogOwnerFilter = std::move(setFilter);
+}
 
 void VQX3DialBarViewController::setHandlers(Handlers handlers) {
     m_handlers = std::move(handlers);

@@ -28,6 +28,7 @@ inline const QString VQX3AutomationDialBarViewIdentifier = QStringLiteral("VQX3A
 
 class QAction;
 class QLineEdit;
+class VQX3CallSessionManager;
 class VQX3ContactsManager;
 class VQX3HoverButton;
 
@@ -48,7 +49,8 @@ public:
     inline static constexpr qint64 PersonalOwnerType = 2;
     inline static constexpr qint64 BridgedLineOwnerType = 1;
 
-    // What the bar asks of the layers above it; the composition root installs them.
+    // What the bar asks of others. Without a dial handler, Return calls through the call
+    // engine the bar was made with; the call history's owner filter comes from above.
     struct Handlers {
         std::function<void(const QString& number)> dial;   // Return on a number or address
         std::function<void(const QString& phrase)> search; // a contact search was typed
@@ -62,11 +64,17 @@ public:
     using DialHandler = std::function<void(const QString& number)>;
 
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);
+    // The main window's bar: Return on a number or an address starts a call through the
+    // call sessions, the typed phrase searches the contacts.
+    VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
+                              std::weak_ptr<VQX3ContactsManager> contacts, QWidget* parent = nullptr);
     ~VQX3DialBarViewController() override;
 
     void setHandlers(Handlers handlers);
     // Return in the field dials what it holds when that is a number or an address.
     void setDialHandler(DialHandler handler) { m_handlers.dial = std::move(handler); }
+    // The call history's owner filter behind the filter button.
+    void setCallLogOwnerFilterHandlers(std::function<qint64()> filter, std::function<void(qint64)> setFilter);
     // Digits with the dialling signs (+ * # , ( ) - . and blanks), or an address with "@".
     static bool isDialable(const QString& text);
     // The owner filter's title of a type: "Your History", "Bridged Line Calls", else empty.
@@ -105,6 +113,10 @@ public:
     // the field), at least the bar's own height.
     QSize sizeHint() const override { return QSize(330, m_preferredHeight); }
 
+signals:
+    // Return dialled the number (or address) typed in the field.
+    void numberDialled(const QString& number);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -114,7 +126,10 @@ private:
     void setRightSpace(int space);
     void animateButtons(bool expand);
 
+    void dial(const QString& number);
+
     Handlers m_handlers;
+    std::weak_ptr<VQX3CallSessionManager> m_sessions;
     QLineEdit* m_searchField = nullptr;
     QWidget* m_buttons = nullptr;
     VQX3HoverButton* m_dialPadButton = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
@@ -420,6 +422,11 @@ public:
         std::function<bool()> isAutomaticCallbackAllowed;
         // The features the server provisioned (type and status of each).
         std::function<QList<std::pair<int, int>>()> availableFeatures;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(isExtendActiveCallAllowed, isExtendActiveCallRequestPending, isExclusionAllowed,
+                            isExclusionEnabled, isAutomaticCallbackAllowed, availableFeatures);
+        }
     };
     static void setCallFeatureQueries(CallFeatureQueries queries);
     bool extendCapabilityAllowed() const;

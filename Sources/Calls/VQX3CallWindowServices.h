@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QString>
 
 #include <functional>
@@ -24,4 +26,10 @@ struct VQX3CallWindowServices {
     std::function<void(std::function<void(qint64 button)>)> showOneTimePinConferenceDenial;
 
     static VQX3CallWindowServices& shared();
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(isPasscodePopoverVisible, showPasscodeWindowForCallSession, showBecomeModeratorWindowForCallId,
+                        conferenceWindowIdentifierForCallId, askForParticipantNumber, showOneTimePinWindow,
+                        showOneTimePinConferenceDenial);
+    }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 
@@ -146,6 +148,8 @@ public:
         std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> end;
         // The user unregistered from all servers with SIP enabled.
         std::function<void(const std::shared_ptr<VQX3QIBMessagingManager>&)> unregistered;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const { return std::tie(make, end, unregistered); }
     };
     static void setMessagingManagerHooks(MessagingManagerHooks hooks);
 

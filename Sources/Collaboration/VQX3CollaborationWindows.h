@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QString>
 
 #include <functional>
@@ -29,4 +31,9 @@ struct VQX3CollaborationWindows {
     std::function<void(const QString& identifier)> deminiaturizeWindow;
 
     static VQX3CollaborationWindows& shared();
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(conferenceWindowTakesCollaboration, showCollaborationOptions, showContentSharingWindow,
+                        removeContentSharingWindow, closeBFCPConferenceWindow, deminiaturizeWindow);
+    }
 };

@@ -6,13 +6,11 @@
 namespace {
 
 // The filter and sorting entries: a checkmark, a title and a grey description.
+// Registered with every controller, so that it is there again after the shared
+// instances are reset.
 void registerFilterItemView() {
-    static const bool registered = [] {
-        VQX3MenuItemViewFactory::registerViewMaker(
-            7, [](const std::shared_ptr<VQX3MenuNode>& node) { return new VQX3CheckDescriptedMenuItemView(node); });
-        return true;
-    }();
-    (void)registered;
+    VQX3MenuItemViewFactory::registerViewMaker(
+        7, [](const std::shared_ptr<VQX3MenuNode>& node) { return new VQX3CheckDescriptedMenuItemView(node); });
 }
 
 } // namespace

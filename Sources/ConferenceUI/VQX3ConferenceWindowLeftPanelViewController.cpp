@@ -1,5 +1,7 @@
 #include "VQX3ConferenceWindowLeftPanelViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
@@ -35,8 +37,8 @@ namespace {
 
 using FlyoutMode = VQX3ConferenceRosterVideoCallingFlyout::Mode;
 VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory& participantListFactory() {
-    static VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory factory;
-    return factory;
+    static SharedSlot<VQX3ConferenceWindowLeftPanelViewController::ParticipantListFactory> factory;
+    return *factory;
 }
 } // namespace
 

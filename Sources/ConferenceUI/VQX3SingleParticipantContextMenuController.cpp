@@ -1,5 +1,7 @@
 #include "VQX3SingleParticipantContextMenuController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Error.h"
 #include "VQX3RosterSupport.h"
 
@@ -21,8 +23,8 @@ using namespace VQX3RosterSupport;
 using Participant = std::shared_ptr<KXActiveParticipant>;
 
 VQX3SingleParticipantContextMenuController::CameraControlOpener& cameraOpener() {
-    static VQX3SingleParticipantContextMenuController::CameraControlOpener opener;
-    return opener;
+    static SharedSlot<VQX3SingleParticipantContextMenuController::CameraControlOpener> opener;
+    return *opener;
 }
 
 QString cancelTitle() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -51,6 +53,13 @@ public:
         std::function<bool()> hasOtherPhoneManager;
         std::function<void(Completion completion)> deactivateOtherPhoneMode;
         std::function<void(Completion completion)> wipeOutlookAddOnSettings;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(clientState, clientDelegate, logoutAffectingCallsExist, isSharedControlEnabled, endAllCalls,
+                            resetBufferURL, showSignoutAlert, startInteractiveReconfiguration, initializeAsZR, logout,
+                            restartInteractiveConfiguration, hasOtherPhoneManager, deactivateOtherPhoneMode,
+                            wipeOutlookAddOnSettings);
+        }
     };
 
     // The environment in use; members left empty fall back to the defaults.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include <QList>
 #include <QSslCertificate>
@@ -38,6 +40,11 @@ public:
         std::function<QList<QSslCertificate>()> certificates;
         // The layout file of an application mode.
         std::function<QString(VQXLApplicationMode mode)> layoutPath;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(client, savedConfig, launchOnLogin, videoCapabilityAllowed, cloudAccountExists,
+                            presenceACLPolicy, allowOtherPhones, analyticsManualOptOut, certificates, layoutPath);
+        }
     };
     static Environment& environment();
 

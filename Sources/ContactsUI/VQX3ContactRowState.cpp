@@ -1,5 +1,7 @@
 #include "VQX3ContactRowState.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -19,8 +21,8 @@
 namespace {
 
 VQX3ContactRowEnvironment::Provider& provider() {
-    static VQX3ContactRowEnvironment::Provider p;
-    return p;
+    static SharedSlot<VQX3ContactRowEnvironment::Provider> p;
+    return *p;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "VQX3ContactsListViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3ContactListTableView.h"
 #include "VQX3ContactsListRowView.h"
 #include "VQX3ContactsTableViewDataProvider.h"
@@ -27,8 +29,8 @@
 namespace {
 
 std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>& installedDelegate() {
-    static std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate> delegate;
-    return delegate;
+    static SharedSlot<std::shared_ptr<VQX3ContactsTableViewDataProviderDelegate>> delegate;
+    return *delegate;
 }
 
 bool contactsManagerAllowsGroupRemoval() {

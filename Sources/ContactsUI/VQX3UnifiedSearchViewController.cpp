@@ -1,5 +1,7 @@
 #include "VQX3UnifiedSearchViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3ContactRowState.h"
 #include "VQX3ContactsUIComponents.h"
 #include "VQX3UnifiedSearchView.h"
@@ -39,8 +41,8 @@
 namespace {
 
 std::optional<VQX3UnifiedSearchViewController::Actions>& installedActions() {
-    static std::optional<VQX3UnifiedSearchViewController::Actions> actions;
-    return actions;
+    static SharedSlot<std::optional<VQX3UnifiedSearchViewController::Actions>> actions;
+    return *actions;
 }
 
 VQX3UnifiedSearchViewController::Actions actions() {

@@ -55,8 +55,7 @@ Services defaultServices() {
 }
 
 Services& services() {
-    static SharedSlot<Services> current(std::make_shared<Services>(defaultServices()),
-                                        [](Services& value) { value = defaultServices(); });
+    static SharedSlot<Services> current(defaultServices);
     return *current;
 }
 

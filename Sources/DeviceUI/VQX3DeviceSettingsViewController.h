@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -101,6 +103,8 @@ public:
         std::function<std::shared_ptr<VQX3OtherPhoneManager>()> otherPhoneManager;
         // Calls, those being prepared included.
         std::function<int()> numberOfCalls;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const { return std::tie(sharedControlManager, otherPhoneManager, numberOfCalls); }
     };
     static void setCallingModeServices(CallingModeServices services);
     static void resetCallingModeServices();

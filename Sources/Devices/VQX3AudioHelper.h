@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -62,6 +64,8 @@ public:
     struct Policy {
         std::function<bool()> sharedControlEnabled;
         std::function<bool()> otherPhoneActivated;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const { return std::tie(sharedControlEnabled, otherPhoneActivated); }
     };
     static void setPolicy(Policy policy);
 

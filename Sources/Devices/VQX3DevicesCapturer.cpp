@@ -15,11 +15,15 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <tuple>
+
 namespace {
 
 struct DevicesCapturerHooks {
     std::function<bool()> sendsVideo;
     std::function<void(const QString&, const QString&)> presenter;
+    // Every entry, for the check that a reset empties them.
+    auto entries() const { return std::tie(sendsVideo, presenter); }
 };
 
 SharedSlot<DevicesCapturerHooks>& devicesCapturerHooks() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Services/KXHIDServiceDelegate.h"
 
@@ -57,6 +59,11 @@ public:
         std::function<QStringList()> selectedDeviceNames;
         std::function<void()> showHIDDeviceLockedAlert;
         std::function<void()> requestUserAttention;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(isMainWindowShown, isSharedControlEnabled, isOtherPhoneActivated, selectedDeviceNames,
+                            showHIDDeviceLockedAlert, requestUserAttention);
+        }
     };
     static Environment& environment();
 

@@ -1,5 +1,7 @@
 #include "VQX3ContactDetailsViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3ContactDetailsEndpointsViewController.h"
 #include "VQX3MainWindowHosts.h"
 
@@ -125,8 +127,8 @@ private:
 };
 
 VQX3ContactDetailsViewController::Services& VQX3ContactDetailsViewController::services() {
-    static Services shared;
-    return shared;
+    static SharedSlot<Services> shared;
+    return *shared;
 }
 
 VQX3ContactDetailsViewController::VQX3ContactDetailsViewController(const VQX3ContactPtr& contact,

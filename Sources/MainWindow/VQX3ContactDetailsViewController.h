@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "VQX3ContactDetailsEditableFieldView.h"
 #include "VQX3ContactDetailsView.h"
 
@@ -104,6 +106,8 @@ public:
             lastMessage;
         // Opens a conversation with the address on the provider type.
         std::function<void(const QString& address, unsigned providerType)> startMessaging;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const { return std::tie(latestCall, lastMessage, startMessaging); }
     };
     static Services& services();
 

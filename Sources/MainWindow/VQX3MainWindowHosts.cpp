@@ -1,5 +1,7 @@
 #include "VQX3MainWindowHosts.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/KXU/VQX3Log.h"
 
 #include "Sources/Toolkit/VQX3EmptyStateView.h"
@@ -13,14 +15,45 @@
 namespace VQX3MainWindowHosts {
 
 namespace {
-QHash<QString, ViewFactory>& factories() {
-    static QHash<QString, ViewFactory> table;
-    return table;
+QHash<QString, ViewFactory>& otherFactories() {
+    static SharedSlot<QHash<QString, ViewFactory>> table;
+    return *table;
 }
 
-QHash<QString, ItemViewFactory>& itemFactories() {
-    static QHash<QString, ItemViewFactory> table;
-    return table;
+QHash<QString, ItemViewFactory>& otherItemFactories() {
+    static SharedSlot<QHash<QString, ItemViewFactory>> table;
+    return *table;
+}
+
+// The entry of a class name in the tables of its kind; a class no table names keeps
+// its entry in a table of its own.
+ViewFactory* tableEntry(const QString& className) {
+    static const QHash<QString, std::function<ViewFactory*()>> entries{
+        {QStringLiteral("VQX3DialBarViewController"), [] { return &bars().dialBar; }},
+        {QStringLiteral("VQX3CallStackViewController"), [] { return &bars().callStack; }},
+        {QStringLiteral("VQX3CallLogDetailsToolbarViewController"), [] { return &bars().callLogDetailsToolbar; }},
+        {QStringLiteral("VQX3ContactsListViewController"), [] { return &tabScreens().contacts; }},
+        {QStringLiteral("VQX3FavoritesContactsListViewController"), [] { return &tabScreens().favorites; }},
+        {QStringLiteral("VQX3CallLogsListViewController"), [] { return &tabScreens().callLogs; }},
+        {QStringLiteral("VQX3MeetingsViewController"), [] { return &tabScreens().meetings; }},
+        {QStringLiteral("VQX3JoinMeetingViewController"), [] { return &tabScreens().joinMeeting; }},
+        {QStringLiteral("VQX3ConversationsListViewController"), [] { return &tabScreens().conversations; }},
+        {QStringLiteral("VQX3NexboardMyMeetingRoomSectionDataProvider"),
+         [] { return &dashboardSections().myMeetingRoom; }},
+        {QStringLiteral("VQX3NexboardCalendarSectionDataProvider"), [] { return &dashboardSections().calendar; }},
+        {QStringLiteral("VQX3MeetingsCalendarFiltersViewController"),
+         [] { return &dashboardSections().calendarFilters; }},
+    };
+    const auto it = entries.constFind(className);
+    if (it != entries.cend()) {
+        return (*it)();
+    }
+    return &otherFactories()[className];
+}
+
+const ViewFactory* findEntry(const QString& className) {
+    const ViewFactory* entry = tableEntry(className);
+    return entry && *entry ? entry : nullptr;
 }
 
 Services defaults() {
@@ -48,23 +81,38 @@ Services defaults() {
 }
 } // namespace
 
-void setViewFactory(const QString& className, ViewFactory factory) {
-    factories().insert(className, std::move(factory));
+Bars& bars() {
+    static SharedSlot<Bars> table;
+    return *table;
 }
 
-bool hasViewFactory(const QString& className) {
-    const auto it = factories().constFind(className);
-    return it != factories().cend() && *it;
+TabScreens& tabScreens() {
+    static SharedSlot<TabScreens> table;
+    return *table;
 }
 
-ViewFactory viewFactory(const QString& className) { return factories().value(className); }
+DashboardSections& dashboardSections() {
+    static SharedSlot<DashboardSections> table;
+    return *table;
+}
+
+DetailsScreens& detailsScreens() {
+    static SharedSlot<DetailsScreens> table;
+    return *table;
+}
+
+void setViewFactory(const QString& className, ViewFactory factory) { *tableEntry(className) = std::move(factory); }
+
+bool hasViewFactory(const QString& className) { return findEntry(className) != nullptr; }
+
+ViewFactory viewFactory(const QString& className) {
+    const ViewFactory* entry = findEntry(className);
+    return entry ? *entry : ViewFactory();
+}
 
 QWidget* makeView(const QString& className, QWidget* parent) {
-    const auto it = factories().constFind(className);
-    QWidget* view = nullptr;
-    if (it != factories().cend() && *it) {
-        view = (*it)(parent);
-    }
+    const ViewFactory* entry = findEntry(className);
+    QWidget* view = entry ? (*entry)(parent) : nullptr;
     if (!view) {
         // Said, so that a screen left without its subsystem is found on the road.
         VQX3Log::warn("[%@] No screen of %@: an empty one stands in", QStringLiteral("VQX3MainWindowHosts"), className);
@@ -89,13 +137,22 @@ QString hostedViewIdentifier(const QString& className) {
     return VQX3AutomationHostedViewIdentifierFormat.arg(element);
 }
 
+namespace {
+ItemViewFactory& itemEntry(const QString& className) {
+    if (className == QLatin1String("VQX3CallLogDetailsViewController")) {
+        return detailsScreens().callLog;
+    }
+    return otherItemFactories()[className];
+}
+} // namespace
+
 void setItemViewFactory(const QString& className, ItemViewFactory factory) {
-    itemFactories().insert(className, std::move(factory));
+    itemEntry(className) = std::move(factory);
 }
 
 QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget* parent) {
-    const auto it = itemFactories().constFind(className);
-    QWidget* view = it != itemFactories().cend() && *it ? (*it)(itemKey, parent) : nullptr;
+    const ItemViewFactory& factory = itemEntry(className);
+    QWidget* view = factory ? factory(itemKey, parent) : nullptr;
     if (!view) {
         return makeView(className, parent);
     }
@@ -106,14 +163,18 @@ QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget*
 }
 
 Services& services() {
-    static Services s = defaults();
-    return s;
+    static SharedSlot<Services> s(defaults);
+    return *s;
 }
 
 void resetServices() {
     services() = defaults();
-    factories().clear();
-    itemFactories().clear();
+    bars() = {};
+    tabScreens() = {};
+    dashboardSections() = {};
+    detailsScreens() = {};
+    otherFactories().clear();
+    otherItemFactories().clear();
 }
 
 } // namespace VQX3MainWindowHosts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 
 #include <QString>
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 inline const QString VQX3AutomationHostedViewIdentifierFormat = QStringLiteral("VQX3Automation%1Identifier");
@@ -33,16 +36,57 @@ QString hostedViewIdentifier(const QString& className);
 
 // Makes the view of a hosted controller class ("VQX3DialBarViewController", ...).
 using ViewFactory = std::function<QWidget*(QWidget* parent)>;
+// Makes the view of a hosted controller class for one item the main window names by a
+// key (the call-history entry of "VQX3CallLogDetailsViewController").
+using ItemViewFactory = std::function<QWidget*(const QString& itemKey, QWidget* parent)>;
+
+// The views the main window hosts, one table per kind, each entry filled by the
+// library that owns the view (its install()). The main window asks for them by the
+// name of the class they stand for (the name its placeholder and identifier carry).
+// The bars around the content: the dial bar over it, the call stack of call rows
+// under it and the history's toolbar of a details screen.
+struct Bars {
+    ViewFactory dialBar;               // "VQX3DialBarViewController"
+    ViewFactory callStack;             // "VQX3CallStackViewController"
+    ViewFactory callLogDetailsToolbar; // "VQX3CallLogDetailsToolbarViewController"
+    auto entries() const { return std::tie(dialBar, callStack, callLogDetailsToolbar); }
+};
+// The screens of the dashboard's tabs.
+struct TabScreens {
+    ViewFactory contacts;      // "VQX3ContactsListViewController"
+    ViewFactory favorites;     // "VQX3FavoritesContactsListViewController"
+    ViewFactory callLogs;      // "VQX3CallLogsListViewController"
+    ViewFactory meetings;      // "VQX3MeetingsViewController"
+    ViewFactory joinMeeting;   // "VQX3JoinMeetingViewController"
+    ViewFactory conversations; // "VQX3ConversationsListViewController"
+    auto entries() const { return std::tie(contacts, favorites, callLogs, meetings, joinMeeting, conversations); }
+};
+// The dashboard's sections and the calendar filter of its meetings.
+struct DashboardSections {
+    ViewFactory myMeetingRoom;   // "VQX3NexboardMyMeetingRoomSectionDataProvider"
+    ViewFactory calendar;        // "VQX3NexboardCalendarSectionDataProvider"
+    ViewFactory calendarFilters; // "VQX3MeetingsCalendarFiltersViewController"
+    auto entries() const { return std::tie(myMeetingRoom, calendar, calendarFilters); }
+};
+// The details screens of an item.
+struct DetailsScreens {
+    ItemViewFactory callLog; // "VQX3CallLogDetailsViewController", by the entry's key
+    auto entries() const { return std::tie(callLog); }
+};
+Bars& bars();
+TabScreens& tabScreens();
+DashboardSections& dashboardSections();
+DetailsScreens& detailsScreens();
+
+// The same entries by class name (a class no table names has an entry of its own).
 void setViewFactory(const QString& className, ViewFactory factory);
 bool hasViewFactory(const QString& className);
 // The installed factory (empty without one), for a layer that adds to another's view.
 ViewFactory viewFactory(const QString& className);
 // The installed view, or a placeholder whose objectName is the class name.
 QWidget* makeView(const QString& className, QWidget* parent);
-// Makes the view of a hosted controller class for one item the main window names by a
-// key (the call-history entry of "VQX3CallLogDetailsViewController"). Without an
-// installed factory, or when the factory knows no such item, it is makeView's view.
-using ItemViewFactory = std::function<QWidget*(const QString& itemKey, QWidget* parent)>;
+// The view of one item; without an installed factory, or when the factory knows no
+// such item, it is makeView's view.
 void setItemViewFactory(const QString& className, ItemViewFactory factory);
 QWidget* makeItemView(const QString& className, const QString& itemKey, QWidget* parent);
 
@@ -108,6 +152,16 @@ struct Services {
     // The user strip's message-search switch: the search field searches messages (on)
     // or contacts again (off).
     std::function<void(bool on)> searchMessages;
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(favoriteContactsAllowed, anyMessagingProviderEnabled, missedCallLogs, setMissedCallLogs,
+                        messagingURLData, portalURLData, unreadConversations, closeConversationWindow,
+                        openConversationWithMessagingData, sendClientInfo, joinMeetingWithPortalData, ownPresenceNote,
+                        ownPresenceState, ownPresenceManager, ownName, signOut, draggedContacts,
+                        anyCallFeatureAvailable, signOutAndReconfigure, toggleDeviceSettings, fillAudioVideoMenu,
+                        openURL, fillCallMenu, callLogActionFilter, setCallLogActionFilter, removeCallLogAllowed,
+                        removeAllCallLogs, fillFeaturesMenu, fillTovrelMenu, showVideoWindowCallMenu, searchMessages);
+    }
 };
 Services& services();
 void resetServices();

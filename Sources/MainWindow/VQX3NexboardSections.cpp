@@ -1,18 +1,20 @@
 #include "VQX3NexboardSections.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include <QHash>
 
 namespace VQX3NexboardSections {
 
 namespace {
 QHash<qint64, SectionFactory>& sectionFactories() {
-    static QHash<qint64, SectionFactory> table;
-    return table;
+    static SharedSlot<QHash<qint64, SectionFactory>> table;
+    return *table;
 }
 
 QHash<qint64, OptionsRowFactory>& rowFactories() {
-    static QHash<qint64, OptionsRowFactory> table;
-    return table;
+    static SharedSlot<QHash<qint64, OptionsRowFactory>> table;
+    return *table;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "VQX3NexboardSettingsStore.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MainWindowHosts.h"
 #include "VQX3MainWindowServices.h"
 
@@ -16,8 +18,8 @@ namespace VQX3NexboardSettingsStore {
 namespace {
 
 std::function<QString()>& userExtensionProvider() {
-    static std::function<QString()> provider;
-    return provider;
+    static SharedSlot<std::function<QString()>> provider;
+    return *provider;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "VQX3P2PVideoCallWindowController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -20,8 +22,8 @@
 namespace {
 
 VQX3P2PVideoCallWindowController::ContentFactory& contentFactory() {
-    static VQX3P2PVideoCallWindowController::ContentFactory factory;
-    return factory;
+    static SharedSlot<VQX3P2PVideoCallWindowController::ContentFactory> factory;
+    return *factory;
 }
 
 } // namespace

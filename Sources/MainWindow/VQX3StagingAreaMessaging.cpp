@@ -1,5 +1,7 @@
 #include "VQX3StagingAreaMessaging.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Localization.h"
 
 #include <algorithm>
@@ -18,8 +20,8 @@ Hooks defaults() {
 }
 
 Hooks& installed() {
-    static Hooks hooks = defaults();
-    return hooks;
+    static SharedSlot<Hooks> hooks(defaults);
+    return *hooks;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/MainWindow/VQX3StagedContactModel.h"
 
@@ -46,6 +48,11 @@ struct Hooks {
     std::function<void(unsigned providerType, const QStringList& addresses, const QList<VQX3ContactPtr>& contacts,
                        bool preferCreateNew)>
         startMessagingForProviderType;
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(prioritizedAvailableProviderTypes, participantLimit, validateContact, validateAddress,
+                        startMessagingForProviderType);
+    }
 };
 void setHooks(Hooks hooks);
 const Hooks& hooks();

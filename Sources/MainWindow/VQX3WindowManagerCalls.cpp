@@ -3,6 +3,8 @@
 // lookup of every window by its identifier.
 #include "VQX3WindowManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
@@ -80,8 +82,8 @@ std::shared_ptr<VQX3CallSession> VQX3WindowManager::callSessionForId(qint64 call
 
 namespace {
 VQX3WindowManager::ConferenceWindowFactory& conferenceWindowFactory() {
-    static VQX3WindowManager::ConferenceWindowFactory factory;
-    return factory;
+    static SharedSlot<VQX3WindowManager::ConferenceWindowFactory> factory;
+    return *factory;
 }
 } // namespace
 

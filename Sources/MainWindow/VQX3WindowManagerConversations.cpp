@@ -1,12 +1,14 @@
 #include "VQX3WindowManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 
 namespace {
 VQX3WindowManager::ConversationsWindowFactory& conversationsWindowFactory() {
-    static VQX3WindowManager::ConversationsWindowFactory factory;
-    return factory;
+    static SharedSlot<VQX3WindowManager::ConversationsWindowFactory> factory;
+    return *factory;
 }
 } // namespace
 

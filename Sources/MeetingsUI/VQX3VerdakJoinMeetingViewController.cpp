@@ -1,5 +1,7 @@
 #include "VQX3VerdakJoinMeetingViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3VerdakOwnRoom.h"
 
 #include "VQX3VerdakJoinMeetingActionViewController.h"
@@ -31,8 +33,8 @@
 namespace {
 
 std::function<bool()>& portalConnectedProvider() {
-    static std::function<bool()> provider;
-    return provider;
+    static SharedSlot<std::function<bool()>> provider;
+    return *provider;
 }
 
 class InputDelegate : public VQX3InputViewDelegate {

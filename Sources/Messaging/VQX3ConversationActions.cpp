@@ -4,6 +4,8 @@
 
 #include "VQX3ConversationActions.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingConversation.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -13,8 +15,8 @@
 
 namespace {
 std::function<void(const Error&)>& errorPresenter() {
-    static std::function<void(const Error&)> presenter;
-    return presenter;
+    static SharedSlot<std::function<void(const Error&)>> presenter;
+    return *presenter;
 }
 
 void logCalled(const char* method) {

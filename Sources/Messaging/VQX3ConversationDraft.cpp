@@ -1,5 +1,7 @@
 #include "VQX3ConversationDraft.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/KXU/VQX3Log.h"
@@ -9,8 +11,8 @@
 
 namespace {
 std::function<void(const QUrl&)>& draftURLOpener() {
-    static std::function<void(const QUrl&)> opener;
-    return opener;
+    static SharedSlot<std::function<void(const QUrl&)>> opener;
+    return *opener;
 }
 } // namespace
 

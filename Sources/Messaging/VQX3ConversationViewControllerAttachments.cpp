@@ -4,6 +4,8 @@
 
 #include "VQX3ConversationViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingFileStore.h"
 #include "VQX3MessagingLimits.h"
@@ -42,8 +44,8 @@ namespace {
 const QString kConversationWindow = QStringLiteral("VQX3ConversationWindowIdentifier");
 
 VQX3ConversationViewController::FileChooser& fileChooser() {
-    static VQX3ConversationViewController::FileChooser chooser;
-    return chooser;
+    static SharedSlot<VQX3ConversationViewController::FileChooser> chooser;
+    return *chooser;
 }
 
 // A window-modal file dialog that answers once, when a file was chosen or the user gave up.

@@ -1,5 +1,7 @@
 #include "VQX3LastConversationController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingConversation.h"
 #include "VQX3QIBMessagingManager.h"
 
@@ -15,8 +17,10 @@ std::shared_ptr<VQX3QIBMessagingManager> connectionManagersMessagingManager() {
     return connection ? connection->messagingManager() : nullptr;
 }
 std::function<std::shared_ptr<VQX3QIBMessagingManager>()>& lastConversationManagerSource() {
-    static std::function<std::shared_ptr<VQX3QIBMessagingManager>()> source = connectionManagersMessagingManager;
-    return source;
+    static SharedSlot<std::function<std::shared_ptr<VQX3QIBMessagingManager>()>> source(
+        std::make_shared<std::function<std::shared_ptr<VQX3QIBMessagingManager>()>>(connectionManagersMessagingManager),
+        [](auto& value) { value = connectionManagersMessagingManager; });
+    return *source;
 }
 QString contactText(const std::shared_ptr<VQX3Contact>& contact) {
     return contact ? contact->contactId() : QStringLiteral("(null)");

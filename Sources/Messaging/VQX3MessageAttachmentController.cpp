@@ -1,5 +1,7 @@
 #include "VQX3MessageAttachmentController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingConversation.h"
 #include "VQX3MessagingFileStore.h"
 
@@ -21,13 +23,13 @@
 namespace {
 // The replacements of the desktop's opener and of the save dialog; none by default.
 VQX3MessageAttachmentController::FileOpener& openerOverride() {
-    static VQX3MessageAttachmentController::FileOpener opener;
-    return opener;
+    static SharedSlot<VQX3MessageAttachmentController::FileOpener> opener;
+    return *opener;
 }
 
 VQX3MessageAttachmentController::SaveChooser& chooserOverride() {
-    static VQX3MessageAttachmentController::SaveChooser chooser;
-    return chooser;
+    static SharedSlot<VQX3MessageAttachmentController::SaveChooser> chooser;
+    return *chooser;
 }
 
 bool openFile(const QUrl& file) { return openerOverride() ? openerOverride()(file) : QDesktopServices::openUrl(file); }

@@ -1,5 +1,7 @@
 #include "VQX3MessageLinkFinder.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Dispatch.h"
 
 #include <QDesktopServices>
@@ -7,8 +9,8 @@
 
 namespace {
 std::function<bool(const QUrl&)>& linkOpener() {
-    static std::function<bool(const QUrl&)> opener;
-    return opener;
+    static SharedSlot<std::function<bool(const QUrl&)>> opener;
+    return *opener;
 }
 } // namespace
 

@@ -1,9 +1,12 @@
 #include "VQX3MessagingParticipant.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingConversationPresentation.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -18,8 +21,8 @@ constexpr unsigned kParticipantHandleScope = 1;
 constexpr unsigned kParticipantPhoneEndpointType = 0;
 
 std::function<std::shared_ptr<VQX3ContactsManager>()>& contactsManagerSource() {
-    static std::function<std::shared_ptr<VQX3ContactsManager>()> source;
-    return source;
+    static SharedSlot<std::function<std::shared_ptr<VQX3ContactsManager>()>> source;
+    return *source;
 }
 } // namespace
 

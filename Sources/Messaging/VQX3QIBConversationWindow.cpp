@@ -5,6 +5,8 @@
 
 #include "VQX3QIBMessagingManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3ParticipantContactCache.h"
 
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -19,8 +21,8 @@
 
 namespace {
 std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>& windowManagerSource() {
-    static std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> source;
-    return source;
+    static SharedSlot<std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>> source;
+    return *source;
 }
 } // namespace
 

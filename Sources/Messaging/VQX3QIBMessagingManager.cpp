@@ -1,5 +1,7 @@
 #include "VQX3QIBMessagingManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingTypeConverter.h"
 #include "VQX3ParticipantContactCache.h"
 #include "VQX3QIBAddressValidator.h"
@@ -58,12 +60,12 @@ unsigned fromSdk(unsigned type) {
     return VQX3MessagingTypeConverter::defaultConverter().providerTypeForKXMessagingProviderType(type);
 }
 std::function<KXPresencePtr()>& ownPresenceSource() {
-    static std::function<KXPresencePtr()> source;
-    return source;
+    static SharedSlot<std::function<KXPresencePtr()>> source;
+    return *source;
 }
 std::function<bool()>& conversationWindowOpenSource() {
-    static std::function<bool()> source;
-    return source;
+    static SharedSlot<std::function<bool()>> source;
+    return *source;
 }
 // The messaging-server refresh value of the client library's configuration.
 int configuredMessagingRefresh() {
@@ -73,8 +75,9 @@ int configuredMessagingRefresh() {
     return data ? data->valueForKeyPath(QStringLiteral("qibConfiguration.esmRefresh")).toInt() : 0;
 }
 std::function<int()>& messagingRefreshSource() {
-    static std::function<int()> source = configuredMessagingRefresh;
-    return source;
+    static SharedSlot<std::function<int()>> source(std::make_shared<std::function<int()>>(configuredMessagingRefresh),
+                                                   [](auto& value) { value = configuredMessagingRefresh; });
+    return *source;
 }
 QStringList lowered(const QStringList& addresses) {
     QStringList result;
@@ -96,8 +99,8 @@ VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 
 namespace {
 std::weak_ptr<VQX3QIBMessagingManagerDelegate>& initialDelegate() {
-    static std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate;
-    return delegate;
+    static SharedSlot<std::weak_ptr<VQX3QIBMessagingManagerDelegate>> delegate;
+    return *delegate;
 }
 } // namespace
 

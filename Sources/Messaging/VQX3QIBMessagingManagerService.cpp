@@ -3,6 +3,8 @@
 
 #include "VQX3QIBMessagingManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingTypeConverter.h"
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -18,8 +20,8 @@
 
 namespace {
 std::function<bool()>& cloudAccountSource() {
-    static std::function<bool()> source;
-    return source;
+    static SharedSlot<std::function<bool()>> source;
+    return *source;
 }
 
 unsigned applicationType(int kxType) {

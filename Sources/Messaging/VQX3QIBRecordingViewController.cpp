@@ -1,5 +1,7 @@
 #include "VQX3QIBRecordingViewController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MediaLevelIndicatorView.h"
 #include "VQX3QIBCapturePreviewView.h"
 
@@ -35,13 +37,13 @@
 
 namespace {
 std::function<VQX3QIBRecordingViewController::Devices()>& deviceProvider() {
-    static std::function<VQX3QIBRecordingViewController::Devices()> provider;
-    return provider;
+    static SharedSlot<std::function<VQX3QIBRecordingViewController::Devices()>> provider;
+    return *provider;
 }
 
 VQX3QIBRecordingViewController::Question& questionPresenter() {
-    static VQX3QIBRecordingViewController::Question presenter;
-    return presenter;
+    static SharedSlot<VQX3QIBRecordingViewController::Question> presenter;
+    return *presenter;
 }
 
 VQX3QIBRecordingViewController::Devices selectedDevices() {

@@ -1,5 +1,7 @@
 #include "VQX3Tap2CallContextMenuController.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3MessagingParticipant.h"
 #include "VQX3Tap2CallContextMenuItemView.h"
 
@@ -16,8 +18,8 @@
 
 namespace {
 VQX3Tap2CallContextMenuController::CallStarter& callStarter() {
-    static VQX3Tap2CallContextMenuController::CallStarter starter;
-    return starter;
+    static SharedSlot<VQX3Tap2CallContextMenuController::CallStarter> starter;
+    return *starter;
 }
 
 std::shared_ptr<VQX3CallSessionManager> callSessions() {
@@ -116,11 +118,8 @@ VQX3Tap2CallContextMenuController::~VQX3Tap2CallContextMenuController() {
 }
 
 VQX3MenuWindow* VQX3Tap2CallContextMenuController::menuWindow() {
-    static const bool registered = [] {
-        VQX3Tap2CallContextMenuItemView::registerWithMenuFactory();
-        return true;
-    }();
-    (void)registered;
+    // Each time: the registered views go with a reset of the shared instances.
+    VQX3Tap2CallContextMenuItemView::registerWithMenuFactory();
     if (m_window) {
         m_menuFlowController->updateMenuWithRootNode(contactMenuNode());
         return m_window;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "VQX3ErrorNotification.h"
 #include "VQX3ErrorNotificationView.h"
 
@@ -59,6 +61,11 @@ public:
         // Whether a cloud account is discovered and enabled (only then cloud
         // credential entries are listed).
         std::function<bool()> cloudAccountExists;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(showConfigurationWindow, cloudAuthentication, oAuthAuthentication, oAuthReconnect,
+                            showCredentialPrompt, sipConfiguredWithPrukAndDisconnected, cloudAccountExists);
+        }
     };
     static Services& defaultServices();
 

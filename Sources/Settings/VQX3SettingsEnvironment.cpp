@@ -1,5 +1,7 @@
 #include "VQX3SettingsEnvironment.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -36,8 +38,8 @@ void fill(F& member, F fallback) {
 }
 
 VQX3SettingsEnvironment& storage() {
-    static VQX3SettingsEnvironment environment;
-    return environment;
+    static SharedSlot<VQX3SettingsEnvironment> environment;
+    return *environment;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Sources/Core/VQX3ConnectionState.h"
 #include <QString>
 #include <QStringList>
@@ -114,4 +116,18 @@ struct VQX3SettingsEnvironment {
     // The shared environment with every empty member given its default.
     static VQX3SettingsEnvironment& current();
     static void reset();
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(client, signInFlags, configFactory, reloginWithCustomDialog, relogin, logout,
+                        logoutWithCompletionHandler, startInteractiveConfiguration, resetConfiguration,
+                        showInApplicationTutorial, sendErrorReport, logoutAffectingCallsExist, isSharedControlEnabled,
+                        hasHeldCalls, hasActiveCall, numberOfCallsIncludingPreparativeCalls, endAllCalls,
+                        allowsChangeCameraSettings, allowsSettingsCameraPreview, stopVideoCapturer, saveDevicesSettings,
+                        clearTempDevicesSettings, isRecording, launchOnLogin, setLaunchOnLogin,
+                        setDefaultApplicationForTelephoneServices, setAutoAwayTimeout, reloadContacts,
+                        setQibAddressValidationManualOptOut, setAnalyticsManualOptOut, updatesFeedAvailable,
+                        checkForApplicationUpdates, connectionState, unifiedPortalLastErrorCode, cloudEnabled,
+                        cloudConnected, oAuthInUse, requestOAuthAuthentication, userDisplayName, userEmailAddress,
+                        showAlert, showPasswordPrompt, showProgressAlert, chooseCertificateFile);
+    }
 };

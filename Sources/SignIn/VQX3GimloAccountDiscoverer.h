@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include "Platform/Foundation/Error.h"
 
 #include <QString>
@@ -32,6 +34,8 @@ public:
         // runs when the sign-out has finished and never when the user declines.
         std::function<void(std::function<void()> completion)> logoutWithCompletionHandler;
         std::function<void()> relogin;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const { return std::tie(logoutWithCompletionHandler, relogin); }
     };
     static void setClientDelegateHooks(ClientDelegateHooks hooks);
     static const ClientDelegateHooks& clientDelegateHooks();

@@ -209,8 +209,7 @@ Utils::Environment defaultLoginEnvironment() {
 } // namespace
 
 Utils::Environment& VQX3LoginConfigurationUtils::environment() {
-    static SharedSlot<Environment> e(std::make_shared<Environment>(defaultLoginEnvironment()),
-                                     [](Environment& value) { value = defaultLoginEnvironment(); });
+    static SharedSlot<Environment> e(defaultLoginEnvironment);
     return *e;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -89,6 +91,11 @@ public:
         std::function<void(const QString& address, bool reset)> configureWithWebAddress;
         // Whether a URL of the scheme is a meeting link.
         std::function<bool(const QUrl&)> isMeetingURL;
+        // Every entry, for the check that a reset empties them.
+        auto entries() const {
+            return std::tie(selectClientCertificateFile, showCertificateDetails, confirmLink, bufferedURL,
+                            configureWithWebAddress, isMeetingURL);
+        }
     };
     static Environment& environment();
     static void resetEnvironment();

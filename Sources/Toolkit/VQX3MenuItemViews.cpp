@@ -1,5 +1,7 @@
 #include "VQX3MenuItemViews.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -270,8 +272,8 @@ namespace VQX3MenuItemViewFactory {
 
 namespace {
 QHash<qint64, Maker>& makers() {
-    static QHash<qint64, Maker> registered;
-    return registered;
+    static SharedSlot<QHash<qint64, Maker>> registered;
+    return *registered;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "VQX3UserNotificationManager.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "VQX3UserNotificationServices.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -61,8 +63,8 @@ QDateTime now() { return Clock::current().now(); }
 QDateTime dateAfter(double seconds) { return now().addMSecs(qint64(std::llround(seconds * 1000.0))); }
 
 std::function<bool()>& applicationActiveSource() {
-    static std::function<bool()> source;
-    return source;
+    static SharedSlot<std::function<bool()>> source;
+    return *source;
 }
 
 bool isRingingCall(const VQX3UserNotificationPtr& notification) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tuple>
+
 #include <QString>
 
 #include <functional>
@@ -31,4 +33,9 @@ struct VQX3UserNotificationServices {
     std::function<void()> showMainWindowWithContacts;
 
     static VQX3UserNotificationServices& current();
+    // Every entry, for the check that a reset empties them.
+    auto entries() const {
+        return std::tie(featureState, pickupGroupCall, dismissPickupAlert, stopPickupAlerting, presenceServiceAvailable,
+                        openConversationWindow, showMainWindowWithContacts);
+    }
 };

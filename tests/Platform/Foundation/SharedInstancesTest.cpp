@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
 #include <memory>
 #include <mutex>
 
@@ -46,4 +49,47 @@ TEST(SharedSlotTest, AResetAfterTheSlotIsGoneDoesNothing) {
     }
     resetSharedInstances();
     EXPECT_EQ(resets, 0);
+}
+
+namespace {
+struct ProbedHooks {
+    std::function<void()> first;
+    std::function<int()> second;
+    auto entries() const { return std::tie(first, second); }
+};
+
+ProbedHooks defaultHooks() {
+    ProbedHooks hooks;
+    hooks.second = [] { return 0; };
+    return hooks;
+}
+} // namespace
+
+// The probes name what a slot still holds: hooks, pointers and tables that one reset
+// empties; a slot with a first state of its own is not asked.
+TEST(SharedSlotTest, ProbesNameTheSlotsThatHoldSomethingUntilAReset) {
+    SharedSlot<std::function<void()>> hook;
+    SharedSlot<std::weak_ptr<int>> weak;
+    SharedSlot<ProbedHooks> table;
+    SharedSlot<ProbedHooks> defaulted(defaultHooks);
+    SharedSlot<QString> started(std::make_shared<QString>(QStringLiteral("first")),
+                                [](QString& value) { value = QStringLiteral("first"); });
+    const auto pointee = std::make_shared<int>(1);
+    const auto filledCount = [] { return filledSharedInstances().size(); };
+    const size_t before = filledCount();
+
+    *hook = [] {};
+    *weak = pointee;
+    table->second = [] { return 2; };
+    EXPECT_EQ(filledCount(), before + 3) << "a default is not counted";
+    defaulted->second = [] { return 2; };
+    EXPECT_EQ(filledCount(), before + 4);
+    const auto names = filledSharedInstances();
+    EXPECT_NE(std::find_if(names.cbegin(), names.cend(),
+                           [](const std::string& name) { return name.find("ProbedHooks") != std::string::npos; }),
+              names.cend());
+
+    resetSharedInstances();
+    EXPECT_TRUE(filledSharedInstances().empty());
+    EXPECT_EQ(defaulted->second(), 0) << "the default is back";
 }

@@ -1,7 +1,11 @@
 // The dial bar over the main window's lists.
 
 #include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+
+#include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "support/TestSupport.h"
 
@@ -137,6 +141,38 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
     bar->callLogOwnerFilterMenu()->actions().at(0)->trigger();
     EXPECT_EQ(filter, 0) << "both unchecked: the history shows nothing";
     bar->callLogOwnerFilterMenu()->hide();
+}
+
+class DialBarCallsTest : public CallEngineTest {};
+
+// Made over the call sessions, the bar dials by itself: Return on a number starts the
+// call through the call engine and tells who else searched the number; a name dials
+// nothing.
+TEST_F(DialBarCallsTest, ReturnOnANumberStartsTheCallThroughTheCallSessions) {
+    VQX3DialBarViewController bar(manager, {});
+    QStringList dialled;
+    QObject::connect(&bar, &VQX3DialBarViewController::numberDialled,
+                     [&dialled](const QString& number) { dialled << number; });
+    bar.resize(420, 44);
+    bar.show();
+    QLineEdit* field = bar.searchField();
+    field->setFocus();
+
+    QTest::keyClicks(field, QStringLiteral("Bob"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(manager->sortedCallSessions().isEmpty()) << "a name is a search, not a number";
+
+    field->clear();
+    QTest::keyClicks(field, AnswersNumber);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedCallSessions().isEmpty(); }));
+    const auto session = manager->sortedCallSessions().first();
+    EXPECT_TRUE(session->remoteAddress().contains(AnswersNumber) || session->remoteDisplayNumber() == AnswersNumber)
+        << session->remoteAddress().toStdString();
+    EXPECT_EQ(dialled, QStringList{AnswersNumber});
+    EXPECT_TRUE(field->text().isEmpty());
+    session->endCall();
+    settle();
 }
 
 } // namespace

@@ -55,7 +55,6 @@ protected:
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        VQX3CallWindowServices::shared() = {};
         delete VQX3ConferenceModerationWindows::addYQParticipantWindow();
         if (bobEvents->incoming) {
             bobEvents->incoming->end();

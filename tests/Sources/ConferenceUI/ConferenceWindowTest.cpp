@@ -121,8 +121,6 @@ protected:
         }
         settle();
         windows.reset();
-        VQX3WindowManager::setConferenceWindowFactory({});
-        VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory({});
         CallEngineTest::TearDown();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
@@ -186,7 +184,6 @@ protected:
             manager->endAllCalls();
         }
         settle();
-        VQX3CollaborationWindows::shared() = {};
         VQX3CollaborationManager::setCurrent(nullptr);
         collaborations.reset();
         ConferenceWindowTest::TearDown();

@@ -86,8 +86,6 @@ protected:
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        VQX3CallMenuManager::services() = {};
-        VQX3CallWindowServices::shared() = {};
         RosterTest::TearDown();
         controller.reset();
         VQX3CallMenuManager::resetSharedInstance();

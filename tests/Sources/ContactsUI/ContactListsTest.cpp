@@ -85,8 +85,6 @@ protected:
         }
         presenceManager.reset();
         presenceService.reset();
-        VQX3PresenceManager::setConfigurationValueProvider({});
-        VQX3ContactRowEnvironment::setProvider({});
     }
 
     VQX3ContactPtr addLocal(const QString& first, const QString& number) {

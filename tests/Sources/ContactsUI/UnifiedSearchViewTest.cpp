@@ -123,7 +123,6 @@ protected:
     void TearDown() override {
         search.reset();
         VQX3UnifiedSearchViewController::setActions(std::nullopt);
-        VQX3ContactRowEnvironment::setProvider({});
     }
     void make() {
         search = std::make_unique<VQX3UnifiedSearchViewController>(field, manager, host);

@@ -40,7 +40,6 @@ protected:
         }
         settle();
         windows.reset();
-        VQX3CallSession::setCollaborationStateProvider({});
         CallEngineTest::TearDown();
     }
     std::unique_ptr<VQX3WindowManager> makeWindowManager() {

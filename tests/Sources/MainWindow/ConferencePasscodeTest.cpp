@@ -43,7 +43,6 @@ protected:
         }
         settle();
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        VQX3CallWindowServices::shared() = {};
         windows.reset();
         CallEngineTest::TearDown();
     }

@@ -64,8 +64,6 @@ protected:
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         controller.reset();
-        VQX3ConfigurationUtils::setEnvironment({});
-        VQX3MainWindowHosts::resetServices();
         manager->setContactService(nullptr);
         TestSupport::processEvents();
     }

@@ -37,10 +37,7 @@ protected:
                                                    QStringLiteral("contactsManager"), manager)})
             ->makeDefault();
     }
-    void TearDown() override {
-        VQX3MainWindowHosts::resetServices();
-        VQX3Container::resetDefaultContainer();
-    }
+    void TearDown() override { VQX3Container::resetDefaultContainer(); }
     std::shared_ptr<VQX3ContactsManager> manager = std::make_shared<VQX3ContactsManager>();
 };
 

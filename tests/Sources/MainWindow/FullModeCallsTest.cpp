@@ -76,8 +76,6 @@ protected:
         settle();
         controller.reset();
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), nullptr);
-        VQX3ConfigurationUtils::setEnvironment({});
-        VQX3MainWindowHosts::resetServices();
         CallEngineTest::TearDown();
     }
     bool waitForAnimation() {

@@ -64,8 +64,6 @@ protected:
         settle();
         controller.reset();
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), nullptr);
-        VQX3ConfigurationUtils::setEnvironment({});
-        VQX3MainWindowHosts::resetServices();
         CallEngineTest::TearDown();
     }
     QLineEdit* searchField() const {

@@ -78,8 +78,6 @@ protected:
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         controller.reset();
-        VQX3ConfigurationUtils::setEnvironment({});
-        VQX3MainWindowHosts::resetServices();
         TestSupport::processEvents();
         Clock::setCurrent(nullptr);
     }

@@ -138,10 +138,7 @@ protected:
         VQX3MainWindowHosts::services().anyMessagingProviderEnabled = [this] { return messaging; };
     }
     void TearDown() override {
-        VQX3NexboardSettingsStore::setUserExtensionProvider({});
-        VQX3CallEngineSettings::setConfigurationValueProvider({});
         VQX3NexboardSections::reset();
-        VQX3MainWindowHosts::resetServices();
         CallFeaturesTest::TearDown();
     }
     static QString configPath() { return VQX3FileManager().configurationFilePath(); }

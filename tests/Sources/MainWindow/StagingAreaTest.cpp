@@ -102,8 +102,6 @@ protected:
         settle();
         controller.reset();
         VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3ContactsListViewController"), nullptr);
-        VQX3ConfigurationUtils::setEnvironment({});
-        VQX3MainWindowHosts::resetServices();
         contacts->setContactService(nullptr);
         CallEngineTest::TearDown();
     }

@@ -34,7 +34,6 @@ protected:
         manager->cleanup();
         manager.reset();
         service.reset();
-        VQX3PresenceManager::setConfigurationValueProvider({});
     }
     std::shared_ptr<KXPresenceService> service;
     std::shared_ptr<VQX3PresenceManager> manager;

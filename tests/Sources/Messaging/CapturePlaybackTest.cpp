@@ -57,7 +57,6 @@ protected:
     }
     void TearDown() override {
         sheet.reset();
-        VQX3QIBRecordingViewController::setDeviceProvider({});
         MessagingCallsTest::TearDown();
     }
     void openSheet(VQX3CaptureType type, const QString& microphone, const QString& camera) {

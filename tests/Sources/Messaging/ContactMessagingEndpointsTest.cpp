@@ -80,7 +80,6 @@ protected:
         });
     }
     void TearDown() override {
-        VQX3ContactUtils::setMessagingManagerSource({});
         setAvailable(0, true);
         setAvailable(1, true);
     }

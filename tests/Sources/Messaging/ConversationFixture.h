@@ -51,11 +51,7 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
-    void TearDown() override {
-        VQX3MessagingConversation::setErrorPresenter({});
-        VQX3MessagingParticipant::setContactsManagerSource({});
-        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
-    }
+    void TearDown() override { UserNotificationCenter::setDefaultUserNotificationCenter(nullptr); }
 
     static SimulatedMessagingServer& server() {
         return SimulatedDeployment::shared().store<SimulatedMessagingServer>();

@@ -135,11 +135,6 @@ protected:
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
         host.reset();
         TestSupport::processEvents();
-        Pane::setFileChooser({});
-        Pane::setCallAvailabilitySource({});
-        VQX3QIBMessagingManager::setWindowManagerSource({});
-        VQX3QIBRecordingViewController::setDeviceProvider({});
-        VQX3MessagingParticipant::setContactsManagerSource({});
         server().setParticipantDetails(gina, {});
         server().setParticipantDetails(hank, {});
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);

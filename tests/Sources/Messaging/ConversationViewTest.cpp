@@ -136,8 +136,6 @@ protected:
         host.reset();
         TestSupport::processEvents();
         server().setLimits(0, std::nullopt);
-        VQX3QIBMessagingManager::setWindowManagerSource({});
-        VQX3MessagingParticipant::setContactsManagerSource({});
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
 

@@ -59,11 +59,7 @@ protected:
         screen = std::make_shared<Screen>();
         controller->setDelegate(screen);
     }
-    void TearDown() override {
-        VQX3LastConversationController::setMessagingManagerSource({});
-        VQX3ContactUtils::setMessagingManagerSource({});
-        UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
-    }
+    void TearDown() override { UserNotificationCenter::setDefaultUserNotificationCenter(nullptr); }
 
     static SimulatedMessagingServer& server() {
         return SimulatedDeployment::shared().store<SimulatedMessagingServer>();

@@ -396,12 +396,7 @@ protected:
         VQX3QIBMessagingManager::setMessagingRefreshSource([this] { return refresh; });
         MessagingManagerTest::SetUp();
     }
-    void TearDown() override {
-        VQX3QIBMessagingManager::setOwnPresenceSource({});
-        VQX3QIBMessagingManager::setConversationWindowOpenSource({});
-        VQX3QIBMessagingManager::setMessagingRefreshSource({});
-        MessagingManagerTest::TearDown();
-    }
+    void TearDown() override { MessagingManagerTest::TearDown(); }
 
     static KXPresencePtr presenceWithState(KXPresenceState state) {
         auto presence = std::make_shared<KXPresence>();

@@ -109,9 +109,6 @@ protected:
         }
         host.reset();
         TestSupport::processEvents();
-        VQX3QIBMessagingManager::setWindowManagerSource({});
-        VQX3QIBMessagingManager::setMessagingRefreshSource({});
-        VQX3QIBRecordingViewController::setDeviceProvider({});
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
 

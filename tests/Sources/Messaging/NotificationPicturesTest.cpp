@@ -64,12 +64,7 @@ protected:
         VQX3QIBMessagingManager::setMessagingRefreshSource([] { return 1; });
         ConversationFixture::SetUp();
     }
-    void TearDown() override {
-        VQX3QIBMessagingManager::setOwnPresenceSource({});
-        VQX3QIBMessagingManager::setConversationWindowOpenSource({});
-        VQX3QIBMessagingManager::setMessagingRefreshSource({});
-        ConversationFixture::TearDown();
-    }
+    void TearDown() override { ConversationFixture::TearDown(); }
     UserNotificationPtr deliveredFor(const std::shared_ptr<VQX3MessagingConversation>& conversation) const {
         return manager->notificationToConversationIdMap().value(conversation->conversationId());
     }

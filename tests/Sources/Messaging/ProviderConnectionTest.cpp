@@ -34,10 +34,7 @@ protected:
         manager = VQX3QIBMessagingManager::create(service);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
-    void TearDown() override {
-        VQX3QIBMessagingManager::setCloudAccountSource({});
-        VQX3ErrorCenter::sharedInstance().clearNotifications();
-    }
+    void TearDown() override { VQX3ErrorCenter::sharedInstance().clearNotifications(); }
 
     static SimulatedMessagingServer& server() {
         return SimulatedDeployment::shared().store<SimulatedMessagingServer>();

@@ -61,7 +61,6 @@ protected:
     }
     void TearDown() override {
         tap2Call.reset();
-        VQX3MessagingParticipant::setContactsManagerSource({});
         MessagingCallsTest::TearDown();
     }
     void open(const std::shared_ptr<ContactGroup>& group, bool video = false) {

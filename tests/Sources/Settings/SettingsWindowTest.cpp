@@ -138,11 +138,7 @@ protected:
         window->window()->resize(720, 560);
     }
 
-    void TearDown() override {
-        window.reset();
-        VQX3SettingsEnvironment::reset();
-        VQX3XMLSettingsProvider::environment() = VQX3XMLSettingsProvider::Environment();
-    }
+    void TearDown() override { window.reset(); }
 
     void open(const QString& category, const QString& subcategory = QString()) {
         window->showWindow(category, subcategory, VQXLApplicationMode::Full, [this](int result, const auto& data) {

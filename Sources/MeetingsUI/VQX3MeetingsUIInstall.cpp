@@ -1,17 +1,19 @@
-#include "VQX3NexboardSectionHooks.h"
-
-#include "VQX3ApplicationHooks.h"
-
-#include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/MainWindow/VQX3NexboardSections.h"
-#include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
-#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
-#include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
-#include "Sources/Toolkit/VQX3Containers.h"
-#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "VQX3MeetingsUIInstall.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Meetings/VQX3PortalURLParser.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+#include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
+#include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
+#include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -103,13 +105,43 @@ QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std:
 
 } // namespace
 
-void VQX3NexboardSectionHooks::install() {
+void VQX3MeetingsUIInstall::install() {
+    using namespace VQX3MainWindowHosts;
+    tabScreens().meetings = [](QWidget* parent) {
+        auto* meetings = new VQX3MeetingsViewController(parent);
+        meetings->setCalendarFilterHandler([] {
+            auto windows = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+            if (windows && windows->mainWindowController()) {
+                windows->mainWindowController()->shouldOpenMeetingsCalendarFilter();
+            }
+        });
+        return meetings;
+    };
+    tabScreens().joinMeeting = [](QWidget* parent) { return new VQX3JoinMeetingViewController(parent); };
+    dashboardSections().calendarFilters = [](QWidget* parent) {
+        return new VQX3MeetingsCalendarFiltersViewController(parent);
+    };
+    dashboardSections().myMeetingRoom = [](QWidget* parent) {
+        return new VQX3NexboardMyMeetingRoomSectionDataProvider(parent);
+    };
+    dashboardSections().calendar = [](QWidget* parent) {
+        return new VQX3NexboardCalendarSectionDataProvider(0, parent);
+    };
     VQX3NexboardSections::setOptionsRowFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarOptionsRow);
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarSection);
-    VQX3NexboardSections::setSectionFactory(
-        VQX3NexboardSectionModel::MessagesSection,
-        [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            return new VQX3NexboardMessagingSectionView(VQX3ApplicationHooks::signedInMessagingManager, parent);
-        });
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
+    // Portal links: read by the parser, the client information sent by the signed-in
+    // user's portal manager, the meeting joined through the portal dialer.
+    services().portalURLData = [](const QUrl& url) {
+        const auto data = VQX3PortalURLParser::parse(url);
+        return data ? data->dictionary() : QVariantMap();
+    };
+    services().sendClientInfo = [](const QVariantMap& data) {
+        if (const auto portal = VQX3UnifiedPortalManager::current()) {
+            portal->sendClientInfo(VQX3PortalURLData::fromDictionary(data));
+        }
+    };
+    services().joinMeetingWithPortalData = [](const QVariantMap& data) {
+        return VQX3VerdakDialer::defaultDialer()->joinMeetingWithPortalData(VQX3PortalURLData::fromDictionary(data));
+    };
 }

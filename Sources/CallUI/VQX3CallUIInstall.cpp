@@ -1,25 +1,26 @@
-#include "VQX3ApplicationHooks.h"
+#include "VQX3CallUIInstall.h"
 
 #include "Platform/Foundation/Localization.h"
-
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMainMenuController.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/CallUI/VQX3CallStateAnnouncer.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
-#include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3CallWindowServices.h"
-#include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
-#include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
@@ -33,11 +34,6 @@ std::shared_ptr<T> callStackComponent() {
     return container ? container->component<T>() : nullptr;
 }
 
-std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
-    auto sessions = VQX3CallSessionManager::current();
-    return sessions && callId != 0 ? sessions->callSessionWithID(callId) : nullptr;
-}
-
 std::shared_ptr<VQX3CallFeatureManager> callStackFeatures() {
     auto connection = callStackComponent<VQX3ConnectionManager>();
     return connection ? connection->callFeatureManager() : nullptr;
@@ -48,10 +44,92 @@ bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
     return features && (features.get()->*query)();
 }
 
+// The main window's dial bar over the call sessions and the contacts.
+QWidget* makeDialBar(QWidget* parent) {
+    auto sessions = callStackComponent<VQX3CallSessionManager>();
+    auto contacts = callStackComponent<VQX3ContactsManager>();
+    auto* bar = new VQX3DialBarViewController(sessions, contacts, parent);
+    VQX3DialBarViewController::Handlers handlers;
+    handlers.contactsManager = [weak = std::weak_ptr<VQX3ContactsManager>(contacts)] { return weak.lock(); };
+    // A typed name or number searches the contacts, shown in the Contacts list.
+    handlers.search = [weak = handlers.contactsManager](const QString& phrase) {
+        auto windows = callStackComponent<VQX3WindowManager>();
+        if (auto main = windows ? windows->mainWindowController() : nullptr) {
+            main->didStartSearch();
+        }
+        if (auto manager = weak()) {
+            manager->searchPhrase(phrase);
+        }
+    };
+    handlers.cancelSearch = [weak = handlers.contactsManager] {
+        if (auto manager = weak()) {
+            manager->cancelSearch();
+        }
+    };
+    handlers.addContact = [] {
+        auto windows = callStackComponent<VQX3WindowManager>();
+        if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
+                windows ? windows->mainWindowController() : nullptr)) {
+            full->didClickAddButton();
+        }
+    };
+    handlers.hasBridgedLines = [weak = std::weak_ptr<VQX3CallSessionManager>(sessions)] {
+        auto calls = weak.lock();
+        return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
+    };
+    bar->setHandlers(std::move(handlers));
+    return bar;
+}
+
 } // namespace
 
-void VQX3ApplicationHooks::installCallStack() {
+void VQX3CallUIInstall::install() {
+    VQX3MainWindowHosts::bars().dialBar = makeDialBar;
+    VQX3MainWindowHosts::bars().callStack = [](QWidget* parent) { return new VQX3CallStackViewController(parent); };
     VQX3CallStateAnnouncer::install();
+    // Alerts about a conference go over its window, made when the call has none yet;
+    // without a window the alert handler picks the next host.
+    VQX3CallWindowServices& callWindows = VQX3CallWindowServices::shared();
+    if (!callWindows.conferenceWindowIdentifierForCallId) {
+        callWindows.conferenceWindowIdentifierForCallId = [](qint64 callId) {
+            auto windows = callStackComponent<VQX3WindowManager>();
+            return windows && windows->conferenceWindowControllerForCallId(callId) ? VQX3ConferenceWindowIdentifier
+                                                                                   : QString();
+        };
+    }
+    // A conference that asks for a passcode asks over the main window, once at a time.
+    if (!callWindows.showPasscodeWindowForCallSession) {
+        callWindows.showPasscodeWindowForCallSession = [](const std::shared_ptr<VQX3CallSession>& session) {
+            if (auto windows = callStackComponent<VQX3WindowManager>()) {
+                windows->showPasscodeWindowForCallSession(session);
+            }
+        };
+    }
+    // A portal meeting that demands a one-time PIN asks over the main window.
+    if (!callWindows.showOneTimePinWindow) {
+        callWindows.showOneTimePinWindow = [](std::function<void(const QString&, bool)> completion) {
+            if (auto windows = callStackComponent<VQX3WindowManager>()) {
+                windows->showOneTimePinWindowWithCompletionHandler(std::move(completion));
+            } else if (completion) {
+                completion(QString(), true);
+            }
+        };
+    }
+    if (!callWindows.showOneTimePinConferenceDenial) {
+        callWindows.showOneTimePinConferenceDenial = [](std::function<void(qint64)> handler) {
+            if (auto windows = callStackComponent<VQX3WindowManager>()) {
+                windows->showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
+            } else if (handler) {
+                handler(1);
+            }
+        };
+    }
+    if (!callWindows.isPasscodePopoverVisible) {
+        callWindows.isPasscodePopoverVisible = [] {
+            auto windows = callStackComponent<VQX3WindowManager>();
+            return windows && windows->isPasscodePopoverVisible();
+        };
+    }
     VQX3CallSession::setCallFeatureQueries({
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallAllowed); },
         [] { return askCallStackFeatures(&VQX3CallFeatureManager::isExtendActiveCallRequestPending); },
@@ -150,28 +228,6 @@ void VQX3ApplicationHooks::installCallStack() {
             windows ? windows->mainWindowController() : nullptr);
         if (full && callId != 0) {
             full->showTransferDialPad(callId, mode);
-        }
-    };
-    // "Dial-in information" and "Control Camera" open the conference's own windows, one
-    // per call; the camera window selects the participant picked in the menu.
-    menus.showDialInInformation = [](qint64 callId) {
-        if (auto session = callStackSession(callId)) {
-            if (auto controller =
-                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
-                controller->showWindow();
-            }
-        }
-    };
-    menus.showCameraControl = [](qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) {
-        auto session = callStackSession(callId);
-        auto controller = session
-                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
-                              : nullptr;
-        if (controller) {
-            controller->showWindow();
-            if (participant) {
-                controller->selectCameraControlableParticipant(participant);
-            }
         }
     };
     menus.showBecomeModeratorWindow = [](qint64 callId) {

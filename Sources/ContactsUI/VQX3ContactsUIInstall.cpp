@@ -1,4 +1,4 @@
-#include "VQX3ContactListHooks.h"
+#include "VQX3ContactsUIInstall.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -19,11 +19,10 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/CallUI/VQX3DialBarViewController.h"
 
 namespace {
 
-std::shared_ptr<VQX3FullModeMainWindowController> fullMainWindow() {
+std::shared_ptr<VQX3FullModeMainWindowController> installedFullMainWindow() {
     auto container = VQX3Container::defaultContainer();
     auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
     return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
@@ -31,37 +30,37 @@ std::shared_ptr<VQX3FullModeMainWindowController> fullMainWindow() {
 }
 
 // The main window's controller of the moment answers the lists.
-class MainWindowListDelegate : public VQX3ContactsTableViewDataProviderDelegate {
+class ContactsUIListDelegate : public VQX3ContactsTableViewDataProviderDelegate {
 public:
     void contactsTableViewDataProviderDidRequestDetailsForContact(VQX3ContactsTableViewBaseDataProvider& provider,
                                                                   const VQX3ContactPtr& contact) override {
-        if (auto main = fullMainWindow()) {
+        if (auto main = installedFullMainWindow()) {
             main->contactsTableViewDataProviderDidRequestDetailsForContact(&provider, contact);
         }
     }
     void
     contactsTableViewDataProviderDidRequestDetailsForSavableContact(VQX3ContactsTableViewBaseDataProvider& provider,
                                                                     const VQX3ContactPtr& contact) override {
-        if (auto main = fullMainWindow()) {
+        if (auto main = installedFullMainWindow()) {
             main->contactsTableViewDataProviderDidRequestDetailsForSavableContact(&provider, contact);
         }
     }
     void contactsTableViewDataProviderDidRequestReloadOfContactDetails(
         VQX3ContactsTableViewBaseDataProvider& provider) override {
-        if (auto main = fullMainWindow()) {
+        if (auto main = installedFullMainWindow()) {
             main->contactsTableViewDataProviderDidRequestReloadOfContactDetails(&provider);
         }
     }
     void contactsTableViewDataProviderDidRequestCloseOfContactDetails(
         VQX3ContactsTableViewBaseDataProvider& provider) override {
-        if (auto main = fullMainWindow()) {
+        if (auto main = installedFullMainWindow()) {
             main->contactsTableViewDataProviderDidRequestCloseOfContactDetails(&provider);
         }
     }
     // While the staging area is open, Return adds the chosen people to it.
     bool contactsTableViewDataProviderDidChooseContacts(VQX3ContactsTableViewBaseDataProvider&,
                                                         const QList<VQX3ContactPtr>& contacts) override {
-        auto main = fullMainWindow();
+        auto main = installedFullMainWindow();
         auto* staging = main && main->isConferenceStagingAreaVisible() ? main->stagingAreaViewController() : nullptr;
         if (!staging) {
             return false;
@@ -72,16 +71,16 @@ public:
 };
 
 // The main window of the moment hears of the unified search.
-class MainWindowSearchHost : public VQX3UnifiedSearchViewControllerDelegate {
+class ContactsUISearchHost : public VQX3UnifiedSearchViewControllerDelegate {
 public:
     void didStartSearch() override {
-        if (auto main = fullMainWindow()) {
+        if (auto main = installedFullMainWindow()) {
             main->didStartSearch();
         }
     }
 };
 
-std::shared_ptr<VQX3QIBMessagingManager> messagingManager() {
+std::shared_ptr<VQX3QIBMessagingManager> installedMessagingManager() {
     return VQX3LastConversationController(nullptr).messagingManager();
 }
 
@@ -91,7 +90,7 @@ void attachUnifiedSearch(QWidget* dialBar) {
     if (!field || dialBar->findChild<VQX3UnifiedSearchViewController*>()) {
         return; // none, or already searching
     }
-    static const auto host = std::make_shared<MainWindowSearchHost>();
+    static const auto host = std::make_shared<ContactsUISearchHost>();
     auto container = VQX3Container::defaultContainer();
     auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
@@ -109,17 +108,17 @@ void attachUnifiedSearch(QWidget* dialBar) {
         }
     };
     search->setMessageSearch({[](const QString& phrase) {
-                                  if (auto messaging = messagingManager()) {
+                                  if (auto messaging = installedMessagingManager()) {
                                       messaging->searchPhrase(phrase);
                                   }
                               },
                               [] {
-                                  if (auto messaging = messagingManager()) {
+                                  if (auto messaging = installedMessagingManager()) {
                                       messaging->clearSearchResultAndData();
                                   }
                               },
                               [] {
-                                  if (auto messaging = messagingManager()) {
+                                  if (auto messaging = installedMessagingManager()) {
                                       messaging->cancelSearch();
                                   }
                               }});
@@ -127,17 +126,17 @@ void attachUnifiedSearch(QWidget* dialBar) {
 
 } // namespace
 
-void VQX3ContactListHooks::install() {
+void VQX3ContactsUIInstall::install() {
     // Contact menus anywhere (lists, history, messaging) draw their number and
     // conversation rows with the contact menu's row.
     VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();
     // The dial bar made by the call controls gets the unified search.
-    if (auto dialBar = VQX3MainWindowHosts::viewFactory(QStringLiteral("VQX3DialBarViewController"))) {
-        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [dialBar](QWidget* parent) {
+    if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
+        VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {
             QWidget* bar = dialBar(parent);
             attachUnifiedSearch(bar);
             return bar;
-        });
+        };
     }
     // The details pane's last call and last message, and its messaging rows.
     auto& details = VQX3ContactDetailsViewController::services();
@@ -171,11 +170,11 @@ void VQX3ContactListHooks::install() {
         }
     };
 
-    VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<MainWindowListDelegate>());
-    VQX3MainWindowHosts::setViewFactory(VQX3ContactsListViewController::ClassName, [](QWidget* parent) {
+    VQX3ContactsListViewController::setDataProviderDelegate(std::make_shared<ContactsUIListDelegate>());
+    VQX3MainWindowHosts::tabScreens().contacts = [](QWidget* parent) {
         return new VQX3ContactsListViewController(false, nullptr, parent);
-    });
-    VQX3MainWindowHosts::setViewFactory(VQX3ContactsListViewController::FavoritesClassName, [](QWidget* parent) {
+    };
+    VQX3MainWindowHosts::tabScreens().favorites = [](QWidget* parent) {
         return new VQX3ContactsListViewController(true, nullptr, parent);
-    });
+    };
 }

@@ -1,7 +1,9 @@
-#include "VQX3ContentNavigationHooks.h"
+#include "VQX3CallHistoryInstall.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsToolbarViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
@@ -39,8 +41,8 @@ std::shared_ptr<VQX3MainWindowController> currentMainWindow() {
 // The entries whose details the main window opened, by their key; an entry that has
 // left the history is no longer found.
 QHash<QString, std::weak_ptr<VQX3CallLogItem>>& openedCallLogs() {
-    static QHash<QString, std::weak_ptr<VQX3CallLogItem>> entries;
-    return entries;
+    static SharedSlot<QHash<QString, std::weak_ptr<VQX3CallLogItem>>> entries;
+    return *entries;
 }
 
 // The main window's side of a details screen it hosts: it lives as long as the screen.
@@ -102,7 +104,7 @@ bool openCallLogDetailsInMainWindow(const VQX3CallLogItemPtr& item) {
     if (!item || !main || !main->userDashboardViewController()) {
         return false;
     }
-    main->detailsForCallLog(VQX3ContentNavigationHooks::keyForCallLogItem(item));
+    main->detailsForCallLog(VQX3CallHistoryInstall::keyForCallLogItem(item));
     return true;
 }
 
@@ -195,7 +197,7 @@ void showContactDetailsOfLineOwner(const QString& ownerAddress) {
 
 } // namespace
 
-QString VQX3ContentNavigationHooks::keyForCallLogItem(const VQX3CallLogItemPtr& item) {
+QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item) {
     if (!item) {
         return {};
     }
@@ -208,9 +210,38 @@ QString VQX3ContentNavigationHooks::keyForCallLogItem(const VQX3CallLogItemPtr& 
     return key;
 }
 
-void VQX3ContentNavigationHooks::install() {
-    VQX3MainWindowHosts::setItemViewFactory(VQX3CallLogDetailsViewController::ClassName, makeCallLogDetails);
-    VQX3MainWindowHosts::setViewFactory(VQX3CallLogDetailsToolbarViewController::ClassName, makeCallLogDetailsToolbar);
+void VQX3CallHistoryInstall::install() {
+    // The connection manager hands over the signed-in user's call log.
+    VQX3ConnectionManager::setCallLogServiceHandler([](const std::shared_ptr<KXCallLogService>& service) {
+        if (auto history = navigationComponent<VQX3CallLogsManager>()) {
+            history->updateCallLogService(service);
+        }
+    });
+    VQX3MainWindowHosts::tabScreens().callLogs = [](QWidget* parent) {
+        return new VQX3CallLogsListViewController(parent);
+    };
+    // The user strip's history menu: the action filter and the removal of every entry.
+    auto& hosts = VQX3MainWindowHosts::services();
+    hosts.callLogActionFilter = [] {
+        auto history = navigationComponent<VQX3CallLogsManager>();
+        return history ? history->callLogActionFilter() : qint64(-1);
+    };
+    hosts.setCallLogActionFilter = [](qint64 filter) {
+        if (auto history = navigationComponent<VQX3CallLogsManager>()) {
+            history->setCallLogActionFilter(filter);
+        }
+    };
+    hosts.removeCallLogAllowed = [] {
+        auto history = navigationComponent<VQX3CallLogsManager>();
+        return history && history->removeCallLogAllowed();
+    };
+    hosts.removeAllCallLogs = [] {
+        if (auto history = navigationComponent<VQX3CallLogsManager>()) {
+            history->removeAllCallLogs();
+        }
+    };
+    VQX3MainWindowHosts::detailsScreens().callLog = makeCallLogDetails;
+    VQX3MainWindowHosts::bars().callLogDetailsToolbar = makeCallLogDetailsToolbar;
     VQX3CallLogsListViewController::setDetailsOpener(openCallLogDetailsInMainWindow);
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,

@@ -1,0 +1,108 @@
+#include "VQX3CallsInstall.h"
+
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3Analytics.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Devices/VQX3HIDManager.h"
+#include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Platform/KXU/VQX3Log.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> component() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+template <class Member, class Value>
+void fillIfEmpty(Member& member, Value&& value) {
+    if (!member) {
+        member = std::forward<Value>(value);
+    }
+}
+
+} // namespace
+
+void VQX3CallsInstall::install() {
+    VQX3ConfigurationUtils::Environment& configuration = VQX3ConfigurationUtils::environment();
+    VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
+    fillIfEmpty(configuration.logoutAffectingCallsExist, [] {
+        auto sessions = component<VQX3CallSessionManager>();
+        return sessions && sessions->logoutAffectingCallsExist();
+    });
+    fillIfEmpty(configuration.isSharedControlEnabled,
+                [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
+    fillIfEmpty(configuration.endAllCalls, [] {
+        if (auto sessions = component<VQX3CallSessionManager>()) {
+            sessions->endAllCalls();
+        }
+    });
+    VQX3Devices::setActiveCallQuery([] {
+        auto sessions = component<VQX3CallSessionManager>();
+        return sessions && sessions->findActiveCall() != nullptr;
+    });
+    VQX3Devices::setActiveCallSendsVideoQuery([] {
+        auto sessions = component<VQX3CallSessionManager>();
+        auto call = sessions ? sessions->findActiveCall() : nullptr;
+        return call && call->callHasOutgoingVideo();
+    });
+    VQX3AudioHelper::setPolicy({[] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); },
+                                [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }});
+    VQX3Analytics::setCallContextProvider([] {
+        VQX3Analytics::CallContext context;
+        context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
+        auto devices = component<VQX3Devices>();
+        if (auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr) {
+            context.speakerDeviceType = speaker->type();
+        }
+        return context;
+    });
+    fillIfEmpty(hid.isSharedControlEnabled,
+                [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
+    fillIfEmpty(hid.isOtherPhoneActivated, [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); });
+    VQX3Devices::setAlertPresenter([](const QString& title, const QString& message) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    });
+    VQX3MediaCaptureAuthorizationHandler::setAlertPresenter([](const QString& title, const QString& message) {
+        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+    });
+    fillIfEmpty(hid.isMainWindowShown, [] {
+        QWidget* main = VQX3NSWindowExtension::getMainWindow();
+        return main && main->isVisible();
+    });
+    fillIfEmpty(hid.showHIDDeviceLockedAlert, [] { VQX3AlertHandler::sharedInstance().showHIDDeviceLockedAlert(); });
+    fillIfEmpty(hid.requestUserAttention, [] {
+        if (QWidget* main = VQX3NSWindowExtension::getMainWindow()) {
+            QApplication::alert(main);
+        }
+    });
+    // "Settings" of the voicemail alert opens the settings window, as the error list's
+    // rows do.
+    VQX3VoiceMailManager::setSettingsOpener([] {
+        const auto& services = VQX3ErrorCenterViewController::defaultServices();
+        if (services.showConfigurationWindow) {
+            services.showConfigurationWindow(QString());
+        } else {
+            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
+        }
+    });
+    fillIfEmpty(VQX3XMLSettingsProvider::environment().allowOtherPhones, &VQX3OtherPhonesProvider::allowOtherPhones);
+}

@@ -1,0 +1,60 @@
+#include "VQX3ConferenceUIInstall.h"
+
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/ConferenceUI/VQX3ConferenceModerationWindows.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
+#include "Sources/ConferenceUI/VQX3DialInInformationWindowController.h"
+#include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
+#include "Sources/ConferenceUI/VQX3RosterPanel.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+
+namespace {
+
+std::shared_ptr<VQX3CallSession> callStackSession(qint64 callId) {
+    auto sessions = VQX3CallSessionManager::current();
+    return sessions && callId != 0 ? sessions->callSessionWithID(callId) : nullptr;
+}
+
+} // namespace
+
+void VQX3ConferenceUIInstall::install() {
+    // The recording row, the conference window's moderation dialogs and the add-someone
+    // window of merged conferences.
+    VQX3ConferenceModerationWindows::install();
+    // The window manager makes each conference window here.
+    VQX3WindowManager::setConferenceWindowFactory(
+        [](const std::shared_ptr<VQX3CallSession>& session) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session);
+        });
+    // Its left panel lists the participants in the conference roster.
+    VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(
+        [](const std::shared_ptr<VQX3CallSession>& session, QWidget* parent) -> QWidget* {
+            return new VQX3RosterPanel(session, parent);
+        });
+    auto& menus = VQX3CallMenuManager::services();
+    // "Dial-in information" and "Control Camera" open the conference's own windows, one
+    // per call; the camera window selects the participant picked in the menu.
+    menus.showDialInInformation = [](qint64 callId) {
+        if (auto session = callStackSession(callId)) {
+            if (auto controller =
+                    VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(session)) {
+                controller->showWindow();
+            }
+        }
+    };
+    menus.showCameraControl = [](qint64 callId, const std::shared_ptr<KXActiveParticipant>& participant) {
+        auto session = callStackSession(callId);
+        auto controller = session
+                              ? VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(session)
+                              : nullptr;
+        if (controller) {
+            controller->showWindow();
+            if (participant) {
+                controller->selectCameraControlableParticipant(participant);
+            }
+        }
+    };
+}

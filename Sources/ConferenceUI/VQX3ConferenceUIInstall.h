@@ -1,0 +1,11 @@
+#pragma once
+
+// The conference screens register themselves with the layers below: the conference
+// window the window manager opens for a conference call, its participant list, the
+// moderation windows and the conference entries of the call menus (dial-in
+// information, camera control).
+namespace VQX3ConferenceUIInstall {
+
+void install();
+
+} // namespace VQX3ConferenceUIInstall

@@ -1,0 +1,155 @@
+#include "VQX3MessagingInstall.h"
+
+#include "Platform/VornuKexcore/Presence/KXPresence.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
+#include "Sources/Messaging/VQX3ConversationListViewController.h"
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3MessagingLimits.h"
+#include "Sources/Messaging/VQX3NexboardMessagingSectionView.h"
+#include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Messaging/VQX3QIBAddressesValidatorManager.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBWindowController.h"
+
+#include <QDesktopServices>
+
+#include <memory>
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> messagingComponent() {
+    return VQX3Container::defaultContainer()->component<T>();
+}
+
+std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
+    auto connection = messagingComponent<VQX3ConnectionManager>();
+    return connection ? connection->messagingManager() : nullptr;
+}
+
+// Forwards to the full client's main window while one is made; the limited forms
+// show no Messages tab.
+class MainWindowMessagingDelegate : public VQX3QIBMessagingManagerDelegate {
+public:
+    void didUpdateConversation() override {
+        if (auto window = fullModeMainWindow()) {
+            window->didUpdateConversation();
+        }
+    }
+    void didSearchPhrase(const QString& phrase) override {
+        if (auto window = fullModeMainWindow()) {
+            window->didSearchPhrase(phrase);
+        }
+    }
+
+private:
+    static std::shared_ptr<VQX3FullModeMainWindowController> fullModeMainWindow() {
+        auto container = VQX3Container::defaultContainer();
+        auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+        return std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(windows ? windows->mainWindowController()
+                                                                                   : nullptr);
+    }
+};
+
+// The staging area starts conversations (messaging sits above the main window)
+// through the signed-in user's messaging manager and its address validator.
+void installStagingAreaMessaging() {
+    VQX3StagingAreaMessaging::Hooks hooks;
+    hooks.prioritizedAvailableProviderTypes = [] {
+        auto manager = signedInMessagingManager();
+        return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
+    };
+    hooks.participantLimit = [](unsigned providerType) -> std::optional<unsigned> {
+        auto manager = signedInMessagingManager();
+        auto limits = manager ? manager->limitsForProviderType(providerType) : nullptr;
+        if (limits && limits->participantCountLimited()) {
+            return limits->maxParticipantCount();
+        }
+        return std::nullopt;
+    };
+    hooks.validateContact = [](const VQX3ContactPtr& contact, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        auto manager = signedInMessagingManager();
+        if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
+            validator->validateContact(contact, std::move(done));
+        }
+    };
+    hooks.validateAddress = [](const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) {
+        auto manager = signedInMessagingManager();
+        if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
+            validator->validateAddress(address, std::move(done));
+        }
+    };
+    hooks.startMessagingForProviderType = [](unsigned providerType, const QStringList& addresses,
+                                             const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) {
+        if (auto manager = signedInMessagingManager()) {
+            manager->startMessagingForProviderType(providerType, addresses, contacts, QString(), false, QString(),
+                                                   QUrl(), preferCreateNew);
+        }
+    };
+    VQX3StagingAreaMessaging::setHooks(std::move(hooks));
+}
+
+} // namespace
+
+void VQX3MessagingInstall::install() {
+    installStagingAreaMessaging();
+    // The connection manager makes the messaging manager at every sign-in; sent messages
+    // open their web callback with the desktop's handler.
+    VQX3QIBMessagingManager::installInConnectionManager();
+    // The signed-in user's messaging manager tells the main window of changed
+    // conversations (the Messages badge) and of search phrases for its search field.
+    static const auto delegate = std::make_shared<MainWindowMessagingDelegate>();
+    VQX3QIBMessagingManager::setInitialDelegate(delegate);
+    VQX3MainWindowHosts::tabScreens().conversations = [](QWidget* parent) {
+        auto connection = messagingComponent<VQX3ConnectionManager>();
+        return new VQX3ConversationListViewController(connection ? connection->messagingManager() : nullptr, parent);
+    };
+    auto& hosts = VQX3MainWindowHosts::services();
+    hosts.unreadConversations = []() -> std::pair<qint64, bool> {
+        auto connection = messagingComponent<VQX3ConnectionManager>();
+        auto messaging = connection ? connection->messagingManager() : nullptr;
+        return messaging ? std::pair<qint64, bool>(messaging->numberOfConversationsWithUnreadContent(),
+                                                   messaging->isMessagingAvailable())
+                         : std::pair<qint64, bool>(0, false);
+    };
+    hosts.closeConversationWindow = [] {
+        auto connection = messagingComponent<VQX3ConnectionManager>();
+        if (auto messaging = connection ? connection->messagingManager() : nullptr) {
+            messaging->closeConversationWindow();
+        }
+    };
+    VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
+    // The window manager owns the messaging window, which the messaging layer makes;
+    // the messaging manager opens conversations through the window manager.
+    VQX3WindowManager::setConversationsWindowFactory([](const std::shared_ptr<VQX3QIBMessagingManager>& manager)
+                                                         -> std::shared_ptr<VQX3ConversationsWindowControlling> {
+        return VQX3QIBWindowController::create(manager);
+    });
+    // The dashboard's section of recent conversations.
+    VQX3NexboardSections::setSectionFactory(
+        VQX3NexboardSectionModel::MessagesSection,
+        [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
+            return new VQX3NexboardMessagingSectionView(signedInMessagingManager, parent);
+        });
+    // New-message notifications are held back while the own presence is Do Not Disturb.
+    VQX3QIBMessagingManager::setOwnPresenceSource([]() -> KXPresencePtr {
+        const auto& source = VQX3MainWindowHosts::services().ownPresenceManager;
+        const auto presence = source ? source() : nullptr;
+        return presence ? presence->currentPresence() : nullptr;
+    });
+    // Cloud connection failures are filed only for a user with a cloud account.
+    VQX3QIBMessagingManager::setCloudAccountSource([] {
+        const auto& exists = VQX3ErrorCenterViewController::defaultServices().cloudAccountExists;
+        return exists && exists();
+    });
+    VQX3QIBMessagingManager::setWindowManagerSource(
+        []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return messagingComponent<VQX3WindowManager>(); });
+}

@@ -1,0 +1,59 @@
+// Whatever the application installs at launch goes with one reset of the shared
+// instances: a hook one test installs never answers in the next.
+
+#include "Sources/App/VQX3ApplicationHooks.h"
+
+#include "Platform/Foundation/SharedInstances.h"
+#include "Sources/CallUI/VQX3CallMenuManager.h"
+#include "Sources/CallUI/VQX3CallStackViewController.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/Settings/VQX3SettingsEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += "\n  " + name;
+    }
+    return text;
+}
+
+bool named(const std::vector<std::string>& names, const std::string& part) {
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&](const std::string& name) { return name.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
+    VQX3Container::containerWithAssemblies({})->makeDefault();
+    VQX3ApplicationHooks::install();
+    VQX3SettingsEnvironment::current();
+
+    const auto filled = filledSharedInstances();
+    EXPECT_GE(filled.size(), 50u) << joined(filled);
+    // The tables of hooks of several layers, and the views the call controls register.
+    for (const char* table :
+         {"VQX3MainWindowHosts::Services", "VQX3CallMenuManager::Services", "VQX3CallWindowServices",
+          "VQX3ConfigurationUtils::Environment", "VQX3HIDManager::Environment", "VQX3StagingAreaMessaging::Hooks"}) {
+        EXPECT_TRUE(named(filled, table)) << table << " among" << joined(filled);
+    }
+    EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));
+    EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3CallStackViewController::ClassName));
+
+    resetSharedInstances();
+
+    EXPECT_TRUE(filledSharedInstances().empty()) << joined(filledSharedInstances());
+    EXPECT_FALSE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));
+    EXPECT_FALSE(VQX3CallMenuManager::services().toggleDialPad);
+    EXPECT_FALSE(VQX3CallMenuManager::services().networkReachable);
+}
