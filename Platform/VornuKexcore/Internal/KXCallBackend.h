@@ -78,6 +78,9 @@ public:
     virtual int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) = 0;
     virtual int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) = 0;
     virtual int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) = 0;
+    // True when the outcome of transferToDialog comes later, as the endpoint's
+    // dialogTransferFinished; false when the request going out is the transfer.
+    virtual bool reportsTransferOutcome() const { return false; }
 
     // What a dialog carries.
     virtual SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const = 0;

@@ -45,6 +45,14 @@ void KXSimulatedEndpoint::dialogRemoteHoldChanged(qint64 dialogId, bool held) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogRemoteHoldChanged(dialogId, held); });
 }
 
+void KXSimulatedEndpoint::dialogHoldChanged(qint64 dialogId, bool held) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogHoldChanged(dialogId, held); });
+}
+
+void KXSimulatedEndpoint::dialogTransferFinished(qint64 dialogId, bool succeeded, int code) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogTransferFinished(dialogId, succeeded, code); });
+}
+
 void KXSimulatedEndpoint::dialogJoinedConference(qint64 dialogId,
                                                  const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogJoinedConference(dialogId, bridge); });
@@ -94,6 +102,12 @@ void KXSimulatedEndpoint::registrationEnded(int code) {
 void KXSimulatedEndpoint::registrationLost(int code) {
     if (auto user = m_user.lock()) {
         user->registrationLost(code);
+    }
+}
+
+void KXSimulatedEndpoint::registrationInterrupted(int code) {
+    if (auto user = m_user.lock()) {
+        user->registrationLost(code, false);
     }
 }
 

@@ -39,6 +39,8 @@ const QString ClassName = QStringLiteral("KXSipCallBackend");
 constexpr int IterationMilliseconds = 10;
 // A call handed on is ended by this side at the latest this long after the request.
 constexpr int TransferGraceMilliseconds = 10000;
+// An attended transfer whose far end reports no outcome by then has failed.
+constexpr int AttendedTransferMilliseconds = 32000;
 constexpr int RegistrationExpirySeconds = 600;
 // A telephone event lasts about 100 ms; the next digit follows after a pause.
 constexpr int DigitSpacingMilliseconds = 250;
@@ -598,9 +600,11 @@ void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::
         if (m_pendingRegistration) {
             finishRegistration(result);
         } else if (wasRegistered && !m_unregistering) {
-            endAllDialogs();
+            // The calls' media runs between the agents and their dialogs need the
+            // registrar only for their next request: each call ends when its own
+            // dialog or media does, not with the registration.
             if (auto ep = endpoint()) {
-                ep->registrationLost(result.code);
+                ep->registrationInterrupted(result.code);
             }
         }
         break;
@@ -807,6 +811,8 @@ int KXSipCallBackend::holdDialog(qint64 dialogId, const SimulatedCallEndpoint*, 
         return 0;
     }
     entry->pendingHold.reset();
+    entry->heldByUser = hold;
+    entry->heldByAgent = false;
     const auto status = hold ? entry->call->pause() : entry->call->resume();
     return status == 0 ? 0 : int(KXErrorInvalidState);
 }
@@ -916,24 +922,85 @@ int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, c
     if (entry->call->transferToAnother(target->call) != 0) {
         return KXErrorFailed;
     }
+    // Both calls stay until the far end reports (in its NOTIFY) that it reached the target.
     entry->transferring = true;
+    entry->transferTarget = targetDialogId;
+    entry->transferTargetEnded = false;
     target->transferring = true;
-    for (const auto& call : {entry->call, target->call}) {
-        std::weak_ptr<linphone::Call> weakCall = call;
-        QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
-            if (auto strong = weakCall.lock(); strong && strong->getState() != linphone::Call::State::End &&
-                                               strong->getState() != linphone::Call::State::Released) {
-                strong->terminate();
-            }
-        });
-    }
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    QTimer::singleShot(AttendedTransferMilliseconds, m_timer.get(), [weak, dialogId, targetDialogId] {
+        auto self = weak.lock();
+        const Dialog* pending = self ? self->dialog(dialogId) : nullptr;
+        if (pending && pending->transferring && pending->transferTarget == targetDialogId) {
+            self->finishAttendedTransfer(dialogId, false, KXErrorNoAnswer);
+        }
+    });
     return 0;
+}
+
+void KXSipCallBackend::finishAttendedTransfer(qint64 dialogId, bool succeeded, int code) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->transferring || entry->transferTarget == 0) {
+        return;
+    }
+    const qint64 targetId = std::exchange(entry->transferTarget, 0);
+    const bool targetEnded = std::exchange(entry->transferTargetEnded, false);
+    auto ep = endpoint();
+    if (succeeded) {
+        // The far ends talk to each other: this user's two calls are done.
+        QList<std::shared_ptr<linphone::Call>> calls{entry->call};
+        if (const Dialog* target = dialog(targetId)) {
+            calls << target->call;
+        }
+        m_dialogs.remove(dialogId);
+        m_dialogs.remove(targetId);
+        for (const auto& call : calls) {
+            if (call && call->getState() != linphone::Call::State::End &&
+                call->getState() != linphone::Call::State::Released) {
+                call->terminate();
+            }
+        }
+        if (ep) {
+            ep->dialogTransferFinished(dialogId, true, 0);
+        }
+        return;
+    }
+    entry->transferring = false;
+    if (Dialog* target = dialog(targetId)) {
+        target->transferring = false;
+    }
+    if (ep) {
+        ep->dialogTransferFinished(dialogId, false, code);
+        if (targetEnded) {
+            ep->dialogEnded(targetId);
+        }
+    }
 }
 
 void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state) {
     const qint64 id = dialogIdOf(call);
     Dialog* entry = dialog(id);
     if (!entry || !entry->transferring) {
+        return;
+    }
+    if (entry->transferTarget != 0) {
+        // An attended transfer: the far end's final answer from the target decides.
+        switch (static_cast<linphone::Call::State>(state)) {
+        case linphone::Call::State::Connected:
+        case linphone::Call::State::StreamsRunning:
+            finishAttendedTransfer(id, true, 0);
+            break;
+        case linphone::Call::State::Error:
+        case linphone::Call::State::End: {
+            auto info = call->getErrorInfo();
+            const int protocolCode = info ? info->getProtocolCode() : 0;
+            const int code = codeForReason(call->getReason(), protocolCode);
+            finishAttendedTransfer(id, false, code == KXErrorConnectionFailure ? int(KXErrorFailed) : code);
+            break;
+        }
+        default:
+            break;
+        }
         return;
     }
     switch (static_cast<linphone::Call::State>(state)) {
@@ -1026,6 +1093,8 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         const qint64 oldId = dialogIdOf(related);
         id = addDialog(call, false);
         if (oldId != 0) {
+            m_dialogs[id].replaced = std::make_shared<Dialog>(m_dialogs.value(oldId));
+            m_dialogs[id].replacedId = oldId;
             m_dialogs.remove(oldId);
             if (ep) {
                 ep->dialogReplaced(oldId, id, true);
@@ -1049,6 +1118,8 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
                     entry->remoteDisplayName = QString::fromStdString(remote->getDisplayName());
                 }
             }
+            // A call in place of another took over: that one ends with the agent.
+            entry->replaced.reset();
             if (!entry->incoming && !wasAnswered && ep) {
                 ep->dialogAnswered(id);
             }
@@ -1058,6 +1129,13 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == false) {
             entry->pendingHold.reset();
             call->resume();
+        } else if (entry && !entry->heldByUser && !entry->heldByAgent) {
+            // The agent holds a running call by itself when the user answers or places
+            // another one: the call is held all the same.
+            entry->heldByAgent = true;
+            if (ep) {
+                ep->dialogHoldChanged(id, true);
+            }
         }
         break;
     case State::StreamsRunning:
@@ -1069,6 +1147,12 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
             entry->pendingHold.reset();
             call->pause();
+        }
+        if (Dialog* entry = dialog(id); entry && entry->heldByAgent) {
+            entry->heldByAgent = false;
+            if (ep) {
+                ep->dialogHoldChanged(id, false);
+            }
         }
         if (Dialog* entry = dialog(id); entry && entry->remotelyHeld) {
             entry->remotelyHeld = false;
@@ -1107,10 +1191,32 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         const Dialog ended = *entry;
         m_dialogs.remove(id);
-        if (ended.transferring || !ep) {
+        if (ended.transferring) {
+            // The other end of an attended transfer left its call with this user; that is
+            // told once the transfer's outcome is known.
+            for (Dialog& other : m_dialogs) {
+                if (other.transferTarget == id) {
+                    other.transferTargetEnded = true;
+                }
+            }
             break;
         }
-        if (static_cast<State>(state) == State::Error && !(ended.incoming && !ended.answered)) {
+        if (!ep) {
+            break;
+        }
+        if (ended.replaced && ended.replaced->call && ended.replaced->call->getState() != State::End &&
+            ended.replaced->call->getState() != State::Released && ended.replaced->call->getState() != State::Error) {
+            // The far end's transfer failed: the user is back in the call it was to replace.
+            m_dialogs.insert(ended.replacedId, *ended.replaced);
+            ep->dialogReplaced(id, ended.replacedId, false);
+            ep->dialogRemoteIdentityChanged(ended.replacedId, ended.replaced->remoteAddress,
+                                            ended.replaced->remoteDisplayName);
+            break;
+        }
+        // An outgoing call the far end turned down ends without an error in the agent
+        // (603 Decline): it failed all the same.
+        const bool turnedDown = !ended.incoming && !ended.answered && call->getReason() != linphone::Reason::None;
+        if ((static_cast<State>(state) == State::Error || turnedDown) && !(ended.incoming && !ended.answered)) {
             auto info = call->getErrorInfo();
             const int protocolCode = info ? info->getProtocolCode() : 0;
             ep->dialogFailed(id, codeForReason(call->getReason(), protocolCode), protocolCode);

@@ -54,6 +54,7 @@ public:
     int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) override;
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
+    bool reportsTransferOutcome() const override { return true; }
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
@@ -109,6 +110,17 @@ private:
         bool videoRequested = false;
         // This side handed the call on; it ends once the far end took the transfer.
         bool transferring = false;
+        // An attended transfer of this call: the call whose far end it joins, and
+        // whether that call ended while the outcome was awaited.
+        qint64 transferTarget = 0;
+        bool transferTargetEnded = false;
+        // Held because the user asked, or by the agent itself (another call answered).
+        bool heldByUser = false;
+        bool heldByAgent = false;
+        // A call placed in place of another at the far end's request: that call, which
+        // the user gets back when this one fails before it is answered.
+        std::shared_ptr<Dialog> replaced;
+        qint64 replacedId = 0;
         // A hold (true) or resume (false) asked for while the opposite was under way.
         std::optional<bool> pendingHold;
         // Digits waiting for the one being sent to finish.
@@ -132,6 +144,9 @@ private:
     void useRequestedDevices();
     void sendNextDigit(qint64 dialogId);
     void answerVideoRequestWithoutVideo(qint64 dialogId);
+    // The attended transfer of the dialog came to its end: on success both calls go; on
+    // failure both stay as they were.
+    void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
     QString sipAddress(const QString& address) const;

@@ -35,10 +35,19 @@
 
 namespace {
 // A registration that failed for a reason that may pass is tried again after this long.
-constexpr double RetryInterval = 30.0;
+constexpr double DefaultRetryInterval = 30.0;
+double& retryIntervalSetting() {
+    static double seconds = DefaultRetryInterval;
+    return seconds;
+}
+double retryInterval() { return retryIntervalSetting(); }
 constexpr int SIPPortTLS = 5061;
 constexpr int SIPPort = 5060;
 } // namespace
+
+void KXUser::setRegistrationRetryInterval(double seconds) {
+    retryIntervalSetting() = seconds > 0 ? seconds : DefaultRetryInterval;
+}
 
 std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
                                        std::shared_ptr<SimulatedCallServer> server) {
@@ -214,7 +223,7 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
     }
     if (willRetry) {
         std::weak_ptr<KXUser> weak = self;
-        m_retryTimer = dispatchAfter(RetryInterval, [weak] {
+        m_retryTimer = dispatchAfter(retryInterval(), [weak] {
             if (auto user = weak.lock()) {
                 user->beginRegistration();
             }
@@ -236,12 +245,14 @@ void KXUser::registrationEnded(int code) {
     }
 }
 
-void KXUser::registrationLost(int code) {
+void KXUser::registrationLost(int code, bool dropCalls) {
     if (!m_registered) {
         return;
     }
     m_registered = false;
-    m_callService->dropAllCalls();
+    if (dropCalls) {
+        m_callService->dropAllCalls();
+    }
     setServicesAvailable(false);
     auto self = shared_from_this();
     if (auto delegate = registrationDelegate()) {
@@ -249,7 +260,7 @@ void KXUser::registrationLost(int code) {
         delegate->userDidFailToRegisterWithAllServers(self, true);
     }
     std::weak_ptr<KXUser> weak = self;
-    m_retryTimer = dispatchAfter(RetryInterval, [weak] {
+    m_retryTimer = dispatchAfter(retryInterval(), [weak] {
         if (auto user = weak.lock()) {
             user->beginRegistration();
         }

@@ -122,6 +122,11 @@ request_route {
     }
     t_check_trans();
     route(AUTH);
+    if (is_method("INVITE") && is_present_hf("Replaces") && $rU == "dave") {
+        // Dave takes no call in place of another: every transfer to him fails.
+        sl_send_reply("480", "Temporarily Unavailable");
+        exit;
+    }
     if (is_method("REGISTER")) {
         if (!save("location")) {
             sl_reply_error();

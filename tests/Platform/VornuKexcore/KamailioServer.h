@@ -9,7 +9,7 @@ class QProcess;
 class QTemporaryDir;
 
 // A private SIP registrar and proxy for one test (mailbox subscriptions go to the user
-// "mailbox"): Kamailio from Debian's package on
+// "mailbox"; a call that would replace one of "dave"'s is refused): Kamailio from Debian's package on
 // 127.0.0.1 (UDP and TCP on 5060, TLS on 5061, as host "localhost"), with digest
 // authentication against the given users and a TLS certificate from a test authority
 // made with openssl. Meant to run inside a network namespace of the test's own, so the

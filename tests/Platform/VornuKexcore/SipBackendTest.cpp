@@ -48,6 +48,7 @@ using TestSupport::runUntil;
 const QHash<QString, QString> Passwords{{QStringLiteral("alice"), QStringLiteral("alice-secret")},
                                         {QStringLiteral("bob"), QStringLiteral("bob-secret")},
                                         {QStringLiteral("carol"), QStringLiteral("carol-secret")},
+                                        {QStringLiteral("dave"), QStringLiteral("dave-secret")},
                                         {QStringLiteral("mailbox"), QStringLiteral("mailbox-secret")}};
 
 constexpr int Patience = 15000;
@@ -689,9 +690,10 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
         Patience))
         << "bob: " << bob.recorder->events.join(',').toStdString()
         << " carol: " << carol.recorder->events.join(',').toStdString();
+    // Alice's calls end once Bob reports that he reached Carol.
+    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
     EXPECT_EQ(toBob->state(), KXCallState::Ended);
     EXPECT_EQ(toCarol->state(), KXCallState::Ended);
-    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
 
     bobCall->end();
     ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
@@ -699,8 +701,150 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     EXPECT_TRUE(carol.recorder->events.contains("end:1"));
 }
 
-TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) {
+TEST_F(SipBackendTest, AnAttendedTransferTheFarEndCannotCompleteKeepsBothCallsAndSaysItFailed) {
     RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party dave = signIn(QStringLiteral("dave"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto toBobAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& toBob = toBobAndBobCall.first;
+    const auto& bobCall = toBobAndBobCall.second;
+    ASSERT_TRUE(bobCall);
+    toBob->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held; }, Patience));
+    const auto toDaveAndDaveCall = connect(alice, dave, QStringLiteral("dave"));
+    const auto& toDave = toDaveAndDaveCall.first;
+    const auto& daveCall = toDaveAndDaveCall.second;
+    ASSERT_TRUE(daveCall);
+
+    // Bob's call to Dave in place of Alice's is refused: Bob says so in his NOTIFY.
+    QList<KXTransferStatus> statuses;
+    std::optional<Error> failure;
+    toBob->transferToCall(toDave, [&](KXTransferStatus status, const std::optional<Error>& error) {
+        statuses << status;
+        if (error) {
+            failure = error;
+        }
+    });
+    ASSERT_TRUE(runUntil([&] { return failure.has_value(); }, Patience))
+        << "statuses: " << statuses.size() << " alice: " << alice.recorder->events.join(',').toStdString();
+    EXPECT_FALSE(statuses.contains(KXTransferStatus::StatusCompleted));
+    TestSupport::processEvents();
+    EXPECT_EQ(toBob->state(), KXCallState::Held);
+    EXPECT_EQ(toDave->state(), KXCallState::Established);
+    EXPECT_EQ(daveCall->state(), KXCallState::Established);
+    EXPECT_EQ(bobCall->state(), KXCallState::Established);
+    EXPECT_EQ(alice.user->callService()->calls().size(), 2);
+    EXPECT_FALSE(alice.heard("transfer"));
+
+    // Both calls still work: Alice goes back to Bob and hangs up on Dave.
+    toDave->end();
+    ASSERT_TRUE(runUntil([&] { return daveCall->state() == KXCallState::Ended; }, Patience));
+    toBob->unholdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Established && bob.heard("remoteUnhold"); },
+                         Patience));
+    toBob->end();
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+TEST_F(SipBackendTest, AnsweringAWaitingCallHoldsTheRunningOneAndItsStateSaysSo) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto toBobAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& toBob = toBobAndBobCall.first;
+    const auto& bobCall = toBobAndBobCall.second;
+    ASSERT_TRUE(bobCall);
+    alice.recorder->take();
+
+    // Carol calls while Alice talks to Bob; Alice answers her.
+    const auto fromCarolAndAliceCall = connect(carol, alice, QStringLiteral("alice"));
+    const auto& aliceCall = fromCarolAndAliceCall.second;
+    ASSERT_TRUE(aliceCall);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held && bob.heard("remoteHold"); }, Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_TRUE(alice.heard("hold"));
+    EXPECT_EQ(aliceCall->state(), KXCallState::Established);
+
+    // Going back to Bob holds Carol's call in turn.
+    carol.recorder->take();
+    toBob->unholdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return toBob->state() == KXCallState::Established && aliceCall->state() == KXCallState::Held &&
+                   carol.heard("remoteHold");
+        },
+        Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_TRUE(bob.heard("remoteUnhold"));
+    aliceCall->end();
+    toBob->end();
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+TEST_F(SipBackendTest, TurningDownARingingCallAnswersTheCallerAtOnceAndIgnoringOnlySilencesIt) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    struct Case {
+        const char* name;
+        std::function<void(KXCall&)> turnDown;
+        int expectedCode;
+    };
+    const QList<Case> cases{
+        {"deny", [](KXCall& call) { call.denyWithCompletionHandler(nullptr); }, KXErrorBusy},               // 486
+        {"hang up", [](KXCall& call) { call.end(); }, KXErrorRejected},                                     // 603
+        {"busy reason", [](KXCall& call) { call.denyWithReason(KXCallDenialReason::Busy, nullptr); }, KXErrorBusy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bob.recorder->incoming.reset();
+        alice.recorder->take();
+        auto outgoing = dial(alice, QStringLiteral("bob@localhost"));
+        ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+        ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::RemoteAlerting; }, Patience));
+        QElapsedTimer answered;
+        answered.start();
+        c.turnDown(*bob.recorder->incoming);
+        ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Failed; }, Patience));
+        EXPECT_LT(answered.elapsed(), 3000) << "the caller waited for the answer";
+        TestSupport::processEvents();
+        EXPECT_TRUE(alice.recorder->events.contains(QStringLiteral("fail:%1").arg(c.expectedCode)))
+            << alice.recorder->events.join(',').toStdString();
+        outgoing->end();
+        ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
+    }
+
+    // Ignoring silences the call here and answers nothing: the caller still hears it ring.
+    bob.recorder->incoming.reset();
+    auto outgoing = dial(alice, QStringLiteral("bob@localhost"));
+    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+    ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::RemoteAlerting; }, Patience));
+    auto ignored = bob.recorder->incoming;
+    ignored->ignore();
+    EXPECT_FALSE(runUntil([&] { return outgoing->state() != KXCallState::RemoteAlerting; }, 2000));
+    EXPECT_EQ(ignored->state(), KXCallState::Ignored);
+    ignored->end();
+    EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Failed; }, Patience));
+    outgoing->end();
+}
+
+// The packets the call has received so far, as its statistics count them.
+qint64 packetsReceived(const std::shared_ptr<KXCall>& call) {
+    qint64 packets = -1;
+    call->readAudioDetailsWithCompletionHandler([&](const std::shared_ptr<KXAudioDetails>& details) {
+        packets = details ? details->numberOfPacketsReceived : 0;
+    });
+    runUntil([&] { return packets >= 0; }, Patience);
+    return packets;
+}
+
+TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationComesBackByItself) {
+    RUN_INSIDE_NAMESPACE();
+    KXUser::setRegistrationRetryInterval(2.0);
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
     // References, not a structured binding: clang 14 lambdas cannot capture bindings.
@@ -711,17 +855,34 @@ TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) 
     alice.recorder->take();
 
     server.stop();
-    ASSERT_TRUE(runUntil([&] { return alice.heard("end:1") && alice.heard("failedAll:retry"); }, 60000))
+    // The user hears that the phone service is out of reach...
+    ASSERT_TRUE(runUntil([&] { return alice.heard("failedAll:retry"); }, 60000))
         << alice.recorder->events.join(',').toStdString();
-    const QStringList events = alice.recorder->take();
-    EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionFailure)))
-        << events.join(',').toStdString();
-    EXPECT_TRUE(events.contains("failedAll:retry"));
-    EXPECT_TRUE(events.contains("end:1"));
+    EXPECT_TRUE(alice.recorder->events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionFailure)))
+        << alice.recorder->events.join(',').toStdString();
     EXPECT_FALSE(alice.user->isRegistered());
-    // Ending what is left goes nowhere and ends here.
-    bobCall->end();
-    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    // ...while the call goes on, its media between the two agents whole.
+    const qint64 before = packetsReceived(bobCall);
+    EXPECT_FALSE(runUntil(
+        [&] { return aliceCall->state() != KXCallState::Established || bobCall->state() != KXCallState::Established; },
+        20000))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_GT(packetsReceived(bobCall), before + 100) << "the media stopped";
+    EXPECT_FALSE(alice.heard("end:1"));
+    EXPECT_FALSE(bob.heard("end:1"));
+
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    alice.recorder->take();
+    ASSERT_TRUE(runUntil([&] { return alice.heard("registeredAll") && alice.user->isRegistered(); }, Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_EQ(aliceCall->state(), KXCallState::Established);
+
+    // Alice hangs up. Over TCP each agent was reached through its connection to the old
+    // server, so her goodbye may find no way to Bob: his call then ends with its media.
+    aliceCall->end();
+    EXPECT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Ended; }, Patience));
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, 60000));
+    KXUser::setRegistrationRetryInterval(0);
 }
 
 TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) {
