@@ -129,6 +129,14 @@ bool isProvisionedBySimulation(const QString& name) {
 
 } // namespace
 
+void KXCallBackend::sendTextMessage(const QString&, const QString&, std::function<void(int code)> completion) {
+    dispatchMain([completion = std::move(completion)] {
+        if (completion) {
+            completion(KXErrorNotSupported);
+        }
+    });
+}
+
 bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulatedServerName) {
     const QString name = host.trimmed();
     if (name.isEmpty() || name.compare(simulatedServerName, Qt::CaseInsensitive) == 0) {

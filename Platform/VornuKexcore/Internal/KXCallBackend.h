@@ -82,6 +82,14 @@ public:
     // dialogTransferFinished; false when the request going out is the transfer.
     virtual bool reportsTransferOutcome() const { return false; }
 
+    // One-to-one text messages to an address (SIP MESSAGE), where the backend carries
+    // them: messages it receives come through the user's endpoint. The completion runs
+    // later, on the main thread, with 0 once the far end took the message, else the code
+    // it failed with.
+    virtual bool carriesTextMessages() const { return false; }
+    virtual void sendTextMessage(const QString& /*toAddress*/, const QString& /*text*/,
+                                 std::function<void(int code)> completion);
+
     // What a dialog carries.
     virtual SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const = 0;
     virtual QString dialogCallee(qint64 dialogId) const = 0;

@@ -244,6 +244,19 @@ public:
                         int dtmf) override {
         defer([dtmf](KXSipCallBackend& backend) { backend.digitReceived(dtmf); });
     }
+    void onMessageReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::ChatRoom>&,
+                           const std::shared_ptr<linphone::ChatMessage>& message) override {
+        // Plain text (also the text of a message/cpim wrapper, which the agent opens).
+        const std::string type = message ? message->getContentType() : std::string();
+        if (type.rfind("text/plain", 0) != 0 && type.rfind("message/cpim", 0) != 0) {
+            return;
+        }
+        auto from = message->getFromAddress();
+        const QString address = from ? QString::fromStdString(from->asStringUriOnly()) : QString();
+        const QString name = from ? QString::fromStdString(from->getDisplayName()) : QString();
+        const QString text = QString::fromStdString(message->getUtf8Text());
+        defer([address, name, text](KXSipCallBackend& backend) { backend.textMessageReceived(address, name, text); });
+    }
     void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
                           const std::string& event, const std::shared_ptr<const linphone::Content>& body) override {
         const QString name = QString::fromStdString(event);
@@ -260,6 +273,41 @@ private:
         });
     }
 
+    std::weak_ptr<KXSipCallBackend> m_backend;
+};
+
+// Hears how one sent message fared: the far end's final answer to its MESSAGE.
+class KXSipMessageListener : public linphone::ChatMessageListener {
+public:
+    explicit KXSipMessageListener(std::weak_ptr<KXSipCallBackend> backend) : m_backend(std::move(backend)) {}
+
+    void onMsgStateChanged(const std::shared_ptr<linphone::ChatMessage>& message,
+                           linphone::ChatMessage::State state) override {
+        int code = -1;
+        if (state == linphone::ChatMessage::State::Delivered || state == linphone::ChatMessage::State::DeliveredToUser ||
+            state == linphone::ChatMessage::State::Displayed) {
+            code = 0;
+        } else if (state == linphone::ChatMessage::State::NotDelivered) {
+            code = KXErrorFailed;
+        }
+        if (code < 0) {
+            return;
+        }
+        dispatchMain([backend = m_backend, message, code] {
+            if (auto strong = backend.lock()) {
+                strong->textMessageFinished(message, code);
+            }
+        });
+    }
+
+    // Messages carry no files here.
+    std::shared_ptr<linphone::Buffer> onFileTransferSend(const std::shared_ptr<linphone::ChatMessage>&,
+                                                         const std::shared_ptr<linphone::Content>&, size_t,
+                                                         size_t) override {
+        return nullptr;
+    }
+
+private:
     std::weak_ptr<KXSipCallBackend> m_backend;
 };
 
@@ -661,6 +709,72 @@ void KXSipCallBackend::notifyReceived(const QString& event, const QByteArray& bo
     if (auto ep = endpoint()) {
         ep->messageWaitingChanged(waiting.captured(1).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0,
                                   newMessages);
+    }
+}
+
+// --- Text messages ----------------------------------------------------------------------
+
+void KXSipCallBackend::sendTextMessage(const QString& toAddress, const QString& text,
+                                       std::function<void(int code)> completion) {
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    auto fail = [](std::function<void(int)> done, int code) {
+        dispatchMain([done = std::move(done), code] {
+            if (done) {
+                done(code);
+            }
+        });
+    };
+    if (!m_core || !m_account || !m_registered) {
+        fail(std::move(completion), KXErrorNotRegistered);
+        return;
+    }
+    auto factory = linphone::Factory::get();
+    auto peer = factory->createAddress(sipAddress(toAddress).toStdString());
+    auto identity = m_account->getParams()->getIdentityAddress();
+    if (!peer || !identity) {
+        fail(std::move(completion), KXErrorInvalidParameter);
+        return;
+    }
+    // A basic chat room: each message is one MESSAGE request through the outbound proxy.
+    auto params = m_core->createDefaultChatRoomParams();
+    params->setBackend(linphone::ChatRoomBackend::Basic);
+    params->enableGroup(false);
+    params->enableEncryption(false);
+    const std::list<std::shared_ptr<linphone::Address>> participants{peer->clone()};
+    auto room = m_core->createChatRoom(params, identity, participants);
+    auto message = room ? room->createMessageFromUtf8(text.toStdString()) : nullptr;
+    if (!message) {
+        fail(std::move(completion), KXErrorFailed);
+        return;
+    }
+    message->addListener(std::make_shared<KXSipMessageListener>(weak));
+    m_sendingMessages.append(std::make_pair(message, std::move(completion)));
+    message->send();
+}
+
+void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code) {
+    if (code != 0) {
+        // The agent tells the refusal's reason where it has one.
+        auto info = message->getErrorInfo();
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        code = codeForReason(info ? info->getReason() : linphone::Reason::None, protocolCode);
+        VQX3Log::error("[%@] a text message was not delivered (%d)", ClassName, protocolCode);
+    }
+    for (int i = 0; i < m_sendingMessages.size(); ++i) {
+        if (m_sendingMessages.at(i).first->cPtr() == message->cPtr()) {
+            auto completion = m_sendingMessages.takeAt(i).second;
+            if (completion) {
+                completion(code);
+            }
+            return;
+        }
+    }
+}
+
+void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
+                                           const QString& text) {
+    if (auto ep = endpoint(); ep && !text.isEmpty()) {
+        ep->textMessageReceived(plainAddress(fromAddress), fromDisplayName, text);
     }
 }
 

@@ -17,6 +17,7 @@ class QTimer;
 namespace linphone {
 class Account;
 class Call;
+class ChatMessage;
 class Core;
 class Event;
 } // namespace linphone
@@ -55,6 +56,8 @@ public:
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
     bool reportsTransferOutcome() const override { return true; }
+    bool carriesTextMessages() const override { return true; }
+    void sendTextMessage(const QString& toAddress, const QString& text, std::function<void(int code)> completion) override;
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
@@ -90,6 +93,9 @@ public:
     void transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state);
     void digitReceived(int digit);
     void notifyReceived(const QString& event, const QByteArray& body);
+    void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
+    // A message this user sent was taken by the far end (0) or refused (the code).
+    void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
 
 private:
     // A call's place in the video sink, closed with the last copy of its dialog.
@@ -165,6 +171,8 @@ private:
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
     RegistrationCompletion m_pendingRegistration;
     QHash<qint64, Dialog> m_dialogs;
+    // The messages on their way, each with the completion that hears how it went.
+    QList<std::pair<std::shared_ptr<linphone::ChatMessage>, std::function<void(int)>>> m_sendingMessages;
     QString m_receivedDigits;
     qint64 m_nextDialogId = 1;
     bool m_registered = false;

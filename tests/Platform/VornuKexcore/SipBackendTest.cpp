@@ -17,6 +17,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
@@ -830,6 +831,72 @@ TEST_F(SipBackendTest, TurningDownARingingCallAnswersTheCallerAtOnceAndIgnoringO
     ignored->end();
     EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Failed; }, Patience));
     outgoing->end();
+}
+
+// Sends a text in the conversation; the error the send ended with, if any.
+std::optional<Error> sendText(const std::shared_ptr<KXMessagingConversation>& conversation, const QString& text,
+                              std::shared_ptr<KXMessage>* sent = nullptr) {
+    auto message = conversation->createMessage();
+    message->setBodyAndReportTyping(text, nullptr);
+    std::optional<std::optional<Error>> outcome;
+    message->sendWithCompletionHandler([&](const std::optional<Error>& error) { outcome = error; });
+    EXPECT_TRUE(runUntil([&] { return outcome.has_value(); }, Patience)) << text.toStdString();
+    if (sent) {
+        *sent = message;
+    }
+    return outcome.value_or(std::nullopt);
+}
+
+TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAndARefusedOneIsNotSent) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto aliceMessaging = alice.user->messagingService();
+    auto bobMessaging = bob.user->messagingService();
+    EXPECT_TRUE(aliceMessaging->serviceAvailableForProviderType(0));
+    EXPECT_FALSE(aliceMessaging->serviceAvailableForProviderType(1)) << "no cloud service behind a SIP server";
+    auto bobsConversations = std::make_shared<KXConversationWatcher>();
+    bobMessaging->retrieveActiveConversationsWithWatcher(bobsConversations);
+
+    // Alice starts a conversation with Bob: her text reaches him as a new conversation.
+    auto toBob = aliceMessaging->createConversation(0);
+    toBob->addParticipants({QStringLiteral("bob@localhost")}, nullptr);
+    std::shared_ptr<KXMessage> first;
+    EXPECT_FALSE(sendText(toBob, QStringLiteral("Hello Bob"), &first));
+    EXPECT_EQ(first->status(), KXMessageStatus::Completed);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return bobsConversations->snapshot().size() == 1 &&
+                   bobsConversations->snapshot().first()->totalMessageCount() == 1;
+        },
+        Patience));
+    auto atBob = bobsConversations->snapshot().first();
+    EXPECT_EQ(atBob->previewText(), QStringLiteral("Hello Bob"));
+    EXPECT_EQ(atBob->unreadMessageCount(), 1);
+    EXPECT_EQ(bobMessaging->numberOfConversationsWithUnreadContent(), 1);
+    QStringList people;
+    for (const auto& participant : atBob->participants()) {
+        people << participant->address();
+    }
+    EXPECT_TRUE(people.contains(QStringLiteral("alice@localhost"))) << people.join(',').toStdString();
+
+    // His answer and a second message land in the conversations already there.
+    EXPECT_FALSE(sendText(atBob, QStringLiteral("Hi Alice")));
+    ASSERT_TRUE(runUntil([&] { return toBob->totalMessageCount() == 2; }, Patience));
+    EXPECT_EQ(toBob->previewText(), QStringLiteral("Hi Alice"));
+    EXPECT_EQ(toBob->messages()->dataSet()->count(), 2);
+    EXPECT_FALSE(sendText(toBob, QStringLiteral("See you")));
+    ASSERT_TRUE(runUntil([&] { return atBob->totalMessageCount() == 3; }, Patience));
+    EXPECT_EQ(bobsConversations->snapshot().size(), 1);
+
+    // Nobody is registered as Dave: the server refuses, and the message is not sent.
+    auto toDave = aliceMessaging->createConversation(0);
+    toDave->addParticipants({QStringLiteral("dave@localhost")}, nullptr);
+    std::shared_ptr<KXMessage> refused;
+    const auto error = sendText(toDave, QStringLiteral("Anyone there?"), &refused);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(refused->status(), KXMessageStatus::Failed);
+    EXPECT_EQ(toDave->failedMessages().size(), 1);
 }
 
 // The packets the call has received so far, as its statistics count them.
