@@ -137,6 +137,10 @@ void KXCallBackend::sendTextMessage(const QString&, const QString&, std::functio
     });
 }
 
+void KXCallBackend::publishPresence(const QByteArray&, std::function<void(int code)> completion) {
+    sendTextMessage(QString(), QString(), std::move(completion));
+}
+
 bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulatedServerName) {
     const QString name = host.trimmed();
     if (name.isEmpty() || name.compare(simulatedServerName, Qt::CaseInsensitive) == 0) {

@@ -89,6 +89,11 @@ public:
     virtual bool carriesTextMessages() const { return false; }
     virtual void sendTextMessage(const QString& /*toAddress*/, const QString& /*text*/,
                                  std::function<void(int code)> completion);
+    // The user's presence, where the backend publishes it: a PIDF document for the
+    // server's presence agent (SIP PUBLISH). The completion runs later, on the main
+    // thread, with 0 once the server took it, else the code it failed with.
+    virtual bool publishesPresence() const { return false; }
+    virtual void publishPresence(const QByteArray& /*document*/, std::function<void(int code)> completion);
 
     // What a dialog carries.
     virtual SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const = 0;

@@ -45,6 +45,7 @@ constexpr int RegistrationExpirySeconds = 600;
 // A telephone event lasts about 100 ms; the next digit follows after a pause.
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
+constexpr int PresencePublicationSeconds = 3600;
 // The far end's request to add video is answered without it when the user has not
 // taken it up by then.
 constexpr int VideoRequestMilliseconds = 10000;
@@ -257,6 +258,10 @@ public:
         const QString text = QString::fromStdString(message->getUtf8Text());
         defer([address, name, text](KXSipCallBackend& backend) { backend.textMessageReceived(address, name, text); });
     }
+    void onPublishStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& event,
+                               linphone::PublishState state) override {
+        defer([event, state](KXSipCallBackend& backend) { backend.publishStateChanged(event, static_cast<int>(state)); });
+    }
     void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
                           const std::string& event, const std::shared_ptr<const linphone::Content>& body) override {
         const QString name = QString::fromStdString(event);
@@ -284,7 +289,8 @@ public:
     void onMsgStateChanged(const std::shared_ptr<linphone::ChatMessage>& message,
                            linphone::ChatMessage::State state) override {
         int code = -1;
-        if (state == linphone::ChatMessage::State::Delivered || state == linphone::ChatMessage::State::DeliveredToUser ||
+        if (state == linphone::ChatMessage::State::Delivered ||
+            state == linphone::ChatMessage::State::DeliveredToUser ||
             state == linphone::ChatMessage::State::Displayed) {
             code = 0;
         } else if (state == linphone::ChatMessage::State::NotDelivered) {
@@ -590,6 +596,15 @@ void KXSipCallBackend::removeAccount() {
         m_mailboxSubscription->terminate();
         m_mailboxSubscription.reset();
     }
+    if (auto publication = std::exchange(m_presencePublication, nullptr)) {
+        // The user's presence leaves the server with the account.
+        if (publication->getPublishState() == linphone::PublishState::Ok) {
+            publication->terminate();
+        }
+    }
+    if (auto completion = std::exchange(m_pendingPublish, nullptr)) {
+        dispatchMain([completion] { completion(KXErrorNotRegistered); });
+    }
     if (auto account = std::exchange(m_account, nullptr); account && m_core) {
         if (account->getState() == linphone::RegistrationState::Ok) {
             m_leavingAccount = account;
@@ -775,6 +790,72 @@ void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QSt
                                            const QString& text) {
     if (auto ep = endpoint(); ep && !text.isEmpty()) {
         ep->textMessageReceived(plainAddress(fromAddress), fromDisplayName, text);
+    }
+}
+
+// --- Presence -------------------------------------------------------------------------
+
+void KXSipCallBackend::publishPresence(const QByteArray& document, std::function<void(int code)> completion) {
+    auto identity = m_core && m_account && m_registered ? m_account->getParams()->getIdentityAddress() : nullptr;
+    if (!identity) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(KXErrorNotRegistered);
+            }
+        });
+        return;
+    }
+    if (auto superseded = std::exchange(m_pendingPublish, std::move(completion))) {
+        dispatchMain([superseded] { superseded(KXErrorCancelled); });
+    }
+    auto content = m_core->createContent();
+    content->setType("application");
+    content->setSubtype("pidf+xml");
+    content->setUtf8Text(document.toStdString());
+    // A publication the server holds is changed in place; otherwise a new one starts.
+    if (m_presencePublication && m_presencePublication->getPublishState() == linphone::PublishState::Ok &&
+        m_presencePublication->updatePublish(content) == 0) {
+        return;
+    }
+    if (m_presencePublication) {
+        m_presencePublication->terminate();
+    }
+    m_presencePublication = m_core->createPublish(identity->clone(), "presence", PresencePublicationSeconds);
+    if (!m_presencePublication || m_presencePublication->sendPublish(content) != 0) {
+        m_presencePublication.reset();
+        publishStateChanged(nullptr, static_cast<int>(linphone::PublishState::Error));
+    }
+}
+
+void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state) {
+    if (event && (!m_presencePublication || event->cPtr() != m_presencePublication->cPtr())) {
+        return;
+    }
+    int code = -1;
+    switch (static_cast<linphone::PublishState>(state)) {
+    case linphone::PublishState::Ok:
+        code = 0;
+        break;
+    case linphone::PublishState::Error: {
+        auto info = event ? event->getErrorInfo() : nullptr;
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        // A server without a presence agent refuses the event package or the method.
+        const bool unsupported = protocolCode == 404 || protocolCode == 405 || protocolCode == 489 ||
+                                 protocolCode == 501;
+        code = unsupported ? int(KXErrorNotSupported)
+                           : codeForReason(info ? info->getReason() : linphone::Reason::None, protocolCode);
+        VQX3Log::error("[%@] the presence was not published (%d)", ClassName, protocolCode);
+        m_presencePublication.reset();
+        break;
+    }
+    default:
+        break;
+    }
+    if (code < 0) {
+        return;
+    }
+    if (auto completion = std::exchange(m_pendingPublish, nullptr)) {
+        completion(code);
     }
 }
 
@@ -1320,8 +1401,16 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         if (ended.replaced && ended.replaced->call && ended.replaced->call->getState() != State::End &&
             ended.replaced->call->getState() != State::Released && ended.replaced->call->getState() != State::Error) {
-            // The far end's transfer failed: the user is back in the call it was to replace.
-            m_dialogs.insert(ended.replacedId, *ended.replaced);
+            // The far end's transfer failed: the user is back in the call it was to replace,
+            // which the agent held while it placed the new one.
+            Dialog restored = *ended.replaced;
+            const State heldState = restored.call->getState();
+            if (!restored.heldByUser && heldState == State::Paused) {
+                restored.call->resume();
+            } else if (!restored.heldByUser && heldState == State::Pausing) {
+                restored.pendingHold = false;
+            }
+            m_dialogs.insert(ended.replacedId, restored);
             ep->dialogReplaced(id, ended.replacedId, false);
             ep->dialogRemoteIdentityChanged(ended.replacedId, ended.replaced->remoteAddress,
                                             ended.replaced->remoteDisplayName);

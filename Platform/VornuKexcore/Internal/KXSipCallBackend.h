@@ -57,7 +57,10 @@ public:
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
     bool reportsTransferOutcome() const override { return true; }
     bool carriesTextMessages() const override { return true; }
-    void sendTextMessage(const QString& toAddress, const QString& text, std::function<void(int code)> completion) override;
+    void sendTextMessage(const QString& toAddress, const QString& text,
+                         std::function<void(int code)> completion) override;
+    bool publishesPresence() const override { return true; }
+    void publishPresence(const QByteArray& document, std::function<void(int code)> completion) override;
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
@@ -96,6 +99,7 @@ public:
     void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
+    void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
 
 private:
     // A call's place in the video sink, closed with the last copy of its dialog.
@@ -167,6 +171,9 @@ private:
     // A registered account that was removed, until the server answers its unregistration.
     std::shared_ptr<linphone::Account> m_leavingAccount;
     std::shared_ptr<linphone::Event> m_mailboxSubscription;
+    // The user's published presence, and the completion of its latest publish.
+    std::shared_ptr<linphone::Event> m_presencePublication;
+    std::function<void(int)> m_pendingPublish;
     std::unique_ptr<QTimer> m_timer;
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
     RegistrationCompletion m_pendingRegistration;

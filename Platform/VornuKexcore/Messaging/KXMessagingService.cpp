@@ -450,16 +450,16 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         }
         QString messageId;
         if (code == 0) {
-            code = server(self.get()).postMessage(self->m_conversationId, service->selfAddress(), message->body(),
-                                                  message->attachmentNames(), &messageId);
+            code = server(self.get())
+                       .postMessage(self->m_conversationId, service->selfAddress(), message->body(),
+                                    message->attachmentNames(), &messageId);
         }
         self->finishSending(message, messageId, code, std::move(completion));
     });
 }
 
 void KXMessagingConversation::sendOverSip(const std::shared_ptr<KXMessagingService>& service,
-                                          const std::shared_ptr<KXMessage>& message,
-                                          KXMessagingCompletion completion) {
+                                          const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion) {
     // One to one: the other participant is the message's addressee.
     QStringList others;
     const auto held = server(this).conversation(m_conversationId);
@@ -486,8 +486,8 @@ void KXMessagingConversation::sendOverSip(const std::shared_ptr<KXMessagingServi
         // What the far end took is kept in the conversation; a refusal is not.
         QString messageId;
         if (code == 0) {
-            code = server(self.get()).postMessage(self->m_conversationId, owner->selfAddress(), message->body(), {},
-                                                  &messageId);
+            code = server(self.get())
+                       .postMessage(self->m_conversationId, owner->selfAddress(), message->body(), {}, &messageId);
         }
         self->finishSending(message, messageId, code, std::move(completion));
     });
@@ -553,8 +553,9 @@ void KXMessagingConversation::setSubject(const QString& subject, KXMessagingComp
     dispatchMain([weak = weak_from_this(), subject, completion = std::move(completion)] {
         auto self = weak.lock();
         auto service = self ? self->service() : nullptr;
-        const int code = service ? server(self.get()).changeSubject(self->m_conversationId, service->selfAddress(), subject)
-                                 : int(KXErrorNotRegistered);
+        const int code = service
+                             ? server(self.get()).changeSubject(self->m_conversationId, service->selfAddress(), subject)
+                             : int(KXErrorNotRegistered);
         if (completion) {
             completion(errorFor(code));
         }
@@ -605,7 +606,8 @@ void KXMessagingConversation::serverAddParticipants(const QStringList& addresses
             return;
         }
         QStringList added;
-        const int code = server(self.get()).addParticipants(self->m_conversationId, service->selfAddress(), addresses, &added);
+        const int code =
+            server(self.get()).addParticipants(self->m_conversationId, service->selfAddress(), addresses, &added);
         QList<std::shared_ptr<KXMessagingParticipant>> participants;
         for (const auto& address : added) {
             participants.append(self->participantFor(address));
@@ -775,16 +777,19 @@ SimulatedMessagingServer& KXMessagingService::store() const { return m_ownStore 
 
 void KXMessagingService::sipMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
                                             const QString& text) {
-    const QString from = fromAddress.trimmed().toLower();
+    QString from = fromAddress.trimmed().toLower();
     if (!m_ownStore || from.isEmpty() || from == m_self) {
         return;
     }
-    // The conversation with the sender, or a new one.
+    // The conversation with the sender (who may have been named without the domain, as
+    // the agent completes it), or a new one.
+    const QString user = from.section(QLatin1Char('@'), 0, 0);
     QString conversationId;
     for (const auto& held : m_ownStore->conversationsOf(m_self)) {
         if (held.providerType == kMultimediaMessaging && !held.closed && held.participants.size() == 2 &&
-            held.participants.contains(from)) {
+            (held.participants.contains(from) || held.participants.contains(user))) {
             conversationId = held.conversationId;
+            from = held.participants.contains(from) ? from : user;
             break;
         }
     }
@@ -1071,7 +1076,8 @@ void KXMessagingService::searchConversationsWithQuery(const KXMessagingQuery& qu
             return;
         }
         QList<SimulatedSearchHit> hits;
-        if (int code = server(self.get()).search(self->m_self, query.query, query.numberResultsPerConversation, &hits)) {
+        if (int code =
+                server(self.get()).search(self->m_self, query.query, query.numberResultsPerConversation, &hits)) {
             watcher->fail(KXMakeError(code));
             return;
         }

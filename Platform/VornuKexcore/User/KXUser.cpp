@@ -331,7 +331,10 @@ void KXUser::externalAppChanged(const QString& appId, bool registered) {
 
 std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
     if (!m_presenceService) {
-        m_presenceService = KXPresenceService::create(m_address);
+        // A user of a real SIP server publishes through the SIP agent.
+        m_presenceService = m_backend && m_backend->publishesPresence()
+                                ? KXPresenceService::create(m_address, m_backend)
+                                : KXPresenceService::create(m_address);
         m_presenceService->start();
     }
     return m_presenceService;

@@ -85,6 +85,7 @@ loadmodule "xlog.so"
 loadmodule "htable.so"
 loadmodule "auth.so"
 loadmodule "tls.so"
+@PRESENCEMODULES@
 
 modparam("usrloc", "db_mode", 0)
 modparam("registrar", "gruu_enabled", 0)
@@ -101,6 +102,7 @@ request_route {
         exit;
     }
     if (has_totag()) {
+@PRESENCEDIALOG@
         if (loose_route()) {
             t_relay();
             exit;
@@ -138,6 +140,7 @@ request_route {
         record_route();
         $ru = "sip:mailbox@localhost";
     } else if (is_method("SUBSCRIBE|PUBLISH")) {
+@PRESENCE@
         sl_send_reply("404", "No Such Service");
         exit;
     }
@@ -173,6 +176,38 @@ route[AUTH] {
 }
 )cfg";
 
+// The presence agent (RFC 3856, 3903): it keeps what users publish, in text tables of
+// the test's own, and tells every watcher, without asking the presentity.
+const char* const PresenceModules = R"cfg(loadmodule "db_text.so"
+loadmodule "presence.so"
+loadmodule "presence_xml.so"
+modparam("presence", "db_url", "text://@DBTEXT@")
+modparam("presence", "server_address", "sip:127.0.0.1:5060")
+modparam("presence_xml", "db_url", "text://@DBTEXT@")
+modparam("presence_xml", "force_active", 1)
+)cfg";
+const char* const PresenceRoute = R"cfg(        if ($hdr(Event) == "presence") {
+            if (!t_newtran()) {
+                sl_reply_error();
+                exit;
+            }
+            if (is_method("PUBLISH")) {
+                handle_publish();
+            } else {
+                handle_subscribe();
+            }
+            exit;
+        }
+)cfg";
+const char* const PresenceDialogRoute = R"cfg(        if (is_method("SUBSCRIBE") && $hdr(Event) == "presence") {
+            if (t_newtran()) {
+                handle_subscribe();
+            }
+            exit;
+        }
+)cfg";
+const QString PresenceTables = QStringLiteral("/usr/share/kamailio/dbtext/kamailio");
+
 const char* const TlsConfiguration = R"([server:default]
 method = TLSv1.2+
 verify_certificate = no
@@ -191,6 +226,13 @@ require_certificate = no
 KamailioServer::KamailioServer() = default;
 
 KamailioServer::~KamailioServer() { stop(); }
+
+bool KamailioServer::hasPresence() {
+    const QString modules = modulesFolder();
+    return !modules.isEmpty() && QFile::exists(modules + QStringLiteral("/presence.so")) &&
+           QFile::exists(modules + QStringLiteral("/presence_xml.so")) &&
+           QFile::exists(PresenceTables + QStringLiteral("/presentity"));
+}
 
 bool KamailioServer::isInstalled() {
     return !kamailioProgram().isEmpty() && !modulesFolder().isEmpty() &&
@@ -267,6 +309,23 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
     configuration.replace(QStringLiteral("@MODULES@"), modulesFolder());
     configuration.replace(QStringLiteral("@TLSCONFIG@"), tlsConfig);
     configuration.replace(QStringLiteral("@USERS@"), users);
+    QString presenceModules;
+    QString presenceRoute;
+    QString presenceDialogRoute;
+    if (hasPresence() && m_presence) {
+        const QString tables = m_folder->filePath(QStringLiteral("dbtext"));
+        QDir().mkpath(tables);
+        for (const QString& table : QDir(PresenceTables).entryList(QDir::Files)) {
+            QFile::copy(PresenceTables + QLatin1Char('/') + table, tables + QLatin1Char('/') + table);
+            QFile::setPermissions(tables + QLatin1Char('/') + table, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        presenceModules = QString::fromLatin1(PresenceModules).replace(QStringLiteral("@DBTEXT@"), tables);
+        presenceRoute = QString::fromLatin1(PresenceRoute);
+        presenceDialogRoute = QString::fromLatin1(PresenceDialogRoute);
+    }
+    configuration.replace(QStringLiteral("@PRESENCEMODULES@"), presenceModules);
+    configuration.replace(QStringLiteral("@PRESENCE@"), presenceRoute);
+    configuration.replace(QStringLiteral("@PRESENCEDIALOG@"), presenceDialogRoute);
     const QString configFile = m_folder->filePath(QStringLiteral("kamailio.cfg"));
     const QString runFolder = m_folder->filePath(QStringLiteral("run"));
     QDir().mkpath(runFolder);

@@ -25,6 +25,10 @@ public:
     KamailioServer& operator=(const KamailioServer&) = delete;
 
     static bool isInstalled();
+    // With Debian's presence modules the server is also a presence agent.
+    static bool hasPresence();
+    // The next start leaves the presence agent out, as a server without one.
+    void setPresenceAgent(bool on) { m_presence = on; }
     // False with the reason in error().
     bool start(const QHash<QString, QString>& passwords);
     void stop();
@@ -37,6 +41,7 @@ private:
     bool waitUntilListening(int port);
 
     QString m_error;
+    bool m_presence = true;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_process;
 };

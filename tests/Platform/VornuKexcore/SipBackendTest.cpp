@@ -18,6 +18,8 @@
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Platform/VornuKexcore/Presence/KXPidf.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
@@ -147,6 +149,91 @@ private:
     std::shared_ptr<MailboxAgent> m_self;
     std::vector<std::shared_ptr<linphone::Event>> m_subscriptions;
     QTimer m_timer;
+};
+
+// A second SIP agent that watches one user's presence through the server's presence
+// agent and keeps the latest document it was told.
+class PresenceWatcher : public linphone::CoreListener {
+public:
+    QByteArray latest;
+
+    bool start(const std::shared_ptr<PresenceWatcher>& self) {
+        if (!m_folder.isValid()) {
+            return false;
+        }
+        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
+        auto factory = linphone::Factory::get();
+        factory->setDataDir(folder);
+        factory->setConfigDir(folder);
+        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
+        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
+        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
+        auto transports = factory->createTransports();
+        transports->setUdpPort(0);
+        transports->setTlsPort(0);
+        transports->setTcpPort(5091);
+        m_core->setTransports(transports);
+        m_core->enableIpv6(false);
+        m_core->start();
+        m_self = self;
+        m_core->addListener(self);
+        m_core->addAuthInfo(factory->createAuthInfo("carol", "", "carol-secret", "", "", ""));
+        auto params = m_core->createAccountParams();
+        params->setIdentityAddress(factory->createAddress("sip:carol@localhost"));
+        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
+        params->enableOutboundProxy(true);
+        params->enableRegister(true);
+        m_account = m_core->createAccount(params);
+        m_core->addAccount(m_account);
+        m_core->setDefaultAccount(m_account);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
+        m_timer.start(10);
+        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+    }
+    void watch(const char* address) {
+        m_subscription = m_core->createSubscribe(linphone::Factory::get()->createAddress(address), "presence", 600);
+        m_subscription->addCustomHeader("Accept", "application/pidf+xml");
+        m_subscription->sendSubscribe(nullptr);
+    }
+    void stop() {
+        m_timer.stop();
+        if (m_core) {
+            m_core->removeListener(m_self);
+            m_core->stop();
+        }
+    }
+    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+                          const std::string& name, const std::shared_ptr<const linphone::Content>& body) override {
+        if (name == "presence" && body) {
+            latest = QByteArray::fromStdString(body->getUtf8Text());
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<linphone::Event> m_subscription;
+    std::shared_ptr<PresenceWatcher> m_self;
+    QTimer m_timer;
+};
+
+class PresenceRecorder : public KXPresenceServiceDelegate {
+public:
+    int published = 0;
+    std::optional<Error> failure;
+    KXPresencePtr self;
+    void presenceServiceDidPublishPresence(const std::shared_ptr<KXPresenceService>&, const KXPresencePtr&) override {
+        ++published;
+    }
+    void presenceServiceDidFailToPublishPresence(const std::shared_ptr<KXPresenceService>&, const KXPresencePtr&,
+                                                 const Error& error) override {
+        failure = error;
+    }
+    void presenceServiceDidReceiveSelfPresence(const std::shared_ptr<KXPresenceService>&,
+                                               const KXPresencePtr& presence) override {
+        self = presence;
+    }
 };
 
 class MailboxRecorder : public KXVoiceMessagingServiceDelegate {
@@ -311,6 +398,53 @@ TEST(CallBackendChoiceTest, AUserWhoseSipAgentCannotBeLoadedFailsToRegisterAsWit
     EXPECT_FALSE(result->willRetry);
     EXPECT_EQ(backend->placeCall(QStringLiteral("7001@example.com"), {}, QStringLiteral("7002@example.com"), false), 0);
     EXPECT_NE(backend->hangUpDialog(1, nullptr), 0);
+}
+
+TEST(PidfTest, DocumentsOfOtherAgentsReadAsTheirStateAndNoteAndOthersAsNothing) {
+    struct Case {
+        const char* name;
+        QByteArray document;
+        std::optional<KXPresenceState> state; // nothing: not a presence document
+        QString note;
+    };
+    const QByteArray head = R"(<?xml version="1.0"?><presence xmlns="urn:ietf:params:xml:ns:pidf" )"
+                            R"(xmlns:dm="urn:ietf:params:xml:ns:pidf:data-model" )"
+                            R"(xmlns:rpid="urn:ietf:params:xml:ns:pidf:rpid" entity="sip:bob@example.com">)";
+    const QList<Case> cases{
+        {"open", head + "<tuple id='a'><status><basic>open</basic></status></tuple></presence>",
+         KXPresenceState::Available, ""},
+        {"closed with a note", head + "<tuple id='a'><status><basic>closed</basic></status><note>Gone home</note>"
+                                      "</tuple></presence>",
+         KXPresenceState::Offline, "Gone home"},
+        {"on the phone", head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
+                                "<rpid:activities><rpid:on-the-phone/></rpid:activities><dm:note>Call me later</dm:note>"
+                                "</dm:person></presence>",
+         KXPresenceState::OnACall, "Call me later"},
+        {"do not disturb", head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
+                                  "<rpid:activities><rpid:other>do-not-disturb</rpid:other></rpid:activities>"
+                                  "</dm:person></presence>",
+         KXPresenceState::DoNotDisturb, ""},
+        {"no status", head + "</presence>", KXPresenceState::Unspecified, ""},
+        {"cut short", head + "<tuple id='a'><status><basic>open", std::nullopt, ""},
+        {"another document", "<?xml version=\"1.0\"?><reginfo xmlns=\"urn:ietf:params:xml:ns:reginfo\"/>",
+         std::nullopt, ""},
+        {"empty", "", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto status = KXPidf::parse(c.document);
+        ASSERT_EQ(status.has_value(), c.state.has_value());
+        if (status) {
+            EXPECT_EQ(status->state, *c.state);
+            EXPECT_EQ(status->note, c.note);
+        }
+    }
+    // What this program writes reads back the same, markup in the note included.
+    const auto written = KXPidf::parse(
+        KXPidf::document(QStringLiteral("sip:alice@example.com"), KXPresenceState::Busy, QStringLiteral("a < b & c")));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->state, KXPresenceState::Busy);
+    EXPECT_EQ(written->note, QStringLiteral("a < b & c"));
 }
 
 TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
@@ -743,8 +877,8 @@ TEST_F(SipBackendTest, AnAttendedTransferTheFarEndCannotCompleteKeepsBothCallsAn
     toDave->end();
     ASSERT_TRUE(runUntil([&] { return daveCall->state() == KXCallState::Ended; }, Patience));
     toBob->unholdWithCompletionHandler(nullptr);
-    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Established && bob.heard("remoteUnhold"); },
-                         Patience));
+    ASSERT_TRUE(
+        runUntil([&] { return toBob->state() == KXCallState::Established && bob.heard("remoteUnhold"); }, Patience));
     toBob->end();
     EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
 }
@@ -796,8 +930,8 @@ TEST_F(SipBackendTest, TurningDownARingingCallAnswersTheCallerAtOnceAndIgnoringO
         int expectedCode;
     };
     const QList<Case> cases{
-        {"deny", [](KXCall& call) { call.denyWithCompletionHandler(nullptr); }, KXErrorBusy},               // 486
-        {"hang up", [](KXCall& call) { call.end(); }, KXErrorRejected},                                     // 603
+        {"deny", [](KXCall& call) { call.denyWithCompletionHandler(nullptr); }, KXErrorBusy}, // 486
+        {"hang up", [](KXCall& call) { call.end(); }, KXErrorRejected},                       // 603
         {"busy reason", [](KXCall& call) { call.denyWithReason(KXCallDenialReason::Busy, nullptr); }, KXErrorBusy},
     };
     for (const Case& c : cases) {
@@ -897,6 +1031,84 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAndARefusedOneIsNotSen
     ASSERT_TRUE(error);
     EXPECT_EQ(refused->status(), KXMessageStatus::Failed);
     EXPECT_EQ(toDave->failedMessages().size(), 1);
+}
+
+KXPresencePtr presenceOf(KXPresenceState state, const QString& note) {
+    auto presence = std::make_shared<KXPresence>();
+    presence->setManualState(state);
+    presence->setNote(note);
+    return presence;
+}
+
+TEST_F(SipBackendTest, TheUsersPresenceReachesAWatcherThroughThePresenceAgent) {
+    RUN_INSIDE_NAMESPACE();
+    if (!KamailioServer::hasPresence()) {
+        GTEST_SKIP() << "Kamailio's presence modules are not installed";
+    }
+    Party alice = signIn(QStringLiteral("alice"));
+    auto presence = alice.user->presenceService();
+    auto recorder = std::make_shared<PresenceRecorder>();
+    presence->setDelegate(recorder);
+    ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    presence->publishPresence(presenceOf(KXPresenceState::Available, QString()));
+    ASSERT_TRUE(runUntil([&] { return recorder->published == 1 || recorder->failure; }, Patience));
+    ASSERT_FALSE(recorder->failure) << recorder->failure->localizedDescription().toStdString();
+
+    auto watcher = std::make_shared<PresenceWatcher>();
+    ASSERT_TRUE(watcher->start(watcher));
+    watcher->watch("sip:alice@localhost");
+    struct Case {
+        KXPresenceState state;
+        QString note;
+    };
+    const QList<Case> cases{
+        {KXPresenceState::Busy, "In a meeting"},
+        {KXPresenceState::Away, ""},
+        {KXPresenceState::DoNotDisturb, "Writing <the> report & more"}, // markup in the note stays text
+        {KXPresenceState::Available, ""},
+        {KXPresenceState::Offline, ""},
+    };
+    int published = recorder->published;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note.toStdString() + " " + std::to_string(int(c.state)));
+        presence->publishPresence(presenceOf(c.state, c.note));
+        ASSERT_TRUE(runUntil([&] { return recorder->published == published + 1 || recorder->failure; }, Patience));
+        ASSERT_FALSE(recorder->failure);
+        published = recorder->published;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto told = KXPidf::parse(watcher->latest);
+                return told && told->state == c.state && told->note == c.note;
+            },
+            Patience))
+            << watcher->latest.toStdString();
+        ASSERT_TRUE(recorder->self);
+        EXPECT_EQ(recorder->self->overallState(), c.state);
+    }
+    watcher->stop();
+}
+
+TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndCallsGoOn) {
+    RUN_INSIDE_NAMESPACE();
+    server.stop();
+    server.setPresenceAgent(false);
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto presence = alice.user->presenceService();
+    auto recorder = std::make_shared<PresenceRecorder>();
+    presence->setDelegate(recorder);
+    ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    presence->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("Out")));
+    ASSERT_TRUE(runUntil([&] { return recorder->failure.has_value(); }, Patience));
+    EXPECT_EQ(recorder->failure->code(), int(KXErrorNotSupported)) << "not a certificate problem";
+    EXPECT_EQ(recorder->published, 0);
+    EXPECT_TRUE(alice.user->isRegistered());
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(calls.second);
+    calls.first->end();
+    EXPECT_TRUE(runUntil([&] { return calls.second->state() == KXCallState::Ended; }, Patience));
 }
 
 // The packets the call has received so far, as its statistics count them.
