@@ -46,6 +46,10 @@ constexpr int RegistrationExpirySeconds = 600;
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
 constexpr int PresencePublicationSeconds = 3600;
+// A re-INVITE that crossed the far end's is sent again after this long (RFC 3261 14.1).
+constexpr int CrossedRequestMilliseconds = 2500;
+// A call the far end failed to transfer is taken up again this long after the failure.
+constexpr int ResumeAfterTransferMilliseconds = 500;
 // The far end's request to add video is answered without it when the user has not
 // taken it up by then.
 constexpr int VideoRequestMilliseconds = 10000;
@@ -260,7 +264,8 @@ public:
     }
     void onPublishStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& event,
                                linphone::PublishState state) override {
-        defer([event, state](KXSipCallBackend& backend) { backend.publishStateChanged(event, static_cast<int>(state)); });
+        defer(
+            [event, state](KXSipCallBackend& backend) { backend.publishStateChanged(event, static_cast<int>(state)); });
     }
     void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
                           const std::string& event, const std::shared_ptr<const linphone::Content>& body) override {
@@ -840,8 +845,8 @@ void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event
         auto info = event ? event->getErrorInfo() : nullptr;
         const int protocolCode = info ? info->getProtocolCode() : 0;
         // A server without a presence agent refuses the event package or the method.
-        const bool unsupported = protocolCode == 404 || protocolCode == 405 || protocolCode == 489 ||
-                                 protocolCode == 501;
+        const bool unsupported =
+            protocolCode == 404 || protocolCode == 405 || protocolCode == 489 || protocolCode == 501;
         code = unsupported ? int(KXErrorNotSupported)
                            : codeForReason(info ? info->getReason() : linphone::Reason::None, protocolCode);
         VQX3Log::error("[%@] the presence was not published (%d)", ClassName, protocolCode);
@@ -999,15 +1004,18 @@ int KXSipCallBackend::holdDialog(qint64 dialogId, const SimulatedCallEndpoint*, 
     if (!entry || !entry->call) {
         return KXErrorInvalidState;
     }
-    // A change asked for while the opposite one is still being agreed follows it.
+    // A change asked for while another one (this side's or the far end's) is still being
+    // agreed follows it.
+    using State = linphone::Call::State;
     const auto state = entry->call->getState();
-    if ((hold && state == linphone::Call::State::Resuming) || (!hold && state == linphone::Call::State::Pausing)) {
+    entry->heldByUser = hold;
+    entry->heldByAgent = false;
+    if ((hold && state == State::Resuming) || (!hold && state == State::Pausing) || state == State::UpdatedByRemote ||
+        state == State::Updating) {
         entry->pendingHold = hold;
         return 0;
     }
     entry->pendingHold.reset();
-    entry->heldByUser = hold;
-    entry->heldByAgent = false;
     const auto status = hold ? entry->call->pause() : entry->call->resume();
     return status == 0 ? 0 : int(KXErrorInvalidState);
 }
@@ -1244,6 +1252,10 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
     using State = linphone::Call::State;
     auto ep = endpoint();
     qint64 id = dialogIdOf(call);
+    int previousState = -1;
+    if (Dialog* entry = dialog(id)) {
+        previousState = std::exchange(entry->lastState, state);
+    }
     switch (static_cast<State>(state)) {
     case State::IncomingReceived: {
         if (id != 0) {
@@ -1324,7 +1336,19 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == false) {
             entry->pendingHold.reset();
             call->resume();
-        } else if (entry && !entry->heldByUser && !entry->heldByAgent) {
+        } else if (entry && !entry->heldByUser && previousState == int(State::Resuming) &&
+                   call->getState() == State::Paused) {
+            // The far end's own request crossed the resume (491): it is tried again shortly.
+            std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+            QTimer::singleShot(CrossedRequestMilliseconds, m_timer.get(), [weak, id] {
+                auto self = weak.lock();
+                Dialog* pending = self ? self->dialog(id) : nullptr;
+                if (pending && pending->call && !pending->heldByUser && pending->call->getState() == State::Paused) {
+                    pending->call->resume();
+                }
+            });
+        } else if (entry && !entry->heldByUser && !entry->heldByAgent && call->getState() == State::Paused) {
+            // (The event comes later than the change: a call resumed since is not held.)
             // The agent holds a running call by itself when the user answers or places
             // another one: the call is held all the same.
             entry->heldByAgent = true;
@@ -1371,6 +1395,10 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         break;
     case State::PausedByRemote:
+        if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
+            entry->pendingHold.reset();
+            call->pause();
+        }
         if (Dialog* entry = dialog(id); entry && !entry->remotelyHeld) {
             entry->remotelyHeld = true;
             if (ep) {
@@ -1404,11 +1432,20 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
             // The far end's transfer failed: the user is back in the call it was to replace,
             // which the agent held while it placed the new one.
             Dialog restored = *ended.replaced;
-            const State heldState = restored.call->getState();
-            if (!restored.heldByUser && heldState == State::Paused) {
-                restored.call->resume();
-            } else if (!restored.heldByUser && heldState == State::Pausing) {
+            if (!restored.heldByUser && restored.call->getState() == State::Pausing) {
                 restored.pendingHold = false;
+            } else if (!restored.heldByUser) {
+                // Once the far end has heard how the transfer went (its NOTIFY must be
+                // answered before the dialog takes another request).
+                std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+                const qint64 restoredId = ended.replacedId;
+                QTimer::singleShot(ResumeAfterTransferMilliseconds, m_timer.get(), [weak, restoredId] {
+                    auto self = weak.lock();
+                    Dialog* back = self ? self->dialog(restoredId) : nullptr;
+                    if (back && back->call && !back->heldByUser && back->call->getState() == State::Paused) {
+                        back->call->resume();
+                    }
+                });
             }
             m_dialogs.insert(ended.replacedId, restored);
             ep->dialogReplaced(id, ended.replacedId, false);

@@ -127,6 +127,8 @@ private:
         // Held because the user asked, or by the agent itself (another call answered).
         bool heldByUser = false;
         bool heldByAgent = false;
+        // The agent's state of the call as last reported.
+        int lastState = -1;
         // A call placed in place of another at the far end's request: that call, which
         // the user gets back when this one fails before it is answered.
         std::shared_ptr<Dialog> replaced;

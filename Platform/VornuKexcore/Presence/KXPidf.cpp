@@ -38,7 +38,8 @@ QByteArray KXPidf::document(const QString& entity, KXPresenceState state, const 
     writer.writeAttribute(QStringLiteral("id"), QStringLiteral("lorimel"));
     writer.writeStartElement(PidfNamespace, QStringLiteral("status"));
     const bool open = state != KXPresenceState::Offline && state != KXPresenceState::NoPresence;
-    writer.writeTextElement(PidfNamespace, QStringLiteral("basic"), open ? QStringLiteral("open") : QStringLiteral("closed"));
+    writer.writeTextElement(PidfNamespace, QStringLiteral("basic"),
+                            open ? QStringLiteral("open") : QStringLiteral("closed"));
     writer.writeEndElement(); // status
     writer.writeEndElement(); // tuple
     writer.writeStartElement(DataModelNamespace, QStringLiteral("person"));

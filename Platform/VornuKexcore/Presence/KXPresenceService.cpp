@@ -263,8 +263,8 @@ void KXPresenceService::publishOverSip(const KXPresencePtr& presence) {
         dispatchMain([answer] { answer(KXErrorNotRegistered); });
         return;
     }
-    const QString entity = m_userAddress.startsWith(QStringLiteral("sip:")) ? m_userAddress
-                                                                            : QStringLiteral("sip:") + m_userAddress;
+    const QString entity =
+        m_userAddress.startsWith(QStringLiteral("sip:")) ? m_userAddress : QStringLiteral("sip:") + m_userAddress;
     agent->publishPresence(KXPidf::document(entity, presence->manualState(), presence->note()), answer);
 }
 

@@ -413,21 +413,24 @@ TEST(PidfTest, DocumentsOfOtherAgentsReadAsTheirStateAndNoteAndOthersAsNothing) 
     const QList<Case> cases{
         {"open", head + "<tuple id='a'><status><basic>open</basic></status></tuple></presence>",
          KXPresenceState::Available, ""},
-        {"closed with a note", head + "<tuple id='a'><status><basic>closed</basic></status><note>Gone home</note>"
-                                      "</tuple></presence>",
+        {"closed with a note",
+         head + "<tuple id='a'><status><basic>closed</basic></status><note>Gone home</note>"
+                "</tuple></presence>",
          KXPresenceState::Offline, "Gone home"},
-        {"on the phone", head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
-                                "<rpid:activities><rpid:on-the-phone/></rpid:activities><dm:note>Call me later</dm:note>"
-                                "</dm:person></presence>",
+        {"on the phone",
+         head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
+                "<rpid:activities><rpid:on-the-phone/></rpid:activities><dm:note>Call me later</dm:note>"
+                "</dm:person></presence>",
          KXPresenceState::OnACall, "Call me later"},
-        {"do not disturb", head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
-                                  "<rpid:activities><rpid:other>do-not-disturb</rpid:other></rpid:activities>"
-                                  "</dm:person></presence>",
+        {"do not disturb",
+         head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
+                "<rpid:activities><rpid:other>do-not-disturb</rpid:other></rpid:activities>"
+                "</dm:person></presence>",
          KXPresenceState::DoNotDisturb, ""},
         {"no status", head + "</presence>", KXPresenceState::Unspecified, ""},
         {"cut short", head + "<tuple id='a'><status><basic>open", std::nullopt, ""},
-        {"another document", "<?xml version=\"1.0\"?><reginfo xmlns=\"urn:ietf:params:xml:ns:reginfo\"/>",
-         std::nullopt, ""},
+        {"another document", "<?xml version=\"1.0\"?><reginfo xmlns=\"urn:ietf:params:xml:ns:reginfo\"/>", std::nullopt,
+         ""},
         {"empty", "", std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -876,9 +879,14 @@ TEST_F(SipBackendTest, AnAttendedTransferTheFarEndCannotCompleteKeepsBothCallsAn
     // Both calls still work: Alice goes back to Bob and hangs up on Dave.
     toDave->end();
     ASSERT_TRUE(runUntil([&] { return daveCall->state() == KXCallState::Ended; }, Patience));
-    toBob->unholdWithCompletionHandler(nullptr);
+    std::optional<Error> unholdError;
+    toBob->unholdWithCompletionHandler([&](const std::optional<Error>& error) { unholdError = error; });
     ASSERT_TRUE(
-        runUntil([&] { return toBob->state() == KXCallState::Established && bob.heard("remoteUnhold"); }, Patience));
+        runUntil([&] { return toBob->state() == KXCallState::Established && bob.heard("remoteUnhold"); }, Patience))
+        << "alice's call: " << int(toBob->state()) << " bob's call: " << int(bobCall->state())
+        << " unhold: " << (unholdError ? unholdError->code() : 0)
+        << " bob heard: " << bob.recorder->events.join(',').toStdString()
+        << " alice heard: " << alice.recorder->events.join(',').toStdString();
     toBob->end();
     EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
 }
