@@ -94,6 +94,17 @@ public:
     // thread, with 0 once the server took it, else the code it failed with.
     virtual bool publishesPresence() const { return false; }
     virtual void publishPresence(const QByteArray& /*document*/, std::function<void(int code)> completion);
+    // Watches the address's presence (SUBSCRIBE, Event: presence) while the handle
+    // lives: each document the server tells of it (NOTIFY) reaches notified, on the main
+    // thread. Nothing where the backend carries no presence.
+    virtual std::shared_ptr<void> watchPresence(const QString& /*address*/,
+                                                std::function<void(const QByteArray& document)> /*notified*/) {
+        return nullptr;
+    }
+    // The backend that carries the presence of a user's contacts, where one does (set by
+    // the user, read by the user's contacts).
+    static void setPresenceBackendOfUser(const QString& userAddress, const std::weak_ptr<KXCallBackend>& backend);
+    static std::shared_ptr<KXCallBackend> presenceBackendOfUser(const QString& userAddress);
 
     // What a dialog carries.
     virtual SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const = 0;

@@ -267,11 +267,13 @@ public:
         defer(
             [event, state](KXSipCallBackend& backend) { backend.publishStateChanged(event, static_cast<int>(state)); });
     }
-    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& subscription,
                           const std::string& event, const std::shared_ptr<const linphone::Content>& body) override {
         const QString name = QString::fromStdString(event);
         const QByteArray text = body ? QByteArray::fromStdString(body->getUtf8Text()) : QByteArray();
-        defer([name, text](KXSipCallBackend& backend) { backend.notifyReceived(name, text); });
+        defer([subscription, name, text](KXSipCallBackend& backend) {
+            backend.notifyReceived(subscription, name, text);
+        });
     }
 
 private:
@@ -320,6 +322,19 @@ public:
 
 private:
     std::weak_ptr<KXSipCallBackend> m_backend;
+};
+
+struct KXSipCallBackend::PresenceWatch {
+    QString address;
+    std::function<void(const QByteArray&)> notified;
+    std::shared_ptr<linphone::Event> subscription;
+    ~PresenceWatch() {
+        if (subscription && (subscription->getSubscriptionState() == linphone::SubscriptionState::Active ||
+                             subscription->getSubscriptionState() == linphone::SubscriptionState::Pending ||
+                             subscription->getSubscriptionState() == linphone::SubscriptionState::OutgoingProgress)) {
+            subscription->terminate();
+        }
+    }
 };
 
 std::shared_ptr<KXSipCallBackend> KXSipCallBackend::create(const KXUserConfiguration& configuration) {
@@ -647,6 +662,11 @@ void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::
         if (first) {
             VQX3Log::info("[%@] registered with %@", ClassName, m_host);
             subscribeToMailbox();
+            for (const auto& weak : std::as_const(m_presenceWatches)) {
+                if (auto watch = weak.lock()) {
+                    subscribe(watch);
+                }
+            }
         }
         finishRegistration({0, false});
         break;
@@ -708,7 +728,18 @@ void KXSipCallBackend::subscribeToMailbox() {
     }
 }
 
-void KXSipCallBackend::notifyReceived(const QString& event, const QByteArray& body) {
+void KXSipCallBackend::notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
+                                      const QByteArray& body) {
+    if (event.compare(QStringLiteral("presence"), Qt::CaseInsensitive) == 0) {
+        for (const auto& weak : std::as_const(m_presenceWatches)) {
+            const auto watch = weak.lock();
+            if (watch && watch->subscription && subscription && watch->subscription->cPtr() == subscription->cPtr() &&
+                watch->notified) {
+                watch->notified(body);
+            }
+        }
+        return;
+    }
     if (event.compare(QStringLiteral("message-summary"), Qt::CaseInsensitive) != 0) {
         return;
     }
@@ -861,6 +892,35 @@ void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event
     }
     if (auto completion = std::exchange(m_pendingPublish, nullptr)) {
         completion(code);
+    }
+}
+
+std::shared_ptr<void> KXSipCallBackend::watchPresence(const QString& address,
+                                                      std::function<void(const QByteArray& document)> notified) {
+    auto watch = std::make_shared<PresenceWatch>();
+    watch->address = address;
+    watch->notified = std::move(notified);
+    m_presenceWatches.removeIf([](const std::weak_ptr<PresenceWatch>& weak) { return weak.expired(); });
+    m_presenceWatches.append(watch);
+    // Before the registration the watch waits for it.
+    if (m_registered) {
+        subscribe(watch);
+    }
+    return watch;
+}
+
+void KXSipCallBackend::subscribe(const std::shared_ptr<PresenceWatch>& watch) {
+    auto address = m_core ? linphone::Factory::get()->createAddress(sipAddress(watch->address).toStdString()) : nullptr;
+    const auto state =
+        watch->subscription ? watch->subscription->getSubscriptionState() : linphone::SubscriptionState::None;
+    if (!address || state == linphone::SubscriptionState::Active || state == linphone::SubscriptionState::Pending ||
+        state == linphone::SubscriptionState::OutgoingProgress) {
+        return;
+    }
+    watch->subscription = m_core->createSubscribe(address, "presence", PresencePublicationSeconds);
+    if (watch->subscription) {
+        watch->subscription->addCustomHeader("Accept", "application/pidf+xml");
+        watch->subscription->sendSubscribe(nullptr);
     }
 }
 

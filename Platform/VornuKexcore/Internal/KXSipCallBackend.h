@@ -61,6 +61,8 @@ public:
                          std::function<void(int code)> completion) override;
     bool publishesPresence() const override { return true; }
     void publishPresence(const QByteArray& document, std::function<void(int code)> completion) override;
+    std::shared_ptr<void> watchPresence(const QString& address,
+                                        std::function<void(const QByteArray& document)> notified) override;
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
@@ -95,13 +97,17 @@ public:
     void registrationStateChanged(const std::shared_ptr<linphone::Account>& account, int state);
     void transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state);
     void digitReceived(int digit);
-    void notifyReceived(const QString& event, const QByteArray& body);
+    void notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
+                        const QByteArray& body);
     void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
     void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
 
 private:
+    // One watched presence: its subscription (once registered) and who hears of it.
+    struct PresenceWatch;
+    void subscribe(const std::shared_ptr<PresenceWatch>& watch);
     // A call's place in the video sink, closed with the last copy of its dialog.
     struct VideoTap {
         explicit VideoTap(quintptr tap) : id(tap) {}
@@ -176,6 +182,7 @@ private:
     // The user's published presence, and the completion of its latest publish.
     std::shared_ptr<linphone::Event> m_presencePublication;
     std::function<void(int)> m_pendingPublish;
+    QList<std::weak_ptr<PresenceWatch>> m_presenceWatches;
     std::unique_ptr<QTimer> m_timer;
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
     RegistrationCompletion m_pendingRegistration;

@@ -343,6 +343,10 @@ std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
 std::shared_ptr<KXContactService> KXUser::contactService() const {
     if (!m_contactService) {
         m_contactService = KXContactService::create(m_address);
+        if (m_backend && m_backend->publishesPresence()) {
+            // The contacts' presence comes through the SIP agent.
+            KXCallBackend::setPresenceBackendOfUser(m_address, m_backend);
+        }
         m_contactService->setDirectoryConfiguration(m_configuration.directory);
         m_contactService->setNumberRegion(m_configuration.dialingRules.region());
         m_contactService->start();

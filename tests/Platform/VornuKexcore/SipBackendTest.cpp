@@ -18,6 +18,8 @@
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Presence/KXPidf.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
@@ -1094,6 +1096,46 @@ TEST_F(SipBackendTest, TheUsersPresenceReachesAWatcherThroughThePresenceAgent) {
         EXPECT_EQ(recorder->self->overallState(), c.state);
     }
     watcher->stop();
+}
+
+class ContactPresenceRecorder : public KXContactDelegate {
+public:
+    KXPresencePtr presence;
+    void contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr& updated) override {
+        presence = updated;
+    }
+};
+
+TEST_F(SipBackendTest, AContactsPresenceIsWatchedThroughThePresenceAgent) {
+    RUN_INSIDE_NAMESPACE();
+    if (!KamailioServer::hasPresence()) {
+        GTEST_SKIP() << "Kamailio's presence modules are not installed";
+    }
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto bobsPresence = bob.user->presenceService();
+    ASSERT_TRUE(runUntil([&] { return bobsPresence->serviceAvailable(); }, Patience));
+    bobsPresence->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("In the lab")));
+
+    // Bob is one of Alice's contacts: his row follows what he publishes.
+    KXContactData data;
+    data.uniqueAddressForMatching = QStringLiteral("bob@localhost");
+    auto bobAtAlice = KXContact::create(data, alice.user->contactService());
+    auto recorder = std::make_shared<ContactPresenceRecorder>();
+    bobAtAlice->setDelegate(recorder);
+    std::optional<std::optional<Error>> started;
+    bobAtAlice->startPresenceWithAccessControlBehavior(0, [&](const std::optional<Error>& error) { started = error; });
+    ASSERT_TRUE(runUntil([&] { return started.has_value(); }, Patience));
+    ASSERT_FALSE(*started);
+    ASSERT_TRUE(runUntil(
+        [&] { return recorder->presence && recorder->presence->overallState() == KXPresenceState::Busy; }, Patience));
+    EXPECT_EQ(recorder->presence->note(), QStringLiteral("In the lab"));
+    bobsPresence->publishPresence(presenceOf(KXPresenceState::Away, QString()));
+    EXPECT_TRUE(runUntil([&] { return recorder->presence->overallState() == KXPresenceState::Away; }, Patience));
+
+    // Once Alice stops watching, Bob's changes no longer reach her.
+    bobAtAlice->stopPresenceWithCompletionHandler(nullptr);
+    EXPECT_FALSE(bobAtAlice->isPresenceStarted());
 }
 
 TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndCallsGoOn) {
