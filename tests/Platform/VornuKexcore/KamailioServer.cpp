@@ -277,17 +277,20 @@ bool KamailioServer::makeCertificates() {
     return true;
 }
 
+// Whether something accepts connections on the loopback port.
+static bool acceptsOn(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 bool KamailioServer::waitUntilListening(int port) {
-    auto listening = [port] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        return connected;
-    };
+    auto listening = [port] { return acceptsOn(port); };
     return TestSupport::runUntil([&] { return listening() || m_process->state() == QProcess::NotRunning; }, 5000) &&
            m_process->state() != QProcess::NotRunning;
 }
@@ -355,6 +358,8 @@ void KamailioServer::stop() {
             m_process->kill();
             m_process->waitForFinished(5000);
         }
+        // Its workers may still hold the ports for a moment: a new server must find them free.
+        TestSupport::runUntil([] { return !acceptsOn(Port) && !acceptsOn(TlsPort); }, 5000);
     }
 }
 
