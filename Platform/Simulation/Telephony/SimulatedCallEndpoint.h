@@ -58,11 +58,23 @@ public:
     }
     // The far end asks to add video to the call.
     virtual void dialogVideoAddRequested(qint64) {}
+    // The server held (or resumed) the dialog without the user's request, as a SIP agent
+    // holds its running call when another one is answered.
+    virtual void dialogHoldChanged(qint64 /*dialogId*/, bool /*held*/) {}
+    // The far end of the dialog, asked to join the far end of another dialog, reached it
+    // (true) or did not (false, with the code of the failure): the dialogs stay.
+    virtual void dialogTransferFinished(qint64 /*dialogId*/, bool /*succeeded*/, int /*code*/) {}
+    // A text message from the address reached the user (SIP MESSAGE).
+    virtual void textMessageReceived(const QString& /*fromAddress*/, const QString& /*fromDisplayName*/,
+                                     const QString& /*text*/) {}
 
     // The server dropped this client's registration (code 302: another device took over).
     virtual void registrationEnded(int /*code*/) {}
     // The network dropped this client's registration; the client should try again.
     virtual void registrationLost(int code) { registrationEnded(code); }
+    // The registrar stopped answering while the dialogs themselves go on between their
+    // ends: the registration is gone, the calls are not.
+    virtual void registrationInterrupted(int code) { registrationLost(code); }
     // The mailbox of this client's account changed.
     virtual void messageWaitingChanged(bool /*waiting*/, int /*newMessages*/) {}
     // The administrator asks this client to restart, or to load its configuration again

@@ -565,6 +565,13 @@ void KXCall::transferToCall(const std::shared_ptr<KXCall>& call, TransferStatusH
         report(KXTransferStatus::None, KXMakeError(code));
         return;
     }
+    if (m_backend->reportsTransferOutcome()) {
+        // The far end has taken the request; the transfer is done once it reached the
+        // other call's far end, which the server reports.
+        report(KXTransferStatus::Accepted, std::nullopt);
+        m_pendingTransfer = PendingTransfer{std::move(statusHandler), call, previous};
+        return;
+    }
     for (KXTransferStatus status :
          {KXTransferStatus::Accepted, KXTransferStatus::RemoteCallStarted, KXTransferStatus::RemoteCallInProgress,
           KXTransferStatus::RemoteCallEstablished, KXTransferStatus::StatusCompleted}) {
@@ -846,6 +853,14 @@ void KXCall::handleReplaced(qint64 dialogId, bool ringing) {
     // The far end moved this call: later server events name the new dialog.
     m_dialogId = dialogId;
     if (!ringing) {
+        // Back in a call it was being transferred out of: the transfer failed.
+        later([](KXCall& call) {
+            if (call.m_state != KXCallState::BeingTransferred) {
+                return;
+            }
+            call.m_state = KXCallState::Established;
+            call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidChangeCapabilities(c); });
+        });
         return;
     }
     later([](KXCall& call) {
@@ -870,6 +885,51 @@ void KXCall::handleRemoteHold(bool held) {
                 d.callDidRemoteUnhold(c);
             }
         });
+    });
+}
+
+void KXCall::handleHold(bool held) {
+    later([held](KXCall& call) {
+        const KXCallState from = held ? KXCallState::Established : KXCallState::Held;
+        if (call.m_state != from) {
+            return;
+        }
+        call.m_state = held ? KXCallState::Held : KXCallState::Established;
+        call.notify([held](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+            held ? d.callDidHold(c) : d.callDidUnhold(c);
+        });
+    });
+}
+
+void KXCall::handleTransferFinished(bool succeeded, int code) {
+    later([succeeded, code](KXCall& call) {
+        auto pending = std::exchange(call.m_pendingTransfer, std::nullopt);
+        if (!pending) {
+            return;
+        }
+        auto report = [handler = pending->statusHandler](KXTransferStatus status, std::optional<Error> error) {
+            if (handler) {
+                handler(status, error);
+            }
+        };
+        if (!succeeded) {
+            // Both calls stay as they were; the user hears why the transfer failed.
+            if (call.m_state == KXCallState::Transferring) {
+                call.m_state = pending->previousState;
+            }
+            report(KXTransferStatus::None, KXMakeError(code != 0 ? code : int(KXErrorFailed)));
+            call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidChangeCapabilities(c); });
+            return;
+        }
+        for (KXTransferStatus status : {KXTransferStatus::RemoteCallStarted, KXTransferStatus::RemoteCallInProgress,
+                                        KXTransferStatus::RemoteCallEstablished, KXTransferStatus::StatusCompleted}) {
+            report(status, std::nullopt);
+        }
+        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) { d.callDidTransfer(c); });
+        call.finish(KXCallEndReason::EndedLocally);
+        if (auto target = pending->target.lock()) {
+            target->finish(KXCallEndReason::EndedLocally);
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KXCallBackend;
 class KXCallDelegate;
@@ -151,6 +152,8 @@ private:
     void handleEnded(KXCallEndReason reason = KXCallEndReason::CallDisconnected);
     void handleReplaced(qint64 dialogId, bool ringing);
     void handleRemoteHold(bool held);
+    void handleHold(bool held);
+    void handleTransferFinished(bool succeeded, int code);
     void handleJoinedConference(const std::shared_ptr<SimulatedConferenceBridge>& bridge);
     void handleRemoteIdentity(const QString& address, const QString& displayName);
     void handleServiceAvailability(bool available);
@@ -191,4 +194,11 @@ private:
     bool m_presentationOnly = false;
     bool m_remotelyHeld = false;
     bool m_startRequested = false;
+    // An attended transfer whose outcome the server reports later.
+    struct PendingTransfer {
+        TransferStatusHandler statusHandler;
+        std::weak_ptr<KXCall> target;
+        KXCallState previousState = KXCallState::Held;
+    };
+    std::optional<PendingTransfer> m_pendingTransfer;
 };

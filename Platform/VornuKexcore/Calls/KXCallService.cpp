@@ -191,6 +191,18 @@ void KXCallService::dialogRemoteHoldChanged(qint64 dialogId, bool held) {
     }
 }
 
+void KXCallService::dialogHoldChanged(qint64 dialogId, bool held) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleHold(held);
+    }
+}
+
+void KXCallService::dialogTransferFinished(qint64 dialogId, bool succeeded, int code) {
+    if (auto call = callWithDialog(dialogId)) {
+        call->handleTransferFinished(succeeded, code);
+    }
+}
+
 void KXCallService::dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
     if (auto call = callWithDialog(dialogId)) {
         call->handleJoinedConference(bridge);

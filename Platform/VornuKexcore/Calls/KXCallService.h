@@ -62,6 +62,8 @@ private:
     void dialogFailed(qint64 dialogId, int code, int protocolCode);
     void dialogEnded(qint64 dialogId);
     void dialogRemoteHoldChanged(qint64 dialogId, bool held);
+    void dialogHoldChanged(qint64 dialogId, bool held);
+    void dialogTransferFinished(qint64 dialogId, bool succeeded, int code);
     void dialogJoinedConference(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge);
     void dialogRemoteIdentityChanged(qint64 dialogId, const QString& address, const QString& displayName);
     void dialogVideoAddRequested(qint64 dialogId);

@@ -5,7 +5,9 @@
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Platform/VornuKexcore/Presence/KXPidf.h"
 
 std::shared_ptr<KXContact> KXContact::create(KXContactData data, std::weak_ptr<KXContactService> service) {
     return std::shared_ptr<KXContact>(new KXContact(std::move(data), std::move(service)));
@@ -83,6 +85,12 @@ KXPresencePtr contactPresenceFrom(const SimulatedPresence& p) {
     return presence;
 }
 
+// The SIP agent that carries the presence of the contacts of the service's user, if any.
+std::shared_ptr<KXCallBackend> presenceAgentOf(const std::weak_ptr<KXContactService>& service) {
+    const auto strong = service.lock();
+    return strong ? KXCallBackend::presenceBackendOfUser(strong->userAddress()) : nullptr;
+}
+
 // Hears the server's presence changes of one address for one contact.
 class KXContactPresenceListener : public SimulatedPresenceListener {
 public:
@@ -140,6 +148,28 @@ void KXContact::startPresenceWithAccessControlBehavior(
     std::optional<Error> error;
     if (address.isEmpty()) {
         error = Error(KXErrorDomain, 200, QStringLiteral("The contact has no presence address"));
+    } else if (auto agent = presenceAgentOf(m_service); agent && !m_presenceSubscription) {
+        // A contact of a user of a real SIP server: watched through the server's presence agent.
+        std::weak_ptr<KXContact> weak = weak_from_this();
+        auto watch = agent->watchPresence(address, [weak](const QByteArray& document) {
+            const auto contact = weak.lock();
+            const auto told = KXPidf::parse(document);
+            if (!contact || !told) {
+                return;
+            }
+            auto presence = std::make_shared<KXPresence>();
+            presence->setManualState(told->state);
+            presence->setOverallState(told->state);
+            presence->setNote(told->note);
+            contact->deliverPresence(presence);
+        });
+        if (!watch) {
+            error = Error(KXErrorDomain, KXErrorNotSupported, QStringLiteral("The server carries no presence"));
+        } else {
+            m_presenceSubscription = watch;
+            m_presenceAddress = address;
+            announceSubscription(true);
+        }
     } else if (!m_presenceSubscription) {
         auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
         auto listener = std::make_shared<KXContactPresenceListener>(address, weak_from_this());
@@ -163,7 +193,12 @@ void KXContact::startPresenceWithAccessControlBehavior(
 
 void KXContact::stopPresenceWithCompletionHandler(std::function<void(const std::optional<Error>&)> completionHandler) {
     std::optional<Error> error;
-    if (m_presenceSubscription) {
+    if (m_presenceSubscription && presenceAgentOf(m_service)) {
+        // The watch ends with its handle.
+        m_presenceSubscription.reset();
+        m_presenceAddress.clear();
+        announceSubscription(false);
+    } else if (m_presenceSubscription) {
         auto& server = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
         const QString refused = server.unsubscribeFromContact(
             m_presenceAddress, static_cast<SimulatedPresenceListener*>(m_presenceSubscription.get()));

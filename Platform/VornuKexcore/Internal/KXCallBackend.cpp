@@ -129,6 +129,34 @@ bool isProvisionedBySimulation(const QString& name) {
 
 } // namespace
 
+void KXCallBackend::sendTextMessage(const QString&, const QString&, std::function<void(int code)> completion) {
+    dispatchMain([completion = std::move(completion)] {
+        if (completion) {
+            completion(KXErrorNotSupported);
+        }
+    });
+}
+
+namespace {
+// By user address, lower case; used on the main thread only.
+QHash<QString, std::weak_ptr<KXCallBackend>>& presenceBackends() {
+    static QHash<QString, std::weak_ptr<KXCallBackend>> backends;
+    return backends;
+}
+} // namespace
+
+void KXCallBackend::setPresenceBackendOfUser(const QString& userAddress, const std::weak_ptr<KXCallBackend>& backend) {
+    presenceBackends().insert(userAddress.trimmed().toLower(), backend);
+}
+
+std::shared_ptr<KXCallBackend> KXCallBackend::presenceBackendOfUser(const QString& userAddress) {
+    return presenceBackends().value(userAddress.trimmed().toLower()).lock();
+}
+
+void KXCallBackend::publishPresence(const QByteArray&, std::function<void(int code)> completion) {
+    sendTextMessage(QString(), QString(), std::move(completion));
+}
+
 bool KXCallBackend::isSimulatedHost(const QString& host, const QString& simulatedServerName) {
     const QString name = host.trimmed();
     if (name.isEmpty() || name.compare(simulatedServerName, Qt::CaseInsensitive) == 0) {

@@ -78,6 +78,33 @@ public:
     virtual int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) = 0;
     virtual int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) = 0;
     virtual int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) = 0;
+    // True when the outcome of transferToDialog comes later, as the endpoint's
+    // dialogTransferFinished; false when the request going out is the transfer.
+    virtual bool reportsTransferOutcome() const { return false; }
+
+    // One-to-one text messages to an address (SIP MESSAGE), where the backend carries
+    // them: messages it receives come through the user's endpoint. The completion runs
+    // later, on the main thread, with 0 once the far end took the message, else the code
+    // it failed with.
+    virtual bool carriesTextMessages() const { return false; }
+    virtual void sendTextMessage(const QString& /*toAddress*/, const QString& /*text*/,
+                                 std::function<void(int code)> completion);
+    // The user's presence, where the backend publishes it: a PIDF document for the
+    // server's presence agent (SIP PUBLISH). The completion runs later, on the main
+    // thread, with 0 once the server took it, else the code it failed with.
+    virtual bool publishesPresence() const { return false; }
+    virtual void publishPresence(const QByteArray& /*document*/, std::function<void(int code)> completion);
+    // Watches the address's presence (SUBSCRIBE, Event: presence) while the handle
+    // lives: each document the server tells of it (NOTIFY) reaches notified, on the main
+    // thread. Nothing where the backend carries no presence.
+    virtual std::shared_ptr<void> watchPresence(const QString& /*address*/,
+                                                std::function<void(const QByteArray& document)> /*notified*/) {
+        return nullptr;
+    }
+    // The backend that carries the presence of a user's contacts, where one does (set by
+    // the user, read by the user's contacts).
+    static void setPresenceBackendOfUser(const QString& userAddress, const std::weak_ptr<KXCallBackend>& backend);
+    static std::shared_ptr<KXCallBackend> presenceBackendOfUser(const QString& userAddress);
 
     // What a dialog carries.
     virtual SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const = 0;

@@ -1,6 +1,7 @@
 #include "KXSimulatedEndpoint.h"
 
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXSharedControlService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
@@ -43,6 +44,21 @@ void KXSimulatedEndpoint::dialogEnded(qint64 dialogId) {
 
 void KXSimulatedEndpoint::dialogRemoteHoldChanged(qint64 dialogId, bool held) {
     withCallService(m_user, [&](KXCallService& s) { s.dialogRemoteHoldChanged(dialogId, held); });
+}
+
+void KXSimulatedEndpoint::dialogHoldChanged(qint64 dialogId, bool held) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogHoldChanged(dialogId, held); });
+}
+
+void KXSimulatedEndpoint::dialogTransferFinished(qint64 dialogId, bool succeeded, int code) {
+    withCallService(m_user, [&](KXCallService& s) { s.dialogTransferFinished(dialogId, succeeded, code); });
+}
+
+void KXSimulatedEndpoint::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
+                                              const QString& text) {
+    if (auto user = m_user.lock()) {
+        user->messagingService()->sipMessageReceived(fromAddress, fromDisplayName, text);
+    }
 }
 
 void KXSimulatedEndpoint::dialogJoinedConference(qint64 dialogId,
@@ -94,6 +110,12 @@ void KXSimulatedEndpoint::registrationEnded(int code) {
 void KXSimulatedEndpoint::registrationLost(int code) {
     if (auto user = m_user.lock()) {
         user->registrationLost(code);
+    }
+}
+
+void KXSimulatedEndpoint::registrationInterrupted(int code) {
+    if (auto user = m_user.lock()) {
+        user->registrationLost(code, false);
     }
 }
 

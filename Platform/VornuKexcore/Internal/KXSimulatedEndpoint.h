@@ -23,6 +23,9 @@ public:
     void dialogReplaced(qint64 oldDialogId, qint64 newDialogId, bool ringing) override;
     void dialogRemovedByModerator(qint64 dialogId) override;
     void dialogVideoAddRequested(qint64 dialogId) override;
+    void dialogHoldChanged(qint64 dialogId, bool held) override;
+    void dialogTransferFinished(qint64 dialogId, bool succeeded, int code) override;
+    void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text) override;
     void dialogPickedUp(qint64 dialogId, const QString& farAddress, const QString& farDisplayName) override;
     void dialogConferenceEntry(qint64 dialogId, const std::shared_ptr<SimulatedConferenceBridge>& bridge,
                                SimulatedConferenceEntryStep step) override;
@@ -30,6 +33,7 @@ public:
                                const QString& farAddress, const QString& farDisplayName, bool answered) override;
     void registrationEnded(int code) override;
     void registrationLost(int code) override;
+    void registrationInterrupted(int code) override;
     void messageWaitingChanged(bool waiting, int newMessages) override;
     void deskPhonesChanged() override;
     void rebootRequested() override;

@@ -40,10 +40,17 @@ const QString ClassName = QStringLiteral("KXSipCallBackend");
 constexpr int IterationMilliseconds = 10;
 // A call handed on is ended by this side at the latest this long after the request.
 constexpr int TransferGraceMilliseconds = 10000;
+// An attended transfer whose far end reports no outcome by then has failed.
+constexpr int AttendedTransferMilliseconds = 32000;
 constexpr int RegistrationExpirySeconds = 600;
 // A telephone event lasts about 100 ms; the next digit follows after a pause.
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
+constexpr int PresencePublicationSeconds = 3600;
+// A re-INVITE that crossed the far end's is sent again after this long (RFC 3261 14.1).
+constexpr int CrossedRequestMilliseconds = 2500;
+// A call the far end failed to transfer is taken up again this long after the failure.
+constexpr int ResumeAfterTransferMilliseconds = 500;
 // The far end's request to add video is answered without it when the user has not
 // taken it up by then.
 constexpr int VideoRequestMilliseconds = 10000;
@@ -232,11 +239,31 @@ public:
                         int dtmf) override {
         defer([dtmf](KXSipCallBackend& backend) { backend.digitReceived(dtmf); });
     }
-    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+    void onMessageReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::ChatRoom>&,
+                           const std::shared_ptr<linphone::ChatMessage>& message) override {
+        // Plain text (also the text of a message/cpim wrapper, which the agent opens).
+        const std::string type = message ? message->getContentType() : std::string();
+        if (type.rfind("text/plain", 0) != 0 && type.rfind("message/cpim", 0) != 0) {
+            return;
+        }
+        auto from = message->getFromAddress();
+        const QString address = from ? QString::fromStdString(from->asStringUriOnly()) : QString();
+        const QString name = from ? QString::fromStdString(from->getDisplayName()) : QString();
+        const QString text = QString::fromStdString(message->getUtf8Text());
+        defer([address, name, text](KXSipCallBackend& backend) { backend.textMessageReceived(address, name, text); });
+    }
+    void onPublishStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& event,
+                               linphone::PublishState state) override {
+        defer(
+            [event, state](KXSipCallBackend& backend) { backend.publishStateChanged(event, static_cast<int>(state)); });
+    }
+    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& subscription,
                           const std::string& event, const std::shared_ptr<const linphone::Content>& body) override {
         const QString name = QString::fromStdString(event);
         const QByteArray text = body ? QByteArray::fromStdString(body->getUtf8Text()) : QByteArray();
-        defer([name, text](KXSipCallBackend& backend) { backend.notifyReceived(name, text); });
+        defer([subscription, name, text](KXSipCallBackend& backend) {
+            backend.notifyReceived(subscription, name, text);
+        });
     }
 
 private:
@@ -249,6 +276,55 @@ private:
     }
 
     std::weak_ptr<KXSipCallBackend> m_backend;
+};
+
+// Hears how one sent message fared: the far end's final answer to its MESSAGE.
+class KXSipMessageListener : public linphone::ChatMessageListener {
+public:
+    explicit KXSipMessageListener(std::weak_ptr<KXSipCallBackend> backend) : m_backend(std::move(backend)) {}
+
+    void onMsgStateChanged(const std::shared_ptr<linphone::ChatMessage>& message,
+                           linphone::ChatMessage::State state) override {
+        int code = -1;
+        if (state == linphone::ChatMessage::State::Delivered ||
+            state == linphone::ChatMessage::State::DeliveredToUser ||
+            state == linphone::ChatMessage::State::Displayed) {
+            code = 0;
+        } else if (state == linphone::ChatMessage::State::NotDelivered) {
+            code = KXErrorFailed;
+        }
+        if (code < 0) {
+            return;
+        }
+        dispatchMain([backend = m_backend, message, code] {
+            if (auto strong = backend.lock()) {
+                strong->textMessageFinished(message, code);
+            }
+        });
+    }
+
+    // Messages carry no files here.
+    std::shared_ptr<linphone::Buffer> onFileTransferSend(const std::shared_ptr<linphone::ChatMessage>&,
+                                                         const std::shared_ptr<linphone::Content>&, size_t,
+                                                         size_t) override {
+        return nullptr;
+    }
+
+private:
+    std::weak_ptr<KXSipCallBackend> m_backend;
+};
+
+struct KXSipCallBackend::PresenceWatch {
+    QString address;
+    std::function<void(const QByteArray&)> notified;
+    std::shared_ptr<linphone::Event> subscription;
+    ~PresenceWatch() {
+        if (subscription && (subscription->getSubscriptionState() == linphone::SubscriptionState::Active ||
+                             subscription->getSubscriptionState() == linphone::SubscriptionState::Pending ||
+                             subscription->getSubscriptionState() == linphone::SubscriptionState::OutgoingProgress)) {
+            subscription->terminate();
+        }
+    }
 };
 
 std::shared_ptr<KXSipCallBackend> KXSipCallBackend::create(const KXUserConfiguration& configuration) {
@@ -530,6 +606,15 @@ void KXSipCallBackend::removeAccount() {
         m_mailboxSubscription->terminate();
         m_mailboxSubscription.reset();
     }
+    if (auto publication = std::exchange(m_presencePublication, nullptr)) {
+        // The user's presence leaves the server with the account.
+        if (publication->getPublishState() == linphone::PublishState::Ok) {
+            publication->terminate();
+        }
+    }
+    if (auto completion = std::exchange(m_pendingPublish, nullptr)) {
+        dispatchMain([completion] { completion(KXErrorNotRegistered); });
+    }
     if (auto account = std::exchange(m_account, nullptr); account && m_core) {
         if (account->getState() == linphone::RegistrationState::Ok) {
             m_leavingAccount = account;
@@ -567,6 +652,11 @@ void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::
         if (first) {
             VQX3Log::info("[%@] registered with %@", ClassName, m_host);
             subscribeToMailbox();
+            for (const auto& weak : std::as_const(m_presenceWatches)) {
+                if (auto watch = weak.lock()) {
+                    subscribe(watch);
+                }
+            }
         }
         finishRegistration({0, false});
         break;
@@ -588,9 +678,11 @@ void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::
         if (m_pendingRegistration) {
             finishRegistration(result);
         } else if (wasRegistered && !m_unregistering) {
-            endAllDialogs();
+            // The calls' media runs between the agents and their dialogs need the
+            // registrar only for their next request: each call ends when its own
+            // dialog or media does, not with the registration.
             if (auto ep = endpoint()) {
-                ep->registrationLost(result.code);
+                ep->registrationInterrupted(result.code);
             }
         }
         break;
@@ -626,7 +718,18 @@ void KXSipCallBackend::subscribeToMailbox() {
     }
 }
 
-void KXSipCallBackend::notifyReceived(const QString& event, const QByteArray& body) {
+void KXSipCallBackend::notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
+                                      const QByteArray& body) {
+    if (event.compare(QStringLiteral("presence"), Qt::CaseInsensitive) == 0) {
+        for (const auto& weak : std::as_const(m_presenceWatches)) {
+            const auto watch = weak.lock();
+            if (watch && watch->subscription && subscription && watch->subscription->cPtr() == subscription->cPtr() &&
+                watch->notified) {
+                watch->notified(body);
+            }
+        }
+        return;
+    }
     if (event.compare(QStringLiteral("message-summary"), Qt::CaseInsensitive) != 0) {
         return;
     }
@@ -647,6 +750,167 @@ void KXSipCallBackend::notifyReceived(const QString& event, const QByteArray& bo
     if (auto ep = endpoint()) {
         ep->messageWaitingChanged(waiting.captured(1).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0,
                                   newMessages);
+    }
+}
+
+// --- Text messages ----------------------------------------------------------------------
+
+void KXSipCallBackend::sendTextMessage(const QString& toAddress, const QString& text,
+                                       std::function<void(int code)> completion) {
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    auto fail = [](std::function<void(int)> done, int code) {
+        dispatchMain([done = std::move(done), code] {
+            if (done) {
+                done(code);
+            }
+        });
+    };
+    if (!m_core || !m_account || !m_registered) {
+        fail(std::move(completion), KXErrorNotRegistered);
+        return;
+    }
+    auto factory = linphone::Factory::get();
+    auto peer = factory->createAddress(sipAddress(toAddress).toStdString());
+    auto identity = m_account->getParams()->getIdentityAddress();
+    if (!peer || !identity) {
+        fail(std::move(completion), KXErrorInvalidParameter);
+        return;
+    }
+    // A basic chat room: each message is one MESSAGE request through the outbound proxy.
+    auto params = m_core->createDefaultChatRoomParams();
+    params->setBackend(linphone::ChatRoomBackend::Basic);
+    params->enableGroup(false);
+    params->enableEncryption(false);
+    const std::list<std::shared_ptr<linphone::Address>> participants{peer->clone()};
+    auto room = m_core->createChatRoom(params, identity, participants);
+    auto message = room ? room->createMessageFromUtf8(text.toStdString()) : nullptr;
+    if (!message) {
+        fail(std::move(completion), KXErrorFailed);
+        return;
+    }
+    message->addListener(std::make_shared<KXSipMessageListener>(weak));
+    m_sendingMessages.append(std::make_pair(message, std::move(completion)));
+    message->send();
+}
+
+void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code) {
+    if (code != 0) {
+        // The agent tells the refusal's reason where it has one.
+        auto info = message->getErrorInfo();
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        code = codeForReason(info ? info->getReason() : linphone::Reason::None, protocolCode);
+        VQX3Log::error("[%@] a text message was not delivered (%d)", ClassName, protocolCode);
+    }
+    for (int i = 0; i < m_sendingMessages.size(); ++i) {
+        if (m_sendingMessages.at(i).first->cPtr() == message->cPtr()) {
+            auto completion = m_sendingMessages.takeAt(i).second;
+            if (completion) {
+                completion(code);
+            }
+            return;
+        }
+    }
+}
+
+void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
+                                           const QString& text) {
+    if (auto ep = endpoint(); ep && !text.isEmpty()) {
+        ep->textMessageReceived(plainAddress(fromAddress), fromDisplayName, text);
+    }
+}
+
+// --- Presence -------------------------------------------------------------------------
+
+void KXSipCallBackend::publishPresence(const QByteArray& document, std::function<void(int code)> completion) {
+    auto identity = m_core && m_account && m_registered ? m_account->getParams()->getIdentityAddress() : nullptr;
+    if (!identity) {
+        dispatchMain([completion = std::move(completion)] {
+            if (completion) {
+                completion(KXErrorNotRegistered);
+            }
+        });
+        return;
+    }
+    if (auto superseded = std::exchange(m_pendingPublish, std::move(completion))) {
+        dispatchMain([superseded] { superseded(KXErrorCancelled); });
+    }
+    auto content = m_core->createContent();
+    content->setType("application");
+    content->setSubtype("pidf+xml");
+    content->setUtf8Text(document.toStdString());
+    // A publication the server holds is changed in place; otherwise a new one starts.
+    if (m_presencePublication && m_presencePublication->getPublishState() == linphone::PublishState::Ok &&
+        m_presencePublication->updatePublish(content) == 0) {
+        return;
+    }
+    if (m_presencePublication) {
+        m_presencePublication->terminate();
+    }
+    m_presencePublication = m_core->createPublish(identity->clone(), "presence", PresencePublicationSeconds);
+    if (!m_presencePublication || m_presencePublication->sendPublish(content) != 0) {
+        m_presencePublication.reset();
+        publishStateChanged(nullptr, static_cast<int>(linphone::PublishState::Error));
+    }
+}
+
+void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state) {
+    if (event && (!m_presencePublication || event->cPtr() != m_presencePublication->cPtr())) {
+        return;
+    }
+    int code = -1;
+    switch (static_cast<linphone::PublishState>(state)) {
+    case linphone::PublishState::Ok:
+        code = 0;
+        break;
+    case linphone::PublishState::Error: {
+        auto info = event ? event->getErrorInfo() : nullptr;
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        // A server without a presence agent refuses the event package or the method.
+        const bool unsupported =
+            protocolCode == 404 || protocolCode == 405 || protocolCode == 489 || protocolCode == 501;
+        code = unsupported ? int(KXErrorNotSupported)
+                           : codeForReason(info ? info->getReason() : linphone::Reason::None, protocolCode);
+        VQX3Log::error("[%@] the presence was not published (%d)", ClassName, protocolCode);
+        m_presencePublication.reset();
+        break;
+    }
+    default:
+        break;
+    }
+    if (code < 0) {
+        return;
+    }
+    if (auto completion = std::exchange(m_pendingPublish, nullptr)) {
+        completion(code);
+    }
+}
+
+std::shared_ptr<void> KXSipCallBackend::watchPresence(const QString& address,
+                                                      std::function<void(const QByteArray& document)> notified) {
+    auto watch = std::make_shared<PresenceWatch>();
+    watch->address = address;
+    watch->notified = std::move(notified);
+    m_presenceWatches.removeIf([](const std::weak_ptr<PresenceWatch>& weak) { return weak.expired(); });
+    m_presenceWatches.append(watch);
+    // Before the registration the watch waits for it.
+    if (m_registered) {
+        subscribe(watch);
+    }
+    return watch;
+}
+
+void KXSipCallBackend::subscribe(const std::shared_ptr<PresenceWatch>& watch) {
+    auto address = m_core ? linphone::Factory::get()->createAddress(sipAddress(watch->address).toStdString()) : nullptr;
+    const auto state =
+        watch->subscription ? watch->subscription->getSubscriptionState() : linphone::SubscriptionState::None;
+    if (!address || state == linphone::SubscriptionState::Active || state == linphone::SubscriptionState::Pending ||
+        state == linphone::SubscriptionState::OutgoingProgress) {
+        return;
+    }
+    watch->subscription = m_core->createSubscribe(address, "presence", PresencePublicationSeconds);
+    if (watch->subscription) {
+        watch->subscription->addCustomHeader("Accept", "application/pidf+xml");
+        watch->subscription->sendSubscribe(nullptr);
     }
 }
 
@@ -790,9 +1054,14 @@ int KXSipCallBackend::holdDialog(qint64 dialogId, const SimulatedCallEndpoint*, 
     if (!entry || !entry->call) {
         return KXErrorInvalidState;
     }
-    // A change asked for while the opposite one is still being agreed follows it.
+    // A change asked for while another one (this side's or the far end's) is still being
+    // agreed follows it.
+    using State = linphone::Call::State;
     const auto state = entry->call->getState();
-    if ((hold && state == linphone::Call::State::Resuming) || (!hold && state == linphone::Call::State::Pausing)) {
+    entry->heldByUser = hold;
+    entry->heldByAgent = false;
+    if ((hold && state == State::Resuming) || (!hold && state == State::Pausing) || state == State::UpdatedByRemote ||
+        state == State::Updating) {
         entry->pendingHold = hold;
         return 0;
     }
@@ -906,24 +1175,85 @@ int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, c
     if (entry->call->transferToAnother(target->call) != 0) {
         return KXErrorFailed;
     }
+    // Both calls stay until the far end reports (in its NOTIFY) that it reached the target.
     entry->transferring = true;
+    entry->transferTarget = targetDialogId;
+    entry->transferTargetEnded = false;
     target->transferring = true;
-    for (const auto& call : {entry->call, target->call}) {
-        std::weak_ptr<linphone::Call> weakCall = call;
-        QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
-            if (auto strong = weakCall.lock(); strong && strong->getState() != linphone::Call::State::End &&
-                                               strong->getState() != linphone::Call::State::Released) {
-                strong->terminate();
-            }
-        });
-    }
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    QTimer::singleShot(AttendedTransferMilliseconds, m_timer.get(), [weak, dialogId, targetDialogId] {
+        auto self = weak.lock();
+        const Dialog* pending = self ? self->dialog(dialogId) : nullptr;
+        if (pending && pending->transferring && pending->transferTarget == targetDialogId) {
+            self->finishAttendedTransfer(dialogId, false, KXErrorNoAnswer);
+        }
+    });
     return 0;
+}
+
+void KXSipCallBackend::finishAttendedTransfer(qint64 dialogId, bool succeeded, int code) {
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->transferring || entry->transferTarget == 0) {
+        return;
+    }
+    const qint64 targetId = std::exchange(entry->transferTarget, 0);
+    const bool targetEnded = std::exchange(entry->transferTargetEnded, false);
+    auto ep = endpoint();
+    if (succeeded) {
+        // The far ends talk to each other: this user's two calls are done.
+        QList<std::shared_ptr<linphone::Call>> calls{entry->call};
+        if (const Dialog* target = dialog(targetId)) {
+            calls << target->call;
+        }
+        m_dialogs.remove(dialogId);
+        m_dialogs.remove(targetId);
+        for (const auto& call : calls) {
+            if (call && call->getState() != linphone::Call::State::End &&
+                call->getState() != linphone::Call::State::Released) {
+                call->terminate();
+            }
+        }
+        if (ep) {
+            ep->dialogTransferFinished(dialogId, true, 0);
+        }
+        return;
+    }
+    entry->transferring = false;
+    if (Dialog* target = dialog(targetId)) {
+        target->transferring = false;
+    }
+    if (ep) {
+        ep->dialogTransferFinished(dialogId, false, code);
+        if (targetEnded) {
+            ep->dialogEnded(targetId);
+        }
+    }
 }
 
 void KXSipCallBackend::transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state) {
     const qint64 id = dialogIdOf(call);
     Dialog* entry = dialog(id);
     if (!entry || !entry->transferring) {
+        return;
+    }
+    if (entry->transferTarget != 0) {
+        // An attended transfer: the far end's final answer from the target decides.
+        switch (static_cast<linphone::Call::State>(state)) {
+        case linphone::Call::State::Connected:
+        case linphone::Call::State::StreamsRunning:
+            finishAttendedTransfer(id, true, 0);
+            break;
+        case linphone::Call::State::Error:
+        case linphone::Call::State::End: {
+            auto info = call->getErrorInfo();
+            const int protocolCode = info ? info->getProtocolCode() : 0;
+            const int code = codeForReason(call->getReason(), protocolCode);
+            finishAttendedTransfer(id, false, code == KXErrorConnectionFailure ? int(KXErrorFailed) : code);
+            break;
+        }
+        default:
+            break;
+        }
         return;
     }
     switch (static_cast<linphone::Call::State>(state)) {
@@ -972,6 +1302,10 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
     using State = linphone::Call::State;
     auto ep = endpoint();
     qint64 id = dialogIdOf(call);
+    int previousState = -1;
+    if (Dialog* entry = dialog(id)) {
+        previousState = std::exchange(entry->lastState, state);
+    }
     switch (static_cast<State>(state)) {
     case State::IncomingReceived: {
         if (id != 0) {
@@ -1016,6 +1350,8 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         const qint64 oldId = dialogIdOf(related);
         id = addDialog(call, false);
         if (oldId != 0) {
+            m_dialogs[id].replaced = std::make_shared<Dialog>(m_dialogs.value(oldId));
+            m_dialogs[id].replacedId = oldId;
             m_dialogs.remove(oldId);
             if (ep) {
                 ep->dialogReplaced(oldId, id, true);
@@ -1039,6 +1375,8 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
                     entry->remoteDisplayName = QString::fromStdString(remote->getDisplayName());
                 }
             }
+            // A call in place of another took over: that one ends with the agent.
+            entry->replaced.reset();
             if (!entry->incoming && !wasAnswered && ep) {
                 ep->dialogAnswered(id);
             }
@@ -1048,6 +1386,25 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == false) {
             entry->pendingHold.reset();
             call->resume();
+        } else if (entry && !entry->heldByUser && previousState == int(State::Resuming) &&
+                   call->getState() == State::Paused) {
+            // The far end's own request crossed the resume (491): it is tried again shortly.
+            std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+            QTimer::singleShot(CrossedRequestMilliseconds, m_timer.get(), [weak, id] {
+                auto self = weak.lock();
+                Dialog* pending = self ? self->dialog(id) : nullptr;
+                if (pending && pending->call && !pending->heldByUser && pending->call->getState() == State::Paused) {
+                    pending->call->resume();
+                }
+            });
+        } else if (entry && !entry->heldByUser && !entry->heldByAgent && call->getState() == State::Paused) {
+            // (The event comes later than the change: a call resumed since is not held.)
+            // The agent holds a running call by itself when the user answers or places
+            // another one: the call is held all the same.
+            entry->heldByAgent = true;
+            if (ep) {
+                ep->dialogHoldChanged(id, true);
+            }
         }
         break;
     case State::StreamsRunning:
@@ -1059,6 +1416,12 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
             entry->pendingHold.reset();
             call->pause();
+        }
+        if (Dialog* entry = dialog(id); entry && entry->heldByAgent) {
+            entry->heldByAgent = false;
+            if (ep) {
+                ep->dialogHoldChanged(id, false);
+            }
         }
         if (Dialog* entry = dialog(id); entry && entry->remotelyHeld) {
             entry->remotelyHeld = false;
@@ -1082,6 +1445,10 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         break;
     case State::PausedByRemote:
+        if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
+            entry->pendingHold.reset();
+            call->pause();
+        }
         if (Dialog* entry = dialog(id); entry && !entry->remotelyHeld) {
             entry->remotelyHeld = true;
             if (ep) {
@@ -1097,10 +1464,49 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         const Dialog ended = *entry;
         m_dialogs.remove(id);
-        if (ended.transferring || !ep) {
+        if (ended.transferring) {
+            // The other end of an attended transfer left its call with this user; that is
+            // told once the transfer's outcome is known.
+            for (Dialog& other : m_dialogs) {
+                if (other.transferTarget == id) {
+                    other.transferTargetEnded = true;
+                }
+            }
             break;
         }
-        if (static_cast<State>(state) == State::Error && !(ended.incoming && !ended.answered)) {
+        if (!ep) {
+            break;
+        }
+        if (ended.replaced && ended.replaced->call && ended.replaced->call->getState() != State::End &&
+            ended.replaced->call->getState() != State::Released && ended.replaced->call->getState() != State::Error) {
+            // The far end's transfer failed: the user is back in the call it was to replace,
+            // which the agent held while it placed the new one.
+            Dialog restored = *ended.replaced;
+            if (!restored.heldByUser && restored.call->getState() == State::Pausing) {
+                restored.pendingHold = false;
+            } else if (!restored.heldByUser) {
+                // Once the far end has heard how the transfer went (its NOTIFY must be
+                // answered before the dialog takes another request).
+                std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+                const qint64 restoredId = ended.replacedId;
+                QTimer::singleShot(ResumeAfterTransferMilliseconds, m_timer.get(), [weak, restoredId] {
+                    auto self = weak.lock();
+                    Dialog* back = self ? self->dialog(restoredId) : nullptr;
+                    if (back && back->call && !back->heldByUser && back->call->getState() == State::Paused) {
+                        back->call->resume();
+                    }
+                });
+            }
+            m_dialogs.insert(ended.replacedId, restored);
+            ep->dialogReplaced(id, ended.replacedId, false);
+            ep->dialogRemoteIdentityChanged(ended.replacedId, ended.replaced->remoteAddress,
+                                            ended.replaced->remoteDisplayName);
+            break;
+        }
+        // An outgoing call the far end turned down ends without an error in the agent
+        // (603 Decline): it failed all the same.
+        const bool turnedDown = !ended.incoming && !ended.answered && call->getReason() != linphone::Reason::None;
+        if ((static_cast<State>(state) == State::Error || turnedDown) && !(ended.incoming && !ended.answered)) {
             auto info = call->getErrorInfo();
             const int protocolCode = info ? info->getProtocolCode() : 0;
             ep->dialogFailed(id, codeForReason(call->getReason(), protocolCode), protocolCode);

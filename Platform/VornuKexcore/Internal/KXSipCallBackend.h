@@ -17,6 +17,7 @@ class QTimer;
 namespace linphone {
 class Account;
 class Call;
+class ChatMessage;
 class Core;
 class Event;
 } // namespace linphone
@@ -54,6 +55,14 @@ public:
     int changeDialogMedia(qint64 dialogId, const SimulatedCallEndpoint* by, bool withVideo) override;
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
+    bool reportsTransferOutcome() const override { return true; }
+    bool carriesTextMessages() const override { return true; }
+    void sendTextMessage(const QString& toAddress, const QString& text,
+                         std::function<void(int code)> completion) override;
+    bool publishesPresence() const override { return true; }
+    void publishPresence(const QByteArray& document, std::function<void(int code)> completion) override;
+    std::shared_ptr<void> watchPresence(const QString& address,
+                                        std::function<void(const QByteArray& document)> notified) override;
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;
@@ -88,9 +97,17 @@ public:
     void registrationStateChanged(const std::shared_ptr<linphone::Account>& account, int state);
     void transferStateChanged(const std::shared_ptr<linphone::Call>& call, int state);
     void digitReceived(int digit);
-    void notifyReceived(const QString& event, const QByteArray& body);
+    void notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
+                        const QByteArray& body);
+    void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
+    // A message this user sent was taken by the far end (0) or refused (the code).
+    void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
+    void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
 
 private:
+    // One watched presence: its subscription (once registered) and who hears of it.
+    struct PresenceWatch;
+    void subscribe(const std::shared_ptr<PresenceWatch>& watch);
     // A call's place in the video sink, closed with the last copy of its dialog.
     struct VideoTap {
         explicit VideoTap(quintptr tap) : id(tap) {}
@@ -109,6 +126,19 @@ private:
         bool videoRequested = false;
         // This side handed the call on; it ends once the far end took the transfer.
         bool transferring = false;
+        // An attended transfer of this call: the call whose far end it joins, and
+        // whether that call ended while the outcome was awaited.
+        qint64 transferTarget = 0;
+        bool transferTargetEnded = false;
+        // Held because the user asked, or by the agent itself (another call answered).
+        bool heldByUser = false;
+        bool heldByAgent = false;
+        // The agent's state of the call as last reported.
+        int lastState = -1;
+        // A call placed in place of another at the far end's request: that call, which
+        // the user gets back when this one fails before it is answered.
+        std::shared_ptr<Dialog> replaced;
+        qint64 replacedId = 0;
         // A hold (true) or resume (false) asked for while the opposite was under way.
         std::optional<bool> pendingHold;
         // Digits waiting for the one being sent to finish.
@@ -132,6 +162,9 @@ private:
     void useRequestedDevices();
     void sendNextDigit(qint64 dialogId);
     void answerVideoRequestWithoutVideo(qint64 dialogId);
+    // The attended transfer of the dialog came to its end: on success both calls go; on
+    // failure both stay as they were.
+    void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
     QString sipAddress(const QString& address) const;
@@ -146,10 +179,16 @@ private:
     // A registered account that was removed, until the server answers its unregistration.
     std::shared_ptr<linphone::Account> m_leavingAccount;
     std::shared_ptr<linphone::Event> m_mailboxSubscription;
+    // The user's published presence, and the completion of its latest publish.
+    std::shared_ptr<linphone::Event> m_presencePublication;
+    std::function<void(int)> m_pendingPublish;
+    QList<std::weak_ptr<PresenceWatch>> m_presenceWatches;
     std::unique_ptr<QTimer> m_timer;
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
     RegistrationCompletion m_pendingRegistration;
     QHash<qint64, Dialog> m_dialogs;
+    // The messages on their way, each with the completion that hears how it went.
+    QList<std::pair<std::shared_ptr<linphone::ChatMessage>, std::function<void(int)>>> m_sendingMessages;
     QString m_receivedDigits;
     qint64 m_nextDialogId = 1;
     bool m_registered = false;

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -18,7 +19,14 @@
 #include <QUuid>
 
 namespace {
-SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
+SimulatedMessagingServer& sharedServer() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
+SimulatedMessagingServer& server(const KXMessagingService* service) {
+    return service ? service->store() : sharedServer();
+}
+SimulatedMessagingServer& server(const KXMessagingConversation* conversation) {
+    return server(conversation ? conversation->service().get() : nullptr);
+}
+SimulatedMessagingServer& server(const KXMessagingParticipant*) { return sharedServer(); }
 
 std::optional<Error> errorFor(int code) {
     if (code == 0) {
@@ -126,7 +134,7 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
     auto service = m_service.lock();
     const bool local = service && service->selfAddress().compare(address, Qt::CaseInsensitive) == 0;
     auto participant = std::make_shared<KXMessagingParticipant>(address, local);
-    const auto details = server().participantDetails(address);
+    const auto details = server(this).participantDetails(address);
     QList<KXMessagingParticipantPhoneNumber> phones;
     for (const auto& phone : details.phones) {
         phones.append({phone.primary, phone.type, phone.value});
@@ -137,8 +145,8 @@ std::shared_ptr<KXMessagingParticipant> KXMessagingConversation::participantFor(
 }
 
 void KXMessagingParticipant::retrievePictureWithCompletionHandler(PictureHandler handler) {
-    const int failure = server().failure(SimulatedMessagingOperation::RetrievePicture);
-    const QByteArray picture = failure ? QByteArray() : server().participantDetails(m_address).picture;
+    const int failure = server(this).failure(SimulatedMessagingOperation::RetrievePicture);
+    const QByteArray picture = failure ? QByteArray() : server(this).participantDetails(m_address).picture;
     dispatchMain([handler = std::move(handler), failure, picture] {
         if (handler) {
             handler(picture, failure ? std::optional<Error>(KXMakeError(failure)) : std::nullopt);
@@ -171,7 +179,7 @@ messageFromServer(const std::weak_ptr<KXMessagingConversation>& owner, const Sim
 } // namespace
 
 void KXMessagingConversation::loadFromServer() {
-    auto stored = server().conversation(m_conversationId);
+    auto stored = server(this).conversation(m_conversationId);
     if (!stored) {
         return;
     }
@@ -210,7 +218,7 @@ void KXMessagingConversation::refreshState() {
     if (!service) {
         return;
     }
-    auto stored = server().conversation(m_conversationId);
+    auto stored = server(this).conversation(m_conversationId);
     if (!stored) {
         return;
     }
@@ -220,7 +228,7 @@ void KXMessagingConversation::refreshState() {
             known->setRead(message.readBy.contains(self));
         }
     }
-    m_unread = server().unreadCount(m_conversationId, self);
+    m_unread = server(this).unreadCount(m_conversationId, self);
     m_lastAccess = stored->lastAccess.value(self);
     reportCountChanges();
 }
@@ -259,7 +267,7 @@ void KXMessagingConversation::reportCountChanges() {
 }
 
 void KXMessagingConversation::serverChangedConversation() {
-    auto stored = server().conversation(m_conversationId);
+    auto stored = server(this).conversation(m_conversationId);
     if (!stored) {
         return;
     }
@@ -311,7 +319,7 @@ void KXMessagingConversation::serverChangedConversation() {
 void KXMessagingConversation::serverChangedComposing() {
     auto service = m_service.lock();
     QList<std::shared_ptr<KXMessagingParticipant>> typing;
-    for (const auto& address : server().composingParticipants(m_conversationId)) {
+    for (const auto& address : server(this).composingParticipants(m_conversationId)) {
         if (!service || address != service->selfAddress()) {
             typing.append(participantFor(address));
         }
@@ -332,7 +340,7 @@ std::shared_ptr<KXMessageRetrieval> KXMessagingConversation::page(int end, int m
         values.append(m_messages.at(i));
     }
     retrieval->dataSet()->replaceAll(values);
-    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    const int failure = server(this).failure(SimulatedMessagingOperation::Retrieve);
     dispatchMain([retrieval, failure] {
         if (failure) {
             retrieval->fail(KXMakeError(failure));
@@ -375,7 +383,7 @@ std::shared_ptr<KXMessage> KXMessagingConversation::createMessage() {
 void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMessagingCompletion completion) {
     // The server checks the participants of a draft too; a test can make it fail.
     const int injected =
-        addParticipantsCapability()->allowed() ? server().failure(SimulatedMessagingOperation::AddParticipants) : 0;
+        addParticipantsCapability()->allowed() ? server(this).failure(SimulatedMessagingOperation::AddParticipants) : 0;
     if (injected != 0) {
         dispatchMain([completion = std::move(completion), injected] {
             if (completion) {
@@ -401,7 +409,7 @@ void KXMessagingConversation::addParticipants(const QStringList& addresses, KXMe
                 continue;
             }
             // The server takes no participant it cannot reach.
-            if (server().isAddressRefused(m_providerType, lower)) {
+            if (server(this).isAddressRefused(m_providerType, lower)) {
                 continue;
             }
             m_draftAddresses.append(lower);
@@ -436,40 +444,85 @@ void KXMessagingConversation::send(const std::shared_ptr<KXMessage>& message, KX
         if (self->m_status == kConversationDraft) {
             self->createOnServer(service, &code);
         }
-        QString messageId;
-        if (code == 0) {
-            code = server().postMessage(self->m_conversationId, service->selfAddress(), message->body(),
-                                        message->attachmentNames(), &messageId);
-        }
-        // A message that failed stays among the conversation's messages (once) until it
-        // is sent again or removed; only a sent one joins the retrieved data sets.
-        if (code != 0) {
-            message->serverUpdate({}, KXMessageStatus::Failed, {});
-            if (!self->m_messages.contains(message)) {
-                self->m_messages.append(message);
-            }
-            completion(errorFor(code));
+        if (code == 0 && service->sendsOverSip()) {
+            self->sendOverSip(service, message, std::move(completion));
             return;
         }
-        self->reportTyping(false);
-        auto stored = server().message(self->m_conversationId, messageId);
-        message->serverUpdate(messageId, KXMessageStatus::Completed, stored ? stored->received : QDateTime());
-        message->setCoalesced(stored && stored->coalesced);
-        self->m_messages.removeAll(message);
-        self->m_messages.append(message);
-        self->m_byId.insert(messageId, message);
-        for (const auto& weakRetrieval : self->m_liveRetrievals) {
-            if (auto retrieval = weakRetrieval.lock()) {
-                retrieval->dataSet()->insertValue(message, 0);
-            }
+        QString messageId;
+        if (code == 0) {
+            code = server(self.get())
+                       .postMessage(self->m_conversationId, service->selfAddress(), message->body(),
+                                    message->attachmentNames(), &messageId);
         }
-        completion(std::nullopt);
+        self->finishSending(message, messageId, code, std::move(completion));
     });
+}
+
+void KXMessagingConversation::sendOverSip(const std::shared_ptr<KXMessagingService>& service,
+                                          const std::shared_ptr<KXMessage>& message, KXMessagingCompletion completion) {
+    // One to one: the other participant is the message's addressee.
+    QStringList others;
+    const auto held = server(this).conversation(m_conversationId);
+    for (const QString& address : held ? held->participants : QStringList()) {
+        if (address.compare(service->selfAddress(), Qt::CaseInsensitive) != 0) {
+            others << address;
+        }
+    }
+    auto agent = service->sipAgent();
+    if (!agent || others.size() != 1 || !message->attachmentNames().isEmpty()) {
+        finishSending(message, QString(), agent ? int(KXErrorNotSupported) : int(KXErrorNotRegistered),
+                      std::move(completion));
+        return;
+    }
+    std::weak_ptr<KXMessagingConversation> weak = weak_from_this();
+    agent->sendTextMessage(others.first(), message->body(), [weak, message, completion](int code) mutable {
+        auto self = weak.lock();
+        auto owner = self ? self->service() : nullptr;
+        if (!self || !owner) {
+            message->serverUpdate({}, KXMessageStatus::Failed, {});
+            completion(KXMakeError(code != 0 ? code : int(KXErrorNotRegistered)));
+            return;
+        }
+        // What the far end took is kept in the conversation; a refusal is not.
+        QString messageId;
+        if (code == 0) {
+            code = server(self.get())
+                       .postMessage(self->m_conversationId, owner->selfAddress(), message->body(), {}, &messageId);
+        }
+        self->finishSending(message, messageId, code, std::move(completion));
+    });
+}
+
+void KXMessagingConversation::finishSending(const std::shared_ptr<KXMessage>& message, const QString& messageId,
+                                            int code, KXMessagingCompletion completion) {
+    // A message that failed stays among the conversation's messages (once) until it
+    // is sent again or removed; only a sent one joins the retrieved data sets.
+    if (code != 0) {
+        message->serverUpdate({}, KXMessageStatus::Failed, {});
+        if (!m_messages.contains(message)) {
+            m_messages.append(message);
+        }
+        completion(errorFor(code));
+        return;
+    }
+    reportTyping(false);
+    auto stored = server(this).message(m_conversationId, messageId);
+    message->serverUpdate(messageId, KXMessageStatus::Completed, stored ? stored->received : QDateTime());
+    message->setCoalesced(stored && stored->coalesced);
+    m_messages.removeAll(message);
+    m_messages.append(message);
+    m_byId.insert(messageId, message);
+    for (const auto& weakRetrieval : m_liveRetrievals) {
+        if (auto retrieval = weakRetrieval.lock()) {
+            retrieval->dataSet()->insertValue(message, 0);
+        }
+    }
+    completion(std::nullopt);
 }
 
 bool KXMessagingConversation::createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code) {
     QString id = m_conversationId;
-    *code = server().createConversation(service->selfAddress(), m_draftAddresses, m_subject, m_providerType, &id);
+    *code = server(this).createConversation(service->selfAddress(), m_draftAddresses, m_subject, m_providerType, &id);
     if (*code != 0) {
         return false;
     }
@@ -500,8 +553,9 @@ void KXMessagingConversation::setSubject(const QString& subject, KXMessagingComp
     dispatchMain([weak = weak_from_this(), subject, completion = std::move(completion)] {
         auto self = weak.lock();
         auto service = self ? self->service() : nullptr;
-        const int code = service ? server().changeSubject(self->m_conversationId, service->selfAddress(), subject)
-                                 : int(KXErrorNotRegistered);
+        const int code = service
+                             ? server(self.get()).changeSubject(self->m_conversationId, service->selfAddress(), subject)
+                             : int(KXErrorNotRegistered);
         if (completion) {
             completion(errorFor(code));
         }
@@ -552,7 +606,8 @@ void KXMessagingConversation::serverAddParticipants(const QStringList& addresses
             return;
         }
         QStringList added;
-        const int code = server().addParticipants(self->m_conversationId, service->selfAddress(), addresses, &added);
+        const int code =
+            server(self.get()).addParticipants(self->m_conversationId, service->selfAddress(), addresses, &added);
         QList<std::shared_ptr<KXMessagingParticipant>> participants;
         for (const auto& address : added) {
             participants.append(self->participantFor(address));
@@ -614,7 +669,7 @@ void KXMessagingConversation::updateLastAccessTimeWithCompletionHandler(KXMessag
     dispatchMain([weak = weak_from_this(), completion = std::move(completion)] {
         auto self = weak.lock();
         auto service = self ? self->service() : nullptr;
-        const int code = service ? server().updateLastAccess(self->m_conversationId, service->selfAddress())
+        const int code = service ? server(self.get()).updateLastAccess(self->m_conversationId, service->selfAddress())
                                  : int(KXErrorNotRegistered);
         if (self && code == 0) {
             self->refreshState();
@@ -629,9 +684,9 @@ void KXMessagingConversation::removeMessage(const std::shared_ptr<KXMessage>& me
                                             KXMessagingCompletion completion) {
     const bool allowed = message && message->removeCapability()->allowed();
     dispatchMain([weak = weak_from_this(), message, allowed, completion = std::move(completion)] {
-        int code =
-            allowed ? server().failure(SimulatedMessagingOperation::RemoveMessage) : int(KXErrorCapabilityDenied);
         auto self = weak.lock();
+        int code = allowed ? server(self.get()).failure(SimulatedMessagingOperation::RemoveMessage)
+                           : int(KXErrorCapabilityDenied);
         if (code == 0 && self && self->m_messages.removeAll(message) > 0) {
             self->m_byId.remove(message->messageId());
             if (auto delegate = self->m_delegate.lock()) {
@@ -649,7 +704,7 @@ void KXMessagingConversation::reportTyping(bool composing) {
         return;
     }
     if (auto service = m_service.lock()) {
-        server().setComposing(m_conversationId, service->selfAddress(), composing);
+        server(this).setComposing(m_conversationId, service->selfAddress(), composing);
     }
 }
 
@@ -657,7 +712,7 @@ void KXMessagingConversation::serverAddedMessage(const QString& messageId) {
     if (m_byId.contains(messageId)) {
         return;
     }
-    auto stored = server().message(m_conversationId, messageId);
+    auto stored = server(this).message(m_conversationId, messageId);
     if (!stored) {
         return;
     }
@@ -689,7 +744,7 @@ void KXMessagingConversation::leaveWithCompletionHandler(KXMessagingCompletion c
             completion(KXMakeError(KXErrorNotRegistered));
             return;
         }
-        completion(errorFor(server().leaveConversation(self->m_conversationId, service->selfAddress())));
+        completion(errorFor(server(self.get()).leaveConversation(self->m_conversationId, service->selfAddress())));
     });
 }
 
@@ -701,7 +756,7 @@ void KXMessagingConversation::markAllContentAsReadWithCompletionHandler(KXMessag
             completion(KXMakeError(KXErrorNotRegistered));
             return;
         }
-        const int code = server().markAllRead(self->m_conversationId, service->selfAddress());
+        const int code = server(self.get()).markAllRead(self->m_conversationId, service->selfAddress());
         self->refreshState();
         completion(errorFor(code));
     });
@@ -711,9 +766,49 @@ void KXMessagingConversation::markAllContentAsReadWithCompletionHandler(KXMessag
 
 KXMessagingService::KXMessagingService(QString selfAddress) : m_self(selfAddress.trimmed().toLower()) {}
 
+KXMessagingService::KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent)
+    : m_self(selfAddress.trimmed().toLower()), m_sipAgent(std::move(sipAgent)),
+      m_ownStore(std::make_unique<SimulatedMessagingServer>()) {
+    // SIP carries one-to-one text of the user's own messaging; there is no cloud service.
+    m_ownStore->setProviderAvailable(kCloudMessaging, false);
+}
+
+SimulatedMessagingServer& KXMessagingService::store() const { return m_ownStore ? *m_ownStore : sharedServer(); }
+
+void KXMessagingService::sipMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
+                                            const QString& text) {
+    QString from = fromAddress.trimmed().toLower();
+    if (!m_ownStore || from.isEmpty() || from == m_self) {
+        return;
+    }
+    // The conversation with the sender (who may have been named without the domain, as
+    // the agent completes it), or a new one.
+    const QString user = from.section(QLatin1Char('@'), 0, 0);
+    QString conversationId;
+    for (const auto& held : m_ownStore->conversationsOf(m_self)) {
+        if (held.providerType == kMultimediaMessaging && !held.closed && held.participants.size() == 2 &&
+            (held.participants.contains(from) || held.participants.contains(user))) {
+            conversationId = held.conversationId;
+            from = held.participants.contains(from) ? from : user;
+            break;
+        }
+    }
+    if (!fromDisplayName.trimmed().isEmpty() && m_ownStore->participantDetails(from).displayName.isEmpty()) {
+        SimulatedParticipantDetails details;
+        details.displayName = fromDisplayName.trimmed();
+        m_ownStore->setParticipantDetails(from, details);
+    }
+    if (conversationId.isEmpty() &&
+        m_ownStore->createConversation(from, {m_self}, QString(), kMultimediaMessaging, &conversationId) != 0) {
+        return;
+    }
+    QString messageId;
+    m_ownStore->postMessage(conversationId, from, text, {}, &messageId);
+}
+
 KXMessagingService::~KXMessagingService() {
     if (m_listener) {
-        server().removeListener(m_listener);
+        server(this).removeListener(m_listener);
     }
 }
 
@@ -721,7 +816,7 @@ void KXMessagingService::start() {
     if (m_listener) {
         return;
     }
-    m_listener = server().addListener(m_self, [weak = weak_from_this()](const SimulatedMessagingEvent& event) {
+    m_listener = server(this).addListener(m_self, [weak = weak_from_this()](const SimulatedMessagingEvent& event) {
         dispatchMain([weak, event] {
             auto self = weak.lock();
             if (!self) {
@@ -791,11 +886,11 @@ bool KXMessagingService::serviceAvailable() const {
 }
 
 bool KXMessagingService::serviceAvailableForProviderType(int providerType) const {
-    return isKnownProviderType(providerType) && server().isProviderAvailable(providerType);
+    return isKnownProviderType(providerType) && server(this).isProviderAvailable(providerType);
 }
 
 KXMessagingLimits KXMessagingService::messagingLimitsForProviderType(int providerType) const {
-    const auto served = server().limits(providerType);
+    const auto served = server(this).limits(providerType);
     KXMessagingLimits limits;
     limits.maxTextLength = served.maxTextLength;
     limits.maxConversationSubjectLength = served.maxSubjectLength;
@@ -825,7 +920,7 @@ KXMessagingService::validateParticipantAddressesCapabilityForProviderType(int pr
 }
 
 QStringList KXMessagingService::routableDomainsForProviderType(int providerType) const {
-    if (const auto configured = server().routableDomains(providerType)) {
+    if (const auto configured = server(this).routableDomains(providerType)) {
         return *configured;
     }
     const auto at = m_self.indexOf(QLatin1Char('@'));
@@ -853,7 +948,7 @@ void KXMessagingService::setRefreshMode(unsigned refreshMode, KXMessagingComplet
         } else if (!allowed) {
             error = KXMakeError(KXErrorCapabilityDenied);
         } else {
-            error = errorFor(server().setRefreshMode(self->m_self, refreshMode));
+            error = errorFor(server(self.get()).setRefreshMode(self->m_self, refreshMode));
         }
         if (completion) {
             completion(error);
@@ -865,7 +960,7 @@ std::shared_ptr<KXMessagingConversation> KXMessagingService::conversationWithId(
     if (auto known = m_conversations.value(conversationId)) {
         return known;
     }
-    if (!server().conversation(conversationId)) {
+    if (!server(this).conversation(conversationId)) {
         return nullptr;
     }
     auto conversation = std::make_shared<KXMessagingConversation>(weak_from_this(), conversationId, 0);
@@ -880,7 +975,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
     }
     m_watchers.removeIf([&](const auto& weak) { return weak.expired() || weak.lock() == watcher; });
     m_watchers.append(watcher);
-    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    const int failure = server(this).failure(SimulatedMessagingOperation::Retrieve);
     dispatchMain([weak = weak_from_this(), watcher, failure] {
         auto self = weak.lock();
         if (!self) {
@@ -891,7 +986,7 @@ void KXMessagingService::retrieveActiveConversationsWithWatcher(const std::share
             return;
         }
         QList<std::shared_ptr<KXMessagingConversation>> found;
-        for (const auto& stored : server().conversationsOf(self->m_self)) {
+        for (const auto& stored : server(self.get()).conversationsOf(self->m_self)) {
             if (auto conversation = self->conversationWithId(stored.conversationId)) {
                 if (!watcher->snapshot().contains(conversation)) {
                     found.append(conversation);
@@ -921,7 +1016,7 @@ void KXMessagingService::validateAddresses(const QStringList& addresses,
             return;
         }
         QStringList valid;
-        if (int code = server().validateAddresses(providerType, addresses, &valid)) {
+        if (int code = server(self.get()).validateAddresses(providerType, addresses, &valid)) {
             watcher->fail(KXMakeError(code));
             return;
         }
@@ -935,7 +1030,7 @@ void KXMessagingService::retrieveActiveConversationsForAddresses(
     if (!watcher) {
         return;
     }
-    const int failure = server().failure(SimulatedMessagingOperation::Retrieve);
+    const int failure = server(this).failure(SimulatedMessagingOperation::Retrieve);
     dispatchMain([weak = weak_from_this(), watcher, addresses, failure] {
         auto self = weak.lock();
         if (!self || failure) {
@@ -943,7 +1038,7 @@ void KXMessagingService::retrieveActiveConversationsForAddresses(
             return;
         }
         QList<std::shared_ptr<KXMessagingConversation>> found;
-        for (const auto& stored : server().conversationsOf(self->m_self)) {
+        for (const auto& stored : server(self.get()).conversationsOf(self->m_self)) {
             const bool withThem = std::any_of(addresses.begin(), addresses.end(), [&](const QString& address) {
                 return stored.participants.contains(address.trimmed().toLower());
             });
@@ -981,7 +1076,8 @@ void KXMessagingService::searchConversationsWithQuery(const KXMessagingQuery& qu
             return;
         }
         QList<SimulatedSearchHit> hits;
-        if (int code = server().search(self->m_self, query.query, query.numberResultsPerConversation, &hits)) {
+        if (int code =
+                server(self.get()).search(self->m_self, query.query, query.numberResultsPerConversation, &hits)) {
             watcher->fail(KXMakeError(code));
             return;
         }
@@ -1014,7 +1110,7 @@ void KXMessagingService::markMessagesAsRead(const QList<std::shared_ptr<KXMessag
     if (ids.isEmpty()) {
         return;
     }
-    if (server().markRead(m_self, ids) == 0) {
+    if (server(this).markRead(m_self, ids) == 0) {
         for (const auto& message : messages) {
             message->setRead(true);
         }
@@ -1031,9 +1127,9 @@ void KXMessagingService::removeConversation(const std::shared_ptr<KXMessagingCon
                                             KXMessagingCompletion completion) {
     const bool allowed = removeConversationCapability(conversation)->allowed();
     dispatchMain([weak = weak_from_this(), conversation, allowed, completion = std::move(completion)] {
-        int code =
-            allowed ? server().failure(SimulatedMessagingOperation::RemoveConversation) : int(KXErrorCapabilityDenied);
         auto self = weak.lock();
+        int code = allowed ? server(self.get()).failure(SimulatedMessagingOperation::RemoveConversation)
+                           : int(KXErrorCapabilityDenied);
         if (!self) {
             code = KXErrorNotRegistered;
         } else if (code == 0) {

@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 
+class KXCallBackend;
 class KXContact;
 class KXMessagingAttachment;
+class SimulatedMessagingServer;
 class KXMessagingConversation;
 class KXMessagingParticipant;
 class KXMessagingService;
@@ -301,6 +303,12 @@ private:
     void reportCountChanges();
     void refreshState();
     bool createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code);
+    // The far end of a SIP user's conversation gets the message as a SIP MESSAGE.
+    void sendOverSip(const std::shared_ptr<KXMessagingService>& service, const std::shared_ptr<KXMessage>& message,
+                     KXMessagingCompletion completion);
+    // The sending's outcome: the message completed (it has the identifier) or failed.
+    void finishSending(const std::shared_ptr<KXMessage>& message, const QString& messageId, int code,
+                       KXMessagingCompletion completion);
     void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
     std::shared_ptr<KXMessageRetrieval> page(int end, int maxCount);
     std::shared_ptr<KXMessagingParticipant> participantFor(const QString& address) const;
@@ -405,10 +413,14 @@ public:
     virtual void messagingServiceProviderDidChangeRoutableDomains(const Service&, int, const QStringList&) {}
 };
 
-// The user's messaging over the simulated messaging server, for both provider types.
+// The user's messaging over the simulated messaging server, for both provider types; or,
+// for a user of a real SIP server, one-to-one text over the SIP agent (MESSAGE requests),
+// with the conversations kept by the service itself.
 class KXMessagingService : public std::enable_shared_from_this<KXMessagingService> {
 public:
     explicit KXMessagingService(QString selfAddress);
+    // Messages go to and come from the SIP agent of the user's call backend.
+    KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent);
     ~KXMessagingService();
     // Connects to the server; made by the user on first use.
     void start();
@@ -459,6 +471,13 @@ public:
     // --- The conversations' side ---
     std::shared_ptr<KXMessagingConversation> conversationWithId(const QString& conversationId);
     void conversationCreated(const std::shared_ptr<KXMessagingConversation>& conversation);
+    // Where the conversations are held: the messaging server, or the service's own store.
+    SimulatedMessagingServer& store() const;
+    // The SIP agent that carries the messages; none on the messaging server.
+    std::shared_ptr<KXCallBackend> sipAgent() const { return m_sipAgent.lock(); }
+    bool sendsOverSip() const { return m_ownStore != nullptr; }
+    // A text message the SIP agent received from the address.
+    void sipMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
 
 private:
     void serverEvent(int kind, const QString& conversationId, const QString& messageId);
@@ -470,6 +489,8 @@ private:
     void reportRoutableDomains(int providerType);
 
     QString m_self;
+    std::weak_ptr<KXCallBackend> m_sipAgent;
+    std::unique_ptr<SimulatedMessagingServer> m_ownStore;
     std::weak_ptr<KXMessagingServiceDelegate> m_delegate;
     QHash<QString, std::shared_ptr<KXMessagingConversation>> m_conversations;
     QList<std::weak_ptr<KXConversationWatcher>> m_watchers;

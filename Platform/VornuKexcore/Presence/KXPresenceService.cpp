@@ -1,6 +1,10 @@
 #include "KXPresenceService.h"
 
+#include "KXPidf.h"
+
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 
@@ -162,11 +166,23 @@ std::shared_ptr<KXPresenceService> KXPresenceService::create(const QString& user
     return service;
 }
 
+std::shared_ptr<KXPresenceService> KXPresenceService::create(const QString& userAddress,
+                                                             std::weak_ptr<KXCallBackend> sipAgent) {
+    auto service = std::shared_ptr<KXPresenceService>(new KXPresenceService(userAddress));
+    service->m_sipAgent = std::move(sipAgent);
+    service->m_overSip = true;
+    return service;
+}
+
 KXPresenceService::KXPresenceService(QString userAddress)
     : m_userAddress(std::move(userAddress)),
       m_accessList(std::make_shared<KXPresenceAccessControlList>(m_userAddress)) {}
 
-KXPresenceService::~KXPresenceService() { presenceServer().removeListener(m_userAddress, m_listener.get()); }
+KXPresenceService::~KXPresenceService() {
+    if (m_listener) {
+        presenceServer().removeListener(m_userAddress, m_listener.get());
+    }
+}
 
 void KXPresenceService::start() {
     if (m_started) {
@@ -176,6 +192,11 @@ void KXPresenceService::start() {
     std::weak_ptr<KXPresenceService> weak = weak_from_this();
     dispatchMain([weak] {
         auto self = weak.lock();
+        if (self && self->m_overSip) {
+            // The user's presence goes to the SIP server with each change.
+            self->setAvailable(true);
+            return;
+        }
         if (!self || !presenceServer().isAvailable(self->m_userAddress)) {
             return;
         }
@@ -188,6 +209,10 @@ void KXPresenceService::start() {
 
 void KXPresenceService::publishPresence(const KXPresencePtr& presence) {
     if (!presence) {
+        return;
+    }
+    if (m_overSip) {
+        publishOverSip(presence);
         return;
     }
     SimulatedPresence published;
@@ -212,6 +237,35 @@ void KXPresenceService::publishPresence(const KXPresencePtr& presence) {
             }
         }
     });
+}
+
+void KXPresenceService::publishOverSip(const KXPresencePtr& presence) {
+    std::weak_ptr<KXPresenceService> weak = weak_from_this();
+    auto answer = [weak, presence](int code) {
+        auto self = weak.lock();
+        auto delegate = self ? self->m_delegate.lock() : nullptr;
+        if (!delegate) {
+            return;
+        }
+        if (code != 0) {
+            delegate->presenceServiceDidFailToPublishPresence(self, presence, KXMakeError(code));
+            return;
+        }
+        delegate->presenceServiceDidPublishPresence(self, presence);
+        // What the server now holds is what the user chose.
+        auto held = std::make_shared<KXPresence>(*presence);
+        held->setOverallState(presence->manualState());
+        held->setSupportedOptions(7);
+        self->receiveSelfPresence(held);
+    };
+    auto agent = m_sipAgent.lock();
+    if (!agent) {
+        dispatchMain([answer] { answer(KXErrorNotRegistered); });
+        return;
+    }
+    const QString entity =
+        m_userAddress.startsWith(QStringLiteral("sip:")) ? m_userAddress : QStringLiteral("sip:") + m_userAddress;
+    agent->publishPresence(KXPidf::document(entity, presence->manualState(), presence->note()), answer);
 }
 
 void KXPresenceService::setAvailable(bool available) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class KXCallBackend;
 class KXPresenceService;
 
 class KXPresenceServiceDelegate {
@@ -26,8 +27,10 @@ public:
 };
 
 // The presence service of one signed-in user: publishes the user's own presence,
-// reports it back as the server holds it, and keeps the access list. Every callback
-// comes later on the main thread, never inside the call that caused it.
+// reports it back as the server holds it, and keeps the access list. A user of a real
+// SIP server publishes through the SIP agent (PUBLISH of a PIDF document) to the
+// server's presence agent. Every callback comes later on the main thread, never inside
+// the call that caused it.
 class KXPresenceService : public std::enable_shared_from_this<KXPresenceService> {
 public:
     // Error domain and code of a refused publish.
@@ -35,6 +38,7 @@ public:
     static constexpr int PublishRefusedCode = 1;
 
     static std::shared_ptr<KXPresenceService> create(const QString& userAddress);
+    static std::shared_ptr<KXPresenceService> create(const QString& userAddress, std::weak_ptr<KXCallBackend> sipAgent);
     ~KXPresenceService();
     KXPresenceService(const KXPresenceService&) = delete;
     KXPresenceService& operator=(const KXPresenceService&) = delete;
@@ -67,11 +71,14 @@ private:
     explicit KXPresenceService(QString userAddress);
     void setAvailable(bool available);
     void receiveSelfPresence(const KXPresencePtr& presence);
+    void publishOverSip(const KXPresencePtr& presence);
 
     QString m_userAddress;
     std::weak_ptr<KXPresenceServiceDelegate> m_delegate;
     std::shared_ptr<KXPresenceAccessControlList> m_accessList;
     std::shared_ptr<Listener> m_listener;
+    std::weak_ptr<KXCallBackend> m_sipAgent;
+    bool m_overSip = false;
     bool m_available = false;
     bool m_started = false;
     int m_autoAwayTimeout = 10;

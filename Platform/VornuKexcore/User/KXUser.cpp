@@ -35,10 +35,19 @@
 
 namespace {
 // A registration that failed for a reason that may pass is tried again after this long.
-constexpr double RetryInterval = 30.0;
+constexpr double DefaultRetryInterval = 30.0;
+double& retryIntervalSetting() {
+    static double seconds = DefaultRetryInterval;
+    return seconds;
+}
+double retryInterval() { return retryIntervalSetting(); }
 constexpr int SIPPortTLS = 5061;
 constexpr int SIPPort = 5060;
 } // namespace
+
+void KXUser::setRegistrationRetryInterval(double seconds) {
+    retryIntervalSetting() = seconds > 0 ? seconds : DefaultRetryInterval;
+}
 
 std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
                                        std::shared_ptr<SimulatedCallServer> server) {
@@ -214,7 +223,7 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
     }
     if (willRetry) {
         std::weak_ptr<KXUser> weak = self;
-        m_retryTimer = dispatchAfter(RetryInterval, [weak] {
+        m_retryTimer = dispatchAfter(retryInterval(), [weak] {
             if (auto user = weak.lock()) {
                 user->beginRegistration();
             }
@@ -236,12 +245,14 @@ void KXUser::registrationEnded(int code) {
     }
 }
 
-void KXUser::registrationLost(int code) {
+void KXUser::registrationLost(int code, bool dropCalls) {
     if (!m_registered) {
         return;
     }
     m_registered = false;
-    m_callService->dropAllCalls();
+    if (dropCalls) {
+        m_callService->dropAllCalls();
+    }
     setServicesAvailable(false);
     auto self = shared_from_this();
     if (auto delegate = registrationDelegate()) {
@@ -249,7 +260,7 @@ void KXUser::registrationLost(int code) {
         delegate->userDidFailToRegisterWithAllServers(self, true);
     }
     std::weak_ptr<KXUser> weak = self;
-    m_retryTimer = dispatchAfter(RetryInterval, [weak] {
+    m_retryTimer = dispatchAfter(retryInterval(), [weak] {
         if (auto user = weak.lock()) {
             user->beginRegistration();
         }
@@ -320,7 +331,10 @@ void KXUser::externalAppChanged(const QString& appId, bool registered) {
 
 std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
     if (!m_presenceService) {
-        m_presenceService = KXPresenceService::create(m_address);
+        // A user of a real SIP server publishes through the SIP agent.
+        m_presenceService = m_backend && m_backend->publishesPresence()
+                                ? KXPresenceService::create(m_address, m_backend)
+                                : KXPresenceService::create(m_address);
         m_presenceService->start();
     }
     return m_presenceService;
@@ -329,6 +343,10 @@ std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
 std::shared_ptr<KXContactService> KXUser::contactService() const {
     if (!m_contactService) {
         m_contactService = KXContactService::create(m_address);
+        if (m_backend && m_backend->publishesPresence()) {
+            // The contacts' presence comes through the SIP agent.
+            KXCallBackend::setPresenceBackendOfUser(m_address, m_backend);
+        }
         KXDirectoryConfiguration directory = m_configuration.directory;
         // Only the simulated deployment's users search its directory; a user of a real
         // server whose configuration names no directory has none.
@@ -359,7 +377,10 @@ std::shared_ptr<KXUnifiedPortalService> KXUser::unifiedPortalService() const {
 
 std::shared_ptr<KXMessagingService> KXUser::messagingService() const {
     if (!m_messagingService) {
-        m_messagingService = std::make_shared<KXMessagingService>(m_address);
+        // A user of a real SIP server sends and receives over the SIP agent.
+        m_messagingService = m_backend && m_backend->carriesTextMessages()
+                                 ? std::make_shared<KXMessagingService>(m_address, m_backend)
+                                 : std::make_shared<KXMessagingService>(m_address);
         m_messagingService->start();
     }
     return m_messagingService;

@@ -39,6 +39,9 @@ public:
     static std::shared_ptr<KXUser> create(const KXUserConfiguration& configuration,
                                           std::shared_ptr<SimulatedCallServer> server = nullptr);
     ~KXUser();
+    // How long after a failure that may pass registering is tried again: 30 s unless a
+    // test shortens it (0 restores that).
+    static void setRegistrationRetryInterval(double seconds);
     KXUser(const KXUser&) = delete;
     KXUser& operator=(const KXUser&) = delete;
 
@@ -93,9 +96,9 @@ private:
     void registerWithPassword(const QString& password, bool fromProvider);
     void finishRegistration(int code, bool willRetry, bool fromProvider);
     void registrationEnded(int code);
-    // The network dropped the registration: the calls are gone and registering starts
-    // again after the retry interval.
-    void registrationLost(int code);
+    // The network dropped the registration: registering starts again after the retry
+    // interval; the calls are gone unless their dialogs go on without the registrar.
+    void registrationLost(int code, bool dropCalls = true);
     void externalAppChanged(const QString& appId, bool registered);
     // Later, on the main thread, to the administrator-event delegate of the moment.
     void adminEvent(std::function<void(KXUserAdminEventDelegate&, const std::shared_ptr<KXUser>&)> callback);

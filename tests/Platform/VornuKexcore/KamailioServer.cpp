@@ -85,6 +85,7 @@ loadmodule "xlog.so"
 loadmodule "htable.so"
 loadmodule "auth.so"
 loadmodule "tls.so"
+@PRESENCEMODULES@
 
 modparam("usrloc", "db_mode", 0)
 modparam("registrar", "gruu_enabled", 0)
@@ -101,6 +102,7 @@ request_route {
         exit;
     }
     if (has_totag()) {
+@PRESENCEDIALOG@
         if (loose_route()) {
             t_relay();
             exit;
@@ -122,6 +124,11 @@ request_route {
     }
     t_check_trans();
     route(AUTH);
+    if (is_method("INVITE") && is_present_hf("Replaces") && $rU == "dave") {
+        // Dave takes no call in place of another: every transfer to him fails.
+        sl_send_reply("480", "Temporarily Unavailable");
+        exit;
+    }
     if (is_method("REGISTER")) {
         if (!save("location")) {
             sl_reply_error();
@@ -133,6 +140,7 @@ request_route {
         record_route();
         $ru = "sip:mailbox@localhost";
     } else if (is_method("SUBSCRIBE|PUBLISH")) {
+@PRESENCE@
         sl_send_reply("404", "No Such Service");
         exit;
     }
@@ -168,6 +176,38 @@ route[AUTH] {
 }
 )cfg";
 
+// The presence agent (RFC 3856, 3903): it keeps what users publish, in text tables of
+// the test's own, and tells every watcher, without asking the presentity.
+const char* const PresenceModules = R"cfg(loadmodule "db_text.so"
+loadmodule "presence.so"
+loadmodule "presence_xml.so"
+modparam("presence", "db_url", "text://@DBTEXT@")
+modparam("presence", "server_address", "sip:127.0.0.1:5060")
+modparam("presence_xml", "db_url", "text://@DBTEXT@")
+modparam("presence_xml", "force_active", 1)
+)cfg";
+const char* const PresenceRoute = R"cfg(        if ($hdr(Event) == "presence") {
+            if (!t_newtran()) {
+                sl_reply_error();
+                exit;
+            }
+            if (is_method("PUBLISH")) {
+                handle_publish();
+            } else {
+                handle_subscribe();
+            }
+            exit;
+        }
+)cfg";
+const char* const PresenceDialogRoute = R"cfg(        if (is_method("SUBSCRIBE") && $hdr(Event) == "presence") {
+            if (t_newtran()) {
+                handle_subscribe();
+            }
+            exit;
+        }
+)cfg";
+const QString PresenceTables = QStringLiteral("/usr/share/kamailio/dbtext/kamailio");
+
 const char* const TlsConfiguration = R"([server:default]
 method = TLSv1.2+
 verify_certificate = no
@@ -186,6 +226,13 @@ require_certificate = no
 KamailioServer::KamailioServer() = default;
 
 KamailioServer::~KamailioServer() { stop(); }
+
+bool KamailioServer::hasPresence() {
+    const QString modules = modulesFolder();
+    return !modules.isEmpty() && QFile::exists(modules + QStringLiteral("/presence.so")) &&
+           QFile::exists(modules + QStringLiteral("/presence_xml.so")) &&
+           QFile::exists(PresenceTables + QStringLiteral("/presentity"));
+}
 
 bool KamailioServer::isInstalled() {
     return !kamailioProgram().isEmpty() && !modulesFolder().isEmpty() &&
@@ -230,17 +277,20 @@ bool KamailioServer::makeCertificates() {
     return true;
 }
 
+// Whether something accepts connections on the loopback port.
+static bool acceptsOn(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
 bool KamailioServer::waitUntilListening(int port) {
-    auto listening = [port] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        return connected;
-    };
+    auto listening = [port] { return acceptsOn(port); };
     return TestSupport::runUntil([&] { return listening() || m_process->state() == QProcess::NotRunning; }, 5000) &&
            m_process->state() != QProcess::NotRunning;
 }
@@ -262,6 +312,23 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
     configuration.replace(QStringLiteral("@MODULES@"), modulesFolder());
     configuration.replace(QStringLiteral("@TLSCONFIG@"), tlsConfig);
     configuration.replace(QStringLiteral("@USERS@"), users);
+    QString presenceModules;
+    QString presenceRoute;
+    QString presenceDialogRoute;
+    if (hasPresence() && m_presence) {
+        const QString tables = m_folder->filePath(QStringLiteral("dbtext"));
+        QDir().mkpath(tables);
+        for (const QString& table : QDir(PresenceTables).entryList(QDir::Files)) {
+            QFile::copy(PresenceTables + QLatin1Char('/') + table, tables + QLatin1Char('/') + table);
+            QFile::setPermissions(tables + QLatin1Char('/') + table, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        presenceModules = QString::fromLatin1(PresenceModules).replace(QStringLiteral("@DBTEXT@"), tables);
+        presenceRoute = QString::fromLatin1(PresenceRoute);
+        presenceDialogRoute = QString::fromLatin1(PresenceDialogRoute);
+    }
+    configuration.replace(QStringLiteral("@PRESENCEMODULES@"), presenceModules);
+    configuration.replace(QStringLiteral("@PRESENCE@"), presenceRoute);
+    configuration.replace(QStringLiteral("@PRESENCEDIALOG@"), presenceDialogRoute);
     const QString configFile = m_folder->filePath(QStringLiteral("kamailio.cfg"));
     const QString runFolder = m_folder->filePath(QStringLiteral("run"));
     QDir().mkpath(runFolder);
@@ -291,6 +358,8 @@ void KamailioServer::stop() {
             m_process->kill();
             m_process->waitForFinished(5000);
         }
+        // Its workers may still hold the ports for a moment: a new server must find them free.
+        TestSupport::runUntil([] { return !acceptsOn(Port) && !acceptsOn(TlsPort); }, 5000);
     }
 }
 

@@ -9,7 +9,7 @@ class QProcess;
 class QTemporaryDir;
 
 // A private SIP registrar and proxy for one test (mailbox subscriptions go to the user
-// "mailbox"): Kamailio from Debian's package on
+// "mailbox"; a call that would replace one of "dave"'s is refused): Kamailio from Debian's package on
 // 127.0.0.1 (UDP and TCP on 5060, TLS on 5061, as host "localhost"), with digest
 // authentication against the given users and a TLS certificate from a test authority
 // made with openssl. Meant to run inside a network namespace of the test's own, so the
@@ -25,6 +25,10 @@ public:
     KamailioServer& operator=(const KamailioServer&) = delete;
 
     static bool isInstalled();
+    // With Debian's presence modules the server is also a presence agent.
+    static bool hasPresence();
+    // The next start leaves the presence agent out, as a server without one.
+    void setPresenceAgent(bool on) { m_presence = on; }
     // False with the reason in error().
     bool start(const QHash<QString, QString>& passwords);
     void stop();
@@ -37,6 +41,7 @@ private:
     bool waitUntilListening(int port);
 
     QString m_error;
+    bool m_presence = true;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_process;
 };

@@ -17,6 +17,11 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Platform/VornuKexcore/Media/KXVideoSource.h"
+#include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXPidf.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingStatus.h"
@@ -48,6 +53,7 @@ using TestSupport::runUntil;
 const QHash<QString, QString> Passwords{{QStringLiteral("alice"), QStringLiteral("alice-secret")},
                                         {QStringLiteral("bob"), QStringLiteral("bob-secret")},
                                         {QStringLiteral("carol"), QStringLiteral("carol-secret")},
+                                        {QStringLiteral("dave"), QStringLiteral("dave-secret")},
                                         {QStringLiteral("mailbox"), QStringLiteral("mailbox-secret")}};
 
 constexpr int Patience = 15000;
@@ -145,6 +151,91 @@ private:
     std::shared_ptr<MailboxAgent> m_self;
     std::vector<std::shared_ptr<linphone::Event>> m_subscriptions;
     QTimer m_timer;
+};
+
+// A second SIP agent that watches one user's presence through the server's presence
+// agent and keeps the latest document it was told.
+class PresenceWatcher : public linphone::CoreListener {
+public:
+    QByteArray latest;
+
+    bool start(const std::shared_ptr<PresenceWatcher>& self) {
+        if (!m_folder.isValid()) {
+            return false;
+        }
+        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
+        auto factory = linphone::Factory::get();
+        factory->setDataDir(folder);
+        factory->setConfigDir(folder);
+        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
+        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
+        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
+        auto transports = factory->createTransports();
+        transports->setUdpPort(0);
+        transports->setTlsPort(0);
+        transports->setTcpPort(5091);
+        m_core->setTransports(transports);
+        m_core->enableIpv6(false);
+        m_core->start();
+        m_self = self;
+        m_core->addListener(self);
+        m_core->addAuthInfo(factory->createAuthInfo("carol", "", "carol-secret", "", "", ""));
+        auto params = m_core->createAccountParams();
+        params->setIdentityAddress(factory->createAddress("sip:carol@localhost"));
+        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
+        params->enableOutboundProxy(true);
+        params->enableRegister(true);
+        m_account = m_core->createAccount(params);
+        m_core->addAccount(m_account);
+        m_core->setDefaultAccount(m_account);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
+        m_timer.start(10);
+        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+    }
+    void watch(const char* address) {
+        m_subscription = m_core->createSubscribe(linphone::Factory::get()->createAddress(address), "presence", 600);
+        m_subscription->addCustomHeader("Accept", "application/pidf+xml");
+        m_subscription->sendSubscribe(nullptr);
+    }
+    void stop() {
+        m_timer.stop();
+        if (m_core) {
+            m_core->removeListener(m_self);
+            m_core->stop();
+        }
+    }
+    void onNotifyReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+                          const std::string& name, const std::shared_ptr<const linphone::Content>& body) override {
+        if (name == "presence" && body) {
+            latest = QByteArray::fromStdString(body->getUtf8Text());
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<linphone::Event> m_subscription;
+    std::shared_ptr<PresenceWatcher> m_self;
+    QTimer m_timer;
+};
+
+class PresenceRecorder : public KXPresenceServiceDelegate {
+public:
+    int published = 0;
+    std::optional<Error> failure;
+    KXPresencePtr self;
+    void presenceServiceDidPublishPresence(const std::shared_ptr<KXPresenceService>&, const KXPresencePtr&) override {
+        ++published;
+    }
+    void presenceServiceDidFailToPublishPresence(const std::shared_ptr<KXPresenceService>&, const KXPresencePtr&,
+                                                 const Error& error) override {
+        failure = error;
+    }
+    void presenceServiceDidReceiveSelfPresence(const std::shared_ptr<KXPresenceService>&,
+                                               const KXPresencePtr& presence) override {
+        self = presence;
+    }
 };
 
 class MailboxRecorder : public KXVoiceMessagingServiceDelegate {
@@ -309,6 +400,56 @@ TEST(CallBackendChoiceTest, AUserWhoseSipAgentCannotBeLoadedFailsToRegisterAsWit
     EXPECT_FALSE(result->willRetry);
     EXPECT_EQ(backend->placeCall(QStringLiteral("7001@example.com"), {}, QStringLiteral("7002@example.com"), false), 0);
     EXPECT_NE(backend->hangUpDialog(1, nullptr), 0);
+}
+
+TEST(PidfTest, DocumentsOfOtherAgentsReadAsTheirStateAndNoteAndOthersAsNothing) {
+    struct Case {
+        const char* name;
+        QByteArray document;
+        std::optional<KXPresenceState> state; // nothing: not a presence document
+        QString note;
+    };
+    const QByteArray head = R"(<?xml version="1.0"?><presence xmlns="urn:ietf:params:xml:ns:pidf" )"
+                            R"(xmlns:dm="urn:ietf:params:xml:ns:pidf:data-model" )"
+                            R"(xmlns:rpid="urn:ietf:params:xml:ns:pidf:rpid" entity="sip:bob@example.com">)";
+    const QList<Case> cases{
+        {"open", head + "<tuple id='a'><status><basic>open</basic></status></tuple></presence>",
+         KXPresenceState::Available, ""},
+        {"closed with a note",
+         head + "<tuple id='a'><status><basic>closed</basic></status><note>Gone home</note>"
+                "</tuple></presence>",
+         KXPresenceState::Offline, "Gone home"},
+        {"on the phone",
+         head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
+                "<rpid:activities><rpid:on-the-phone/></rpid:activities><dm:note>Call me later</dm:note>"
+                "</dm:person></presence>",
+         KXPresenceState::OnACall, "Call me later"},
+        {"do not disturb",
+         head + "<tuple id='a'><status><basic>open</basic></status></tuple><dm:person id='p'>"
+                "<rpid:activities><rpid:other>do-not-disturb</rpid:other></rpid:activities>"
+                "</dm:person></presence>",
+         KXPresenceState::DoNotDisturb, ""},
+        {"no status", head + "</presence>", KXPresenceState::Unspecified, ""},
+        {"cut short", head + "<tuple id='a'><status><basic>open", std::nullopt, ""},
+        {"another document", "<?xml version=\"1.0\"?><reginfo xmlns=\"urn:ietf:params:xml:ns:reginfo\"/>", std::nullopt,
+         ""},
+        {"empty", "", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto status = KXPidf::parse(c.document);
+        ASSERT_EQ(status.has_value(), c.state.has_value());
+        if (status) {
+            EXPECT_EQ(status->state, *c.state);
+            EXPECT_EQ(status->note, c.note);
+        }
+    }
+    // What this program writes reads back the same, markup in the note included.
+    const auto written = KXPidf::parse(
+        KXPidf::document(QStringLiteral("sip:alice@example.com"), KXPresenceState::Busy, QStringLiteral("a < b & c")));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->state, KXPresenceState::Busy);
+    EXPECT_EQ(written->note, QStringLiteral("a < b & c"));
 }
 
 TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
@@ -689,9 +830,10 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
         Patience))
         << "bob: " << bob.recorder->events.join(',').toStdString()
         << " carol: " << carol.recorder->events.join(',').toStdString();
+    // Alice's calls end once Bob reports that he reached Carol.
+    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
     EXPECT_EQ(toBob->state(), KXCallState::Ended);
     EXPECT_EQ(toCarol->state(), KXCallState::Ended);
-    ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
 
     bobCall->end();
     ASSERT_TRUE(runUntil([&] { return carolCall->state() == KXCallState::Ended; }, Patience));
@@ -699,8 +841,339 @@ TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     EXPECT_TRUE(carol.recorder->events.contains("end:1"));
 }
 
-TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) {
+TEST_F(SipBackendTest, AnAttendedTransferTheFarEndCannotCompleteKeepsBothCallsAndSaysItFailed) {
     RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party dave = signIn(QStringLiteral("dave"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto toBobAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& toBob = toBobAndBobCall.first;
+    const auto& bobCall = toBobAndBobCall.second;
+    ASSERT_TRUE(bobCall);
+    toBob->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held; }, Patience));
+    const auto toDaveAndDaveCall = connect(alice, dave, QStringLiteral("dave"));
+    const auto& toDave = toDaveAndDaveCall.first;
+    const auto& daveCall = toDaveAndDaveCall.second;
+    ASSERT_TRUE(daveCall);
+
+    // Bob's call to Dave in place of Alice's is refused: Bob says so in his NOTIFY.
+    QList<KXTransferStatus> statuses;
+    std::optional<Error> failure;
+    toBob->transferToCall(toDave, [&](KXTransferStatus status, const std::optional<Error>& error) {
+        statuses << status;
+        if (error) {
+            failure = error;
+        }
+    });
+    ASSERT_TRUE(runUntil([&] { return failure.has_value(); }, Patience))
+        << "statuses: " << statuses.size() << " alice: " << alice.recorder->events.join(',').toStdString();
+    EXPECT_FALSE(statuses.contains(KXTransferStatus::StatusCompleted));
+    TestSupport::processEvents();
+    EXPECT_EQ(toBob->state(), KXCallState::Held);
+    EXPECT_EQ(toDave->state(), KXCallState::Established);
+    EXPECT_EQ(daveCall->state(), KXCallState::Established);
+    EXPECT_EQ(bobCall->state(), KXCallState::Established);
+    EXPECT_EQ(alice.user->callService()->calls().size(), 2);
+    EXPECT_FALSE(alice.heard("transfer"));
+
+    // Both calls still work: Alice goes back to Bob and hangs up on Dave.
+    toDave->end();
+    ASSERT_TRUE(runUntil([&] { return daveCall->state() == KXCallState::Ended; }, Patience));
+    std::optional<Error> unholdError;
+    toBob->unholdWithCompletionHandler([&](const std::optional<Error>& error) { unholdError = error; });
+    ASSERT_TRUE(
+        runUntil([&] { return toBob->state() == KXCallState::Established && bob.heard("remoteUnhold"); }, Patience))
+        << "alice's call: " << int(toBob->state()) << " bob's call: " << int(bobCall->state())
+        << " unhold: " << (unholdError ? unholdError->code() : 0)
+        << " bob heard: " << bob.recorder->events.join(',').toStdString()
+        << " alice heard: " << alice.recorder->events.join(',').toStdString();
+    toBob->end();
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+TEST_F(SipBackendTest, AnsweringAWaitingCallHoldsTheRunningOneAndItsStateSaysSo) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto toBobAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+    const auto& toBob = toBobAndBobCall.first;
+    const auto& bobCall = toBobAndBobCall.second;
+    ASSERT_TRUE(bobCall);
+    alice.recorder->take();
+
+    // Carol calls while Alice talks to Bob; Alice answers her.
+    const auto fromCarolAndAliceCall = connect(carol, alice, QStringLiteral("alice"));
+    const auto& aliceCall = fromCarolAndAliceCall.second;
+    ASSERT_TRUE(aliceCall);
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held && bob.heard("remoteHold"); }, Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_TRUE(alice.heard("hold"));
+    EXPECT_EQ(aliceCall->state(), KXCallState::Established);
+
+    // Going back to Bob holds Carol's call in turn.
+    carol.recorder->take();
+    toBob->unholdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return toBob->state() == KXCallState::Established && aliceCall->state() == KXCallState::Held &&
+                   carol.heard("remoteHold");
+        },
+        Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_TRUE(bob.heard("remoteUnhold"));
+    aliceCall->end();
+    toBob->end();
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+}
+
+TEST_F(SipBackendTest, TurningDownARingingCallAnswersTheCallerAtOnceAndIgnoringOnlySilencesIt) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    struct Case {
+        const char* name;
+        std::function<void(KXCall&)> turnDown;
+        int expectedCode;
+    };
+    const QList<Case> cases{
+        {"deny", [](KXCall& call) { call.denyWithCompletionHandler(nullptr); }, KXErrorBusy}, // 486
+        {"hang up", [](KXCall& call) { call.end(); }, KXErrorRejected},                       // 603
+        {"busy reason", [](KXCall& call) { call.denyWithReason(KXCallDenialReason::Busy, nullptr); }, KXErrorBusy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bob.recorder->incoming.reset();
+        alice.recorder->take();
+        auto outgoing = dial(alice, QStringLiteral("bob@localhost"));
+        ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+        ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::RemoteAlerting; }, Patience));
+        QElapsedTimer answered;
+        answered.start();
+        c.turnDown(*bob.recorder->incoming);
+        ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Failed; }, Patience));
+        EXPECT_LT(answered.elapsed(), 3000) << "the caller waited for the answer";
+        TestSupport::processEvents();
+        EXPECT_TRUE(alice.recorder->events.contains(QStringLiteral("fail:%1").arg(c.expectedCode)))
+            << alice.recorder->events.join(',').toStdString();
+        outgoing->end();
+        ASSERT_TRUE(runUntil([&] { return alice.user->callService()->calls().isEmpty(); }, Patience));
+    }
+
+    // Ignoring silences the call here and answers nothing: the caller still hears it ring.
+    bob.recorder->incoming.reset();
+    auto outgoing = dial(alice, QStringLiteral("bob@localhost"));
+    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+    ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::RemoteAlerting; }, Patience));
+    auto ignored = bob.recorder->incoming;
+    ignored->ignore();
+    EXPECT_FALSE(runUntil([&] { return outgoing->state() != KXCallState::RemoteAlerting; }, 2000));
+    EXPECT_EQ(ignored->state(), KXCallState::Ignored);
+    ignored->end();
+    EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Failed; }, Patience));
+    outgoing->end();
+}
+
+// Sends a text in the conversation; the error the send ended with, if any.
+std::optional<Error> sendText(const std::shared_ptr<KXMessagingConversation>& conversation, const QString& text,
+                              std::shared_ptr<KXMessage>* sent = nullptr) {
+    auto message = conversation->createMessage();
+    message->setBodyAndReportTyping(text, nullptr);
+    std::optional<std::optional<Error>> outcome;
+    message->sendWithCompletionHandler([&](const std::optional<Error>& error) { outcome = error; });
+    EXPECT_TRUE(runUntil([&] { return outcome.has_value(); }, Patience)) << text.toStdString();
+    if (sent) {
+        *sent = message;
+    }
+    return outcome.value_or(std::nullopt);
+}
+
+TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAndARefusedOneIsNotSent) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto aliceMessaging = alice.user->messagingService();
+    auto bobMessaging = bob.user->messagingService();
+    EXPECT_TRUE(aliceMessaging->serviceAvailableForProviderType(0));
+    EXPECT_FALSE(aliceMessaging->serviceAvailableForProviderType(1)) << "no cloud service behind a SIP server";
+    auto bobsConversations = std::make_shared<KXConversationWatcher>();
+    bobMessaging->retrieveActiveConversationsWithWatcher(bobsConversations);
+
+    // Alice starts a conversation with Bob: her text reaches him as a new conversation.
+    auto toBob = aliceMessaging->createConversation(0);
+    toBob->addParticipants({QStringLiteral("bob@localhost")}, nullptr);
+    std::shared_ptr<KXMessage> first;
+    EXPECT_FALSE(sendText(toBob, QStringLiteral("Hello Bob"), &first));
+    EXPECT_EQ(first->status(), KXMessageStatus::Completed);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return bobsConversations->snapshot().size() == 1 &&
+                   bobsConversations->snapshot().first()->totalMessageCount() == 1;
+        },
+        Patience));
+    auto atBob = bobsConversations->snapshot().first();
+    EXPECT_EQ(atBob->previewText(), QStringLiteral("Hello Bob"));
+    EXPECT_EQ(atBob->unreadMessageCount(), 1);
+    EXPECT_EQ(bobMessaging->numberOfConversationsWithUnreadContent(), 1);
+    QStringList people;
+    for (const auto& participant : atBob->participants()) {
+        people << participant->address();
+    }
+    EXPECT_TRUE(people.contains(QStringLiteral("alice@localhost"))) << people.join(',').toStdString();
+
+    // His answer and a second message land in the conversations already there.
+    EXPECT_FALSE(sendText(atBob, QStringLiteral("Hi Alice")));
+    ASSERT_TRUE(runUntil([&] { return toBob->totalMessageCount() == 2; }, Patience));
+    EXPECT_EQ(toBob->previewText(), QStringLiteral("Hi Alice"));
+    EXPECT_EQ(toBob->messages()->dataSet()->count(), 2);
+    EXPECT_FALSE(sendText(toBob, QStringLiteral("See you")));
+    ASSERT_TRUE(runUntil([&] { return atBob->totalMessageCount() == 3; }, Patience));
+    EXPECT_EQ(bobsConversations->snapshot().size(), 1);
+
+    // Nobody is registered as Dave: the server refuses, and the message is not sent.
+    auto toDave = aliceMessaging->createConversation(0);
+    toDave->addParticipants({QStringLiteral("dave@localhost")}, nullptr);
+    std::shared_ptr<KXMessage> refused;
+    const auto error = sendText(toDave, QStringLiteral("Anyone there?"), &refused);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(refused->status(), KXMessageStatus::Failed);
+    EXPECT_EQ(toDave->failedMessages().size(), 1);
+}
+
+KXPresencePtr presenceOf(KXPresenceState state, const QString& note) {
+    auto presence = std::make_shared<KXPresence>();
+    presence->setManualState(state);
+    presence->setNote(note);
+    return presence;
+}
+
+TEST_F(SipBackendTest, TheUsersPresenceReachesAWatcherThroughThePresenceAgent) {
+    RUN_INSIDE_NAMESPACE();
+    if (!KamailioServer::hasPresence()) {
+        GTEST_SKIP() << "Kamailio's presence modules are not installed";
+    }
+    Party alice = signIn(QStringLiteral("alice"));
+    auto presence = alice.user->presenceService();
+    auto recorder = std::make_shared<PresenceRecorder>();
+    presence->setDelegate(recorder);
+    ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    presence->publishPresence(presenceOf(KXPresenceState::Available, QString()));
+    ASSERT_TRUE(runUntil([&] { return recorder->published == 1 || recorder->failure; }, Patience));
+    ASSERT_FALSE(recorder->failure) << recorder->failure->localizedDescription().toStdString();
+
+    auto watcher = std::make_shared<PresenceWatcher>();
+    ASSERT_TRUE(watcher->start(watcher));
+    watcher->watch("sip:alice@localhost");
+    struct Case {
+        KXPresenceState state;
+        QString note;
+    };
+    const QList<Case> cases{
+        {KXPresenceState::Busy, "In a meeting"},
+        {KXPresenceState::Away, ""},
+        {KXPresenceState::DoNotDisturb, "Writing <the> report & more"}, // markup in the note stays text
+        {KXPresenceState::Available, ""},
+        {KXPresenceState::Offline, ""},
+    };
+    int published = recorder->published;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note.toStdString() + " " + std::to_string(int(c.state)));
+        presence->publishPresence(presenceOf(c.state, c.note));
+        ASSERT_TRUE(runUntil([&] { return recorder->published == published + 1 || recorder->failure; }, Patience));
+        ASSERT_FALSE(recorder->failure);
+        published = recorder->published;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto told = KXPidf::parse(watcher->latest);
+                return told && told->state == c.state && told->note == c.note;
+            },
+            Patience))
+            << watcher->latest.toStdString();
+        ASSERT_TRUE(recorder->self);
+        EXPECT_EQ(recorder->self->overallState(), c.state);
+    }
+    watcher->stop();
+}
+
+class ContactPresenceRecorder : public KXContactDelegate {
+public:
+    KXPresencePtr presence;
+    void contactDidUpdatePresence(const std::shared_ptr<KXContact>&, const KXPresencePtr& updated) override {
+        presence = updated;
+    }
+};
+
+TEST_F(SipBackendTest, AContactsPresenceIsWatchedThroughThePresenceAgent) {
+    RUN_INSIDE_NAMESPACE();
+    if (!KamailioServer::hasPresence()) {
+        GTEST_SKIP() << "Kamailio's presence modules are not installed";
+    }
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto bobsPresence = bob.user->presenceService();
+    ASSERT_TRUE(runUntil([&] { return bobsPresence->serviceAvailable(); }, Patience));
+    bobsPresence->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("In the lab")));
+
+    // Bob is one of Alice's contacts: his row follows what he publishes.
+    KXContactData data;
+    data.uniqueAddressForMatching = QStringLiteral("bob@localhost");
+    auto bobAtAlice = KXContact::create(data, alice.user->contactService());
+    auto recorder = std::make_shared<ContactPresenceRecorder>();
+    bobAtAlice->setDelegate(recorder);
+    std::optional<std::optional<Error>> started;
+    bobAtAlice->startPresenceWithAccessControlBehavior(0, [&](const std::optional<Error>& error) { started = error; });
+    ASSERT_TRUE(runUntil([&] { return started.has_value(); }, Patience));
+    ASSERT_FALSE(*started);
+    ASSERT_TRUE(runUntil(
+        [&] { return recorder->presence && recorder->presence->overallState() == KXPresenceState::Busy; }, Patience));
+    EXPECT_EQ(recorder->presence->note(), QStringLiteral("In the lab"));
+    bobsPresence->publishPresence(presenceOf(KXPresenceState::Away, QString()));
+    EXPECT_TRUE(runUntil([&] { return recorder->presence->overallState() == KXPresenceState::Away; }, Patience));
+
+    // Once Alice stops watching, Bob's changes no longer reach her.
+    bobAtAlice->stopPresenceWithCompletionHandler(nullptr);
+    EXPECT_FALSE(bobAtAlice->isPresenceStarted());
+}
+
+TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndCallsGoOn) {
+    RUN_INSIDE_NAMESPACE();
+    server.stop();
+    server.setPresenceAgent(false);
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    auto presence = alice.user->presenceService();
+    auto recorder = std::make_shared<PresenceRecorder>();
+    presence->setDelegate(recorder);
+    ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    presence->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("Out")));
+    ASSERT_TRUE(runUntil([&] { return recorder->failure.has_value(); }, Patience));
+    EXPECT_EQ(recorder->failure->code(), int(KXErrorNotSupported)) << "not a certificate problem";
+    EXPECT_EQ(recorder->published, 0);
+    EXPECT_TRUE(alice.user->isRegistered());
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(calls.second);
+    calls.first->end();
+    EXPECT_TRUE(runUntil([&] { return calls.second->state() == KXCallState::Ended; }, Patience));
+}
+
+// The packets the call has received so far, as its statistics count them.
+qint64 packetsReceived(const std::shared_ptr<KXCall>& call) {
+    qint64 packets = -1;
+    call->readAudioDetailsWithCompletionHandler([&](const std::shared_ptr<KXAudioDetails>& details) {
+        packets = details ? details->numberOfPacketsReceived : 0;
+    });
+    runUntil([&] { return packets >= 0; }, Patience);
+    return packets;
+}
+
+TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationComesBackByItself) {
+    RUN_INSIDE_NAMESPACE();
+    KXUser::setRegistrationRetryInterval(2.0);
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
     // References, not a structured binding: clang 14 lambdas cannot capture bindings.
@@ -711,17 +1184,34 @@ TEST_F(SipBackendTest, AServerThatStopsMidCallEndsTheCallThroughTheFailurePath) 
     alice.recorder->take();
 
     server.stop();
-    ASSERT_TRUE(runUntil([&] { return alice.heard("end:1") && alice.heard("failedAll:retry"); }, 60000))
+    // The user hears that the phone service is out of reach...
+    ASSERT_TRUE(runUntil([&] { return alice.heard("failedAll:retry"); }, 60000))
         << alice.recorder->events.join(',').toStdString();
-    const QStringList events = alice.recorder->take();
-    EXPECT_TRUE(events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionFailure)))
-        << events.join(',').toStdString();
-    EXPECT_TRUE(events.contains("failedAll:retry"));
-    EXPECT_TRUE(events.contains("end:1"));
+    EXPECT_TRUE(alice.recorder->events.contains(QStringLiteral("failed:%1").arg(KXErrorConnectionFailure)))
+        << alice.recorder->events.join(',').toStdString();
     EXPECT_FALSE(alice.user->isRegistered());
-    // Ending what is left goes nowhere and ends here.
-    bobCall->end();
-    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    // ...while the call goes on, its media between the two agents whole.
+    const qint64 before = packetsReceived(bobCall);
+    EXPECT_FALSE(runUntil(
+        [&] { return aliceCall->state() != KXCallState::Established || bobCall->state() != KXCallState::Established; },
+        20000))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_GT(packetsReceived(bobCall), before + 100) << "the media stopped";
+    EXPECT_FALSE(alice.heard("end:1"));
+    EXPECT_FALSE(bob.heard("end:1"));
+
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    alice.recorder->take();
+    ASSERT_TRUE(runUntil([&] { return alice.heard("registeredAll") && alice.user->isRegistered(); }, Patience))
+        << alice.recorder->events.join(',').toStdString();
+    EXPECT_EQ(aliceCall->state(), KXCallState::Established);
+
+    // Alice hangs up. Over TCP each agent was reached through its connection to the old
+    // server, so her goodbye may find no way to Bob: his call then ends with its media.
+    aliceCall->end();
+    EXPECT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Ended; }, Patience));
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, 60000));
+    KXUser::setRegistrationRetryInterval(0);
 }
 
 TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) {
