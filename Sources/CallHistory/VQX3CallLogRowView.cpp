@@ -36,7 +36,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
-    setFixedHeight(VQX3FontExtension::scaledLength(38));
+    setFixedHeight(fixedRowHeight());
     // The list makes one row at a time the tab stop; the others take the focus from the
     // arrows or a click.
     setFocusPolicy(Qt::ClickFocus);
@@ -162,6 +162,8 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
 }
 
 VQX3CallLogRowView::~VQX3CallLogRowView() = default;
+
+int VQX3CallLogRowView::fixedRowHeight() { return VQX3FontExtension::scaledLength(38); }
 
 void VQX3CallLogRowView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
@@ -436,9 +438,10 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     const unsigned displayOrder = contacts ? contacts->contactDisplayOrder() : 0;
     m_contactDisplayName->setText(item->recipientDisplayNameForContact(contact, displayOrder));
     m_contactDisplayName->setAccessibleName(m_contactDisplayName->text());
-    if (item->startDate().isValid()) {
-        m_callLogTime->setText(VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()));
-    }
+    // A reused row shows no time of the entry it showed before.
+    m_callLogTime->setText(item->startDate().isValid()
+                               ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
+                               : QString());
     if (item->hasBridgedLine()) {
         const auto owner = contacts ? contacts->contactForPhoneNumberAddress(item->lineAppearanceOwner()) : nullptr;
         m_bridgedLineOwner->setText(owner ? owner->contactDisplayForCase(1, displayOrder)

@@ -79,6 +79,8 @@ public:
 
     explicit VQX3CallLogRowView(QWidget* parent = nullptr);
     ~VQX3CallLogRowView() override;
+    // Every row is this high.
+    static int fixedRowHeight();
 
     void configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
                                             VQX3CallLogViewDelegate* delegate);
