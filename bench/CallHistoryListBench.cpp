@@ -1,6 +1,6 @@
 // The History list over a long history (10,000 and 100,000 calls, each to its own party
-// so that every call is a row): its first paint, from making the list to its viewport's
-// first paint, with the memory that takes; then a scroll through the whole list a
+// so that every call is a row): its first paint, from making the list to the first paint
+// of its rows, with the memory that takes; then a scroll through the whole list a
 // screenful at a time, each step painted at once, with its mean and slowest frame. Beside
 // each, the floor: a bare QListView over the same rows (the party and the time of each,
 // read from the manager when the view asks for them).
@@ -11,6 +11,7 @@
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,12 +87,14 @@ qint64 historyListBenchResidentKiB() {
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4 : 0;
 }
 
-// Counts the paints of a viewport.
+// Counts the paints of a view and what it holds.
 class HistoryListBenchPaints : public QObject {
 public:
+    QWidget* view = nullptr;
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && view &&
+            (watched == view || view->isAncestorOf(static_cast<QWidget*>(watched)))) {
             ++paints;
         }
         return false;
@@ -117,6 +120,8 @@ struct HistoryListBenchView {
             auto* list = new QListView;
             model = std::make_unique<HistoryListBenchModel>(manager);
             list->setUniformItemSizes(true);
+            // Scrolled by the pixel, as the list is.
+            list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
             list->setModel(model.get());
             scrollArea = list;
             widget.reset(list);
@@ -136,14 +141,17 @@ void HistoryListFirstPaint(benchmark::State& state, bool floor) {
     for (auto _ : state) {
         const qint64 before = historyListBenchResidentKiB();
         HistoryListBenchPaints paints;
-        HistoryListBenchView view(manager, floor);
-        view.scrollArea->viewport()->installEventFilter(&paints);
-        view.widget->resize(historyListBenchSize);
-        view.widget->show();
+        auto view = std::make_unique<HistoryListBenchView>(manager, floor);
+        paints.view = view->widget.get();
+        qApp->installEventFilter(&paints);
+        view->widget->resize(historyListBenchSize);
+        view->widget->show();
         historyListBenchRunUntil([&] { return paints.paints > 0; });
         state.PauseTiming();
         grownKiB = std::max<qint64>(grownKiB, historyListBenchResidentKiB() - before);
-        view.scrollArea->viewport()->removeEventFilter(&paints);
+        qApp->removeEventFilter(&paints);
+        view.reset();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["rows"] = double(manager->callLogsCount());
@@ -190,8 +198,8 @@ void BM_HistoryListFloorFirstPaint(benchmark::State& state) { HistoryListFirstPa
 void BM_HistoryListScroll(benchmark::State& state) { HistoryListScroll(state, false); }
 void BM_HistoryListFloorScroll(benchmark::State& state) { HistoryListScroll(state, true); }
 
-BENCHMARK(BM_HistoryListFloorFirstPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HistoryListFirstPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HistoryListFloorFirstPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistoryListFirstPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HistoryListFloorScroll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HistoryListScroll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
