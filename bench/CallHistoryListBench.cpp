@@ -39,8 +39,8 @@ std::shared_ptr<VQX3CallLogsManager> historyListBenchManager(int count) {
         item->startTime = last.addSecs(-qint64(i) * 600);
         item->endTime = item->startTime.addSecs(30 + i % 600);
         item->totalDurationInSeconds = double(item->startTime.secsTo(item->endTime));
-        item->remoteParticipants.append({KXCallLogParticipantSourceType::NetworkAddress,
-                                         QStringLiteral("Party %1").arg(i), item->remoteNumber});
+        item->remoteParticipants.append(
+            {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Party %1").arg(i), item->remoteNumber});
         items.append(item);
     }
     auto manager = std::make_shared<VQX3CallLogsManager>();

@@ -2,9 +2,11 @@
 
 #include "VQX3CallLogItem.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ObserverToken;
@@ -89,6 +91,11 @@ public:
                                             VQX3CallLogViewDelegate* delegate,
                                             const std::shared_ptr<VQX3Contact>& contact);
 
+    // Where the row's pictures come from, by name: by default they are drawn for each
+    // configuration; a list of many rows hands them pictures it drew once.
+    using ImageSource = std::function<QImage(const QString& name)>;
+    void setImageSource(ImageSource source) { m_imageSource = std::move(source); }
+
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
     quint64 row() const { return m_row; }
     QLabel* nameLabelView() const { return m_contactDisplayName; }
@@ -142,6 +149,9 @@ private:
 
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
+    QImage imageNamed(const QString& name) const;
+
+    ImageSource m_imageSource;
     VQX3CallLogItemPtr m_item;
     quint64 m_row = 0;
     VQX3CallLogViewDelegate* m_delegate = nullptr;

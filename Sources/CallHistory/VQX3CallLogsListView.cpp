@@ -1,5 +1,6 @@
 #include "VQX3CallLogsListView.h"
 
+#include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogContact.h"
 #include "VQX3CallLogConversationMenu.h"
 #include "VQX3CallLogMeetingJoin.h"
@@ -241,6 +242,14 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
             }
         },
         this));
+    m_appearance = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ColorExtension::VQX3ThemeAppearanceDidChangeNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->m_rowImages.clear();
+            }
+        },
+        this));
     m_menuClosed = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ContactContextMenuController::DidCloseNotification,
         [guard](const Notification&) {
@@ -308,7 +317,7 @@ QString VQX3CallLogsListView::placeholderTextForState(quint64 state) {
 }
 
 std::pair<quint64, quint64> VQX3CallLogsListView::shownRowsRange(quint64 count, int rowHeight, int offset,
-                                                                  int viewportHeight) {
+                                                                 int viewportHeight) {
     if (count == 0) {
         return {0, 0};
     }
@@ -396,6 +405,7 @@ void VQX3CallLogsListView::layoutRows(bool reconfigure) {
                 view = spare.takeLast();
             } else {
                 view = new VQX3CallLogRowView(m_document);
+                view->setImageSource([this](const QString& name) { return rowImage(name); });
             }
         }
         if (!reused || reconfigure) {
@@ -421,6 +431,14 @@ void VQX3CallLogsListView::layoutRows(bool reconfigure) {
     if (reconfigure) {
         setKeyboardCurrentRow(m_keyboardCurrentRow);
     }
+}
+
+QImage VQX3CallLogsListView::rowImage(const QString& name) {
+    auto found = m_rowImages.constFind(name);
+    if (found == m_rowImages.cend()) {
+        found = m_rowImages.insert(name, VQX3CallHistoryImages::imageNamed(name));
+    }
+    return *found;
 }
 
 bool VQX3CallLogsListView::eventFilter(QObject* watched, QEvent* event) {

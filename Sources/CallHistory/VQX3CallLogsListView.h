@@ -5,6 +5,8 @@
 #include "Sources/Core/VQX3VideoType.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -196,5 +198,9 @@ private:
     std::unique_ptr<ObserverToken> m_menuClosed;
     void scheduleDayChange();
     std::shared_ptr<ScheduledTimer> m_dayChange;
+    // The rows' pictures, drawn once for all rows until the appearance changes.
+    QImage rowImage(const QString& name);
+    QHash<QString, QImage> m_rowImages;
+    std::unique_ptr<ObserverToken> m_appearance;
     std::shared_ptr<void> m_wakeSubscription;
 };

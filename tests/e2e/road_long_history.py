@@ -4,6 +4,7 @@ user in by itself) the History tab shows its first rows soon after the click, an
 list moves to the oldest call from the keyboard."""
 
 import os
+import re
 import sqlite3
 import time
 
@@ -26,19 +27,25 @@ def _history_file(home):
     return None
 
 
+def _last_signed_in_address(desktop):
+    """The address the program last said it signed in as (its history is kept by it)."""
+    with open(desktop.log_path, encoding="utf-8", errors="replace") as log:
+        found = re.findall(r"signed in as (\S+)", log.read())
+    return found[-1] if found else None
+
+
 def write_ten_thousand_calls(d, desktop):
-    """Written while the program is not running, newest first, ten minutes apart (all
-    inside the days the history keeps)."""
+    """Written into the history of the user signed in last while the program is not
+    running, newest first, ten minutes apart (all inside the days the history keeps)."""
     d.step = "a history of ten thousand calls"
     path = _history_file(desktop.home)
     if path is None:
         d.fail("no call history file in the program's home")
+    user = _last_signed_in_address(desktop)
+    if user is None:
+        d.fail("the program's log names no signed-in user")
     now_ms = int(time.time() * 1000)
     with sqlite3.connect(path) as db:
-        row = db.execute("SELECT userAddress FROM callLogs ORDER BY id DESC LIMIT 1").fetchone()
-        if row is None:
-            d.fail("the call history holds no calls of the last user")
-        user = row[0]
         rows = []
         for i in range(1, CALLS + 1):
             start = now_ms - 30 * 60 * 1000 - (i - 1) * 10 * 60 * 1000

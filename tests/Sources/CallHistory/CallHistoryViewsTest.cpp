@@ -626,7 +626,10 @@ TEST(CallHistoryShownRows, TheRowsOnScreenWithAMarginAndNeverFewerThanTheMinimum
         // 40 rows in view, one more for a row cut at either edge, and the margins.
         {"at the top", 10000, 0, 38 * 40, {0, 41 + 2 * margin}},
         {"scrolled: the margin above", 10000, 38 * 1000 + 10, 38 * 40, {1000 - margin, 1000 + 41 + margin}},
-        {"at the end: as many rows, ending with the last", 10000, 38 * 10000 - 38 * 40, 38 * 40,
+        {"at the end: as many rows, ending with the last",
+         10000,
+         38 * 10000 - 38 * 40,
+         38 * 40,
          {10000 - 41 - 2 * margin, 10000}},
         {"past the end", 100, 38 * 500, 38 * 40, {100 - 41 - 2 * margin, 100}},
     };
