@@ -426,10 +426,16 @@ void VQX3CallLogsListView::layoutRows(bool reconfigure) {
         view->hide();
         view->deleteLater();
     }
+    const bool moved = first != m_firstRow;
     m_rows = kept;
     m_firstRow = first;
     if (reconfigure) {
         setKeyboardCurrentRow(m_keyboardCurrentRow);
+    }
+    // A screen reader reads the list's items again: the views now stand for other calls.
+    if (moved && QAccessible::isActive()) {
+        QAccessibleEvent event(m_scrollView, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
     }
 }
 

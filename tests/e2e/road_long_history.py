@@ -28,9 +28,18 @@ def _history_file(home):
 
 
 def _last_signed_in_address(desktop):
-    """The address the program last said it signed in as (its history is kept by it)."""
-    with open(desktop.log_path, encoding="utf-8", errors="replace") as log:
-        found = re.findall(r"signed in as (\S+)", log.read())
+    """The address the program last said it signed in as (its history is kept by it),
+    from its log files, the newest last."""
+    logs = []
+    for folder, _, files in os.walk(desktop.home):
+        for name in files:
+            if name.endswith(".log") or ".log." in name:
+                path = os.path.join(folder, name)
+                logs.append((os.path.getmtime(path), path))
+    found = []
+    for _, path in sorted(logs):
+        with open(path, encoding="utf-8", errors="replace") as log:
+            found += re.findall(r"signed in as (\S+)", log.read())
     return found[-1] if found else None
 
 
