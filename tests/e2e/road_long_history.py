@@ -12,11 +12,12 @@ CALLS = 10000
 NEWEST = "Long History Caller 00001"
 OLDEST = f"Long History Caller {CALLS:05d}"
 # From the click on the tab to the list's first rows read through the accessibility
-# tree (a round trip of the session bus each query). The list makes rows for the
-# screen only and shows them in well under 100 ms; a list that made a row for every
-# call kept the window busy 8-10 s. The bound leaves a loaded two-core machine room
-# for the bus and the tree walks and still fails that.
-SHOWN_WITHIN = 2.5
+# tree (a round trip of the session bus for each query and tree walk). The list makes
+# rows for the screen only and paints them in well under 100 ms; read this way on a
+# loaded machine that measured 1.6 s. A list that made a row for every call kept the
+# window busy 8-10 s (27 s on the same loaded machine): the bound fails that and leaves
+# a loaded two-core machine room for the bus.
+SHOWN_WITHIN = 4.0
 KEY_END = 0xFF57
 
 
