@@ -36,7 +36,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     QPalette background = palette();
     background.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     setPalette(background);
-    setFixedHeight(VQX3FontExtension::scaledLength(38));
+    setFixedHeight(fixedRowHeight());
     // The list makes one row at a time the tab stop; the others take the focus from the
     // arrows or a click.
     setFocusPolicy(Qt::ClickFocus);
@@ -162,6 +162,12 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
 }
 
 VQX3CallLogRowView::~VQX3CallLogRowView() = default;
+
+int VQX3CallLogRowView::fixedRowHeight() { return VQX3FontExtension::scaledLength(38); }
+
+QImage VQX3CallLogRowView::imageNamed(const QString& name) const {
+    return m_imageSource ? m_imageSource(name) : VQX3CallHistoryImages::imageNamed(name);
+}
 
 void VQX3CallLogRowView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
@@ -422,9 +428,8 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     durationPalette.setColor(QPalette::WindowText, textColor);
     m_duration->setPalette(durationPalette);
     m_textColor = textColor;
-    m_avatar->setImage(VQX3CallHistoryImages::imageNamed(item->isVerdakConferenceAvailable()
-                                                             ? QStringLiteral("avatar-multiuser-56-n")
-                                                             : QStringLiteral("default-avatar-n")));
+    m_avatar->setImage(imageNamed(item->isVerdakConferenceAvailable() ? QStringLiteral("avatar-multiuser-56-n")
+                                                                      : QStringLiteral("default-avatar-n")));
     // A directory result has no presence of its own to show.
     showPresenceOfContact(m_matchedWithContact ? contact : nullptr);
     m_bridgedLineOwner->setFont(medium);
@@ -436,9 +441,9 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     const unsigned displayOrder = contacts ? contacts->contactDisplayOrder() : 0;
     m_contactDisplayName->setText(item->recipientDisplayNameForContact(contact, displayOrder));
     m_contactDisplayName->setAccessibleName(m_contactDisplayName->text());
-    if (item->startDate().isValid()) {
-        m_callLogTime->setText(VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()));
-    }
+    // A reused row shows no time of the entry it showed before.
+    m_callLogTime->setText(
+        item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()) : QString());
     if (item->hasBridgedLine()) {
         const auto owner = contacts ? contacts->contactForPhoneNumberAddress(item->lineAppearanceOwner()) : nullptr;
         m_bridgedLineOwner->setText(owner ? owner->contactDisplayForCase(1, displayOrder)
@@ -454,8 +459,8 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     m_redailButton->setButtonTitle(QString());
     // The picture says the kind of call; a screen reader says it in words.
     m_redailButton->setAccessibleName(VQX3CallLogItem::descriptionForCallLogItemType(type));
-    m_redailButton->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
-    m_redailButton->setHoverImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-h")));
+    m_redailButton->setNormalImage(imageNamed(image + QStringLiteral("-n")));
+    m_redailButton->setHoverImage(imageNamed(image + QStringLiteral("-h")));
     if (type == KXCallLogActionType::Missed) {
         m_duration->setText(VQX3LocalizedString("VQX3CallLogActionTypeMissed", "Missed"));
     } else if (item->mergedCount() >= 2) {

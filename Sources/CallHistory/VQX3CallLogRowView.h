@@ -2,9 +2,11 @@
 
 #include "VQX3CallLogItem.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ObserverToken;
@@ -79,6 +81,8 @@ public:
 
     explicit VQX3CallLogRowView(QWidget* parent = nullptr);
     ~VQX3CallLogRowView() override;
+    // Every row is this high.
+    static int fixedRowHeight();
 
     void configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
                                             VQX3CallLogViewDelegate* delegate);
@@ -86,6 +90,11 @@ public:
     void configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
                                             VQX3CallLogViewDelegate* delegate,
                                             const std::shared_ptr<VQX3Contact>& contact);
+
+    // Where the row's pictures come from, by name: by default they are drawn for each
+    // configuration; a list of many rows hands them pictures it drew once.
+    using ImageSource = std::function<QImage(const QString& name)>;
+    void setImageSource(ImageSource source) { m_imageSource = std::move(source); }
 
     const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
     quint64 row() const { return m_row; }
@@ -140,6 +149,9 @@ private:
 
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
+    QImage imageNamed(const QString& name) const;
+
+    ImageSource m_imageSource;
     VQX3CallLogItemPtr m_item;
     quint64 m_row = 0;
     VQX3CallLogViewDelegate* m_delegate = nullptr;

@@ -1,5 +1,6 @@
 #include "VQX3CallLogsListView.h"
 
+#include "VQX3CallHistoryImages.h"
 #include "VQX3CallLogContact.h"
 #include "VQX3CallLogConversationMenu.h"
 #include "VQX3CallLogMeetingJoin.h"
@@ -32,12 +33,18 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QBuffer>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -183,17 +190,16 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setWidgetResizable(true);
+    // The list sizes its document and places the rows itself (layoutRows()).
+    m_scrollView->setWidgetResizable(false);
     // The rows take the keyboard focus; the scroll view around them shows none.
     m_scrollView->setFocusPolicy(Qt::NoFocus);
     m_document = new QWidget;
     m_document->setAutoFillBackground(true);
     m_document->setPalette(background);
-    m_rowsLayout = new QVBoxLayout(m_document);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch(1);
     m_scrollView->setWidget(m_document);
+    m_scrollView->viewport()->installEventFilter(this);
+    connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutRows(false); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollView);
@@ -230,6 +236,14 @@ VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> 
         this);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification, guardedObserver(guard, &VQX3CallLogsListView::reloadData),
+        this));
+    m_appearance = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ColorExtension::VQX3ThemeAppearanceDidChangeNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->m_rowImages.clear();
+            }
+        },
         this));
     m_menuClosed = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ContactContextMenuController::DidCloseNotification,
@@ -297,63 +311,187 @@ QString VQX3CallLogsListView::placeholderTextForState(quint64 state) {
     }
 }
 
-void VQX3CallLogsListView::reloadData() {
-    const quint64 count = m_manager ? m_manager->callLogsCount() : 0;
-    // Rows are reused; surplus ones go.
-    while (quint64(m_rows.size()) > count) {
-        delete m_rows.takeLast();
-    }
-    for (quint64 row = 0; row < count; ++row) {
-        const auto item = m_manager->callLogItemForRow(row);
-        if (!item) {
-            VQX3Log::error("[%@] No call log item has been found for row %ld. { Called from: %@ }", ClassName,
-                           qint64(row), QStringLiteral("reloadData"));
-            continue;
-        }
-        if (quint64(m_rows.size()) <= row) {
-            auto* view = new VQX3CallLogRowView(m_document);
-            m_rowsLayout->insertWidget(int(m_rows.size()), view);
-            m_rows.append(view);
-        }
-        m_rows[qsizetype(row)]->configureForHistoryWithCallLogItem(item, row, this);
-    }
-    setKeyboardCurrentRow(std::min(m_keyboardCurrentRow, count ? count - 1 : 0));
+std::pair<quint64, quint64> VQX3CallLogsListView::shownRowsRange(quint64 count, int rowHeight, int offset,
+                                                                 int viewportHeight) {
     if (count == 0) {
+        return {0, 0};
+    }
+    const quint64 height = quint64(std::max(1, rowHeight));
+    const quint64 top = quint64(std::max(0, offset)) / height;
+    // Every row a part of which is in view.
+    const quint64 inView = (quint64(std::max(0, viewportHeight)) + height - 1) / height + 1;
+    const quint64 size = std::min(count, std::max(MinimumShownRows, inView + 2 * ShownRowsMargin));
+    const quint64 first = std::min(top > ShownRowsMargin ? top - ShownRowsMargin : 0, count - size);
+    return {first, first + size};
+}
+
+VQX3CallLogRowView* VQX3CallLogsListView::viewForRow(quint64 row) const {
+    if (row < m_firstRow || row - m_firstRow >= quint64(m_rows.size())) {
+        return nullptr;
+    }
+    return m_rows.at(qsizetype(row - m_firstRow));
+}
+
+void VQX3CallLogsListView::reloadData() {
+    m_count = m_manager ? m_manager->callLogsCount() : 0;
+    m_keyboardCurrentRow = std::min(m_keyboardCurrentRow, m_count ? m_count - 1 : 0);
+    if (m_count == 0) {
         if (!m_placeholder) {
             m_placeholder = new VQX3PlaceholderView(QString(), m_document);
             m_placeholder->setObjectName(VQX3AutomationCallLogsPlaceholderViewIdentifier);
             m_placeholder->setFixedHeight(68);
-            m_rowsLayout->insertWidget(0, m_placeholder);
         }
         m_placeholder->setText(placeholderTextForState(m_manager ? quint64(m_manager->state()) : 0));
         m_placeholder->show();
     } else if (m_placeholder) {
         m_placeholder->hide();
     }
+    layoutRows(true);
+}
+
+void VQX3CallLogsListView::layoutRows(bool reconfigure) {
+    const int rowHeight = VQX3CallLogRowView::fixedRowHeight();
+    QWidget* viewport = m_scrollView->viewport();
+    const int width = viewport->width();
+    const qint64 contentHeight = m_count ? qint64(m_count) * rowHeight : (m_placeholder ? m_placeholder->height() : 0);
+    const QSize documentSize(width, int(std::min<qint64>(contentHeight, std::numeric_limits<int>::max())));
+    if (m_document->size() != documentSize) {
+        m_document->resize(documentSize);
+    }
+    if (m_placeholder) {
+        m_placeholder->setGeometry(0, 0, width, m_placeholder->height());
+    }
+    const auto [first, end] =
+        shownRowsRange(m_count, rowHeight, m_scrollView->verticalScrollBar()->value(), viewport->height());
+    if (!reconfigure && first == m_firstRow && end - first == quint64(m_rows.size())) {
+        for (VQX3CallLogRowView* view : std::as_const(m_rows)) {
+            if (view->width() != width) {
+                view->resize(width, rowHeight);
+            }
+        }
+        return;
+    }
+    // The views of entries still in view stay with them; the others go to the entries
+    // that come into view.
+    QList<VQX3CallLogRowView*> kept(qsizetype(end - first), nullptr);
+    QList<VQX3CallLogRowView*> spare;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const quint64 row = m_firstRow + quint64(i);
+        if (row >= first && row < end) {
+            kept[qsizetype(row - first)] = m_rows.at(i);
+        } else {
+            spare.append(m_rows.at(i));
+        }
+    }
+    QWidget* focused = QApplication::focusWidget();
+    for (VQX3CallLogRowView* view : std::as_const(spare)) {
+        // The focus leaves a row that goes off screen for the list, whose arrows still
+        // move from the current row.
+        if (focused && (view == focused || view->isAncestorOf(focused))) {
+            setFocus(Qt::OtherFocusReason);
+            focused = nullptr;
+        }
+    }
+    for (quint64 row = first; row < end; ++row) {
+        VQX3CallLogRowView*& view = kept[qsizetype(row - first)];
+        const bool reused = view != nullptr;
+        if (!view) {
+            if (!spare.isEmpty()) {
+                view = spare.takeLast();
+            } else {
+                view = new VQX3CallLogRowView(m_document);
+                view->setImageSource([this](const QString& name) { return rowImage(name); });
+            }
+        }
+        if (!reused || reconfigure) {
+            const auto item = m_manager->callLogItemForRow(row);
+            if (!item) {
+                VQX3Log::error("[%@] No call log item has been found for row %ld. { Called from: %@ }", ClassName,
+                               qint64(row), QStringLiteral("reloadData"));
+            }
+            view->configureForHistoryWithCallLogItem(item, row, this);
+            view->setKeyboardCurrent(row == m_keyboardCurrentRow);
+        }
+        view->setGeometry(0, int(qint64(row) * rowHeight), width, rowHeight);
+        view->show();
+    }
+    // Surplus views go once the event at hand is done with them (a key press on one of
+    // them may have changed the history).
+    for (VQX3CallLogRowView* view : std::as_const(spare)) {
+        view->hide();
+        view->deleteLater();
+    }
+    const bool moved = first != m_firstRow;
+    m_rows = kept;
+    m_firstRow = first;
+    if (reconfigure) {
+        setKeyboardCurrentRow(m_keyboardCurrentRow);
+    }
+    // A screen reader reads the list's items again: the views now stand for other calls.
+    if (moved && QAccessible::isActive()) {
+        QAccessibleEvent event(m_scrollView, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QImage VQX3CallLogsListView::rowImage(const QString& name) {
+    auto found = m_rowImages.constFind(name);
+    if (found == m_rowImages.cend()) {
+        found = m_rowImages.insert(name, VQX3CallHistoryImages::imageNamed(name));
+    }
+    return *found;
+}
+
+bool VQX3CallLogsListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scrollView->viewport() && event->type() == QEvent::Resize) {
+        layoutRows(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VQX3CallLogsListView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (m_count && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            moveKeyFocusFromRow(m_keyboardCurrentRow, event->key());
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VQX3CallLogsListView::setKeyboardCurrentRow(quint64 row) {
     m_keyboardCurrentRow = row;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_rows.at(i)->setKeyboardCurrent(quint64(i) == row);
+    for (VQX3CallLogRowView* view : std::as_const(m_rows)) {
+        view->setKeyboardCurrent(view->row() == row);
     }
 }
 
 void VQX3CallLogsListView::rowDidTakeKeyFocus(quint64 row) {
-    if (row != m_keyboardCurrentRow && row < quint64(m_rows.size())) {
+    if (row != m_keyboardCurrentRow && row < m_count) {
         setKeyboardCurrentRow(row);
     }
-    if (row < quint64(m_rows.size())) {
-        m_scrollView->ensureWidgetVisible(m_rows.at(qsizetype(row)), 0, 0);
+    if (auto* view = viewForRow(row)) {
+        m_scrollView->ensureWidgetVisible(view, 0, 0);
     }
 }
 
 void VQX3CallLogsListView::moveKeyFocusFromRow(quint64 row, int key) {
-    if (m_rows.isEmpty()) {
+    if (m_count == 0) {
         return;
     }
-    const qint64 last = qint64(m_rows.size()) - 1;
-    const qint64 page = std::max<qint64>(1, m_scrollView->viewport()->height() / std::max(1, m_rows.first()->height()));
+    const int rowHeight = VQX3CallLogRowView::fixedRowHeight();
+    const qint64 last = qint64(m_count) - 1;
+    const qint64 page = std::max<qint64>(1, m_scrollView->viewport()->height() / std::max(1, rowHeight));
     qint64 target = qint64(row);
     switch (key) {
     case Qt::Key_Up:
@@ -379,7 +517,15 @@ void VQX3CallLogsListView::moveKeyFocusFromRow(quint64 row, int key) {
     }
     target = std::clamp<qint64>(target, 0, last);
     setKeyboardCurrentRow(quint64(target));
-    m_rows.at(qsizetype(target))->setFocus(Qt::TabFocusReason);
+    // The target comes into view first, so that it has a view to take the focus.
+    const qint64 middle = target * rowHeight + rowHeight / 2;
+    if (middle <= std::numeric_limits<int>::max()) {
+        m_scrollView->ensureVisible(0, int(middle), 0, rowHeight / 2 + 1);
+    }
+    layoutRows(false);
+    if (auto* view = viewForRow(quint64(target))) {
+        view->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void VQX3CallLogsListView::showCallLogDetails(quint64 row) {
@@ -458,7 +604,7 @@ void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3C
     if (!item || !m_contactMenuPresenter) {
         return;
     }
-    QWidget* rowView = row < quint64(m_rows.size()) ? m_rows.at(qsizetype(row)) : nullptr;
+    QWidget* rowView = viewForRow(row);
     // At most one menu is open; the list stands still while it is.
     closeContextMenu();
     closeConversationsList();
@@ -512,7 +658,7 @@ void VQX3CallLogsListView::showConversationListForContact(const std::shared_ptr<
         }
         VQX3Log::debug("[%@] Called method: %@", ClassName,
                        QStringLiteral("didCreateConversationsMenu:withContactIndex:"));
-        auto* rowView = index < quint64(guard->m_rows.size()) ? guard->m_rows.at(qsizetype(index)) : nullptr;
+        auto* rowView = guard->viewForRow(index);
         if (!rowView) {
             guard->m_scrollView->setScrollingEnabled(true);
             return;

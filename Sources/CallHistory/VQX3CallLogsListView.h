@@ -5,6 +5,8 @@
 #include "Sources/Core/VQX3VideoType.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class KXEditableContact;
 class VQX3CallLogConversationMenu;
@@ -23,7 +26,6 @@ class VQX3CallLogsManager;
 class VQX3PlaceholderView;
 class VQX3ScrollView;
 class QMimeData;
-class QVBoxLayout;
 struct VQX3VerdakDialRequest;
 
 inline const QString VQX3AutomationCallLogsListViewIdentifier =
@@ -34,6 +36,9 @@ inline const QString VQX3AutomationCallLogsPlaceholderViewIdentifier =
 // The History list: one row per filtered history entry of the call-logs manager, or a
 // placeholder text while there is none. It calls back, rejoins past portal meetings
 // and asks its owner to open an entry's details. Reloads on every history update.
+// Row views are made only for the entries on screen (and a few either side); scrolling
+// hands the views that leave the screen to the entries that come onto it, so that a
+// history of any length costs what a screenful does.
 // To a screen reader it is a list named "Call history" whose items are the rows; to
 // the keyboard it is one tab stop (the current row and its buttons), the arrows moving
 // between the rows.
@@ -87,7 +92,19 @@ public:
     // The next local midnight after the instant: when the list reloads next.
     static QDateTime nextDayChangeAfter(const QDateTime& now);
     VQX3ScrollView* scrollView() const { return m_scrollView; }
+    // The row views made, in the order of their rows: those of the entries on screen and
+    // a few either side (every entry of a short history), the first for `firstShownRow()`.
     QList<VQX3CallLogRowView*> rows() const { return m_rows; }
+    quint64 firstShownRow() const { return m_firstRow; }
+    // The view of an entry, while it is made (else nothing).
+    VQX3CallLogRowView* viewForRow(quint64 row) const;
+    // The entries [first, end) that get row views, for `count` entries of `rowHeight`
+    // seen from `offset` through a viewport `viewportHeight` high: those on screen with
+    // `ShownRowsMargin` either side, and never fewer than `MinimumShownRows` while the
+    // history has them.
+    static constexpr quint64 ShownRowsMargin = 4;
+    static constexpr quint64 MinimumShownRows = 32;
+    static std::pair<quint64, quint64> shownRowsRange(quint64 count, int rowHeight, int offset, int viewportHeight);
     VQX3PlaceholderView* placeholderView() const { return m_placeholder; }
     // The placeholder text for a manager state.
     static QString placeholderTextForState(quint64 state);
@@ -143,8 +160,16 @@ public:
     void closeContextMenu();
     void closeConversationsList();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // While the current row is off screen the list holds the keyboard focus itself.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     class MenuCallDelegate;
+    // Sizes the document to the entries and gives the entries in view their row views;
+    // `reconfigure` configures every view again (after the history changed).
+    void layoutRows(bool reconfigure);
     void presentContactMenu(const std::shared_ptr<VQX3Contact>& contact, const VQX3CallLogItemPtr& item, int menuType,
                             QWidget* row);
     void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
@@ -153,8 +178,9 @@ private:
     std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3ScrollView* m_scrollView = nullptr;
     QWidget* m_document = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
     QList<VQX3CallLogRowView*> m_rows;
+    quint64 m_firstRow = 0;
+    quint64 m_count = 0;
     quint64 m_keyboardCurrentRow = 0;
     VQX3PlaceholderView* m_placeholder = nullptr;
     CallStarter m_callStarter;
@@ -172,5 +198,9 @@ private:
     std::unique_ptr<ObserverToken> m_menuClosed;
     void scheduleDayChange();
     std::shared_ptr<ScheduledTimer> m_dayChange;
+    // The rows' pictures, drawn once for all rows until the appearance changes.
+    QImage rowImage(const QString& name);
+    QHash<QString, QImage> m_rowImages;
+    std::unique_ptr<ObserverToken> m_appearance;
     std::shared_ptr<void> m_wakeSubscription;
 };

@@ -11,7 +11,8 @@ the settings window opened, a setting changed, and quitting; then a second start
 reaches the dashboard's meetings with the keyboard, still has the setting, the contact,
 the favourite, the message to Bob with his answer and the note, signs out and quits by
 closing the signed-out window; then a third start that stays signed out and signs in
-another user from the signed-out window (road_accounts).
+another user from the signed-out window (road_accounts); then a fourth start with ten
+thousand calls in that user's history (road_long_history).
 
 Usage: run_e2e.py PROGRAM   (under tests/run-isolated: a private session bus and an
 unlocked keyring). Each step waits for what a person would see, with a time limit,
@@ -27,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, StepFailed  # noqa: E402
 import road_kept  # noqa: E402
 import road_accounts  # noqa: E402
+import road_long_history  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
@@ -498,6 +500,9 @@ def main():
         quit_signed_out(d, desktop)
         road_accounts.signed_out_at_the_next_start(d, desktop)
         road_accounts.another_account_from_the_signed_out_window(d)
+        quit_program(d, desktop)
+        road_long_history.write_ten_thousand_calls(d, desktop)
+        road_long_history.history_tab_shows_soon(d, desktop, driver)
         quit_program(d, desktop)
         no_empty_screens(d, desktop)
         print(f"end-to-end road passed ({d.naming_seconds:.1f} s of it reading screens for unnamed controls)")

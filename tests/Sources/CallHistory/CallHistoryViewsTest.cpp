@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -606,4 +607,124 @@ TEST_F(CallHistoryViewsTest, PressingAndMovingOnARowDragsItOut) {
     QApplication::sendEvent(&row, &move);
     EXPECT_EQ(recorder.drags, QList<quint64>({2}));
     QTest::mouseRelease(&row, Qt::LeftButton, {}, far);
+}
+
+TEST(CallHistoryShownRows, TheRowsOnScreenWithAMarginAndNeverFewerThanTheMinimum) {
+    constexpr quint64 margin = VQX3CallLogsListView::ShownRowsMargin;
+    constexpr quint64 minimum = VQX3CallLogsListView::MinimumShownRows;
+    const struct {
+        const char* what;
+        quint64 count;
+        int offset;
+        int viewport;
+        std::pair<quint64, quint64> rows;
+    } cases[] = {
+        {"no history", 0, 0, 700, {0, 0}},
+        {"a short history: every row", 3, 0, 700, {0, 3}},
+        {"an unshown list: the minimum", 10000, 0, 0, {0, minimum}},
+        {"a screen shorter than the minimum", 10000, 0, 700, {0, minimum}},
+        // 40 rows in view, one more for a row cut at either edge, and the margins.
+        {"at the top", 10000, 0, 38 * 40, {0, 41 + 2 * margin}},
+        {"scrolled: the margin above", 10000, 38 * 1000 + 10, 38 * 40, {1000 - margin, 1000 + 41 + margin}},
+        {"at the end: as many rows, ending with the last",
+         10000,
+         38 * 10000 - 38 * 40,
+         38 * 40,
+         {10000 - 41 - 2 * margin, 10000}},
+        {"past the end", 100, 38 * 500, 38 * 40, {100 - 41 - 2 * margin, 100}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3CallLogsListView::shownRowsRange(c.count, 38, c.offset, c.viewport), c.rows) << c.what;
+    }
+}
+
+TEST_F(CallHistoryViewsTest, ALongHistoryMakesRowsForTheScreenOnlyAndTheKeyboardReachesEveryRow) {
+    QList<KXCallLogItemPtr> entries;
+    const QDateTime last = QDateTime::currentDateTime().addSecs(-60);
+    for (int i = 0; i < 2000; ++i) {
+        entries.append(entry(i + 1, 2, QString::number(7000 + i), last.addSecs(-600 * i)));
+    }
+    manager->callLogServiceDidLoad(nullptr, entries, 0);
+    ASSERT_EQ(manager->callLogsCount(), 2000u);
+    VQX3CallLogsListView list(manager);
+    QList<VQX3CallLogItemPtr> opened;
+    list.setDetailsHandler([&](const VQX3CallLogItemPtr& item) { opened.append(item); });
+    list.resize(364, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    const int rowHeight = VQX3CallLogRowView::fixedRowHeight();
+    const auto shown = [&] {
+        QStringList numbers;
+        for (auto* row : list.rows()) {
+            numbers.append(row->callLogItem()->remoteNumber());
+        }
+        return numbers;
+    };
+    // Rows for the screen and a few more, the whole history's height to scroll through.
+    EXPECT_LE(list.rows().size(), qsizetype(VQX3CallLogsListView::MinimumShownRows));
+    EXPECT_EQ(list.scrollView()->widget()->height(), 2000 * rowHeight);
+    EXPECT_EQ(shown().first(), QStringLiteral("7000"));
+    QAccessibleInterface* history = QAccessible::queryAccessibleInterface(list.scrollView());
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->childCount(), list.rows().size());
+
+    // Scrolled to the middle, the rows there show their own entries where they are seen.
+    QScrollBar* bar = list.scrollView()->verticalScrollBar();
+    bar->setValue(1000 * rowHeight);
+    auto* middle = list.viewForRow(1000);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->callLogItem(), manager->callLogItemForRow(1000));
+    EXPECT_EQ(middle->mapTo(list.scrollView()->viewport(), QPoint(0, 0)).y(), 0);
+    EXPECT_LE(list.rows().size(), qsizetype(VQX3CallLogsListView::MinimumShownRows));
+    for (auto* row : list.rows()) {
+        EXPECT_EQ(row->callLogItem(), manager->callLogItemForRow(row->row()));
+        EXPECT_EQ(row->geometry().top(), int(row->row()) * rowHeight);
+    }
+    EXPECT_FALSE(list.viewForRow(0));
+
+    // From the first row, End reaches the last entry, Home the first again, and the
+    // arrows and pages go on past what was made.
+    bar->setValue(0);
+    ASSERT_TRUE(list.viewForRow(0));
+    list.viewForRow(0)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return list.viewForRow(0)->hasFocus(); }));
+    QTest::keyClick(list.viewForRow(0), Qt::Key_End);
+    EXPECT_EQ(list.keyboardCurrentRow(), 1999u);
+    ASSERT_TRUE(list.viewForRow(1999));
+    EXPECT_TRUE(list.viewForRow(1999)->hasFocus());
+    EXPECT_EQ(shown().last(), QStringLiteral("8999"));
+    QTest::keyClick(list.viewForRow(1999), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), manager->callLogItemForRow(1999));
+    QTest::keyClick(list.viewForRow(1999), Qt::Key_Home);
+    ASSERT_TRUE(list.viewForRow(0));
+    EXPECT_TRUE(list.viewForRow(0)->hasFocus());
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    EXPECT_EQ(list.keyboardCurrentRow(), 40u);
+    ASSERT_TRUE(list.viewForRow(40));
+    EXPECT_TRUE(list.viewForRow(40)->hasFocus());
+    QTest::keyClick(list.viewForRow(40), Qt::Key_PageDown);
+    EXPECT_GT(list.keyboardCurrentRow(), 41u);
+    EXPECT_TRUE(list.viewForRow(list.keyboardCurrentRow())->hasFocus());
+
+    // Scrolled away by the wheel, the focused row goes off screen: the list holds the
+    // focus, and an arrow brings the row after the current one back with the focus.
+    const quint64 current = list.keyboardCurrentRow();
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(list.viewForRow(current));
+    EXPECT_TRUE(list.hasFocus());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.keyboardCurrentRow(), current + 1);
+    ASSERT_TRUE(list.viewForRow(current + 1));
+    EXPECT_TRUE(list.viewForRow(current + 1)->hasFocus());
+
+    // A reload with fewer entries keeps the rows within the history.
+    entries.resize(10);
+    manager->callLogServiceDidLoad(nullptr, entries, 0);
+    EXPECT_EQ(list.rows().size(), 10);
+    EXPECT_EQ(list.scrollView()->widget()->height(), 10 * rowHeight);
+    EXPECT_EQ(list.keyboardCurrentRow(), 9u);
+    EXPECT_EQ(shown().first(), QStringLiteral("7000"));
 }
