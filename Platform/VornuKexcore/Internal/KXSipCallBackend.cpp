@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+#include "KXSipAgentPacer.h"
 #include "KXSipVideo.h"
 
 #include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
@@ -35,8 +36,6 @@
 namespace {
 
 const QString ClassName = QStringLiteral("KXSipCallBackend");
-// The agent's work runs this often on the main loop.
-constexpr int IterationMilliseconds = 10;
 // A call handed on is ended by this side at the latest this long after the request.
 constexpr int TransferGraceMilliseconds = 10000;
 constexpr int RegistrationExpirySeconds = 600;
@@ -253,6 +252,8 @@ private:
     void defer(std::function<void(KXSipCallBackend&)> work) {
         dispatchMain([backend = m_backend, work = std::move(work)] {
             if (auto strong = backend.lock()) {
+                // What follows an event comes soon: the agent stays awake for it.
+                strong->wakeAgent();
                 work(*strong);
             }
         });
@@ -280,8 +281,8 @@ KXSipCallBackend::KXSipCallBackend(const KXUserConfiguration& configuration) : m
 }
 
 KXSipCallBackend::~KXSipCallBackend() {
-    if (m_timer) {
-        m_timer->stop();
+    if (m_pacer) {
+        m_pacer->stop();
     }
     if (m_core) {
         if (m_listener) {
@@ -382,24 +383,33 @@ bool KXSipCallBackend::setUp() {
         m_core.reset();
         return false;
     }
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(IterationMilliseconds);
     std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [weak] {
+    KXSipAgentPacer::Hooks hooks;
+    hooks.iterate = [weak] {
         if (auto self = weak.lock()) {
             self->iterate();
         }
-    });
-    m_timer->start();
+    };
+    hooks.busy = [weak] {
+        auto self = weak.lock();
+        return self && (!self->m_dialogs.isEmpty() || self->m_pendingRegistration || self->m_leavingAccount);
+    };
+    hooks.sockets = [weak] {
+        auto self = weak.lock();
+        return self ? self->agentSockets() : QSet<int>();
+    };
+    m_pacer = std::make_unique<KXSipAgentPacer>(std::move(hooks));
+    m_pacer->start();
     // A network that comes back (or changes) brings a new registration over it.
     if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
-        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_timer.get(),
+        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_pacer->context(),
                          [weak](QNetworkInformation::Reachability reachability) {
                              auto self = weak.lock();
                              if (!self || !self->m_core) {
                                  return;
                              }
                              if (reachability == QNetworkInformation::Reachability::Disconnected) {
+                                 self->wakeAgent();
                                  self->m_core->setNetworkReachable(false);
                              } else {
                                  self->networkChanged();
@@ -413,6 +423,32 @@ void KXSipCallBackend::iterate() {
     if (m_core) {
         m_core->iterate();
     }
+}
+
+void KXSipCallBackend::wakeAgent() {
+    if (m_pacer) {
+        m_pacer->wake();
+    }
+}
+
+quint64 KXSipCallBackend::agentIterations() const { return m_pacer ? m_pacer->iterations() : 0; }
+
+bool KXSipCallBackend::agentIdle() const { return m_pacer && m_pacer->idle(); }
+
+QSet<int> KXSipCallBackend::agentSockets() const {
+    QSet<int> localPorts;
+    if (m_core) {
+        if (auto used = m_core->getTransportsUsed()) {
+            for (const int port : {used->getUdpPort(), used->getTcpPort(), used->getTlsPort()}) {
+                if (port > 0) {
+                    localPorts.insert(port);
+                }
+            }
+        }
+    }
+    const int serverPort =
+        m_configuration.registrarPort > 0 ? m_configuration.registrarPort : defaultPort(m_configuration.transport);
+    return KXSipAgentPacer::socketsOf(localPorts, {serverPort});
 }
 
 QString KXSipCallBackend::displayNameForAccount(const QString& address) const {
@@ -495,6 +531,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     if (!m_core && !setUp()) {
         VQX3Log::error("[%@] the SIP user agent could not start", ClassName);
     }
+    wakeAgent();
     removeAccount();
     auto factory = linphone::Factory::get();
     auto identity = m_core ? factory->createAddress(sipAddress(address).toStdString()) : nullptr;
@@ -551,6 +588,7 @@ void KXSipCallBackend::removeAccount() {
 
 int KXSipCallBackend::unregisterEndpoint(const QString&, const SimulatedCallEndpoint*) {
     m_unregistering = true;
+    wakeAgent();
     endAllDialogs();
     // Removing the account sends the unregistration; nothing waits for its answer.
     removeAccount();
@@ -614,6 +652,7 @@ void KXSipCallBackend::networkChanged() {
     if (!m_core) {
         return;
     }
+    wakeAgent();
     m_core->setNetworkReachable(false);
     m_core->setNetworkReachable(true);
     if (m_account) {
@@ -729,6 +768,7 @@ void KXSipCallBackend::endAllDialogs() {
 qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<SimulatedCallEndpoint>& from,
                                    const QString& toAddress, bool withVideo) {
     m_endpoint = from;
+    wakeAgent();
     std::shared_ptr<linphone::Call> call;
     if (m_core && m_registered) {
         if (auto address = linphone::Factory::get()->createAddress(sipAddress(toAddress).toStdString())) {
@@ -849,7 +889,7 @@ void KXSipCallBackend::sendNextDigit(qint64 dialogId) {
         VQX3Log::error("[%@] a digit could not be sent", ClassName);
     }
     std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-    QTimer::singleShot(DigitSpacingMilliseconds, m_timer.get(), [weak, dialogId] {
+    QTimer::singleShot(DigitSpacingMilliseconds, m_pacer->context(), [weak, dialogId] {
         if (auto self = weak.lock()) {
             self->sendNextDigit(dialogId);
         }
@@ -897,7 +937,7 @@ int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoin
     }
     entry->transferring = true;
     std::weak_ptr<linphone::Call> weakCall = entry->call;
-    QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
+    QTimer::singleShot(TransferGraceMilliseconds, m_pacer->context(), [weakCall] {
         if (auto call = weakCall.lock(); call && call->getState() != linphone::Call::State::End &&
                                          call->getState() != linphone::Call::State::Released) {
             call->terminate();
@@ -920,7 +960,7 @@ int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, c
     target->transferring = true;
     for (const auto& call : {entry->call, target->call}) {
         std::weak_ptr<linphone::Call> weakCall = call;
-        QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
+        QTimer::singleShot(TransferGraceMilliseconds, m_pacer->context(), [weakCall] {
             if (auto strong = weakCall.lock(); strong && strong->getState() != linphone::Call::State::End &&
                                                strong->getState() != linphone::Call::State::Released) {
                 strong->terminate();
@@ -1081,7 +1121,7 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && !entry->videoRequested) {
             entry->videoRequested = true;
             std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-            QTimer::singleShot(VideoRequestMilliseconds, m_timer.get(), [weak, id] {
+            QTimer::singleShot(VideoRequestMilliseconds, m_pacer->context(), [weak, id] {
                 if (auto self = weak.lock()) {
                     self->answerVideoRequestWithoutVideo(id);
                 }
