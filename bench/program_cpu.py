@@ -9,11 +9,13 @@ woke (its voluntary context switches and the times it was scheduled, from
 /proc/<pid>/task/<pid>/status and schedstat) and how many threads were created and
 ended (the task list, sampled every 50 ms).
 
-Calls: the demo's answering test line typed in the dial bar and Return, the call
-ended from the call stack once it is connected, one call after the other. The driver
-finds controls by walking the accessibility tree, which costs the program CPU of its
-own: the same walks are then made again with no call, and their CPU is taken off, so
-that the figure is the call's own.
+Calls: the demo's answering test line put in the dial bar and Return, the call ended
+from the call stack once it is connected, one call after the other. The driver finds
+controls by walking the accessibility tree, which costs the program CPU of its own: it
+looks once a second only, and the same walks over the same time are then made again
+with no call, and their CPU taken off, so that the figure is the call's own. The floor,
+the same call through the SDK stand-in alone, is BM_FloorCallPlacedAndEndedThroughTheSdk
+of lorimel_bench.
 
 Usage: tests/run-isolated /usr/bin/python3 bench/program_cpu.py PROGRAM [--idle-seconds S] [--calls N]"""
 
@@ -58,18 +60,30 @@ def tasks(pid):
         return set()
 
 
+def thread_name(pid, tid):
+    try:
+        with open(f"/proc/{pid}/task/{tid}/comm", encoding="utf-8") as comm:
+            return comm.read().strip()
+    except OSError:
+        return "?"
+
+
 def idle_figures(pid, seconds):
-    """CPU, main-thread wake-ups and threads created and ended over a quiet stretch."""
+    """CPU, main-thread wake-ups and threads created and ended over a quiet stretch; the
+    names of the threads that ended are printed."""
     cpu = process_cpu(pid)
     voluntary, involuntary, slices = main_thread(pid)
     seen = tasks(pid)
     first = set(seen)
+    names = {tid: thread_name(pid, tid) for tid in seen}
     created = set()
     ended = set()
     start = time.monotonic()
     while time.monotonic() - start < seconds:
         time.sleep(0.05)
         now = tasks(pid)
+        for tid in now - seen:
+            names[tid] = thread_name(pid, tid)
         created |= now - seen
         ended |= seen - now
         seen |= now
@@ -77,39 +91,54 @@ def idle_figures(pid, seconds):
     cpu = process_cpu(pid) - cpu
     after = main_thread(pid)
     minute = 60.0 / elapsed
+    gone = ended | (first - tasks(pid))
+    if gone:
+        print("threads that ended: " + ", ".join(sorted(names.get(tid, "?") for tid in gone)), flush=True)
     return {
         "CPU per minute (s)": cpu * minute,
         "main-thread wake-ups per second": (after[0] - voluntary) / elapsed,
         "main-thread runs per second (schedstat)": (after[2] - slices) / elapsed,
         "main-thread preemptions per second": (after[1] - involuntary) / elapsed,
         "threads created per minute": len(created) * minute,
-        "threads ended per minute": len((ended | (first - tasks(pid)))) * minute,
+        "threads ended per minute": len(gone) * minute,
     }
 
 
-class CountingDriver:
-    """The driver, counting the tree walks it makes."""
-
-    def __init__(self, d):
-        self.d = d
-        self.walks = 0
-        original = d.find_all
-
-        def counted(*args, **kwargs):
-            self.walks += 1
-            return original(*args, **kwargs)
-
-        d.find_all = counted
+def push_buttons(d):
+    """The names of the shown push buttons, in one walk of the tree."""
+    return [node.name or "" for node in d.find_all(role="push button")]
 
 
-def place_and_end_a_call(d, driver):
-    field = d.wait_for("the dial bar", role="text", name="Search or dial")
-    d.type_into(field, ANSWERING_NUMBER)
+def wait_with_few_walks(d, what, condition, seconds):
+    """Waits for what one walk a second shows, so that the driver's own walks cost the
+    program little beside the call."""
+    deadline = time.monotonic() + seconds
+    walks = 0
+    while True:
+        time.sleep(1.0)
+        walks += 1
+        if condition(push_buttons(d)):
+            return walks
+        if time.monotonic() > deadline:
+            d.fail(f"{what} within {seconds} s")
+
+
+def place_and_end_a_call(d, driver, field):
+    """One call: the number put in the dial bar and Return, the call in the call stack until
+    it is connected (its hold button shows), ended there. Answers the walks it made."""
+    field.queryEditableText().setTextContents(ANSWERING_NUMBER)
+    d.focus(field)
     d.key(driver.KEY_RETURN)
-    d.wait_for("the connected call's hold button", role="push button", contains="hold", seconds=30)
-    d.press(d.wait_for("the call's end button", role="push button", contains="end call", seconds=10))
-    d.wait_until("the call to leave the call stack", lambda: not d.find_all(role="push button", contains="end call"),
-                 15)
+    walks = wait_with_few_walks(d, "the call to connect",
+                                lambda names: any("hold" in name.lower() for name in names), 30)
+    ends = d.find_all(role="push button", contains="end call")
+    walks += 1
+    if not ends:
+        d.fail("the connected call has no end button")
+    d.press(ends[0])
+    walks += wait_with_few_walks(d, "the call to leave the call stack",
+                                 lambda names: not any("end call" in name.lower() for name in names), 15)
+    return walks
 
 
 def main():
@@ -140,26 +169,26 @@ def main():
             for name, value in idle_figures(pid, idle_seconds).items():
                 rows.append((f"idle: {name}", value))
         if calls:
-            counting = CountingDriver(d)
+            field = d.wait_for("the dial bar", role="text", name="Search or dial")
             d.step = "a first call (warms up)"
-            place_and_end_a_call(d, driver)
+            place_and_end_a_call(d, driver, field)
             time.sleep(3)
-            counting.walks = 0
+            walks = 0
             cpu = process_cpu(pid)
             started = time.monotonic()
             for number in range(1, calls + 1):
                 d.step = f"call {number} of {calls} placed and ended"
-                place_and_end_a_call(d, driver)
-            time.sleep(3)
+                walks += place_and_end_a_call(d, driver, field)
             gross = process_cpu(pid) - cpu
             seconds = time.monotonic() - started
-            walks = counting.walks
-            # The same walks and the same time without a call: the driver's own share.
+            # The same walks and the same time without a call: the driver's and the idle
+            # program's share.
             d.step = "the driver's walks without a call"
             cpu = process_cpu(pid)
             started = time.monotonic()
             for _ in range(walks):
-                d.find_all(role="push button", contains="end call")
+                push_buttons(d)
+                d.focus(field)
             remaining = seconds - (time.monotonic() - started)
             if remaining > 0:
                 time.sleep(remaining)
