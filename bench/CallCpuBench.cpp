@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -23,14 +24,18 @@ namespace {
 const QString FloorAccount = QStringLiteral("floor@lorimel.test");
 const QString FloorAnsweringLine = QStringLiteral("5000");
 
+// Sleeps in the event loop until the condition holds: the waiting costs no CPU of its
+// own beside a check every 20 ms.
 bool runUntil(const std::function<bool()>& condition) {
     QElapsedTimer timer;
     timer.start();
+    QTimer check;
+    check.start(20);
     while (!condition()) {
         if (timer.elapsed() > 60000) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

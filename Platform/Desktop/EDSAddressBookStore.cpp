@@ -13,7 +13,6 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 
-
 #include <utility>
 
 namespace {

@@ -34,9 +34,9 @@ void askWhetherSessionBusNameHasOwner(const QString& name, std::function<void(bo
         dispatchMain([answer = std::move(answer)] { answer(false); });
         return;
     }
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << name;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, AnswerTimeoutMs), app);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, app,
