@@ -447,6 +447,8 @@ TEST_F(SipBackendTest, AnIdleRegisteredAgentSleepsUntilItsSocketWakesIt) {
         const quint64 asleep = agent->agentIterations();
         EXPECT_FALSE(runUntil([&] { return agent->agentIterations() > asleep + 2; }, 3000))
             << agent->agentIterations() - asleep << " runs while idle";
+        std::cout << "[ figures  ] the agent ran " << agent->agentIterations() - asleep
+                  << " times in 3 idle seconds, registered over " << int(transport) << std::endl;
         EXPECT_TRUE(agent->agentIdle());
 
         // Bob's call reaches her well before her cadence would have run the agent.
