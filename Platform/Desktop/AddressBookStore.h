@@ -69,9 +69,6 @@ public:
     explicit EDSAddressBookStore(QString registryService = RegistryService);
     void fetch(Completion completion) override;
 
-    // Whether the registry service has an owner on the session bus now.
-    bool serviceRunning() const;
-
 private:
     QString m_registryService;
 };

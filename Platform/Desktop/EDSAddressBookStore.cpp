@@ -8,12 +8,10 @@
 #pragma pop_macro("signals")
 
 #include "AddressBookStore.h"
+#include "SessionBusName.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
-
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 
 #include <utility>
 
@@ -250,24 +248,16 @@ EDSAddressBookStore::EDSAddressBookStore(QString registryService) : m_registrySe
     }
 }
 
-bool EDSAddressBookStore::serviceRunning() const {
-    if (m_registryService.isEmpty()) {
-        return false;
-    }
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusConnectionInterface* interface = bus.isConnected() ? bus.interface() : nullptr;
-    return interface && interface->isServiceRegistered(m_registryService).value();
-}
-
 void EDSAddressBookStore::fetch(Completion completion) {
-    const QString service = m_registryService;
-    dispatchGlobal([service, completion = std::move(completion)] {
-        AddressBookSnapshot snapshot;
-        if (EDSAddressBookStore(service).serviceRunning()) {
-            snapshot = bookRead();
-        } else {
+    askWhetherSessionBusNameHasOwner(m_registryService, [completion = std::move(completion)](bool running) {
+        if (!running) {
             VQX3Log::info("[%@] No desktop address book service on the session bus", ClassName);
+            completion(AddressBookSnapshot());
+            return;
         }
-        dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
+        dispatchGlobal([completion] {
+            AddressBookSnapshot snapshot = bookRead();
+            dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
+        });
     });
 }

@@ -8,12 +8,11 @@
 #pragma pop_macro("signals")
 
 #include "LocalCalendarStore.h"
+#include "SessionBusName.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QTimeZone>
 
 #include <utility>
@@ -177,34 +176,22 @@ EDSCalendarStore::EDSCalendarStore(QString registryService) : m_registryService(
     }
 }
 
-bool EDSCalendarStore::serviceAvailable() const {
-    if (m_registryService.isEmpty()) {
-        return false;
-    }
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusConnectionInterface* interface = bus.isConnected() ? bus.interface() : nullptr;
-    if (!interface) {
-        return false;
-    }
-    if (interface->isServiceRegistered(m_registryService).value()) {
-        return true;
-    }
-    return interface->activatableServiceNames().value().contains(m_registryService);
-}
-
 void EDSCalendarStore::requestAccess(std::function<void(bool granted, const QString& errorText)> completion) {
     dispatchMain([completion = std::move(completion)] { completion(true, QString()); });
 }
 
 void EDSCalendarStore::fetch(const QDateTime& from, const QDateTime& to, Completion completion) {
-    const QString service = m_registryService;
-    dispatchGlobal([service, from, to, completion = std::move(completion)] {
-        LocalCalendarSnapshot snapshot;
-        if (EDSCalendarStore(service).serviceAvailable()) {
-            snapshot = edsRead(from, to);
-        } else {
+    // Only a service that already runs is read: asking whether it runs never starts it,
+    // and nothing else of the store touches the bus before the answer.
+    askWhetherSessionBusNameHasOwner(m_registryService, [from, to, completion = std::move(completion)](bool running) {
+        if (!running) {
             VQX3Log::info("[%@] No desktop calendar service on the session bus", ClassName);
+            completion(LocalCalendarSnapshot());
+            return;
         }
-        dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
+        dispatchGlobal([from, to, completion] {
+            LocalCalendarSnapshot snapshot = edsRead(from, to);
+            dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
+        });
     });
 }

@@ -62,8 +62,9 @@ public:
     virtual void fetch(const QDateTime& from, const QDateTime& to, Completion completion) = 0;
 };
 
-// The desktop's calendars through Evolution Data Server. Where its registry service is
-// not on the session bus, the store has no calendars and never starts it.
+// The desktop's calendars through Evolution Data Server. Where its registry service does
+// not already run on the session bus (even where the bus could start it), the store has
+// no calendars and never starts it.
 class EDSCalendarStore : public LocalCalendarStore {
 public:
     inline static const QString ClassName = QStringLiteral("EDSCalendarStore");
@@ -72,9 +73,6 @@ public:
     explicit EDSCalendarStore(QString registryService = RegistryService);
     void requestAccess(std::function<void(bool granted, const QString& errorText)> completion) override;
     void fetch(const QDateTime& from, const QDateTime& to, Completion completion) override;
-
-    // Whether the registry service runs or can be started on the session bus.
-    bool serviceAvailable() const;
 
 private:
     QString m_registryService;

@@ -50,7 +50,11 @@ public:
         auto* timer = new QTimer();
         m_state->timer = timer;
         timer->setSingleShot(!repeats);
-        timer->setTimerType(Qt::PreciseTimer);
+        // Repeating work in whole seconds (sweeps, polls, counters) needs no better than a
+        // second's precision: such timers fire on the second, so that they share their
+        // wake-ups instead of each waking the program on its own.
+        const bool wholeSeconds = m_state->intervalMs >= 1000 && m_state->intervalMs % 1000 == 0;
+        timer->setTimerType(repeats && wholeSeconds ? Qt::VeryCoarseTimer : Qt::PreciseTimer);
         timer->setInterval(static_cast<int>(std::min<qint64>(m_state->intervalMs, std::numeric_limits<int>::max())));
         m_state->fireDate = QDateTime::currentDateTimeUtc().addMSecs(m_state->intervalMs);
         QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, repeats] {

@@ -56,5 +56,11 @@ void dispatchGlobal(std::function<void()> work) {
     if (!work) {
         return;
     }
+    // The workers stay once made: a program that does nothing creates and ends no thread.
+    static const bool kept = [] {
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(kept);
     QThreadPool::globalInstance()->start(std::move(work));
 }

@@ -462,6 +462,7 @@ def main():
         global driver
         import driver  # noqa: E402 (needs the display)
         import road_presence_calls  # noqa: E402 (imports the driver)
+        import road_services  # noqa: E402
         import road_spoken  # noqa: E402 (needs the display)
 
         d = driver.Driver(desktop)
@@ -485,6 +486,7 @@ def main():
         join_a_meeting(d)
         road_kept.add_what_is_kept(d, driver, search_field, type_keys, focus_row)
         emoji_animation = change_a_setting(d)
+        road_services.no_desktop_service_started(d)
         quit_program(d, desktop)
 
         d.step = "the second start signs in by itself"

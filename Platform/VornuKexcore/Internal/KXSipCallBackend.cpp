@@ -4,6 +4,7 @@
 #include "Platform/Foundation/SystemAuthorities.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
+#include "KXSipAgentPacer.h"
 #include "KXSipVideo.h"
 
 #include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
@@ -36,8 +37,6 @@
 namespace {
 
 const QString ClassName = QStringLiteral("KXSipCallBackend");
-// The agent's work runs this often on the main loop.
-constexpr int IterationMilliseconds = 10;
 // A call handed on is ended by this side at the latest this long after the request.
 constexpr int TransferGraceMilliseconds = 10000;
 // An attended transfer whose far end reports no outcome by then has failed.
@@ -270,6 +269,8 @@ private:
     void defer(std::function<void(KXSipCallBackend&)> work) {
         dispatchMain([backend = m_backend, work = std::move(work)] {
             if (auto strong = backend.lock()) {
+                // What follows an event comes soon: the agent stays awake for it.
+                strong->wakeAgent();
                 work(*strong);
             }
         });
@@ -346,8 +347,8 @@ KXSipCallBackend::KXSipCallBackend(const KXUserConfiguration& configuration) : m
 }
 
 KXSipCallBackend::~KXSipCallBackend() {
-    if (m_timer) {
-        m_timer->stop();
+    if (m_pacer) {
+        m_pacer->stop();
     }
     if (m_core) {
         if (m_listener) {
@@ -448,24 +449,33 @@ bool KXSipCallBackend::setUp() {
         m_core.reset();
         return false;
     }
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(IterationMilliseconds);
     std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [weak] {
+    KXSipAgentPacer::Hooks hooks;
+    hooks.iterate = [weak] {
         if (auto self = weak.lock()) {
             self->iterate();
         }
-    });
-    m_timer->start();
+    };
+    hooks.busy = [weak] {
+        auto self = weak.lock();
+        return self && (!self->m_dialogs.isEmpty() || self->m_pendingRegistration || self->m_leavingAccount);
+    };
+    hooks.sockets = [weak] {
+        auto self = weak.lock();
+        return self ? self->agentSockets() : QSet<int>();
+    };
+    m_pacer = std::make_unique<KXSipAgentPacer>(std::move(hooks));
+    m_pacer->start();
     // A network that comes back (or changes) brings a new registration over it.
     if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
-        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_timer.get(),
+        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_pacer->context(),
                          [weak](QNetworkInformation::Reachability reachability) {
                              auto self = weak.lock();
                              if (!self || !self->m_core) {
                                  return;
                              }
                              if (reachability == QNetworkInformation::Reachability::Disconnected) {
+                                 self->wakeAgent();
                                  self->m_core->setNetworkReachable(false);
                              } else {
                                  self->networkChanged();
@@ -479,6 +489,32 @@ void KXSipCallBackend::iterate() {
     if (m_core) {
         m_core->iterate();
     }
+}
+
+void KXSipCallBackend::wakeAgent() {
+    if (m_pacer) {
+        m_pacer->wake();
+    }
+}
+
+quint64 KXSipCallBackend::agentIterations() const { return m_pacer ? m_pacer->iterations() : 0; }
+
+bool KXSipCallBackend::agentIdle() const { return m_pacer && m_pacer->idle(); }
+
+QSet<int> KXSipCallBackend::agentSockets() const {
+    QSet<int> localPorts;
+    if (m_core) {
+        if (auto used = m_core->getTransportsUsed()) {
+            for (const int port : {used->getUdpPort(), used->getTcpPort(), used->getTlsPort()}) {
+                if (port > 0) {
+                    localPorts.insert(port);
+                }
+            }
+        }
+    }
+    const int serverPort =
+        m_configuration.registrarPort > 0 ? m_configuration.registrarPort : defaultPort(m_configuration.transport);
+    return KXSipAgentPacer::socketsOf(localPorts, {serverPort});
 }
 
 QString KXSipCallBackend::displayNameForAccount(const QString& address) const {
@@ -561,6 +597,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     if (!m_core && !setUp()) {
         VQX3Log::error("[%@] the SIP user agent could not start", ClassName);
     }
+    wakeAgent();
     removeAccount();
     auto factory = linphone::Factory::get();
     auto identity = m_core ? factory->createAddress(sipAddress(address).toStdString()) : nullptr;
@@ -626,6 +663,7 @@ void KXSipCallBackend::removeAccount() {
 
 int KXSipCallBackend::unregisterEndpoint(const QString&, const SimulatedCallEndpoint*) {
     m_unregistering = true;
+    wakeAgent();
     endAllDialogs();
     // Removing the account sends the unregistration; nothing waits for its answer.
     removeAccount();
@@ -696,6 +734,7 @@ void KXSipCallBackend::networkChanged() {
     if (!m_core) {
         return;
     }
+    wakeAgent();
     m_core->setNetworkReachable(false);
     m_core->setNetworkReachable(true);
     if (m_account) {
@@ -791,6 +830,7 @@ void KXSipCallBackend::sendTextMessage(const QString& toAddress, const QString& 
     message->addListener(std::make_shared<KXSipMessageListener>(weak));
     m_sendingMessages.append(std::make_pair(message, std::move(completion)));
     message->send();
+    wakeAgent();
 }
 
 void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code) {
@@ -850,7 +890,9 @@ void KXSipCallBackend::publishPresence(const QByteArray& document, std::function
     if (!m_presencePublication || m_presencePublication->sendPublish(content) != 0) {
         m_presencePublication.reset();
         publishStateChanged(nullptr, static_cast<int>(linphone::PublishState::Error));
+        return;
     }
+    wakeAgent();
 }
 
 void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state) {
@@ -911,6 +953,7 @@ void KXSipCallBackend::subscribe(const std::shared_ptr<PresenceWatch>& watch) {
     if (watch->subscription) {
         watch->subscription->addCustomHeader("Accept", "application/pidf+xml");
         watch->subscription->sendSubscribe(nullptr);
+        wakeAgent();
     }
 }
 
@@ -983,6 +1026,7 @@ void KXSipCallBackend::endAllDialogs() {
 qint64 KXSipCallBackend::placeCall(const QString&, const std::weak_ptr<SimulatedCallEndpoint>& from,
                                    const QString& toAddress, bool withVideo) {
     m_endpoint = from;
+    wakeAgent();
     std::shared_ptr<linphone::Call> call;
     if (m_core && m_registered) {
         if (auto address = linphone::Factory::get()->createAddress(sipAddress(toAddress).toStdString())) {
@@ -1108,7 +1152,7 @@ void KXSipCallBackend::sendNextDigit(qint64 dialogId) {
         VQX3Log::error("[%@] a digit could not be sent", ClassName);
     }
     std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-    QTimer::singleShot(DigitSpacingMilliseconds, m_timer.get(), [weak, dialogId] {
+    QTimer::singleShot(DigitSpacingMilliseconds, m_pacer->context(), [weak, dialogId] {
         if (auto self = weak.lock()) {
             self->sendNextDigit(dialogId);
         }
@@ -1156,7 +1200,7 @@ int KXSipCallBackend::transferDialog(qint64 dialogId, const SimulatedCallEndpoin
     }
     entry->transferring = true;
     std::weak_ptr<linphone::Call> weakCall = entry->call;
-    QTimer::singleShot(TransferGraceMilliseconds, m_timer.get(), [weakCall] {
+    QTimer::singleShot(TransferGraceMilliseconds, m_pacer->context(), [weakCall] {
         if (auto call = weakCall.lock(); call && call->getState() != linphone::Call::State::End &&
                                          call->getState() != linphone::Call::State::Released) {
             call->terminate();
@@ -1181,7 +1225,7 @@ int KXSipCallBackend::transferToDialog(qint64 dialogId, qint64 targetDialogId, c
     entry->transferTargetEnded = false;
     target->transferring = true;
     std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-    QTimer::singleShot(AttendedTransferMilliseconds, m_timer.get(), [weak, dialogId, targetDialogId] {
+    QTimer::singleShot(AttendedTransferMilliseconds, m_pacer->context(), [weak, dialogId, targetDialogId] {
         auto self = weak.lock();
         const Dialog* pending = self ? self->dialog(dialogId) : nullptr;
         if (pending && pending->transferring && pending->transferTarget == targetDialogId) {
@@ -1390,7 +1434,7 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
                    call->getState() == State::Paused) {
             // The far end's own request crossed the resume (491): it is tried again shortly.
             std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-            QTimer::singleShot(CrossedRequestMilliseconds, m_timer.get(), [weak, id] {
+            QTimer::singleShot(CrossedRequestMilliseconds, m_pacer->context(), [weak, id] {
                 auto self = weak.lock();
                 Dialog* pending = self ? self->dialog(id) : nullptr;
                 if (pending && pending->call && !pending->heldByUser && pending->call->getState() == State::Paused) {
@@ -1434,7 +1478,7 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && !entry->videoRequested) {
             entry->videoRequested = true;
             std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
-            QTimer::singleShot(VideoRequestMilliseconds, m_timer.get(), [weak, id] {
+            QTimer::singleShot(VideoRequestMilliseconds, m_pacer->context(), [weak, id] {
                 if (auto self = weak.lock()) {
                     self->answerVideoRequestWithoutVideo(id);
                 }
@@ -1489,7 +1533,7 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
                 // answered before the dialog takes another request).
                 std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
                 const qint64 restoredId = ended.replacedId;
-                QTimer::singleShot(ResumeAfterTransferMilliseconds, m_timer.get(), [weak, restoredId] {
+                QTimer::singleShot(ResumeAfterTransferMilliseconds, m_pacer->context(), [weak, restoredId] {
                     auto self = weak.lock();
                     Dialog* back = self ? self->dialog(restoredId) : nullptr;
                     if (back && back->call && !back->heldByUser && back->call->getState() == State::Paused) {

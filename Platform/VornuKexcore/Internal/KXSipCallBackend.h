@@ -5,14 +5,15 @@
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class KXSipAgentPacer;
 class KXSipCoreListener;
 class QTemporaryDir;
-class QTimer;
 
 namespace linphone {
 class Account;
@@ -28,8 +29,10 @@ class Event;
 // digits, blind and attended transfer, and the mailbox's message-summary subscription.
 // The far end's decoded pictures reach the call's video source on the agent's media
 // thread; the call statistics are the agent's measurements. The agent
-// runs on the main loop (iterated by a timer); every event it raises reaches the
-// user's endpoint later, on the main thread, never inside the request that caused it.
+// runs on the main loop, often while it has work in flight and otherwise only when its
+// sockets have something to read or its coarse cadence is due; every event it raises
+// reaches the user's endpoint later, on the main thread, never inside the request that
+// caused it.
 class KXSipCallBackend : public KXCallBackend, public std::enable_shared_from_this<KXSipCallBackend> {
 public:
     static std::shared_ptr<KXSipCallBackend> create(const KXUserConfiguration& configuration);
@@ -88,6 +91,12 @@ public:
     void networkChanged();
     // The digits received on this user's calls, in order.
     QString receivedDigits() const { return m_receivedDigits; }
+    // How many times the agent's work ran so far, and whether it sleeps now until a
+    // socket or its cadence wakes it.
+    quint64 agentIterations() const;
+    bool agentIdle() const;
+    // A request was made of the agent or an event came from it: its work runs soon.
+    void wakeAgent();
 
     // The agent's events, already on the main thread and outside any request.
     // related: the call this one replaces (incoming) or was started in place of (outgoing,
@@ -149,6 +158,7 @@ private:
     explicit KXSipCallBackend(const KXUserConfiguration& configuration);
     bool setUp();
     void iterate();
+    QSet<int> agentSockets() const;
     std::shared_ptr<SimulatedCallEndpoint> endpoint() const { return m_endpoint.lock(); }
     Dialog* dialog(qint64 dialogId);
     const Dialog* dialog(qint64 dialogId) const;
@@ -183,7 +193,7 @@ private:
     std::shared_ptr<linphone::Event> m_presencePublication;
     std::function<void(int)> m_pendingPublish;
     QList<std::weak_ptr<PresenceWatch>> m_presenceWatches;
-    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<KXSipAgentPacer> m_pacer;
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
     RegistrationCompletion m_pendingRegistration;
     QHash<qint64, Dialog> m_dialogs;

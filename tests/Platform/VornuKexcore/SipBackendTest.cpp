@@ -573,6 +573,45 @@ TEST_F(SipBackendTest, RegistersWithDigestOverEachTransportAndRefusalsLookAlike)
     }
 }
 
+// Registered and idle, the agent sleeps: it runs only at its coarse cadence, yet a call
+// that comes in wakes it at once through its socket, over each transport.
+TEST_F(SipBackendTest, AnIdleRegisteredAgentSleepsUntilItsSocketWakesIt) {
+    RUN_INSIDE_NAMESPACE();
+    Party bob = signIn(QStringLiteral("bob"));
+    for (const KXSipTransport transport : {KXSipTransport::UDP, KXSipTransport::TCP, KXSipTransport::TLS}) {
+        SCOPED_TRACE(int(transport));
+        Party alice = signIn(QStringLiteral("alice"), transport);
+        auto agent = alice.backend();
+        ASSERT_TRUE(agent);
+        ASSERT_TRUE(runUntil([&] { return agent->agentIdle(); }, Patience));
+        // Three idle seconds: polled every 10 ms it would run about 300 times.
+        const quint64 asleep = agent->agentIterations();
+        EXPECT_FALSE(runUntil([&] { return agent->agentIterations() > asleep + 2; }, 3000))
+            << agent->agentIterations() - asleep << " runs while idle";
+        std::cout << "[ figures  ] the agent ran " << agent->agentIterations() - asleep
+                  << " times in 3 idle seconds, registered over " << int(transport) << std::endl;
+        EXPECT_TRUE(agent->agentIdle());
+
+        // Bob's call reaches her well before her cadence would have run the agent.
+        QElapsedTimer ringing;
+        ringing.start();
+        alice.recorder->incoming.reset();
+        auto outgoing = dial(bob, QStringLiteral("alice@localhost"));
+        ASSERT_TRUE(runUntil([&] { return alice.recorder->incoming != nullptr; }, Patience));
+        EXPECT_LT(ringing.elapsed(), 2500);
+        EXPECT_FALSE(agent->agentIdle());
+        alice.recorder->incoming->accept();
+        ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Established; }, Patience));
+        outgoing->end();
+        ASSERT_TRUE(runUntil([&] { return alice.recorder->incoming->state() == KXCallState::Ended; }, Patience));
+        // Once the call is over it goes back to sleep.
+        EXPECT_TRUE(runUntil([&] { return agent->agentIdle(); }, Patience));
+        alice.user->stop();
+        ASSERT_TRUE(runUntil([&] { return alice.heard("unregisteredAll"); }, Patience));
+        TestSupport::processEvents();
+    }
+}
+
 TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp) {
     RUN_INSIDE_NAMESPACE();
     const long before = residentKilobytes();

@@ -13,6 +13,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -67,11 +69,26 @@ QStringList loadWeek(EWSClientFixture& fixture) {
 
 } // namespace
 
-TEST(LocalCalendarServiceTest, AnEventOfTheDesktopsCalendarShowsInTheWeekAndWithoutTheServiceOnlyTheServers) {
+TEST(LocalCalendarServiceTest, AnEventOfTheDesktopsCalendarShowsInTheWeekOnlyWhileItsServiceRuns) {
     MeetingsSettingsScope settings;
     ScreenStateSource::setCurrent(std::make_shared<ScreenStateSource>());
     SystemClockSource::setCurrent(std::make_shared<SystemClockSource>());
     if (qEnvironmentVariableIsSet("LORIMEL_EDS_CHILD")) {
+        // The service could be started on this bus but does not run: the program leaves
+        // it so, and has no desktop calendars.
+        const QString service = EDSCalendarStore::RegistryService;
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        ASSERT_TRUE(bus);
+        ASSERT_TRUE(bus->activatableServiceNames().value().contains(service));
+        ASSERT_FALSE(bus->isServiceRegistered(service).value());
+        {
+            EWSClientFixture fixture;
+            EXPECT_EQ(loadWeek(fixture), QStringList{QStringLiteral("Server meeting")});
+        }
+        EXPECT_FALSE(bus->isServiceRegistered(service).value()) << "the calendar service was started";
+        // Once the desktop runs it, its calendars join the server's.
+        ASSERT_TRUE(bus->startService(service).isValid());
+        ASSERT_TRUE(TestSupport::runUntil([&] { return bus->isServiceRegistered(service).value(); }, 30000));
         EWSClientFixture fixture;
         EXPECT_EQ(loadWeek(fixture), (QStringList{QStringLiteral("Desk review"), QStringLiteral("Server meeting")}));
         return;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+
+// When the SIP user agent's work runs on the main loop. While the agent has something in
+// flight (a call, a registration or an unregistration under way, a request made or an
+// event raised in the last moments) it runs often, as the agent asks; otherwise it
+// sleeps: it runs when one of its sockets has something to read, and at the agent's own
+// coarse cadence (keep-alives, registration and subscription refreshes), so that an idle
+// registered user costs next to nothing.
+class KXSipAgentPacer {
+public:
+    struct Hooks {
+        // Runs the agent's pending work once.
+        std::function<void()> iterate;
+        // Whether the agent has work in flight that needs it to run often.
+        std::function<bool()> busy;
+        // The agent's sockets now (file descriptors).
+        std::function<QSet<int>()> sockets;
+    };
+    // How often the agent runs while busy, and at the latest while idle.
+    static constexpr int BusyIntervalMilliseconds = 10;
+    static constexpr int IdleIntervalMilliseconds = 5000;
+    // The agent runs often this long after the last request or event.
+    static constexpr int QuietAfterMilliseconds = 2000;
+
+    explicit KXSipAgentPacer(Hooks hooks);
+    ~KXSipAgentPacer();
+    KXSipAgentPacer(const KXSipAgentPacer&) = delete;
+    KXSipAgentPacer& operator=(const KXSipAgentPacer&) = delete;
+
+    void start();
+    void stop();
+    // Something was asked of the agent or came from it: it runs soon and often for a while.
+    void wake();
+
+    // The object that the agent's own single-shot timers hang on; it lives as long as
+    // the pacer.
+    QObject* context() const { return m_context.get(); }
+    // How many times the agent ran so far.
+    quint64 iterations() const { return m_iterations; }
+    // Whether the agent sleeps until a socket or its coarse cadence wakes it.
+    bool idle() const { return m_running && !m_busy; }
+
+    // The sockets of this process that belong to an agent listening on these local ports
+    // (UDP or TCP) or connected to a server's port over TCP.
+    static QSet<int> socketsOf(const QSet<int>& localPorts, const QSet<int>& serverPorts);
+
+private:
+    void tick();
+    void goBusy();
+    void goIdle();
+    void watchSockets(const QSet<int>& sockets);
+    void runAgent();
+
+    Hooks m_hooks;
+    std::unique_ptr<QObject> m_context;
+    std::unique_ptr<QTimer> m_timer;
+    std::map<int, std::unique_ptr<QSocketNotifier>> m_notifiers;
+    QElapsedTimer m_sinceWake;
+    quint64 m_iterations = 0;
+    bool m_running = false;
+    bool m_busy = false;
+};
