@@ -99,18 +99,6 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> component() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
-template <class Member, class Value>
-void fillIfEmpty(Member& member, Value&& value) {
-    if (!member) {
-        member = std::forward<Value>(value);
-    }
-}
-
 std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
     auto app = VQX3AppDelegate::instance();
     return app ? app->clientDelegate() : nullptr;
@@ -128,7 +116,7 @@ void installConfigurationEnvironment() {
     // The client delegate wipes all data, then starts the client's initialisation again.
     fillIfEmpty(e.restartInteractiveConfiguration, [](VQX3ConfigurationUtils::Completion completion) {
         auto delegate = currentClientDelegate();
-        auto client = component<VQXLClient>();
+        auto client = defaultComponent<VQXLClient>();
         if (!delegate || !client) {
             if (completion) {
                 dispatchMain(completion);
@@ -145,7 +133,7 @@ void installConfigurationEnvironment() {
 
 // The remote party of a call as the contact list knows it, for the headset's display.
 std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const VQX3CallSession& session) {
-    auto contacts = component<VQX3ContactsManager>();
+    auto contacts = defaultComponent<VQX3ContactsManager>();
     const QString address = session.remoteAddress().isEmpty() ? session.remoteDisplayNumber() : session.remoteAddress();
     auto contact = contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
     if (!contact) {
@@ -170,11 +158,11 @@ void installMainWindowHosts() {
             if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
                 bar->setCallLogOwnerFilterHandlers(
                     []() -> qint64 {
-                        auto history = component<VQX3CallLogsManager>();
+                        auto history = defaultComponent<VQX3CallLogsManager>();
                         return history ? history->callLogOwnerFilter() : 0;
                     },
                     [](qint64 filter) {
-                        if (auto history = component<VQX3CallLogsManager>()) {
+                        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
                             history->setCallLogOwnerFilter(filter);
                         }
                     });
@@ -184,12 +172,12 @@ void installMainWindowHosts() {
     }
     Services& s = services();
     s.favoriteContactsAllowed = [] {
-        auto contacts = component<VQX3ContactsManager>();
+        auto contacts = defaultComponent<VQX3ContactsManager>();
         return !contacts || contacts->isFavoriteContactsAllowed();
     };
     s.draggedContacts = [] {
         QVariantList dragged;
-        if (auto contacts = component<VQX3ContactsManager>()) {
+        if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
             for (const auto& contact : contacts->draggedContacts()) {
                 dragged << QVariant::fromValue(contact);
             }
@@ -197,7 +185,7 @@ void installMainWindowHosts() {
         return dragged;
     };
     s.anyMessagingProviderEnabled = [] {
-        auto client = component<VQXLClient>();
+        auto client = defaultComponent<VQXLClient>();
         auto data =
             client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
@@ -217,7 +205,7 @@ void installMainWindowHosts() {
     };
     // "Configure Other Phones..." of the device popover opens the settings window.
     VQX3DeviceSettingsViewController::setSettingsWindowOpener([](const QString& category, const QString& subcategory) {
-        if (auto windows = component<VQX3WindowManager>()) {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
             windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
         }
     });
@@ -235,7 +223,7 @@ void installMainWindowHosts() {
         std::weak_ptr<VQX3ClientDelegate> weak = delegate;
         delegate->logoutWithRelogin(false, [weak, method] {
             auto self = weak.lock();
-            auto client = component<VQXLClient>();
+            auto client = defaultComponent<VQXLClient>();
             if (!self || !client) {
                 return;
             }
@@ -249,7 +237,7 @@ void installMainWindowHosts() {
 // The history offers messaging (which sits above it) through the signed-in user's
 // messaging manager; only the manager's own operations are used.
 std::shared_ptr<VQX3QIBMessagingManager> currentMessagingManager() {
-    auto connection = component<VQX3ConnectionManager>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->messagingManager() : nullptr;
 }
 
@@ -346,7 +334,7 @@ void VQX3ApplicationHooks::install() {
     });
     // A portal meeting without a name of its own is joined under the user's display name.
     VQX3VerdakMeetingInfo::setDisplayNameProvider([] {
-        auto contacts = component<VQX3ContactsManager>();
+        auto contacts = defaultComponent<VQX3ContactsManager>();
         auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
         auto details = provider ? provider->userDetails() : nullptr;
         return details ? details->displayName() : QString();
@@ -381,7 +369,7 @@ void VQX3ApplicationHooks::install() {
         }
     });
     VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([] {
-        return std::make_shared<VQX3HeadsetCallEngine>([] { return component<VQX3CallSessionManager>(); },
+        return std::make_shared<VQX3HeadsetCallEngine>([] { return defaultComponent<VQX3CallSessionManager>(); },
                                                        headsetRemoteContact);
     });
     VQX3CallFeatureViewHooks::install();

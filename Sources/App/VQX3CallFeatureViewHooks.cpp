@@ -15,18 +15,13 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> featureViewComponent() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
 VQX3ContactPtr blaOwnerContact(const QString& address) {
-    auto contacts = featureViewComponent<VQX3ContactsManager>();
+    auto contacts = defaultComponent<VQX3ContactsManager>();
     return contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
 }
 
 std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() {
-    auto connection = featureViewComponent<VQX3ConnectionManager>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->messagingManager() : nullptr;
 }
 
@@ -53,7 +48,7 @@ void VQX3CallFeatureViewHooks::install() {
     VQX3BLAOwnerServices& owner = VQX3BLAOwnerServices::shared();
     owner.hasContact = [](const QString& address) { return blaOwnerContact(address) != nullptr; };
     owner.displayName = [](const QString& address) {
-        auto contacts = featureViewComponent<VQX3ContactsManager>();
+        auto contacts = defaultComponent<VQX3ContactsManager>();
         auto contact = blaOwnerContact(address);
         return contact && contacts ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : QString();
     };
@@ -81,13 +76,13 @@ void VQX3CallFeatureViewHooks::install() {
         return messaging && messaging->isMessagingAvailable();
     };
     owner.isAnyMessagingProviderEnabled = [] {
-        auto client = featureViewComponent<VQXLClient>();
+        auto client = defaultComponent<VQXLClient>();
         auto data =
             client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
         return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
     };
     owner.ownDisplayName = [] {
-        auto contacts = featureViewComponent<VQX3ContactsManager>();
+        auto contacts = defaultComponent<VQX3ContactsManager>();
         auto details = contacts ? contacts->userDetailsProvider() : nullptr;
         return details ? details->displayName() : QString();
     };

@@ -15,12 +15,6 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> settingsComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
-
 std::shared_ptr<VQX3ClientDelegate> settingsClientDelegate() {
     auto app = VQX3AppDelegate::instance();
     return app ? app->clientDelegate() : nullptr;
@@ -61,13 +55,13 @@ void VQX3SettingsWindowHooks::install() {
     });
     fillSettingsHook(e.startInteractiveConfiguration, [](int method) {
         auto delegate = settingsClientDelegate();
-        auto client = settingsComponent<VQXLClient>();
+        auto client = defaultComponent<VQXLClient>();
         if (delegate && client) {
             delegate->startInteractiveConfiguration(*client, method);
         }
     });
     fillSettingsHook(e.showInApplicationTutorial, [] {
-        if (auto windows = settingsComponent<VQX3WindowManager>()) {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
             auto delegate = settingsClientDelegate();
             windows->showInApplicationTutorial(delegate && delegate->cloudManager() &&
                                                delegate->cloudManager()->isEnabled());
@@ -83,7 +77,7 @@ void VQX3SettingsWindowHooks::install() {
         }
     });
     fillSettingsHook(e.reloadContacts, [] {
-        if (auto contacts = settingsComponent<VQX3ContactsManager>()) {
+        if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
             contacts->reloadContacts();
         }
     });
@@ -93,7 +87,7 @@ void VQX3SettingsWindowHooks::install() {
     });
     // The service rows read where the call server, the cloud and the portal stand.
     fillSettingsHook(e.connectionState, [] {
-        auto connections = settingsComponent<VQX3ConnectionManager>();
+        auto connections = defaultComponent<VQX3ConnectionManager>();
         return connections ? connections->connectionState() : VQX3ConnectionState::None;
     });
     fillSettingsHook(e.cloudConnected, [] {

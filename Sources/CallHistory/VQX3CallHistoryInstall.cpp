@@ -28,13 +28,8 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> navigationComponent() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
 std::shared_ptr<VQX3MainWindowController> currentMainWindow() {
-    auto windows = navigationComponent<VQX3WindowManager>();
+    auto windows = defaultComponent<VQX3WindowManager>();
     return windows ? windows->mainWindowController() : nullptr;
 }
 
@@ -85,7 +80,7 @@ QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsView(navigationComponent<VQX3CallLogsManager>(), item, parent);
+        auto* portal = new VQX3PortalCallLogDetailsView(defaultComponent<VQX3CallLogsManager>(), item, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
         portal->setRemovedHandler([] {
             if (auto main = currentMainWindow()) {
@@ -121,7 +116,7 @@ public:
         m_delegate = std::make_shared<Delegate>();
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
-            navigationComponent<VQX3CallLogsManager>(), VQX3NexboardSectionModel(2, true), m_delegate);
+            defaultComponent<VQX3CallLogsManager>(), VQX3NexboardSectionModel(2, true), m_delegate);
         reload();
     }
 
@@ -187,7 +182,7 @@ private:
 };
 
 void showContactDetailsOfLineOwner(const QString& ownerAddress) {
-    auto contacts = navigationComponent<VQX3ContactsManager>();
+    auto contacts = defaultComponent<VQX3ContactsManager>();
     auto contact = contacts && !ownerAddress.isEmpty() ? contacts->contactForPhoneNumberAddress(ownerAddress) : nullptr;
     auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(currentMainWindow());
     if (contact && full) {
@@ -213,7 +208,7 @@ QString VQX3CallHistoryInstall::keyForCallLogItem(const VQX3CallLogItemPtr& item
 void VQX3CallHistoryInstall::install() {
     // The connection manager hands over the signed-in user's call log.
     VQX3ConnectionManager::setCallLogServiceHandler([](const std::shared_ptr<KXCallLogService>& service) {
-        if (auto history = navigationComponent<VQX3CallLogsManager>()) {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
             history->updateCallLogService(service);
         }
     });
@@ -223,20 +218,20 @@ void VQX3CallHistoryInstall::install() {
     // The user strip's history menu: the action filter and the removal of every entry.
     auto& hosts = VQX3MainWindowHosts::services();
     hosts.callLogActionFilter = [] {
-        auto history = navigationComponent<VQX3CallLogsManager>();
+        auto history = defaultComponent<VQX3CallLogsManager>();
         return history ? history->callLogActionFilter() : qint64(-1);
     };
     hosts.setCallLogActionFilter = [](qint64 filter) {
-        if (auto history = navigationComponent<VQX3CallLogsManager>()) {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
             history->setCallLogActionFilter(filter);
         }
     };
     hosts.removeCallLogAllowed = [] {
-        auto history = navigationComponent<VQX3CallLogsManager>();
+        auto history = defaultComponent<VQX3CallLogsManager>();
         return history && history->removeCallLogAllowed();
     };
     hosts.removeAllCallLogs = [] {
-        if (auto history = navigationComponent<VQX3CallLogsManager>()) {
+        if (auto history = defaultComponent<VQX3CallLogsManager>()) {
             history->removeAllCallLogs();
         }
     };
@@ -246,7 +241,7 @@ void VQX3CallHistoryInstall::install() {
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
         [](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            return navigationComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
+            return defaultComponent<VQX3CallLogsManager>() ? new NexboardHistorySection(parent) : nullptr;
         });
     VQX3BLAOwnerServices::shared().showContactDetails = showContactDetailsOfLineOwner;
 }

@@ -28,14 +28,8 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> callStackComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
-
 std::shared_ptr<VQX3CallFeatureManager> callStackFeatures() {
-    auto connection = callStackComponent<VQX3ConnectionManager>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
@@ -46,14 +40,14 @@ bool askCallStackFeatures(bool (VQX3CallFeatureManager::*query)() const) {
 
 // The main window's dial bar over the call sessions and the contacts.
 QWidget* makeDialBar(QWidget* parent) {
-    auto sessions = callStackComponent<VQX3CallSessionManager>();
-    auto contacts = callStackComponent<VQX3ContactsManager>();
+    auto sessions = defaultComponent<VQX3CallSessionManager>();
+    auto contacts = defaultComponent<VQX3ContactsManager>();
     auto* bar = new VQX3DialBarViewController(sessions, contacts, parent);
     VQX3DialBarViewController::Handlers handlers;
     handlers.contactsManager = [weak = std::weak_ptr<VQX3ContactsManager>(contacts)] { return weak.lock(); };
     // A typed name or number searches the contacts, shown in the Contacts list.
     handlers.search = [weak = handlers.contactsManager](const QString& phrase) {
-        auto windows = callStackComponent<VQX3WindowManager>();
+        auto windows = defaultComponent<VQX3WindowManager>();
         if (auto main = windows ? windows->mainWindowController() : nullptr) {
             main->didStartSearch();
         }
@@ -67,7 +61,7 @@ QWidget* makeDialBar(QWidget* parent) {
         }
     };
     handlers.addContact = [] {
-        auto windows = callStackComponent<VQX3WindowManager>();
+        auto windows = defaultComponent<VQX3WindowManager>();
         if (auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
                 windows ? windows->mainWindowController() : nullptr)) {
             full->didClickAddButton();
@@ -92,7 +86,7 @@ void VQX3CallUIInstall::install() {
     VQX3CallWindowServices& callWindows = VQX3CallWindowServices::shared();
     if (!callWindows.conferenceWindowIdentifierForCallId) {
         callWindows.conferenceWindowIdentifierForCallId = [](qint64 callId) {
-            auto windows = callStackComponent<VQX3WindowManager>();
+            auto windows = defaultComponent<VQX3WindowManager>();
             return windows && windows->conferenceWindowControllerForCallId(callId) ? VQX3ConferenceWindowIdentifier
                                                                                    : QString();
         };
@@ -100,7 +94,7 @@ void VQX3CallUIInstall::install() {
     // A conference that asks for a passcode asks over the main window, once at a time.
     if (!callWindows.showPasscodeWindowForCallSession) {
         callWindows.showPasscodeWindowForCallSession = [](const std::shared_ptr<VQX3CallSession>& session) {
-            if (auto windows = callStackComponent<VQX3WindowManager>()) {
+            if (auto windows = defaultComponent<VQX3WindowManager>()) {
                 windows->showPasscodeWindowForCallSession(session);
             }
         };
@@ -108,7 +102,7 @@ void VQX3CallUIInstall::install() {
     // A portal meeting that demands a one-time PIN asks over the main window.
     if (!callWindows.showOneTimePinWindow) {
         callWindows.showOneTimePinWindow = [](std::function<void(const QString&, bool)> completion) {
-            if (auto windows = callStackComponent<VQX3WindowManager>()) {
+            if (auto windows = defaultComponent<VQX3WindowManager>()) {
                 windows->showOneTimePinWindowWithCompletionHandler(std::move(completion));
             } else if (completion) {
                 completion(QString(), true);
@@ -117,7 +111,7 @@ void VQX3CallUIInstall::install() {
     }
     if (!callWindows.showOneTimePinConferenceDenial) {
         callWindows.showOneTimePinConferenceDenial = [](std::function<void(qint64)> handler) {
-            if (auto windows = callStackComponent<VQX3WindowManager>()) {
+            if (auto windows = defaultComponent<VQX3WindowManager>()) {
                 windows->showOneTimePinConferenceDenialWithButtonHandler(std::move(handler));
             } else if (handler) {
                 handler(1);
@@ -126,7 +120,7 @@ void VQX3CallUIInstall::install() {
     }
     if (!callWindows.isPasscodePopoverVisible) {
         callWindows.isPasscodePopoverVisible = [] {
-            auto windows = callStackComponent<VQX3WindowManager>();
+            auto windows = defaultComponent<VQX3WindowManager>();
             return windows && windows->isPasscodePopoverVisible();
         };
     }
@@ -149,7 +143,7 @@ void VQX3CallUIInstall::install() {
         },
     });
     VQX3CallSession::setContactResolver([](const QString& address, VQX3CallSession::ContactResolution completion) {
-        auto contacts = callStackComponent<VQX3ContactsManager>();
+        auto contacts = defaultComponent<VQX3ContactsManager>();
         if (!contacts || address.trimmed().isEmpty()) {
             completion(VQX3CallSession::ResolvedContact{}, std::nullopt);
             return;
@@ -172,7 +166,7 @@ void VQX3CallUIInstall::install() {
     });
     auto& menus = VQX3CallMenuManager::services();
     menus.networkReachable = [] {
-        auto connection = callStackComponent<VQX3ConnectionManager>();
+        auto connection = defaultComponent<VQX3ConnectionManager>();
         auto* monitor = connection ? connection->networkMonitor() : nullptr;
         return !monitor || monitor->currentNetworkStatus() == VQX3NetworkStatus::Reachable;
     };
@@ -223,7 +217,7 @@ void VQX3CallUIInstall::install() {
     // the typed number, Add to call dials the number into the call's conference. Asked
     // again, the open pad closes.
     menus.toggleDialPad = [](int mode, qint64 callId) {
-        auto windows = callStackComponent<VQX3WindowManager>();
+        auto windows = defaultComponent<VQX3WindowManager>();
         auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(
             windows ? windows->mainWindowController() : nullptr);
         if (full && callId != 0) {

@@ -1,5 +1,7 @@
 #include "VQX3CallsInstall.h"
 
+#include "Platform/Foundation/SharedInstances.h"
+
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -25,42 +27,26 @@
 
 #include <utility>
 
-namespace {
-
-template <class T>
-std::shared_ptr<T> component() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
-template <class Member, class Value>
-void fillIfEmpty(Member& member, Value&& value) {
-    if (!member) {
-        member = std::forward<Value>(value);
-    }
-}
-
-} // namespace
-
 void VQX3CallsInstall::install() {
     VQX3ConfigurationUtils::Environment& configuration = VQX3ConfigurationUtils::environment();
     VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
     fillIfEmpty(configuration.logoutAffectingCallsExist, [] {
-        auto sessions = component<VQX3CallSessionManager>();
+        auto sessions = defaultComponent<VQX3CallSessionManager>();
         return sessions && sessions->logoutAffectingCallsExist();
     });
     fillIfEmpty(configuration.isSharedControlEnabled,
                 [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
     fillIfEmpty(configuration.endAllCalls, [] {
-        if (auto sessions = component<VQX3CallSessionManager>()) {
+        if (auto sessions = defaultComponent<VQX3CallSessionManager>()) {
             sessions->endAllCalls();
         }
     });
     VQX3Devices::setActiveCallQuery([] {
-        auto sessions = component<VQX3CallSessionManager>();
+        auto sessions = defaultComponent<VQX3CallSessionManager>();
         return sessions && sessions->findActiveCall() != nullptr;
     });
     VQX3Devices::setActiveCallSendsVideoQuery([] {
-        auto sessions = component<VQX3CallSessionManager>();
+        auto sessions = defaultComponent<VQX3CallSessionManager>();
         auto call = sessions ? sessions->findActiveCall() : nullptr;
         return call && call->callHasOutgoingVideo();
     });
@@ -69,7 +55,7 @@ void VQX3CallsInstall::install() {
     VQX3Analytics::setCallContextProvider([] {
         VQX3Analytics::CallContext context;
         context.sharedControl = VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
-        auto devices = component<VQX3Devices>();
+        auto devices = defaultComponent<VQX3Devices>();
         if (auto speaker = devices ? devices->selectedSpeakerDevice() : nullptr) {
             context.speakerDeviceType = speaker->type();
         }

@@ -29,18 +29,13 @@ namespace {
 
 const QString EnableVideoKeyPath = QStringLiteral("videoConfiguration.enableVideo");
 
-template <class T>
-std::shared_ptr<T> component() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
 std::shared_ptr<VQX3Config> preferences() {
-    auto factory = component<VQX3ConfigFactory>();
+    auto factory = defaultComponent<VQX3ConfigFactory>();
     return factory ? factory->currentConfig() : nullptr;
 }
 
 std::shared_ptr<VQXLXSDConfigurationData> clientConfiguration() {
-    auto client = component<VQXLClient>();
+    auto client = defaultComponent<VQXLClient>();
     auto manager = client ? client->configurationManager() : nullptr;
     return manager ? manager->configurationData() : nullptr;
 }
@@ -170,7 +165,7 @@ void VQX3AudioVideoMainMenuController::setupDeviceMenu(int kind) {
     if (!item) {
         return;
     }
-    auto devices = component<VQX3Devices>();
+    auto devices = defaultComponent<VQX3Devices>();
     QStringList names;
     if (devices) {
         names = kind == Microphone ? devices->inputDeviceNames()
@@ -219,7 +214,7 @@ void VQX3AudioVideoMainMenuController::updateSubmenuForMenuItem(int kind, const 
 }
 
 void VQX3AudioVideoMainMenuController::changeDevice(int kind, const QString& name) {
-    if (auto devices = component<VQX3Devices>()) {
+    if (auto devices = defaultComponent<VQX3Devices>()) {
         switch (kind) {
         case Microphone:
             devices->changeMicrophoneDevice(name);
@@ -255,7 +250,7 @@ void VQX3AudioVideoMainMenuController::setupVideoCallingMenuItem() {
     if (!m_videoCallingItem) {
         return;
     }
-    auto connection = component<VQX3ConnectionManager>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     auto user = connection ? connection->user() : nullptr;
     auto callService = user ? user->callService() : nullptr;
     const bool allowed = callService && KXCapability::isAllowed(callService->videoCapability());
@@ -267,9 +262,9 @@ void VQX3AudioVideoMainMenuController::setupVideoCallingMenuItem() {
 }
 
 void VQX3AudioVideoMainMenuController::changeVideoCalling() {
-    auto client = component<VQXLClient>();
-    auto calls = component<VQX3CallSessionManager>();
-    auto connection = component<VQX3ConnectionManager>();
+    auto client = defaultComponent<VQXLClient>();
+    auto calls = defaultComponent<VQX3CallSessionManager>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
     const bool deskPhone = sharedControl && sharedControl->isSharedControlEnabled();
     if (client && client->state() == VQXLClientState::SignedIn && calls && calls->logoutAffectingCallsExist() &&
@@ -288,7 +283,7 @@ void VQX3AudioVideoMainMenuController::changeVideoCalling() {
                     return;
                 }
                 guard->toggleVideoEnabled();
-                if (auto manager = component<VQX3CallSessionManager>()) {
+                if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
                     manager->endAllCalls();
                 }
             });
@@ -299,7 +294,7 @@ void VQX3AudioVideoMainMenuController::changeVideoCalling() {
 }
 
 void VQX3AudioVideoMainMenuController::toggleVideoEnabled() {
-    auto client = component<VQXLClient>();
+    auto client = defaultComponent<VQXLClient>();
     auto manager = client ? client->configurationManager() : nullptr;
     auto data = manager ? manager->configurationData() : nullptr;
     auto item = data ? data->itemForKeyPath(EnableVideoKeyPath) : nullptr;

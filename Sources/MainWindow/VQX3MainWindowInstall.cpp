@@ -26,20 +26,8 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> mainWindowComponent() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
-template <class Member, class Value>
-void fillIfEmpty(Member& member, Value&& value) {
-    if (!member) {
-        member = std::forward<Value>(value);
-    }
-}
-
 bool cloudAccountExists() {
-    auto cloud = mainWindowComponent<VQX3CloudManager>();
+    auto cloud = defaultComponent<VQX3CloudManager>();
     return cloud && cloud->accountExists();
 }
 
@@ -48,9 +36,9 @@ bool cloudAccountExists() {
 // for the phone service without a user name of its own, and the phone service
 // disconnected.
 bool sipConfiguredWithPrukAndDisconnected() {
-    auto cloud = mainWindowComponent<VQX3CloudManager>();
-    auto client = mainWindowComponent<VQXLClient>();
-    auto connection = mainWindowComponent<VQX3ConnectionManager>();
+    auto cloud = defaultComponent<VQX3CloudManager>();
+    auto client = defaultComponent<VQXLClient>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     if (!cloud || !client || !connection || !cloud->isEnabled() || !cloud->isConnected()) {
         return false;
     }
@@ -70,19 +58,19 @@ void installErrorListServices() {
     VQX3ErrorCenterViewController::Services& services = VQX3ErrorCenterViewController::defaultServices();
     fillIfEmpty(services.cloudAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
                                                  VQX3ErrorCenterViewController::CredentialCompletion completion) {
-        if (auto cloud = mainWindowComponent<VQX3CloudManager>()) {
+        if (auto cloud = defaultComponent<VQX3CloudManager>()) {
             cloud->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
         }
     });
     fillIfEmpty(services.oAuthAuthentication, [](const std::shared_ptr<VQXLChallenge>& challenge, bool cancel,
                                                  VQX3ErrorCenterViewController::CredentialCompletion completion) {
-        if (auto oAuth = mainWindowComponent<VQX3OAuthManager>()) {
+        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
             oAuth->requestAuthenticationForChallenge(challenge, cancel, std::move(completion));
         }
     });
     fillIfEmpty(services.cloudAccountExists, cloudAccountExists);
     fillIfEmpty(services.showConfigurationWindow, [](const QString& categoryKey) {
-        if (auto windows = mainWindowComponent<VQX3WindowManager>()) {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
             windows->showConfigurationWindowWithSelectedCategoryKey(categoryKey, QString(), std::nullopt, {});
         } else {
             VQX3Log::error("[%@] No settings window to show for %@", VQX3ErrorCenterViewController::ClassName,
@@ -90,7 +78,7 @@ void installErrorListServices() {
         }
     });
     fillIfEmpty(services.oAuthReconnect, [] {
-        if (auto oAuth = mainWindowComponent<VQX3OAuthManager>()) {
+        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
             oAuth->tryToReconnect();
         }
     });
@@ -98,7 +86,7 @@ void installErrorListServices() {
     // prompt that cannot show counts as cancelled.
     fillIfEmpty(services.showCredentialPrompt, [](const QVariantMap& options, VQX3CredentialsAnswerCallback answer) {
         auto once = std::make_shared<VQX3CredentialsAnswerCallback>(std::move(answer));
-        auto windows = mainWindowComponent<VQX3WindowManager>();
+        auto windows = defaultComponent<VQX3WindowManager>();
         const bool shown = windows && windows->showLoginConfigurationWindowWithType(
                                           VQX3LoginConfigurationUtils::Credentials, nullptr, options,
                                           [once](int code, const QVariantMap& values) {

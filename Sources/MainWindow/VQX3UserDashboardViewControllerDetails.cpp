@@ -37,12 +37,6 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> stripComponent() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
-
 // Tells the strip when its popover goes, however it went.
 class PopoverCloseWatcher : public QObject {
 public:
@@ -130,7 +124,7 @@ void VQX3UserDashboardViewController::setupUserDetailsAndStatus(QBoxLayout* row,
 }
 
 void VQX3UserDashboardViewController::updateUserDetails() {
-    const auto contacts = stripComponent<VQX3ContactsManager>();
+    const auto contacts = defaultComponent<VQX3ContactsManager>();
     const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
     const auto details = provider ? provider->userDetails() : nullptr;
     if (!details) {
@@ -160,20 +154,20 @@ void VQX3UserDashboardViewController::updateBridgedLineAppearanceButton() {
     if (!m_bridgedLineAppearanceButton) {
         return;
     }
-    const auto calls = stripComponent<VQX3CallSessionManager>();
+    const auto calls = defaultComponent<VQX3CallSessionManager>();
     const bool chosen = calls && calls->activeLineAppearanceGroup();
     m_bridgedLineAppearanceButton->setVisible(chosen);
     m_bridgedLineAppearanceButton->setAccessibleName(chosen ? bridgedLineTooltip() : QString());
 }
 
 QString VQX3UserDashboardViewController::bridgedLineTooltip() const {
-    const auto calls = stripComponent<VQX3CallSessionManager>();
+    const auto calls = defaultComponent<VQX3CallSessionManager>();
     const auto group = calls ? calls->activeLineAppearanceGroup() : nullptr;
     if (!group) {
         return QString();
     }
     const QString owner = group->lineOwnerAddress();
-    const auto contacts = stripComponent<VQX3ContactsManager>();
+    const auto contacts = defaultComponent<VQX3ContactsManager>();
     const auto contact = contacts ? contacts->contactForPhoneNumberAddress(owner) : nullptr;
     const QString name = contact ? contact->contactDisplayForCase(0, contacts->contactDisplayOrder()) : owner;
     return cocoaFormat(VQX3LocalizedString("VQX3UserDashboardViewController.callAsTooltip", "Call as %@ (%@)"), name,

@@ -25,13 +25,8 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> messagingComponent() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
-
 std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
-    auto connection = messagingComponent<VQX3ConnectionManager>();
+    auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->messagingManager() : nullptr;
 }
 
@@ -109,19 +104,19 @@ void VQX3MessagingInstall::install() {
     static const auto delegate = std::make_shared<MainWindowMessagingDelegate>();
     VQX3QIBMessagingManager::setInitialDelegate(delegate);
     VQX3MainWindowHosts::tabScreens().conversations = [](QWidget* parent) {
-        auto connection = messagingComponent<VQX3ConnectionManager>();
+        auto connection = defaultComponent<VQX3ConnectionManager>();
         return new VQX3ConversationListViewController(connection ? connection->messagingManager() : nullptr, parent);
     };
     auto& hosts = VQX3MainWindowHosts::services();
     hosts.unreadConversations = []() -> std::pair<qint64, bool> {
-        auto connection = messagingComponent<VQX3ConnectionManager>();
+        auto connection = defaultComponent<VQX3ConnectionManager>();
         auto messaging = connection ? connection->messagingManager() : nullptr;
         return messaging ? std::pair<qint64, bool>(messaging->numberOfConversationsWithUnreadContent(),
                                                    messaging->isMessagingAvailable())
                          : std::pair<qint64, bool>(0, false);
     };
     hosts.closeConversationWindow = [] {
-        auto connection = messagingComponent<VQX3ConnectionManager>();
+        auto connection = defaultComponent<VQX3ConnectionManager>();
         if (auto messaging = connection ? connection->messagingManager() : nullptr) {
             messaging->closeConversationWindow();
         }
@@ -151,5 +146,5 @@ void VQX3MessagingInstall::install() {
         return exists && exists();
     });
     VQX3QIBMessagingManager::setWindowManagerSource(
-        []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return messagingComponent<VQX3WindowManager>(); });
+        []() -> std::shared_ptr<VQX3ConversationsWindowManaging> { return defaultComponent<VQX3WindowManager>(); });
 }

@@ -24,12 +24,6 @@
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> component() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<T>() : nullptr;
-}
-
 template <class F>
 void fill(F& member, F fallback) {
     if (!member) {
@@ -50,8 +44,8 @@ void VQX3SettingsEnvironment::reset() { storage() = VQX3SettingsEnvironment(); }
 
 VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
     VQX3SettingsEnvironment& e = storage();
-    fill<decltype(e.client)>(e.client, [] { return component<VQXLClient>(); });
-    fill<decltype(e.configFactory)>(e.configFactory, [] { return component<VQX3ConfigFactory>(); });
+    fill<decltype(e.client)>(e.client, [] { return defaultComponent<VQXLClient>(); });
+    fill<decltype(e.configFactory)>(e.configFactory, [] { return defaultComponent<VQX3ConfigFactory>(); });
     fill<decltype(e.signInFlags)>(e.signInFlags, []() -> std::shared_ptr<VQX3SignInFlags> {
         const auto& delegate = VQX3ConfigurationUtils::environment().clientDelegate;
         return delegate ? delegate() : nullptr;
@@ -65,12 +59,12 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
         });
     fill<decltype(e.relogin)>(e.relogin, [] {});
     fill<decltype(e.logout)>(e.logout, [] {
-        if (auto client = component<VQXLClient>()) {
+        if (auto client = defaultComponent<VQXLClient>()) {
             client->logout();
         }
     });
     fill<decltype(e.logoutWithCompletionHandler)>(e.logoutWithCompletionHandler, [](Completion completion) {
-        if (auto client = component<VQXLClient>()) {
+        if (auto client = defaultComponent<VQXLClient>()) {
             client->logoutWithCompletionHandler([completion](VQXLClient&) {
                 if (completion) {
                     completion();
@@ -84,31 +78,31 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
     fill<decltype(e.resetConfiguration)>(e.resetConfiguration, [] { VQX3ConfigurationUtils::resetConfiguration(); });
     fill<decltype(e.showInApplicationTutorial)>(e.showInApplicationTutorial, [] {});
     fill<decltype(e.sendErrorReport)>(e.sendErrorReport, [] {
-        if (auto reporter = component<VQX3CrashReporter>()) {
+        if (auto reporter = defaultComponent<VQX3CrashReporter>()) {
             reporter->createAndSendReport({});
         }
     });
     fill<decltype(e.logoutAffectingCallsExist)>(e.logoutAffectingCallsExist, [] {
-        auto calls = component<VQX3CallSessionManager>();
+        auto calls = defaultComponent<VQX3CallSessionManager>();
         return calls && calls->logoutAffectingCallsExist();
     });
     fill<decltype(e.isSharedControlEnabled)>(
         e.isSharedControlEnabled, [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
     fill<decltype(e.hasHeldCalls)>(e.hasHeldCalls, [] {
-        auto calls = component<VQX3CallSessionManager>();
+        auto calls = defaultComponent<VQX3CallSessionManager>();
         return calls && calls->hasHeldCalls();
     });
     fill<decltype(e.hasActiveCall)>(e.hasActiveCall, [] {
-        auto calls = component<VQX3CallSessionManager>();
+        auto calls = defaultComponent<VQX3CallSessionManager>();
         return calls && calls->hasActiveCall();
     });
     fill<decltype(e.numberOfCallsIncludingPreparativeCalls)>(
         e.numberOfCallsIncludingPreparativeCalls, [](bool preparative) {
-            auto calls = component<VQX3CallSessionManager>();
+            auto calls = defaultComponent<VQX3CallSessionManager>();
             return calls ? calls->numberOfCallsIncludingPreparativeCalls(preparative) : 0;
         });
     fill<decltype(e.endAllCalls)>(e.endAllCalls, [] {
-        if (auto calls = component<VQX3CallSessionManager>()) {
+        if (auto calls = defaultComponent<VQX3CallSessionManager>()) {
             calls->endAllCalls();
         }
     });
@@ -117,14 +111,14 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
     fill<decltype(e.allowsSettingsCameraPreview)>(
         e.allowsSettingsCameraPreview, [] { return VQX3VideoFeatureManager::allowsSettingsCameraPreview(); });
     fill<decltype(e.stopVideoCapturer)>(e.stopVideoCapturer, [] {
-        if (auto devices = component<VQX3Devices>()) {
+        if (auto devices = defaultComponent<VQX3Devices>()) {
             devices->stopVideoCapturer();
         }
     });
     fill<decltype(e.saveDevicesSettings)>(e.saveDevicesSettings,
                                           [] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
     fill<decltype(e.clearTempDevicesSettings)>(e.clearTempDevicesSettings, [] {
-        if (auto devices = component<VQX3Devices>()) {
+        if (auto devices = defaultComponent<VQX3Devices>()) {
             devices->clearTempDevicesSettings();
         }
     });

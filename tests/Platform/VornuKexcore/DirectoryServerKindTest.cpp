@@ -215,19 +215,27 @@ qsizetype searchForOlga(const std::shared_ptr<KXContactService>& service, const 
     return searchFor(service, QStringLiteral("Olga"), error);
 }
 
+// A directory that refuses anything unprotected, with Olga in it.
+void startOlgaOverTlsOnly(TestSupport::SlapdServer& slapd) {
+    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
+        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
+    slapd.requireTls();
+    ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
+                                              QStringLiteral("Sales"), false)}))
+        << slapd.error().toStdString();
+}
+
 } // namespace
 
 // The reader's password goes to a directory only over TLS with its certificate verified:
 // StartTLS on a plain address, TLS from the start on an "ldaps" one. The server here
 // refuses anything unprotected, so a search that succeeds went over TLS.
 TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
-    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
-        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
     TestSupport::SlapdServer slapd;
-    slapd.requireTls();
-    ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
-                                              QStringLiteral("Sales"), false)}))
-        << slapd.error().toStdString();
+    startOlgaOverTlsOnly(slapd);
+    if (HasFatalFailure()) {
+        return;
+    }
     const QByteArray authorities = qgetenv("LDAPTLS_CACERT");
     auto service =
         KXContactService::create(serverKindTestUser, TestSupport::homeDirectory() + QStringLiteral("/tls.sqlite"));
@@ -268,13 +276,11 @@ TEST(DirectoryTlsTest, TheBindGoesOverTlsAndOnlyToAVerifiedServer) {
 // authorities (SSL_CERT_FILE stands for the system's bundle here) and the configuration's
 // own certificates beside them.
 TEST(DirectoryTlsTest, TheSystemsAuthoritiesAndTheConfigurationsOwnAreTrustedWithoutLdapTlsCacert) {
-    ASSERT_TRUE(TestSupport::SlapdServer::isInstalled())
-        << "slapd is missing: run scripts/bootstrap (slapd ldap-utils libldap-dev)";
     TestSupport::SlapdServer slapd;
-    slapd.requireTls();
-    ASSERT_TRUE(slapd.start({serverKindPerson(QStringLiteral("oo7"), QStringLiteral("Olga"), QStringLiteral("Open"),
-                                              QStringLiteral("Sales"), false)}))
-        << slapd.error().toStdString();
+    startOlgaOverTlsOnly(slapd);
+    if (HasFatalFailure()) {
+        return;
+    }
     const QByteArray ldapAuthorities = qgetenv("LDAPTLS_CACERT");
     const QByteArray systemBundle = qgetenv("SSL_CERT_FILE");
     qunsetenv("LDAPTLS_CACERT");
