@@ -18,6 +18,8 @@
 #include "Sources/Toolkit/VQX3NSDate.h"
 #include "Sources/Core/VQX3Timer.h"
 
+#include <algorithm>
+
 namespace {
 
 QString VQX3EWSServiceStateName(VQX3EWSServiceState state) { return VQX3EWSService::stringWithState(int(state)); }
@@ -398,9 +400,12 @@ void VQX3EWSService::connect(const QString& caller) {
         return;
     }
     m_connectionManager->requestEmailWithCompletionHandler(inRun(generation, [generation](VQX3EWSService& self,
-                                                                                          const QString& email) {
+                                                                                          const QString& email,
+                                                                                          bool noCredential) {
         if (email.isEmpty()) {
-            self.failWithCode(VQX3EWSErrorCode::InvalidConfiguration);
+            // No user name at all is the account's lack, not a fault of the configuration.
+            self.failWithCode(noCredential ? VQX3EWSErrorCode::MissingCredentials
+                                           : VQX3EWSErrorCode::InvalidConfiguration);
             return;
         }
         // The configured mail domain replaces the user name's own; without one the user
@@ -421,7 +426,15 @@ VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 
                                           const QList<Error>& errors) {
         if (!info) {
             QList<Error> all = errors;
-            all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+            // A discovery stopped for want of the account's credentials says so alone: the
+            // configuration itself is not at fault.
+            const bool credentials = std::any_of(all.cbegin(), all.cend(), [](const Error& error) {
+                return VQX3EWSError::hasCode(error, VQX3EWSErrorCode::MissingCredentials) ||
+                       VQX3EWSError::hasCode(error, VQX3EWSErrorCode::AuthenticationFailed);
+            });
+            if (!credentials) {
+                all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+            }
             self.failWithErrors(all);
             return;
         }
