@@ -357,8 +357,8 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     for (const QVariant& entry : controllers) {
         VQXLXSDSipController controller;
         if (VQXLXSDSipController::fromMap(entry.toMap(), &controller)) {
-            servers.append({controller.hostname, controller.port,
-                            VQXLXSDSipController::sipTransport(controller.transportType)});
+            servers.append(
+                {controller.hostname, controller.port, VQXLXSDSipController::sipTransport(controller.transportType)});
         }
     }
     if (servers.isEmpty()) {

@@ -104,8 +104,7 @@ void VQX3EWSConnectionManager::sendCheckedRequest(
     sendRequest(makeRequest(*connectionInfo->serverInfo()), std::move(completionHandler));
 }
 
-void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(
-    std::function<void(const QString&, bool)> completion) {
+void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(std::function<void(const QString&, bool)> completion) {
     if (!checkArgument(bool(completion), QStringLiteral("requestEmailWithCompletionHandler:"),
                        QStringLiteral("completionHandler"))) {
         return;

@@ -399,26 +399,26 @@ void VQX3EWSService::connect(const QString& caller) {
                                        discoveryCompletion(generation, true));
         return;
     }
-    m_connectionManager->requestEmailWithCompletionHandler(inRun(generation, [generation](VQX3EWSService& self,
-                                                                                          const QString& email,
-                                                                                          bool noCredential) {
-        if (email.isEmpty()) {
-            // No user name at all is the account's lack, not a fault of the configuration.
-            self.failWithCode(noCredential ? VQX3EWSErrorCode::MissingCredentials
-                                           : VQX3EWSErrorCode::InvalidConfiguration);
-            return;
-        }
-        // The configured mail domain replaces the user name's own; without one the user
-        // name is the address as it stands.
-        const QString domain = self.m_configuration->domain;
-        const QString smtpEmail =
-            domain.isEmpty() ? email : QStringLiteral("%1@%2").arg(email.section(u'@', 0, 0), domain);
-        VQX3Log::info(
-            QStringLiteral("[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
-            ClassName, smtpEmail, email, domain);
-        self.autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self.m_configuration,
-                                            self.discoveryCompletion(generation, false));
-    }));
+    m_connectionManager->requestEmailWithCompletionHandler(
+        inRun(generation, [generation](VQX3EWSService& self, const QString& email, bool noCredential) {
+            if (email.isEmpty()) {
+                // No user name at all is the account's lack, not a fault of the configuration.
+                self.failWithCode(noCredential ? VQX3EWSErrorCode::MissingCredentials
+                                               : VQX3EWSErrorCode::InvalidConfiguration);
+                return;
+            }
+            // The configured mail domain replaces the user name's own; without one the user
+            // name is the address as it stands.
+            const QString domain = self.m_configuration->domain;
+            const QString smtpEmail =
+                domain.isEmpty() ? email : QStringLiteral("%1@%2").arg(email.section(u'@', 0, 0), domain);
+            VQX3Log::info(
+                QStringLiteral(
+                    "[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
+                ClassName, smtpEmail, email, domain);
+            self.autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self.m_configuration,
+                                                self.discoveryCompletion(generation, false));
+        }));
 }
 
 VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 generation, bool mayReplace) {

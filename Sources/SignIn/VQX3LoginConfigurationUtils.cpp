@@ -994,9 +994,9 @@ void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const Comp
     QLineEdit* server = addField(VQX3AutomationLoginManualSipServerFieldIdentifier,
                                  loginText("serverAddressTitleKey", "Server Address"),
                                  "VQX3LoginConfigurationUtils.manual.server.accessibility");
-    QLineEdit* port = addField(VQX3AutomationLoginManualSipPortFieldIdentifier,
-                               loginText("portTitleKey", "Server Port"),
-                               "VQX3LoginConfigurationUtils.manual.port.accessibility");
+    QLineEdit* port =
+        addField(VQX3AutomationLoginManualSipPortFieldIdentifier, loginText("portTitleKey", "Server Port"),
+                 "VQX3LoginConfigurationUtils.manual.port.accessibility");
     auto* transport = new QComboBox;
     transport->setObjectName(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
     transport->setAccessibleName(loginText("VQX3LoginConfigurationUtils.manual.transport.accessibility", "Transport"));
@@ -1004,25 +1004,24 @@ void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const Comp
     transport->addItem(QStringLiteral("TCP"), 2);
     transport->addItem(QStringLiteral("UDP"), 1);
     layout->addRow(loginText("VQX3LoginConfigurationUtils.manual.transport", "Transport"), transport);
-    QLineEdit* domain = addField(VQX3AutomationLoginManualSipDomainFieldIdentifier,
-                                 loginText("domainTitleKey", "Domain"),
-                                 "VQX3LoginConfigurationUtils.manual.domain.accessibility");
+    QLineEdit* domain =
+        addField(VQX3AutomationLoginManualSipDomainFieldIdentifier, loginText("domainTitleKey", "Domain"),
+                 "VQX3LoginConfigurationUtils.manual.domain.accessibility");
     QLineEdit* user = addField(VQX3AutomationLoginManualSipUserFieldIdentifier,
                                loginText("VQX3LoginConfigurationUtils.manual.user", "User"),
                                "VQX3LoginConfigurationUtils.manual.user.accessibility");
     QLineEdit* authUser = addField(VQX3AutomationLoginManualSipAuthUserFieldIdentifier,
                                    loginText("VQX3LoginConfigurationUtils.manual.authUser", "Authentication Name"),
                                    "VQX3LoginConfigurationUtils.manual.authUser.accessibility");
-    QLineEdit* password = addField(VQX3AutomationLoginManualSipPasswordFieldIdentifier,
-                                   loginText("passwordTitleKey", "Password"),
-                                   "VQX3LoginConfigurationUtils.manual.password.accessibility", true);
+    QLineEdit* password =
+        addField(VQX3AutomationLoginManualSipPasswordFieldIdentifier, loginText("passwordTitleKey", "Password"),
+                 "VQX3LoginConfigurationUtils.manual.password.accessibility", true);
     QLineEdit* displayName = addField(VQX3AutomationLoginManualDisplayNameFieldIdentifier,
                                       loginText("VQX3LoginConfigurationUtils.manual.displayName", "Display Name"),
                                       "VQX3LoginConfigurationUtils.manual.displayName.accessibility");
-    QLineEdit* directory = addField(
-        VQX3AutomationLoginManualDirectoryServerFieldIdentifier,
-        loginText("VQX3LoginConfigurationUtils.manual.directoryServer", "Directory Server"),
-        "VQX3LoginConfigurationUtils.manual.directoryServer.accessibility");
+    QLineEdit* directory = addField(VQX3AutomationLoginManualDirectoryServerFieldIdentifier,
+                                    loginText("VQX3LoginConfigurationUtils.manual.directoryServer", "Directory Server"),
+                                    "VQX3LoginConfigurationUtils.manual.directoryServer.accessibility");
     QLineEdit* searchRoot = addField(VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier,
                                      loginText("searchRootTitleKey", "LDAP Search Base"),
                                      "VQX3LoginConfigurationUtils.manual.searchRoot.accessibility");

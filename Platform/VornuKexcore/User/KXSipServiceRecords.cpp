@@ -17,9 +17,8 @@ struct Service {
     KXSipTransport transport;
 };
 
-constexpr Service Services[] = {{"_sips._tcp.", KXSipTransport::TLS},
-                                {"_sip._tcp.", KXSipTransport::TCP},
-                                {"_sip._udp.", KXSipTransport::UDP}};
+constexpr Service Services[] = {
+    {"_sips._tcp.", KXSipTransport::TLS}, {"_sip._tcp.", KXSipTransport::TCP}, {"_sip._udp.", KXSipTransport::UDP}};
 
 int transportRank(KXSipTransport transport) {
     switch (transport) {

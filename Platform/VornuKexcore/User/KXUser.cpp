@@ -61,8 +61,8 @@ KXUser::KXUser(const KXUserConfiguration& configuration, std::shared_ptr<Simulat
 }
 
 void KXUser::makeSignalingServer() {
-    QString host = m_configuration.registrarAddress.isEmpty() ? m_configuration.proxyAddress
-                                                              : m_configuration.registrarAddress;
+    QString host =
+        m_configuration.registrarAddress.isEmpty() ? m_configuration.proxyAddress : m_configuration.registrarAddress;
     if (host.isEmpty()) {
         host = m_backend->serverName();
     }

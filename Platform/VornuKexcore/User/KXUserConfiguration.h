@@ -34,13 +34,6 @@ struct KXUserConfiguration {
     // The registrar's port (0: the transport's default) and transport.
     int registrarPort = 0;
     KXSipTransport transport = KXSipTransport::TLS;
-    // The account's further servers, in order: a registration that cannot reach the
-    // registrar goes on to the next of them.
-    QList<KXSipServerAddress> alternateRegistrars;
-    // The account names its domain only: its SIP servers are looked up in the domain's
-    // DNS service records before the first registration, and the registrar above is
-    // used when the domain has none.
-    bool discoverRegistrars = false;
     // Authorities trusted besides the system's for TLS (PEM; empty: none): the client
     // library's private trust store.
     QByteArray trustedCertificates;
@@ -54,6 +47,13 @@ struct KXUserConfiguration {
     // while they are enabled.
     bool dialingRulesEnabled = false;
     PhoneNumbers::DialingRules dialingRules;
+    // The account's further servers, in order: a registration that cannot reach the
+    // registrar goes on to the next of them.
+    QList<KXSipServerAddress> alternateRegistrars;
+    // The account names its domain only: its SIP servers are looked up in the domain's
+    // DNS service records before the first registration, and the registrar is
+    // used when the domain has none.
+    bool discoverRegistrars = false;
 
     QString addressOfRecord() const {
         if (!address.isEmpty()) {

@@ -440,13 +440,14 @@ TEST_F(SipBackendTest, TheAccountsServersAreTriedInOrderUntilOneCanBeReached) {
     const QString failed = QStringLiteral("failed:%1").arg(KXErrorConnectionFailure);
     {
         SCOPED_TRACE("the second server answers");
-        KXUserConfiguration settings = configuration(QStringLiteral("alice"), QStringLiteral("alice-secret"),
-                                                     KXSipTransport::TLS);
+        KXUserConfiguration settings =
+            configuration(QStringLiteral("alice"), QStringLiteral("alice-secret"), KXSipTransport::TLS);
         settings.registrarAddress = unreachable.host;
         settings.alternateRegistrars = {reachable};
         Party party = signIn(settings);
         EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
-        EXPECT_EQ(party.recorder->events, QStringList({"registering", failed, "registering", "registered", "registeredAll"}));
+        EXPECT_EQ(party.recorder->events,
+                  QStringList({"registering", failed, "registering", "registered", "registeredAll"}));
         EXPECT_EQ(party.user->signalingServer()->hostName(), reachable.host);
         EXPECT_EQ(party.user->signalingServer()->transportTypeToPortMap(),
                   (QMap<int, int>{{int(KXSipTransport::TCP), KamailioServer::Port}}));
@@ -455,14 +456,15 @@ TEST_F(SipBackendTest, TheAccountsServersAreTriedInOrderUntilOneCanBeReached) {
     }
     {
         SCOPED_TRACE("no server answers");
-        KXUserConfiguration settings = configuration(QStringLiteral("alice"), QStringLiteral("alice-secret"),
-                                                     KXSipTransport::TLS);
+        KXUserConfiguration settings =
+            configuration(QStringLiteral("alice"), QStringLiteral("alice-secret"), KXSipTransport::TLS);
         settings.registrarAddress = unreachable.host;
         settings.alternateRegistrars = {unreachable};
         Party party = signIn(settings);
         EXPECT_FALSE(party.user->isRegistered());
         // Each server is tried once; only then is the registration failed, to be tried again.
-        EXPECT_EQ(party.recorder->events, QStringList({"registering", failed, "registering", failed, "failedAll:retry"}));
+        EXPECT_EQ(party.recorder->events,
+                  QStringList({"registering", failed, "registering", failed, "failedAll:retry"}));
         party.user->stop();
         TestSupport::processEvents();
     }

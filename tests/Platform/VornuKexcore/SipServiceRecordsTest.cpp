@@ -20,7 +20,9 @@ TEST(SipServiceRecordsTest, ServersAreOrderedByTransportThenPriorityThenWeight) 
          {{"heavy.example", 5060, C}, {"light.example", 5060, C}, {"b.example", 5060, C}}},
         {"the service is not offered", {{T, ".", 0, 0, 0}, {U, "sip.example", 5070, 0, 0}}, {{"sip.example", 5070, U}}},
         {"repeated and broken records once or not at all",
-         {{C, "sip.example.", 5060, 0, 0}, {C, "sip.example", 5060, 1, 0}, {C, "bad.example", 0, 0, 0},
+         {{C, "sip.example.", 5060, 0, 0},
+          {C, "sip.example", 5060, 1, 0},
+          {C, "bad.example", 0, 0, 0},
           {C, "bad.example", 70000, 0, 0}},
          {{"sip.example", 5060, C}}},
     };

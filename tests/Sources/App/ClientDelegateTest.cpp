@@ -313,7 +313,8 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
     ASSERT_TRUE(window);
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("Enter your account's settings"));
-    EXPECT_TRUE(window->contentContainerView()->findChild<QLineEdit*>(VQX3AutomationLoginManualSipServerFieldIdentifier));
+    EXPECT_TRUE(
+        window->contentContainerView()->findChild<QLineEdit*>(VQX3AutomationLoginManualSipServerFieldIdentifier));
     ASSERT_TRUE(window->backCancelButton()->isVisibleTo(window));
     EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Cancel"));
     window->backCancelButton()->click();

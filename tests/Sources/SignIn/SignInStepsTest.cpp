@@ -373,8 +373,10 @@ TEST_F(SignInStepsTest, TheManualStepTakesTheAccountsSettingsAndAnswersThemOnNex
     show(Utils::EmailAddress);
     client->configurationProcessManager()->setConfigurationMethod(VQXLConfigurationProcessManager::MethodManual);
     show(Utils::ManualConfiguration);
+    ASSERT_TRUE(field(VQX3AutomationLoginManualSipServerFieldIdentifier));
+    QWidget* form = field(VQX3AutomationLoginManualSipServerFieldIdentifier)->parentWidget();
     for (QLineEdit* earlier : window->contentContainerView()->findChildren<QLineEdit*>()) {
-        if (!earlier->objectName().startsWith(QStringLiteral("VQX3AutomationLoginManual"))) {
+        if (!form->isAncestorOf(earlier)) {
             EXPECT_FALSE(visible(earlier)) << "no field of the earlier step";
         }
     }
@@ -396,8 +398,8 @@ TEST_F(SignInStepsTest, TheManualStepTakesTheAccountsSettingsAndAnswersThemOnNex
 
     typeInto(VQX3AutomationLoginManualSipServerFieldIdentifier, QStringLiteral("sip.corp.example"));
     typeInto(VQX3AutomationLoginManualSipPortFieldIdentifier, QStringLiteral("5062"));
-    auto* transport = window->contentContainerView()->findChild<QComboBox*>(
-        VQX3AutomationLoginManualSipTransportPopUpIdentifier);
+    auto* transport =
+        window->contentContainerView()->findChild<QComboBox*>(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
     ASSERT_TRUE(transport);
     transport->setCurrentIndex(transport->findText(QStringLiteral("UDP")));
     typeInto(VQX3AutomationLoginManualSipUserFieldIdentifier, QStringLiteral("7001@corp.example"));
@@ -459,18 +461,30 @@ TEST(ManualConfigurationSettingsTest, WhatAnEntryMakesAndWhatItLacks) {
     const QList<Case> cases{
         {"no user", {.server = "sip.example"}, "Enter your user name", {}, {}},
         {"neither server nor domain", {.user = "alice"}, "Enter the server address or the domain", {}, {}},
-        {"port not a number", {.server = "sip.example", .port = "50x", .user = "alice"},
-         "The server port is a number from 1 to 65535", {}, {}},
-        {"port out of range", {.server = "sip.example", .port = "70000", .user = "alice"},
-         "The server port is a number from 1 to 65535", {}, {}},
+        {"port not a number",
+         {.server = "sip.example", .port = "50x", .user = "alice"},
+         "The server port is a number from 1 to 65535",
+         {},
+         {}},
+        {"port out of range",
+         {.server = "sip.example", .port = "70000", .user = "alice"},
+         "The server port is a number from 1 to 65535",
+         {},
+         {}},
         // Only a domain: no server list, the domain's service records name the servers.
         {"domain only", {.domain = "example.org", .user = "alice"}, {}, "example.org", {}},
         {"domain in the user field", {.user = "alice@example.org"}, {}, "example.org", {}},
         // Only a server: it is the domain too; no port is the transport's default.
-        {"server only", {.server = " pbx.example ", .transportType = 2, .user = "alice"}, {}, "pbx.example",
+        {"server only",
+         {.server = " pbx.example ", .transportType = 2, .user = "alice"},
+         {},
+         "pbx.example",
          {server("pbx.example", 0, 2)}},
-        {"unknown transport is TLS", {.server = "pbx.example", .transportType = 3, .user = "alice"}, {},
-         "pbx.example", {server("pbx.example", 0, 4)}},
+        {"unknown transport is TLS",
+         {.server = "pbx.example", .transportType = 3, .user = "alice"},
+         {},
+         "pbx.example",
+         {server("pbx.example", 0, 4)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
