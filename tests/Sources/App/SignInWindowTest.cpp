@@ -713,6 +713,7 @@ TEST_F(SignInWindowTest, TheReadmesSmallestSettingsFileSignsInAndRegisters) {
   "sections": {
     "sipConfiguration": {
       "sipUsername": "alice",
+      "sipPassword": "alice-secret",
       "sipDomain": "localhost",
       "sipControllerList": [{"hostname": "localhost", "port": 5060, "transportType": 1}]
     }
@@ -730,14 +731,10 @@ TEST_F(SignInWindowTest, TheReadmesSmallestSettingsFileSignsInAndRegisters) {
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your web address")));
     type(userField(), QStringLiteral("https://localhost:%1/lorimel.json").arg(files.port()));
     pressNext();
-    // The file names no password: the phone service asks for it.
-    const bool asked = TestSupport::runUntil([&] { return passwordField() && passwordField()->isVisible(); }, 15000);
+    const bool signedIn = waitForSignIn();
     qunsetenv("SSL_CERT_FILE");
-    ASSERT_TRUE(asked) << header().toStdString();
+    ASSERT_TRUE(signedIn) << header().toStdString();
     EXPECT_EQ(files.requests, 1);
-    type(userField(), QStringLiteral("alice"));
-    type(passwordField(), QStringLiteral("alice-secret"));
-    pressNext();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
             const auto user = app->connectionManager()->user();
