@@ -341,17 +341,34 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
         configuration.userName = cache->account();
     }
     configuration.domain = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipDomain")).toString();
-    configuration.registrarAddress = clientRegistrarAddress(data, configuration.domain);
-    // The port and transport of the first SIP server of the list, when it names them.
+    // An account whose digest name differs from its address's user part.
+    const QString authUser = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipAuthUsername")).toString();
+    if (!authUser.isEmpty() && authUser != configuration.userName) {
+        configuration.address = configuration.addressOfRecord();
+        configuration.userName = authUser;
+    }
+    configuration.displayName = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipDisplayName")).toString();
+    // Every SIP server of the list, in its order: the first is the registrar, the others
+    // are tried when it cannot be reached. Without a list the domain's service records
+    // name them, and "sip.<domain>" stands in when it has none.
     const QVariantList controllers =
         data.valueForKeyPath(QStringLiteral("sipConfiguration.sipControllerList")).toList();
-    if (!controllers.isEmpty()) {
+    QList<KXSipServerAddress> servers;
+    for (const QVariant& entry : controllers) {
         VQXLXSDSipController controller;
-        if (VQXLXSDSipController::fromMap(controllers.first().toMap(), &controller) &&
-            controller.hostname == configuration.registrarAddress) {
-            configuration.registrarPort = controller.port;
-            configuration.transport = VQXLXSDSipController::sipTransport(controller.transportType);
+        if (VQXLXSDSipController::fromMap(entry.toMap(), &controller)) {
+            servers.append(
+                {controller.hostname, controller.port, VQXLXSDSipController::sipTransport(controller.transportType)});
         }
+    }
+    if (servers.isEmpty()) {
+        configuration.registrarAddress = clientRegistrarAddress(data, configuration.domain);
+        configuration.discoverRegistrars = true;
+    } else {
+        configuration.registrarAddress = servers.first().host;
+        configuration.registrarPort = servers.first().port;
+        configuration.transport = servers.first().transport;
+        configuration.alternateRegistrars = servers.mid(1);
     }
     for (const QSslCertificate& certificate : certificates()) {
         configuration.trustedCertificates += certificate.toPem();

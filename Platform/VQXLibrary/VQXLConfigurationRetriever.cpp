@@ -5,6 +5,7 @@
 #include "Platform/Desktop/TlsTrust.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/SystemAuthorities.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 
@@ -50,6 +51,26 @@ void VQXLConfigurationRetriever::setAdditionalCaCertificates(const QList<QSslCer
 }
 
 QList<QSslCertificate> VQXLConfigurationRetriever::additionalCaCertificates() { return extraCertificates(); }
+
+QList<QSslCertificate> VQXLConfigurationRetriever::trustedExtraCertificates() {
+    QList<QSslCertificate> trusted = extraCertificates();
+    const QString named = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!named.isEmpty() && named == SystemAuthorities::bundlePath()) {
+        // Read once per file: a bundle may hold a distribution's hundred-odd roots.
+        static QString readPath;
+        static QList<QSslCertificate> read;
+        if (readPath != named) {
+            read = QSslCertificate::fromData(SystemAuthorities::bundle(), QSsl::Pem);
+            readPath = named;
+        }
+        for (const QSslCertificate& certificate : read) {
+            if (!trusted.contains(certificate)) {
+                trusted.append(certificate);
+            }
+        }
+    }
+    return trusted;
+}
 
 QNetworkAccessManager* VQXLConfigurationRetriever::network() {
     if (!m_network) {
@@ -110,7 +131,7 @@ void VQXLConfigurationRetriever::fetch(const QUrl& url, const QString& account, 
         request.setSslConfiguration(configuration);
     }
     QNetworkReply* reply = network()->get(request);
-    TlsTrust::trustExtraCertificates(reply, extraCertificates());
+    TlsTrust::trustExtraCertificates(reply, trustedExtraCertificates());
     connect(reply, &QNetworkReply::finished, this, [reply, result, finish]() mutable {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

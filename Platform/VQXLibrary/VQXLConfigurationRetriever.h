@@ -40,6 +40,9 @@ public:
     // Certificates trusted in addition to the system's (a private CA).
     static void setAdditionalCaCertificates(const QList<QSslCertificate>& certificates);
     static QList<QSslCertificate> additionalCaCertificates();
+    // What a request for settings or discovery trusts besides the system's store: the
+    // additional certificates and, when SSL_CERT_FILE names a file, the authorities in it.
+    static QList<QSslCertificate> trustedExtraCertificates();
 
     // The completion runs later on the main thread. publishPending lets the simulated
     // deployment hand out a waiting update.

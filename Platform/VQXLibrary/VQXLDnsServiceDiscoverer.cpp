@@ -62,7 +62,7 @@ void VQXLDnsServiceDiscoverer::discover(const QString& emailAddress, Completion 
     QNetworkRequest request(QUrl(QStringLiteral("https://%1/.well-known/lorimel-discovery.json").arg(domain)));
     request.setTransferTimeout(15000);
     QNetworkReply* reply = m_network->get(request);
-    TlsTrust::trustExtraCertificates(reply, VQXLConfigurationRetriever::additionalCaCertificates());
+    TlsTrust::trustExtraCertificates(reply, VQXLConfigurationRetriever::trustedExtraCertificates());
     connect(reply, &QNetworkReply::finished, this, [reply, finish] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError &&

@@ -57,7 +57,7 @@ void VQXLGimloAccountDiscoverer::discoverConferencePortalURIWithEmailAddress(
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
     QNetworkReply* reply = m_network->get(request);
-    TlsTrust::trustExtraCertificates(reply, VQXLConfigurationRetriever::additionalCaCertificates());
+    TlsTrust::trustExtraCertificates(reply, VQXLConfigurationRetriever::trustedExtraCertificates());
     connect(reply, &QNetworkReply::finished, this, [reply, finish, error] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

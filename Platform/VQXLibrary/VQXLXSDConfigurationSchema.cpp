@@ -57,6 +57,8 @@ const std::vector<SectionSchema>& sections() {
         {"sipConfiguration",
          {{"sipEnabled", K::Bool, true},
           {"sipUsername", K::String, {}},
+          {"sipAuthUsername", K::String, {}},
+          {"sipDisplayName", K::String, {}},
           {"sipPassword", K::Password, {}},
           {"sipDomain", K::String, {}},
           {"sipSso", K::Int, 0},

@@ -104,7 +104,7 @@ void VQX3EWSConnectionManager::sendCheckedRequest(
     sendRequest(makeRequest(*connectionInfo->serverInfo()), std::move(completionHandler));
 }
 
-void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(std::function<void(const QString&)> completion) {
+void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(std::function<void(const QString&, bool)> completion) {
     if (!checkArgument(bool(completion), QStringLiteral("requestEmailWithCompletionHandler:"),
                        QStringLiteral("completionHandler"))) {
         return;
@@ -122,13 +122,13 @@ void VQX3EWSConnectionManager::requestEmailWithCompletionHandler(std::function<v
             const QString username = credential ? credential->username() : QString();
             if (!username.isEmpty() && VQXLEmailValidator::isValidEmailAddress(username)) {
                 self->m_credentialProvider->acceptCredentialWithChallenge(challenge);
-                completion(username);
+                completion(username, false);
                 return;
             }
             VQX3Log::warn(QStringLiteral("[%@] Username: '%@' is not a valid email address!"), ClassName, username);
             challenge->incrementFailureCount();
             self->m_credentialProvider->cancelCredentialChallenge(challenge);
-            completion(QString());
+            completion(QString(), username.isEmpty());
         });
 }
 

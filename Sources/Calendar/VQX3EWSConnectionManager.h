@@ -59,7 +59,10 @@ public:
     void setAutodiscoverURLsForDomain(URLsForDomain function) { m_URLsForDomain = std::move(function); }
 
     // --- Discovery and validation ---------------------------------------------------
-    void requestEmailWithCompletionHandler(std::function<void(const QString& email)> completionHandler);
+    // The e-mail address of the account's credential; empty when there is none, with
+    // noCredential true when the account has no user name to give at all.
+    void
+    requestEmailWithCompletionHandler(std::function<void(const QString& email, bool noCredential)> completionHandler);
     void autodiscoverWithURLs(const QList<QUrl>& URLs, const QString& email, ListCompletion completionHandler);
     void autodiscoverWithURL(const QUrl& URL, const QString& email, ConnectionCompletion completionHandler);
     void validateServerWithStringURL(const QString& stringURL, const QString& email,

@@ -30,7 +30,8 @@ QString VQX3EWSError::stringWithErrorCode(int code) {
                                                "Invalid response",
                                                "Subscription closed",
                                                "No calendars has been found",
-                                               "Authentication failed"};
+                                               "Authentication failed",
+                                               "Missing credentials"};
     if (code < 0 || code >= int(std::size(descriptions))) {
         return {};
     }

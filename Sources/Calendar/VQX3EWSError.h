@@ -31,6 +31,9 @@ enum class VQX3EWSErrorCode : int {
     NoCalendarsFound = 18,
     // The server refused the account's credentials (or none were given): not retried.
     AuthenticationFailed = 19,
+    // The account has no user name or password to answer the server with: the user
+    // must enter them, nothing is wrong with the server's address.
+    MissingCredentials = 20,
 };
 
 class VQX3EWSError {

@@ -18,6 +18,8 @@
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Core/VQX3Timer.h"
 
+#include <algorithm>
+
 namespace {
 
 QString VQX3EWSServiceStateName(VQX3EWSServiceState state) { return VQX3EWSService::stringWithState(int(state)); }
@@ -397,23 +399,26 @@ void VQX3EWSService::connect(const QString& caller) {
                                        discoveryCompletion(generation, true));
         return;
     }
-    m_connectionManager->requestEmailWithCompletionHandler(inRun(generation, [generation](VQX3EWSService& self,
-                                                                                          const QString& email) {
-        if (email.isEmpty()) {
-            self.failWithCode(VQX3EWSErrorCode::InvalidConfiguration);
-            return;
-        }
-        // The configured mail domain replaces the user name's own; without one the user
-        // name is the address as it stands.
-        const QString domain = self.m_configuration->domain;
-        const QString smtpEmail =
-            domain.isEmpty() ? email : QStringLiteral("%1@%2").arg(email.section(u'@', 0, 0), domain);
-        VQX3Log::info(
-            QStringLiteral("[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
-            ClassName, smtpEmail, email, domain);
-        self.autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self.m_configuration,
-                                            self.discoveryCompletion(generation, false));
-    }));
+    m_connectionManager->requestEmailWithCompletionHandler(
+        inRun(generation, [generation](VQX3EWSService& self, const QString& email, bool noCredential) {
+            if (email.isEmpty()) {
+                // No user name at all is the account's lack, not a fault of the configuration.
+                self.failWithCode(noCredential ? VQX3EWSErrorCode::MissingCredentials
+                                               : VQX3EWSErrorCode::InvalidConfiguration);
+                return;
+            }
+            // The configured mail domain replaces the user name's own; without one the user
+            // name is the address as it stands.
+            const QString domain = self.m_configuration->domain;
+            const QString smtpEmail =
+                domain.isEmpty() ? email : QStringLiteral("%1@%2").arg(email.section(u'@', 0, 0), domain);
+            VQX3Log::info(
+                QStringLiteral(
+                    "[%@] For Auutodiscovery process we need smtpEmail:%@ created from email:%@ and domain:%@"),
+                ClassName, smtpEmail, email, domain);
+            self.autodiscoverWithConnectionInfo(nullptr, smtpEmail, *self.m_configuration,
+                                                self.discoveryCompletion(generation, false));
+        }));
 }
 
 VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 generation, bool mayReplace) {
@@ -421,7 +426,15 @@ VQX3EWSService::DiscoveryCompletion VQX3EWSService::discoveryCompletion(quint64 
                                           const QList<Error>& errors) {
         if (!info) {
             QList<Error> all = errors;
-            all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+            // A discovery stopped for want of the account's credentials says so alone: the
+            // configuration itself is not at fault.
+            const bool credentials = std::any_of(all.cbegin(), all.cend(), [](const Error& error) {
+                return VQX3EWSError::hasCode(error, VQX3EWSErrorCode::MissingCredentials) ||
+                       VQX3EWSError::hasCode(error, VQX3EWSErrorCode::AuthenticationFailed);
+            });
+            if (!credentials) {
+                all.append(VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidConfiguration));
+            }
             self.failWithErrors(all);
             return;
         }

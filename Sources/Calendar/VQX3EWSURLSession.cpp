@@ -493,9 +493,15 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
                                                   "disposition: '%@'"),
                                    VQX3EWSURLSession::ClassName, context->request->description(),
                                    QStringLiteral("WITHOUT"), QStringLiteral("PerformDefaultHandling"));
-                    self->completeTask(context,
-                                       VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
-                                                                    QStringLiteral("No usable credential")));
+                    const Error reason = VQX3EWSTransportError::error(VQX3EWSTransportError::UserAuthenticationRequired,
+                                                                      QStringLiteral("No usable credential"));
+                    // A refused credential is the server's answer; no credential at all is
+                    // the account's lack, which the user mends by entering one.
+                    const bool missing =
+                        !credential || credential->username().isEmpty() || credential->password().isEmpty();
+                    self->completeTask(
+                        context,
+                        missing ? VQX3EWSError::errorWithCode(VQX3EWSErrorCode::MissingCredentials, reason) : reason);
                     return;
                 }
                 context->credential = credential;

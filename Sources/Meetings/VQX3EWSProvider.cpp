@@ -503,6 +503,10 @@ void VQX3EWSProvider::showEWSErrorNotification(const Error& error) {
         // The server refused the account's credentials: the invalid-credentials entry.
         plain(EWSInvalidCredentialsErrorType);
         break;
+    case 20:
+        // No password (or user name) for the calendar server: the missing-credentials entry.
+        plain(EWSMissingCredentialsErrorType);
+        break;
     default:
         break;
     }

@@ -31,11 +31,13 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrlQuery>
 
 namespace {
@@ -901,17 +903,179 @@ void VQX3LoginConfigurationUtils::importClientCertificateFromFile(Window* window
 
 // --- Manual step
 
-void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const CompletionBlock& completion) {
-    window->loginButton()->hide();
-    window->showMessage(
-        loginText("VQX3LoginConfigurationWindowController.progress.configuringManually", "CONFIGURING MANUALLY"),
-        Window::MessageProgress);
-    window->enableInteraction(false);
-    // The manual entry happens in the settings window; until it answers, the user can
-    // still leave this step.
-    if (completion) {
-        loginStepShowBackCancel(window, true, [completion] { loginStepAnswer(completion, Cancel); });
+QVariantMap VQX3LoginConfigurationUtils::manualConfigurationSettings(const ManualEntry& entry, QString* error) {
+    const auto fail = [error](const char* key, const char* english) {
+        if (error) {
+            *error = loginText(key, english);
+        }
+        return QVariantMap();
+    };
+    QString user = entry.user.trimmed();
+    QString domain = entry.domain.trimmed();
+    const QString server = entry.server.trimmed();
+    // "user@domain" in the user field names the domain too, unless one is given.
+    if (user.contains(QLatin1Char('@'))) {
+        if (domain.isEmpty()) {
+            domain = user.section(QLatin1Char('@'), 1);
+        }
+        user = user.section(QLatin1Char('@'), 0, 0);
     }
+    if (domain.isEmpty()) {
+        domain = server;
+    }
+    if (user.isEmpty()) {
+        return fail("VQX3LoginConfigurationUtils.manual.error.user", "Enter your user name");
+    }
+    if (domain.isEmpty()) {
+        return fail("VQX3LoginConfigurationUtils.manual.error.server", "Enter the server address or the domain");
+    }
+    int port = 0;
+    if (!entry.port.trimmed().isEmpty()) {
+        bool ok = false;
+        port = entry.port.trimmed().toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            return fail("VQX3LoginConfigurationUtils.manual.error.port", "The server port is a number from 1 to 65535");
+        }
+    }
+    const int transport = entry.transportType == 1 || entry.transportType == 2 ? entry.transportType : 4;
+    QVariantMap settings{{QStringLiteral("sipConfiguration.sipEnabled"), true},
+                         {QStringLiteral("sipConfiguration.sipUsername"), user},
+                         {QStringLiteral("sipConfiguration.sipDomain"), domain}};
+    // Without a server the domain's SIP servers are looked up when signing in.
+    settings.insert(QStringLiteral("sipConfiguration.sipControllerList"),
+                    server.isEmpty() ? QVariantList()
+                                     : QVariantList{QVariantMap{{QStringLiteral("hostname"), server},
+                                                                {QStringLiteral("port"), port},
+                                                                {QStringLiteral("transportType"), transport}}});
+    const auto insertText = [&settings](const char* keyPath, const QString& text) {
+        if (!text.trimmed().isEmpty()) {
+            settings.insert(QString::fromLatin1(keyPath), text.trimmed());
+        }
+    };
+    insertText("sipConfiguration.sipAuthUsername", entry.authUser);
+    insertText("sipConfiguration.sipDisplayName", entry.displayName);
+    if (!entry.password.isEmpty()) {
+        settings.insert(QStringLiteral("sipConfiguration.sipPassword"), entry.password);
+    }
+    if (!entry.directoryServer.trimmed().isEmpty()) {
+        settings.insert(QStringLiteral("ldapConfiguration.dirEnabled"), true);
+        insertText("ldapConfiguration.dirServerAddress", entry.directoryServer);
+        insertText("ldapConfiguration.dirSearchRoot", entry.directorySearchRoot);
+    }
+    if (!entry.calendarServer.trimmed().isEmpty() || !entry.calendarDomain.trimmed().isEmpty()) {
+        settings.insert(QStringLiteral("ewsConfiguration.ewsEnabled"), true);
+        insertText("ewsConfiguration.ewsServerAddress", entry.calendarServer);
+        insertText("ewsConfiguration.ewsDomain", entry.calendarDomain);
+    }
+    return settings;
+}
+
+void VQX3LoginConfigurationUtils::manualConfiguration(Window* window, const CompletionBlock& completion) {
+    const QString progress =
+        loginText("VQX3LoginConfigurationWindowController.progress.configuringManually", "CONFIGURING MANUALLY");
+    if (!completion) {
+        // Nobody to answer: the step only says what is going on.
+        window->loginButton()->hide();
+        window->showMessage(progress, Window::MessageProgress);
+        window->enableInteraction(false);
+        return;
+    }
+    window->showMessage(loginText("VQX3LoginConfigurationUtils.manual.text", "Enter your account's settings"),
+                        Window::MessageInformation);
+    auto* form = new QWidget;
+    auto* layout = new QFormLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setVerticalSpacing(4);
+    const auto addField = [layout](const QString& identifier, const QString& title, const char* accessibilityKey,
+                                   bool secret = false) {
+        auto* field = new QLineEdit;
+        field->setObjectName(identifier);
+        field->setAccessibleName(loginText(accessibilityKey, title.toUtf8().constData()));
+        if (secret) {
+            field->setEchoMode(QLineEdit::Password);
+        }
+        layout->addRow(title, field);
+        return field;
+    };
+    QLineEdit* server = addField(VQX3AutomationLoginManualSipServerFieldIdentifier,
+                                 loginText("serverAddressTitleKey", "Server Address"),
+                                 "VQX3LoginConfigurationUtils.manual.server.accessibility");
+    QLineEdit* port =
+        addField(VQX3AutomationLoginManualSipPortFieldIdentifier, loginText("portTitleKey", "Server Port"),
+                 "VQX3LoginConfigurationUtils.manual.port.accessibility");
+    auto* transport = new QComboBox;
+    transport->setObjectName(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
+    transport->setAccessibleName(loginText("VQX3LoginConfigurationUtils.manual.transport.accessibility", "Transport"));
+    transport->addItem(QStringLiteral("TLS"), 4);
+    transport->addItem(QStringLiteral("TCP"), 2);
+    transport->addItem(QStringLiteral("UDP"), 1);
+    layout->addRow(loginText("VQX3LoginConfigurationUtils.manual.transport", "Transport"), transport);
+    QLineEdit* domain =
+        addField(VQX3AutomationLoginManualSipDomainFieldIdentifier, loginText("domainTitleKey", "Domain"),
+                 "VQX3LoginConfigurationUtils.manual.domain.accessibility");
+    QLineEdit* user = addField(VQX3AutomationLoginManualSipUserFieldIdentifier,
+                               loginText("VQX3LoginConfigurationUtils.manual.user", "User"),
+                               "VQX3LoginConfigurationUtils.manual.user.accessibility");
+    QLineEdit* authUser = addField(VQX3AutomationLoginManualSipAuthUserFieldIdentifier,
+                                   loginText("VQX3LoginConfigurationUtils.manual.authUser", "Authentication Name"),
+                                   "VQX3LoginConfigurationUtils.manual.authUser.accessibility");
+    QLineEdit* password =
+        addField(VQX3AutomationLoginManualSipPasswordFieldIdentifier, loginText("passwordTitleKey", "Password"),
+                 "VQX3LoginConfigurationUtils.manual.password.accessibility", true);
+    QLineEdit* displayName = addField(VQX3AutomationLoginManualDisplayNameFieldIdentifier,
+                                      loginText("VQX3LoginConfigurationUtils.manual.displayName", "Display Name"),
+                                      "VQX3LoginConfigurationUtils.manual.displayName.accessibility");
+    QLineEdit* directory = addField(VQX3AutomationLoginManualDirectoryServerFieldIdentifier,
+                                    loginText("VQX3LoginConfigurationUtils.manual.directoryServer", "Directory Server"),
+                                    "VQX3LoginConfigurationUtils.manual.directoryServer.accessibility");
+    QLineEdit* searchRoot = addField(VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier,
+                                     loginText("searchRootTitleKey", "LDAP Search Base"),
+                                     "VQX3LoginConfigurationUtils.manual.searchRoot.accessibility");
+    QLineEdit* calendar = addField(VQX3AutomationLoginManualCalendarServerFieldIdentifier,
+                                   loginText("VQX3LoginConfigurationUtils.manual.calendarServer", "Calendar Server"),
+                                   "VQX3LoginConfigurationUtils.manual.calendarServer.accessibility");
+    QLineEdit* calendarDomain =
+        addField(VQX3AutomationLoginManualCalendarDomainFieldIdentifier,
+                 loginText("VQX3LoginConfigurationUtils.manual.calendarDomain", "Calendar Domain"),
+                 "VQX3LoginConfigurationUtils.manual.calendarDomain.accessibility");
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    QPointer<Window> weak(window);
+    QPointer<QWidget> weakForm(form);
+    window->setLoginButtonHandler([=] {
+        if (!weak || !weakForm || !completion) {
+            return;
+        }
+        ManualEntry entry;
+        entry.server = server->text();
+        entry.port = port->text();
+        entry.transportType = transport->currentData().toInt();
+        entry.domain = domain->text();
+        entry.user = user->text();
+        entry.authUser = authUser->text();
+        entry.password = password->text();
+        entry.displayName = displayName->text();
+        entry.directoryServer = directory->text();
+        entry.directorySearchRoot = searchRoot->text();
+        entry.calendarServer = calendar->text();
+        entry.calendarDomain = calendarDomain->text();
+        QString error;
+        const QVariantMap settings = manualConfigurationSettings(entry, &error);
+        if (settings.isEmpty()) {
+            weak->showMessage(error, Window::MessageError);
+            weak->enableInteraction(true);
+            return;
+        }
+        weak->showMessage(progress, Window::MessageProgress);
+        loginStepAnswer(completion, Continue, {{QStringLiteral("configuration"), settings}});
+    });
+    loginStepShowBackCancel(window, true, [completion] { loginStepAnswer(completion, Cancel); });
+    loginStepAddRow(window, scroll, 300);
+    loginStepFocusLater(window, server);
 }
 
 // --- Application-mode and success steps

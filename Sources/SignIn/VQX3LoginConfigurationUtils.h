@@ -21,6 +21,31 @@ inline const QString VQX3AutomationLoginRazuRuModeButtonIdentifier =
     QStringLiteral("VQX3AutomationLoginRazuRuModeButtonIdentifier");
 inline const QString VQX3AutomationLoginZrModeButtonIdentifier =
     QStringLiteral("VQX3AutomationLoginZrModeButtonIdentifier");
+// The fields of the manual configuration step.
+inline const QString VQX3AutomationLoginManualSipServerFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipServerFieldIdentifier");
+inline const QString VQX3AutomationLoginManualSipPortFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipPortFieldIdentifier");
+inline const QString VQX3AutomationLoginManualSipTransportPopUpIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipTransportPopUpIdentifier");
+inline const QString VQX3AutomationLoginManualSipDomainFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipDomainFieldIdentifier");
+inline const QString VQX3AutomationLoginManualSipUserFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipUserFieldIdentifier");
+inline const QString VQX3AutomationLoginManualSipAuthUserFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipAuthUserFieldIdentifier");
+inline const QString VQX3AutomationLoginManualSipPasswordFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualSipPasswordFieldIdentifier");
+inline const QString VQX3AutomationLoginManualDisplayNameFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualDisplayNameFieldIdentifier");
+inline const QString VQX3AutomationLoginManualDirectoryServerFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualDirectoryServerFieldIdentifier");
+inline const QString VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier");
+inline const QString VQX3AutomationLoginManualCalendarServerFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualCalendarServerFieldIdentifier");
+inline const QString VQX3AutomationLoginManualCalendarDomainFieldIdentifier =
+    QStringLiteral("VQX3AutomationLoginManualCalendarDomainFieldIdentifier");
 
 class QWidget;
 class VQX3LoginConfigurationWindowController;
@@ -113,6 +138,26 @@ public:
     // whole (scheme, host, port, path and query), without a password, with what does
     // not print shown escaped.
     static QString linkAddressForDisplay(const QString& address);
+
+    // What the user typed in the manual configuration step.
+    struct ManualEntry {
+        QString server;
+        QString port;
+        int transportType = 4; // the settings file's numbers: 1 UDP, 2 TCP, 4 TLS
+        QString domain;
+        QString user;
+        QString authUser;
+        QString password;
+        QString displayName;
+        QString directoryServer;
+        QString directorySearchRoot;
+        QString calendarServer;
+        QString calendarDomain;
+    };
+    // The configuration's key paths and values for an entry, or an empty map and the
+    // reason in error when the entry cannot make a SIP account (no user, neither server
+    // nor domain, a port that is not one).
+    static QVariantMap manualConfigurationSettings(const ManualEntry& entry, QString* error = nullptr);
 
 private:
     static void autoDiscoveryProfileConfiguration(VQX3LoginConfigurationWindowController* window,

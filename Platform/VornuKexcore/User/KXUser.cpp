@@ -10,6 +10,7 @@
 #include "KXCredential.h"
 #include "KXCredentialProvider.h"
 #include "KXSignalingServer.h"
+#include "KXSipServiceRecords.h"
 #include "KXUserAdminEventDelegate.h"
 #include "KXUserExternalAppInterfaceDelegate.h"
 #include "KXUserRegistrationDelegate.h"
@@ -32,6 +33,7 @@
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 // A registration that failed for a reason that may pass is tried again after this long.
@@ -59,17 +61,46 @@ std::shared_ptr<KXUser> KXUser::create(const KXUserConfiguration& configuration,
 KXUser::KXUser(const KXUserConfiguration& configuration, std::shared_ptr<SimulatedCallServer> server)
     : m_configuration(configuration), m_address(configuration.addressOfRecord().trimmed()), m_server(std::move(server)),
       m_backend(KXCallBackend::forConfiguration(configuration, m_server)) {
+    m_registrars.append({configuration.registrarAddress, configuration.registrarPort, configuration.transport});
+    m_registrars.append(configuration.alternateRegistrars);
+    // A domain of the simulated deployment has no service records to look up.
+    m_discoverRegistrars = configuration.discoverRegistrars && !configuration.domain.trimmed().isEmpty() &&
+                           !(m_server && KXCallBackend::belongsToSimulation(configuration, m_server->serverName()));
+    makeSignalingServer();
+}
+
+void KXUser::makeSignalingServer() {
     QString host =
-        configuration.registrarAddress.isEmpty() ? configuration.proxyAddress : configuration.registrarAddress;
+        m_configuration.registrarAddress.isEmpty() ? m_configuration.proxyAddress : m_configuration.registrarAddress;
     if (host.isEmpty()) {
         host = m_backend->serverName();
     }
     // The registrar's transport and port as configured (TLS on 5061 unless given).
-    const int port = configuration.registrarPort > 0                  ? configuration.registrarPort
-                     : configuration.transport == KXSipTransport::TLS ? SIPPortTLS
-                                                                      : SIPPort;
+    const int port = m_configuration.registrarPort > 0                  ? m_configuration.registrarPort
+                     : m_configuration.transport == KXSipTransport::TLS ? SIPPortTLS
+                                                                        : SIPPort;
     m_signalingServer =
-        std::make_shared<KXSignalingServer>(host, QMap<int, int>{{static_cast<int>(configuration.transport), port}});
+        std::make_shared<KXSignalingServer>(host, QMap<int, int>{{static_cast<int>(m_configuration.transport), port}});
+}
+
+void KXUser::useRegistrar(int index) {
+    if (index < 0 || index >= m_registrars.size()) {
+        return;
+    }
+    const KXSipServerAddress& server = m_registrars.at(index);
+    m_registrarIndex = index;
+    if (m_configuration.registrarAddress == server.host && m_configuration.registrarPort == server.port &&
+        m_configuration.transport == server.transport) {
+        return;
+    }
+    m_configuration.registrarAddress = server.host;
+    m_configuration.registrarPort = server.port;
+    m_configuration.transport = server.transport;
+    m_backend = KXCallBackend::forConfiguration(m_configuration, m_server);
+    if (m_callService) {
+        m_callService->m_backend = m_backend;
+    }
+    makeSignalingServer();
 }
 
 KXUser::~KXUser() {
@@ -148,6 +179,24 @@ void KXUser::beginRegistration() {
     if (!m_started || m_registered) {
         return;
     }
+    if (std::exchange(m_discoverRegistrars, false)) {
+        std::weak_ptr<KXUser> weak = weak_from_this();
+        const QString domain = m_configuration.domain.trimmed();
+        KXSipServiceRecords::lookup(domain, [weak, domain](const QList<KXSipServerAddress>& servers) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!servers.isEmpty()) {
+                VQX3Log::info("[%@] %@ has %lu SIP servers in its service records", QStringLiteral("KXUser"), domain,
+                              quint64(servers.size()));
+                self->m_registrars = servers;
+                self->useRegistrar(0);
+            }
+            self->beginRegistration();
+        });
+        return;
+    }
     ++m_attempt;
     if (auto delegate = registrationDelegate()) {
         delegate->userDidStartRegistrationWithServer(shared_from_this(), m_signalingServer);
@@ -217,6 +266,24 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
         }
         return;
     }
+    if (code == KXErrorConnectionFailure && m_registrarIndex + 1 < m_registrars.size()) {
+        // This server cannot be reached: the next of the account's servers is tried at
+        // once, after the backend that reported it has returned.
+        if (delegate) {
+            delegate->userDidFailToRegisterWithServer(self, m_signalingServer, KXMakeError(code));
+        }
+        VQX3Log::info("[%@] %@ goes on to SIP server %d of %lu", QStringLiteral("KXUser"), m_address,
+                      m_registrarIndex + 2, quint64(m_registrars.size()));
+        std::weak_ptr<KXUser> weak = self;
+        const int attempt = m_attempt;
+        dispatchMain([weak, attempt] {
+            if (auto user = weak.lock(); user && user->m_started && user->m_attempt == attempt) {
+                user->useRegistrar(user->m_registrarIndex + 1);
+                user->beginRegistration();
+            }
+        });
+        return;
+    }
     if (delegate) {
         delegate->userDidFailToRegisterWithServer(self, m_signalingServer, KXMakeError(code));
         delegate->userDidFailToRegisterWithAllServers(self, willRetry);
@@ -225,6 +292,8 @@ void KXUser::finishRegistration(int code, bool willRetry, bool fromProvider) {
         std::weak_ptr<KXUser> weak = self;
         m_retryTimer = dispatchAfter(retryInterval(), [weak] {
             if (auto user = weak.lock()) {
+                // Each round starts again at the first server.
+                user->useRegistrar(0);
                 user->beginRegistration();
             }
         });

@@ -93,6 +93,9 @@ private:
     KXUser(const KXUserConfiguration& configuration, std::shared_ptr<SimulatedCallServer> server);
     void setUp();
     void beginRegistration();
+    void makeSignalingServer();
+    // Registers at the account's server of that index from now on.
+    void useRegistrar(int index);
     void registerWithPassword(const QString& password, bool fromProvider);
     void finishRegistration(int code, bool willRetry, bool fromProvider);
     void registrationEnded(int code);
@@ -131,4 +134,8 @@ private:
     bool m_registered = false;
     bool m_unregistrationQueued = false;
     int m_attempt = 0;
+    // The account's servers in the order they are tried, and the one in use.
+    QList<KXSipServerAddress> m_registrars;
+    int m_registrarIndex = 0;
+    bool m_discoverRegistrars = false;
 };

@@ -4,6 +4,7 @@
 #include "Platform/VornuKexcore/Contacts/KXDirectoryConfiguration.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -12,6 +13,14 @@ class KXCredentialProvider;
 
 // How the SIP signalling reaches the registrar.
 enum class KXSipTransport : int { UDP = 0, TCP = 1, TLS = 2 };
+
+// One SIP server an account may register at.
+struct KXSipServerAddress {
+    QString host;
+    int port = 0; // 0: the transport's default
+    KXSipTransport transport = KXSipTransport::TLS;
+    bool operator==(const KXSipServerAddress&) const = default;
+};
 
 // What a provisioned SIP account gives the SDK user: who it is, where it registers,
 // and how it proves it (a password, or a credential provider asked at each challenge
@@ -38,6 +47,13 @@ struct KXUserConfiguration {
     // while they are enabled.
     bool dialingRulesEnabled = false;
     PhoneNumbers::DialingRules dialingRules;
+    // The account's further servers, in order: a registration that cannot reach the
+    // registrar goes on to the next of them.
+    QList<KXSipServerAddress> alternateRegistrars;
+    // The account names its domain only: its SIP servers are looked up in the domain's
+    // DNS service records before the first registration, and the registrar is
+    // used when the domain has none.
+    bool discoverRegistrars = false;
 
     QString addressOfRecord() const {
         if (!address.isEmpty()) {

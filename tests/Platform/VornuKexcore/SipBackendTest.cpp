@@ -612,6 +612,44 @@ TEST_F(SipBackendTest, AnIdleRegisteredAgentSleepsUntilItsSocketWakesIt) {
     }
 }
 
+TEST_F(SipBackendTest, TheAccountsServersAreTriedInOrderUntilOneCanBeReached) {
+    RUN_INSIDE_NAMESPACE();
+    // The server's certificate names "localhost": at 127.0.0.1 over TLS it cannot be used.
+    const KXSipServerAddress unreachable{QStringLiteral("127.0.0.1"), KamailioServer::TlsPort, KXSipTransport::TLS};
+    const KXSipServerAddress reachable{QStringLiteral("localhost"), KamailioServer::Port, KXSipTransport::TCP};
+    const QString failed = QStringLiteral("failed:%1").arg(KXErrorConnectionFailure);
+    {
+        SCOPED_TRACE("the second server answers");
+        KXUserConfiguration settings =
+            configuration(QStringLiteral("alice"), QStringLiteral("alice-secret"), KXSipTransport::TLS);
+        settings.registrarAddress = unreachable.host;
+        settings.alternateRegistrars = {reachable};
+        Party party = signIn(settings);
+        EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
+        EXPECT_EQ(party.recorder->events,
+                  QStringList({"registering", failed, "registering", "registered", "registeredAll"}));
+        EXPECT_EQ(party.user->signalingServer()->hostName(), reachable.host);
+        EXPECT_EQ(party.user->signalingServer()->transportTypeToPortMap(),
+                  (QMap<int, int>{{int(KXSipTransport::TCP), KamailioServer::Port}}));
+        party.user->stop();
+        TestSupport::processEvents();
+    }
+    {
+        SCOPED_TRACE("no server answers");
+        KXUserConfiguration settings =
+            configuration(QStringLiteral("alice"), QStringLiteral("alice-secret"), KXSipTransport::TLS);
+        settings.registrarAddress = unreachable.host;
+        settings.alternateRegistrars = {unreachable};
+        Party party = signIn(settings);
+        EXPECT_FALSE(party.user->isRegistered());
+        // Each server is tried once; only then is the registration failed, to be tried again.
+        EXPECT_EQ(party.recorder->events,
+                  QStringList({"registering", failed, "registering", failed, "failedAll:retry"}));
+        party.user->stop();
+        TestSupport::processEvents();
+    }
+}
+
 TEST_F(SipBackendTest, TwoUsersCallHoldResumeSendDigitsTransferToAThirdAndHangUp) {
     RUN_INSIDE_NAMESPACE();
     const long before = residentKilobytes();

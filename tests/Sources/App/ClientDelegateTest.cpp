@@ -18,6 +18,7 @@
 #include "Sources/App/VQX3ControllersAssembly.h"
 #include "Sources/App/VQX3ManagerAssembly.h"
 #include "Sources/App/VQX3UtilsAssembly.h"
+#include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
@@ -311,7 +312,9 @@ TEST_F(ClientDelegateTest, TheManualConfigurationStepAnswersTheEnteredSettings) 
     auto* window = windows->loginWindowController();
     ASSERT_TRUE(window);
     EXPECT_EQ(answers, 2);
-    EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("CONFIGURING MANUALLY"));
+    EXPECT_EQ(window->loginHeaderView()->labelTextField()->text(), QStringLiteral("Enter your account's settings"));
+    EXPECT_TRUE(
+        window->contentContainerView()->findChild<QLineEdit*>(VQX3AutomationLoginManualSipServerFieldIdentifier));
     ASSERT_TRUE(window->backCancelButton()->isVisibleTo(window));
     EXPECT_EQ(window->backCancelButton()->text(), QStringLiteral("Cancel"));
     window->backCancelButton()->click();

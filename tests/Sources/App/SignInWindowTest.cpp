@@ -28,9 +28,18 @@
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
 
+#include "Platform/VornuKexcore/KamailioServer.h"
+#include "Platform/VornuKexcore/User/KXSignalingServer.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -582,4 +591,154 @@ TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings)
     EXPECT_EQ(
         app->client()->credentialMediator()->credentialCacheForService(QStringLiteral("VornuPrukService"))->password(),
         provider->lastResult());
+}
+
+namespace {
+
+// Answers every request with one settings file over HTTPS, with the private SIP
+// server's certificate for "localhost".
+class SettingsFileServer {
+public:
+    SettingsFileServer(const QString& certificateFolder, QByteArray body) : m_body(std::move(body)) {
+        QFile certificate(certificateFolder + QStringLiteral("/server.crt"));
+        QFile key(certificateFolder + QStringLiteral("/server.key"));
+        if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(certificate.readAll()));
+        configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, &m_server, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection())) {
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                    if (!(m_buffers[socket] += socket->readAll()).contains("\r\n\r\n")) {
+                        return;
+                    }
+                    m_buffers.remove(socket);
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int requests = 0;
+
+private:
+    QSslServer m_server;
+    QByteArray m_body;
+    QHash<QSslSocket*, QByteArray> m_buffers;
+};
+
+// The private SIP server of the SIP tests, with alice as its user, or the reason it
+// cannot be had.
+std::unique_ptr<KamailioServer> startSipServer(QString* why) {
+    if (!KamailioServer::isInstalled()) {
+        *why = QStringLiteral("kamailio (with its TLS module) or openssl is not installed");
+        return nullptr;
+    }
+    auto server = std::make_unique<KamailioServer>();
+    if (!server->start({{QStringLiteral("alice"), QStringLiteral("alice-secret")}})) {
+        *why = QStringLiteral("the SIP server cannot be started: ") + server->error();
+        return nullptr;
+    }
+    return server;
+}
+
+} // namespace
+
+TEST_F(SignInWindowTest, AManualConfigurationTypedInRegistersAtARealSipServer) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    QString why;
+    const auto sip = startSipServer(&why);
+    if (!sip) {
+        GTEST_SKIP() << "SIP tests skipped: " << why.toStdString();
+    }
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    press(window()->settingsButton());
+    ASSERT_TRUE(window()->configurationMethodPopover());
+    auto* chooser = window()->configurationMethodPopover()->findChild<VQX3ConfigurationMethodViewController*>();
+    ASSERT_TRUE(chooser);
+    press(chooser->manualConfigurationButton());
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your account's settings")));
+    type(field(VQX3AutomationLoginManualSipServerFieldIdentifier), QStringLiteral("localhost"));
+    type(field(VQX3AutomationLoginManualSipPortFieldIdentifier), QString::number(KamailioServer::Port));
+    auto* transport =
+        window()->contentContainerView()->findChild<QComboBox*>(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
+    ASSERT_TRUE(transport);
+    transport->setCurrentIndex(transport->findText(QStringLiteral("UDP")));
+    type(field(VQX3AutomationLoginManualSipUserFieldIdentifier), QStringLiteral("alice"));
+    type(field(VQX3AutomationLoginManualSipPasswordFieldIdentifier), QStringLiteral("alice-secret"));
+    type(field(VQX3AutomationLoginManualDisplayNameFieldIdentifier), QStringLiteral("Alice Liddell"));
+    shoot(window(), QStringLiteral("07-manual-filled"));
+    pressNext();
+    ASSERT_TRUE(waitForSignIn());
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            const auto user = app->connectionManager()->user();
+            return user && user->isRegistered();
+        },
+        20000));
+    const auto user = app->connectionManager()->user();
+    EXPECT_EQ(user->address(), QStringLiteral("alice@localhost"));
+    EXPECT_EQ(user->displayName(), QStringLiteral("Alice Liddell"));
+    EXPECT_EQ(user->signalingServer()->transportTypeToPortMap(),
+              (QMap<int, int>{{int(KXSipTransport::UDP), KamailioServer::Port}}));
+}
+
+// The README's "Using your own servers": its smallest settings file, served over
+// HTTPS with a certificate of a private authority that SSL_CERT_FILE names, signs a
+// user in from a fresh home and registers at the SIP server.
+TEST_F(SignInWindowTest, TheReadmesSmallestSettingsFileSignsInAndRegisters) {
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside();
+        return;
+    }
+    QString why;
+    const auto sip = startSipServer(&why);
+    if (!sip) {
+        GTEST_SKIP() << "SIP tests skipped: " << why.toStdString();
+    }
+    const QByteArray settings = R"({
+  "lorimelSettings": 1,
+  "sections": {
+    "sipConfiguration": {
+      "sipUsername": "alice",
+      "sipPassword": "alice-secret",
+      "sipDomain": "localhost",
+      "sipControllerList": [{"hostname": "localhost", "port": 5060, "transportType": 1}]
+    }
+  }
+})";
+    SettingsFileServer files(QFileInfo(sip->authorityFile()).absolutePath(), settings);
+    ASSERT_NE(files.port(), 0);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(sip->authorityFile()));
+    launch();
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
+    press(window()->settingsButton());
+    auto* chooser = window()->configurationMethodPopover()->findChild<VQX3ConfigurationMethodViewController*>();
+    ASSERT_TRUE(chooser);
+    press(chooser->automaticConfigurationButton());
+    ASSERT_TRUE(showsHeader(QStringLiteral("Enter your web address")));
+    type(userField(), QStringLiteral("https://localhost:%1/lorimel.json").arg(files.port()));
+    pressNext();
+    const bool signedIn = waitForSignIn();
+    qunsetenv("SSL_CERT_FILE");
+    ASSERT_TRUE(signedIn) << header().toStdString();
+    EXPECT_EQ(files.requests, 1);
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            const auto user = app->connectionManager()->user();
+            return user && user->isRegistered();
+        },
+        20000));
 }

@@ -24,7 +24,8 @@ TEST(EWSMessagesTest, ErrorCodesAndTheirTexts) {
     EXPECT_EQ(VQX3EWSError::stringWithErrorCode(13), QStringLiteral("Server certificate problem:"));
     EXPECT_EQ(VQX3EWSError::stringWithErrorCode(18), QStringLiteral("No calendars has been found"));
     EXPECT_EQ(VQX3EWSError::stringWithErrorCode(19), QStringLiteral("Authentication failed"));
-    EXPECT_TRUE(VQX3EWSError::stringWithErrorCode(20).isNull());
+    EXPECT_EQ(VQX3EWSError::stringWithErrorCode(20), QStringLiteral("Missing credentials"));
+    EXPECT_TRUE(VQX3EWSError::stringWithErrorCode(21).isNull());
 
     const struct {
         const char* code;

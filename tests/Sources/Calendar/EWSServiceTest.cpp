@@ -282,6 +282,26 @@ TEST_F(EWSServiceTest, RefusedCredentialsAreReportedAtOnceNotRetried) {
     EXPECT_TRUE(codes.contains(int(VQX3EWSErrorCode::AuthenticationFailed))) << codes.size();
 }
 
+TEST_F(EWSServiceTest, AnAccountWithoutPasswordIsReportedAsMissingCredentialsNotAsBadConfiguration) {
+    for (const bool noCredentialAtAll : {false, true}) {
+        SCOPED_TRACE(noCredentialAtAll ? "no credential" : "empty password");
+        owner->failures.clear();
+        fixture.clientCredentials->password = QString();
+        fixture.clientCredentials->hasCredential = !noCredentialAtAll;
+        service->startWithConfiguration(configuration(QString("")), {});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !owner->failures.isEmpty(); }));
+        QList<int> codes;
+        for (const Error& error : owner->failures.first()) {
+            codes.append(int(error.code()));
+        }
+        EXPECT_TRUE(codes.contains(int(VQX3EWSErrorCode::MissingCredentials))) << codes.size();
+        EXPECT_FALSE(codes.contains(int(VQX3EWSErrorCode::InvalidConfiguration)));
+        EXPECT_FALSE(codes.contains(int(VQX3EWSErrorCode::AuthenticationFailed)));
+        service->stopWithCompletionHandler({});
+        ASSERT_TRUE(waitFor(State::Stopped));
+    }
+}
+
 TEST_F(EWSServiceTest, SelectionMadeWhileNotStreamingIsAppliedOnceStreaming) {
     owner->selected = {QStringLiteral("main"), QStringLiteral("team")};
     service->startWithConfiguration(configuration(), {});

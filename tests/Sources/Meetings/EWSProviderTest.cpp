@@ -258,6 +258,12 @@ TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
     EXPECT_TRUE(center.hasNotification(17));
     EXPECT_TRUE(center.hasNotification(20));
     EXPECT_EQ(center.notifications().size(), 4) << "one entry per type; an unknown code adds none";
+    // No calendar password: the missing-credentials entry, not a configuration problem.
+    provider->ewsServiceDidChangeStateTo(*service, VQX3EWSServiceState::Discovering);
+    provider->ewsServiceDidFailWithErrors(*service, {ewsError(int(VQX3EWSErrorCode::MissingCredentials))});
+    EXPECT_TRUE(center.hasNotification(74));
+    EXPECT_FALSE(center.hasNotification(17));
+    EXPECT_EQ(center.notifications().size(), 1);
     provider->ewsServiceDidChangeStateTo(*service, VQX3EWSServiceState::Discovering);
     EXPECT_TRUE(center.notifications().isEmpty());
     EXPECT_EQ(provider->ewsMeetingsState(), P::Retrieving);

@@ -15,6 +15,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -367,21 +368,140 @@ TEST_F(SignInStepsTest, SuccessStepHasNoHeaderAndAnswersOnLetsGo) {
     EXPECT_EQ(answers, QList<int>{0});
 }
 
-TEST_F(SignInStepsTest, TheManualStepShowsItsProgressAndWaitsForTheSettingsWindow) {
+TEST_F(SignInStepsTest, TheManualStepTakesTheAccountsSettingsAndAnswersThemOnNext) {
     // After a step with a field and its buttons.
     show(Utils::EmailAddress);
     client->configurationProcessManager()->setConfigurationMethod(VQXLConfigurationProcessManager::MethodManual);
     show(Utils::ManualConfiguration);
+    ASSERT_TRUE(field(VQX3AutomationLoginManualSipServerFieldIdentifier));
+    QWidget* form = field(VQX3AutomationLoginManualSipServerFieldIdentifier)->parentWidget();
+    for (QLineEdit* earlier : window->contentContainerView()->findChildren<QLineEdit*>()) {
+        if (!form->isAncestorOf(earlier)) {
+            EXPECT_FALSE(visible(earlier)) << "no field of the earlier step";
+        }
+    }
+    EXPECT_FALSE(visible(window->settingsButton())) << "no other method to choose while configuring manually";
+    ASSERT_TRUE(visible(window->loginButton()));
+    const auto typeInto = [this](const QString& name, const QString& text) {
+        QLineEdit* target = field(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        EXPECT_TRUE(visible(target));
+        EXPECT_FALSE(target->accessibleName().isEmpty());
+        QTest::keyClicks(target, text);
+    };
+    // Nothing typed: the step says what is missing and answers nothing.
+    window->loginButton()->click();
+    TestSupport::processEvents();
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(header(), QStringLiteral("Enter your user name"));
+    EXPECT_TRUE(window->loginButton()->isEnabled()) << "the user can go on typing and try again";
+
+    typeInto(VQX3AutomationLoginManualSipServerFieldIdentifier, QStringLiteral("sip.corp.example"));
+    typeInto(VQX3AutomationLoginManualSipPortFieldIdentifier, QStringLiteral("5062"));
+    auto* transport =
+        window->contentContainerView()->findChild<QComboBox*>(VQX3AutomationLoginManualSipTransportPopUpIdentifier);
+    ASSERT_TRUE(transport);
+    transport->setCurrentIndex(transport->findText(QStringLiteral("UDP")));
+    typeInto(VQX3AutomationLoginManualSipUserFieldIdentifier, QStringLiteral("7001@corp.example"));
+    typeInto(VQX3AutomationLoginManualSipAuthUserFieldIdentifier, QStringLiteral("auth7001"));
+    typeInto(VQX3AutomationLoginManualSipPasswordFieldIdentifier, QStringLiteral("pw"));
+    typeInto(VQX3AutomationLoginManualDisplayNameFieldIdentifier, QStringLiteral("Gwen Ito"));
+    typeInto(VQX3AutomationLoginManualDirectoryServerFieldIdentifier, QStringLiteral("ldap.corp.example"));
+    typeInto(VQX3AutomationLoginManualDirectorySearchRootFieldIdentifier, QStringLiteral("dc=corp,dc=example"));
+    typeInto(VQX3AutomationLoginManualCalendarDomainFieldIdentifier, QStringLiteral("corp.example"));
+    EXPECT_EQ(field(VQX3AutomationLoginManualSipPasswordFieldIdentifier)->echoMode(), QLineEdit::Password);
     shoot(QStringLiteral("07-manual"));
+    window->loginButton()->click();
+    TestSupport::processEvents();
+    EXPECT_EQ(answers, QList<int>{0});
     EXPECT_EQ(header(), QStringLiteral("CONFIGURING MANUALLY"));
     EXPECT_EQ(window->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Loading);
-    EXPECT_FALSE(visible(window->loginButton()));
-    EXPECT_FALSE(visible(window->skipButton()));
-    EXPECT_FALSE(visible(window->settingsButton())) << "no other method to choose while configuring manually";
-    for (QLineEdit* field : window->contentContainerView()->findChildren<QLineEdit*>()) {
-        EXPECT_FALSE(visible(field)) << "no field of the earlier step";
+    const QVariantMap settings = lastValues.value(QStringLiteral("configuration")).toMap();
+    const QVariantMap expected{
+        {QStringLiteral("sipConfiguration.sipEnabled"), true},
+        {QStringLiteral("sipConfiguration.sipUsername"), QStringLiteral("7001")},
+        {QStringLiteral("sipConfiguration.sipDomain"), QStringLiteral("corp.example")},
+        {QStringLiteral("sipConfiguration.sipAuthUsername"), QStringLiteral("auth7001")},
+        {QStringLiteral("sipConfiguration.sipPassword"), QStringLiteral("pw")},
+        {QStringLiteral("sipConfiguration.sipDisplayName"), QStringLiteral("Gwen Ito")},
+        {QStringLiteral("sipConfiguration.sipControllerList"),
+         QVariantList{QVariantMap{{QStringLiteral("hostname"), QStringLiteral("sip.corp.example")},
+                                  {QStringLiteral("port"), 5062},
+                                  {QStringLiteral("transportType"), 1}}}},
+        {QStringLiteral("ldapConfiguration.dirEnabled"), true},
+        {QStringLiteral("ldapConfiguration.dirServerAddress"), QStringLiteral("ldap.corp.example")},
+        {QStringLiteral("ldapConfiguration.dirSearchRoot"), QStringLiteral("dc=corp,dc=example")},
+        {QStringLiteral("ewsConfiguration.ewsEnabled"), true},
+        {QStringLiteral("ewsConfiguration.ewsDomain"), QStringLiteral("corp.example")},
+    };
+    EXPECT_EQ(settings, expected);
+
+    // Cancel leaves the step.
+    answers.clear();
+    show(Utils::ManualConfiguration);
+    ASSERT_TRUE(visible(window->backCancelButton()));
+    window->backCancelButton()->click();
+    EXPECT_EQ(answers, QList<int>{3});
+}
+
+TEST(ManualConfigurationSettingsTest, WhatAnEntryMakesAndWhatItLacks) {
+    using Entry = VQX3LoginConfigurationUtils::ManualEntry;
+    struct Case {
+        const char* name;
+        Entry entry;
+        QString error; // empty: settings are made
+        QString domain;
+        QVariantList servers;
+    };
+    const auto server = [](const char* host, int port, int transport) {
+        return QVariantMap{{QStringLiteral("hostname"), QString::fromLatin1(host)},
+                           {QStringLiteral("port"), port},
+                           {QStringLiteral("transportType"), transport}};
+    };
+    const QList<Case> cases{
+        {"no user", {.server = "sip.example"}, "Enter your user name", {}, {}},
+        {"neither server nor domain", {.user = "alice"}, "Enter the server address or the domain", {}, {}},
+        {"port not a number",
+         {.server = "sip.example", .port = "50x", .user = "alice"},
+         "The server port is a number from 1 to 65535",
+         {},
+         {}},
+        {"port out of range",
+         {.server = "sip.example", .port = "70000", .user = "alice"},
+         "The server port is a number from 1 to 65535",
+         {},
+         {}},
+        // Only a domain: no server list, the domain's service records name the servers.
+        {"domain only", {.domain = "example.org", .user = "alice"}, {}, "example.org", {}},
+        {"domain in the user field", {.user = "alice@example.org"}, {}, "example.org", {}},
+        // Only a server: it is the domain too; no port is the transport's default.
+        {"server only",
+         {.server = " pbx.example ", .transportType = 2, .user = "alice"},
+         {},
+         "pbx.example",
+         {server("pbx.example", 0, 2)}},
+        {"unknown transport is TLS",
+         {.server = "pbx.example", .transportType = 3, .user = "alice"},
+         {},
+         "pbx.example",
+         {server("pbx.example", 0, 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QVariantMap settings = VQX3LoginConfigurationUtils::manualConfigurationSettings(c.entry, &error);
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(settings.isEmpty());
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        EXPECT_EQ(settings.value(QStringLiteral("sipConfiguration.sipUsername")), QStringLiteral("alice"));
+        EXPECT_EQ(settings.value(QStringLiteral("sipConfiguration.sipDomain")).toString(), c.domain);
+        EXPECT_EQ(settings.value(QStringLiteral("sipConfiguration.sipControllerList")).toList(), c.servers);
+        EXPECT_FALSE(settings.contains(QStringLiteral("ldapConfiguration.dirEnabled")));
+        EXPECT_FALSE(settings.contains(QStringLiteral("ewsConfiguration.ewsEnabled")));
+        EXPECT_FALSE(settings.contains(QStringLiteral("sipConfiguration.sipPassword")));
     }
-    EXPECT_TRUE(answers.isEmpty()) << "the settings window answers, not this step";
 }
 
 TEST(LinkAddressDisplayTest, TheWholeAddressShowsWithoutItsPasswordOrHiddenCharacters) {
