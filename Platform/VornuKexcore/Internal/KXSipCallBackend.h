@@ -67,6 +67,8 @@ public:
     static void setVideoDefinition(const QString& name);
     // The pictures of the far end that reached the dialog's video so far.
     quint64 receivedVideoFrames(qint64 dialogId) const;
+    // The dialog's audio flows over a pair of candidates that ICE checked.
+    bool dialogConnectedThroughIce(qint64 dialogId) const;
 
     // Which of the agent's device names (in order) is the device the user chose: an equal
     // name first, then one that contains the other; -1 for none.
@@ -130,6 +132,10 @@ private:
     void endAllDialogs();
     // Calls play and record through the devices chosen in the device model.
     void useRequestedDevices();
+    // Media encryption and NAT traversal as the user's configuration asks.
+    void configureMedia();
+    // The TURN server's credentials, beside the SIP account's.
+    void addRelayCredentials(const QString& sipUser);
     void sendNextDigit(qint64 dialogId);
     void answerVideoRequestWithoutVideo(qint64 dialogId);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
