@@ -71,6 +71,12 @@ int freeLocalPort(int type) {
     return port;
 }
 
+// A host as it stands in a SIP address: an IPv6 address in brackets.
+QString uriHost(const QString& host) {
+    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + host + QLatin1Char(']')
+                                                                                 : host;
+}
+
 int defaultPort(KXSipTransport transport) { return transport == KXSipTransport::TLS ? 5061 : 5060; }
 
 QString transportName(KXSipTransport transport) {
@@ -503,7 +509,7 @@ QString KXSipCallBackend::plainAddress(const QString& sipAddress) {
 QString KXSipCallBackend::sipAddress(const QString& address) const {
     QString plain = plainAddress(address);
     if (!plain.contains(QLatin1Char('@')) && !m_domain.isEmpty()) {
-        plain += QLatin1Char('@') + m_domain;
+        plain += QLatin1Char('@') + uriHost(m_domain);
     }
     return QStringLiteral("sip:") + plain;
 }
@@ -570,7 +576,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     const QString port = QString::number(m_configuration.registrarPort > 0 ? m_configuration.registrarPort
                                                                            : defaultPort(m_configuration.transport));
     auto server = factory->createAddress(QStringLiteral("sip:%1:%2;transport=%3")
-                                             .arg(m_host, port, transportName(m_configuration.transport))
+                                             .arg(uriHost(m_host), port, transportName(m_configuration.transport))
                                              .toStdString());
     if (!identity || !server || m_host.isEmpty()) {
         const int code = m_core ? int(KXErrorInvalidParameter) : int(KXErrorConnectionFailure);
