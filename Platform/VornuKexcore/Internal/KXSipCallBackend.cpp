@@ -73,8 +73,9 @@ int freeLocalPort(int type) {
 
 // A host as it stands in a SIP address: an IPv6 address in brackets.
 QString uriHost(const QString& host) {
-    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + host + QLatin1Char(']')
-                                                                                 : host;
+    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+               ? QLatin1Char('[') + host + QLatin1Char(']')
+               : host;
 }
 
 int defaultPort(KXSipTransport transport) { return transport == KXSipTransport::TLS ? 5061 : 5060; }
@@ -456,7 +457,8 @@ void KXSipCallBackend::configureMedia() {
     // NAT traversal: the agent has one server for STUN and TURN; a TURN server also
     // answers STUN, so it is preferred when both are given.
     auto nat = m_core->createNatPolicy();
-    const QString server = m_configuration.turnServer.isEmpty() ? m_configuration.stunServer : m_configuration.turnServer;
+    const QString server =
+        m_configuration.turnServer.isEmpty() ? m_configuration.stunServer : m_configuration.turnServer;
     nat->enableIce(m_configuration.iceEnabled);
     nat->enableStun(!server.isEmpty());
     nat->setStunServer(server.toStdString());

@@ -189,8 +189,13 @@ TEST_F(SignInTest, TheProvisionedMediaEncryptionAndNatTraversalReachTheSignedInU
          QStringLiteral("stun.example.com:3478"),
          QStringLiteral("turn.example.com")},
         // Nothing to insist on without encryption.
-        {"no encryption", {{"mediaEncryption", 0}, {"mediaEncryptionMandatory", true}}, KXMediaEncryption::None, false,
-         false, {}, {}},
+        {"no encryption",
+         {{"mediaEncryption", 0}, {"mediaEncryptionMandatory", true}},
+         KXMediaEncryption::None,
+         false,
+         false,
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

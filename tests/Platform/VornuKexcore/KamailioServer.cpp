@@ -262,9 +262,10 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
     QString configuration = QString::fromLatin1(Configuration);
     configuration.replace(QStringLiteral("@MODULES@"), modulesFolder());
     // IPv6 clients too, where the machine has IPv6.
-    configuration.replace(QStringLiteral("@LISTEN6@"), QFile::exists(QStringLiteral("/proc/net/if_inet6"))
-                                                           ? QStringLiteral("listen=udp:[::1]:5060\nlisten=tcp:[::1]:5060")
-                                                           : QString());
+    configuration.replace(QStringLiteral("@LISTEN6@"),
+                          QFile::exists(QStringLiteral("/proc/net/if_inet6"))
+                              ? QStringLiteral("listen=udp:[::1]:5060\nlisten=tcp:[::1]:5060")
+                              : QString());
     configuration.replace(QStringLiteral("@TLSCONFIG@"), tlsConfig);
     configuration.replace(QStringLiteral("@USERS@"), users);
     const QString configFile = m_folder->filePath(QStringLiteral("kamailio.cfg"));

@@ -818,7 +818,8 @@ TEST_F(SipBackendTest, AUserOfTheServersIpv6AddressAndOneOfItsIpv4AddressCallEac
     if (!QFile::exists(QStringLiteral("/proc/net/if_inet6"))) {
         GTEST_SKIP() << "no IPv6 on this machine";
     }
-    KXUserConfiguration overIpv6 = configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
+    KXUserConfiguration overIpv6 =
+        configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
     overIpv6.registrarAddress = QStringLiteral("::1");
     KXUserConfiguration overIpv4 = configuration(QStringLiteral("bob"), Passwords.value("bob"), KXSipTransport::UDP);
     overIpv4.registrarAddress = QStringLiteral("127.0.0.1");
@@ -846,8 +847,9 @@ TEST_F(SipBackendTest, AUserOfTheServersIpv6AddressAndOneOfItsIpv4AddressCallEac
 // The test's namespace has only the loopback interface, which ICE leaves out: a second
 // interface (a pair of virtual ones) gives it host candidates.
 bool addHostInterface() {
-    const QString ip = QFile::exists(QStringLiteral("/usr/sbin/ip")) ? QStringLiteral("/usr/sbin/ip")
-                                                                     : QStandardPaths::findExecutable(QStringLiteral("ip"));
+    const QString ip = QFile::exists(QStringLiteral("/usr/sbin/ip"))
+                           ? QStringLiteral("/usr/sbin/ip")
+                           : QStandardPaths::findExecutable(QStringLiteral("ip"));
     const QList<QStringList> steps{{"link", "add", "lorimel0", "type", "veth", "peer", "name", "lorimel1"},
                                    {"addr", "add", "10.77.0.1/24", "dev", "lorimel0"},
                                    {"link", "set", "lorimel0", "up"},
@@ -869,7 +871,8 @@ TEST_F(SipBackendTest, CallsConnectWithIceOnBothSidesOrOnlyOne) {
     };
     for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
         SCOPED_TRACE(std::to_string(c.callerIce) + " " + std::to_string(c.calleeIce));
-        KXUserConfiguration caller = configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
+        KXUserConfiguration caller =
+            configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
         caller.iceEnabled = c.callerIce;
         KXUserConfiguration callee = configuration(QStringLiteral("bob"), Passwords.value("bob"), KXSipTransport::UDP);
         callee.iceEnabled = c.calleeIce;
