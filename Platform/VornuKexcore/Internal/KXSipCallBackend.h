@@ -25,6 +25,8 @@ class Event;
 // over UDP, TCP or TLS (verified against the system's authorities and the
 // configuration's own), two-party audio and video calls with hold, mute, RFC 4733
 // digits, blind and attended transfer, and the mailbox's message-summary subscription.
+// Media is encrypted with SRTP (keys in the offer or agreed over DTLS) as the user's
+// configuration asks, crosses NAT with ICE, STUN and TURN, and runs over IPv6 and IPv4.
 // The far end's decoded pictures reach the call's video source on the agent's media
 // thread; the call statistics are the agent's measurements. The agent
 // runs on the main loop (iterated by a timer); every event it raises reaches the
