@@ -377,6 +377,29 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     if (configuration.password.isEmpty()) {
         configuration.password = data.valueForKeyPath(QStringLiteral("sipConfiguration.sipPassword")).toString();
     }
+    const auto sip = [&data](const char* key) {
+        return data.valueForKeyPath(QStringLiteral("sipConfiguration.") + QLatin1String(key));
+    };
+    // Without the setting, SRTP is offered and plain media accepted.
+    const QVariant encryption = sip("mediaEncryption");
+    switch (encryption.isValid() ? encryption.toInt() : 1) {
+    case 0:
+        configuration.mediaEncryption = KXMediaEncryption::None;
+        break;
+    case 2:
+        configuration.mediaEncryption = KXMediaEncryption::DTLS;
+        break;
+    default:
+        configuration.mediaEncryption = KXMediaEncryption::SRTP;
+        break;
+    }
+    configuration.mediaEncryptionMandatory =
+        configuration.mediaEncryption != KXMediaEncryption::None && sip("mediaEncryptionMandatory").toBool();
+    configuration.iceEnabled = sip("iceEnabled").toBool();
+    configuration.stunServer = sip("stunServer").toString().trimmed();
+    configuration.turnServer = sip("turnServer").toString().trimmed();
+    configuration.turnUserName = sip("turnUsername").toString();
+    configuration.turnPassword = sip("turnPassword").toString();
     configuration.directory = VQXLDirectoryConfiguration::fromConfiguration(
         data, *m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Ldap));
     configuration.directory.trustedCertificates = configuration.trustedCertificates;

@@ -47,6 +47,8 @@ enum KXError : int {
     KXErrorNoProviderMatch = 618,
     KXErrorContactNotFound = 619,
     KXErrorMediaStartFailure = 401,
+    // The far end and this side do not agree on media encryption.
+    KXErrorEncryptionFailure = 727,
     KXErrorSharedControlInvalidStateError = 806,
     KXErrorSharedControlConnectionError = 805,
     KXErrorDirectoryCertificateError = 904,

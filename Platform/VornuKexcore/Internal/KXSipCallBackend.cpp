@@ -77,6 +77,13 @@ int freeLocalPort(int type) {
     return port;
 }
 
+// A host as it stands in a SIP address: an IPv6 address in brackets.
+QString uriHost(const QString& host) {
+    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+               ? QLatin1Char('[') + host + QLatin1Char(']')
+               : host;
+}
+
 int defaultPort(KXSipTransport transport) { return transport == KXSipTransport::TLS ? 5061 : 5060; }
 
 QString transportName(KXSipTransport transport) {
@@ -168,6 +175,38 @@ int codeForReason(linphone::Reason reason, int protocolCode) {
     default:
         return KXErrorFailed;
     }
+}
+
+// A refusal of the media offer (488, or the agent's own "not acceptable") that comes
+// from the media encryption: this side offered none, or insisted on it, or the far end
+// names it.
+bool refusedForEncryption(const std::shared_ptr<linphone::Call>& call, int protocolCode) {
+    if (protocolCode != 488 && call->getReason() != linphone::Reason::NotAcceptable) {
+        return false;
+    }
+    auto core = call->getCore();
+    if (core && (core->getMediaEncryption() == linphone::MediaEncryption::None || core->isMediaEncryptionMandatory())) {
+        return true;
+    }
+    QString words;
+    if (auto info = call->getErrorInfo()) {
+        words = QString::fromStdString(info->getPhrase() + " " + info->getWarnings());
+    }
+    static const QRegularExpression encryption(QStringLiteral("crypt|srtp|savp|dtls"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return words.contains(encryption);
+}
+
+linphone::MediaEncryption agentEncryption(KXMediaEncryption encryption) {
+    switch (encryption) {
+    case KXMediaEncryption::None:
+        return linphone::MediaEncryption::None;
+    case KXMediaEncryption::DTLS:
+        return linphone::MediaEncryption::DTLS;
+    case KXMediaEncryption::SRTP:
+        break;
+    }
+    return linphone::MediaEncryption::SRTP;
 }
 
 linphone::Reason reasonForDenial(int protocolCode) {
@@ -390,7 +429,8 @@ bool KXSipCallBackend::setUp() {
     }
     m_listener = std::make_shared<KXSipCoreListener>(weak_from_this());
     m_core->addListener(m_listener);
-    m_core->enableIpv6(false);
+    m_core->enableIpv6(true);
+    configureMedia();
     m_carriesVideo = KXSipVideo::install(m_core, videoDefinition());
     m_core->setUseRfc2833ForDtmf(true);
     m_core->setUseInfoForDtmf(false);
@@ -485,6 +525,53 @@ bool KXSipCallBackend::setUp() {
     return true;
 }
 
+void KXSipCallBackend::configureMedia() {
+    // Media encryption as the settings ask; DTLS-SRTP falls back to SRTP keyed in the
+    // offer when the agent was built without it.
+    linphone::MediaEncryption encryption = agentEncryption(m_configuration.mediaEncryption);
+    if (encryption != linphone::MediaEncryption::None && !m_core->isMediaEncryptionSupported(encryption)) {
+        VQX3Log::warn("[%@] media encryption %d is not available, SRTP is used", ClassName,
+                      int(m_configuration.mediaEncryption));
+        encryption = linphone::MediaEncryption::SRTP;
+    }
+    if (m_core->setMediaEncryption(encryption) != 0) {
+        VQX3Log::error("[%@] the media encryption could not be set", ClassName);
+    }
+    m_core->setMediaEncryptionMandatory(encryption != linphone::MediaEncryption::None &&
+                                        m_configuration.mediaEncryptionMandatory);
+
+    // NAT traversal: the agent has one server for STUN and TURN; a TURN server also
+    // answers STUN, so it is preferred when both are given.
+    auto nat = m_core->createNatPolicy();
+    const QString server =
+        m_configuration.turnServer.isEmpty() ? m_configuration.stunServer : m_configuration.turnServer;
+    nat->enableIce(m_configuration.iceEnabled);
+    nat->enableStun(!server.isEmpty());
+    nat->setStunServer(server.toStdString());
+    const bool relay = !m_configuration.turnServer.isEmpty();
+    nat->enableTurn(relay);
+    if (relay) {
+        nat->enableUdpTurnTransport(true);
+        nat->enableTcpTurnTransport(true);
+    }
+    m_core->setNatPolicy(nat);
+}
+
+void KXSipCallBackend::addRelayCredentials(const QString& sipUser) {
+    if (m_configuration.turnServer.isEmpty()) {
+        return;
+    }
+    // Without a relay account of its own, the relay is asked with the SIP account's.
+    const QString user = m_configuration.turnUserName.isEmpty() ? sipUser : m_configuration.turnUserName;
+    if (auto nat = m_core->getNatPolicy()) {
+        nat->setStunServerUsername(user.toStdString());
+    }
+    if (!m_configuration.turnUserName.isEmpty() && m_configuration.turnUserName != sipUser) {
+        m_core->addAuthInfo(linphone::Factory::get()->createAuthInfo(
+            user.toStdString(), "", m_configuration.turnPassword.toStdString(), "", "", ""));
+    }
+}
+
 void KXSipCallBackend::iterate() {
     if (m_core) {
         m_core->iterate();
@@ -536,7 +623,7 @@ QString KXSipCallBackend::plainAddress(const QString& sipAddress) {
 QString KXSipCallBackend::sipAddress(const QString& address) const {
     QString plain = plainAddress(address);
     if (!plain.contains(QLatin1Char('@')) && !m_domain.isEmpty()) {
-        plain += QLatin1Char('@') + m_domain;
+        plain += QLatin1Char('@') + uriHost(m_domain);
     }
     return QStringLiteral("sip:") + plain;
 }
@@ -604,7 +691,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     const QString port = QString::number(m_configuration.registrarPort > 0 ? m_configuration.registrarPort
                                                                            : defaultPort(m_configuration.transport));
     auto server = factory->createAddress(QStringLiteral("sip:%1:%2;transport=%3")
-                                             .arg(m_host, port, transportName(m_configuration.transport))
+                                             .arg(uriHost(m_host), port, transportName(m_configuration.transport))
                                              .toStdString());
     if (!identity || !server || m_host.isEmpty()) {
         const int code = m_core ? int(KXErrorInvalidParameter) : int(KXErrorConnectionFailure);
@@ -620,6 +707,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
                                                             : m_configuration.userName;
     m_core->clearAllAuthInfo();
     m_core->addAuthInfo(factory->createAuthInfo(user.toStdString(), "", password.toStdString(), "", "", ""));
+    addRelayCredentials(user);
     auto params = m_core->createAccountParams();
     params->setIdentityAddress(identity);
     params->setServerAddress(server);
@@ -627,6 +715,7 @@ void KXSipCallBackend::registerEndpoint(const QString& address, const QString& p
     params->enableRegister(true);
     params->enablePublish(false);
     params->setExpires(RegistrationExpirySeconds);
+    params->setNatPolicy(m_core->getNatPolicy());
     m_account = m_core->createAccount(params);
     m_core->addAccount(m_account);
     m_core->setDefaultAccount(m_account);
@@ -1553,7 +1642,9 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if ((static_cast<State>(state) == State::Error || turnedDown) && !(ended.incoming && !ended.answered)) {
             auto info = call->getErrorInfo();
             const int protocolCode = info ? info->getProtocolCode() : 0;
-            ep->dialogFailed(id, codeForReason(call->getReason(), protocolCode), protocolCode);
+            const int code = refusedForEncryption(call, protocolCode) ? int(KXErrorEncryptionFailure)
+                                                                      : codeForReason(call->getReason(), protocolCode);
+            ep->dialogFailed(id, code, protocolCode);
         } else {
             ep->dialogEnded(id);
         }
@@ -1595,6 +1686,17 @@ bool KXSipCallBackend::feedRemoteVideo(qint64 dialogId, const std::shared_ptr<KX
 quint64 KXSipCallBackend::receivedVideoFrames(qint64 dialogId) const {
     const Dialog* entry = dialog(dialogId);
     return entry && entry->videoTap ? KXSipVideo::tapFrames(entry->videoTap->id) : 0;
+}
+
+bool KXSipCallBackend::dialogConnectedThroughIce(qint64 dialogId) const {
+    const Dialog* entry = dialog(dialogId);
+    auto stats = entry ? entry->call->getAudioStats() : nullptr;
+    if (!stats) {
+        return false;
+    }
+    const auto state = stats->getIceState();
+    return state == linphone::IceState::HostConnection || state == linphone::IceState::ReflexiveConnection ||
+           state == linphone::IceState::RelayConnection;
 }
 
 std::shared_ptr<KXAudioDetails> KXSipCallBackend::audioDetails(qint64 dialogId) const {

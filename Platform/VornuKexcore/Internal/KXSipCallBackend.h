@@ -27,6 +27,8 @@ class Event;
 // over UDP, TCP or TLS (verified against the system's authorities and the
 // configuration's own), two-party audio and video calls with hold, mute, RFC 4733
 // digits, blind and attended transfer, and the mailbox's message-summary subscription.
+// Media is encrypted with SRTP (keys in the offer or agreed over DTLS) as the user's
+// configuration asks, crosses NAT with ICE, STUN and TURN, and runs over IPv6 and IPv4.
 // The far end's decoded pictures reach the call's video source on the agent's media
 // thread; the call statistics are the agent's measurements. The agent
 // runs on the main loop, often while it has work in flight and otherwise only when its
@@ -79,6 +81,8 @@ public:
     static void setVideoDefinition(const QString& name);
     // The pictures of the far end that reached the dialog's video so far.
     quint64 receivedVideoFrames(qint64 dialogId) const;
+    // The dialog's audio flows over a pair of candidates that ICE checked.
+    bool dialogConnectedThroughIce(qint64 dialogId) const;
 
     // Which of the agent's device names (in order) is the device the user chose: an equal
     // name first, then one that contains the other; -1 for none.
@@ -170,6 +174,10 @@ private:
     void endAllDialogs();
     // Calls play and record through the devices chosen in the device model.
     void useRequestedDevices();
+    // Media encryption and NAT traversal as the user's configuration asks.
+    void configureMedia();
+    // The TURN server's credentials, beside the SIP account's.
+    void addRelayCredentials(const QString& sipUser);
     void sendNextDigit(qint64 dialogId);
     void answerVideoRequestWithoutVideo(qint64 dialogId);
     // The attended transfer of the dialog came to its end: on success both calls go; on

@@ -22,6 +22,10 @@ struct KXSipServerAddress {
     bool operator==(const KXSipServerAddress&) const = default;
 };
 
+// How the media of calls is protected: not at all, SRTP with keys in the offer (SDES),
+// or SRTP with keys agreed over DTLS.
+enum class KXMediaEncryption : int { None = 0, SRTP = 1, DTLS = 2 };
+
 // What a provisioned SIP account gives the SDK user: who it is, where it registers,
 // and how it proves it (a password, or a credential provider asked at each challenge
 // when the password is null).
@@ -40,6 +44,16 @@ struct KXUserConfiguration {
     QString password;
     std::weak_ptr<KXCredentialProvider> credentialProvider;
     QString displayName;
+    // Media encryption offered on calls; when mandatory, a call without it fails.
+    KXMediaEncryption mediaEncryption = KXMediaEncryption::SRTP;
+    bool mediaEncryptionMandatory = false;
+    // NAT traversal: ICE candidates, the STUN server ("host" or "host:port") that finds
+    // the public address, and the TURN server that relays when nothing else gets through.
+    bool iceEnabled = false;
+    QString stunServer;
+    QString turnServer;
+    QString turnUserName;
+    QString turnPassword;
     // The enterprise directory of the user's contact service (the deployment's own
     // unless an LDAP server is configured).
     KXDirectoryConfiguration directory;

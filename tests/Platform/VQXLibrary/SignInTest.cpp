@@ -162,6 +162,71 @@ TEST_F(SignInTest, TheProvisionedTransportNumberChoosesUdpTcpOrTls) {
     }
 }
 
+TEST_F(SignInTest, TheProvisionedMediaEncryptionAndNatTraversalReachTheSignedInUser) {
+    SimulatedDeployment::shared().registerSipAccounts();
+    const QString section = QStringLiteral("sipConfiguration.");
+    const struct {
+        const char* what;
+        QVariantMap settings;
+        KXMediaEncryption encryption;
+        bool mandatory;
+        bool ice;
+        QString stun;
+        QString turn;
+    } cases[] = {
+        {"nothing provisioned: SRTP offered, plain media accepted", {}, KXMediaEncryption::SRTP, false, false, {}, {}},
+        {"DTLS-SRTP required, ICE with both servers",
+         {{"mediaEncryption", 2},
+          {"mediaEncryptionMandatory", true},
+          {"iceEnabled", true},
+          {"stunServer", " stun.example.com:3478 "},
+          {"turnServer", "turn.example.com"},
+          {"turnUsername", "relay"},
+          {"turnPassword", "relay-secret"}},
+         KXMediaEncryption::DTLS,
+         true,
+         true,
+         QStringLiteral("stun.example.com:3478"),
+         QStringLiteral("turn.example.com")},
+        // Nothing to insist on without encryption.
+        {"no encryption",
+         {{"mediaEncryption", 0}, {"mediaEncryptionMandatory", true}},
+         KXMediaEncryption::None,
+         false,
+         false,
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& provisioned = SimulatedProvisioning::shared().user(Alice)->settings;
+        for (auto it = c.settings.begin(); it != c.settings.end(); ++it) {
+            provisioned.insert(section + it.key(), it.value());
+        }
+        delegate = std::make_shared<ScriptedClientDelegate>();
+        delegate->webAddresses = {{0, DemoSettings}};
+        delegate->credentials = {{0, Alice, QStringLiteral("alice-demo")}};
+        client = makeClient();
+        start(VQXLConfigurationProcessManager::MethodWebAddress);
+        ASSERT_TRUE(waitForSignIn());
+        ASSERT_NE(delegate->signedInUser, nullptr);
+        const KXUserConfiguration& configuration = delegate->signedInUser->configuration();
+        EXPECT_EQ(configuration.mediaEncryption, c.encryption);
+        EXPECT_EQ(configuration.mediaEncryptionMandatory, c.mandatory);
+        EXPECT_EQ(configuration.iceEnabled, c.ice);
+        EXPECT_EQ(configuration.stunServer, c.stun);
+        EXPECT_EQ(configuration.turnServer, c.turn);
+        if (!c.turn.isEmpty()) {
+            EXPECT_EQ(configuration.turnUserName, QStringLiteral("relay"));
+            EXPECT_EQ(configuration.turnPassword, QStringLiteral("relay-secret"));
+        }
+        client->wipeConfigurationWithCompletionHandler({});
+        for (auto it = c.settings.begin(); it != c.settings.end(); ++it) {
+            provisioned.remove(section + it.key());
+        }
+    }
+}
+
 // Each run of the demo has its calendar server on a port of its own: a later run that
 // signs in with the stored configuration reaches this run's server, while an address
 // elsewhere is left as it was stored.

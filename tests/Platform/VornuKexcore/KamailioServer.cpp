@@ -70,6 +70,7 @@ enable_tls=yes
 listen=udp:127.0.0.1:5060
 listen=tcp:127.0.0.1:5060
 listen=tls:127.0.0.1:5061
+@LISTEN6@
 
 mpath="@MODULES@/"
 loadmodule "tm.so"
@@ -310,6 +311,11 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
     tls.replace(QStringLiteral("@CERTIFICATE@"), m_folder->filePath(QStringLiteral("server.crt")));
     QString configuration = QString::fromLatin1(Configuration);
     configuration.replace(QStringLiteral("@MODULES@"), modulesFolder());
+    // IPv6 clients too, where the machine has IPv6.
+    configuration.replace(QStringLiteral("@LISTEN6@"),
+                          QFile::exists(QStringLiteral("/proc/net/if_inet6"))
+                              ? QStringLiteral("listen=udp:[::1]:5060\nlisten=tcp:[::1]:5060")
+                              : QString());
     configuration.replace(QStringLiteral("@TLSCONFIG@"), tlsConfig);
     configuration.replace(QStringLiteral("@USERS@"), users);
     QString presenceModules;

@@ -36,7 +36,9 @@
 #include <QColor>
 #include <QImage>
 #include <QVideoFrame>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1289,6 +1291,177 @@ TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationComesBackB
     EXPECT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Ended; }, Patience));
     EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, 60000));
     KXUser::setRegistrationRetryInterval(0);
+}
+
+// Both parties read their call's audio figures until media has flowed both ways.
+std::pair<std::shared_ptr<KXAudioDetails>, std::shared_ptr<KXAudioDetails>>
+flowingAudio(const std::shared_ptr<KXCall>& first, const std::shared_ptr<KXCall>& second) {
+    std::shared_ptr<KXAudioDetails> one;
+    std::shared_ptr<KXAudioDetails> other;
+    runUntil(
+        [&] {
+            first->readAudioDetailsWithCompletionHandler(
+                [&](const std::shared_ptr<KXAudioDetails>& details) { one = details; });
+            second->readAudioDetailsWithCompletionHandler(
+                [&](const std::shared_ptr<KXAudioDetails>& details) { other = details; });
+            TestSupport::processEvents();
+            return one && other && one->numberOfBytesReceived > 0 && other->numberOfBytesReceived > 0;
+        },
+        Patience);
+    return {one, other};
+}
+
+TEST_F(SipBackendTest, MediaEncryptionIsAgreedWithTheFarEndAndAMismatchFailsSayingSo) {
+    RUN_INSIDE_NAMESPACE();
+    using E = KXMediaEncryption;
+    struct Side {
+        E encryption;
+        bool mandatory;
+    };
+    struct Case {
+        const char* what;
+        Side caller;
+        Side callee;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"SRTP offered to an SRTP-only far end", {E::SRTP, false}, {E::SRTP, true}, true},
+        {"SRTP-only on both sides", {E::SRTP, true}, {E::SRTP, true}, true},
+        {"DTLS-SRTP-only on both sides", {E::DTLS, true}, {E::DTLS, true}, true},
+        {"no encryption on either side", {E::None, false}, {E::None, false}, true},
+        {"no encryption offered to an SRTP-only far end", {E::None, false}, {E::SRTP, true}, false},
+        {"no encryption offered to a DTLS-SRTP-only far end", {E::None, false}, {E::DTLS, true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto side = [this](const QString& name, Side settings) {
+            KXUserConfiguration user = configuration(name, Passwords.value(name), KXSipTransport::TCP);
+            user.mediaEncryption = settings.encryption;
+            user.mediaEncryptionMandatory = settings.mandatory;
+            Party party = signIn(user);
+            EXPECT_TRUE(party.user->isRegistered()) << party.recorder->events.join(',').toStdString();
+            party.recorder->take();
+            return party;
+        };
+        Party alice = side(QStringLiteral("alice"), c.caller);
+        Party bob = side(QStringLiteral("bob"), c.callee);
+        if (!c.connects) {
+            auto call = dial(alice, QStringLiteral("bob@localhost"));
+            ASSERT_TRUE(runUntil(
+                [&] { return call->state() == KXCallState::Failed || call->state() == KXCallState::Ended; }, Patience));
+            TestSupport::processEvents();
+            const QStringList events = alice.recorder->take();
+            EXPECT_TRUE(events.contains(QStringLiteral("fail:%1").arg(KXErrorEncryptionFailure)))
+                << events.join(',').toStdString();
+            call->end();
+            continue;
+        }
+        const auto aliceCallAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+        const auto& aliceCall = aliceCallAndBobCall.first;
+        const auto& bobCall = aliceCallAndBobCall.second;
+        ASSERT_TRUE(bobCall);
+        // A DTLS handshake follows the answer; the keys are in place once it is done.
+        const int expected = c.callee.encryption == E::None ? 0 : 1;
+        std::pair<std::shared_ptr<KXAudioDetails>, std::shared_ptr<KXAudioDetails>> figures;
+        runUntil(
+            [&] {
+                figures = flowingAudio(aliceCall, bobCall);
+                return figures.first && figures.second && figures.first->encryptionType == expected &&
+                       figures.second->encryptionType == expected;
+            },
+            Patience);
+        ASSERT_TRUE(figures.first && figures.second);
+        EXPECT_GT(figures.first->numberOfBytesReceived, 0);
+        EXPECT_GT(figures.second->numberOfBytesReceived, 0);
+        EXPECT_EQ(figures.first->encryptionType, expected);
+        EXPECT_EQ(figures.second->encryptionType, expected);
+        aliceCall->end();
+        ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    }
+}
+
+TEST_F(SipBackendTest, AUserOfTheServersIpv6AddressAndOneOfItsIpv4AddressCallEachOther) {
+    RUN_INSIDE_NAMESPACE();
+    if (!QFile::exists(QStringLiteral("/proc/net/if_inet6"))) {
+        GTEST_SKIP() << "no IPv6 on this machine";
+    }
+    KXUserConfiguration overIpv6 =
+        configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
+    overIpv6.registrarAddress = QStringLiteral("::1");
+    KXUserConfiguration overIpv4 = configuration(QStringLiteral("bob"), Passwords.value("bob"), KXSipTransport::UDP);
+    overIpv4.registrarAddress = QStringLiteral("127.0.0.1");
+    Party alice = signIn(overIpv6);
+    Party bob = signIn(overIpv4);
+    ASSERT_TRUE(alice.user->isRegistered()) << alice.recorder->events.join(',').toStdString();
+    ASSERT_TRUE(bob.user->isRegistered()) << bob.recorder->events.join(',').toStdString();
+    for (const bool fromIpv6 : {true, false}) {
+        SCOPED_TRACE(fromIpv6 ? "from IPv6" : "from IPv4");
+        Party& caller = fromIpv6 ? alice : bob;
+        Party& callee = fromIpv6 ? bob : alice;
+        const auto calls = connect(caller, callee, fromIpv6 ? QStringLiteral("bob") : QStringLiteral("alice"));
+        const auto& outgoing = calls.first;
+        const auto& incoming = calls.second;
+        ASSERT_TRUE(incoming);
+        const auto figures = flowingAudio(outgoing, incoming);
+        ASSERT_TRUE(figures.first && figures.second);
+        EXPECT_GT(figures.first->numberOfBytesReceived, 0);
+        EXPECT_GT(figures.second->numberOfBytesReceived, 0);
+        outgoing->end();
+        ASSERT_TRUE(runUntil([&] { return incoming->state() == KXCallState::Ended; }, Patience));
+    }
+}
+
+// The test's namespace has only the loopback interface, which ICE leaves out: a second
+// interface (a pair of virtual ones) gives it host candidates.
+bool addHostInterface() {
+    const QString ip = QFile::exists(QStringLiteral("/usr/sbin/ip"))
+                           ? QStringLiteral("/usr/sbin/ip")
+                           : QStandardPaths::findExecutable(QStringLiteral("ip"));
+    const QList<QStringList> steps{{"link", "add", "lorimel0", "type", "veth", "peer", "name", "lorimel1"},
+                                   {"addr", "add", "10.77.0.1/24", "dev", "lorimel0"},
+                                   {"link", "set", "lorimel0", "up"},
+                                   {"link", "set", "lorimel1", "up"}};
+    for (const QStringList& step : steps) {
+        if (QProcess::execute(ip, step) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(SipBackendTest, CallsConnectWithIceOnBothSidesOrOnlyOne) {
+    RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(addHostInterface());
+    struct Case {
+        bool callerIce;
+        bool calleeIce;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.callerIce) + " " + std::to_string(c.calleeIce));
+        KXUserConfiguration caller =
+            configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
+        caller.iceEnabled = c.callerIce;
+        KXUserConfiguration callee = configuration(QStringLiteral("bob"), Passwords.value("bob"), KXSipTransport::UDP);
+        callee.iceEnabled = c.calleeIce;
+        Party alice = signIn(caller);
+        Party bob = signIn(callee);
+        ASSERT_TRUE(alice.user->isRegistered() && bob.user->isRegistered());
+        const auto aliceCallAndBobCall = connect(alice, bob, QStringLiteral("bob"));
+        const auto& aliceCall = aliceCallAndBobCall.first;
+        const auto& bobCall = aliceCallAndBobCall.second;
+        ASSERT_TRUE(bobCall);
+        const auto figures = flowingAudio(aliceCall, bobCall);
+        ASSERT_TRUE(figures.first && figures.second);
+        EXPECT_GT(figures.first->numberOfBytesReceived, 0);
+        EXPECT_GT(figures.second->numberOfBytesReceived, 0);
+        if (c.callerIce && c.calleeIce) {
+            EXPECT_TRUE(runUntil([&] { return alice.backend()->dialogConnectedThroughIce(1); }, Patience));
+        } else {
+            EXPECT_FALSE(alice.backend()->dialogConnectedThroughIce(1));
+        }
+        aliceCall->end();
+        ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    }
 }
 
 TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) {
