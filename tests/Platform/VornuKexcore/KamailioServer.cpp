@@ -395,6 +395,11 @@ void LoopbackNamespace::runCurrentTestInside() {
     child.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(NamespaceVariable), QStringLiteral("1"));
+    // The child runs this one test whatever shard this process is: inheriting the shard
+    // settings, it would run none in most shards and pass without testing anything.
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_STATUS_FILE"));
     child.setProcessEnvironment(environment);
     child.start(unshare, namespaceArguments + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                                                           QStringLiteral("\"$0\" link set lo up && exec \"$@\""), ip,
@@ -410,6 +415,9 @@ void LoopbackNamespace::runCurrentTestInside() {
         GTEST_SKIP() << output.toStdString();
     }
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[ RUN      ] %1.%2").arg(info->test_suite_name(), info->name())))
+        << "the test did not run inside the namespace:\n"
+        << output.toStdString();
     // The figures the run measured.
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("[ figures  ]"))) {
