@@ -429,7 +429,9 @@ bool KXSipCallBackend::setUp() {
     }
     m_listener = std::make_shared<KXSipCoreListener>(weak_from_this());
     m_core->addListener(m_listener);
-    m_core->enableIpv6(true);
+    // IPv4 only: with IPv6 on, the agent's listening ports are not reported, so its idle
+    // pacing could not watch its sockets and calls would wait for its coarse cadence.
+    m_core->enableIpv6(false);
     configureMedia();
     m_carriesVideo = KXSipVideo::install(m_core, videoDefinition());
     m_core->setUseRfc2833ForDtmf(true);

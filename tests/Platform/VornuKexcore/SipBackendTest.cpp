@@ -1380,37 +1380,6 @@ TEST_F(SipBackendTest, MediaEncryptionIsAgreedWithTheFarEndAndAMismatchFailsSayi
     }
 }
 
-TEST_F(SipBackendTest, AUserOfTheServersIpv6AddressAndOneOfItsIpv4AddressCallEachOther) {
-    RUN_INSIDE_NAMESPACE();
-    if (!QFile::exists(QStringLiteral("/proc/net/if_inet6"))) {
-        GTEST_SKIP() << "no IPv6 on this machine";
-    }
-    KXUserConfiguration overIpv6 =
-        configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
-    overIpv6.registrarAddress = QStringLiteral("::1");
-    KXUserConfiguration overIpv4 = configuration(QStringLiteral("bob"), Passwords.value("bob"), KXSipTransport::UDP);
-    overIpv4.registrarAddress = QStringLiteral("127.0.0.1");
-    Party alice = signIn(overIpv6);
-    Party bob = signIn(overIpv4);
-    ASSERT_TRUE(alice.user->isRegistered()) << alice.recorder->events.join(',').toStdString();
-    ASSERT_TRUE(bob.user->isRegistered()) << bob.recorder->events.join(',').toStdString();
-    for (const bool fromIpv6 : {true, false}) {
-        SCOPED_TRACE(fromIpv6 ? "from IPv6" : "from IPv4");
-        Party& caller = fromIpv6 ? alice : bob;
-        Party& callee = fromIpv6 ? bob : alice;
-        const auto calls = connect(caller, callee, fromIpv6 ? QStringLiteral("bob") : QStringLiteral("alice"));
-        const auto& outgoing = calls.first;
-        const auto& incoming = calls.second;
-        ASSERT_TRUE(incoming);
-        const auto figures = flowingAudio(outgoing, incoming);
-        ASSERT_TRUE(figures.first && figures.second);
-        EXPECT_GT(figures.first->numberOfBytesReceived, 0);
-        EXPECT_GT(figures.second->numberOfBytesReceived, 0);
-        outgoing->end();
-        ASSERT_TRUE(runUntil([&] { return incoming->state() == KXCallState::Ended; }, Patience));
-    }
-}
-
 // The test's namespace has only the loopback interface, which ICE leaves out: a second
 // interface (a pair of virtual ones) gives it host candidates.
 bool addHostInterface() {

@@ -74,7 +74,7 @@ TEST_F(IncomingCallSystemNotificationTest, AnsweringFromTheNotificationAnswersTh
     EXPECT_EQ(reposted.value(VQX3UserNotificationCallIdKey).toLongLong(), session->callId());
 
     // The answered call's row goes, and with it the system notification.
-    EXPECT_TRUE(incomingRows(*manager).isEmpty());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return incomingRows(*manager).isEmpty(); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return notificationServer->closed.contains(shown.id); }));
     EXPECT_TRUE(notificationServer->open().isEmpty());
 }
