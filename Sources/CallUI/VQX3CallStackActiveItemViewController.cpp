@@ -596,8 +596,10 @@ void VQX3CallStackActiveItemViewController::updateStreamingIndicator() {
 void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
     auto session = callSession();
     QString text;
-    if (session && !session->activeTalkers().isEmpty()) {
-        const auto& talker = session->activeTalkers().first();
+    // The list is a copy: the talker is held, not referred to inside a temporary.
+    const auto talkers = session ? session->activeTalkers() : QList<std::shared_ptr<KXParticipant>>{};
+    if (!talkers.isEmpty()) {
+        const std::shared_ptr<KXParticipant> talker = talkers.first();
         if (talker->isLocalUser()) {
             auto sessions = callSessionManager();
             const QString own = sessions && sessions->user() ? sessions->user()->displayName() : QString();
