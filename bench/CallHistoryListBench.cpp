@@ -7,7 +7,7 @@
 
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
-#include "Sources/Toolkit/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
 #include <QAbstractListModel>
