@@ -163,6 +163,20 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
 
 VQX3CallLogRowView::~VQX3CallLogRowView() = default;
 
+bool VQX3CallLogRowView::isRowNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int VQX3CallLogRowView::fixedRowHeight() { return VQX3FontExtension::scaledLength(38); }
 
 QImage VQX3CallLogRowView::imageNamed(const QString& name) const {
@@ -258,18 +272,14 @@ void VQX3CallLogRowView::keyPressEvent(QKeyEvent* event) {
         }
         event->accept();
         return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (m_delegate) {
-            m_delegate->moveKeyFocusFromRow(m_row, event->key());
-        }
-        event->accept();
-        return;
     default:
+        if (isRowNavigationKey(event->key())) {
+            if (m_delegate) {
+                m_delegate->moveKeyFocusFromRow(m_row, event->key());
+            }
+            event->accept();
+            return;
+        }
         QWidget::keyPressEvent(event);
     }
 }

@@ -83,6 +83,8 @@ public:
     ~VQX3CallLogRowView() override;
     // Every row is this high.
     static int fixedRowHeight();
+    // Up, Down, Home, End, Page Up and Page Down: the keys that move between rows.
+    static bool isRowNavigationKey(int key);
 
     void configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, quint64 row,
                                             VQX3CallLogViewDelegate* delegate);

@@ -450,21 +450,11 @@ bool VQX3CallLogsListView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VQX3CallLogsListView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (m_count && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            moveKeyFocusFromRow(m_keyboardCurrentRow, event->key());
-            event->accept();
-            return;
-        }
-        break;
-    default:
-        break;
+    if (m_count && VQX3CallLogRowView::isRowNavigationKey(event->key()) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        moveKeyFocusFromRow(m_keyboardCurrentRow, event->key());
+        event->accept();
+        return;
     }
     QWidget::keyPressEvent(event);
 }

@@ -54,6 +54,22 @@ void postWithSharing(const QString& name, const std::shared_ptr<KXContentSharing
 }
 } // namespace
 
+// What a pause or a resume of the sharing logs and, once it succeeded, changes: whether
+// the sharing is active, and the sharing window's state.
+SharingOutcome VQX3ContentSharing::pauseOutcome(const QString& verb, bool active) {
+    return SharingOutcome{.failureFormat = QStringLiteral("[%@] ") + verb + QStringLiteral(" sharing error %@"),
+                          .successFormat = QStringLiteral("[%@] ") + verb + QStringLiteral(" sharing success"),
+                          .successLevel = KXULogLevel::Info,
+                          .onSuccess =
+                              [active](VQX3ContentSharing& self) {
+                                  self.m_contentSharingActive = active;
+                                  if (auto window = self.contentSharingWindowDelegate()) {
+                                      window->updateSharingState();
+                                  }
+                              },
+                          .errorWithDomain = true};
+}
+
 VQX3ContentSharing::VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing)
     : m_contentSharing(std::move(contentSharing)),
       m_screenSharingListener(std::make_shared<KXScreenSharingListener>(frame)) {}
@@ -196,18 +212,8 @@ void VQX3ContentSharing::pauseSharing() {
     if (!m_contentSharing) {
         return;
     }
-    m_contentSharing->pauseWithCompletionHandler(VQX3LoggedOperation::completion(
-        weak_from_this(), SharingOutcome{.failureFormat = QStringLiteral("[%@] pause sharing error %@"),
-                                         .successFormat = QStringLiteral("[%@] pause sharing success"),
-                                         .successLevel = KXULogLevel::Info,
-                                         .onSuccess =
-                                             [](VQX3ContentSharing& self) {
-                                                 self.m_contentSharingActive = false;
-                                                 if (auto window = self.contentSharingWindowDelegate()) {
-                                                     window->updateSharingState();
-                                                 }
-                                             },
-                                         .errorWithDomain = true}));
+    m_contentSharing->pauseWithCompletionHandler(
+        VQX3LoggedOperation::completion(weak_from_this(), pauseOutcome(QStringLiteral("pause"), false)));
 }
 
 void VQX3ContentSharing::resumeSharing() {
@@ -215,18 +221,8 @@ void VQX3ContentSharing::resumeSharing() {
     if (!m_contentSharing) {
         return;
     }
-    m_contentSharing->resumeWithCompletionHandler(VQX3LoggedOperation::completion(
-        weak_from_this(), SharingOutcome{.failureFormat = QStringLiteral("[%@] resume sharing error %@"),
-                                         .successFormat = QStringLiteral("[%@] resume sharing success"),
-                                         .successLevel = KXULogLevel::Info,
-                                         .onSuccess =
-                                             [](VQX3ContentSharing& self) {
-                                                 self.m_contentSharingActive = true;
-                                                 if (auto window = self.contentSharingWindowDelegate()) {
-                                                     window->updateSharingState();
-                                                 }
-                                             },
-                                         .errorWithDomain = true}));
+    m_contentSharing->resumeWithCompletionHandler(
+        VQX3LoggedOperation::completion(weak_from_this(), pauseOutcome(QStringLiteral("resume"), true)));
 }
 
 void VQX3ContentSharing::endSharingWithCompletionHandler(Completion completion) {

@@ -37,6 +37,9 @@ inline const QString VQX3ContentSharingDidFailRequestRemoteControlNotification =
 inline const QString VQX3RemoteControlDidStartNotification = QStringLiteral("VQX3RemoteControlDidStartNotification");
 inline const QString VQX3RemoteControlDidEndNotification = QStringLiteral("VQX3RemoteControlDidEndNotification");
 
+template <typename Owner>
+struct VQX3OperationOutcome;
+
 // The application's side of one call's SDK content sharing: the local user presenting a
 // display, a region or another application's window (in one call at a time), someone
 // else's sharing received, and remote control on both sides. Main thread only.
@@ -156,6 +159,8 @@ public:
     VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing);
 
 private:
+    // What a pause or a resume logs and, once it succeeded, changes.
+    static VQX3OperationOutcome<VQX3ContentSharing> pauseOutcome(const QString& verb, bool active);
     void activate();
     void handleEndOfSharing();
     void collectAlert(const std::shared_ptr<VQX3Alert>& alert);
