@@ -12,10 +12,13 @@
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -771,6 +774,18 @@ KXMessagingService::KXMessagingService(QString selfAddress, std::weak_ptr<KXCall
       m_ownStore(std::make_unique<SimulatedMessagingServer>()) {
     // SIP carries one-to-one text of the user's own messaging; there is no cloud service.
     m_ownStore->setProviderAvailable(kCloudMessaging, false);
+    // No server keeps these conversations, so the user's own file does, across restarts.
+    if (!m_self.isEmpty()) {
+        m_ownStore->keepConversationsIn(sipConversationsFile(m_self));
+    }
+}
+
+QString KXMessagingService::sipConversationsFile(const QString& selfAddress) {
+    // The address names the file only once escaped: no separator or other path syntax
+    // of it reaches the file system.
+    const QByteArray name = QUrl::toPercentEncoding(selfAddress.trimmed().toLower(), "@");
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("Messages/%1.json").arg(QString::fromLatin1(name)));
 }
 
 SimulatedMessagingServer& KXMessagingService::store() const { return m_ownStore ? *m_ownStore : sharedServer(); }

@@ -419,8 +419,11 @@ public:
 class KXMessagingService : public std::enable_shared_from_this<KXMessagingService> {
 public:
     explicit KXMessagingService(QString selfAddress);
-    // Messages go to and come from the SIP agent of the user's call backend.
+    // Messages go to and come from the SIP agent of the user's call backend; the
+    // conversations are kept in the user's file (sipConversationsFile).
     KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent);
+    // Where the conversations of a user of a SIP server are kept.
+    static QString sipConversationsFile(const QString& selfAddress);
     ~KXMessagingService();
     // Connects to the server; made by the user on first use.
     void start();

@@ -32,6 +32,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
@@ -1070,8 +1071,10 @@ std::optional<Error> sendText(const std::shared_ptr<KXMessagingConversation>& co
     return outcome.value_or(std::nullopt);
 }
 
-TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAndARefusedOneIsNotSent) {
+TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAreKeptAcrossARestartAndARefusedOneIsNotSent) {
     RUN_INSIDE_NAMESPACE();
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
     auto aliceMessaging = alice.user->messagingService();
@@ -1120,6 +1123,25 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAndARefusedOneIsNotSen
     ASSERT_TRUE(error);
     EXPECT_EQ(refused->status(), KXMessageStatus::Failed);
     EXPECT_EQ(toDave->failedMessages().size(), 1);
+
+    // No server keeps them: a new start of Bob's messaging finds the conversation, its
+    // three messages and what he has not read, from his own file.
+    const QString file = KXMessagingService::sipConversationsFile(QStringLiteral("bob@localhost"));
+    EXPECT_TRUE(file.startsWith(data.path())) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    auto restarted =
+        std::make_shared<KXMessagingService>(QStringLiteral("bob@localhost"), KXCallBackendOfUser(*bob.user));
+    restarted->start();
+    auto kept = std::make_shared<KXConversationWatcher>();
+    restarted->retrieveActiveConversationsWithWatcher(kept);
+    ASSERT_TRUE(runUntil([&] { return kept->snapshot().size() == 1; }, Patience));
+    auto again = kept->snapshot().first();
+    ASSERT_TRUE(runUntil([&] { return again->totalMessageCount() == 3; }, Patience));
+    EXPECT_EQ(again->previewText(), QStringLiteral("See you"));
+    EXPECT_EQ(restarted->numberOfConversationsWithUnreadContent(), 1);
+    // An address with path syntax in it names a file inside the folder, never beside it.
+    const QString odd = KXMessagingService::sipConversationsFile(QStringLiteral("../../x/y@host"));
+    EXPECT_EQ(QFileInfo(odd).dir().path(), QFileInfo(file).dir().path()) << odd.toStdString();
 }
 
 KXPresencePtr presenceOf(KXPresenceState state, const QString& note) {
