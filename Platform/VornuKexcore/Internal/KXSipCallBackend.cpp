@@ -754,6 +754,7 @@ void KXSipCallBackend::removeAccount() {
 
 int KXSipCallBackend::unregisterEndpoint(const QString&, const SimulatedCallEndpoint*) {
     m_unregistering = true;
+    m_presenceDocument.clear();
     wakeAgent();
     endAllDialogs();
     // Removing the account sends the unregistration; nothing waits for its answer.
@@ -785,6 +786,12 @@ void KXSipCallBackend::registrationStateChanged(const std::shared_ptr<linphone::
                 if (auto watch = weak.lock()) {
                     subscribe(watch);
                 }
+            }
+            // Registered again after an outage: the server may have dropped the
+            // publication, so the user's state goes out again.
+            if (!m_presenceDocument.isEmpty() && !m_pendingPublish) {
+                VQX3Log::info("[%@] publishing the presence again with the registration", ClassName);
+                publishPresence(m_presenceDocument, nullptr);
             }
         }
         finishRegistration({0, false});
@@ -953,6 +960,7 @@ void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QSt
 // --- Presence -------------------------------------------------------------------------
 
 void KXSipCallBackend::publishPresence(const QByteArray& document, std::function<void(int code)> completion) {
+    m_presenceDocument = document;
     auto identity = m_core && m_account && m_registered ? m_account->getParams()->getIdentityAddress() : nullptr;
     if (!identity) {
         dispatchMain([completion = std::move(completion)] {

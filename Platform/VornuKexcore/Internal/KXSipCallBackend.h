@@ -200,6 +200,9 @@ private:
     // The user's published presence, and the completion of its latest publish.
     std::shared_ptr<linphone::Event> m_presencePublication;
     std::function<void(int)> m_pendingPublish;
+    // The user's latest presence document: published again when the registration comes
+    // back, as the server may have lost it meanwhile.
+    QByteArray m_presenceDocument;
     QList<std::weak_ptr<PresenceWatch>> m_presenceWatches;
     std::unique_ptr<KXSipAgentPacer> m_pacer;
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;

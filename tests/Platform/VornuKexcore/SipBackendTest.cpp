@@ -1272,7 +1272,7 @@ qint64 packetsReceived(const std::shared_ptr<KXCall>& call) {
     return packets;
 }
 
-TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationComesBackByItself) {
+TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationAndPresenceComeBackByThemselves) {
     RUN_INSIDE_NAMESPACE();
     KXUser::setRegistrationRetryInterval(2.0);
     Party alice = signIn(QStringLiteral("alice"));
@@ -1282,6 +1282,16 @@ TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationComesBackB
     const auto& aliceCall = aliceCallAndBobCall.first;
     const auto& bobCall = aliceCallAndBobCall.second;
     ASSERT_TRUE(bobCall);
+    // Alice's state, where the server keeps presence: it must be there again after the outage.
+    const bool presence = KamailioServer::hasPresence();
+    auto recorder = std::make_shared<PresenceRecorder>();
+    if (presence) {
+        alice.user->presenceService()->setDelegate(recorder);
+        ASSERT_TRUE(runUntil([&] { return alice.user->presenceService()->serviceAvailable(); }, Patience));
+        alice.user->presenceService()->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("Back soon")));
+        ASSERT_TRUE(runUntil([&] { return recorder->published == 1 || recorder->failure; }, Patience));
+        ASSERT_FALSE(recorder->failure);
+    }
     alice.recorder->take();
 
     server.stop();
@@ -1306,6 +1316,20 @@ TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationComesBackB
     ASSERT_TRUE(runUntil([&] { return alice.heard("registeredAll") && alice.user->isRegistered(); }, Patience))
         << alice.recorder->events.join(',').toStdString();
     EXPECT_EQ(aliceCall->state(), KXCallState::Established);
+    if (presence) {
+        // The restarted server knew nothing of her; a new watcher hears her state as she left it.
+        auto watcher = std::make_shared<PresenceWatcher>();
+        ASSERT_TRUE(watcher->start(watcher));
+        watcher->watch("sip:alice@localhost");
+        EXPECT_TRUE(runUntil(
+            [&] {
+                const auto told = KXPidf::parse(watcher->latest);
+                return told && told->state == KXPresenceState::Busy && told->note == QStringLiteral("Back soon");
+            },
+            Patience))
+            << watcher->latest.toStdString();
+        watcher->stop();
+    }
 
     // Alice hangs up. Over TCP each agent was reached through its connection to the old
     // server, so her goodbye may find no way to Bob: his call then ends with its media.
