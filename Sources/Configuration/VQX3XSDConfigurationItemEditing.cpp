@@ -162,9 +162,16 @@ bool VQX3XSDConfigurationItem::updateVQXLConfig(const std::shared_ptr<VQXLXSDCon
         }
     } else if (auto list = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(config)) {
         auto servers = list->values();
-        if (servers.isEmpty()) {
+        const bool port = !m_filterRegularExpression.isEmpty();
+        if (servers.isEmpty() && !port && !text.trimmed().isEmpty()) {
+            // An account found through its domain has no server yet: the address typed
+            // is its first one, not lost.
+            VQXLXSDSipController first;
+            first.hostname = text.trimmed();
+            list->setValues({first});
+        } else if (servers.isEmpty()) {
             VQX3Log::error("[%@] There are not SIP server configuration items in array!", ClassName);
-        } else if (!m_filterRegularExpression.isEmpty()) {
+        } else if (port) {
             if (!text.isEmpty()) {
                 const auto port = integerFromText(text);
                 if (!port || *port < 0 || *port > 65535) {

@@ -188,7 +188,7 @@ TEST(ConfigurationOperationsTest, WipeWaitsForBothJobsAndResetFollowsState) {
 }
 
 TEST(ConfigurationOperationsTest, TitlesTooltipsAndPopUpValues) {
-    EXPECT_EQ(VQX3ConfigurationUtils::titlesDictionary().size(), 157);
+    EXPECT_EQ(VQX3ConfigurationUtils::titlesDictionary().size(), 163);
     EXPECT_EQ(VQX3ConfigurationUtils::tooltipsDictionary().size(), 5);
     EXPECT_EQ(VQX3ConfigurationUtils::titleForKey(QStringLiteral("audioVideoCategoryTitleKey")),
               QStringLiteral("Audio/Video"));

@@ -575,6 +575,8 @@ TEST_F(SettingsModelTest, EveryLayoutOffersItsSettingsInTheirCategories) {
         {"sipConfiguration.sipEnabled", services + "phoneServiceCategoryTitleKey", "F"},
         {"sipConfiguration.sipControllerList", services + "phoneServiceCategoryTitleKey", "F"},
         {"sipConfiguration.sipDomain", services + "phoneServiceCategoryTitleKey", "F"},
+        {"sipConfiguration.sipAuthUsername", services + "phoneServiceCategoryTitleKey", "F"},
+        {"sipConfiguration.sipDisplayName", services + "phoneServiceCategoryTitleKey", "F"},
         {"conferenceConfiguration.unifiedPortalEnabled", meetings, "FN"},
         {"conferenceConfiguration.conferencePortalUri", meetings, "FN"},
         {"conferenceConfiguration.conferenceVirtualRoom", meetings, "FN"},

@@ -17,6 +17,7 @@
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
+#include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
@@ -908,4 +909,69 @@ TEST_F(SettingsWindowTest, TheSignInServicePageOffersItsChoiceAndTheConfiguratio
         EXPECT_EQ(methods, QList<int>{c.method});
         EXPECT_FALSE(window->isVisible());
     }
+}
+
+TEST_F(SettingsWindowTest, ThePhoneServiceTakesAServerTransportAuthenticationNameAndDisplayName) {
+    // An account found through its domain has no server yet: the address typed becomes its first.
+    auto held = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(
+        client->configurationManager()->configurationData()->itemForKeyPath(
+            QStringLiteral("sipConfiguration.sipControllerList")));
+    ASSERT_TRUE(held);
+    held->setValues({});
+    window->window()->show();
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("phoneServiceCategoryTitleKey"));
+    auto data = controller().settingsModel()->vqxlSettingsModel();
+    auto servers = std::dynamic_pointer_cast<VQXLXSDSipControllerList>(
+        data->itemForKeyPath(QStringLiteral("sipConfiguration.sipControllerList")));
+    ASSERT_TRUE(servers);
+    ASSERT_TRUE(servers->values().isEmpty());
+    const int addressRow = rowWithTitleKey(QStringLiteral("serverAddressTitleKey"));
+    ASSERT_GE(addressRow, 0);
+    auto* address = qobject_cast<VQX3CellWithTextField*>(table().viewAtRow(addressRow));
+    ASSERT_TRUE(address);
+    QTest::keyClicks(address->configurationTextField(), QStringLiteral("sip.example.org"));
+    ASSERT_EQ(servers->values().size(), 1);
+    EXPECT_EQ(servers->values().first().hostname, QStringLiteral("sip.example.org"));
+
+    // The transport is one of UDP, TCP and TLS, shown as the list holds it and chosen into it.
+    controller().refreshTableViewsWithSelectedCategoryKey(QStringLiteral("servicesCategoryTitleKey"),
+                                                          QStringLiteral("phoneServiceCategoryTitleKey"));
+    TestSupport::processEvents();
+    const int transportRow = rowWithTitleKey(QStringLiteral("transportTitleKey"));
+    ASSERT_GE(transportRow, 0);
+    auto* transport = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(transportRow));
+    ASSERT_TRUE(transport);
+    EXPECT_EQ(transport->menuItemLabel()->text(), QStringLiteral("Transport"));
+    VQX3CustomComboBox* box = transport->customComboBox();
+    EXPECT_EQ(box->selectedItemTitle(), QStringLiteral("TLS"));
+    QStringList titles;
+    std::shared_ptr<VQX3CustomComboBoxMenuItem> udp;
+    for (const auto& item : *box->comboBoxMenu()->itemsArray()) {
+        titles << item->titleValue();
+        if (item->titleValue() == QStringLiteral("UDP")) {
+            udp = item;
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("UDP"), QStringLiteral("TCP"), QStringLiteral("TLS")}));
+    ASSERT_TRUE(udp);
+    box->setSelectedItem(udp);
+    EXPECT_EQ(servers->values().first().transportType, int(VQXLXSDSipController::TransportTypeUdp));
+    EXPECT_EQ(servers->values().first().hostname, QStringLiteral("sip.example.org"));
+
+    // The authentication name and the display name go into the account's settings.
+    struct Case {
+        const char* titleKey;
+        const char* keyPath;
+        QString text;
+    };
+    for (const Case& c : {Case{"authenticationNameTitleKey", "sipConfiguration.sipAuthUsername", "alice-auth"},
+                          Case{"sipDisplayNameTitleKey", "sipConfiguration.sipDisplayName", "Alice Archer"}}) {
+        const int row = rowWithTitleKey(QString::fromLatin1(c.titleKey));
+        ASSERT_GE(row, 0) << c.titleKey;
+        auto* cell = qobject_cast<VQX3CellWithTextField*>(table().viewAtRow(row));
+        ASSERT_TRUE(cell) << c.titleKey;
+        QTest::keyClicks(cell->configurationTextField(), c.text);
+        EXPECT_EQ(data->valueForKeyPath(QString::fromLatin1(c.keyPath)).toString(), c.text) << c.keyPath;
+    }
+    grab(QStringLiteral("settings-phone-service.png"));
 }
