@@ -1,5 +1,6 @@
 #include "VQX3ConfigurationViewController.h"
 
+#include "VQX3ConfigurationWindow.h"
 #include "VQX3SettingsEnvironment.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -43,7 +44,8 @@ std::shared_ptr<VQX3ConfigurationViewController> VQX3ConfigurationViewController
 VQX3ConfigurationViewController::~VQX3ConfigurationViewController() = default;
 
 void VQX3ConfigurationViewController::build(QWidget* parent) {
-    m_view = new QWidget(parent);
+    auto* root = new VQX3ConfigurationView(parent);
+    m_view = root;
     m_view->setObjectName(VQX3AutomationConfigurationViewIdentifier);
     auto* columns = new QHBoxLayout(m_view);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +65,8 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    auto* header = new QWidget(m_view);
+    auto* header = new VQX3ConfigurationViewWithSettings(m_view);
+    m_header = header;
     header->setObjectName(VQX3AutomationConfigurationViewWithSettingsIdentifier);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 6, 10, 6);
@@ -71,11 +74,8 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     m_backButton->setObjectName(VQX3AutomationConfigurationBackButtonIdentifier);
     m_backButton->setButtonTitle(VQX3LocalizedString("VQX3Common.Back", "Back"));
     m_backButton->setFocusPolicy(Qt::StrongFocus);
-    m_titleLabel = new QLabel(header);
+    m_titleLabel = header->configurationTitleLabel();
     m_titleLabel->setObjectName(VQX3AutomationConfigurationTitleLabelIdentifier);
-    m_titleLabel->setWordWrap(true);
-    m_titleLabel->setMaximumHeight(2 * m_titleLabel->fontMetrics().lineSpacing() + 4);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                          QStringLiteral("VQX3DefaultMediumFontSize")));
     m_doneButton = new VQX3HoverButton(header);
@@ -99,6 +99,9 @@ void VQX3ConfigurationViewController::build(QWidget* parent) {
     line->setFixedHeight(1);
     line->setBackgroundColorKey(QStringLiteral("VQX3LightGray"));
     m_lineView = line;
+    header->setLineView(line);
+    root->setDoneButton(m_doneButton);
+    root->setBackButton(m_backButton);
     right->addWidget(line);
     m_rightMenuTableView = new VQX3ConfigurationMenuTableView(m_view);
     m_rightMenuTableView->setObjectName(VQX3AutomationConfigurationRightMenuTableViewIdentifier);
@@ -143,12 +146,8 @@ void VQX3ConfigurationViewController::observe() {
 }
 
 void VQX3ConfigurationViewController::setTitle(const QString& title) {
-    if (m_titleLabel) {
-        m_titleLabel->setText(title);
-        m_titleLabel->setAccessibleName(title);
-    }
-    if (m_lineView) {
-        m_lineView->show();
+    if (m_header) {
+        m_header->setTitle(title);
     }
 }
 

@@ -29,6 +29,7 @@ inline const QString VQX3AutomationConfigurationViewWithSettingsIdentifier =
     QStringLiteral("VQX3AutomationConfigurationViewWithSettingsIdentifier");
 
 class QLabel;
+class VQX3ConfigurationViewWithSettings;
 class VQX3SettingsModel;
 class VQXLXSDConfigurationData;
 
@@ -64,6 +65,7 @@ public:
     VQX3HoverButton* doneButton() const { return m_doneButton; }
     VQX3HoverButton* backButton() const { return m_backButton; }
     QLabel* configurationTitleLabel() const { return m_titleLabel; }
+    VQX3ConfigurationViewWithSettings* configurationViewWithSettings() const { return m_header; }
 
     // A null handler keeps the one held (a refresh keeps the opener's answer).
     void showSettings(const std::shared_ptr<VQX3SettingsModel>& model, const QString& categoryKey,
@@ -111,6 +113,7 @@ private:
     QPointer<VQX3ConfigurationMenuTableView> m_leftMenuTableView;
     QPointer<VQX3ConfigurationMenuTableView> m_rightMenuTableView;
     QPointer<QLabel> m_titleLabel;
+    QPointer<VQX3ConfigurationViewWithSettings> m_header;
     QPointer<QWidget> m_lineView;
     QPointer<VQX3HoverButton> m_doneButton;
     QPointer<VQX3HoverButton> m_backButton;

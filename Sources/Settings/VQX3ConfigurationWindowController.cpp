@@ -1,31 +1,21 @@
 #include "VQX3ConfigurationWindowController.h"
 
 #include "VQX3ConfigurationViewController.h"
+#include "VQX3ConfigurationWindow.h"
 
-#include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
-VQX3ConfigurationWindowController::VQX3ConfigurationWindowController() : m_window(std::make_unique<QWidget>()) {
-    m_window->setObjectName(VQX3ConfigurationWindowIdentifier);
-    m_window->setWindowTitle(
-        VQX3LocalizedString("VQX3ConfigurationUtils.settingsWindowTitleKey", "Vornu Lorimel Settings"));
-    m_window->setAccessibleName(m_window->windowTitle());
+VQX3ConfigurationWindowController::VQX3ConfigurationWindowController()
+    : m_window(std::make_unique<VQX3ConfigurationWindow>()) {
     m_window->resize(720, 560);
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window,
-                     VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultBackgroundColor")));
-    m_window->setPalette(palette);
-    m_window->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_viewController = VQX3ConfigurationViewController::create(m_window.get());

@@ -16,6 +16,7 @@
 #include "Sources/Settings/VQX3CellWithCredentials.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3ConfigurationWindow.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
@@ -974,4 +975,60 @@ TEST_F(SettingsWindowTest, ThePhoneServiceTakesAServerTransportAuthenticationNam
         EXPECT_EQ(data->valueForKeyPath(QString::fromLatin1(c.keyPath)).toString(), c.text) << c.keyPath;
     }
     grab(QStringLiteral("settings-phone-service.png"));
+}
+
+TEST(SettingsHeaderTest, ATitleTakesTwoLinesAtMostAndTheSecondEndsInAnEllipsisWhenMoreIsLeft) {
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("Presence Following Me")) + 4;
+    struct Case {
+        QString title;
+        int lines;
+        bool cut;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Phone Service"), 1, false},
+        {QStringLiteral("Presence Following Me Blocked"), 2, false},
+        {QStringLiteral("Presence Following Me and everyone else who asked to watch your status"), 2, true},
+        {QStringLiteral("Supercalifragilisticexpialidociousandmorestill"), 1, true},
+        {QString(), 1, false},
+    };
+    for (const Case& c : cases) {
+        const QString shown = VQX3ConfigurationViewWithSettings::fittedTitle(c.title, font, width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(shown.count(QLatin1Char('\n')) + 1, c.lines);
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut);
+        for (const QString& line : shown.split(QLatin1Char('\n'))) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        }
+        if (!c.cut) {
+            EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), c.title);
+        }
+    }
+}
+
+TEST_F(SettingsWindowTest, TheWindowAndItsHeaderAreTheSettingsOwnViews) {
+    window->window()->show();
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    EXPECT_TRUE(dynamic_cast<VQX3ConfigurationWindow*>(window->window()));
+    EXPECT_EQ(window->window()->objectName(), QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+    auto* root = dynamic_cast<VQX3ConfigurationView*>(controller().view());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->doneButton(), controller().doneButton());
+    EXPECT_EQ(root->backButton(), controller().backButton());
+    auto* header = controller().configurationViewWithSettings();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->configurationTitleLabel(), controller().configurationTitleLabel());
+    EXPECT_TRUE(header->lineView()->isVisible());
+    // A narrow window cuts a long title on its second line; the whole text is still read out.
+    window->window()->resize(420, 560);
+    const QString longTitle = QStringLiteral("A title far longer than the header has room for on two lines of its own "
+                                             "at this narrow width of the settings window");
+    header->setTitle(longTitle);
+    TestSupport::processEvents();
+    EXPECT_TRUE(header->configurationTitleLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(header->configurationTitleLabel()->accessibleName(), longTitle);
+    EXPECT_EQ(header->configurationTitleLabel()->toolTip(), longTitle);
+    grab(QStringLiteral("settings-long-title.png"));
 }
