@@ -51,7 +51,7 @@ class VQX3SettingsModel;
 class VQX3SystemMixerMonitor;
 class VQXLChallenge;
 class VQXLClient;
-class VQXLGimloAccountDiscoverer;
+class VQX3GimloAccountDiscoverer;
 class VQXLXSDConfigurationData;
 
 // What the right pane asks of the settings view controller.
@@ -224,7 +224,7 @@ private:
     QList<ItemPtr> m_settingsStack;
     QPointer<VQX3CellWithClientIdentityCertificate> m_cellWithClientIdentityCertificate;
     QPointer<VQX3CellWithTextFieldAndButton> m_checkForServiceCell;
-    std::shared_ptr<VQXLGimloAccountDiscoverer> m_gimloAccountDiscoverer;
+    std::shared_ptr<VQX3GimloAccountDiscoverer> m_gimloAccountDiscoverer;
     std::vector<ObserverToken> m_observers;
     std::unique_ptr<VQX3SystemMixerMonitor> m_mixerMonitor;
     std::shared_ptr<VQX3ConfigurationUpdateDelegate> m_manualConfigurationUpdateDelegate;

@@ -21,7 +21,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Platform/VQXLibrary/VQXLGimloAccountDiscoverer.h"
+#include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 
 #include <QFileInfo>
 
@@ -545,70 +545,71 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
         return;
     }
     const QString address = cell->textFieldStringValue();
-    m_gimloAccountDiscoverer = std::make_shared<VQXLGimloAccountDiscoverer>();
+    m_gimloAccountDiscoverer = std::make_shared<VQX3GimloAccountDiscoverer>(address);
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
-    std::weak_ptr<VQXLGimloAccountDiscoverer> discoverer = m_gimloAccountDiscoverer;
-    const auto data = globalData();
-    const QString discoveryAddress =
-        data ? data->valueForKeyPath(QStringLiteral("conferenceConfiguration.lorimelMeetingAccountDiscoveryURL"))
-                   .toString()
-             : QString();
+    std::weak_ptr<VQX3GimloAccountDiscoverer> discoverer = m_gimloAccountDiscoverer;
     // Cancel on the progress alert ends this check: its answer is dropped.
     struct Progress {
         bool finished = false;
-        bool cancelled = false;
         std::function<void()> close;
     };
     auto progress = std::make_shared<Progress>();
     progress->close = VQX3SettingsEnvironment::current().showProgressAlert(
         VQX3LocalizedString("VQX3ConfigurationViewController.checkForService", "Checking for service"),
-        QStringLiteral("VQX3ConfigurationWindowIdentifier"), [progress] {
-            if (!progress->finished) {
-                progress->cancelled = true;
+        QStringLiteral("VQX3ConfigurationWindowIdentifier"), [progress, discoverer] {
+            if (auto running = discoverer.lock(); running && !progress->finished) {
+                running->cancelDiscovery();
             }
         });
-    m_gimloAccountDiscoverer->discoverConferencePortalURIWithEmailAddress(
-        address, discoveryAddress,
-        [weak, discoverer, address, progress](const QUrl& portal, std::optional<Error> error) {
+    m_gimloAccountDiscoverer->discoverAccountWithCompletionHandler(
+        [weak, discoverer, progress](std::optional<Error> error) {
             progress->finished = true;
             if (const auto close = std::exchange(progress->close, {})) {
                 close();
             }
             auto self = weak.lock();
-            if (!self || progress->cancelled || discoverer.lock() != self->m_gimloAccountDiscoverer) {
+            if (!self || discoverer.lock() != self->m_gimloAccountDiscoverer) {
                 return;
             }
+            VQX3SettingsAlert alert;
+            alert.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
             if (!error) {
-                self->showAlert(VQX3LocalizedString("VQX3ConfigurationViewController.newServiceFound.messsage",
-                                                    "Lorimel need to signout to configure your service."),
-                                {VQX3LocalizedString("VQX3Configure", "Configure"),
-                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-                                [address, portal](int index) {
-                                    if (index == 0) {
-                                        VQX3Log::info("[%@] Logging out and start gimlo configuration", ClassName);
-                                        VQX3SettingsEnvironment::current().logout();
-                                    } else {
-                                        VQX3Log::info("[%@] Cancel button clicked", ClassName);
-                                    }
-                                });
+                alert.title =
+                    VQX3LocalizedString("VQX3ConfigurationViewController.newServiceFound.title", "New Service Found!");
+                alert.message = VQX3LocalizedString("VQX3ConfigurationViewController.newServiceFound.messsage",
+                                                    "Lorimel need to signout to configure your service.");
+                alert.buttons = {VQX3LocalizedString("VQX3Configure", "Configure"),
+                                 VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")};
+                // Configure signs out, then configures the service found for the address.
+                VQX3SettingsEnvironment::current().showAlert(alert, [discoverer](int index) {
+                    if (index != 0) {
+                        VQX3Log::info("[%@] Cancel button clicked", ClassName);
+                        return;
+                    }
+                    VQX3Log::info("[%@] Logging out and start gimlo configuration", ClassName);
+                    if (auto found = discoverer.lock()) {
+                        found->configure();
+                    }
+                });
                 return;
             }
             if (error->code() == 2 || error->code() == 3) {
-                VQX3SettingsAlert alert;
                 alert.title = VQX3LocalizedString("VQX3ConfigurationWindowController.error.gmiloDiscoverer.errorTitle",
                                                   "No New Services Found");
                 alert.message = VQX3LocalizedString("VQX3ConfigurationWindowController.error.gmiloDiscoverer.notFound",
                                                     "Please try again or enter a different address.");
                 alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
-                alert.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
-                VQX3SettingsEnvironment::current().showAlert(alert, {});
+                // What the discovery cached of an online-meetings configuration goes with it.
+                VQX3SettingsEnvironment::current().showAlert(alert, [discoverer](int) {
+                    if (auto done = discoverer.lock()) {
+                        done->removeGimloCache();
+                    }
+                });
                 return;
             }
-            VQX3SettingsAlert alert;
             alert.title = VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error");
             alert.message = error->localizedDescription();
             alert.buttons = {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")};
-            alert.preferredWindowIdentifier = QStringLiteral("VQX3ConfigurationWindowIdentifier");
             alert.errorEmblem = true;
             VQX3SettingsEnvironment::current().showAlert(alert, {});
         });

@@ -17,6 +17,8 @@
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindow.h"
+#include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
 #include "Sources/Settings/VQX3SettingsEnvironment.h"
@@ -864,6 +866,30 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     EXPECT_EQ(alerts.last().title, QStringLiteral("No New Services Found"));
     EXPECT_EQ(alerts.last().message, QStringLiteral("Please try again or enter a different address."));
     EXPECT_EQ(alerts.last().buttons, QStringList{QStringLiteral("Dismiss")});
+    answer(0);
+
+    // An address with a service: Configure signs out first, to configure it.
+    int signOuts = 0;
+    VQX3GimloAccountDiscoverer::ClientDelegateHooks discovererHooks;
+    discovererHooks.logoutWithCompletionHandler = [&signOuts](std::function<void()> done) {
+        ++signOuts;
+        done();
+    };
+    VQX3GimloAccountDiscoverer::setClientDelegateHooks(discovererHooks);
+    cell->setTextFieldValue(QStringLiteral("alice@") + SimulatedProvisioning::DemoDomain);
+    alerts.clear();
+    cell->actionButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts.last().title, QStringLiteral("New Service Found!"));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Lorimel need to signout to configure your service."));
+    EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Configure"), QStringLiteral("Cancel")}));
+    answer(1);
+    EXPECT_EQ(signOuts, 0) << "Cancel changes nothing";
+    cell->actionButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([this] { return alerts.size() == 2; }));
+    answer(0);
+    EXPECT_EQ(signOuts, 1);
+    VQX3GimloAccountDiscoverer::setClientDelegateHooks({});
 }
 
 TEST_F(SettingsWindowTest, TheSignInServicePageOffersItsChoiceAndTheConfigurationStepsAgain) {
