@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 
@@ -123,8 +124,21 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidActivate(const std::shared_ptr<K
         showOtherPhoneReminderNotification();
         return;
     }
-    // The label of the saved entry is added by the other-phones list when it has one.
-    NotificationCenter::defaultCenter().post(VQX3TelecommuterModeChangeNotification);
+    // The notice names the other phone by its saved entry's label; a number with no saved
+    // entry is named by itself.
+    const QString number = currentOtherPhoneNumber();
+    QString label = number;
+    const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    for (const auto& row : provider ? provider->subitems() : QList<std::shared_ptr<VQX3XSDConfigurationItem>>()) {
+        // The entry the list marks as the active phone: the first saved one of the number.
+        const auto entry = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(row);
+        if (entry && !entry->isDirty() && entry->phone() == number && !entry->title().trimmed().isEmpty()) {
+            label = entry->title();
+            break;
+        }
+    }
+    NotificationCenter::defaultCenter().post(VQX3TelecommuterModeChangeNotification, QVariant(),
+                                             {{QStringLiteral("itemLabel"), label}});
 }
 
 void VQX3OtherPhoneManager::otherPhoneServiceDidDeactivate(const std::shared_ptr<KXOtherPhoneService>&) {

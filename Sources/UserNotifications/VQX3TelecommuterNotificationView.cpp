@@ -1,6 +1,8 @@
 #include "VQX3TelecommuterNotificationView.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 
 #include <QLabel>
 
@@ -13,8 +15,14 @@ void VQX3TelecommuterNotificationView::configureWithUserNotification(const VQX3U
     VQX3AbstractNotificationView::configureWithUserNotification(notification);
     const QString label =
         notification ? notification->userInfo().value(QStringLiteral("itemLabel")).toString() : QString();
-    descriptionTextField()->setText(
-        VQX3LocalizedString("VQX3TelecommuterNotificationView.message", "Other phone mode is active: %@")
-            .replace(QStringLiteral("%@"), label));
+    // A long label is shortened so that the sentence around it stays readable.
+    const QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                      QStringLiteral("VQX3DefaultMediumFontSize"));
+    QLabel* description = descriptionTextField();
+    description->setWordWrap(true);
+    description->setMaximumHeight(2 * description->fontMetrics().lineSpacing() + 2);
+    description->setText(
+        VQX3LocalizedString("VQXNotificationTC.msg.tcModeEnabled", "Your other phone (%@) will be used for calls.")
+            .replace(QStringLiteral("%@"), VQX3NSString::ellipsizeIfNeeded(label, font, 128)));
     setImageNamed(QStringLiteral("tc-mode-notification-blue"));
 }

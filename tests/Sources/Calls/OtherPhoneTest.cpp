@@ -31,11 +31,15 @@ protected:
 TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode) {
     auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
     QStringList posted;
+    QStringList labels;
     auto token = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& notification) {
         if (notification.name == VQX3OtherPhoneNumberDidChangeNotification ||
             notification.name == VQX3TelecommuterModeChangeNotification ||
             notification.name == VQX3OtherPhoneManagerShouldShowReminderNotification) {
             posted << notification.name;
+        }
+        if (notification.name == VQX3TelecommuterModeChangeNotification) {
+            labels << notification.userInfo.value(QStringLiteral("itemLabel")).toString();
         }
     });
     EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
@@ -49,6 +53,7 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
     EXPECT_EQ(preferences()->lastOtherPhoneDestination(), QStringLiteral("+49301234567"));
     EXPECT_EQ(preferences()->sharedControlMode(), VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(posted, QStringList({VQX3OtherPhoneNumberDidChangeNotification, VQX3TelecommuterModeChangeNotification}));
+    EXPECT_EQ(labels, QStringList{QStringLiteral("+49301234567")}) << "no saved entry: the number names it";
 
     posted.clear();
     otherPhone->deactivateOtherPhoneMode();
@@ -210,4 +215,23 @@ TEST_F(OtherPhoneTest, AProvisioningUpdateThatNoLongerAllowsOtherPhonesEndsTheMo
     EXPECT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
     settle();
     EXPECT_EQ(preferences()->sharedControlMode(), 0u);
+}
+
+TEST_F(OtherPhoneTest, TheNoticeOfTheModeNamesTheSavedEntryOfTheNumber) {
+    VQX3UserDefaultsUtil::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
+                                                       {QStringLiteral("phone"), QStringLiteral("+49301234567")}}});
+    auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    provider->reloadCurrentPhones();
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService());
+    QStringList labels;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3TelecommuterModeChangeNotification, [&](const Notification& notification) {
+            labels << notification.userInfo.value(QStringLiteral("itemLabel")).toString();
+        });
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+49301234567"), nullptr);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !labels.isEmpty(); }));
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Home")});
+    otherPhone->deactivateOtherPhoneMode();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
+    settle();
 }

@@ -24,6 +24,7 @@
 #include "Sources/UserNotifications/VQX3NotificationWindowGeometry.h"
 #include "Sources/UserNotifications/VQX3PresenceACLRequestNotificationView.h"
 #include "Sources/UserNotifications/VQX3SharedControlReminderNotificationView.h"
+#include "Sources/UserNotifications/VQX3TelecommuterNotificationView.h"
 #include "Sources/UserNotifications/VQX3UniversalNotificationView.h"
 #include "Sources/UserNotifications/VQX3UserNotificationDataProvider.h"
 #include "Sources/UserNotifications/VQX3UserNotificationServices.h"
@@ -185,6 +186,18 @@ TEST_F(NotificationProvidersTest, AUniversalRowOfAnUnsupportedKindKeepsItsConten
     row.configureWithUserNotification(newRecord(Type::IncomingCall, QStringLiteral("other")));
     EXPECT_EQ(row.descriptionTextField()->text(), QStringLiteral("You have new messages waiting"));
     EXPECT_TRUE(log.contains(QStringLiteral("unsupported type: 10"), KXULogLevel::Error));
+
+    // The other-phone notice names the phone, a long name shortened.
+    VQX3TelecommuterNotificationView otherPhone;
+    auto mode = newRecord(Type::Telecommuter);
+    mode->setUserInfo({{QStringLiteral("itemLabel"), QStringLiteral("Home")}});
+    otherPhone.configureWithUserNotification(mode);
+    EXPECT_EQ(otherPhone.descriptionTextField()->text(),
+              QStringLiteral("Your other phone (Home) will be used for calls."));
+    mode->setUserInfo({{QStringLiteral("itemLabel"), QStringLiteral("The phone on the desk in the upstairs study")}});
+    otherPhone.configureWithUserNotification(mode);
+    EXPECT_TRUE(otherPhone.descriptionTextField()->text().contains(QStringLiteral("...) will be used for calls.")))
+        << otherPhone.descriptionTextField()->text().toStdString();
 
     VQX3SharedControlReminderNotificationView reminder;
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
@@ -453,6 +466,18 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     const auto before = manager->currentCustomUserNotifications().size();
     QTest::mouseClick(table.viewAtRow(table.numberOfRows() - 1), Qt::LeftButton, {}, QPoint(60, 20));
     EXPECT_EQ(manager->currentCustomUserNotifications().size(), before);
+
+    // The other-phone notice names the phone, a long name shortened.
+    VQX3TelecommuterNotificationView otherPhone;
+    auto mode = newRecord(Type::Telecommuter);
+    mode->setUserInfo({{QStringLiteral("itemLabel"), QStringLiteral("Home")}});
+    otherPhone.configureWithUserNotification(mode);
+    EXPECT_EQ(otherPhone.descriptionTextField()->text(),
+              QStringLiteral("Your other phone (Home) will be used for calls."));
+    mode->setUserInfo({{QStringLiteral("itemLabel"), QStringLiteral("The phone on the desk in the upstairs study")}});
+    otherPhone.configureWithUserNotification(mode);
+    EXPECT_TRUE(otherPhone.descriptionTextField()->text().contains(QStringLiteral("...) will be used for calls.")))
+        << otherPhone.descriptionTextField()->text().toStdString();
 
     VQX3SharedControlReminderNotificationView reminder;
     reminder.configureWithUserNotification(newRecord(Type::SharedControlReminder));
