@@ -9,8 +9,10 @@ std::shared_ptr<VQXLDeviceData> VQX3DeviceData::sharedInstance() {
     static SharedSlot<std::shared_ptr<VQXLDeviceData>> slot;
     return slot.made([] {
         auto data = std::make_shared<VQXLDeviceData>();
+        // The application name names the log files and the problem reports on this
+        // desktop; the user agent stays what the servers know.
         data->setAppVersion(std::make_shared<VQXLAppVersion>(
-            QStringLiteral("Vornu Lorimel for Mac"), QStringLiteral("Vornu Brindlemarch for Mac"),
+            QStringLiteral("Vornu Lorimel"), QStringLiteral("Vornu Brindlemarch for Mac"),
             Bundle::mainBundle().pathForResource(QStringLiteral("version"), QStringLiteral("plist"))));
         data->setDeviceModel(QStringLiteral("qdv.3.0"));
         data->setDeviceModel4(QStringLiteral("qdv"));
