@@ -194,6 +194,10 @@ private:
     void requestRecording(int status, const std::shared_ptr<KXCapability>& capability, const QString& description,
                           KXCompletionHandler completionHandler);
     std::shared_ptr<KXCapability> moderatorOnly(bool condition = true) const;
+    // The user's own agent mixes this conference's calls: no bridge stands behind it.
+    bool isMixedLocally() const;
+    // What only a bridge gives: refused as not supported where the agent mixes.
+    std::shared_ptr<KXCapability> bridgeFeature(bool condition = true) const;
     qint64 dialogId() const;
 
     std::weak_ptr<KXCall> m_call;

@@ -6,6 +6,7 @@
 #include "KXDataSet.h"
 
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 
@@ -13,9 +14,25 @@ using Denial = KXCapabilityDenialReason;
 
 // --- Capabilities ----------------------------------------------------------------------
 
+bool KXConference::isMixedLocally() const {
+    auto call = m_call.lock();
+    return call && call->m_backend && call->m_backend->mixesConferencesLocally();
+}
+
+std::shared_ptr<KXCapability> KXConference::bridgeFeature(bool condition) const {
+    if (isMixedLocally()) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
+    return KXCapability::when(isActive() && condition, Denial::InvalidState);
+}
+
 std::shared_ptr<KXCapability> KXConference::moderatorOnly(bool condition) const {
     if (!m_bridge) {
         return KXCapability::denied(Denial::InvalidState);
+    }
+    // A conference the user's own agent mixes has no bridge to moderate, record or hold a lobby.
+    if (isMixedLocally()) {
+        return KXCapability::denied(Denial::NotSupported);
     }
     if (!isLocalUserModerator()) {
         return KXCapability::denied(Denial::InsufficientPermission);
@@ -29,15 +46,11 @@ std::shared_ptr<KXCapability> KXConference::removeLastParticipantCapability() co
 }
 std::shared_ptr<KXCapability> KXConference::endConferenceCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::moderationCapability() const { return moderatorOnly(); }
-std::shared_ptr<KXCapability> KXConference::videoPinCapability() const {
-    return KXCapability::when(isActive(), Denial::InvalidState);
-}
+std::shared_ptr<KXCapability> KXConference::videoPinCapability() const { return bridgeFeature(); }
 std::shared_ptr<KXCapability> KXConference::inConferenceChatCapability() const {
     return KXCapability::when(m_bridge && m_bridge->isChatEnabled(), Denial::NotSupported);
 }
-std::shared_ptr<KXCapability> KXConference::drovikCapability() const {
-    return KXCapability::when(isActive(), Denial::InvalidState);
-}
+std::shared_ptr<KXCapability> KXConference::drovikCapability() const { return bridgeFeature(); }
 std::shared_ptr<KXCapability> KXConference::acceptDenyPendingParticipantCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::muteAllParticipantsCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::unmuteAllParticipantsCapability() const { return moderatorOnly(); }
@@ -66,6 +79,10 @@ std::shared_ptr<KXCapability> KXConference::addParticipantViaDialoutCapability()
     if (!call || !call->isTalking()) {
         return KXCapability::denied(Denial::InvalidState);
     }
+    if (isMixedLocally()) {
+        // Another call merged in grows it; nobody is dialled out from it.
+        return KXCapability::denied(Denial::NotSupported);
+    }
     return KXCapability::when(!m_bridge || isLocalUserModerator(), Denial::InsufficientPermission);
 }
 
@@ -84,21 +101,20 @@ std::shared_ptr<KXCapability> KXConference::unmuteSelfAudioCapability() const {
 std::shared_ptr<KXCapability> KXConference::retrieveParticipantListCapability() const {
     return KXCapability::when(isActive(), Denial::InvalidState);
 }
-std::shared_ptr<KXCapability> KXConference::updateVideoLayoutCapability() const {
-    return KXCapability::when(isActive(), Denial::InvalidState);
-}
-std::shared_ptr<KXCapability> KXConference::updateVideoSelfSeeCapability() const {
-    return KXCapability::when(isActive(), Denial::InvalidState);
-}
+std::shared_ptr<KXCapability> KXConference::updateVideoLayoutCapability() const { return bridgeFeature(); }
+std::shared_ptr<KXCapability> KXConference::updateVideoSelfSeeCapability() const { return bridgeFeature(); }
 std::shared_ptr<KXCapability> KXConference::updateVideoAllowedCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::retrieveDialInInformationCapability() const {
     return KXCapability::when(isActive() && !isAdHoc(), isActive() ? Denial::NotSupported : Denial::InvalidState);
 }
 std::shared_ptr<KXCapability> KXConference::updateDisplayVideoParticipantNameCapability() const {
-    return KXCapability::when(isActive(), Denial::InvalidState);
+    return bridgeFeature();
 }
 std::shared_ptr<KXCapability> KXConference::extendMeetingCapability() const { return moderatorOnly(); }
 std::shared_ptr<KXCapability> KXConference::requestToBecomeModeratorCapability() const {
+    if (isMixedLocally()) {
+        return KXCapability::denied(Denial::NotSupported);
+    }
     return KXCapability::when(isActive() && !isLocalUserModerator(), Denial::InvalidState);
 }
 std::shared_ptr<KXCapability> KXConference::signInCapability() const {
@@ -107,11 +123,11 @@ std::shared_ptr<KXCapability> KXConference::signInCapability() const {
 }
 std::shared_ptr<KXCapability> KXConference::raiseHandCapability() const {
     auto local = localParticipant();
-    return KXCapability::when(local && !local->isHandRaised(), Denial::InvalidState);
+    return bridgeFeature(local && !local->isHandRaised());
 }
 std::shared_ptr<KXCapability> KXConference::lowerHandCapability() const {
     auto local = localParticipant();
-    return KXCapability::when(local && local->isHandRaised(), Denial::InvalidState);
+    return bridgeFeature(local && local->isHandRaised());
 }
 
 std::shared_ptr<KXCapability>
@@ -126,6 +142,7 @@ KXConference::getAddParticipantFromCallCapability(const std::shared_ptr<KXCall>&
     if (call->isConference()) {
         return KXCapability::denied(Denial::NotSupported);
     }
-    return KXCapability::when(own->isTalking() && call->isTalking() && (!m_bridge || isLocalUserModerator()),
+    return KXCapability::when(own->isTalking() && call->isTalking() &&
+                                  (!m_bridge || isMixedLocally() || isLocalUserModerator()),
                               Denial::InvalidState);
 }

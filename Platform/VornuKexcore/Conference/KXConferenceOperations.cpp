@@ -4,6 +4,8 @@
 
 #include "KXConference.h"
 
+#include "Platform/VornuKexcore/Internal/KXCallBackend.h"
+
 #include "KXConferenceDelegate.h"
 #include "KXActiveParticipant.h"
 
@@ -67,8 +69,12 @@ void KXConference::addParticipantFromCall(const std::shared_ptr<KXCall>& call, K
             self->complete(std::move(completionHandler), KXErrorCapabilityDenied);
             return;
         }
+        // Without a bridge for it the user's own agent mixes the calls.
+        const auto& backend = own->m_backend;
         const int code =
-            self->m_server->mergeDialogs(self->dialogId(), call->m_dialogId, service->endpoint().lock().get());
+            backend && backend->mixesConferencesLocally()
+                ? backend->mixDialogs(self->dialogId(), call->m_dialogId)
+                : self->m_server->mergeDialogs(self->dialogId(), call->m_dialogId, service->endpoint().lock().get());
         if (code == 0 && call != own) {
             call->finish(KXCallEndReason::EndedLocally);
         }

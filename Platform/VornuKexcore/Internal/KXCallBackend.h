@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 
 #include <QChar>
 #include <QString>
@@ -81,6 +82,14 @@ public:
     // True when the outcome of transferToDialog comes later, as the endpoint's
     // dialogTransferFinished; false when the request going out is the transfer.
     virtual bool reportsTransferOutcome() const { return false; }
+    // Conferences where the server has no bridge for them: the user's own agent mixes
+    // the calls. The conference comes back as the first dialog joining it (the
+    // endpoint's dialogJoinedConference), with a roster of the people mixed; the
+    // features of a bridge (moderation, recording, a lobby) are not there.
+    virtual bool mixesConferencesLocally() const { return false; }
+    // Mixes the joining dialog into the first dialog's conference (made now when it has
+    // none); 0 once done, else the code it fails with.
+    virtual int mixDialogs(qint64 /*hostDialogId*/, qint64 /*joiningDialogId*/) { return KXErrorNotSupported; }
 
     // One-to-one text messages to an address (SIP MESSAGE), where the backend carries
     // them: messages it receives come through the user's endpoint. The completion runs

@@ -16,6 +16,8 @@
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+
 #include <linphone++/linphone.hh>
 #include <linphone/api/c-call-stats.h>
 
@@ -33,6 +35,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+struct KXSipCallBackend::LocalMix {
+    std::shared_ptr<linphone::Conference> conference;
+    std::shared_ptr<SimulatedConferenceBridge> roster;
+    QList<std::pair<qint64, QString>> members;
+};
 
 namespace {
 
@@ -957,6 +965,117 @@ void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QSt
     }
 }
 
+// --- The local conference -------------------------------------------------------------
+
+int KXSipCallBackend::mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) {
+    Dialog* host = dialog(hostDialogId);
+    Dialog* joining = dialog(joiningDialogId);
+    if (!m_core || !host || !joining || hostDialogId == joiningDialogId || !host->call || !joining->call) {
+        return KXErrorInvalidState;
+    }
+    if (m_mix && (m_mix->members.isEmpty() || m_mix->members.first().first != hostDialogId)) {
+        // One conference at a time, grown from its first call.
+        return KXErrorInvalidState;
+    }
+    const bool starting = !m_mix;
+    if (starting) {
+        // The agent's own conference, made with its first call; the user is in it.
+        const int added = int(m_core->addToConference(host->call));
+        auto conference = m_core->getConference();
+        // (The agent answers a negative number when it fails.)
+        if (!conference || added < 0) {
+            VQX3Log::error("[%@] the agent could not start a conference (%d)", ClassName, added);
+            if (conference) {
+                conference->terminate();
+            }
+            return KXErrorFailed;
+        }
+        auto mix = std::make_unique<LocalMix>();
+        mix->conference = conference;
+        mix->roster = std::make_shared<SimulatedConferenceBridge>(QString(), QString(), true);
+        // Only what the agent does itself: no chat, no video, nobody moderates.
+        mix->roster->setChatAvailable(false);
+        mix->roster->setChatEnabled(false);
+        mix->roster->setVideoAllowed(false);
+        const QString self =
+            m_account
+                ? plainAddress(QString::fromStdString(m_account->getParams()->getIdentityAddress()->asStringUriOnly()))
+                : QString();
+        mix->roster->addParticipant(m_configuration.displayName.isEmpty() ? self : m_configuration.displayName, self);
+        mix->members.append(
+            {hostDialogId, mix->roster->addParticipant(host->remoteDisplayName.isEmpty() ? host->remoteAddress
+                                                                                         : host->remoteDisplayName,
+                                                       host->remoteAddress)});
+        m_mix = std::move(mix);
+    }
+    if (m_core->addToConference(joining->call) < 0) {
+        VQX3Log::error("[%@] the agent could not add a call to its conference", ClassName);
+        if (starting) {
+            m_mix->conference->terminate();
+            m_mix.reset();
+        }
+        return KXErrorFailed;
+    }
+    // The joining call is the conference's now, not a call on hold of the user's.
+    joining->heldByUser = false;
+    joining->heldByAgent = false;
+    joining->pendingHold.reset();
+    host->heldByUser = false;
+    host->heldByAgent = false;
+    m_mix->members.append({joiningDialogId, m_mix->roster->addParticipant(joining->remoteDisplayName.isEmpty()
+                                                                              ? joining->remoteAddress
+                                                                              : joining->remoteDisplayName,
+                                                                          joining->remoteAddress)});
+    VQX3Log::info("[%@] the agent mixes %d calls", ClassName, int(m_mix->members.size()));
+    wakeAgent();
+    if (starting) {
+        std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+        auto roster = m_mix->roster;
+        dispatchMain([weak, hostDialogId, roster] {
+            auto self = weak.lock();
+            if (auto ep = self ? self->endpoint() : nullptr) {
+                ep->dialogJoinedConference(hostDialogId, roster);
+            }
+        });
+    }
+    return 0;
+}
+
+QList<qint64> KXSipCallBackend::mixedDialogs() const {
+    QList<qint64> dialogs;
+    for (const auto& member : m_mix ? m_mix->members : QList<std::pair<qint64, QString>>()) {
+        dialogs.append(member.first);
+    }
+    return dialogs;
+}
+
+void KXSipCallBackend::leaveLocalMix(qint64 dialogId) {
+    if (!m_mix) {
+        return;
+    }
+    const auto found = std::find_if(m_mix->members.begin(), m_mix->members.end(),
+                                    [dialogId](const auto& member) { return member.first == dialogId; });
+    if (found == m_mix->members.end()) {
+        return;
+    }
+    const bool first = found == m_mix->members.begin();
+    m_mix->roster->removeParticipant(found->second);
+    m_mix->members.erase(found);
+    if (!first && !m_mix->members.isEmpty()) {
+        return;
+    }
+    // The conference was the first call's: it ends with it, and so do the calls in it.
+    auto mix = std::exchange(m_mix, nullptr);
+    for (const auto& member : mix->members) {
+        if (Dialog* rest = dialog(member.first); rest && rest->call) {
+            rest->call->terminate();
+        }
+    }
+    mix->conference->terminate();
+    mix->roster->end();
+    wakeAgent();
+}
+
 // --- Presence -------------------------------------------------------------------------
 
 void KXSipCallBackend::publishPresence(const QByteArray& document, std::function<void(int code)> completion) {
@@ -1607,6 +1726,7 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         }
         const Dialog ended = *entry;
         m_dialogs.remove(id);
+        leaveLocalMix(id);
         if (ended.transferring) {
             // The other end of an attended transfer left its call with this user; that is
             // told once the transfer's outcome is known.

@@ -19,6 +19,7 @@ namespace linphone {
 class Account;
 class Call;
 class ChatMessage;
+class Conference;
 class Core;
 class Event;
 } // namespace linphone
@@ -61,6 +62,10 @@ public:
     int transferDialog(qint64 dialogId, const SimulatedCallEndpoint* by, const QString& target) override;
     int transferToDialog(qint64 dialogId, qint64 targetDialogId, const SimulatedCallEndpoint* by) override;
     bool reportsTransferOutcome() const override { return true; }
+    bool mixesConferencesLocally() const override { return true; }
+    int mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) override;
+    // The dialogs the agent mixes now, the first one first; none without a conference.
+    QList<qint64> mixedDialogs() const;
     bool carriesTextMessages() const override { return true; }
     void sendTextMessage(const QString& toAddress, const QString& text,
                          std::function<void(int code)> completion) override;
@@ -183,6 +188,9 @@ private:
     // The attended transfer of the dialog came to its end: on success both calls go; on
     // failure both stay as they were.
     void finishAttendedTransfer(qint64 dialogId, bool succeeded, int code);
+    // A dialog of the local conference ended: its person leaves the roster; the first
+    // dialog's end ends the conference and hangs up the rest.
+    void leaveLocalMix(qint64 dialogId);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
     QString sipAddress(const QString& address) const;
@@ -208,6 +216,10 @@ private:
     std::weak_ptr<SimulatedCallEndpoint> m_endpoint;
     RegistrationCompletion m_pendingRegistration;
     QHash<qint64, Dialog> m_dialogs;
+    // The conference the agent mixes: the agent's own, its roster, and each mixed dialog's
+    // person in the roster (the first dialog's far end first).
+    struct LocalMix;
+    std::unique_ptr<LocalMix> m_mix;
     // The messages on their way, each with the completion that hears how it went.
     QList<std::pair<std::shared_ptr<linphone::ChatMessage>, std::function<void(int)>>> m_sendingMessages;
     QString m_receivedDigits;

@@ -1244,8 +1244,20 @@ TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndC
     server.stop();
     server.setPresenceAgent(false);
     ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
-    Party alice = signIn(QStringLiteral("alice"));
-    Party bob = signIn(QStringLiteral("bob"));
+    // A server just started again may turn a registration away (503) for a moment.
+    const auto signInOnceReady = [&](const QString& name) {
+        for (int attempt = 1;; ++attempt) {
+            Party party = signIn(configuration(name, Passwords.value(name), KXSipTransport::TCP));
+            if (party.user->isRegistered() || attempt == 20) {
+                party.recorder->take();
+                return party;
+            }
+            party.user->stop();
+        }
+    };
+    Party alice = signInOnceReady(QStringLiteral("alice"));
+    Party bob = signInOnceReady(QStringLiteral("bob"));
+    ASSERT_TRUE(alice.user->isRegistered() && bob.user->isRegistered());
     auto presence = alice.user->presenceService();
     auto recorder = std::make_shared<PresenceRecorder>();
     presence->setDelegate(recorder);
@@ -1534,3 +1546,64 @@ TEST_F(SipBackendTest, TheMailboxSubscriptionReportsWaitingMessages) {
 }
 
 } // namespace
+
+// Without a bridge on the server, two of the user's calls merged are mixed by the user's
+// own agent: both far ends are in one conference with the user and hear it; its roster
+// lists the three; what only a bridge gives is not offered; it ends with the first call.
+TEST_F(SipBackendTest, TwoCallsMergedAreMixedByTheUsersOwnAgentAndItsRosterFollowsWhoIsIn) {
+    RUN_INSIDE_NAMESPACE();
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    Party carol = signIn(QStringLiteral("carol"));
+    const auto withBob = connect(alice, bob, QStringLiteral("bob"));
+    const auto withCarol = connect(alice, carol, QStringLiteral("carol"));
+    ASSERT_TRUE(withBob.second && withCarol.second);
+    const auto& toBob = withBob.first;
+    const auto& toCarol = withCarol.first;
+    ASSERT_TRUE(runUntil([&] { return toBob->state() == KXCallState::Held; }, Patience));
+
+    // The call talking takes the held one in.
+    auto conference = toCarol->conference();
+    ASSERT_TRUE(conference);
+    ASSERT_TRUE(KXCapability::isAllowed(conference->getAddParticipantFromCallCapability(toBob)));
+    std::optional<std::optional<Error>> merged;
+    conference->addParticipantFromCall(toBob, [&](const std::optional<Error>& error) { merged = error; });
+    ASSERT_TRUE(runUntil([&] { return merged.has_value(); }, Patience));
+    ASSERT_FALSE(*merged) << (*merged)->localizedDescription().toStdString();
+    ASSERT_TRUE(runUntil([&] { return toCarol->isConference() && conference->participants().size() == 3; }, Patience));
+    EXPECT_EQ(toBob->state(), KXCallState::Ended) << "the merged call is the conference's now";
+    QStringList names;
+    for (const auto& participant : conference->participants()) {
+        names << participant->address();
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("bob@localhost")) && names.contains(QStringLiteral("carol@localhost")))
+        << names.join(',').toStdString();
+
+    // Both far ends are in the mix, neither held: each receives the conference's audio.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return withBob.second->state() == KXCallState::Established &&
+                   withCarol.second->state() == KXCallState::Established;
+        },
+        Patience));
+    for (const auto* far : {&withBob.second, &withCarol.second}) {
+        const qint64 before = packetsReceived(*far);
+        EXPECT_TRUE(runUntil([&] { return packetsReceived(*far) > before + 20; }, Patience)) << "no audio reached it";
+    }
+    // The bridge's features are not there, and say so.
+    for (const auto& capability :
+         {conference->moderationCapability(), conference->startRecordingCapability(),
+          conference->acceptDenyPendingParticipantCapability(), conference->addParticipantViaDialoutCapability()}) {
+        ASSERT_TRUE(capability);
+        EXPECT_FALSE(capability->allowed());
+        EXPECT_EQ(capability->denialReason(), KXCapabilityDenialReason::NotSupported);
+    }
+
+    // Bob leaves: the roster follows; Carol stays with Alice.
+    withBob.second->end();
+    ASSERT_TRUE(runUntil([&] { return conference->participants().size() == 2; }, Patience));
+    EXPECT_EQ(withCarol.second->state(), KXCallState::Established);
+    // The conference ends with its call.
+    toCarol->end();
+    EXPECT_TRUE(runUntil([&] { return withCarol.second->state() == KXCallState::Ended; }, Patience));
+}
