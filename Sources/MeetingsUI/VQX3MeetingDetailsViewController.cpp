@@ -1,6 +1,7 @@
 #include "VQX3MeetingDetailsViewController.h"
 
 #include "VQX3MeetingsScreenPresenter.h"
+#include "VQX3MeetingButtonCell.h"
 #include "VQX3MeetingItemViewController.h"
 #include "VQX3MeetingParticipantsViewController.h"
 #include "VQX3MeetingsViewController.h"
@@ -59,15 +60,11 @@ QWidget* separator(QWidget* parent) {
 }
 
 QPushButton* navigationButton(const QString& name, const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new VQX3MeetingButtonCell(
+        title, VQX3ToolkitImages::imageNamed(QStringLiteral("configuration-next")), parent);
     button->setObjectName(name);
-    button->setFlat(true);
     button->setFont(largeFont());
-    button->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("configuration-next")))));
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("text-align: right; padding: 8px 0px;"));
     setTextColor(button, "VQX3BlueGray");
-    button->setAccessibleName(title);
     return button;
 }
 

@@ -24,6 +24,18 @@
 
 namespace {
 
+// The main window's side of the meetings list: it lives as long as the list.
+class MeetingsListDelegate : public QObject, public VQX3MeetingsViewControllerDelegate {
+public:
+    using QObject::QObject;
+    void shouldOpenMeetingsCalendarFilter() override {
+        auto windows = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+        if (windows && windows->mainWindowController()) {
+            windows->mainWindowController()->shouldOpenMeetingsCalendarFilter();
+        }
+    }
+};
+
 QWidget* makeCalendarSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host,
                              QWidget* parent) {
     auto* provider = new VQX3NexboardCalendarSectionDataProvider(
@@ -108,13 +120,9 @@ QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std:
 void VQX3MeetingsUIInstall::install() {
     using namespace VQX3MainWindowHosts;
     tabScreens().meetings = [](QWidget* parent) {
-        auto* meetings = new VQX3MeetingsViewController(parent);
-        meetings->setCalendarFilterHandler([] {
-            auto windows = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
-            if (windows && windows->mainWindowController()) {
-                windows->mainWindowController()->shouldOpenMeetingsCalendarFilter();
-            }
-        });
+        auto* delegate = new MeetingsListDelegate;
+        auto* meetings = new VQX3MeetingsViewController(delegate, parent);
+        delegate->setParent(meetings);
         return meetings;
     };
     tabScreens().joinMeeting = [](QWidget* parent) { return new VQX3JoinMeetingViewController(parent); };

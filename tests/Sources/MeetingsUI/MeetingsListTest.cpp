@@ -9,7 +9,9 @@
 #include "Sources/MeetingsUI/VQX3MeetingItemViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingRowDelegate.h"
 #include "Sources/MeetingsUI/VQX3MeetingsListModel.h"
+#include "Sources/MeetingsUI/VQX3MeetingsView.h"
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3NoCalendarsSelectedView.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -183,10 +185,18 @@ TEST_F(MeetingsScreensTest, FromTheKeyboardTheCurrentRowCarriesItsJoinButtonAndE
 }
 
 TEST_F(MeetingsScreensTest, WithoutMeetingsOnePlaceholderSaysWhy) {
-    VQX3MeetingsViewController list;
-    int filterRequests = 0;
-    list.setCalendarFilterHandler([&] { ++filterRequests; });
+    struct Owner : QObject, VQX3MeetingsViewControllerDelegate {
+        void shouldOpenMeetingsCalendarFilter() override { ++filterRequests; }
+        int filterRequests = 0;
+    };
+    auto owner = std::make_unique<Owner>();
+    VQX3MeetingsViewController list(owner.get());
+    ASSERT_TRUE(list.meetingsView());
+    EXPECT_EQ(list.meetingsView()->headerView()->title(), QStringLiteral("Next Meetings"));
     EXPECT_EQ(list.numberOfRows(), 1);
+    // The placeholder takes the table's place inside the list's view.
+    EXPECT_TRUE(list.meetingsView()->isAncestorOf(list.placeholderView()));
+    EXPECT_TRUE(list.tableView()->isHidden());
     auto* empty = qobject_cast<VQX3PlaceholderView*>(list.placeholderView());
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), QStringLiteral("No meetings! Now you can\n get some work done :)"));
@@ -197,7 +207,10 @@ TEST_F(MeetingsScreensTest, WithoutMeetingsOnePlaceholderSaysWhy) {
     ASSERT_TRUE(guidance);
     EXPECT_TRUE(guidance->textView()->toPlainText().endsWith(QStringLiteral("select a calendar")));
     guidance->activateLink();
-    EXPECT_EQ(filterRequests, 1);
+    EXPECT_EQ(owner->filterRequests, 1);
+    // A delegate that is gone is not asked.
+    owner.reset();
+    guidance->activateLink();
 }
 
 TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholders) {
