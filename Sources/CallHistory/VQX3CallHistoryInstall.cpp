@@ -80,7 +80,8 @@ QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(defaultComponent<VQX3CallLogsManager>(), item, parent);
+        auto* portal =
+            new VQX3PortalCallLogDetailsViewController(defaultComponent<VQX3CallLogsManager>(), item, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
         portal->setDelegate(new CallLogDetailsDelegate(portal));
         return portal;

@@ -4,13 +4,9 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-QRect VQX3MeetingButtonCell::titleRect(const QRect& titleFrame) {
-    return titleFrame.adjusted(TitleIndent, 0, 0, 0);
-}
+QRect VQX3MeetingButtonCell::titleRect(const QRect& titleFrame) { return titleFrame.adjusted(TitleIndent, 0, 0, 0); }
 
-QRect VQX3MeetingButtonCell::imageRect(const QRect& imageFrame) {
-    return imageFrame.adjusted(-ImageShift, 0, 0, 0);
-}
+QRect VQX3MeetingButtonCell::imageRect(const QRect& imageFrame) { return imageFrame.adjusted(-ImageShift, 0, 0, 0); }
 
 VQX3MeetingButtonCell::VQX3MeetingButtonCell(const QString& title, const QImage& image, QWidget* parent)
     : QPushButton(title, parent), m_image(image) {
@@ -39,9 +35,9 @@ void VQX3MeetingButtonCell::paintEvent(QPaintEvent*) {
     if (!m_image.isNull()) {
         // The image keeps its size, centred in its frame.
         const QRect image = imageRect(imageFrame);
-        const QRect target(QPoint(image.center().x() - imageSize.width() / 2 + 1,
-                                  image.center().y() - imageSize.height() / 2 + 1),
-                           imageSize);
+        const QRect target(
+            QPoint(image.center().x() - imageSize.width() / 2 + 1, image.center().y() - imageSize.height() / 2 + 1),
+            imageSize);
         painter.drawImage(target, m_image);
     }
     if (hasFocus()) {

@@ -60,8 +60,8 @@ QWidget* separator(QWidget* parent) {
 }
 
 QPushButton* navigationButton(const QString& name, const QString& title, QWidget* parent) {
-    auto* button = new VQX3MeetingButtonCell(
-        title, VQX3ToolkitImages::imageNamed(QStringLiteral("configuration-next")), parent);
+    auto* button =
+        new VQX3MeetingButtonCell(title, VQX3ToolkitImages::imageNamed(QStringLiteral("configuration-next")), parent);
     button->setObjectName(name);
     button->setFont(largeFont());
     setTextColor(button, "VQX3BlueGray");

@@ -85,8 +85,9 @@ QWidget* VQX3MeetingsViewController::emptyListView() {
     const auto manager = meetingsManager();
     const bool unavailable = manager && manager->meetingsState() == VQX3EWSProvider::Unavailable;
     auto* placeholder = new VQX3PlaceholderView(
-        unavailable ? VQX3LocalizedString("VQX3MeetingsList.NoMeetingsError", "Meetings are not available")
-                    : VQX3LocalizedString("VQX3MeetingsList.NoMeetings", "No meetings! Now you can\n get some work done :)"));
+        unavailable
+            ? VQX3LocalizedString("VQX3MeetingsList.NoMeetingsError", "Meetings are not available")
+            : VQX3LocalizedString("VQX3MeetingsList.NoMeetings", "No meetings! Now you can\n get some work done :)"));
     placeholder->setAccessibleName(placeholder->text().simplified());
     placeholder->setObjectName(VQX3AutomationMeetingsPlaceholderViewIdentifier);
     return placeholder;
@@ -104,7 +105,7 @@ void VQX3MeetingsViewController::meetingsDidChange() {
         return;
     }
     m_meetingsView->setPlaceholderView(manager && manager->selectedCalendars().isEmpty() ? noCalendarsSelectedListView()
-                                                                                        : emptyListView());
+                                                                                         : emptyListView());
 }
 
 void VQX3MeetingsViewController::openDetailsForRow(int row) {

@@ -56,8 +56,7 @@ VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDa
         VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupRowViews(); },
         this);
     m_cloudToken = NotificationCenter::defaultCenter().addObserver(
-        VQX3CloudManagerDidChangeConnectionStatusNotification, [this](const Notification&) { setupRowViews(); },
-        this);
+        VQX3CloudManagerDidChangeConnectionStatusNotification, [this](const Notification&) { setupRowViews(); }, this);
 }
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::~VQX3NexboardMyMeetingRoomSectionDataProvider() = default;

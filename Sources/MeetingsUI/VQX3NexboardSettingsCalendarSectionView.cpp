@@ -28,9 +28,9 @@ VQX3NexboardSettingsCalendarSectionView::VQX3NexboardSettingsCalendarSectionView
 
     auto* column = new QVBoxLayout(m_calendarSettingsContainerView);
     column->setContentsMargins(28, 4, 8, 4);
-    m_calendarScopeTitle = new QLabel(
-        VQX3LocalizedString("VQX3NexboardNumberOfItemsToShow", "Number of Items to Show:"),
-        m_calendarSettingsContainerView);
+    m_calendarScopeTitle =
+        new QLabel(VQX3LocalizedString("VQX3NexboardNumberOfItemsToShow", "Number of Items to Show:"),
+                   m_calendarSettingsContainerView);
     m_calendarScopeTitle->setObjectName(VQX3AutomationNexboardMenuCalendarScopeTitleTextFieldIdentifier);
     m_calendarScopeTitle->setFont(VQX3MeetingsTheme::font("", "VQX3DefaultModerateFontSize"));
     column->addWidget(m_calendarScopeTitle);
@@ -61,8 +61,8 @@ VQX3NexboardSettingsCalendarSectionView::VQX3NexboardSettingsCalendarSectionView
     connect(m_segments, &QButtonGroup::idClicked, this, &VQX3NexboardSettingsCalendarSectionView::toggleCalendarScope);
     column->addWidget(m_calendarScopeSegmentedControl);
 
-    m_calendarDetailsButton = new QPushButton(
-        VQX3LocalizedString("VQX3NexboardCalendarsToShow", "Calendars to show"), m_calendarSettingsContainerView);
+    m_calendarDetailsButton = new QPushButton(VQX3LocalizedString("VQX3NexboardCalendarsToShow", "Calendars to show"),
+                                              m_calendarSettingsContainerView);
     m_calendarDetailsButton->setObjectName(VQX3AutomationNexboardMenuCalendarDetailsButtonIdentifier);
     m_calendarDetailsButton->setAccessibleName(m_calendarDetailsButton->text());
     m_calendarDetailsButton->setFlat(true);

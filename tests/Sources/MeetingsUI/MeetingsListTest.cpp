@@ -269,7 +269,8 @@ TEST(NexboardSettingsCalendarSectionViewTest, TheScopeAndTheCalendarsAreChosenOn
     int details = 0;
     auto shown = std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, true,
                                                             VQX3NexboardSectionModel::CalendarScopeFullDay);
-    VQX3NexboardSettingsCalendarSectionView row(shown, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
+    VQX3NexboardSettingsCalendarSectionView row(
+        shown, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
     row.show();
     EXPECT_EQ(row.calendarScopeTitle()->text(), QStringLiteral("Number of Items to Show:"));
     EXPECT_TRUE(row.segmentButton(1)->isChecked());
@@ -284,7 +285,8 @@ TEST(NexboardSettingsCalendarSectionViewTest, TheScopeAndTheCalendarsAreChosenOn
 
     auto hidden = std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, false,
                                                              VQX3NexboardSectionModel::CalendarScopeAuto);
-    VQX3NexboardSettingsCalendarSectionView dimmed(hidden, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
+    VQX3NexboardSettingsCalendarSectionView dimmed(
+        hidden, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
     dimmed.show();
     EXPECT_FALSE(dimmed.isMarkedEnabled());
     EXPECT_FALSE(dimmed.calendarDetailsButton()->isEnabled());

@@ -217,9 +217,8 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     ASSERT_TRUE(cloud);
     cloud->setAccountExists(false);
     QList<std::shared_ptr<VQXLChallenge>> signIns;
-    cloud->setBrowserPresenter([&](const std::shared_ptr<VQXLChallenge>& challenge, bool, auto) {
-        signIns << challenge;
-    });
+    cloud->setBrowserPresenter(
+        [&](const std::shared_ptr<VQXLChallenge>& challenge, bool, auto) { signIns << challenge; });
 
     VQX3NexboardMyMeetingRoomSectionDataProvider section;
     int updates = 0;
@@ -245,10 +244,9 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     // The sign-in opens the browser for the cloud challenge that waits.
     auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
     auto challenge = std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), QVariantMap());
-    VQX3ErrorCenter::sharedInstance().addNotification(
-        VQX3CloudManager::CloudCredentialErrorType,
-        std::make_shared<VQX3CredentialErrorData>(
-            VQX3CredentialErrorData{challenge, [](int, const QString&, const QString&) {}}));
+    VQX3ErrorCenter::sharedInstance().addNotification(VQX3CloudManager::CloudCredentialErrorType,
+                                                      std::make_shared<VQX3CredentialErrorData>(VQX3CredentialErrorData{
+                                                          challenge, [](int, const QString&, const QString&) {}}));
     press(signUp);
     ASSERT_EQ(signIns.size(), 1);
     EXPECT_EQ(signIns.first(), challenge);
