@@ -11,18 +11,17 @@
 
 VQX3MeetingsView::VQX3MeetingsView(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, Margin, 0, 0);
+    // 10 points above the header and on both sides of the header and the table.
+    column->setContentsMargins(Margin, Margin, Margin, 0);
     column->setSpacing(HeaderTableSpacing);
     m_headerView =
         new VQX3ContentTabSectionHeaderView(VQX3ToolkitImages::imageNamed(QStringLiteral("next-meetings")),
                                             VQX3LocalizedString("VQX3MeetingsList.ListHeader", "Next Meetings"), this);
     m_headerView->setObjectName(VQX3AutomationMeetingsListHeaderViewIdentifier);
     m_headerView->setFixedHeight(VQX3FontExtension::scaledLength(HeaderHeight));
-    m_headerView->setContentsMargins(Margin, 0, Margin, 0);
     column->addWidget(m_headerView);
 
     m_stack = new QStackedWidget(this);
-    m_stack->setContentsMargins(Margin, 0, Margin, 0);
     m_tableView = setupTableView();
     m_stack->addWidget(m_tableView);
     column->addWidget(m_stack, 1);
