@@ -282,35 +282,40 @@ void VQX3MeetingDetailsViewController::setupJoinMeetingView() {
     if (!validator || m_joinActionController) {
         return;
     }
-    QPointer<VQX3MeetingDetailsViewController> guard(this);
-    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(
-        [guard](bool presentationOnly, const QString& callbackNumber, std::function<void()> completion) {
-            if (!guard || !guard->m_meeting) {
-                return std::shared_ptr<VQX3VerdakMeetingInfo>();
-            }
-            return guard->m_meeting->dialInWithPresentationOnlyMode(
-                presentationOnly, callbackNumber, VQX3VideoFeatureManager::preferredVideoType(),
-                [guard, completion](const std::optional<Error>& error) {
-                    if (!guard) {
-                        return;
-                    }
-                    if (error) {
-                        VQX3Log::error("[%@] Error when joining a conference: %@. { Called from: %@ }", ClassName,
-                                       error->localizedDescription(), QStringLiteral("dialIn"));
-                    } else {
-                        VQX3Log::info("[%@] Join conference succeed. { Called from: %@ }", ClassName,
-                                      QStringLiteral("dialIn"));
-                    }
-                    if (completion) {
-                        completion();
-                    }
-                    VQX3Analytics::reportCallOrigination(qint64(CallOrigin));
-                });
-        },
-        m_joinMeetingView);
+    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(this, m_joinMeetingView);
     m_joinActionController->setJoinMeetingAllowed(true);
     m_joinActionController->setChangePresentationOnlyModeAllowed(validator->reuqestToJoinAllowedResult() != 2);
     m_joinMeetingView->layout()->addWidget(m_joinActionController);
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo> VQX3MeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+    VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
+    std::function<void()> completionHandler) {
+    if (!m_meeting) {
+        if (completionHandler) {
+            completionHandler();
+        }
+        return nullptr;
+    }
+    QPointer<VQX3MeetingDetailsViewController> guard(this);
+    return m_meeting->dialInWithPresentationOnlyMode(
+        presentationOnlyMode, callbackNumber, VQX3VideoFeatureManager::preferredVideoType(),
+        [guard, completionHandler = std::move(completionHandler)](const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            if (error) {
+                VQX3Log::error("[%@] Error when joining a conference: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), QStringLiteral("dialIn"));
+            } else {
+                VQX3Log::info("[%@] Join conference succeed. { Called from: %@ }", ClassName,
+                              QStringLiteral("dialIn"));
+            }
+            if (completionHandler) {
+                completionHandler();
+            }
+            VQX3Analytics::reportCallOrigination(qint64(CallOrigin));
+        });
 }
 
 void VQX3MeetingDetailsViewController::updateCallButtonVisibility() {

@@ -129,14 +129,20 @@ TEST_F(MeetingsScreensTest, APortalMeetingIsJoinedThroughThePanel) {
 
 TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
     VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(QStringList());
-    QList<QString> numbers;
-    VQX3VerdakJoinMeetingActionViewController panel(
-        [&](bool presentationOnly, const QString& number, std::function<void()> completion) {
+    struct Screen : VQX3VerdakJoinMeetingActionViewDelegate {
+        std::shared_ptr<VQX3VerdakMeetingInfo>
+        controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController*,
+                                                              bool presentationOnly, const QString& number,
+                                                              std::function<void()> completion) override {
             EXPECT_TRUE(presentationOnly);
             numbers << number;
             completion();
-            return std::shared_ptr<VQX3VerdakMeetingInfo>();
-        });
+            return nullptr;
+        }
+        QList<QString> numbers;
+    } screen;
+    QList<QString>& numbers = screen.numbers;
+    VQX3VerdakJoinMeetingActionViewController panel(&screen);
     panel.show();
     EXPECT_FALSE(panel.joinMeetingButton()->isEnabled());
     panel.setJoinMeetingAllowed(true);
