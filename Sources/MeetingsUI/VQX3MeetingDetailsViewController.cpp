@@ -288,7 +288,8 @@ void VQX3MeetingDetailsViewController::setupJoinMeetingView() {
     m_joinMeetingView->layout()->addWidget(m_joinActionController);
 }
 
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3MeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3MeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
     VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
     std::function<void()> completionHandler) {
     if (!m_meeting) {
@@ -308,8 +309,7 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3MeetingDetailsViewController::control
                 VQX3Log::error("[%@] Error when joining a conference: %@. { Called from: %@ }", ClassName,
                                error->localizedDescription(), QStringLiteral("dialIn"));
             } else {
-                VQX3Log::info("[%@] Join conference succeed. { Called from: %@ }", ClassName,
-                              QStringLiteral("dialIn"));
+                VQX3Log::info("[%@] Join conference succeed. { Called from: %@ }", ClassName, QStringLiteral("dialIn"));
             }
             if (completionHandler) {
                 completionHandler();

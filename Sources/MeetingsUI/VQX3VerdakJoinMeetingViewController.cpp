@@ -120,7 +120,8 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
 
 VQX3VerdakJoinMeetingViewController::~VQX3VerdakJoinMeetingViewController() = default;
 
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakJoinMeetingViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakJoinMeetingViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
     VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
     std::function<void()> completionHandler) {
     return requestJoin(presentationOnlyMode, callbackNumber, std::move(completionHandler));

@@ -86,7 +86,8 @@ VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewControll
 
 VQX3VerdakMyMeetingDetailsViewController::~VQX3VerdakMyMeetingDetailsViewController() = default;
 
-std::shared_ptr<VQX3VerdakMeetingInfo> VQX3VerdakMyMeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakMyMeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
     VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
     std::function<void()> completionHandler) {
     return requestJoin(presentationOnlyMode, callbackNumber, std::move(completionHandler));

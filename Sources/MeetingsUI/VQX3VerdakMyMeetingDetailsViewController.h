@@ -45,7 +45,7 @@ private:
 // own room), its access number and address, and the join panel that starts a meeting
 // in it as its owner. It follows the portal manager's selected room.
 class VQX3VerdakMyMeetingDetailsViewController : public VQX3NavigatingViewController,
-                                                public VQX3VerdakJoinMeetingActionViewDelegate {
+                                                 public VQX3VerdakJoinMeetingActionViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakMyMeetingDetailsViewController");
