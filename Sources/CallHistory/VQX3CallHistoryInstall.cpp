@@ -10,7 +10,7 @@
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
-#include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
+#include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -80,13 +80,10 @@ QWidget* makeCallLogDetails(const QString& key, QWidget* parent) {
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsView(defaultComponent<VQX3CallLogsManager>(), item, parent);
+        auto* portal =
+            new VQX3PortalCallLogDetailsViewController(defaultComponent<VQX3CallLogsManager>(), item, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
-        portal->setRemovedHandler([] {
-            if (auto main = currentMainWindow()) {
-                main->didRemoveCallLogItem();
-            }
-        });
+        portal->setDelegate(new CallLogDetailsDelegate(portal));
         return portal;
     }
     auto* details = new VQX3CallLogDetailsViewController(item, parent);

@@ -69,15 +69,20 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     m_duration->setObjectName(VQX3AutomationCallLogRowViewDurationIdentifier);
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    // Pictures for titles, so that the five fit a narrow row; a screen reader and the
-    // tooltip say them in words.
+    // Pictures, so that the five fit a narrow row; a screen reader and the tooltip say
+    // them in words.
     m_audioButton = makeButton(QStringLiteral("\u260E"), VQX3AutomationCallLogsListAudioButtonIdentifier,
                                VQX3LocalizedString("VQX3CallLogRowView.audioButton.accessibility", "Call back"));
+    setButtonImages(m_audioButton, QStringLiteral("contact-action-phone-normal"),
+                    QStringLiteral("contact-action-phone-hover"));
     m_videoButton =
         makeButton(QStringLiteral("\u25B6"), VQX3AutomationCallLogsListVideoButtonIdentifier,
                    VQX3LocalizedString("VQX3CallLogRowView.videoButton.accessibility", "Call back with video"));
+    setButtonImages(m_videoButton, QStringLiteral("contact-action-video-normal"),
+                    QStringLiteral("contact-action-video-hover"));
     m_imButton = makeButton(QStringLiteral("\u2709"), VQX3AutomationCallLogsListImButtonIdentifier,
                             VQX3LocalizedString("VQX3CallLogRowView.imButton.accessibility", "Send a message"));
+    setButtonImages(m_imButton, QStringLiteral("contact-action-im-normal"), QStringLiteral("contact-action-im-hover"));
     m_imButton->setCustomTooltipMessageBlock([this] { return imButtonTooltip(); });
     m_imButton->setCustomTooltipConditionBlock([] { return true; });
     connect(m_imButton, &QAbstractButton::clicked, this, [this] {
@@ -97,6 +102,8 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     // Read as it is seen: it opens the entry's details.
     m_moreInfoButton = makeButton(QStringLiteral("\u22EF"), VQX3AutomationCallLogsListMoreButtonIdentifier,
                                   VQX3LocalizedString("VQX3CallLogRowView.moreButton", "Details"));
+    setButtonImages(m_moreInfoButton, QStringLiteral("contact-action-more-normal"),
+                    QStringLiteral("contact-action-more-hover"));
     connect(m_addFavoriteButton, &QAbstractButton::clicked, this, [this] { addToFavoriteClick(); });
     m_audioButton->setRightAction([this](VQX3HoverButton* button) {
         if (m_delegate && button->isEnabled()) {
@@ -369,6 +376,8 @@ void VQX3CallLogRowView::setupAddOrFavoriteButton() {
         // The title and the tooltip name the button again when they change: its word last.
         const QString word = VQX3LocalizedString("VQX3ContactRow.addToContactsButton.tooltip", "Add to contacts");
         m_addFavoriteButton->setButtonTitle(QStringLiteral("+"));
+        setButtonImages(m_addFavoriteButton, QStringLiteral("main-listh-addcontact-n"),
+                        QStringLiteral("main-listh-addcontact-h"));
         m_addFavoriteButton->setToolTip(m_contact ? QString() : word);
         m_addFavoriteButton->setAccessibleName(word);
         m_addFavoriteButton->setVisible(!hidden);
@@ -376,10 +385,25 @@ void VQX3CallLogRowView::setupAddOrFavoriteButton() {
         return;
     }
     m_addFavoriteButton->setButtonTitle(QStringLiteral("\u2606"));
+    setButtonImages(m_addFavoriteButton, QStringLiteral("contact-action-favorite-normal"),
+                    QStringLiteral("contact-action-favorite-hover"));
     m_addFavoriteButton->setToolTip(QString());
     m_addFavoriteButton->setAccessibleName(VQX3LocalizedString("VQX3CallLogRowView.favoriteButton", "Favorite"));
     m_addFavoriteButton->setVisible(contacts && contacts->isFavoriteFlagAvailableForContact(m_contact));
     m_addFavoriteButton->setEnabled(contacts && contacts->isFavoriteFlagEditableForContact(m_contact));
+}
+
+void VQX3CallLogRowView::setButtonImages(VQX3HoverButton* button, const QString& normal, const QString& hover) {
+    const QImage normalImage = imageNamed(normal);
+    if (normalImage.isNull()) {
+        return; // no picture: the button keeps its sign
+    }
+    // The title goes, the words a screen reader says stay.
+    const QString name = button->accessibleName();
+    button->setButtonTitle(QString());
+    button->setAccessibleName(name);
+    button->setNormalImage(normalImage);
+    button->setHoverImage(imageNamed(hover));
 }
 
 VQX3HoverButton* VQX3CallLogRowView::makeButton(const QString& title, const QString& automationId,

@@ -149,6 +149,8 @@ private:
     void applyLooks();
     void showPresenceOfContact(const std::shared_ptr<VQX3Contact>& contact);
 
+    // Shows the pictures in place of the sign, when they exist.
+    void setButtonImages(VQX3HoverButton* button, const QString& normal, const QString& hover);
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
     QImage imageNamed(const QString& name) const;

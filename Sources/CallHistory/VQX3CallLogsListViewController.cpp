@@ -2,7 +2,7 @@
 
 #include "VQX3CallLogsListView.h"
 #include "VQX3CallLogsManager.h"
-#include "VQX3PortalCallLogDetailsView.h"
+#include "VQX3PortalCallLogDetailsViewController.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -63,14 +63,9 @@ void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItem
     }
     delete m_details;
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsView(
+        auto* portal = new VQX3PortalCallLogDetailsViewController(
             VQX3Container::defaultContainer()->component<VQX3CallLogsManager>(), item, m_detailsPage);
-        QPointer<VQX3CallLogsListViewController> guard(this);
-        portal->setRemovedHandler([guard] {
-            if (guard) {
-                guard->didRemoveCallLogItem();
-            }
-        });
+        portal->setDelegate(this);
         m_details = portal;
     } else {
         auto* details = new VQX3CallLogDetailsViewController(item, m_detailsPage);

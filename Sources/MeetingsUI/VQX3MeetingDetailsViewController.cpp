@@ -1,6 +1,7 @@
 #include "VQX3MeetingDetailsViewController.h"
 
 #include "VQX3MeetingsScreenPresenter.h"
+#include "VQX3MeetingButtonCell.h"
 #include "VQX3MeetingItemViewController.h"
 #include "VQX3MeetingParticipantsViewController.h"
 #include "VQX3MeetingsViewController.h"
@@ -59,15 +60,11 @@ QWidget* separator(QWidget* parent) {
 }
 
 QPushButton* navigationButton(const QString& name, const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
+    auto* button =
+        new VQX3MeetingButtonCell(title, VQX3ToolkitImages::imageNamed(QStringLiteral("configuration-next")), parent);
     button->setObjectName(name);
-    button->setFlat(true);
     button->setFont(largeFont());
-    button->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("configuration-next")))));
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("text-align: right; padding: 8px 0px;"));
     setTextColor(button, "VQX3BlueGray");
-    button->setAccessibleName(title);
     return button;
 }
 
@@ -285,35 +282,40 @@ void VQX3MeetingDetailsViewController::setupJoinMeetingView() {
     if (!validator || m_joinActionController) {
         return;
     }
-    QPointer<VQX3MeetingDetailsViewController> guard(this);
-    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(
-        [guard](bool presentationOnly, const QString& callbackNumber, std::function<void()> completion) {
-            if (!guard || !guard->m_meeting) {
-                return std::shared_ptr<VQX3VerdakMeetingInfo>();
-            }
-            return guard->m_meeting->dialInWithPresentationOnlyMode(
-                presentationOnly, callbackNumber, VQX3VideoFeatureManager::preferredVideoType(),
-                [guard, completion](const std::optional<Error>& error) {
-                    if (!guard) {
-                        return;
-                    }
-                    if (error) {
-                        VQX3Log::error("[%@] Error when joining a conference: %@. { Called from: %@ }", ClassName,
-                                       error->localizedDescription(), QStringLiteral("dialIn"));
-                    } else {
-                        VQX3Log::info("[%@] Join conference succeed. { Called from: %@ }", ClassName,
-                                      QStringLiteral("dialIn"));
-                    }
-                    if (completion) {
-                        completion();
-                    }
-                    VQX3Analytics::reportCallOrigination(qint64(CallOrigin));
-                });
-        },
-        m_joinMeetingView);
+    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(this, m_joinMeetingView);
     m_joinActionController->setJoinMeetingAllowed(true);
     m_joinActionController->setChangePresentationOnlyModeAllowed(validator->reuqestToJoinAllowedResult() != 2);
     m_joinMeetingView->layout()->addWidget(m_joinActionController);
+}
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3MeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+    VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
+    std::function<void()> completionHandler) {
+    if (!m_meeting) {
+        if (completionHandler) {
+            completionHandler();
+        }
+        return nullptr;
+    }
+    QPointer<VQX3MeetingDetailsViewController> guard(this);
+    return m_meeting->dialInWithPresentationOnlyMode(
+        presentationOnlyMode, callbackNumber, VQX3VideoFeatureManager::preferredVideoType(),
+        [guard, completionHandler = std::move(completionHandler)](const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            if (error) {
+                VQX3Log::error("[%@] Error when joining a conference: %@. { Called from: %@ }", ClassName,
+                               error->localizedDescription(), QStringLiteral("dialIn"));
+            } else {
+                VQX3Log::info("[%@] Join conference succeed. { Called from: %@ }", ClassName, QStringLiteral("dialIn"));
+            }
+            if (completionHandler) {
+                completionHandler();
+            }
+            VQX3Analytics::reportCallOrigination(qint64(CallOrigin));
+        });
 }
 
 void VQX3MeetingDetailsViewController::updateCallButtonVisibility() {

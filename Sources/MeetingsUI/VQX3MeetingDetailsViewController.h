@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
 
 #include <QString>
 
@@ -77,7 +78,8 @@ private:
 // location (cloud meetings), access number, meeting ID, organizer and notes, with the
 // Location Details and Invitees buttons. A portal meeting is joined through the
 // portal's join panel, any other joinable meeting through the header's join button.
-class VQX3MeetingDetailsViewController : public VQX3NavigatingViewController {
+class VQX3MeetingDetailsViewController : public VQX3NavigatingViewController,
+                                         public VQX3VerdakJoinMeetingActionViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingDetailsViewController");
@@ -103,6 +105,11 @@ public:
     void showParticipantsList();
     void showLocationDetails();
     void updateCallButton();
+    // The portal panel's join: the meeting dials in with the panel's choices.
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController* controller,
+                                                          bool presentationOnlyMode, const QString& callbackNumber,
+                                                          std::function<void()> completionHandler) override;
 
 private:
     struct Part {

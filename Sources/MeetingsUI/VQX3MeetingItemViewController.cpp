@@ -72,6 +72,9 @@ VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {
 void VQX3MeetingItemViewController::configure(const QModelIndex& index) {
     const auto* model = qobject_cast<const VQX3MeetingsListModel*>(index.model());
     const auto meeting = model ? model->meetingAt(index.row()) : nullptr;
+    if (meeting && meeting != m_meeting.lock()) {
+        VQX3Log::info("[%@] Updating meeting item view control with meeting: %@", ClassName, meeting->primaryKey());
+    }
     m_meeting = meeting;
     const bool joinable = meeting && meeting->locationData() && meeting->locationData()->isJoinable();
     m_callButton->setHidden(!joinable);

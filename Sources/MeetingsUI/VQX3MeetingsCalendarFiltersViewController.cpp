@@ -1,6 +1,7 @@
 #include "VQX3MeetingsCalendarFiltersViewController.h"
 
 #include "VQX3GroupedRows.h"
+#include "VQX3MeetingCalendarFilterItemViewController.h"
 #include "VQX3MeetingsViewController.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -9,7 +10,6 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3RowList.h"
-#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "VQX3MeetingsTheme.h"
 
@@ -32,7 +32,8 @@ enum Role { HeaderRole = Qt::UserRole + 1, ColorRole, SeparatorRole };
 
 class FilterRowDelegate : public VQX3RowDelegate {
 public:
-    using VQX3RowDelegate::VQX3RowDelegate;
+    explicit FilterRowDelegate(VQX3MeetingsCalendarFiltersViewController* owner)
+        : VQX3RowDelegate(owner), m_owner(owner) {}
     int hoverViewKind(const QModelIndex&) const override { return -1; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(),
@@ -44,30 +45,22 @@ public:
         return false;
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        painter->save();
         const QRect row = option.rect;
-        painter->setFont(rowFont());
         if (index.data(HeaderRole).toBool()) {
+            painter->save();
+            painter->setFont(rowFont());
             painter->fillRect(row, color("VQX3LightGray"));
             painter->setPen(color("VQX3BlueGray"));
             painter->drawText(row.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               index.data(Qt::DisplayRole).toString());
-        } else {
-            painter->fillRect(row, option.state & QStyle::State_HasFocus ? color("VQX3OffWhite") : color("VQX3White"));
-            painter->fillRect(QRect(row.left() + 10, row.top() + 10, 12, 12), index.data(ColorRole).value<QColor>());
-            painter->setPen(color("VQX3BlueGray"));
-            painter->drawText(row.adjusted(32, 0, -36, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              index.data(Qt::DisplayRole).toString());
-            const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-            const QImage check =
-                VQX3ToolkitImages::imageNamed(checked ? QStringLiteral("checkbox-on") : QStringLiteral("checkbox-off"));
-            painter->drawImage(QPoint(row.right() - 10 - check.width(), row.center().y() - check.height() / 2), check);
-            if (index.data(SeparatorRole).toBool()) {
-                painter->fillRect(QRect(row.left() + 10, row.bottom(), row.width() - 20, 1), color("VQX3LightGray"));
-            }
+            painter->restore();
+        } else if (const auto item = m_owner->itemViewControllers().value(index.row())) {
+            item->paint(painter, row, option.state & QStyle::State_HasFocus);
         }
-        painter->restore();
     }
+
+private:
+    VQX3MeetingsCalendarFiltersViewController* m_owner;
 };
 
 } // namespace
@@ -140,9 +133,10 @@ public:
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return calendar->title();
-        case Qt::CheckStateRole:
-            return m_owner->selectedCalendarForCalendarIdentifier(calendar->calendarIdentifier()) ? Qt::Checked
-                                                                                                  : Qt::Unchecked;
+        case Qt::CheckStateRole: {
+            const auto item = m_owner->itemViewControllers().value(index.row());
+            return item && item->checked() ? Qt::Checked : Qt::Unchecked;
+        }
         case ColorRole:
             return calendar->color();
         case SeparatorRole:
@@ -205,7 +199,7 @@ VQX3MeetingsCalendarFiltersViewController::VQX3MeetingsCalendarFiltersViewContro
     m_tableView->setAccessibleName(m_titleTextField->text());
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tableView->setRowDelegate(new FilterRowDelegate(m_tableView));
+    m_tableView->setRowDelegate(new FilterRowDelegate(this));
     m_model = new Model(this);
     m_tableView->setModel(m_model);
     connect(m_tableView, &QAbstractItemView::clicked, this,
@@ -240,7 +234,23 @@ void VQX3MeetingsCalendarFiltersViewController::updateMeetingsFilterTable() {
     m_selectedCalendars = manager ? manager->selectedCalendars() : QList<CalendarPtr>();
     m_selectionLoaded = true;
     m_model->reload(m_availableCalendars);
+    m_itemViewControllers.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        makeItemViewController(row);
+    }
     updateHeight();
+}
+
+void VQX3MeetingsCalendarFiltersViewController::makeItemViewController(int row) {
+    const CalendarPtr calendar = m_model->calendarAt(row);
+    if (!calendar) {
+        m_itemViewControllers.remove(row);
+        return;
+    }
+    auto item = std::make_shared<VQX3MeetingCalendarFilterItemViewController>(
+        calendar, m_model->index(row).data(SeparatorRole).toBool());
+    item->setChecked(selectedCalendarForCalendarIdentifier(calendar->calendarIdentifier()) != nullptr);
+    m_itemViewControllers.insert(row, std::move(item));
 }
 
 void VQX3MeetingsCalendarFiltersViewController::updateHeight() {
@@ -263,7 +273,9 @@ VQX3MeetingsCalendarFiltersViewController::selectedCalendarForCalendarIdentifier
 }
 
 void VQX3MeetingsCalendarFiltersViewController::toggleRow(int row) {
-    const CalendarPtr calendar = m_model->calendarAt(row);
+    // A header row has no item and does nothing.
+    const auto item = m_itemViewControllers.value(row);
+    const CalendarPtr calendar = item ? item->calendar() : nullptr;
     if (!calendar) {
         return;
     }
@@ -272,6 +284,8 @@ void VQX3MeetingsCalendarFiltersViewController::toggleRow(int row) {
     } else {
         m_selectedCalendars.append(calendar);
     }
+    // Only this row is built again, showing its new state.
+    makeItemViewController(row);
     m_model->rowChanged(row);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class VQX3CalendarProtocol;
+class VQX3MeetingCalendarFilterItemViewController;
 class VQX3RowListView;
 
 inline const QString VQX3AutomationMeetingsCalendarFiltersViewControllerIdentifier =
@@ -53,6 +55,11 @@ public:
     CalendarPtr selectedCalendarForCalendarIdentifier(const QString& identifier) const;
     const QList<CalendarPtr>& selectedCalendars() const { return m_selectedCalendars; }
 
+    // Row number to the row that shows a calendar (headers have none).
+    const QHash<int, std::shared_ptr<VQX3MeetingCalendarFilterItemViewController>>& itemViewControllers() const {
+        return m_itemViewControllers;
+    }
+
     VQX3RowListView* tableView() const { return m_tableView; }
     QPushButton* backButton() const { return m_backButton; }
     QLabel* titleTextField() const { return m_titleTextField; }
@@ -68,6 +75,7 @@ private:
     class Model;
     friend class Model;
     void updateHeight();
+    void makeItemViewController(int row);
 
     bool m_backButtonHidden = true;
     bool m_removeScrollViewHeightConstraint = false;
@@ -79,4 +87,5 @@ private:
     Model* m_model = nullptr;
     QList<CalendarPtr> m_availableCalendars;
     QList<CalendarPtr> m_selectedCalendars;
+    QHash<int, std::shared_ptr<VQX3MeetingCalendarFilterItemViewController>> m_itemViewControllers;
 };

@@ -4,6 +4,7 @@
 #include "VQX3MeetingDetailsViewController.h"
 #include "VQX3MeetingRowDelegate.h"
 #include "VQX3MeetingsListModel.h"
+#include "VQX3MeetingsView.h"
 #include "VQX3NoCalendarsSelectedView.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -17,34 +18,20 @@
 #include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
-VQX3MeetingsViewController::VQX3MeetingsViewController(QWidget* parent) : VQX3NavigatingViewController(parent) {
+VQX3MeetingsViewController::VQX3MeetingsViewController(VQX3MeetingsViewControllerDelegate* delegate, QWidget* parent)
+    : VQX3NavigatingViewController(parent), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
+      m_delegateIsObject(m_delegateObject) {
     setObjectName(VQX3AutomationMeetingsViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuMeetingsItemTitle", "Meetings"));
     setAccessibleName(windowTitle());
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 10, 0, 0);
-    column->setSpacing(7);
-    auto* header =
-        new VQX3ContentTabSectionHeaderView(VQX3ToolkitImages::imageNamed(QStringLiteral("next-meetings")),
-                                            VQX3LocalizedString("VQX3MeetingsList.ListHeader", "Next Meetings"));
-    header->setObjectName(VQX3AutomationMeetingsListHeaderViewIdentifier);
-    header->setFixedHeight(VQX3FontExtension::scaledLength(28));
-    header->setContentsMargins(10, 0, 10, 0);
-    column->addWidget(header);
-
-    m_stack = new QStackedWidget(this);
-    m_stack->setContentsMargins(10, 0, 10, 0);
-    m_tableView = new VQX3RowListView(m_stack);
-    m_tableView->setObjectName(VQX3AutomationMeetingsTableViewIdentifier);
-    m_tableView->setAccessibleName(VQX3LocalizedString("VQX3MeetingsList.ListHeader", "Next Meetings"));
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setSpacing(0);
-    m_tableView->setUniformItemSizes(true);
-    m_tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    m_rowDelegate = new VQX3MeetingRowDelegate(m_tableView);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_meetingsView = new VQX3MeetingsView(this);
+    column->addWidget(m_meetingsView);
+    VQX3RowListView* table = m_meetingsView->tableView();
+    m_rowDelegate = new VQX3MeetingRowDelegate(table);
     m_rowDelegate->setCallOrigin(CallOrigin);
     QPointer<VQX3MeetingsViewController> guard(this);
     m_rowDelegate->setPushHandler([guard](QWidget* controller) {
@@ -54,15 +41,13 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(QWidget* parent) : VQX3Na
             delete controller;
         }
     });
-    m_tableView->setRowDelegate(m_rowDelegate);
+    table->setRowDelegate(m_rowDelegate);
     m_model = new VQX3MeetingsListModel(this);
-    m_tableView->setModel(m_model);
-    connect(m_tableView, &QAbstractItemView::clicked, this,
+    table->setModel(m_model);
+    connect(table, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { openDetailsForRow(index.row()); });
-    connect(m_tableView, &QAbstractItemView::activated, this,
+    connect(table, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { openDetailsForRow(index.row()); });
-    m_stack->addWidget(m_tableView);
-    column->addWidget(m_stack, 1);
 
     m_meetingsToken = NotificationCenter::defaultCenter().addObserver(
         VQX3MeetingsManagerDidChangeMeetings, [this](const Notification&) {
@@ -79,47 +64,48 @@ std::shared_ptr<VQX3EWSProvider> VQX3MeetingsViewController::meetingsManager() {
     return VQX3Container::defaultContainer()->component<VQX3EWSProvider>();
 }
 
+VQX3MeetingsViewControllerDelegate* VQX3MeetingsViewController::delegate() const {
+    // A delegate that is a QObject is forgotten once its object is gone.
+    return m_delegateIsObject && m_delegateObject.isNull() ? nullptr : m_delegate;
+}
+
 void VQX3MeetingsViewController::shouldOpenMeetingsCalendarFilter() {
-    if (m_calendarFilterHandler) {
-        m_calendarFilterHandler();
+    if (auto* target = delegate()) {
+        target->shouldOpenMeetingsCalendarFilter();
     }
 }
 
+VQX3RowListView* VQX3MeetingsViewController::tableView() const { return m_meetingsView->tableView(); }
+
 int VQX3MeetingsViewController::numberOfRows() const { return std::max(1, m_model->rowCount()); }
 
-QWidget* VQX3MeetingsViewController::placeholderView() const {
-    return m_stack->currentWidget() == m_tableView ? nullptr : m_placeholder;
+QWidget* VQX3MeetingsViewController::placeholderView() const { return m_meetingsView->placeholderView(); }
+
+QWidget* VQX3MeetingsViewController::emptyListView() {
+    const auto manager = meetingsManager();
+    const bool unavailable = manager && manager->meetingsState() == VQX3EWSProvider::Unavailable;
+    auto* placeholder = new VQX3PlaceholderView(
+        unavailable
+            ? VQX3LocalizedString("VQX3MeetingsList.NoMeetingsError", "Meetings are not available")
+            : VQX3LocalizedString("VQX3MeetingsList.NoMeetings", "No meetings! Now you can\n get some work done :)"));
+    placeholder->setAccessibleName(placeholder->text().simplified());
+    placeholder->setObjectName(VQX3AutomationMeetingsPlaceholderViewIdentifier);
+    return placeholder;
+}
+
+QWidget* VQX3MeetingsViewController::noCalendarsSelectedListView() {
+    return new VQX3NoCalendarsSelectedView(3, [this] { shouldOpenMeetingsCalendarFilter(); });
 }
 
 void VQX3MeetingsViewController::meetingsDidChange() {
     const auto manager = meetingsManager();
     m_model->setMeetings(manager ? manager->nextWeekMeetings() : QList<std::shared_ptr<VQX3Meeting>>());
-    if (m_placeholder) {
-        m_stack->removeWidget(m_placeholder);
-        m_placeholder->deleteLater();
-        m_placeholder = nullptr;
-    }
     if (m_model->rowCount() > 0) {
-        m_stack->setCurrentWidget(m_tableView);
+        m_meetingsView->setPlaceholderView(nullptr);
         return;
     }
-    if (manager && manager->selectedCalendars().isEmpty()) {
-        m_placeholder = new VQX3NoCalendarsSelectedView(
-            3, [this] { shouldOpenMeetingsCalendarFilter(); }, m_stack);
-    } else {
-        const bool unavailable = manager && manager->meetingsState() == VQX3EWSProvider::Unavailable;
-        auto* placeholder = new VQX3PlaceholderView(
-            unavailable ? VQX3LocalizedString("VQX3MeetingsList.NoMeetingsError", "Meetings are not available")
-                        : VQX3LocalizedString("VQX3MeetingsList.NoMeetings",
-                                              "No meetings! Now you can\n get some work done :)"),
-            m_stack);
-        placeholder->setAccessibleName(placeholder->text().simplified());
-        m_placeholder = placeholder;
-    }
-    m_placeholder->setObjectName(m_placeholder->objectName().isEmpty() ? VQX3AutomationMeetingsPlaceholderViewIdentifier
-                                                                       : m_placeholder->objectName());
-    m_stack->addWidget(m_placeholder);
-    m_stack->setCurrentWidget(m_placeholder);
+    m_meetingsView->setPlaceholderView(manager && manager->selectedCalendars().isEmpty() ? noCalendarsSelectedListView()
+                                                                                         : emptyListView());
 }
 
 void VQX3MeetingsViewController::openDetailsForRow(int row) {

@@ -3,26 +3,29 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 
+#include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-class QStackedWidget;
 class VQX3EWSProvider;
 class VQX3MeetingRowDelegate;
 class VQX3MeetingsListModel;
-class VQX3PlaceholderView;
+class VQX3MeetingsView;
 class VQX3RowListView;
 
 inline const QString VQX3AutomationMeetingsViewControllerIdentifier =
     QStringLiteral("VQX3AutomationMeetingsViewControllerIdentifier");
-inline const QString VQX3AutomationMeetingsListHeaderViewIdentifier =
-    QStringLiteral("VQX3AutomationMeetingsListHeaderViewIdentifier");
-inline const QString VQX3AutomationMeetingsTableViewIdentifier =
-    QStringLiteral("VQX3AutomationMeetingsTableViewIdentifier");
 inline const QString VQX3AutomationMeetingsPlaceholderViewIdentifier =
     QStringLiteral("VQX3AutomationMeetingsPlaceholderViewIdentifier");
+
+// What the meetings list asks of its owner (the main window).
+class VQX3MeetingsViewControllerDelegate {
+public:
+    virtual ~VQX3MeetingsViewControllerDelegate() = default;
+    // The guidance row's "select a calendar": the calendar filter is to open.
+    virtual void shouldOpenMeetingsCalendarFilter() = 0;
+};
 
 // The Meetings tab: the coming week's meetings of the meetings manager, one row each
 // with its join button, under the "Next Meetings" header. A row opens the meeting's
@@ -36,17 +39,20 @@ public:
     // The call origin of joins from this list.
     static constexpr quint64 CallOrigin = 11;
 
-    explicit VQX3MeetingsViewController(QWidget* parent = nullptr);
+    // The delegate is held weakly: a QObject delegate is forgotten when it goes.
+    explicit VQX3MeetingsViewController(VQX3MeetingsViewControllerDelegate* delegate = nullptr,
+                                        QWidget* parent = nullptr);
     ~VQX3MeetingsViewController() override;
 
     // The meetings manager of the running program (the container's).
     static std::shared_ptr<VQX3EWSProvider> meetingsManager();
 
-    // The delegate's shouldOpenMeetingsCalendarFilter.
-    void setCalendarFilterHandler(std::function<void()> handler) { m_calendarFilterHandler = std::move(handler); }
+    VQX3MeetingsViewControllerDelegate* delegate() const;
+    // Asks the delegate to open the calendar filter (the guidance row's link).
     void shouldOpenMeetingsCalendarFilter();
 
-    VQX3RowListView* tableView() const { return m_tableView; }
+    VQX3MeetingsView* meetingsView() const { return m_meetingsView; }
+    VQX3RowListView* tableView() const;
     VQX3MeetingsListModel* model() const { return m_model; }
     // The meetings, or 1 for the placeholder row.
     int numberOfRows() const;
@@ -54,15 +60,18 @@ public:
     QWidget* placeholderView() const;
 
     void meetingsDidChange();
+    // The placeholder rows: no meetings (or none available), and no calendar chosen.
+    QWidget* emptyListView();
+    QWidget* noCalendarsSelectedListView();
     void openDetailsForRow(int row);
     void shouldPushViewController(QWidget* controller);
 
 private:
-    QStackedWidget* m_stack = nullptr;
-    VQX3RowListView* m_tableView = nullptr;
+    VQX3MeetingsViewControllerDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    VQX3MeetingsView* m_meetingsView = nullptr;
     VQX3MeetingsListModel* m_model = nullptr;
     VQX3MeetingRowDelegate* m_rowDelegate = nullptr;
-    QWidget* m_placeholder = nullptr;
-    std::function<void()> m_calendarFilterHandler;
     ObserverToken m_meetingsToken;
 };

@@ -8,6 +8,10 @@
 #include "VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Meetings/VQX3MeetingsSettings.h"
@@ -19,17 +23,40 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// The sign-in row with a description reports its presses here.
+class VQX3NexboardMyMeetingRoomSectionDataProvider::ClickDelegate : public VQX3MouseClickHandlerViewDelegate {
+public:
+    explicit ClickDelegate(VQX3NexboardMyMeetingRoomSectionDataProvider* owner) : m_owner(owner) {}
+    void mouseClickHandlerViewDidMousePress(VQX3MouseClickHandlerView*) override {
+        if (m_owner) {
+            m_owner->prukLogin();
+        }
+    }
+
+private:
+    QPointer<VQX3NexboardMyMeetingRoomSectionDataProvider> m_owner;
+};
+
+namespace {
+std::shared_ptr<VQX3CloudManager> cloudManager() {
+    return VQX3Container::defaultContainer()->component<VQX3CloudManager>();
+}
+} // namespace
+
 VQX3NexboardMyMeetingRoomSectionDataProvider::VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_clickDelegate(std::make_shared<ClickDelegate>(this)) {
     setObjectName(VQX3AutomationNexboardMyMeetingRoomSectionDataProviderIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MyMeetingRoom", "Lorimel Meetings"));
+    // Every row sits 10 points in from both sides.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(RowMargin, 0, RowMargin, 0);
     column->setSpacing(0);
     setupRowViews();
     m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
         VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupRowViews(); },
         this);
+    m_cloudToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CloudManagerDidChangeConnectionStatusNotification, [this](const Notification&) { setupRowViews(); }, this);
 }
 
 VQX3NexboardMyMeetingRoomSectionDataProvider::~VQX3NexboardMyMeetingRoomSectionDataProvider() = default;
@@ -39,14 +66,13 @@ VQX3HoverButton* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QSt
     auto* row = new VQX3HoverButton(this);
     row->setObjectName(name);
     row->setButtonTitle(title);
-    row->setImage(VQX3ToolkitImages::imageNamed(image));
+    row->setNormalImage(VQX3ToolkitImages::imageNamed(image));
     row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->setHorizontalTitleMargin(10);
     row->setNormalTitleColor(VQX3MeetingsTheme::color("VQX3BlueGray"));
     row->setHoverTitleColor(VQX3MeetingsTheme::color("VQX3MidOrange"));
     row->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3DefaultLargeFontSize"));
     row->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
-    row->setContentsMargins(10, 5, 10, 0);
     row->setFocusPolicy(Qt::StrongFocus);
     layout()->addWidget(row);
     m_rowViews << row;
@@ -54,20 +80,23 @@ VQX3HoverButton* VQX3NexboardMyMeetingRoomSectionDataProvider::makeRow(const QSt
 }
 
 void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
+    // A row may be the one being pressed: it goes once its event is over.
     for (auto* row : std::as_const(m_rowViews)) {
-        delete row;
+        row->hide();
+        layout()->removeWidget(row);
+        row->deleteLater();
     }
     m_rowViews.clear();
     const auto portal = VQX3UnifiedPortalManager::current();
     const auto conferencing = portal ? portal->portalConferencingConfiguration() : nullptr;
     const bool startRow = portal && portal->isConnected() && conferencing && !conferencing->virtualRooms().isEmpty();
     if (startRow && !m_startMyMeetingRowView) {
-        // The start item, with margins of 10 left and right and 5 at the top.
+        // The start item, 5 points below the row's top.
         m_startMyMeetingRowView = new QWidget(this);
         m_startMyMeetingRowView->setObjectName(VQX3AutomationNexboardStartMyMeetingRowIdentifier);
         m_startMyMeetingRowView->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
         auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
-        margins->setContentsMargins(10, 5, 10, 0);
+        margins->setContentsMargins(0, 5, 0, 0);
         m_startMyMeetingItemViewController = new VQX3VerdakStartMyMeetingItemViewController(
             [this] { showMyMeetingRoomDetails(); }, m_startMyMeetingRowView);
         margins->addWidget(m_startMyMeetingItemViewController);
@@ -82,6 +111,7 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
                          VQX3LocalizedString("VQX3JoinMeeting.joinItem.title", "Join Lorimel Meeting"),
                          QStringLiteral("nexboard_joinmeeting"));
     connect(join, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::joinOtherMeeting);
+    addPrukRowView();
     if (!VQX3MeetingsSettings::current().conferencePortalUri.isEmpty()) {
         auto* portal = makeRow(VQX3AutomationNexboardGoToPortalRowIdentifier,
                                VQX3LocalizedString("VQX3GoToMyMeetingPortal", "Go to My Meeting Portal"),
@@ -90,6 +120,66 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
     }
     if (m_didUpdate) {
         m_didUpdate();
+    }
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::addPrukRowView() {
+    const auto cloud = cloudManager();
+    if (!cloud || !cloud->isEnabled()) {
+        return;
+    }
+    const QString image = QStringLiteral("nexboard_pruk");
+    if (cloud->isConnected()) {
+        auto* dashboard = makeRow(VQX3AutomationNexboardPrukDashboardRowIdentifier,
+                                  VQX3LocalizedString("kVQX3NexboardPrukDashboard", "Glimra Dashboard"), image);
+        connect(dashboard, &QAbstractButton::clicked, this,
+                &VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard);
+        m_prukRowView = dashboard;
+        return;
+    }
+    if (!cloud->accountExists()) {
+        auto* login = makeRow(VQX3AutomationNexboardPrukLoginRowIdentifier,
+                              VQX3LocalizedString("kVQX3NexboardPrukLogin", "Glimra Sign in / Sign up"), image);
+        connect(login, &QAbstractButton::clicked, this, &VQX3NexboardMyMeetingRoomSectionDataProvider::prukLogin);
+        m_prukRowView = login;
+        return;
+    }
+    // A known account: the sign-in row says so under its title.
+    auto* item = VQX3PrukLoginButtonItemView::viewWithTitle(
+        VQX3LocalizedString("kVQX3NexboardPrukLoginShort", "Glimra Sign in"),
+        VQX3LocalizedString("kVQX3NexboardPrukAccountExists", "You have an account! Sign in to use Glimra"),
+        VQX3ToolkitImages::imageNamed(image), m_clickDelegate);
+    auto* row = new QWidget(this);
+    row->setObjectName(VQX3AutomationNexboardPrukLoginRowIdentifier);
+    row->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
+    auto* margins = new QVBoxLayout(row);
+    margins->setContentsMargins(0, 5, 0, 0);
+    margins->addWidget(item);
+    layout()->addWidget(row);
+    m_rowViews << row;
+    m_prukRowView = row;
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::openPrukDashboard() {
+    const auto cloud = cloudManager();
+    QUrl dashboard;
+    dashboard.setScheme(QStringLiteral("https"));
+    dashboard.setHost(cloud ? cloud->vornuCloudGlimraUri() : QString());
+    dashboard.setPath(QStringLiteral("/glimra/dashboard"));
+    if (dashboard.host().isEmpty() || !dashboard.isValid()) {
+        VQX3Log::warn("[%@] No cloud collaboration host to open the dashboard of", ClassName);
+        return;
+    }
+    if (m_urlOpener) {
+        m_urlOpener(dashboard);
+    } else if (const auto& open = VQX3MainWindowHosts::services().openURL) {
+        open(dashboard);
+    }
+}
+
+void VQX3NexboardMyMeetingRoomSectionDataProvider::prukLogin() {
+    if (const auto cloud = cloudManager()) {
+        cloud->requestAuthentication();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class VQX3HoverButton;
 
@@ -20,16 +21,23 @@ inline const QString VQX3AutomationNexboardJoinOtherMeetingRowIdentifier =
     QStringLiteral("VQX3AutomationNexboardJoinOtherMeetingRowIdentifier");
 inline const QString VQX3AutomationNexboardGoToPortalRowIdentifier =
     QStringLiteral("VQX3AutomationNexboardGoToPortalRowIdentifier");
+inline const QString VQX3AutomationNexboardPrukDashboardRowIdentifier =
+    QStringLiteral("VQX3AutomationNexboardPrukDashboardRowIdentifier");
+inline const QString VQX3AutomationNexboardPrukLoginRowIdentifier =
+    QStringLiteral("VQX3AutomationNexboardPrukLoginRowIdentifier");
 
 // The dashboard's meeting-room section ("Lorimel Meetings"): "Start My Meeting" while the
 // own portal is connected with rooms, a row that opens the join-other-meeting form,
-// and, where a meeting portal is configured, one that opens it in the browser. Each row
-// is 55 points high; the rows other than the start item are pressed like a button.
+// the cloud collaboration service's dashboard or its sign-in while that service is
+// enabled, and, where a meeting portal is configured, one that opens it in the browser.
+// Each row is 55 points high; the rows other than the start item are pressed like a
+// button.
 class VQX3NexboardMyMeetingRoomSectionDataProvider : public QWidget {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardMyMeetingRoomSectionDataProvider");
     static constexpr int RowHeight = 55;
+    static constexpr int RowMargin = 10;
 
     explicit VQX3NexboardMyMeetingRoomSectionDataProvider(QWidget* parent = nullptr);
     ~VQX3NexboardMyMeetingRoomSectionDataProvider() override;
@@ -42,7 +50,7 @@ public:
 
     void setupRowViews();
     int numberOfContentRows() const { return int(m_rowViews.size()) + (m_startMyMeetingRowView ? 1 : 0); }
-    const QList<VQX3HoverButton*>& rowViews() const { return m_rowViews; }
+    const QList<QWidget*>& rowViews() const { return m_rowViews; }
     // The start item's row while it shows, else nullptr.
     QWidget* startMyMeetingRowView() const { return m_startMyMeetingRowView; }
     VQX3VerdakStartMyMeetingItemViewController* startMyMeetingItemViewController() const {
@@ -51,11 +59,22 @@ public:
     void joinOtherMeeting();
     void goToPortal();
     void showMyMeetingRoomDetails();
+    // The cloud rows: the dashboard opens in the browser, a sign-in row opens the
+    // sign-in browser.
+    void openPrukDashboard();
+    void prukLogin();
+    // The cloud row shown now (dashboard or one of the sign-in rows), else nullptr.
+    QWidget* prukRowView() const { return m_prukRowView; }
 
 private:
+    class ClickDelegate;
     VQX3HoverButton* makeRow(const QString& name, const QString& title, const QString& image);
+    void addPrukRowView();
 
-    QList<VQX3HoverButton*> m_rowViews;
+    QList<QWidget*> m_rowViews;
+    QPointer<QWidget> m_prukRowView;
+    std::shared_ptr<ClickDelegate> m_clickDelegate;
+    ObserverToken m_cloudToken;
     QPointer<QWidget> m_startMyMeetingRowView;
     QPointer<VQX3VerdakStartMyMeetingItemViewController> m_startMyMeetingItemViewController;
     ObserverToken m_resourcesToken;

@@ -39,9 +39,10 @@ private:
 };
 } // namespace
 
-VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewController(JoinRequest request,
-                                                                                     QWidget* parent)
-    : QWidget(parent), m_request(std::move(request)) {
+VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewController(
+    VQX3VerdakJoinMeetingActionViewDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
+      m_delegateIsObject(m_delegateObject) {
     setObjectName(VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier);
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize"));
@@ -116,6 +117,10 @@ VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewContro
 
 VQX3VerdakJoinMeetingActionViewController::~VQX3VerdakJoinMeetingActionViewController() = default;
 
+VQX3VerdakJoinMeetingActionViewDelegate* VQX3VerdakJoinMeetingActionViewController::delegate() const {
+    return m_delegateIsObject && m_delegateObject.isNull() ? nullptr : m_delegate;
+}
+
 void VQX3VerdakJoinMeetingActionViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     reloadCallbackNumbers();
@@ -186,14 +191,16 @@ void VQX3VerdakJoinMeetingActionViewController::joinMeeting() {
     reloadCallbackNumbers();
     m_callbackCheckBox->setEnabled(false);
     QPointer<VQX3VerdakJoinMeetingActionViewController> guard(this);
-    const auto info = m_request ? m_request(m_presentationOnlyModeState, number,
-                                            [guard] {
-                                                if (guard) {
-                                                    guard->m_callbackCheckBox->setEnabled(true);
-                                                }
-                                            })
-                                : nullptr;
-    if (!m_request) {
+    auto* target = delegate();
+    const auto info = target ? target->controllerDidRequestJoinMeetingInPresentationOnlyMode(
+                                   this, m_presentationOnlyModeState, number,
+                                   [guard] {
+                                       if (guard) {
+                                           guard->m_callbackCheckBox->setEnabled(true);
+                                       }
+                                   })
+                             : nullptr;
+    if (!target) {
         m_callbackCheckBox->setEnabled(true);
     }
     if (info && !info->canJoin()) {

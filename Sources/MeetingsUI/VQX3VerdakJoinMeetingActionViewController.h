@@ -4,6 +4,7 @@
 #include "Sources/DeviceUI/VQX3DeviceSettingsViewController.h"
 #include "Sources/Toolkit/VQX3EditableComboBox.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class QLabel;
 class VQX3ExpandableView;
 class VQX3HoverButton;
 class VQX3Switch;
+class VQX3VerdakJoinMeetingActionViewController;
 class VQX3VerdakMeetingInfo;
 
 inline const QString VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier =
@@ -28,6 +30,19 @@ inline const QString VQX3AutomationJoinMeetingCallbackNumberComboBoxIdentifier =
 inline const QString VQX3AutomationJoinMeetingButtonIdentifier =
     QStringLiteral("VQX3AutomationJoinMeetingButtonIdentifier");
 
+// What the join panel asks of the screen that holds it.
+class VQX3VerdakJoinMeetingActionViewDelegate {
+public:
+    virtual ~VQX3VerdakJoinMeetingActionViewDelegate() = default;
+    // Join, in presentation-only mode or not, with the callback number (empty for
+    // none); the completion runs when the join is over. Answers the portal meeting the
+    // dialer chose, or nothing.
+    virtual std::shared_ptr<VQX3VerdakMeetingInfo>
+    controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController* controller,
+                                                          bool presentationOnlyMode, const QString& callbackNumber,
+                                                          std::function<void()> completionHandler) = 0;
+};
+
 // The portal's join panel, embedded by the meeting screens: "Use Lorimel for Audio +
 // Video" (off is presentation-only mode), "Callback my video number" with the recent
 // callback numbers, and "Join Meeting". It decides when joining is possible, remembers
@@ -40,10 +55,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakJoinMeetingActionViewController");
     inline static const QString& JoinLorimelMeetingUpdate =
         VQX3DeviceSettingsViewController::NexboardJoinMeetingUpdateNotification;
-    using JoinRequest = std::function<std::shared_ptr<VQX3VerdakMeetingInfo>(
-        bool presentationOnlyMode, const QString& callbackNumber, std::function<void()> completion)>;
-
-    explicit VQX3VerdakJoinMeetingActionViewController(JoinRequest request, QWidget* parent = nullptr);
+    // The delegate is held weakly: a QObject delegate is forgotten when it goes.
+    explicit VQX3VerdakJoinMeetingActionViewController(VQX3VerdakJoinMeetingActionViewDelegate* delegate,
+                                                       QWidget* parent = nullptr);
     ~VQX3VerdakJoinMeetingActionViewController() override;
 
     bool joinMeetingAllowed() const { return m_joinMeetingAllowed; }
@@ -78,7 +92,11 @@ private:
     bool m_changePresentationOnlyModeAllowed = true;
     bool m_presentationOnlyModeState = false;
     QString m_selectedCallbackNumber;
-    JoinRequest m_request;
+    VQX3VerdakJoinMeetingActionViewDelegate* delegate() const;
+
+    VQX3VerdakJoinMeetingActionViewDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     VQX3HoverButton* m_joinMeetingButton = nullptr;
     QLabel* m_audioVideoLabel = nullptr;
     VQX3Switch* m_audioVideoToggleButton = nullptr;

@@ -106,12 +106,7 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
         view->labelTextField()->setFixedWidth(labelWidth);
     }
 
-    QPointer<VQX3VerdakJoinMeetingViewController> guard(this);
-    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(
-        [guard](bool presentationOnly, const QString& number, std::function<void()> completion) {
-            return guard ? guard->requestJoin(presentationOnly, number, std::move(completion)) : nullptr;
-        },
-        this);
+    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(this, this);
     stack->addWidget(m_joinActionController);
     stack->addStretch(1);
     setTabOrder(m_userNameInputView->inputTextField(), m_meetingAddressInputView->inputTextField());
@@ -124,6 +119,13 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(QWidget
 }
 
 VQX3VerdakJoinMeetingViewController::~VQX3VerdakJoinMeetingViewController() = default;
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakJoinMeetingViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+    VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
+    std::function<void()> completionHandler) {
+    return requestJoin(presentationOnlyMode, callbackNumber, std::move(completionHandler));
+}
 
 VQX3InputView* VQX3VerdakJoinMeetingViewController::inputViewWithTitle(const QString& name, const QString& fieldName,
                                                                        const QString& title, const QString& value) {

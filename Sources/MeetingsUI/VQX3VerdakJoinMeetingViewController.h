@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Core/VQX3UnifiedPortalNotifications.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
 
 #include <QString>
 #include <QWidget>
@@ -35,7 +36,7 @@ inline const QString VQX3AutomationVerdakJoinMeetingIDTextFieldIdentifier =
 // become a dial request for the portal's dialer; the embedded join panel offers the
 // join. The name and address are remembered across restarts; a room (and PIN) in the
 // address wins over the ID field, which it fills and locks.
-class VQX3VerdakJoinMeetingViewController : public QWidget {
+class VQX3VerdakJoinMeetingViewController : public QWidget, public VQX3VerdakJoinMeetingActionViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakJoinMeetingViewController");
@@ -57,6 +58,11 @@ public:
     VQX3VerdakDialRequest joinRequest(bool presentationOnlyMode, const QString& callbackNumber) const;
     std::shared_ptr<VQX3VerdakMeetingInfo> requestJoin(bool presentationOnlyMode, const QString& callbackNumber,
                                                        std::function<void()> completion);
+    // The join panel's request: joins with what the screen holds.
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController* controller,
+                                                          bool presentationOnlyMode, const QString& callbackNumber,
+                                                          std::function<void()> completionHandler) override;
     bool shouldDisableUsernameInput() const;
     void inputTextDidChange(VQX3InputView* view);
 

@@ -73,19 +73,7 @@ VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewControll
     m_stackView = new QVBoxLayout;
     m_stackView->setSpacing(8);
     column->addLayout(m_stackView);
-    QPointer<VQX3VerdakMyMeetingDetailsViewController> guard(this);
-    m_joinMeetingController = new VQX3VerdakJoinMeetingActionViewController(
-        [guard](bool presentationOnly, const QString& callback,
-                std::function<void()> completion) -> std::shared_ptr<VQX3VerdakMeetingInfo> {
-            if (!guard) {
-                if (completion) {
-                    completion();
-                }
-                return nullptr;
-            }
-            return guard->requestJoin(presentationOnly, callback, std::move(completion));
-        },
-        this);
+    m_joinMeetingController = new VQX3VerdakJoinMeetingActionViewController(this, this);
     // The own room needs nothing typed: joining stays possible.
     m_joinMeetingController->setJoinMeetingAllowed(true);
     column->addWidget(m_joinMeetingController);
@@ -97,6 +85,13 @@ VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewControll
 }
 
 VQX3VerdakMyMeetingDetailsViewController::~VQX3VerdakMyMeetingDetailsViewController() = default;
+
+std::shared_ptr<VQX3VerdakMeetingInfo>
+VQX3VerdakMyMeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationOnlyMode(
+    VQX3VerdakJoinMeetingActionViewController*, bool presentationOnlyMode, const QString& callbackNumber,
+    std::function<void()> completionHandler) {
+    return requestJoin(presentationOnlyMode, callbackNumber, std::move(completionHandler));
+}
 
 void VQX3VerdakMyMeetingDetailsViewController::updateSelectedVirtualRoom() {
     const auto portal = VQX3UnifiedPortalManager::current();

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
 
 #include <QLabel>
 #include <QString>
@@ -43,7 +44,8 @@ private:
 // "My Meeting Details": the own room chosen (its name on a button whose menu lists every
 // own room), its access number and address, and the join panel that starts a meeting
 // in it as its owner. It follows the portal manager's selected room.
-class VQX3VerdakMyMeetingDetailsViewController : public VQX3NavigatingViewController {
+class VQX3VerdakMyMeetingDetailsViewController : public VQX3NavigatingViewController,
+                                                 public VQX3VerdakJoinMeetingActionViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakMyMeetingDetailsViewController");
@@ -58,6 +60,11 @@ public:
     void selectVirtualRoom(const std::shared_ptr<KXVirtualRoom>& room);
     std::shared_ptr<VQX3VerdakMeetingInfo> requestJoin(bool presentationOnlyMode, const QString& callbackNumber,
                                                        std::function<void()> completion);
+    // The join panel's request: joins with what the screen holds.
+    std::shared_ptr<VQX3VerdakMeetingInfo>
+    controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController* controller,
+                                                          bool presentationOnlyMode, const QString& callbackNumber,
+                                                          std::function<void()> completionHandler) override;
 
     std::shared_ptr<KXVirtualRoom> selectedVirtualRoom() const { return m_selectedVirtualRoom; }
     QPushButton* selectRoomButton() const { return m_selectRoomButton; }

@@ -59,6 +59,25 @@ bool VQX3CloudManager::isConnected() const {
 
 void VQX3CloudManager::setAccountExists(bool exists) { VQX3UserDefaultsUtil::setPrukAccountExists(exists); }
 
+QString VQX3CloudManager::vornuCloudGlimraUri() const {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    auto section = data ? data->prukConfiguration() : nullptr;
+    return section ? section->stringValue(QStringLiteral("vornuCloudGlimraUri")) : QString();
+}
+
+void VQX3CloudManager::requestAuthentication() {
+    for (const auto& entry : VQX3ErrorCenter::sharedInstance().notifications()) {
+        const auto data = entry->type() == CloudCredentialErrorType ? entry->credentialErrorData() : nullptr;
+        if (data && data->challenge) {
+            requestAuthenticationForChallenge(data->challenge, false, data->completionHandler);
+            return;
+        }
+    }
+    VQX3Log::warn("[%@] No cloud account challenge waits for a sign-in", ClassName);
+}
+
 void VQX3CloudManager::notifyConnectionStatusChanged() {
     NotificationCenter::defaultCenter().post(VQX3CloudManagerDidChangeConnectionStatusNotification);
 }

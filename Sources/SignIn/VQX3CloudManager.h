@@ -33,12 +33,19 @@ public:
     // without one, only on a stored user token and neither of those.
     bool isConnected() const;
     void setAccountExists(bool exists);
+    // The host of the cloud collaboration service from the library configuration
+    // (empty when none is configured).
+    QString vornuCloudGlimraUri() const;
 
     // Opens the sign-in browser for a cloud challenge. Without a network an alert says
     // so, and without a network or a browser the answer is 1 (skip) when the
     // challenge allows skipping, else 3 (cancel).
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
+    // Opens the sign-in browser for the cloud-account challenge waiting in the error
+    // center; its answer goes to the client library's waiting request. Without one
+    // there is nothing to sign in to, and that is logged.
+    void requestAuthentication();
     void notifyConnectionStatusChanged();
 
     void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }

@@ -110,7 +110,7 @@ TEST_F(DashboardSectionsAppTest, TheMeetingsOptionsRowCarriesTheScopeAndTheCalen
     QTest::mouseClick(automatic, Qt::LeftButton);
     EXPECT_EQ(chosenScope, VQX3NexboardSectionModel::CalendarScopeAuto);
     EXPECT_TRUE(automatic->isChecked() && !fullDay->isChecked());
-    press(row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarsToShowIdentifier));
+    press(row->findChild<QPushButton*>(VQX3AutomationNexboardMenuCalendarDetailsButtonIdentifier));
     EXPECT_TRUE(TestSupport::runUntil([&] { return detailsShown == 1; }));
 
     auto* strip = controller->userDashboardViewController();

@@ -12,7 +12,7 @@
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
-#include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
+#include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -217,7 +217,7 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
         {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
     auto manager = std::make_shared<VQX3CallLogsManager>();
     manager->callLogServiceDidLoad(nullptr, {meeting}, 0);
-    VQX3PortalCallLogDetailsView details(manager, manager->callLogItemForRow(0));
+    VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(0));
     details.resize(360, 560);
     details.show();
     auto* data = details.findChild<VQX3CallLogDisclosureViewController*>(

@@ -243,6 +243,13 @@ TEST(ContactMenus, AHoveredRowTurnsOrangeWithWhiteTextsAndHidesItsDuration) {
     EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3MidOrange"));
     EXPECT_EQ(row.nameLabelView()->palette().color(QPalette::WindowText), colour("VQX3White"));
     EXPECT_TRUE(row.durationLabel()->isHidden());
+    // The strip's buttons are pictures, named in words for a screen reader.
+    for (VQX3HoverButton* button : {row.audioButton(), row.moreInfoButton()}) {
+        EXPECT_FALSE(button->normalImage().isNull()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->hoverImage().isNull()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->buttonTitle().isEmpty()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
+    }
     row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-history-row-hover.png")));
     row.setHovered(false);
     EXPECT_EQ(row.palette().color(QPalette::Window), colour("VQX3White"));

@@ -1,10 +1,14 @@
 #include "CallLogEntries.h"
 
 #include "Sources/CallHistory/VQX3CallLogConferenceParticipantRowView.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsTableViewController.h"
+#include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
+#include "Sources/CallHistory/VQX3CallLogDisclosureViewController.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3MeetingDataViewController.h"
 #include "Sources/CallHistory/VQX3CallLogMeetingJoin.h"
-#include "Sources/CallHistory/VQX3PortalCallLogDetailsView.h"
+#include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
@@ -47,16 +51,32 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
     service->addCallLog(*entry(0, 1, QStringLiteral("5001"), QDateTime::currentDateTime().addSecs(-60)));
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->callLogsCount() == 2; }));
 
-    VQX3PortalCallLogDetailsView details(manager, manager->callLogItemForRow(1));
+    struct MainWindow : QObject, VQX3CallLogDetailsViewControllerDelegate {
+        void didRemoveCallLogItem() override { ++removals; }
+        int removals = 0;
+    };
+    MainWindow mainWindow;
+    VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(1));
     QList<VQX3VerdakDialRequest> joined;
-    bool removed = false;
-    details.setMeetingJoiner([&](const VQX3VerdakDialRequest& request) { joined.append(request); });
-    details.setRemovedHandler([&] { removed = true; });
-    details.resize(420, 420);
+    details.setMeetingJoiner([&](const VQX3VerdakDialRequest& request, std::function<void()> completion) {
+        joined.append(request);
+        if (completion) {
+            completion();
+        }
+    });
+    details.setDelegate(&mainWindow);
+    details.resize(420, 520);
     details.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&details));
 
-    EXPECT_EQ(details.nameLabel()->text(), QStringLiteral("Design Review"));
+    // The header: the meeting's avatar and its name, once the entry answers.
+    EXPECT_FALSE(details.avatarImageView()->image().isNull());
+    EXPECT_EQ(details.avatarImageView()->size(), QSize(28, 28));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return details.nameLabel()->text() == QStringLiteral("Design Review"); }));
+    // The grouped calls are the details' table of calls.
+    ASSERT_TRUE(details.logsTableViewController());
+    EXPECT_EQ(details.logsTableViewController()->numberOfRows(), 1);
+    EXPECT_EQ(details.meetingDataDisclosureController()->groupNameTextField()->text(), QStringLiteral("Meeting Data"));
     QStringList values;
     for (const auto* row : details.meetingDataViewController()->meetingDataRows()) {
         values.append(row->valueLabel()->attributedStringValue().string());
@@ -83,9 +103,16 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
     EXPECT_TRUE(joined[0].presentationOnlyMode);
     details.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-portal-details.png")));
 
+    // The join panel's own request is completed whatever the dialer answers.
+    bool completed = false;
+    details.controllerDidRequestJoinMeetingInPresentationOnlyMode(false, QString(), [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    ASSERT_EQ(joined.size(), 2);
+    EXPECT_FALSE(joined[1].presentationOnlyMode);
+
     ASSERT_TRUE(details.removeCallHistoryButton()->isEnabled());
     QTest::mouseClick(details.removeCallHistoryButton(), Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return removed; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return mainWindow.removals == 1; }));
     EXPECT_EQ(manager->callLogsCount(), 1u);
     EXPECT_EQ(manager->callLogItemForRow(0)->remoteNumber(), QStringLiteral("5001"));
     manager->updateCallLogService(nullptr);
@@ -118,7 +145,7 @@ TEST(PortalCallLogDetailsTest, MeetingDataLeavesOutEmptyValuesAndFixesTheModeWit
     QTest::mouseClick(data.joinButton(), Qt::LeftButton);
     EXPECT_EQ(asked, QList<bool>({true}));
 
-    VQX3PortalCallLogDetailsView details(nullptr, item);
+    VQX3PortalCallLogDetailsViewController details(nullptr, item);
     EXPECT_TRUE(details.participantRows().isEmpty());
     EXPECT_FALSE(details.findChild<QWidget*>(VQX3AutomationPortalCallLogDetailsParticipantsIdentifier));
 

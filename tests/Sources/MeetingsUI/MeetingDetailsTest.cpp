@@ -4,6 +4,9 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
 #include "Sources/Meetings/VQX3VerdakDialer.h"
+#include "Sources/Calendar/VQX3CalendarProtocol.h"
+#include "Sources/MeetingsUI/VQX3MeetingButtonCell.h"
+#include "Sources/MeetingsUI/VQX3MeetingCalendarFilterItemViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingDetailsViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingParticipantsViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingsCalendarFiltersViewController.h"
@@ -15,6 +18,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 
@@ -71,6 +75,8 @@ TEST_F(MeetingsScreensTest, DetailsShowWhatTheMeetingHasAndTheInviteesByAnswer) 
                     .contains(QStringLiteral("href")));
     EXPECT_FALSE(details.locationDetailsButton()->isHidden());
     EXPECT_FALSE(details.inviteesButton()->isHidden());
+    EXPECT_TRUE(qobject_cast<VQX3MeetingButtonCell*>(details.inviteesButton()));
+    EXPECT_TRUE(qobject_cast<VQX3MeetingButtonCell*>(details.locationDetailsButton()));
     EXPECT_FALSE(details.callButton()->isHidden());
     EXPECT_FALSE(details.joinActionController());
     EXPECT_TRUE(details.meetingTimeRangeString().contains(QStringLiteral(" to ")));
@@ -123,14 +129,20 @@ TEST_F(MeetingsScreensTest, APortalMeetingIsJoinedThroughThePanel) {
 
 TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
     VQX3UserDefaultsUtil::setPresentationOnlyModeCallbacks(QStringList());
-    QList<QString> numbers;
-    VQX3VerdakJoinMeetingActionViewController panel(
-        [&](bool presentationOnly, const QString& number, std::function<void()> completion) {
+    struct Screen : VQX3VerdakJoinMeetingActionViewDelegate {
+        std::shared_ptr<VQX3VerdakMeetingInfo>
+        controllerDidRequestJoinMeetingInPresentationOnlyMode(VQX3VerdakJoinMeetingActionViewController*,
+                                                              bool presentationOnly, const QString& number,
+                                                              std::function<void()> completion) override {
             EXPECT_TRUE(presentationOnly);
             numbers << number;
             completion();
-            return std::shared_ptr<VQX3VerdakMeetingInfo>();
-        });
+            return nullptr;
+        }
+        QList<QString> numbers;
+    } screen;
+    QList<QString>& numbers = screen.numbers;
+    VQX3VerdakJoinMeetingActionViewController panel(&screen);
     panel.show();
     EXPECT_FALSE(panel.joinMeetingButton()->isEnabled());
     panel.setJoinMeetingAllowed(true);
@@ -169,6 +181,17 @@ TEST_F(MeetingsScreensTest, TheCalendarFilterHandsAChangedChoiceToTheManagerWhen
     }
     EXPECT_EQ(filter.tableView()->height(), 5 * VQX3MeetingsCalendarFiltersViewController::RowHeight);
     grab(&filter, QStringLiteral("calendar-filter"));
+    // A row per calendar, none for the sources' headers; a source's last calendar has
+    // no separator.
+    auto items = filter.itemViewControllers();
+    QList<int> itemRows = items.keys();
+    std::sort(itemRows.begin(), itemRows.end());
+    EXPECT_EQ(itemRows, (QList<int>{1, 2, 4}));
+    EXPECT_EQ(items.value(1)->calendar()->title(), QStringLiteral("Desk"));
+    EXPECT_TRUE(items.value(1)->drawSeparator());
+    EXPECT_FALSE(items.value(2)->drawSeparator());
+    EXPECT_FALSE(items.value(4)->drawSeparator());
+    EXPECT_EQ(items.value(4)->checkmarkImageName(), QStringLiteral("checkbox-on"));
 
     // Unchecking and checking again the last calendar keeps the order: nothing is
     // written. A header does nothing.
@@ -177,6 +200,11 @@ TEST_F(MeetingsScreensTest, TheCalendarFilterHandsAChangedChoiceToTheManagerWhen
                                                                           [&](const Notification&) { ++changes; });
     filter.toggleRow(0);
     filter.toggleRow(4);
+    // The toggled row is built again with its new state; the others stay.
+    EXPECT_NE(filter.itemViewControllers().value(4), items.value(4));
+    EXPECT_FALSE(filter.itemViewControllers().value(4)->checked());
+    EXPECT_EQ(filter.itemViewControllers().value(4)->checkmarkImageName(), QStringLiteral("checkbox-off"));
+    EXPECT_EQ(filter.itemViewControllers().value(1), items.value(1));
     filter.toggleRow(4);
     filter.hide();
     TestSupport::processEvents();
@@ -204,6 +232,38 @@ TEST_F(MeetingsScreensTest, TheCalendarFilterHandsAChangedChoiceToTheManagerWhen
     filter.backButton()->click();
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(filter.tableView()->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+// The navigation buttons indent their title and draw their image in a frame widened
+// towards the title.
+TEST(MeetingButtonCellTest, TheTitleIsIndentedAndTheImageFrameWidensToTheLeft) {
+    struct Case {
+        QRect frame, title, image;
+    };
+    for (const Case& c : {Case{QRect(0, 0, 300, 40), QRect(46, 0, 254, 40), QRect(-24, 0, 324, 40)},
+                          Case{QRect(10, 5, 100, 20), QRect(56, 5, 54, 20), QRect(-14, 5, 124, 20)}}) {
+        EXPECT_EQ(VQX3MeetingButtonCell::titleRect(c.frame), c.title) << c.frame.x();
+        EXPECT_EQ(VQX3MeetingButtonCell::imageRect(c.frame), c.image) << c.frame.x();
+    }
+    // Drawn, the title starts right of the indent.
+    VQX3MeetingButtonCell button(QStringLiteral("Invitees"), QImage());
+    button.resize(200, 32);
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Button, Qt::white);
+    button.setPalette(palette);
+    const QImage image = button.grab().toImage();
+    int firstInk = -1;
+    for (int x = 0; x < image.width() && firstInk < 0; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                firstInk = x;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(firstInk, VQX3MeetingButtonCell::TitleIndent);
 }
 
 TEST(MeetingParticipantsTest, AnInviteeIsNamedByNameThenAddressThenUnknown) {

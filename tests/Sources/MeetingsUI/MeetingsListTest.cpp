@@ -9,8 +9,11 @@
 #include "Sources/MeetingsUI/VQX3MeetingItemViewController.h"
 #include "Sources/MeetingsUI/VQX3MeetingRowDelegate.h"
 #include "Sources/MeetingsUI/VQX3MeetingsListModel.h"
+#include "Sources/MeetingsUI/VQX3MeetingsView.h"
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
+#include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
+#include "Sources/MeetingsUI/VQX3NexboardSettingsCalendarSectionView.h"
 #include "Sources/MeetingsUI/VQX3NoCalendarsSelectedView.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -19,7 +22,10 @@
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
 #include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QSignalSpy>
@@ -183,10 +189,18 @@ TEST_F(MeetingsScreensTest, FromTheKeyboardTheCurrentRowCarriesItsJoinButtonAndE
 }
 
 TEST_F(MeetingsScreensTest, WithoutMeetingsOnePlaceholderSaysWhy) {
-    VQX3MeetingsViewController list;
-    int filterRequests = 0;
-    list.setCalendarFilterHandler([&] { ++filterRequests; });
+    struct Owner : QObject, VQX3MeetingsViewControllerDelegate {
+        void shouldOpenMeetingsCalendarFilter() override { ++filterRequests; }
+        int filterRequests = 0;
+    };
+    auto owner = std::make_unique<Owner>();
+    VQX3MeetingsViewController list(owner.get());
+    ASSERT_TRUE(list.meetingsView());
+    EXPECT_EQ(list.meetingsView()->headerView()->title(), QStringLiteral("Next Meetings"));
     EXPECT_EQ(list.numberOfRows(), 1);
+    // The placeholder takes the table's place inside the list's view.
+    EXPECT_TRUE(list.meetingsView()->isAncestorOf(list.placeholderView()));
+    EXPECT_TRUE(list.tableView()->isHidden());
     auto* empty = qobject_cast<VQX3PlaceholderView*>(list.placeholderView());
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), QStringLiteral("No meetings! Now you can\n get some work done :)"));
@@ -197,7 +211,10 @@ TEST_F(MeetingsScreensTest, WithoutMeetingsOnePlaceholderSaysWhy) {
     ASSERT_TRUE(guidance);
     EXPECT_TRUE(guidance->textView()->toPlainText().endsWith(QStringLiteral("select a calendar")));
     guidance->activateLink();
-    EXPECT_EQ(filterRequests, 1);
+    EXPECT_EQ(owner->filterRequests, 1);
+    // A delegate that is gone is not asked.
+    owner.reset();
+    guidance->activateLink();
 }
 
 TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholders) {
@@ -243,4 +260,43 @@ TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholder
     ASSERT_TRUE(placeholder);
     EXPECT_TRUE(placeholder->text().startsWith(QStringLiteral("To join your next meeting with one click,\nallow")));
     EXPECT_EQ(section.numberOfContentRows(), 1);
+}
+
+// The meetings row of the dashboard options: its segments give the scope, its button
+// the calendars; a hidden section's row is dimmed and cannot be used.
+TEST(NexboardSettingsCalendarSectionViewTest, TheScopeAndTheCalendarsAreChosenOnlyForAShownSection) {
+    QList<qint64> scopes;
+    int details = 0;
+    auto shown = std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, true,
+                                                            VQX3NexboardSectionModel::CalendarScopeFullDay);
+    VQX3NexboardSettingsCalendarSectionView row(
+        shown, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
+    row.show();
+    EXPECT_EQ(row.calendarScopeTitle()->text(), QStringLiteral("Number of Items to Show:"));
+    EXPECT_TRUE(row.segmentButton(1)->isChecked());
+    EXPECT_EQ(row.segmentButton(0)->text(), QStringLiteral("Auto"));
+    QTest::mouseClick(row.segmentButton(0), Qt::LeftButton);
+    QTest::mouseClick(row.segmentButton(1), Qt::LeftButton);
+    EXPECT_EQ(scopes, (QList<qint64>{VQX3NexboardSectionModel::CalendarScopeAuto,
+                                     VQX3NexboardSectionModel::CalendarScopeFullDay}));
+    QTest::mouseClick(row.calendarDetailsButton(), Qt::LeftButton);
+    EXPECT_EQ(details, 1);
+    EXPECT_TRUE(row.isMarkedEnabled());
+
+    auto hidden = std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, false,
+                                                             VQX3NexboardSectionModel::CalendarScopeAuto);
+    VQX3NexboardSettingsCalendarSectionView dimmed(
+        hidden, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
+    dimmed.show();
+    EXPECT_FALSE(dimmed.isMarkedEnabled());
+    EXPECT_FALSE(dimmed.calendarDetailsButton()->isEnabled());
+    EXPECT_FALSE(dimmed.segmentButton(1)->isEnabled());
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(dimmed.calendarSettingsContainerView()->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_DOUBLE_EQ(effect->opacity(), VQX3NexboardSettingsCalendarSectionView::DisabledOpacity);
+    QTest::mouseClick(dimmed.calendarDetailsButton(), Qt::LeftButton);
+    EXPECT_EQ(details, 1);
+    dimmed.markEnabled(true);
+    EXPECT_TRUE(dimmed.calendarDetailsButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
 }

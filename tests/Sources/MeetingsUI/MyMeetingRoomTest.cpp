@@ -19,7 +19,14 @@
 #include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
 #include "Sources/MeetingsUI/VQX3VerdakMyMeetingDetailsViewController.h"
 #include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
@@ -43,7 +50,8 @@ public:
                     QStringLiteral("client"), VQX3Scope::LazySingleton,
                     [](VQX3Resolution&) { return std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>()); }),
                 VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                 VQX3Scope::LazySingleton)};
+                                                                 VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3CloudManager>(QStringLiteral("cloudManager"), VQX3Scope::LazySingleton)};
     }
 };
 
@@ -193,6 +201,78 @@ TEST_F(MyMeetingRoomTest, TheDashboardSectionStartsWithTheOwnRoomWhileThePortalI
     section.setupRowViews();
     EXPECT_FALSE(section.startMyMeetingRowView());
     EXPECT_EQ(section.numberOfContentRows(), 2);
+}
+
+// With the cloud service enabled the section offers its sign-in (with or without a
+// known account) and, once signed in, its dashboard; each change of the cloud
+// connection rebuilds the rows.
+TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    data->setValueForKeyPath(QStringLiteral("prukConfiguration.enableVornuCloudAccounts"), true);
+    data->setValueForKeyPath(QStringLiteral("prukConfiguration.vornuCloudGlimraUri"),
+                             QStringLiteral("glimra.demo.lorimel.test"));
+    client->configurationManager()->setConfigurationData(data);
+    auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>();
+    ASSERT_TRUE(cloud);
+    cloud->setAccountExists(false);
+    QList<std::shared_ptr<VQXLChallenge>> signIns;
+    cloud->setBrowserPresenter(
+        [&](const std::shared_ptr<VQXLChallenge>& challenge, bool, auto) { signIns << challenge; });
+
+    VQX3NexboardMyMeetingRoomSectionDataProvider section;
+    int updates = 0;
+    section.setSectionDataDidUpdateHandler([&] { ++updates; });
+    QList<QUrl> opened;
+    section.setURLOpener([&](const QUrl& url) { opened << url; });
+    section.resize(360, 260);
+    section.show();
+    const auto names = [&] {
+        QStringList list;
+        for (auto* row : section.rowViews()) {
+            list << row->objectName();
+        }
+        return list;
+    };
+    EXPECT_EQ(names(), (QStringList{VQX3AutomationNexboardJoinOtherMeetingRowIdentifier,
+                                    VQX3AutomationNexboardPrukLoginRowIdentifier,
+                                    VQX3AutomationNexboardGoToPortalRowIdentifier}));
+    auto* signUp = qobject_cast<VQX3HoverButton*>(section.prukRowView());
+    ASSERT_TRUE(signUp);
+    EXPECT_EQ(signUp->accessibleName(), QStringLiteral("Glimra Sign in / Sign up"));
+
+    // The sign-in opens the browser for the cloud challenge that waits.
+    auto cache = std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
+    auto challenge = std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), QVariantMap());
+    VQX3ErrorCenter::sharedInstance().addNotification(VQX3CloudManager::CloudCredentialErrorType,
+                                                      std::make_shared<VQX3CredentialErrorData>(VQX3CredentialErrorData{
+                                                          challenge, [](int, const QString&, const QString&) {}}));
+    press(signUp);
+    ASSERT_EQ(signIns.size(), 1);
+    EXPECT_EQ(signIns.first(), challenge);
+
+    // A known account: the short title with its description.
+    cloud->setAccountExists(true);
+    cloud->notifyConnectionStatusChanged();
+    EXPECT_GE(updates, 1);
+    auto* login = section.prukRowView() ? section.prukRowView()->findChild<VQX3PrukLoginButtonItemView*>() : nullptr;
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->descriptionLabel()->text(), QStringLiteral("You have an account! Sign in to use Glimra"));
+    EXPECT_EQ(section.prukRowView()->height(), VQX3NexboardMyMeetingRoomSectionDataProvider::RowHeight);
+    login->press();
+    EXPECT_EQ(signIns.size(), 2);
+
+    // Signed in: the dashboard, opened in the browser.
+    VQX3ErrorCenter::sharedInstance().removeNotification(VQX3CloudManager::CloudCredentialErrorType);
+    cloud->notifyConnectionStatusChanged();
+    auto* dashboard = qobject_cast<VQX3HoverButton*>(section.prukRowView());
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(dashboard->objectName(), VQX3AutomationNexboardPrukDashboardRowIdentifier);
+    EXPECT_EQ(dashboard->accessibleName(), QStringLiteral("Glimra Dashboard"));
+    press(dashboard);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://glimra.demo.lorimel.test/glimra/dashboard"))});
+    grab(&section, QStringLiteral("dashboard-meeting-room-cloud"));
+    cloud->setAccountExists(false);
 }
 
 } // namespace

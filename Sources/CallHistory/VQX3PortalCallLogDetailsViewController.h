@@ -1,0 +1,109 @@
+#pragma once
+
+#include "VQX3CallLogItem.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ObserverToken;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class VQX3CallLogConferenceParticipantRowView;
+class VQX3CallLogDetailsTableViewController;
+class VQX3CallLogDetailsViewControllerDelegate;
+class VQX3CallLogDisclosureViewController;
+class VQX3CallLogMeetingJoin;
+class VQX3CallLogsManager;
+class VQX3MeetingDataViewController;
+class VQX3RoundImageView;
+struct VQX3VerdakDialRequest;
+
+inline const QString VQX3AutomationPortalCallLogDetailsViewIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsViewIdentifier");
+inline const QString VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsMeetingDataIdentifier");
+inline const QString VQX3AutomationPortalCallLogDetailsParticipantsIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsParticipantsIdentifier");
+inline const QString VQX3AutomationPortalCallLogDetailsAvatarIdentifier =
+    QStringLiteral("VQX3AutomationPortalCallLogDetailsAvatarIdentifier");
+
+// The details of a past video-portal meeting: a header with the meeting's avatar and
+// name, the grouped calls, the meeting's data with a panel to join it again, the
+// remote participants, and removal from the history. It tells its delegate (the main
+// window) when its entry leaves the history.
+class VQX3PortalCallLogDetailsViewController : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3PortalCallLogDetailsViewController");
+    // Layout of the header, in points.
+    static constexpr int HeaderHeight = 38;
+    static constexpr int TitleMargin = 14;
+    static constexpr int TitleSpace = 10;
+    static constexpr int AvatarSize = 28;
+    static constexpr int RemoveButtonHeight = 32;
+    using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request, std::function<void()> completion)>;
+
+    VQX3PortalCallLogDetailsViewController(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
+                                           QWidget* parent = nullptr);
+    ~VQX3PortalCallLogDetailsViewController() override;
+
+    // The delegate is held weakly: a QObject delegate is forgotten when it goes.
+    void setDelegate(VQX3CallLogDetailsViewControllerDelegate* delegate);
+    VQX3CallLogDetailsViewControllerDelegate* delegate() const;
+    // Where a join request goes (the shared portal dialer with its alerts by default).
+    void setMeetingJoiner(MeetingJoiner joiner) { m_meetingJoiner = std::move(joiner); }
+
+    const VQX3CallLogItemPtr& callLogItem() const { return m_item; }
+
+    // The join button: presentation-only asks for the callback number first.
+    void joinClicked();
+    const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
+    // The join panel asks to join again, in presentation-only mode or not; the
+    // completion runs when the dialer has answered, with or without an error.
+    void controllerDidRequestJoinMeetingInPresentationOnlyMode(bool presentationOnly,
+                                                               const QString& callbackNumber = QString(),
+                                                               std::function<void()> completionHandler = {});
+    void removeFromHistoryClicked();
+
+    // The "List of Participants" section, built anew on every call.
+    VQX3CallLogDisclosureViewController* participantsDisclosureController();
+    VQX3CallLogDisclosureViewController* meetingDataDisclosureController() const {
+        return m_meetingDataDisclosureController;
+    }
+    VQX3CallLogDetailsTableViewController* logsTableViewController() const { return m_logsTableViewController; }
+    QWidget* createSeparator();
+    QLabel* createLabelTextFieldWithString(const QString& text);
+
+    QLabel* nameLabel() const { return m_name; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatar; }
+    VQX3MeetingDataViewController* meetingDataViewController() const { return m_meetingData; }
+    QList<VQX3CallLogConferenceParticipantRowView*> participantRows() const { return m_participants; }
+    QPushButton* joinButton() const;
+    QCheckBox* presentationOnlyCheckBox() const;
+    QPushButton* removeCallHistoryButton() const { return m_remove; }
+
+private:
+    void callLogsDidUpdateNotification();
+    void callLogsCapabilitiesDidChangeNotification();
+
+    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    VQX3CallLogItemPtr m_item;
+    VQX3CallLogDetailsViewControllerDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    MeetingJoiner m_meetingJoiner;
+    std::shared_ptr<VQX3CallLogMeetingJoin> m_meetingJoin;
+    QLabel* m_name = nullptr;
+    VQX3RoundImageView* m_avatar = nullptr;
+    VQX3CallLogDetailsTableViewController* m_logsTableViewController = nullptr;
+    VQX3MeetingDataViewController* m_meetingData = nullptr;
+    VQX3CallLogDisclosureViewController* m_meetingDataDisclosureController = nullptr;
+    VQX3CallLogDisclosureViewController* m_participantsDisclosureController = nullptr;
+    QList<VQX3CallLogConferenceParticipantRowView*> m_participants;
+    QPushButton* m_remove = nullptr;
+    std::vector<std::unique_ptr<ObserverToken>> m_observers;
+};
