@@ -316,7 +316,7 @@ void VQX3ConversationViewController::configureForConversation(
     // The participants' contacts stay known across tabs: the manager empties its cache
     // when a conversation leaves the window.
     if (m_conversation) {
-        m_conversation->setEmojisDict(VQX3AnimatedEmojisPopover::emojisDict());
+        m_conversation->setEmojisDict(m_animatedEmojiPopover->emojisDict());
         m_conversation->setMessagingDelegate(weak_from_this());
     }
     setProgressIndicatorHidden(true, m_lastIndicatorPosition);

@@ -490,12 +490,19 @@ void VQX3ConversationViewController::animatedEmojiAction() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("animatedEmojiAction:"));
     closePopovers();
     const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    m_animatedEmojiPopover->show(m_animatedEmoji, [weak](const QString& key) {
-        if (auto self = weak.lock()) {
-            self->setupAnimojiWithPreview(key);
-            self->resetEmojiButtons();
-        }
-    });
+    m_animatedEmojiPopover->show(
+        m_animatedEmoji,
+        [weak](const QString& key) {
+            if (auto self = weak.lock()) {
+                self->setupAnimojiWithPreview(key);
+            }
+        },
+        [weak] {
+            // However the chooser went, its button is back.
+            if (auto self = weak.lock(); self && self->m_animatedEmoji) {
+                self->resetEmojiButtons();
+            }
+        });
     m_animatedEmoji->setEnabled(false);
     updateButtonVisibility();
 }
@@ -505,7 +512,8 @@ void VQX3ConversationViewController::setupAnimojiWithPreview(const QString& key)
         return;
     }
     m_animatedEmojiToSend = key;
-    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(key);
+    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(
+        m_animatedEmojiPopover->emojisDict().value(key).toString());
     updateButtonVisibility();
     const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
     m_animatedEmojiPreviewPopover->show(m_send, [weak] {

@@ -130,7 +130,6 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageList", "Messages"));
     m_table->setModel(m_provider);
     auto* delegate = new VQX3QIBMessageRowDelegate(m_provider, m_table);
-    delegate->setEmojiGlyphs(VQX3AnimatedEmojisPopover::emojiGlyphs());
     delegate->setAttachmentLookup([this](const QModelIndex& index) {
         const int tableRow = m_provider->tableRowForIndex(index);
         const auto kind = m_provider->kindOfRow(tableRow);
