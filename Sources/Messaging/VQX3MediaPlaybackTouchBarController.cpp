@@ -1,7 +1,7 @@
 #include "VQX3MediaPlaybackTouchBarController.h"
 
 std::unique_ptr<VQX3MediaPlaybackTouchBarController>
-VQX3MediaPlaybackTouchBarController::create(const std::shared_ptr<VQX3QIBRecordingViewController>&) {
+VQX3MediaPlaybackTouchBarController::create(VQX3QIBRecordingViewController*) {
     if (!touchBarAvailable()) {
         return nullptr;
     }

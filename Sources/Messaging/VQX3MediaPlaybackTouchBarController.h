@@ -25,7 +25,7 @@ public:
     static bool touchBarAvailable() { return false; }
     // The controller for the recording, or none without a touch strip.
     static std::unique_ptr<VQX3MediaPlaybackTouchBarController>
-    create(const std::shared_ptr<VQX3QIBRecordingViewController>& recordingViewController);
+    create(VQX3QIBRecordingViewController* recordingViewController);
 
     // Whether the messaging window would show this strip for a capture of the type in the
     // recording state: a recorded message, held or playing.

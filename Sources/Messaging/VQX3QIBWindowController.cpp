@@ -1,5 +1,7 @@
 #include "VQX3QIBWindowController.h"
 
+#include "VQX3MediaPlaybackTouchBarController.h"
+
 #include "VQX3ParticipantSelectionMenuViewController.h"
 
 #include "VQX3ConversationViewController.h"
@@ -285,8 +287,37 @@ QMenu* VQX3QIBWindowController::replaceMenu(const QString& identifier, const QSt
 }
 
 void VQX3QIBWindowController::windowDidBecomeKey() {
+    touchBar();
     // Coming back to the window shows the newest message.
     m_conversationViewController->scrollToTheLastMessage();
+}
+
+VQX3MediaPlaybackTouchBarController* VQX3QIBWindowController::touchBar() {
+    if (!VQX3MediaPlaybackTouchBarController::touchBarAvailable()) {
+        // Nothing changes that while the window lives: one line says it.
+        if (!std::exchange(m_toldTouchBarUnavailable, true)) {
+            VQX3Log::info(QStringLiteral("[%@] No touch bar is not available. { Called from: %@ }"), ClassName,
+                          QStringLiteral("touchBar"));
+        }
+        return nullptr;
+    }
+    if (m_recordingViewController && m_recordingViewController->captureType() == VQX3CaptureType::Photo) {
+        VQX3Log::info(QStringLiteral("[%@] No touch bar for capture type photo. { Called from: %@ }"), ClassName,
+                      QStringLiteral("touchBar"));
+        return nullptr;
+    }
+    const auto state =
+        m_recordingViewController ? m_recordingViewController->recordingState() : VQX3RecordingState::Ready;
+    if (state != VQX3RecordingState::Captured && state != VQX3RecordingState::Playing) {
+        VQX3Log::info(QStringLiteral("[%@] No touch bar for when recording state is eather idle, active, starting, "
+                                     "stopping. { Called from: %@ }"),
+                      ClassName, QStringLiteral("touchBar"));
+        return nullptr;
+    }
+    if (!m_mediaPlaybackTouchBarController) {
+        m_mediaPlaybackTouchBarController = VQX3MediaPlaybackTouchBarController::create(m_recordingViewController);
+    }
+    return m_mediaPlaybackTouchBarController.get();
 }
 
 void VQX3QIBWindowController::didRightClickOnConversation(
@@ -634,6 +665,7 @@ void VQX3QIBWindowController::setRecordingWindowFrame() {
 
 void VQX3QIBWindowController::recordingWindowWillClose() {
     VQX3Log::info(QStringLiteral("[%@] Recording window will close"), ClassName);
+    m_mediaPlaybackTouchBarController.reset();
     if (m_recordingViewController) {
         m_recordingViewController->stopRecording();
         m_recordingViewController->deleteLater();

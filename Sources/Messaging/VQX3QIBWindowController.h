@@ -17,6 +17,7 @@ class QMenu;
 class QPoint;
 class VQX3ParticipantSelectionMenuViewController;
 class QWidget;
+class VQX3MediaPlaybackTouchBarController;
 class VQX3RowHoverCloseButton;
 
 // The messaging window: a column of tabs on the left, one per conversation the
@@ -85,8 +86,15 @@ public:
     // The menu last shown by the pane's menu or participants button.
     QMenu* shownMenu() const;
 
-    // The messaging window became the active one: the pane shows the newest message.
+    // The messaging window became the active one: the pane shows the newest message, and
+    // the window's touch strip is asked for again.
     void windowDidBecomeKey();
+    // The playback controls of a finished recording on a touch strip: none where the
+    // desktop has no strip (said once), for a photo, or while nothing recorded waits.
+    VQX3MediaPlaybackTouchBarController* touchBar();
+    VQX3MediaPlaybackTouchBarController* mediaPlaybackTouchBarController() const {
+        return m_mediaPlaybackTouchBarController.get();
+    }
     // A tab was right-clicked (or asked for its menu) at the global point: the window
     // comes to the front and the conversation's menu opens there.
     void didRightClickOnConversation(const QPoint& globalPoint,
@@ -147,6 +155,8 @@ private:
     QPointer<VQX3ParticipantSelectionMenuViewController> m_participantSelection;
     QPointer<QWidget> m_recordingWindow;
     QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
+    std::unique_ptr<VQX3MediaPlaybackTouchBarController> m_mediaPlaybackTouchBarController;
+    bool m_toldTouchBarUnavailable = false;
     std::function<void()> m_willClose;
     bool m_reloadingTabs = false;
     bool m_closing = false;

@@ -367,6 +367,30 @@ TEST_F(MessagingWindowTest, TheRefreshModeIsImmediateWhileTheWindowShowsAConvers
     server().setFailure(SimulatedMessagingOperation::SetRefreshMode, 0);
 }
 
+TEST_F(MessagingWindowTest, AFinishedRecordingOffersNoTouchStripAndSaysSoOnce) {
+    TestSupport::LogCapture log;
+    manager->openConversationWindowForConversation(serverConversationWith(bob));
+    auto controller = host->controller;
+    controller->showCaptureMenuForType(VQX3CaptureType::Audio);
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/strip.m4a");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    KXAudioRecorder recorder;
+    controller->recordingViewController()->recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
+    ASSERT_EQ(controller->recordingViewController()->recordingState(), VQX3RecordingState::Captured);
+    for (int activation = 0; activation < 3; ++activation) {
+        controller->windowDidBecomeKey();
+        EXPECT_EQ(controller->touchBar(), nullptr);
+    }
+    EXPECT_EQ(controller->mediaPlaybackTouchBarController(), nullptr);
+    const QStringList told = log.textsAt(KXULogLevel::Info)
+                                 .filter(QStringLiteral("No touch bar is not available. { Called from: touchBar }"));
+    EXPECT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    controller->closeRecordingWindow();
+}
+
 TEST_F(MessagingWindowTest, OpeningAnotherConversationProtectsCapturedMedia) {
     auto withBob = serverConversationWith(bob);
     auto withCarol = serverConversationWith(carol);
