@@ -122,6 +122,8 @@ void VQX3QIBWindowController::build() {
     m_tabs->setMaximumWidth(270);
     m_tabs->setFrameShape(QFrame::NoFrame);
     m_tabs->setItemDelegate(new VQX3QIBTabbedConversationRowDelegate(m_tabs));
+    m_tabsProvider = std::make_unique<VQX3QIBTabbedConversationDataProvider>(m_manager);
+    m_tabsProvider->setDelegate(weak_from_this());
     m_tabClose = new VQX3RowHoverCloseButton(m_tabs, [weak = weak_from_this()](int row) {
         auto self = weak.lock();
         if (!self || !self->m_manager) {
@@ -148,13 +150,10 @@ void VQX3QIBWindowController::build() {
     const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
     QObject::connect(m_tabs, &QListWidget::currentRowChanged, window, [weak](int row) {
         auto self = weak.lock();
-        if (!self || self->m_reloadingTabs || !self->m_manager) {
+        if (!self || self->m_reloadingTabs) {
             return;
         }
-        const auto opened = self->m_manager->openedConversationArray();
-        if (row >= 0 && row < opened.size()) {
-            self->didChangeConversation(opened.at(row));
-        }
+        self->m_tabsProvider->selectionDidChange(row);
     });
     window->shouldClose = [weak] {
         auto self = weak.lock();
@@ -179,9 +178,9 @@ void VQX3QIBWindowController::build() {
             return;
         }
         const int row = self->m_tabs->indexAt(position).row();
-        const auto opened = self->m_manager->openedConversationArray();
-        if (row >= 0 && row < opened.size()) {
-            self->didRightClickOnConversation(self->m_tabs->viewport()->mapToGlobal(position), opened.at(row));
+        if (auto conversation = self->m_tabsProvider->conversationAtRow(row)) {
+            self->m_tabsProvider->didRightClickOnConversation(self->m_tabs->viewport()->mapToGlobal(position),
+                                                              conversation);
         }
     });
     if (m_manager) {
@@ -228,19 +227,7 @@ void VQX3QIBWindowController::reloadTabs() {
     }
     m_reloadingTabs = true;
     const int selected = m_tabs->currentRow();
-    m_tabs->clear();
-    for (const auto& conversation : m_manager->openedConversationArray()) {
-        QString title = conversation->messagingConversationName();
-        if (conversation->hasUnreadMessages()) {
-            title += QStringLiteral(" (%1)").arg(conversation->unreadBadgeDescription());
-        }
-        auto* item = new QListWidgetItem(title, m_tabs);
-        item->setData(Qt::UserRole, conversation->conversationId());
-        item->setData(Qt::AccessibleTextRole, title);
-        item->setData(VQX3QIBTabbedConversationRowDelegate::UnreadRole, conversation->unreadMessageCount());
-        item->setData(VQX3QIBTabbedConversationRowDelegate::NewRole, conversation->newConversation());
-        item->setToolTip(conversation->conversationNameTooltip());
-    }
+    m_tabsProvider->reloadData(m_tabs, selected, isWindowKey());
     if (selected >= 0 && selected < m_tabs->count()) {
         m_tabs->setCurrentRow(selected);
     }

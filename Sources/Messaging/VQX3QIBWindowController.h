@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3QIBTabbedConversationDataProvider.h"
+
 #include "VQX3ConversationViewController.h"
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3QIBRecordingViewController.h"
@@ -29,7 +31,8 @@ class VQX3QIBWindowController : public std::enable_shared_from_this<VQX3QIBWindo
                                 public VQX3ConversationsWindowControlling,
                                 public VQX3MessagingManagerConversationDelegate,
                                 public VQX3QIBRecordingViewControllerDelegate,
-                                public VQX3ConversationViewControllerDelegate {
+                                public VQX3ConversationViewControllerDelegate,
+                                public VQX3QIBTabbedConversationDataProviderDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBWindowController");
     inline static const QString TabListIdentifier =
@@ -78,7 +81,7 @@ public:
     // Shows the conversation (or, when the open list is empty, closes the window).
     void updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     // A tab was selected.
-    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     // The tab's close button: the conversation's draft, typed subject and file are
     // dropped and its tab goes (a draft conversation is given up).
     void closeConversationTab(const std::shared_ptr<VQX3MessagingConversation>& conversation);
@@ -98,7 +101,8 @@ public:
     // A tab was right-clicked (or asked for its menu) at the global point: the window
     // comes to the front and the conversation's menu opens there.
     void didRightClickOnConversation(const QPoint& globalPoint,
-                                     const std::shared_ptr<VQX3MessagingConversation>& conversation);
+                                     const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    VQX3QIBTabbedConversationDataProvider* tabbedConversationDataProvider() const { return m_tabsProvider.get(); }
     // The contacts checked in the add-participants panel: the pane asks whether to add
     // them by their messaging addresses.
     void addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,
@@ -150,6 +154,7 @@ private:
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
     QPointer<QWidget> m_window;
     QPointer<QListWidget> m_tabs;
+    std::unique_ptr<VQX3QIBTabbedConversationDataProvider> m_tabsProvider;
     VQX3RowHoverCloseButton* m_tabClose = nullptr;
     QPointer<QMenu> m_menu;
     QPointer<VQX3ParticipantSelectionMenuViewController> m_participantSelection;
