@@ -176,12 +176,11 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
         painter->setFont(small);
         painter->setPen(rowTheme("VQX3MidGray"));
-        QString line = index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
-        if (!own) {
-            line = index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") + line;
-        }
+        QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
+                           : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") +
+                                 index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
         if (failed) {
-            line += QStringLiteral("  ") + VQX3LocalizedString("VQX3QIBSendFailed", "Send failed");
+            line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
         }
         const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
         painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
@@ -214,7 +213,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;
     path.addRoundedRect(bubble, 8, 8);
-    painter->fillPath(path, own ? rowTheme("VQX3LightBlue") : rowTheme("VQX3OffWhite"));
+    painter->fillPath(path, own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite"));
     if (failed) {
         painter->setPen(rowTheme("VQX3PresenceRed"));
         painter->drawPath(path);

@@ -226,6 +226,14 @@ TEST(MessageRowHeights, FollowTheKindTheTextAndTheTimeLabel) {
     EXPECT_NEAR(three, 3 * one, 2);
 }
 
+TEST(MessageRows, AnOwnRowsLineIsMeAndTheTimeOnceTheMessageWasSent) {
+    const QString time = QStringLiteral("08:54");
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Draft), time), QStringLiteral("Me "));
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Sending), time), QStringLiteral("Me "));
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Failed), time), QStringLiteral("Me 08:54"));
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Completed), time), QStringLiteral("Me 08:54"));
+}
+
 TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
     const auto start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
     auto bob = std::make_shared<KXMessagingParticipant>(QStringLiteral("bob@demo.lorimel.test"), false);
