@@ -101,6 +101,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
     auto controller = std::make_shared<VQX3ConversationViewController>();
     // The read timer and the observations hold the controller weakly.
     const std::weak_ptr<VQX3ConversationViewController> weak = controller;
+    controller->m_input->setInputChatDelegate(weak);
     controller->m_readMessagesTimer = VQX3Timer::scheduledTimerWithTimeInterval(ReadTimerInterval, true, [weak] {
         if (auto self = weak.lock()) {
             self->updateTimer();
@@ -178,7 +179,6 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
     if (m_input) {
         m_input->setReturnHandler({});
         m_input->setAttachablePasteboardTest({});
-        m_input->setPasteFileHandler({});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
+#include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -31,7 +32,6 @@ class VQX3MessageAttachmentController;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
 class VQX3EmojiPalettePopover;
-class VQX3InputChatTextView;
 class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
 class VQX3QIBSendMessageErrorMenuController;
@@ -75,7 +75,8 @@ public:
 // the provider's size limits; a dropped or pasted file is copied once into the private
 // attachment folder and never opened or run.
 class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3ConversationViewController>,
-                                       public VQX3MessagingConversationDelegate {
+                                       public VQX3MessagingConversationDelegate,
+                                       public VQX3InputChatTextViewDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationViewController");
     inline static const QString TitleIdentifier = QStringLiteral("VQX3AutomationQIBConversationTitleIdentifier");
@@ -329,6 +330,10 @@ public:
     void updateCaptureMenu();
     // The counter's colour key for the length against the limit.
     static QString counterColorKey(int length, int maximum, bool limited);
+
+    // VQX3InputChatTextViewDelegate: the clipboard's file or picture goes to the draft
+    // when the attachment rules take it.
+    void didPasteFileFromClipboard() override;
 
     // VQX3MessagingConversationDelegate
     void didSendMessage() override;

@@ -1058,8 +1058,13 @@ TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
     EXPECT_EQ(input.displayedText(), QStringLiteral("hi"));
 
     // Without an owner's test a copied file is pasted as its text, never attached.
-    bool attached = false;
-    input.setPasteFileHandler([&] { attached = true; });
+    struct PasteWatcher : VQX3InputChatTextViewDelegate {
+        void didPasteFileFromClipboard() override { attached = true; }
+        bool attached = false;
+    };
+    auto watcher = std::make_shared<PasteWatcher>();
+    const bool& attached = watcher->attached;
+    input.setInputChatDelegate(watcher);
     input.clear();
     auto* copy = new QMimeData();
     copy->setUrls({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))});
