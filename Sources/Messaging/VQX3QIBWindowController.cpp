@@ -7,16 +7,19 @@
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBTabbedConversationRows.h"
+#include "VQX3Tap2CallMainController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -265,7 +268,11 @@ QMenu* VQX3QIBWindowController::replaceMenu(const QString& identifier, const QSt
         m_menu->close(); // a second click closes the open menu
         return nullptr;
     }
-    delete m_menu.data();
+    // An entry of the last menu may be what asks for this one: it goes once its click is done.
+    if (m_menu) {
+        m_menu->setObjectName(QString());
+        m_menu->deleteLater();
+    }
     auto* menu = new QMenu(m_window);
     m_menu = menu;
     menu->setObjectName(identifier);
@@ -320,7 +327,102 @@ void VQX3QIBWindowController::didRightClickOnConversation(
     if (m_menu && m_menu->isVisible()) {
         m_menu->close();
     }
-    showConversationMenu(conversation, nullptr, globalPoint);
+    showRightClickMenuForConversation(conversation, globalPoint);
+}
+
+void VQX3QIBWindowController::showRightClickMenuForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, const QPoint& globalPoint) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("showRightClickMenuForConversation:relativeToView:inPoint:"));
+    if (!conversation || !m_window) {
+        return;
+    }
+    auto* menu = replaceMenu(RightClickMenuIdentifier,
+                             VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    if (!menu) {
+        return;
+    }
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    // Handlers hold the window weakly and the conversation they act on strongly.
+    const auto add = [&](const char* key, const char* title, const QString& identifier, bool enabled,
+                         bool separator, std::function<void(VQX3QIBWindowController&)> action) {
+        QAction* item = menu->addAction(VQX3LocalizedString(QString::fromLatin1(key), QString::fromLatin1(title)));
+        item->setObjectName(identifier);
+        item->setEnabled(enabled);
+        QObject::connect(item, &QAction::triggered, menu, [weak, action = std::move(action)] {
+            if (auto self = weak.lock()) {
+                action(*self);
+            }
+        });
+        if (separator) {
+            menu->addSeparator();
+        }
+    };
+    const auto availability = VQX3ConversationViewController::callAvailability();
+    if (availability.callingAllowed) {
+        const bool callable = !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+        const QRectF at(m_window->mapFromGlobal(globalPoint), QSizeF(0, 0));
+        const auto call = [conversation, at](bool video) {
+            return [conversation, at, video](VQX3QIBWindowController& self) {
+                if (!self.m_tap2Call) {
+                    self.m_tap2Call = VQX3Tap2CallMainController::create();
+                }
+                self.m_tap2Call->showVideoCallMenu(video, true, conversation, at, self.m_window);
+            };
+        };
+        add("VQX3QIBStartVoiceCallItemTitle", "Start a Voice Call", RightClickStartVoiceCallItemIdentifier,
+            callable && availability.audioCallCanBeStarted, false, call(false));
+        add("VQX3QIBStartVideoCallItemTitle", "Start a Video Call", RightClickStartVideoCallItemIdentifier,
+            callable && availability.videoCallCanBeStarted, true, call(true));
+    }
+    add("VQX3QIBParticipantsListItemTitle", "Participants...", RightClickParticipantsListItemIdentifier, true, false,
+        [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Participants menu item clicked"), ClassName);
+            self.showParticipantListMenuForConversation(conversation, self.participantListRelativeView());
+        });
+    add("VQX3QIBAddParticipantsItemTitle", "Add Participant(s)...", RightClickAddParticipantsItemIdentifier,
+        conversation->canAddParticipants(), true, [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Add participant menu item clicked"), ClassName);
+            self.showAddParticipantMenuForConversation(conversation, nullptr);
+        });
+    add("VQX3EditSubjectTitle", "Edit Subject", RightClickEditSubjectItemIdentifier, conversation->canChangeSubject(),
+        false, [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Change Subject menu item clicked"), ClassName);
+            self.willChangeSubjectForConversation(conversation);
+        });
+    add("VQX3MarkAllAsReadTitle", "Mark All as Read", RightClickMarkAllAsReadItemIdentifier,
+        conversation->hasUnreadMessages(), false, [conversation](VQX3QIBWindowController&) {
+            VQX3Log::debug(QStringLiteral("[%@] Mark all content as read menu item clicked"), ClassName);
+            conversation->markAllContentAsRead();
+        });
+    add("VQX3LeaveConversationTitle", "Leave Conversation", RightClickLeaveItemIdentifier, conversation->canLeave(),
+        true, [conversation](VQX3QIBWindowController&) {
+            VQX3Log::debug(QStringLiteral("[%@] Leave conversation menu item clicked"), ClassName);
+            conversation->leaveConversation();
+        });
+    add("VQX3Common.close", "Close", RightClickCloseItemIdentifier, true, false,
+        [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Close conversation menu item clicked"), ClassName);
+            self.closeConversationTab(conversation);
+        });
+    menu->popup(globalPoint);
+}
+
+QWidget* VQX3QIBWindowController::participantListRelativeView() const {
+    return m_window ? m_window->findChild<QPushButton*>(VQX3ConversationViewController::ParticipantListButtonIdentifier)
+                    : nullptr;
+}
+
+void VQX3QIBWindowController::willChangeSubjectForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation || !m_manager) {
+        return;
+    }
+    if (conversation != m_conversation) {
+        const qsizetype index = m_manager->openedConversationArray().indexOf(conversation);
+        m_tabs->setCurrentRow(index < 0 ? 0 : int(index));
+    }
+    m_conversationViewController->displaySubjectView(true);
 }
 
 void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -347,17 +449,10 @@ void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3Mes
     subject->setEnabled(conversation->canChangeSubject());
     QObject::connect(subject, &QAction::triggered, menu, [weak, target] {
         auto self = weak.lock();
-        auto chosen = target.lock();
-        if (!self || !chosen || !self->m_manager) {
-            return;
+        if (auto chosen = target.lock(); self && chosen) {
+            VQX3Log::debug(QStringLiteral("[%@] Change Subject menu item clicked"), ClassName);
+            self->willChangeSubjectForConversation(chosen);
         }
-        if (chosen != self->m_conversation) {
-            const qsizetype index = self->m_manager->openedConversationArray().indexOf(chosen);
-            if (index >= 0) {
-                self->m_tabs->setCurrentRow(int(index));
-            }
-        }
-        self->m_conversationViewController->displaySubjectView(true);
     });
     QAction* read = menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
     read->setObjectName(MarkAllAsReadItemIdentifier);
@@ -452,6 +547,11 @@ void VQX3QIBWindowController::showParticipantListMenuForConversation(
     if (!menu) {
         return;
     }
+    QAction* heading = menu->addAction(cocoaFormat(
+        VQX3LocalizedString("VQX3AvtiveParticipantsLabelWithCounter", "People (%lu)"),
+        quint64(conversation->numberOfParticipantsInConversation())));
+    heading->setEnabled(false);
+    menu->addSeparator();
     for (const auto& participant : conversation->participants()) {
         if (!participant) {
             continue;

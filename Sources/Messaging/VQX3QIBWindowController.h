@@ -20,6 +20,7 @@ class QPoint;
 class VQX3ParticipantSelectionMenuViewController;
 class QWidget;
 class VQX3MediaPlaybackTouchBarController;
+class VQX3Tap2CallMainController;
 class VQX3RowHoverCloseButton;
 
 // The messaging window: a column of tabs on the left, one per conversation the
@@ -49,6 +50,23 @@ public:
         QStringLiteral("VQX3AutomationQIBRightClickAddParticipantsMenuItemIdentifier");
     inline static const QString ParticipantMenuIdentifier =
         QStringLiteral("VQX3AutomationQIBParticipantListMenuIdentifier");
+    inline static const QString RightClickMenuIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickConversationMenuIdentifier");
+    inline static const QString RightClickStartVoiceCallItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickStartVoiceCallMenuItemIdentifier");
+    inline static const QString RightClickStartVideoCallItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickStartVideoCallMenuItemIdentifier");
+    inline static const QString RightClickParticipantsListItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickParticipantsListMenuItemIdentifier");
+    inline static const QString RightClickAddParticipantsItemIdentifier = AddParticipantsItemIdentifier;
+    inline static const QString RightClickEditSubjectItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickEditSubjectMenuItemIdentifier");
+    inline static const QString RightClickMarkAllAsReadItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickMarkAllAsReadMenuItemIdentifier");
+    inline static const QString RightClickLeaveItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickLeaveConversationMenuItemIdentifier");
+    inline static const QString RightClickCloseItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickCloseConversationMenuItemIdentifier");
 
     // initWithMessagingManager:
     static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -102,6 +120,14 @@ public:
     // comes to the front and the conversation's menu opens there.
     void didRightClickOnConversation(const QPoint& globalPoint,
                                      const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    // A tab's menu at the point: calls (where calls may be made), the participants,
+    // adding people, the subject, reading, leaving and closing the tab.
+    void showRightClickMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                           const QPoint& globalPoint);
+    // Where the participants list opens: the pane's participants button.
+    QWidget* participantListRelativeView() const;
+    // The subject editor of the conversation opens, its tab selected first.
+    void willChangeSubjectForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     VQX3QIBTabbedConversationDataProvider* tabbedConversationDataProvider() const { return m_tabsProvider.get(); }
     // The contacts checked in the add-participants panel: the pane asks whether to add
     // them by their messaging addresses.
@@ -152,6 +178,7 @@ private:
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
+    std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
     QPointer<QWidget> m_window;
     QPointer<QListWidget> m_tabs;
     std::unique_ptr<VQX3QIBTabbedConversationDataProvider> m_tabsProvider;
