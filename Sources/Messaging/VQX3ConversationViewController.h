@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
+#include "VQX3ChatInputContainer.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversation.h"
 
@@ -256,6 +257,7 @@ public:
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
+    VQX3ChatInputContainer* chatInputContainer() const { return m_inputContainer; }
     void clearTextView();
     void resetInput();
     void updateButtonVisibility();
@@ -405,6 +407,7 @@ private:
     QPointer<QLabel> m_typing;
     QPointer<QWidget> m_bottomContainer;
     QPointer<QLabel> m_dropWarning;
+    QPointer<VQX3ChatInputContainer> m_inputContainer;
     QPointer<VQX3InputChatTextView> m_input;
     QPointer<QLabel> m_counter;
     QPointer<QPushButton> m_clearMessage;

@@ -5,6 +5,7 @@
 #include "VQX3ConversationViewController.h"
 
 #include "VQX3EmojiPopovers.h"
+#include "VQX3ChatInputContainer.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingLimits.h"
 #include "VQX3MessagingParticipant.h"
@@ -112,12 +113,14 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     auto* attachmentRow = new QHBoxLayout();
     bottom->addLayout(attachmentRow);
     auto* composer = new QHBoxLayout();
-    m_input = new VQX3InputChatTextView(m_bottomContainer);
+    m_inputContainer = new VQX3ChatInputContainer(m_bottomContainer);
+    m_input = m_inputContainer->inputTextView();
     m_input->setObjectName(InputIdentifier);
     m_input->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageInput", "Message"));
     m_input->setTextViewPlaceholderString(VQX3LocalizedString("VQX3QIBEnteredTextPlaceHolder", "Enter message..."));
+    m_inputContainer->setMinHeightForInputTextView(MinimumInputHeight);
     m_input->setFixedHeight(MinimumInputHeight);
-    composer->addWidget(m_input, 1);
+    composer->addWidget(m_inputContainer, 1);
     m_counter = new QLabel(m_bottomContainer);
     m_counter->setObjectName(CounterIdentifier);
     m_counter->setAccessibleName(VQX3LocalizedString("VQX3QIBCharacterCounter", "Characters left"));

@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
+#include "Sources/Messaging/VQX3ChatInputContainer.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
@@ -491,6 +492,20 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Two\nlines"));
     EXPECT_TRUE(input()->toPlainText().isEmpty());
     EXPECT_EQ(pane()->inputHeight(), Pane::ClearedInputHeight);
+}
+
+TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
+    open(newConversation(ivan, 1));
+    auto* area = child<VQX3ChatInputContainer>(VQX3AutomationQIBChatInputContainerIdentifier);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->inputTextView(), input());
+    QApplication::setActiveWindow(host->controller->window());
+    auto* elsewhere = child<QPushButton>(Pane::EmojiButtonIdentifier);
+    elsewhere->setFocus();
+    ASSERT_TRUE(runUntil([&] { return elsewhere->hasFocus(); }));
+    // The area's edge, outside the input itself.
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(input()->hasFocus());
 }
 
 TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
