@@ -18,7 +18,8 @@ namespace {
 const QString ImageType = QStringLiteral("gif");
 
 QVariantMap readCustomFrames() {
-    QFile file(Bundle::mainBundle().pathForResource(QStringLiteral("animatedEmojisCustomFrames"), QStringLiteral("json")));
+    QFile file(
+        Bundle::mainBundle().pathForResource(QStringLiteral("animatedEmojisCustomFrames"), QStringLiteral("json")));
     if (!file.open(QIODevice::ReadOnly)) {
         VQX3Log::warn(QStringLiteral("[%@] No custom frames of animated emojis"), VQX3AnimatedEmojisHelper::ClassName);
         return {};

@@ -59,8 +59,7 @@ public:
     // Shows the picker next to the anchor; the completion hears the chosen key, or a
     // null key from the close button, before the picker closes. closed hears the picker
     // go, however it went.
-    void show(QWidget* anchor, std::function<void(const QString& key)> completion,
-              std::function<void()> closed = {});
+    void show(QWidget* anchor, std::function<void(const QString& key)> completion, std::function<void()> closed = {});
     void closePopover() { hide(); }
 
     // A member of the catalogue resource, or an invalid value when it cannot be read.

@@ -43,8 +43,7 @@ QString VQX3QIBTabbedConversationDataProvider::unreadTooltip(int unreadCount) {
     if (unreadCount <= 99) {
         return QString();
     }
-    return cocoaFormat(VQX3LocalizedString("VQX3QIBToolTipUnreadMessages", "%li unread messages"),
-                       qint64(unreadCount));
+    return cocoaFormat(VQX3LocalizedString("VQX3QIBToolTipUnreadMessages", "%li unread messages"), qint64(unreadCount));
 }
 
 QString VQX3QIBTabbedConversationDataProvider::titleForName(const QString& name) {

@@ -50,8 +50,8 @@ public:
 
     // The look rule of a tab. The first look at unread content since the last opening
     // (wasUpdated still off) notes it in both flags and shows it as new.
-    static TitleLook titleLook(bool unreadSinceLastAccess, bool& wasUpdated, bool& hasNewUnreadedMessage,
-                               bool selected, bool windowIsKey);
+    static TitleLook titleLook(bool unreadSinceLastAccess, bool& wasUpdated, bool& hasNewUnreadedMessage, bool selected,
+                               bool windowIsKey);
     // The unread badge's tooltip: "%li unread messages" above 99, else none.
     static QString unreadTooltip(int unreadCount);
     // The name a tab shows.

@@ -344,8 +344,8 @@ void VQX3QIBWindowController::showRightClickMenuForConversation(
     }
     const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
     // Handlers hold the window weakly and the conversation they act on strongly.
-    const auto add = [&](const char* key, const char* title, const QString& identifier, bool enabled,
-                         bool separator, std::function<void(VQX3QIBWindowController&)> action) {
+    const auto add = [&](const char* key, const char* title, const QString& identifier, bool enabled, bool separator,
+                         std::function<void(VQX3QIBWindowController&)> action) {
         QAction* item = menu->addAction(VQX3LocalizedString(QString::fromLatin1(key), QString::fromLatin1(title)));
         item->setObjectName(identifier);
         item->setEnabled(enabled);
@@ -547,9 +547,9 @@ void VQX3QIBWindowController::showParticipantListMenuForConversation(
     if (!menu) {
         return;
     }
-    QAction* heading = menu->addAction(cocoaFormat(
-        VQX3LocalizedString("VQX3AvtiveParticipantsLabelWithCounter", "People (%lu)"),
-        quint64(conversation->numberOfParticipantsInConversation())));
+    QAction* heading =
+        menu->addAction(cocoaFormat(VQX3LocalizedString("VQX3AvtiveParticipantsLabelWithCounter", "People (%lu)"),
+                                    quint64(conversation->numberOfParticipantsInConversation())));
     heading->setEnabled(false);
     menu->addSeparator();
     for (const auto& participant : conversation->participants()) {

@@ -117,8 +117,9 @@ TEST_F(AnimatedEmojisTest, AChoiceReachesTheCompletionOnceAndClosesThePicker) {
     VQX3AnimatedEmojisPopover picker(&window);
     QStringList chosen;
     int closed = 0;
-    picker.show(anchor, [&](const QString& key) { chosen.append(key.isNull() ? QStringLiteral("<nil>") : key); },
-                [&] { ++closed; });
+    picker.show(
+        anchor, [&](const QString& key) { chosen.append(key.isNull() ? QStringLiteral("<nil>") : key); },
+        [&] { ++closed; });
     ASSERT_TRUE(picker.isVisible());
     auto* wink = picker.findChild<VQX3AnimatedEmojiCollectionItem*>(VQX3AutomationQIBAnimatedEmojiIdentifier +
                                                                     QString::number(2));
@@ -128,8 +129,9 @@ TEST_F(AnimatedEmojisTest, AChoiceReachesTheCompletionOnceAndClosesThePicker) {
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(closed, 1);
 
-    picker.show(anchor, [&](const QString& key) { chosen.append(key.isNull() ? QStringLiteral("<nil>") : key); },
-                [&] { ++closed; });
+    picker.show(
+        anchor, [&](const QString& key) { chosen.append(key.isNull() ? QStringLiteral("<nil>") : key); },
+        [&] { ++closed; });
     QTest::mouseClick(picker.findChild<QPushButton*>(VQX3AutomationQIBAnimatedEmojiCloseIdentifier), Qt::LeftButton);
     EXPECT_EQ(chosen, (QStringList{QStringLiteral("(wink)"), QStringLiteral("<nil>")}));
     EXPECT_FALSE(picker.isVisible());

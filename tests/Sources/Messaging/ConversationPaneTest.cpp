@@ -616,11 +616,12 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     for (const QAction* action : menu->actions()) {
         entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Start a Voice Call"), QStringLiteral("Start a Video Call"),
-                                    QStringLiteral("-"), QStringLiteral("Participants..."),
-                                    QStringLiteral("Add Participant(s)..."), QStringLiteral("-"),
-                                    QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
-                                    QStringLiteral("Leave Conversation"), QStringLiteral("-"), QStringLiteral("Close")}));
+    EXPECT_EQ(
+        entries,
+        (QStringList{QStringLiteral("Start a Voice Call"), QStringLiteral("Start a Video Call"), QStringLiteral("-"),
+                     QStringLiteral("Participants..."), QStringLiteral("Add Participant(s)..."), QStringLiteral("-"),
+                     QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
+                     QStringLiteral("Leave Conversation"), QStringLiteral("-"), QStringLiteral("Close")}));
     auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickMarkAllAsReadItemIdentifier);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isEnabled(), first->hasUnreadMessages());
