@@ -97,7 +97,7 @@ QImage VQX3QIBMessageRowDelegate::animatedEmojiImageForBody(const QString& body)
     QPointer<QMovie>& movie = m_movies[imageName];
     if (!movie) {
         movie = new QMovie(path, QByteArray(), const_cast<VQX3QIBMessageRowDelegate*>(this));
-        auto* view = qobject_cast<QAbstractItemView*>(parent());
+        const QPointer<QAbstractItemView> view = qobject_cast<QAbstractItemView*>(parent());
         connect(movie, &QMovie::frameChanged, this, [this, imageName, view] {
             // A frame nobody drew pauses the image until a row draws it again.
             if (!m_drawnMovies.remove(imageName)) {
