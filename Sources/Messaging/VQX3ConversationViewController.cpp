@@ -241,7 +241,8 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     m_subjectField = new QLineEdit(m_subjectContainer);
     m_subjectField->setObjectName(SubjectFieldIdentifier);
     m_subjectField->setAccessibleName(VQX3LocalizedString("VQX3QIBSubjectField", "Subject"));
-    m_subjectField->setPlaceholderText(VQX3LocalizedString("VQX3QIBSubjectPlaceholder", "Enter a subject"));
+    m_subjectField->setPlaceholderText(
+        VQX3LocalizedString("VQX3ConversationView.enterConversationSubject.title", "Enter conversation subject..."));
     m_subjectClear = paneButton(m_subjectContainer, SubjectClearIdentifier, QStringLiteral("\u2715"),
                                 VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"));
     m_subjectDone = paneButton(m_subjectContainer, SubjectDoneIdentifier,

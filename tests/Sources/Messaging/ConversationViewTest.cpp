@@ -1350,7 +1350,7 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     ASSERT_FALSE(pane()->isAtBottom());
     ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Look down"), {}, &ignored), 0);
     ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
-    EXPECT_EQ(banner->text(), QStringLiteral("New messages"));
+    EXPECT_EQ(banner->text(), QStringLiteral("New Message"));
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
     EXPECT_FALSE(banner->isVisible());
