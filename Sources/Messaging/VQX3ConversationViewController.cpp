@@ -101,6 +101,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
     auto controller = std::make_shared<VQX3ConversationViewController>();
     // The read timer and the observations hold the controller weakly.
     const std::weak_ptr<VQX3ConversationViewController> weak = controller;
+    controller->m_input->setInputChatDelegate(weak);
     controller->m_readMessagesTimer = VQX3Timer::scheduledTimerWithTimeInterval(ReadTimerInterval, true, [weak] {
         if (auto self = weak.lock()) {
             self->updateTimer();
@@ -178,7 +179,6 @@ VQX3ConversationViewController::~VQX3ConversationViewController() {
     if (m_input) {
         m_input->setReturnHandler({});
         m_input->setAttachablePasteboardTest({});
-        m_input->setPasteFileHandler({});
     }
 }
 
@@ -241,7 +241,8 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     m_subjectField = new QLineEdit(m_subjectContainer);
     m_subjectField->setObjectName(SubjectFieldIdentifier);
     m_subjectField->setAccessibleName(VQX3LocalizedString("VQX3QIBSubjectField", "Subject"));
-    m_subjectField->setPlaceholderText(VQX3LocalizedString("VQX3QIBSubjectPlaceholder", "Enter a subject"));
+    m_subjectField->setPlaceholderText(
+        VQX3LocalizedString("VQX3ConversationView.enterConversationSubject.title", "Enter conversation subject..."));
     m_subjectClear = paneButton(m_subjectContainer, SubjectClearIdentifier, QStringLiteral("\u2715"),
                                 VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"));
     m_subjectDone = paneButton(m_subjectContainer, SubjectDoneIdentifier,
@@ -316,7 +317,7 @@ void VQX3ConversationViewController::configureForConversation(
     // The participants' contacts stay known across tabs: the manager empties its cache
     // when a conversation leaves the window.
     if (m_conversation) {
-        m_conversation->setEmojisDict(VQX3AnimatedEmojisPopover::emojisDict());
+        m_conversation->setEmojisDict(m_animatedEmojiPopover->emojisDict());
         m_conversation->setMessagingDelegate(weak_from_this());
     }
     setProgressIndicatorHidden(true, m_lastIndicatorPosition);

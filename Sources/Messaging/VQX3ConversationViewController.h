@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
+#include "VQX3ChatInputContainer.h"
+#include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversation.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -31,7 +33,6 @@ class VQX3MessageAttachmentController;
 class VQX3AnimatedEmojiPreviewPopover;
 class VQX3AnimatedEmojisPopover;
 class VQX3EmojiPalettePopover;
-class VQX3InputChatTextView;
 class VQX3QIBMessagesDataProvider;
 class VQX3QIBMessagingManager;
 class VQX3QIBSendMessageErrorMenuController;
@@ -75,7 +76,8 @@ public:
 // the provider's size limits; a dropped or pasted file is copied once into the private
 // attachment folder and never opened or run.
 class VQX3ConversationViewController : public std::enable_shared_from_this<VQX3ConversationViewController>,
-                                       public VQX3MessagingConversationDelegate {
+                                       public VQX3MessagingConversationDelegate,
+                                       public VQX3InputChatTextViewDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConversationViewController");
     inline static const QString TitleIdentifier = QStringLiteral("VQX3AutomationQIBConversationTitleIdentifier");
@@ -255,6 +257,7 @@ public:
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
+    VQX3ChatInputContainer* chatInputContainer() const { return m_inputContainer; }
     void clearTextView();
     void resetInput();
     void updateButtonVisibility();
@@ -330,6 +333,10 @@ public:
     // The counter's colour key for the length against the limit.
     static QString counterColorKey(int length, int maximum, bool limited);
 
+    // VQX3InputChatTextViewDelegate: the clipboard's file or picture goes to the draft
+    // when the attachment rules take it.
+    void didPasteFileFromClipboard() override;
+
     // VQX3MessagingConversationDelegate
     void didSendMessage() override;
     void didNotSendMessage() override;
@@ -400,6 +407,7 @@ private:
     QPointer<QLabel> m_typing;
     QPointer<QWidget> m_bottomContainer;
     QPointer<QLabel> m_dropWarning;
+    QPointer<VQX3ChatInputContainer> m_inputContainer;
     QPointer<VQX3InputChatTextView> m_input;
     QPointer<QLabel> m_counter;
     QPointer<QPushButton> m_clearMessage;

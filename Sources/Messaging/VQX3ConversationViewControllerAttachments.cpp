@@ -182,7 +182,10 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     m_input->setAttachablePasteboardTest([](const QMimeData* data) {
         return data && (holdsLocalFiles(data) || (!data->hasText() && data->hasImage()));
     });
-    m_input->setPasteFileHandler([this] { attachClipboard(QApplication::clipboard()->mimeData()); });
+}
+
+void VQX3ConversationViewController::didPasteFileFromClipboard() {
+    attachClipboard(QApplication::clipboard()->mimeData());
 }
 
 bool VQX3ConversationViewController::captureEntryEnabled(VQX3CaptureType captureType, bool richContentAllowed,

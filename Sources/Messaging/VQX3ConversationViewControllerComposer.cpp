@@ -5,6 +5,7 @@
 #include "VQX3ConversationViewController.h"
 
 #include "VQX3EmojiPopovers.h"
+#include "VQX3ChatInputContainer.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingLimits.h"
 #include "VQX3MessagingParticipant.h"
@@ -112,12 +113,14 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
     auto* attachmentRow = new QHBoxLayout();
     bottom->addLayout(attachmentRow);
     auto* composer = new QHBoxLayout();
-    m_input = new VQX3InputChatTextView(m_bottomContainer);
+    m_inputContainer = new VQX3ChatInputContainer(m_bottomContainer);
+    m_input = m_inputContainer->inputTextView();
     m_input->setObjectName(InputIdentifier);
     m_input->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageInput", "Message"));
     m_input->setTextViewPlaceholderString(VQX3LocalizedString("VQX3QIBEnteredTextPlaceHolder", "Enter message..."));
+    m_inputContainer->setMinHeightForInputTextView(MinimumInputHeight);
     m_input->setFixedHeight(MinimumInputHeight);
-    composer->addWidget(m_input, 1);
+    composer->addWidget(m_inputContainer, 1);
     m_counter = new QLabel(m_bottomContainer);
     m_counter->setObjectName(CounterIdentifier);
     m_counter->setAccessibleName(VQX3LocalizedString("VQX3QIBCharacterCounter", "Characters left"));
@@ -490,12 +493,19 @@ void VQX3ConversationViewController::animatedEmojiAction() {
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("animatedEmojiAction:"));
     closePopovers();
     const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    m_animatedEmojiPopover->show(m_animatedEmoji, [weak](const QString& key) {
-        if (auto self = weak.lock()) {
-            self->setupAnimojiWithPreview(key);
-            self->resetEmojiButtons();
-        }
-    });
+    m_animatedEmojiPopover->show(
+        m_animatedEmoji,
+        [weak](const QString& key) {
+            if (auto self = weak.lock()) {
+                self->setupAnimojiWithPreview(key);
+            }
+        },
+        [weak] {
+            // However the chooser went, its button is back.
+            if (auto self = weak.lock(); self && self->m_animatedEmoji) {
+                self->resetEmojiButtons();
+            }
+        });
     m_animatedEmoji->setEnabled(false);
     updateButtonVisibility();
 }
@@ -505,7 +515,8 @@ void VQX3ConversationViewController::setupAnimojiWithPreview(const QString& key)
         return;
     }
     m_animatedEmojiToSend = key;
-    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(key);
+    m_animatedEmojiPreviewPopover->setAnimatedEmojiImageNamed(
+        m_animatedEmojiPopover->emojisDict().value(key).toString());
     updateButtonVisibility();
     const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
     m_animatedEmojiPreviewPopover->show(m_send, [weak] {

@@ -130,7 +130,6 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageList", "Messages"));
     m_table->setModel(m_provider);
     auto* delegate = new VQX3QIBMessageRowDelegate(m_provider, m_table);
-    delegate->setEmojiGlyphs(VQX3AnimatedEmojisPopover::emojiGlyphs());
     delegate->setAttachmentLookup([this](const QModelIndex& index) {
         const int tableRow = m_provider->tableRowForIndex(index);
         const auto kind = m_provider->kindOfRow(tableRow);
@@ -184,7 +183,7 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_progress->hide();
     layout->addWidget(m_progress);
 
-    m_banner = new QPushButton(VQX3LocalizedString("VQX3QIBNewMessageBanner", "New messages"), m_view);
+    m_banner = new QPushButton(VQX3LocalizedString("VQX3QIBNewMessageBanner", "New Message"), m_view);
     m_banner->setObjectName(BannerIdentifier);
     m_banner->setAccessibleName(m_banner->text());
     m_banner->hide();
@@ -570,6 +569,7 @@ void VQX3ConversationViewController::didReceiveNewPrukMessage() {
 }
 
 void VQX3ConversationViewController::newMessageBannerViewWasClicked() {
+    VQX3Log::info(QStringLiteral("Banner clicked"));
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
                    QStringLiteral("newMessageBannerViewWasClicked"));
     m_hasClickedNewMessagesBanner = true;

@@ -1,38 +1,26 @@
 #include "VQX3EmojiPopovers.h"
 
+#include "VQX3AnimatedEmojiPreviewViewController.h"
+#include "VQX3AnimatedEmojisHelper.h"
+#include "VQX3AnimatedEmojisViewController.h"
+
+#include "Sources/Support/VQX3ColorExtension.h"
+
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QGridLayout>
 #include <QHideEvent>
-#include <QLabel>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QToolButton>
-#include <QVariantAnimation>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kColumns = 8;
-
-struct AnimatedEmoji {
-    const char* key;
-    const char* image;
-    const char* glyph;
-    const char* name;
-};
-
-// Keys are what a message carries; the glyph is how this client draws them.
-const AnimatedEmoji kAnimatedEmojis[] = {
-    {"(smile)", "animoji_smile", "\xF0\x9F\x98\x84", "Smile"},
-    {"(laugh)", "animoji_laugh", "\xF0\x9F\x98\x82", "Laugh"},
-    {"(wink)", "animoji_wink", "\xF0\x9F\x98\x89", "Wink"},
-    {"(heart)", "animoji_heart", "\xE2\x9D\xA4\xEF\xB8\x8F", "Heart"},
-    {"(thumbsup)", "animoji_thumbsup", "\xF0\x9F\x91\x8D", "Thumbs up"},
-    {"(clap)", "animoji_clap", "\xF0\x9F\x91\x8F", "Clap"},
-    {"(party)", "animoji_party", "\xF0\x9F\x8E\x89", "Party"},
-    {"(sad)", "animoji_sad", "\xF0\x9F\x98\xA2", "Sad"},
-    {"(surprised)", "animoji_surprised", "\xF0\x9F\x98\xAE", "Surprised"},
-    {"(coffee)", "animoji_coffee", "\xE2\x98\x95", "Coffee"},
-    {"(wave)", "animoji_wave", "\xF0\x9F\x91\x8B", "Wave"},
-    {"(ok)", "animoji_ok", "\xF0\x9F\x91\x8C", "OK"},
-};
 
 QToolButton* gridButton(QWidget* parent, const QString& text, const QString& name, int pixelSize) {
     auto* button = new QToolButton(parent);
@@ -114,51 +102,78 @@ void VQX3EmojiPalettePopover::hideEvent(QHideEvent* event) {
 VQX3AnimatedEmojisPopover::VQX3AnimatedEmojisPopover(QWidget* parent) : QFrame(parent, Qt::Popup) {
     setObjectName(Identifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiChooser", "Animated emojis"));
-    setFrameShape(QFrame::StyledPanel);
-    new QGridLayout(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_viewController = new VQX3AnimatedEmojisViewController(this);
+    // The catalogue is read now, when the chooser is made.
+    m_viewController->setEmojisDict(emojisDict());
+    m_viewController->setEmojisSortedList(emojisSortedList());
+    layout->addWidget(m_viewController);
+    m_animatedEmojisFrame = QRect(QPoint(), m_viewController->sizeHint());
+    resize(m_animatedEmojisFrame.size());
+}
+
+QVariant VQX3AnimatedEmojisPopover::catalogueMember(const QString& member) {
+    QFile file(Bundle::mainBundle().pathForResource(QStringLiteral("animatedEmojis"), QStringLiteral("json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        VQX3Log::error(QStringLiteral("[%@] The animated emojis cannot be read"), ClassName);
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        VQX3Log::error(QStringLiteral("[%@] The animated emojis cannot be read: %@"), ClassName, error.errorString());
+        return {};
+    }
+    const QJsonValue value = document.object().value(member);
+    return value.isUndefined() ? QVariant() : value.toVariant();
 }
 
 QVariantMap VQX3AnimatedEmojisPopover::emojisDict() {
-    QVariantMap table;
-    for (const auto& emoji : kAnimatedEmojis) {
-        table.insert(QString::fromLatin1(emoji.key), QString::fromLatin1(emoji.image));
+    if (!m_emojisDict) {
+        const QVariant member = catalogueMember(QStringLiteral("animated_emojis"));
+        if (member.isValid()) {
+            m_emojisDict = member.toMap();
+        }
     }
-    return table;
+    return m_emojisDict.value_or(QVariantMap());
 }
 
-QHash<QString, QString> VQX3AnimatedEmojisPopover::emojiGlyphs() {
-    QHash<QString, QString> glyphs;
-    for (const auto& emoji : kAnimatedEmojis) {
-        glyphs.insert(QString::fromLatin1(emoji.key), QString::fromUtf8(emoji.glyph));
+QStringList VQX3AnimatedEmojisPopover::emojisSortedList() {
+    if (!m_emojisSortedList) {
+        const QVariant member = catalogueMember(QStringLiteral("animated_emojis_sorted_list"));
+        if (member.isValid()) {
+            m_emojisSortedList = member.toStringList();
+        }
     }
-    return glyphs;
+    return m_emojisSortedList.value_or(QStringList());
 }
 
-void VQX3AnimatedEmojisPopover::show(QWidget* anchor, std::function<void(const QString&)> completion) {
-    auto* grid = static_cast<QGridLayout*>(layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    int index = 0;
-    for (const auto& emoji : kAnimatedEmojis) {
-        const QString key = QString::fromLatin1(emoji.key);
-        auto* button = gridButton(
-            this, QString::fromUtf8(emoji.glyph),
-            VQX3LocalizedString(QStringLiteral("VQX3QIBAnimatedEmoji.%1").arg(key), QString::fromLatin1(emoji.name)),
-            28);
-        button->setObjectName(VQX3AutomationQIBAnimatedEmojiIdentifier + QString::number(index));
-        connect(button, &QToolButton::clicked, this, [this, key, completion] {
-            hide();
-            if (completion) {
-                completion(key);
-            }
-        });
-        grid->addWidget(button, index / 4, index % 4);
-        ++index;
-    }
+void VQX3AnimatedEmojisPopover::show(QWidget* anchor, std::function<void(const QString&)> completion,
+                                     std::function<void()> closed) {
+    const QPointer<VQX3AnimatedEmojisPopover> weak(this);
+    m_viewController->setCompletionHandler([weak, completion](const QString& key) {
+        if (!weak) {
+            return;
+        }
+        if (completion) {
+            completion(key);
+        }
+        if (weak) {
+            weak->closePopover();
+        }
+    });
+    m_closed = std::move(closed);
     placeNextTo(this, anchor);
     QFrame::show();
+}
+
+void VQX3AnimatedEmojisPopover::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    if (auto closed = std::exchange(m_closed, {})) {
+        closed();
+    }
 }
 
 // --- Preview -----------------------------------------------------------------------------
@@ -168,23 +183,19 @@ VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(QWidget* parent
     setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiPreview", "Animated emoji to send"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    m_label = new QLabel(this);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setFixedSize(56, 56);
-    layout->addWidget(m_label, 0, 0);
-    m_animation = new QVariantAnimation(this);
-    m_animation->setStartValue(30);
-    m_animation->setKeyValueAt(0.5, 44);
-    m_animation->setEndValue(30);
-    m_animation->setDuration(900);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (m_label) {
-            QFont font = m_label->font();
-            font.setPixelSize(value.toInt());
-            m_label->setFont(font);
+    QPalette background = palette();
+    QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    white.setAlphaF(0.9);
+    background.setColor(QPalette::Window, white);
+    setPalette(background);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_previewViewController = new VQX3AnimatedEmojiPreviewViewController(this);
+    layout->addWidget(m_previewViewController);
+    const QPointer<VQX3AnimatedEmojiPreviewPopover> weak(this);
+    m_previewViewController->setCloseHandler([weak] {
+        if (weak) {
+            weak->closePopover();
         }
     });
     hide();
@@ -192,14 +203,9 @@ VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(QWidget* parent
 
 VQX3AnimatedEmojiPreviewPopover::~VQX3AnimatedEmojiPreviewPopover() { m_closeHandler = nullptr; }
 
-void VQX3AnimatedEmojiPreviewPopover::setAnimatedEmojiImageNamed(const QString& key) {
-    m_key = key;
-    const auto glyphs = VQX3AnimatedEmojisPopover::emojiGlyphs();
-    m_label->setText(glyphs.value(key, key));
-    m_label->setAccessibleName(m_label->text());
-    QFont font = m_label->font();
-    font.setPixelSize(36);
-    m_label->setFont(font);
+void VQX3AnimatedEmojiPreviewPopover::setAnimatedEmojiImageNamed(const QString& imageName) {
+    m_imageName = imageName;
+    m_previewViewController->showImageNamed(imageName, !VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled());
 }
 
 void VQX3AnimatedEmojiPreviewPopover::show(QWidget* anchor, std::function<void()> closeHandler) {
@@ -211,15 +217,12 @@ void VQX3AnimatedEmojiPreviewPopover::show(QWidget* anchor, std::function<void()
     }
     QFrame::show();
     raise();
-    if (m_animationEnabled) {
-        m_animation->start();
-    }
 }
 
 void VQX3AnimatedEmojiPreviewPopover::closePopover() {
     if (auto handler = std::exchange(m_closeHandler, {})) {
         handler();
     }
-    m_animation->stop();
+    m_previewViewController->stopAnimating();
     hide();
 }

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "VQX3AnimatedEmojiCollectionItem.h"
+
 #include <QFrame>
-#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QRect>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
-class QLabel;
-class QVariantAnimation;
+class VQX3AnimatedEmojiPreviewViewController;
+class VQX3AnimatedEmojisViewController;
 
 inline const QString VQX3AutomationQIBEmojiIdentifier = QStringLiteral("VQX3AutomationQIBEmojiIdentifier");
-inline const QString VQX3AutomationQIBAnimatedEmojiIdentifier =
-    QStringLiteral("VQX3AutomationQIBAnimatedEmojiIdentifier");
 
 // The composer's own emoji palette: a grid of emoji characters next to the emoji
 // button; a click types the character into the input. It closes like a menu.
@@ -34,37 +36,66 @@ private:
     std::function<void()> m_closed;
 };
 
-// The chooser of animated emojis: a grid of the table's emojis; a click hands the
-// chosen key to the completion and closes the chooser.
+// The chooser of animated emojis: a popover above or below its anchor that holds the
+// picker (VQX3AnimatedEmojisViewController). Its catalogue comes from the resource
+// "animatedEmojis": "animated_emojis" (key to image name) and
+// "animated_emojis_sorted_list" (the keys in the picker's order), read when the
+// chooser is made and, while missing, again on the next access. It closes after a
+// choice, after its close button and on a click outside it.
 class VQX3AnimatedEmojisPopover : public QFrame {
 public:
+    inline static const QString ClassName = QStringLiteral("VQX3AnimatedEmojisPopover");
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBAnimatedEmojiChooserIdentifier");
     explicit VQX3AnimatedEmojisPopover(QWidget* parent);
-    // Animated-emoji key to the name of its image.
-    static QVariantMap emojisDict();
-    // Animated-emoji key to the emoji character it is drawn with.
-    static QHash<QString, QString> emojiGlyphs();
-    void show(QWidget* anchor, std::function<void(const QString& key)> completion);
+
+    QVariantMap emojisDict();
+    void setEmojisDict(const QVariantMap& emojisDict) { m_emojisDict = emojisDict; }
+    QStringList emojisSortedList();
+    void setEmojisSortedList(const QStringList& emojisSortedList) { m_emojisSortedList = emojisSortedList; }
+    VQX3AnimatedEmojisViewController* animatedEmojiViewController() const { return m_viewController; }
+    QRect animatedEmojisFrame() const { return m_animatedEmojisFrame; }
+    void setAnimatedEmojisFrame(const QRect& frame) { m_animatedEmojisFrame = frame; }
+
+    // Shows the picker next to the anchor; the completion hears the chosen key, or a
+    // null key from the close button, before the picker closes. closed hears the picker
+    // go, however it went.
+    void show(QWidget* anchor, std::function<void(const QString& key)> completion, std::function<void()> closed = {});
+    void closePopover() { hide(); }
+
+    // A member of the catalogue resource, or an invalid value when it cannot be read.
+    static QVariant catalogueMember(const QString& member);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::optional<QVariantMap> m_emojisDict;
+    std::optional<QStringList> m_emojisSortedList;
+    QPointer<VQX3AnimatedEmojisViewController> m_viewController;
+    QRect m_animatedEmojisFrame;
+    std::function<void()> m_closed;
 };
 
-// The preview of the chosen animated emoji next to the send button. The emoji
-// bounces unless animated emojis are turned off. Closing runs the close handler first.
+// The preview of the chosen animated emoji above the send button: it plays the emoji
+// unless the user turned animation off, then shows its still picture. It stays while
+// the user types; closing it, by its close button or by its owner, runs the close
+// handler first.
 class VQX3AnimatedEmojiPreviewPopover : public QFrame {
 public:
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBAnimatedEmojiPreviewIdentifier");
     explicit VQX3AnimatedEmojiPreviewPopover(QWidget* parent);
     ~VQX3AnimatedEmojiPreviewPopover() override;
-    void setAnimatedEmojiImageNamed(const QString& key);
-    QString animatedEmojiImageName() const { return m_key; }
-    void setAnimationEnabled(bool enabled) { m_animationEnabled = enabled; }
+
+    VQX3AnimatedEmojiPreviewViewController* previewViewController() const { return m_previewViewController; }
+    void setAnimatedEmojiImageNamed(const QString& imageName);
+    QString animatedEmojiImageName() const { return m_imageName; }
+    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     void show(QWidget* anchor, std::function<void()> closeHandler);
     void closePopover();
     bool isShown() const { return isVisible(); }
 
 private:
-    QString m_key;
-    QPointer<QLabel> m_label;
-    QPointer<QVariantAnimation> m_animation;
-    bool m_animationEnabled = true;
+    QString m_imageName;
+    QPointer<VQX3AnimatedEmojiPreviewViewController> m_previewViewController;
     std::function<void()> m_closeHandler;
 };

@@ -106,8 +106,8 @@ bool VQX3InputChatTextView::canInsertFromMimeData(const QMimeData* source) const
 
 void VQX3InputChatTextView::insertFromMimeData(const QMimeData* source) {
     if (m_attachable && m_attachable(source)) {
-        if (m_pasteFile) {
-            m_pasteFile();
+        if (auto delegate = m_inputChatDelegate.lock()) {
+            delegate->didPasteFileFromClipboard();
         }
         return;
     }

@@ -3,9 +3,17 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
 
 inline const QString VQX3AutomationQibWindowInputTextViewIdentifier =
     QStringLiteral("VQX3AutomationQibWindowInputTextViewIdentifier");
+
+// Who hears that the user pasted a file or a picture into the input.
+class VQX3InputChatTextViewDelegate {
+public:
+    virtual ~VQX3InputChatTextViewDelegate() = default;
+    virtual void didPasteFileFromClipboard() = 0;
+};
 
 // The composer's text input, also reused where a short text is typed: plain text that
 // grows with its content, with a grey placeholder while it is empty. Return asks the
@@ -34,7 +42,9 @@ public:
     void setReturnHandler(std::function<void()> handler) { m_return = std::move(handler); }
     // Whether the clipboard's content is an attachment, and what to do with it.
     void setAttachablePasteboardTest(std::function<bool(const QMimeData*)> test) { m_attachable = std::move(test); }
-    void setPasteFileHandler(std::function<void()> handler) { m_pasteFile = std::move(handler); }
+    void setInputChatDelegate(std::weak_ptr<VQX3InputChatTextViewDelegate> delegate) {
+        m_inputChatDelegate = std::move(delegate);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,5 +59,5 @@ private:
     bool m_secureMode = false;
     std::function<void()> m_return;
     std::function<bool(const QMimeData*)> m_attachable;
-    std::function<void()> m_pasteFile;
+    std::weak_ptr<VQX3InputChatTextViewDelegate> m_inputChatDelegate;
 };

@@ -1,11 +1,19 @@
 #include "VQX3MediaPlaybackTouchBarController.h"
 
+#include "VQX3QIBRecordingViewController.h"
+
+#include "Platform/Foundation/Localization.h"
+
+#include <QSlider>
+
 std::unique_ptr<VQX3MediaPlaybackTouchBarController>
-VQX3MediaPlaybackTouchBarController::create(const std::shared_ptr<VQX3QIBRecordingViewController>&) {
+VQX3MediaPlaybackTouchBarController::create(VQX3QIBRecordingViewController* recordingViewController) {
     if (!touchBarAvailable()) {
         return nullptr;
     }
-    return std::unique_ptr<VQX3MediaPlaybackTouchBarController>(new VQX3MediaPlaybackTouchBarController());
+    std::unique_ptr<VQX3MediaPlaybackTouchBarController> controller(new VQX3MediaPlaybackTouchBarController());
+    controller->setRecordingViewController(recordingViewController);
+    return controller;
 }
 
 bool VQX3MediaPlaybackTouchBarController::shownForCapture(VQX3CaptureType captureType,
@@ -24,4 +32,38 @@ double VQX3MediaPlaybackTouchBarController::sliderValueForTouch(double position,
         return 0;
     }
     return maximum * position / width;
+}
+
+QString VQX3MediaPlaybackTouchBarController::playItemLabel() {
+    return VQX3LocalizedString("VQX3TouchBar.mediaPlayback.playButtonTitle", "Play");
+}
+
+QString VQX3MediaPlaybackTouchBarController::sliderItemLabel() {
+    return VQX3LocalizedString("VQX3TouchBar.mediaPlayback.progressSliderTitle", "Media playback progress");
+}
+
+void VQX3MediaPlaybackTouchBarController::setRecordingViewController(
+    VQX3QIBRecordingViewController* recordingViewController) {
+    m_recordingViewController = recordingViewController;
+}
+
+void VQX3MediaPlaybackTouchBarController::playAction() {
+    if (m_recordingViewController) {
+        m_recordingViewController->recordAction();
+    }
+}
+
+void VQX3MediaPlaybackTouchBarController::sliderChanged(int phase) {
+    if (m_recordingViewController) {
+        m_recordingViewController->sliderAction(phase);
+    }
+}
+
+void VQX3MediaPlaybackTouchBarController::handleGesture(double position, double width, int phase) {
+    if (!m_recordingViewController || !m_recordingViewController->slider()) {
+        return;
+    }
+    QSlider* slider = m_recordingViewController->slider();
+    slider->setValue(int(sliderValueForTouch(position, width, slider->maximum())));
+    sliderChanged(phase);
 }

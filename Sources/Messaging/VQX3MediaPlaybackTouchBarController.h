@@ -2,6 +2,7 @@
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -25,7 +26,7 @@ public:
     static bool touchBarAvailable() { return false; }
     // The controller for the recording, or none without a touch strip.
     static std::unique_ptr<VQX3MediaPlaybackTouchBarController>
-    create(const std::shared_ptr<VQX3QIBRecordingViewController>& recordingViewController);
+    create(VQX3QIBRecordingViewController* recordingViewController);
 
     // Whether the messaging window would show this strip for a capture of the type in the
     // recording state: a recorded message, held or playing.
@@ -38,6 +39,22 @@ public:
     // A drag on the strip's slider at the position of its width, as a slider value.
     static double sliderValueForTouch(double position, double width, double maximum);
 
+    // The items' customisation labels and the slider's knob image.
+    static QString playItemLabel();
+    static QString sliderItemLabel();
+    inline static const QString SliderKnobImageName = QStringLiteral("ic_touchbar_medioaslider");
+
+    VQX3QIBRecordingViewController* recordingViewController() const { return m_recordingViewController; }
+    // The recording whose playback the strip drives; its state decides the items.
+    void setRecordingViewController(VQX3QIBRecordingViewController* recordingViewController);
+    // The play item: plays from a finished recording, pauses a playing one.
+    void playAction();
+    // The slider item moved (phase as the recording's own slider reports it).
+    void sliderChanged(int phase);
+    // A drag on the slider item at the position of its width.
+    void handleGesture(double position, double width, int phase);
+
 private:
     VQX3MediaPlaybackTouchBarController() = default;
+    QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
 };

@@ -135,6 +135,7 @@ public:
     void updateConversationTypeImage();
     void updateLastMessage();
     bool hasNewUnreadedMessage() const { return m_hasNewUnreadedMessage; }
+    void setHasNewUnreadedMessage(bool hasNew) { m_hasNewUnreadedMessage = hasNew; }
     // A draft of the messaging server may be given up; the cloud's may not.
     bool canLeaveDraft() const { return !isProviderType(VQX3MessagingProviderType::Cloud); }
     bool canLeave() const;

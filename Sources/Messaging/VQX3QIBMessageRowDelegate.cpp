@@ -1,6 +1,8 @@
 #include "VQX3QIBMessageRowDelegate.h"
 
+#include "VQX3AnimatedEmojisHelper.h"
 #include "VQX3MessageAttachmentController.h"
+#include "VQX3MessagingConversation.h"
 
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
@@ -11,6 +13,8 @@
 
 #include "Platform/Foundation/Localization.h"
 
+#include <QAbstractItemView>
+#include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -22,6 +26,7 @@ constexpr int kMargin = 12;
 constexpr int kBubblePadding = 8;
 constexpr int kNameHeight = 16;
 constexpr int kIconSize = 40;
+constexpr int kAnimojiSize = 56;
 
 QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
@@ -71,6 +76,53 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
 
 VQX3QIBMessageRowDelegate::VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, QObject* parent)
     : QStyledItemDelegate(parent), m_provider(provider) {}
+
+QImage VQX3QIBMessageRowDelegate::animatedEmojiImageForBody(const QString& body) const {
+    const auto conversation = m_provider ? m_provider->messagingConversation() : nullptr;
+    const QVariant entry = conversation ? conversation->emojisDict().value(body) : QVariant();
+    const QString imageName = entry.isValid() ? entry.toString() : QString();
+    if (VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled()) {
+        if (auto movie = m_movies.value(imageName)) {
+            movie->setPaused(true);
+        }
+        if (!m_stills.contains(imageName)) {
+            m_stills.insert(imageName, VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(imageName));
+        }
+        return m_stills.value(imageName);
+    }
+    const QString path = VQX3AnimatedEmojisHelper::pathForImageNamed(imageName);
+    if (path.isEmpty()) {
+        return {};
+    }
+    QPointer<QMovie>& movie = m_movies[imageName];
+    if (!movie) {
+        movie = new QMovie(path, QByteArray(), const_cast<VQX3QIBMessageRowDelegate*>(this));
+        const QPointer<QAbstractItemView> view = qobject_cast<QAbstractItemView*>(parent());
+        connect(movie, &QMovie::frameChanged, this, [this, imageName, view] {
+            // A frame nobody drew pauses the image until a row draws it again.
+            if (!m_drawnMovies.remove(imageName)) {
+                if (auto paused = m_movies.value(imageName)) {
+                    paused->setPaused(true);
+                }
+                return;
+            }
+            if (view) {
+                view->viewport()->update();
+            }
+        });
+        m_drawnMovies.insert(imageName);
+        movie->start();
+    } else if (movie->state() == QMovie::Paused) {
+        movie->setPaused(false);
+    }
+    m_drawnMovies.insert(imageName);
+    return movie->currentImage();
+}
+
+bool VQX3QIBMessageRowDelegate::isAnimatingImageNamed(const QString& imageName) const {
+    const auto movie = m_movies.value(imageName);
+    return movie && movie->state() == QMovie::Running;
+}
 
 QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect) {
     const int side = std::max(40, std::min(AttachmentBubbleSize, int(contentRect.height())));
@@ -124,12 +176,11 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         small.setPixelSize(VQX3FontExtension::scaledPixelSize(10));
         painter->setFont(small);
         painter->setPen(rowTheme("VQX3MidGray"));
-        QString line = index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
-        if (!own) {
-            line = index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") + line;
-        }
+        QString line = own ? index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString()
+                           : index.data(VQX3QIBMessagesDataProvider::SenderRole).toString() + QStringLiteral("  ") +
+                                 index.data(VQX3QIBMessagesDataProvider::TimeRole).toString();
         if (failed) {
-            line += QStringLiteral("  ") + VQX3LocalizedString("VQX3QIBSendFailed", "Send failed");
+            line += QStringLiteral("  ") + VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
         }
         const QRect lineRect(rect.left() + kMargin, top, rect.width() - 2 * kMargin, kNameHeight);
         painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
@@ -137,13 +188,12 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         top += kNameHeight;
     }
     if (kind == VQX3MessageRowKind::OutgoingAnimoji || kind == VQX3MessageRowKind::IncomingAnimoji) {
-        QFont big = painter->font();
-        big.setPixelSize(40);
-        painter->setFont(big);
-        painter->setPen(rowTheme("VQX3Black"));
-        const QString glyph = m_glyphs.value(body, body);
-        const QRect area(rect.left() + kMargin, top, rect.width() - 2 * kMargin, rect.bottom() - top);
-        painter->drawText(area, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, glyph);
+        const QImage image = animatedEmojiImageForBody(body);
+        if (!image.isNull()) {
+            const int side = std::min(kAnimojiSize, std::max(0, rect.bottom() - top - 2));
+            const int left = own ? rect.right() - kMargin - side : rect.left() + kMargin + 24;
+            painter->drawImage(QRect(left, top, side, side), image);
+        }
         painter->restore();
         return;
     }
@@ -163,7 +213,7 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const QRectF bubble(bubbleLeft, top, bubbleWidth, rect.bottom() - top - 6);
     QPainterPath path;
     path.addRoundedRect(bubble, 8, 8);
-    painter->fillPath(path, own ? rowTheme("VQX3LightBlue") : rowTheme("VQX3OffWhite"));
+    painter->fillPath(path, own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite"));
     if (failed) {
         painter->setPen(rowTheme("VQX3PresenceRed"));
         painter->drawPath(path);

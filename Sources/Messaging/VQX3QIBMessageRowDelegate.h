@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <memory>
 
+class QMovie;
 class VQX3MessageAttachmentController;
 class VQX3QIBMessagesDataProvider;
 
@@ -22,8 +26,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The animated-emoji table: key to the emoji it shows.
-    void setEmojiGlyphs(const QHash<QString, QString>& glyphs) { m_glyphs = glyphs; }
+    // What an animated-emoji row shows for the body: the current frame of the emoji's
+    // image while animation is on (the image plays while rows show it), else its still
+    // picture; a null image for a body that is not in the conversation's emoji table.
+    QImage animatedEmojiImageForBody(const QString& body) const;
+    // Whether the image of that name plays now.
+    bool isAnimatingImageNamed(const QString& imageName) const;
     // The file of an attachment row, whose bubble the row paints.
     using AttachmentLookup = std::function<std::shared_ptr<VQX3MessageAttachmentController>(const QModelIndex&)>;
     void setAttachmentLookup(AttachmentLookup lookup) { m_attachmentLookup = std::move(lookup); }
@@ -33,7 +41,11 @@ public:
 
 private:
     VQX3QIBMessagesDataProvider* m_provider;
-    QHash<QString, QString> m_glyphs;
+    // The images of animated emojis that rows show, by name: playing ones pause when a
+    // frame passes without a row drawing them.
+    mutable QHash<QString, QPointer<QMovie>> m_movies;
+    mutable QSet<QString> m_drawnMovies;
+    mutable QHash<QString, QImage> m_stills;
     AttachmentLookup m_attachmentLookup;
     mutable QCache<QString, QImage> m_previews{16};
 };

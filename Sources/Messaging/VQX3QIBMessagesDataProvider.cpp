@@ -1,5 +1,7 @@
 #include "VQX3QIBMessagesDataProvider.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
+
 #include "VQX3MessageLinkFinder.h"
 #include "VQX3SystemRowTexts.h"
 
@@ -491,6 +493,8 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         return senderOfRow(tableRow);
     case TimeRole:
         return VQX3NSDate::formattedTimeString(message->receivedDate());
+    case UserAndTimeRole:
+        return userAndTimeText(int(message->status()), VQX3NSDate::formattedTimeString(message->receivedDate()));
     case HideTimeRole:
         return shouldHideTimeLabel(tableRow);
     case FileNameRole: {
@@ -527,4 +531,10 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
     default:
         return QVariant();
     }
+}
+
+QString VQX3QIBMessagesDataProvider::userAndTimeText(int status, const QString& time) {
+    const bool unsent = status == int(KXMessageStatus::Draft) || status == int(KXMessageStatus::Sending);
+    return cocoaFormat(QStringLiteral("%@ %@"), VQX3LocalizedString("VQX3QIBMessagesDataProvider.MeCapitalized", "Me"),
+                       unsent ? QString() : time);
 }

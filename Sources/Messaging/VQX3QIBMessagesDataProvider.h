@@ -61,6 +61,8 @@ public:
         // The links of the row's text (a QVariantList of start, length and URL maps),
         // found off the main thread: empty until they are known, then the row changes.
         LinksRole,
+        // An own row's line: "Me" and the time (none yet while the message is unsent).
+        UserAndTimeRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -108,6 +110,9 @@ public:
     // What a click on a file's bubble does in the status: "Download", "Cancel
     // download", "Open", or nothing.
     static QString attachmentActionText(int status);
+    // The line over an own message: "Me" and its time, or "Me" alone while it is a draft
+    // or being sent.
+    static QString userAndTimeText(int status, const QString& time);
     static VQX3MessageRowKind rowKindForMessage(const VQX3MessagingConversation& conversation,
                                                 const KXMessage& message);
     static bool isMessageKind(VQX3MessageRowKind kind);

@@ -1,20 +1,25 @@
 #include "VQX3QIBWindowController.h"
 
+#include "VQX3MediaPlaybackTouchBarController.h"
+
 #include "VQX3ParticipantSelectionMenuViewController.h"
 
 #include "VQX3ConversationViewController.h"
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBTabbedConversationRows.h"
+#include "VQX3Tap2CallMainController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -120,6 +125,8 @@ void VQX3QIBWindowController::build() {
     m_tabs->setMaximumWidth(270);
     m_tabs->setFrameShape(QFrame::NoFrame);
     m_tabs->setItemDelegate(new VQX3QIBTabbedConversationRowDelegate(m_tabs));
+    m_tabsProvider = std::make_unique<VQX3QIBTabbedConversationDataProvider>(m_manager);
+    m_tabsProvider->setDelegate(weak_from_this());
     m_tabClose = new VQX3RowHoverCloseButton(m_tabs, [weak = weak_from_this()](int row) {
         auto self = weak.lock();
         if (!self || !self->m_manager) {
@@ -146,13 +153,10 @@ void VQX3QIBWindowController::build() {
     const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
     QObject::connect(m_tabs, &QListWidget::currentRowChanged, window, [weak](int row) {
         auto self = weak.lock();
-        if (!self || self->m_reloadingTabs || !self->m_manager) {
+        if (!self || self->m_reloadingTabs) {
             return;
         }
-        const auto opened = self->m_manager->openedConversationArray();
-        if (row >= 0 && row < opened.size()) {
-            self->didChangeConversation(opened.at(row));
-        }
+        self->m_tabsProvider->selectionDidChange(row);
     });
     window->shouldClose = [weak] {
         auto self = weak.lock();
@@ -177,9 +181,9 @@ void VQX3QIBWindowController::build() {
             return;
         }
         const int row = self->m_tabs->indexAt(position).row();
-        const auto opened = self->m_manager->openedConversationArray();
-        if (row >= 0 && row < opened.size()) {
-            self->didRightClickOnConversation(self->m_tabs->viewport()->mapToGlobal(position), opened.at(row));
+        if (auto conversation = self->m_tabsProvider->conversationAtRow(row)) {
+            self->m_tabsProvider->didRightClickOnConversation(self->m_tabs->viewport()->mapToGlobal(position),
+                                                              conversation);
         }
     });
     if (m_manager) {
@@ -226,19 +230,7 @@ void VQX3QIBWindowController::reloadTabs() {
     }
     m_reloadingTabs = true;
     const int selected = m_tabs->currentRow();
-    m_tabs->clear();
-    for (const auto& conversation : m_manager->openedConversationArray()) {
-        QString title = conversation->messagingConversationName();
-        if (conversation->hasUnreadMessages()) {
-            title += QStringLiteral(" (%1)").arg(conversation->unreadBadgeDescription());
-        }
-        auto* item = new QListWidgetItem(title, m_tabs);
-        item->setData(Qt::UserRole, conversation->conversationId());
-        item->setData(Qt::AccessibleTextRole, title);
-        item->setData(VQX3QIBTabbedConversationRowDelegate::UnreadRole, conversation->unreadMessageCount());
-        item->setData(VQX3QIBTabbedConversationRowDelegate::NewRole, conversation->newConversation());
-        item->setToolTip(conversation->conversationNameTooltip());
-    }
+    m_tabsProvider->reloadData(m_tabs, selected, isWindowKey());
     if (selected >= 0 && selected < m_tabs->count()) {
         m_tabs->setCurrentRow(selected);
     }
@@ -276,7 +268,11 @@ QMenu* VQX3QIBWindowController::replaceMenu(const QString& identifier, const QSt
         m_menu->close(); // a second click closes the open menu
         return nullptr;
     }
-    delete m_menu.data();
+    // An entry of the last menu may be what asks for this one: it goes once its click is done.
+    if (m_menu) {
+        m_menu->setObjectName(QString());
+        m_menu->deleteLater();
+    }
     auto* menu = new QMenu(m_window);
     m_menu = menu;
     menu->setObjectName(identifier);
@@ -285,8 +281,37 @@ QMenu* VQX3QIBWindowController::replaceMenu(const QString& identifier, const QSt
 }
 
 void VQX3QIBWindowController::windowDidBecomeKey() {
+    touchBar();
     // Coming back to the window shows the newest message.
     m_conversationViewController->scrollToTheLastMessage();
+}
+
+VQX3MediaPlaybackTouchBarController* VQX3QIBWindowController::touchBar() {
+    if (!VQX3MediaPlaybackTouchBarController::touchBarAvailable()) {
+        // Nothing changes that while the window lives: one line says it.
+        if (!std::exchange(m_toldTouchBarUnavailable, true)) {
+            VQX3Log::info(QStringLiteral("[%@] No touch bar is not available. { Called from: %@ }"), ClassName,
+                          QStringLiteral("touchBar"));
+        }
+        return nullptr;
+    }
+    if (m_recordingViewController && m_recordingViewController->captureType() == VQX3CaptureType::Photo) {
+        VQX3Log::info(QStringLiteral("[%@] No touch bar for capture type photo. { Called from: %@ }"), ClassName,
+                      QStringLiteral("touchBar"));
+        return nullptr;
+    }
+    const auto state =
+        m_recordingViewController ? m_recordingViewController->recordingState() : VQX3RecordingState::Ready;
+    if (state != VQX3RecordingState::Captured && state != VQX3RecordingState::Playing) {
+        VQX3Log::info(QStringLiteral("[%@] No touch bar for when recording state is eather idle, active, starting, "
+                                     "stopping. { Called from: %@ }"),
+                      ClassName, QStringLiteral("touchBar"));
+        return nullptr;
+    }
+    if (!m_mediaPlaybackTouchBarController) {
+        m_mediaPlaybackTouchBarController = VQX3MediaPlaybackTouchBarController::create(m_recordingViewController);
+    }
+    return m_mediaPlaybackTouchBarController.get();
 }
 
 void VQX3QIBWindowController::didRightClickOnConversation(
@@ -302,7 +327,102 @@ void VQX3QIBWindowController::didRightClickOnConversation(
     if (m_menu && m_menu->isVisible()) {
         m_menu->close();
     }
-    showConversationMenu(conversation, nullptr, globalPoint);
+    showRightClickMenuForConversation(conversation, globalPoint);
+}
+
+void VQX3QIBWindowController::showRightClickMenuForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, const QPoint& globalPoint) {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
+                   QStringLiteral("showRightClickMenuForConversation:relativeToView:inPoint:"));
+    if (!conversation || !m_window) {
+        return;
+    }
+    auto* menu = replaceMenu(RightClickMenuIdentifier,
+                             VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+    if (!menu) {
+        return;
+    }
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    // Handlers hold the window weakly and the conversation they act on strongly.
+    const auto add = [&](const char* key, const char* title, const QString& identifier, bool enabled, bool separator,
+                         std::function<void(VQX3QIBWindowController&)> action) {
+        QAction* item = menu->addAction(VQX3LocalizedString(QString::fromLatin1(key), QString::fromLatin1(title)));
+        item->setObjectName(identifier);
+        item->setEnabled(enabled);
+        QObject::connect(item, &QAction::triggered, menu, [weak, action = std::move(action)] {
+            if (auto self = weak.lock()) {
+                action(*self);
+            }
+        });
+        if (separator) {
+            menu->addSeparator();
+        }
+    };
+    const auto availability = VQX3ConversationViewController::callAvailability();
+    if (availability.callingAllowed) {
+        const bool callable = !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+        const QRectF at(m_window->mapFromGlobal(globalPoint), QSizeF(0, 0));
+        const auto call = [conversation, at](bool video) {
+            return [conversation, at, video](VQX3QIBWindowController& self) {
+                if (!self.m_tap2Call) {
+                    self.m_tap2Call = VQX3Tap2CallMainController::create();
+                }
+                self.m_tap2Call->showVideoCallMenu(video, true, conversation, at, self.m_window);
+            };
+        };
+        add("VQX3QIBStartVoiceCallItemTitle", "Start a Voice Call", RightClickStartVoiceCallItemIdentifier,
+            callable && availability.audioCallCanBeStarted, false, call(false));
+        add("VQX3QIBStartVideoCallItemTitle", "Start a Video Call", RightClickStartVideoCallItemIdentifier,
+            callable && availability.videoCallCanBeStarted, true, call(true));
+    }
+    add("VQX3QIBParticipantsListItemTitle", "Participants...", RightClickParticipantsListItemIdentifier, true, false,
+        [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Participants menu item clicked"), ClassName);
+            self.showParticipantListMenuForConversation(conversation, self.participantListRelativeView());
+        });
+    add("VQX3QIBAddParticipantsItemTitle", "Add Participant(s)...", RightClickAddParticipantsItemIdentifier,
+        conversation->canAddParticipants(), true, [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Add participant menu item clicked"), ClassName);
+            self.showAddParticipantMenuForConversation(conversation, nullptr);
+        });
+    add("VQX3EditSubjectTitle", "Edit Subject", RightClickEditSubjectItemIdentifier, conversation->canChangeSubject(),
+        false, [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Change Subject menu item clicked"), ClassName);
+            self.willChangeSubjectForConversation(conversation);
+        });
+    add("VQX3MarkAllAsReadTitle", "Mark All as Read", RightClickMarkAllAsReadItemIdentifier,
+        conversation->hasUnreadMessages(), false, [conversation](VQX3QIBWindowController&) {
+            VQX3Log::debug(QStringLiteral("[%@] Mark all content as read menu item clicked"), ClassName);
+            conversation->markAllContentAsRead();
+        });
+    add("VQX3LeaveConversationTitle", "Leave Conversation", RightClickLeaveItemIdentifier, conversation->canLeave(),
+        true, [conversation](VQX3QIBWindowController&) {
+            VQX3Log::debug(QStringLiteral("[%@] Leave conversation menu item clicked"), ClassName);
+            conversation->leaveConversation();
+        });
+    add("VQX3Common.close", "Close", RightClickCloseItemIdentifier, true, false,
+        [conversation](VQX3QIBWindowController& self) {
+            VQX3Log::debug(QStringLiteral("[%@] Close conversation menu item clicked"), ClassName);
+            self.closeConversationTab(conversation);
+        });
+    menu->popup(globalPoint);
+}
+
+QWidget* VQX3QIBWindowController::participantListRelativeView() const {
+    return m_window ? m_window->findChild<QPushButton*>(VQX3ConversationViewController::ParticipantListButtonIdentifier)
+                    : nullptr;
+}
+
+void VQX3QIBWindowController::willChangeSubjectForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation) {
+    if (!conversation || !m_manager) {
+        return;
+    }
+    if (conversation != m_conversation) {
+        const qsizetype index = m_manager->openedConversationArray().indexOf(conversation);
+        m_tabs->setCurrentRow(index < 0 ? 0 : int(index));
+    }
+    m_conversationViewController->displaySubjectView(true);
 }
 
 void VQX3QIBWindowController::willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
@@ -329,17 +449,10 @@ void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3Mes
     subject->setEnabled(conversation->canChangeSubject());
     QObject::connect(subject, &QAction::triggered, menu, [weak, target] {
         auto self = weak.lock();
-        auto chosen = target.lock();
-        if (!self || !chosen || !self->m_manager) {
-            return;
+        if (auto chosen = target.lock(); self && chosen) {
+            VQX3Log::debug(QStringLiteral("[%@] Change Subject menu item clicked"), ClassName);
+            self->willChangeSubjectForConversation(chosen);
         }
-        if (chosen != self->m_conversation) {
-            const qsizetype index = self->m_manager->openedConversationArray().indexOf(chosen);
-            if (index >= 0) {
-                self->m_tabs->setCurrentRow(int(index));
-            }
-        }
-        self->m_conversationViewController->displaySubjectView(true);
     });
     QAction* read = menu->addAction(VQX3LocalizedString("VQX3MarkAllAsReadTitle", "Mark All as Read"));
     read->setObjectName(MarkAllAsReadItemIdentifier);
@@ -434,6 +547,11 @@ void VQX3QIBWindowController::showParticipantListMenuForConversation(
     if (!menu) {
         return;
     }
+    QAction* heading =
+        menu->addAction(cocoaFormat(VQX3LocalizedString("VQX3AvtiveParticipantsLabelWithCounter", "People (%lu)"),
+                                    quint64(conversation->numberOfParticipantsInConversation())));
+    heading->setEnabled(false);
+    menu->addSeparator();
     for (const auto& participant : conversation->participants()) {
         if (!participant) {
             continue;
@@ -634,6 +752,7 @@ void VQX3QIBWindowController::setRecordingWindowFrame() {
 
 void VQX3QIBWindowController::recordingWindowWillClose() {
     VQX3Log::info(QStringLiteral("[%@] Recording window will close"), ClassName);
+    m_mediaPlaybackTouchBarController.reset();
     if (m_recordingViewController) {
         m_recordingViewController->stopRecording();
         m_recordingViewController->deleteLater();

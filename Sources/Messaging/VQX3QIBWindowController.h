@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3QIBTabbedConversationDataProvider.h"
+
 #include "VQX3ConversationViewController.h"
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3QIBRecordingViewController.h"
@@ -17,6 +19,8 @@ class QMenu;
 class QPoint;
 class VQX3ParticipantSelectionMenuViewController;
 class QWidget;
+class VQX3MediaPlaybackTouchBarController;
+class VQX3Tap2CallMainController;
 class VQX3RowHoverCloseButton;
 
 // The messaging window: a column of tabs on the left, one per conversation the
@@ -28,7 +32,8 @@ class VQX3QIBWindowController : public std::enable_shared_from_this<VQX3QIBWindo
                                 public VQX3ConversationsWindowControlling,
                                 public VQX3MessagingManagerConversationDelegate,
                                 public VQX3QIBRecordingViewControllerDelegate,
-                                public VQX3ConversationViewControllerDelegate {
+                                public VQX3ConversationViewControllerDelegate,
+                                public VQX3QIBTabbedConversationDataProviderDelegate {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3QIBWindowController");
     inline static const QString TabListIdentifier =
@@ -45,6 +50,23 @@ public:
         QStringLiteral("VQX3AutomationQIBRightClickAddParticipantsMenuItemIdentifier");
     inline static const QString ParticipantMenuIdentifier =
         QStringLiteral("VQX3AutomationQIBParticipantListMenuIdentifier");
+    inline static const QString RightClickMenuIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickConversationMenuIdentifier");
+    inline static const QString RightClickStartVoiceCallItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickStartVoiceCallMenuItemIdentifier");
+    inline static const QString RightClickStartVideoCallItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickStartVideoCallMenuItemIdentifier");
+    inline static const QString RightClickParticipantsListItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickParticipantsListMenuItemIdentifier");
+    inline static const QString RightClickAddParticipantsItemIdentifier = AddParticipantsItemIdentifier;
+    inline static const QString RightClickEditSubjectItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickEditSubjectMenuItemIdentifier");
+    inline static const QString RightClickMarkAllAsReadItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickMarkAllAsReadMenuItemIdentifier");
+    inline static const QString RightClickLeaveItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickLeaveConversationMenuItemIdentifier");
+    inline static const QString RightClickCloseItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRightClickCloseConversationMenuItemIdentifier");
 
     // initWithMessagingManager:
     static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -77,7 +99,7 @@ public:
     // Shows the conversation (or, when the open list is empty, closes the window).
     void updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation);
     // A tab was selected.
-    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    void didChangeConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
     // The tab's close button: the conversation's draft, typed subject and file are
     // dropped and its tab goes (a draft conversation is given up).
     void closeConversationTab(const std::shared_ptr<VQX3MessagingConversation>& conversation);
@@ -85,12 +107,28 @@ public:
     // The menu last shown by the pane's menu or participants button.
     QMenu* shownMenu() const;
 
-    // The messaging window became the active one: the pane shows the newest message.
+    // The messaging window became the active one: the pane shows the newest message, and
+    // the window's touch strip is asked for again.
     void windowDidBecomeKey();
+    // The playback controls of a finished recording on a touch strip: none where the
+    // desktop has no strip (said once), for a photo, or while nothing recorded waits.
+    VQX3MediaPlaybackTouchBarController* touchBar();
+    VQX3MediaPlaybackTouchBarController* mediaPlaybackTouchBarController() const {
+        return m_mediaPlaybackTouchBarController.get();
+    }
     // A tab was right-clicked (or asked for its menu) at the global point: the window
     // comes to the front and the conversation's menu opens there.
     void didRightClickOnConversation(const QPoint& globalPoint,
-                                     const std::shared_ptr<VQX3MessagingConversation>& conversation);
+                                     const std::shared_ptr<VQX3MessagingConversation>& conversation) override;
+    // A tab's menu at the point: calls (where calls may be made), the participants,
+    // adding people, the subject, reading, leaving and closing the tab.
+    void showRightClickMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                           const QPoint& globalPoint);
+    // Where the participants list opens: the pane's participants button.
+    QWidget* participantListRelativeView() const;
+    // The subject editor of the conversation opens, its tab selected first.
+    void willChangeSubjectForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation);
+    VQX3QIBTabbedConversationDataProvider* tabbedConversationDataProvider() const { return m_tabsProvider.get(); }
     // The contacts checked in the add-participants panel: the pane asks whether to add
     // them by their messaging addresses.
     void addSelectedParticipants(const QList<std::shared_ptr<VQX3Contact>>& contacts,
@@ -140,13 +178,17 @@ private:
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
+    std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
     QPointer<QWidget> m_window;
     QPointer<QListWidget> m_tabs;
+    std::unique_ptr<VQX3QIBTabbedConversationDataProvider> m_tabsProvider;
     VQX3RowHoverCloseButton* m_tabClose = nullptr;
     QPointer<QMenu> m_menu;
     QPointer<VQX3ParticipantSelectionMenuViewController> m_participantSelection;
     QPointer<QWidget> m_recordingWindow;
     QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
+    std::unique_ptr<VQX3MediaPlaybackTouchBarController> m_mediaPlaybackTouchBarController;
+    bool m_toldTouchBarUnavailable = false;
     std::function<void()> m_willClose;
     bool m_reloadingTabs = false;
     bool m_closing = false;

@@ -612,14 +612,37 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     emit tabs->customContextMenuRequested(rect.center());
     QMenu* menu = host->controller->shownMenu();
     ASSERT_TRUE(menu);
-    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::MarkAllAsReadItemIdentifier);
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(
+        entries,
+        (QStringList{QStringLiteral("Start a Voice Call"), QStringLiteral("Start a Video Call"), QStringLiteral("-"),
+                     QStringLiteral("Participants..."), QStringLiteral("Add Participant(s)..."), QStringLiteral("-"),
+                     QStringLiteral("Edit Subject"), QStringLiteral("Mark All as Read"),
+                     QStringLiteral("Leave Conversation"), QStringLiteral("-"), QStringLiteral("Close")}));
+    auto* read = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickMarkAllAsReadItemIdentifier);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->isEnabled(), first->hasUnreadMessages());
-    auto* leave = menu->findChild<QAction*>(VQX3QIBWindowController::LeaveItemIdentifier);
+    auto* leave = menu->findChild<QAction*>(VQX3QIBWindowController::RightClickLeaveItemIdentifier);
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->isEnabled(), first->canLeave());
     menu->close();
     EXPECT_EQ(host->controller->messagingConversation(), second) << "the menu selects nothing";
+    // The list of participants opens at the pane's participants button, under its count.
+    emit tabs->customContextMenuRequested(rect.center());
+    menu = host->controller->shownMenu();
+    ASSERT_TRUE(menu);
+    // A chosen entry closes its menu first.
+    menu->close();
+    menu->findChild<QAction*>(VQX3QIBWindowController::RightClickParticipantsListItemIdentifier)->trigger();
+    QMenu* people = host->controller->shownMenu();
+    ASSERT_TRUE(people && people != menu);
+    ASSERT_FALSE(people->actions().isEmpty());
+    EXPECT_EQ(people->actions().first()->text(),
+              QStringLiteral("People (%1)").arg(first->numberOfParticipantsInConversation()));
+    people->close();
 
     // A message that came while the user was in another window is read once they come
     // back to this one: the list goes to the newest message.
@@ -633,6 +656,14 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
     QApplication::setActiveWindow(host->controller->window());
     ASSERT_TRUE(runUntil([&] { return server().unreadCount(id, alice) == 0; }));
     EXPECT_TRUE(pane()->isAtBottom());
+
+    // Close takes the tab away.
+    emit tabs->customContextMenuRequested(tabs->visualItemRect(tabs->item(row)).center());
+    menu = host->controller->shownMenu();
+    ASSERT_TRUE(menu);
+    menu->close();
+    menu->findChild<QAction*>(VQX3QIBWindowController::RightClickCloseItemIdentifier)->trigger();
+    ASSERT_TRUE(runUntil([&] { return !manager->openedConversationArray().contains(first); }));
 }
 
 TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus) {

@@ -1,4 +1,5 @@
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
+#include "Sources/Messaging/VQX3ChatInputContainer.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
@@ -224,6 +225,14 @@ TEST(MessageRowHeights, FollowTheKindTheTextAndTheTimeLabel) {
         VQX3MessageTextMeasurer::heightForMessageSize(QSizeF(280, 1e9), QStringLiteral("One\nTwo\nThree"));
     EXPECT_GT(one, 0);
     EXPECT_NEAR(three, 3 * one, 2);
+}
+
+TEST(MessageRows, AnOwnRowsLineIsMeAndTheTimeOnceTheMessageWasSent) {
+    const QString time = QStringLiteral("08:54");
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Draft), time), QStringLiteral("Me "));
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Sending), time), QStringLiteral("Me "));
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Failed), time), QStringLiteral("Me 08:54"));
+    EXPECT_EQ(Provider::userAndTimeText(int(KXMessageStatus::Completed), time), QStringLiteral("Me 08:54"));
 }
 
 TEST(MessageRows, PagingOlderMessagesGivesTheRowsABuildAnewGives) {
@@ -483,6 +492,20 @@ TEST_F(ConversationViewTest, TheCounterFollowsTheLimitAndShiftReturnBreaksTheLin
     EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Two\nlines"));
     EXPECT_TRUE(input()->toPlainText().isEmpty());
     EXPECT_EQ(pane()->inputHeight(), Pane::ClearedInputHeight);
+}
+
+TEST_F(ConversationViewTest, AClickAnywhereInTheInputAreaTypesIntoTheInput) {
+    open(newConversation(ivan, 1));
+    auto* area = child<VQX3ChatInputContainer>(VQX3AutomationQIBChatInputContainerIdentifier);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->inputTextView(), input());
+    QApplication::setActiveWindow(host->controller->window());
+    auto* elsewhere = child<QPushButton>(Pane::EmojiButtonIdentifier);
+    elsewhere->setFocus();
+    ASSERT_TRUE(runUntil([&] { return elsewhere->hasFocus(); }));
+    // The area's edge, outside the input itself.
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(input()->hasFocus());
 }
 
 TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
@@ -1050,8 +1073,13 @@ TEST(MessageInput, SecureModeMasksTheTextAndLetsNothingOfItOut) {
     EXPECT_EQ(input.displayedText(), QStringLiteral("hi"));
 
     // Without an owner's test a copied file is pasted as its text, never attached.
-    bool attached = false;
-    input.setPasteFileHandler([&] { attached = true; });
+    struct PasteWatcher : VQX3InputChatTextViewDelegate {
+        void didPasteFileFromClipboard() override { attached = true; }
+        bool attached = false;
+    };
+    auto watcher = std::make_shared<PasteWatcher>();
+    const bool& attached = watcher->attached;
+    input.setInputChatDelegate(watcher);
     input.clear();
     auto* copy = new QMimeData();
     copy->setUrls({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))});
@@ -1322,7 +1350,7 @@ TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTa
     ASSERT_FALSE(pane()->isAtBottom());
     ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("Look down"), {}, &ignored), 0);
     ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
-    EXPECT_EQ(banner->text(), QStringLiteral("New messages"));
+    EXPECT_EQ(banner->text(), QStringLiteral("New Message"));
     QTest::mouseClick(banner, Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return pane()->isAtBottom(); }));
     EXPECT_FALSE(banner->isVisible());

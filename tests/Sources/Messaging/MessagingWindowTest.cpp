@@ -3,6 +3,7 @@
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3ParticipantContactCache.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBTabbedConversationDataProvider.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -141,6 +142,42 @@ protected:
     std::shared_ptr<VQX3QIBMessagingManager> manager;
 };
 
+TEST(ConversationTabLook, IsNewOnTheFirstUnreadContentThenForEveryTabButTheActiveOne) {
+    using Provider = VQX3QIBTabbedConversationDataProvider;
+    using Look = Provider::TitleLook;
+    struct Case {
+        bool unread;
+        bool wasUpdated;
+        bool selected;
+        bool key;
+        Look look;
+        bool wasUpdatedAfter;
+        bool hasNewAfter;
+    } cases[] = {
+        // The first look at unread content is new even for the selected tab of the active window.
+        {true, false, true, true, Look::New, true, true},
+        {true, false, false, false, Look::New, true, true},
+        {false, false, true, true, Look::Opened, false, false},
+        {false, true, false, false, Look::Opened, true, false},
+        // Noted before: opened only for the selected tab of the active window.
+        {true, true, true, true, Look::Opened, true, false},
+        {true, true, true, false, Look::New, true, false},
+        {true, true, false, true, Look::New, true, false},
+    };
+    for (const auto& c : cases) {
+        bool wasUpdated = c.wasUpdated;
+        bool hasNew = false;
+        EXPECT_EQ(Provider::titleLook(c.unread, wasUpdated, hasNew, c.selected, c.key), c.look)
+            << c.unread << c.wasUpdated << c.selected << c.key;
+        EXPECT_EQ(wasUpdated, c.wasUpdatedAfter);
+        EXPECT_EQ(hasNew, c.hasNewAfter);
+    }
+    EXPECT_EQ(Provider::unreadTooltip(150), QStringLiteral("150 unread messages"));
+    EXPECT_EQ(Provider::unreadTooltip(99), QString());
+    EXPECT_EQ(Provider::titleForName(QString()), QStringLiteral("created conversation"));
+    EXPECT_FALSE(Provider::shouldSelectRow(-1));
+}
+
 TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeepsTheTabInPlace) {
     auto withBob = serverConversationWith(bob, 3);
     auto withCarol = serverConversationWith(carol, 1);
@@ -158,6 +195,10 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     EXPECT_EQ(tabs()->count(), 2);
     EXPECT_EQ(tabs()->currentRow(), 0);
     EXPECT_EQ(window->windowTitle(), withCarol->messagingConversationName());
+    ASSERT_TRUE(host->controller->tabbedConversationDataProvider());
+    EXPECT_EQ(host->controller->tabbedConversationDataProvider()->numberOfRows(), 2);
+    // Bob's unread messages were seen by a tab: they are noted on the conversation.
+    EXPECT_TRUE(withBob->wasUpdated());
 
     // Opening an open conversation again adds no tab and does not move it, but shows
     // the window and selects its tab.
@@ -365,6 +406,30 @@ TEST_F(MessagingWindowTest, TheRefreshModeIsImmediateWhileTheWindowShowsAConvers
     EXPECT_EQ(server().refreshMode(alice), 30u);
     EXPECT_TRUE(host->controller->window()->isVisible());
     server().setFailure(SimulatedMessagingOperation::SetRefreshMode, 0);
+}
+
+TEST_F(MessagingWindowTest, AFinishedRecordingOffersNoTouchStripAndSaysSoOnce) {
+    TestSupport::LogCapture log;
+    manager->openConversationWindowForConversation(serverConversationWith(bob));
+    auto controller = host->controller;
+    controller->showCaptureMenuForType(VQX3CaptureType::Audio);
+    const QString path = TestSupport::homeDirectory() + QStringLiteral("/strip.m4a");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    KXAudioRecorder recorder;
+    controller->recordingViewController()->recorderDidFinishRecordingToFileAtURL(recorder, QUrl::fromLocalFile(path));
+    ASSERT_EQ(controller->recordingViewController()->recordingState(), VQX3RecordingState::Captured);
+    for (int activation = 0; activation < 3; ++activation) {
+        controller->windowDidBecomeKey();
+        EXPECT_EQ(controller->touchBar(), nullptr);
+    }
+    EXPECT_EQ(controller->mediaPlaybackTouchBarController(), nullptr);
+    const QStringList told = log.textsAt(KXULogLevel::Info)
+                                 .filter(QStringLiteral("No touch bar is not available. { Called from: touchBar }"));
+    EXPECT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    controller->closeRecordingWindow();
 }
 
 TEST_F(MessagingWindowTest, OpeningAnotherConversationProtectsCapturedMedia) {

@@ -1,0 +1,190 @@
+#include "MessagingUserFixture.h"
+
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Messaging/VQX3AnimatedEmojiCollectionItem.h"
+#include "Sources/Messaging/VQX3AnimatedEmojiPreviewViewController.h"
+#include "Sources/Messaging/VQX3AnimatedEmojisHelper.h"
+#include "Sources/Messaging/VQX3AnimatedEmojisViewController.h"
+#include "Sources/Messaging/VQX3EmojiPopovers.h"
+#include "Sources/Messaging/VQX3MessagingConversation.h"
+#include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
+#include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+namespace AnimatedEmojisTesting {
+
+namespace {
+// The frame of the image resource at the index, as the image file holds it.
+QImage frameOfImage(const QString& imageName, int frame) {
+    QImageReader reader(VQX3AnimatedEmojisHelper::pathForImageNamed(imageName));
+    QImage image;
+    for (int index = 0; index <= frame; ++index) {
+        image = reader.read();
+    }
+    return image;
+}
+
+int frameCountOfImage(const QString& imageName) {
+    return QImageReader(VQX3AnimatedEmojisHelper::pathForImageNamed(imageName)).imageCount();
+}
+} // namespace
+
+class AnimatedEmojisTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MessagingUserFixture::useLocalPreferences();
+        config = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()->currentConfig();
+        ASSERT_TRUE(config);
+        window.resize(400, 300);
+        window.show();
+        anchor = new QPushButton(QStringLiteral("anchor"), &window);
+        anchor->move(200, 250);
+        anchor->show();
+    }
+
+    std::shared_ptr<VQX3Config> config;
+    QWidget window;
+    QPushButton* anchor = nullptr;
+};
+
+TEST(AnimatedEmojiStill, IsTheCustomFrameOrTheMiddleOne) {
+    struct Case {
+        int frames;
+        int custom;
+        int still;
+    } cases[] = {{9, 0, 4}, {10, 0, 4}, {10, 7, 7}, {12, 0, 5}, {1, 0, 0}, {0, 0, 0}, {9, 3, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3AnimatedEmojisHelper::stillFrameIndex(c.frames, c.custom), c.still)
+            << c.frames << " frames, custom " << c.custom;
+    }
+}
+
+TEST_F(AnimatedEmojisTest, TheCatalogueAndItsStillsComeFromTheResources) {
+    VQX3AnimatedEmojisPopover picker(&window);
+    const QVariantMap dict = picker.emojisDict();
+    const QStringList sorted = picker.emojisSortedList();
+    ASSERT_FALSE(sorted.isEmpty());
+    EXPECT_EQ(dict.value(QStringLiteral("(smile)")).toString(), QStringLiteral("animoji_smile"));
+    EXPECT_EQ(sorted.first(), QStringLiteral("(smile)"));
+    for (const QString& key : sorted) {
+        const QString imageName = dict.value(key).toString();
+        ASSERT_FALSE(imageName.isEmpty()) << key.toStdString();
+        EXPECT_GT(frameCountOfImage(imageName), 1) << imageName.toStdString();
+        EXPECT_FALSE(VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(imageName).isNull());
+    }
+    // The custom frames of the resource: one named, one stored as 0 (the middle frame).
+    const QVariantMap custom = VQX3AnimatedEmojisHelper::emojisCustomFrames();
+    ASSERT_EQ(custom.value(QStringLiteral("animoji_party")).toInt(), 7);
+    ASSERT_TRUE(custom.contains(QStringLiteral("animoji_sad")));
+    EXPECT_EQ(VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("animoji_party")),
+              frameOfImage(QStringLiteral("animoji_party"), 7));
+    const int sadFrames = frameCountOfImage(QStringLiteral("animoji_sad"));
+    EXPECT_EQ(VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("animoji_sad")),
+              frameOfImage(QStringLiteral("animoji_sad"), (sadFrames - 1) / 2));
+    EXPECT_NE(VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("animoji_sad")),
+              frameOfImage(QStringLiteral("animoji_sad"), 0));
+    // No name, or a name without an image: nothing to show.
+    EXPECT_TRUE(VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QString()).isNull());
+    EXPECT_TRUE(VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("no_such")).isNull());
+
+    // The grid: a cell with a still picture for each key, in the list's order.
+    auto* grid = picker.animatedEmojiViewController();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->numberOfItems(), sorted.size());
+    for (int index = 0; index < sorted.size(); ++index) {
+        auto* item = picker.findChild<VQX3AnimatedEmojiCollectionItem*>(VQX3AutomationQIBAnimatedEmojiIdentifier +
+                                                                        QString::number(index));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->emojiKey(), sorted.at(index));
+        EXPECT_FALSE(item->icon().isNull());
+        EXPECT_FALSE(item->accessibleName().isEmpty());
+    }
+}
+
+TEST_F(AnimatedEmojisTest, AChoiceReachesTheCompletionOnceAndClosesThePicker) {
+    VQX3AnimatedEmojisPopover picker(&window);
+    QStringList chosen;
+    int closed = 0;
+    picker.show(
+        anchor, [&](const QString& key) { chosen.append(key.isNull() ? QStringLiteral("<nil>") : key); },
+        [&] { ++closed; });
+    ASSERT_TRUE(picker.isVisible());
+    auto* wink = picker.findChild<VQX3AnimatedEmojiCollectionItem*>(VQX3AutomationQIBAnimatedEmojiIdentifier +
+                                                                    QString::number(2));
+    ASSERT_TRUE(wink);
+    QTest::mouseClick(wink, Qt::LeftButton);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("(wink)")});
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(closed, 1);
+
+    picker.show(
+        anchor, [&](const QString& key) { chosen.append(key.isNull() ? QStringLiteral("<nil>") : key); },
+        [&] { ++closed; });
+    QTest::mouseClick(picker.findChild<QPushButton*>(VQX3AutomationQIBAnimatedEmojiCloseIdentifier), Qt::LeftButton);
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("(wink)"), QStringLiteral("<nil>")}));
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(AnimatedEmojisTest, ThePreviewPlaysOnlyWhileAnimationIsOn) {
+    VQX3AnimatedEmojiPreviewPopover preview(&window);
+    auto* content = preview.previewViewController();
+    ASSERT_TRUE(content);
+    int closes = 0;
+
+    config->setEmojisAnimation(true);
+    preview.setAnimatedEmojiImageNamed(QStringLiteral("animoji_smile"));
+    preview.show(anchor, [&] { ++closes; });
+    EXPECT_TRUE(content->isAnimating());
+    EXPECT_TRUE(content->imageView()->movie());
+
+    // A change of the setting applies to the next emoji shown.
+    config->setEmojisAnimation(false);
+    preview.setAnimatedEmojiImageNamed(QStringLiteral("animoji_party"));
+    EXPECT_FALSE(content->isAnimating());
+    EXPECT_FALSE(content->imageView()->movie());
+    EXPECT_EQ(content->imageView()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("animoji_party"))
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    QTest::mouseClick(content->findChild<QPushButton*>(VQX3AutomationQIBAnimatedEmojiPreviewCloseIdentifier),
+                      Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(preview.isShown());
+    preview.closePopover();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(AnimatedEmojisTest, EmojiRowsPlayOrShowTheStillByTheSetting) {
+    auto conversation = std::make_shared<VQX3MessagingConversation>(nullptr);
+    conversation->setEmojisDict({{QStringLiteral("(heart)"), QStringLiteral("animoji_heart")}});
+    QListView table(&window);
+    VQX3QIBMessagesDataProvider provider;
+    provider.configureWithConversation(conversation);
+    VQX3QIBMessageRowDelegate delegate(&provider, &table);
+
+    config->setEmojisAnimation(true);
+    EXPECT_FALSE(delegate.animatedEmojiImageForBody(QStringLiteral("(heart)")).isNull());
+    EXPECT_TRUE(delegate.isAnimatingImageNamed(QStringLiteral("animoji_heart")));
+    // A body that is no emoji of the conversation shows nothing.
+    EXPECT_TRUE(delegate.animatedEmojiImageForBody(QStringLiteral("(nothing)")).isNull());
+
+    config->setEmojisAnimation(false);
+    EXPECT_EQ(delegate.animatedEmojiImageForBody(QStringLiteral("(heart)")),
+              VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(QStringLiteral("animoji_heart")));
+    EXPECT_FALSE(delegate.isAnimatingImageNamed(QStringLiteral("animoji_heart")));
+}
+
+} // namespace AnimatedEmojisTesting
