@@ -10,7 +10,10 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3NexboardSectionContainerView.h"
+#include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
@@ -141,6 +144,55 @@ TEST_F(DashboardSectionsAppTest, TheUserPopupOpensFromThePresenceButtonAndSignsO
     press(popup->signOutButton());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !popup->isVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !app->connectionManager()->user(); }, 10000));
+}
+
+TEST_F(DashboardSectionsAppTest, SectionHeadersOpenTheirTabsAndTheMeetingsFooterSwitchesTheScope) {
+    ASSERT_TRUE(TestSupport::runUntil([&] { return section<VQX3NexboardCalendarSectionDataProvider>(); }, 5000));
+    auto* meetings = section<VQX3NexboardCalendarSectionDataProvider>();
+    auto* container = qobject_cast<VQX3NexboardSectionContainerView*>(meetings->parentWidget());
+    ASSERT_TRUE(container);
+    auto* header = container->headerView();
+    EXPECT_EQ(header->sectionTitleButton()->buttonTitle(), QStringLiteral("Next Meetings"));
+    EXPECT_FALSE(header->sectionTitleButton()->normalImage().isNull()) << "its picture ships with the program";
+    for (QWidget* view : dashboard()->sectionViews()) {
+        auto* each = qobject_cast<VQX3NexboardSectionContainerView*>(view);
+        ASSERT_TRUE(each);
+        EXPECT_FALSE(each->headerView()->sectionTitleButton()->normalImage().isNull())
+            << each->headerView()->sectionTitleButton()->buttonTitle().toStdString();
+    }
+
+    // The footer follows the section's count and switches the scope, which is saved.
+    auto* footer = container->footer();
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->footerCount(), meetings->footerCount());
+    EXPECT_EQ(footer->isVisibleTo(container), meetings->isFooterVisible());
+    const qint64 before = meetings->footerCount();
+    container->toggleCalendarScope();
+    EXPECT_EQ(meetings->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
+    EXPECT_EQ(footer->footerCount(), meetings->footerCount());
+    EXPECT_EQ(meetings->footerCount(), -before);
+    const auto stored = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    ASSERT_TRUE(stored && !stored->sectionModels().isEmpty());
+    EXPECT_EQ(stored->sectionModels().first()->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
+    container->toggleCalendarScope();
+    EXPECT_EQ(meetings->calendarScope(), VQX3NexboardSectionModel::CalendarScopeAuto);
+
+    // The header's title opens the My Meetings tab, whose tab button opens the calendar
+    // filter and closes it again.
+    auto* strip = controller->userDashboardViewController();
+    ASSERT_TRUE(strip);
+    press(header->sectionTitleButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return strip->activeTab() == VQX3DashboardTab::Calendar; }, 5000));
+    auto* tabButton = strip->activeTabButton();
+    ASSERT_TRUE(tabButton);
+    EXPECT_EQ(tabButton->accessibleName(), QStringLiteral("My Meetings"));
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    ASSERT_TRUE(strip->calendarFilterPopup());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->calendarFilterPopup()->isVisible(); }));
+    EXPECT_TRUE(tabButton->state());
+    EXPECT_TRUE(strip->calendarFilterPopup()->findChild<VQX3MeetingsCalendarFiltersViewController*>());
+    strip->calendarFilterPopup()->hide();
+    EXPECT_FALSE(tabButton->state()) << "closing the filter switches the button off";
 }
 
 } // namespace dashboard_sections

@@ -219,12 +219,14 @@ TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholder
     section.show();
     EXPECT_EQ(section.numberOfContentRows(), 4);
     EXPECT_EQ(section.footerCount(), 1);
-    EXPECT_EQ(section.footerLabel()->text(), QStringLiteral("1 more"));
+    EXPECT_TRUE(section.isFooterVisible());
+    EXPECT_EQ(VQX3NexboardCalendarSectionDataProvider::footerText(section.footerCount()), QStringLiteral("1 more"));
     // With the footer shown the last row keeps its separator.
     EXPECT_TRUE(section.model()->index(3).data(VQX3MeetingsListModel::SeparatorRole).toBool());
     section.setCalendarScope(VQX3NexboardCalendarSectionDataProvider::ScopeFullDay);
     EXPECT_EQ(section.numberOfContentRows(), 5);
-    EXPECT_EQ(section.footerLabel()->text(), QStringLiteral("1 less"));
+    EXPECT_EQ(section.footerCount(), -1);
+    EXPECT_EQ(VQX3NexboardCalendarSectionDataProvider::footerText(section.footerCount()), QStringLiteral("1 less"));
     grab(&section, QStringLiteral("dashboard-calendar"));
 
     // A row opens the details through the dashboard.
