@@ -40,6 +40,7 @@ class QToolButton;
 class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3NexboardSettingsSectionView;
+class VQX3NexboardSettingsTableView;
 
 class VQX3NexboardSettingsViewControllerDelegate {
 public:
@@ -141,7 +142,7 @@ public:
     void startDragOfRow(int index);
 
     QList<VQX3NexboardSettingsSectionView*> rows() const;
-    QWidget* tableView() const { return m_tableView; }
+    VQX3NexboardSettingsTableView* tableView() const { return m_tableView; }
     QPushButton* resetToDefaultsButton() const { return m_resetToDefaultsButton; }
     VQX3HoverButton* cameraSettingsButton() const { return m_cameraSettingsButton; }
     QCheckBox* startWithCameraCheckBox() const { return m_startWithCameraCheckBox; }
@@ -166,7 +167,7 @@ private:
     VQX3NexboardSettingsModelPtr m_settingsModel;
     QLabel* m_nexboardOptionTextField = nullptr;
     QLabel* m_titleTextField = nullptr;
-    QWidget* m_tableView = nullptr;
+    VQX3NexboardSettingsTableView* m_tableView = nullptr;
     QVBoxLayout* m_tableLayout = nullptr;
     QPushButton* m_resetToDefaultsButton = nullptr;
     VQX3HoverButton* m_cameraSettingsButton = nullptr;

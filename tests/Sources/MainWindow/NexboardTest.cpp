@@ -16,7 +16,9 @@
 #include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
 #include "Sources/MainWindow/VQX3NexboardSectionHeaderView.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsSectionRowView.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsTableView.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsViewController.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
@@ -429,6 +431,14 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     };
     EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
     grab(&options, QStringLiteral("nexboard-options"));
+    // A separator in the gap under every row but the last.
+    QList<bool> separators;
+    for (auto* row : options.rows()) {
+        auto* frame = qobject_cast<VQX3NexboardSettingsSectionRowView*>(row->parentWidget());
+        ASSERT_TRUE(frame);
+        separators << frame->drawSeparator();
+    }
+    EXPECT_EQ(separators, (QList<bool>{true, true, false}));
 
     // Where a dragged section lands: before the drop row, the dragged one taken out.
     const struct {
@@ -442,6 +452,9 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     // A drag starts only on a row's handle.
     auto* handle = options.rows().at(0)->dragImageView();
     EXPECT_TRUE(options.canDragRowAtPoint(handle->mapTo(&options, handle->rect().center())));
+    const QPoint onHandle = handle->mapTo(options.tableView(), handle->rect().center());
+    EXPECT_FALSE(options.tableView()->canDragRowsWithIndexes({0, 1}, onHandle)) << "one row at a time";
+    EXPECT_FALSE(options.tableView()->canDragRowsWithIndexes({1}, onHandle)) << "the row under the pointer";
     auto* title = options.rows().at(0)->titleTextField();
     EXPECT_FALSE(options.canDragRowAtPoint(title->mapTo(&options, title->rect().center())));
     EXPECT_EQ(options.dropRowForPoint(options.rows().at(2)->mapTo(&options, QPoint(5, 30))), 3)
