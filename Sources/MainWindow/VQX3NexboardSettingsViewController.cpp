@@ -2,7 +2,7 @@
 
 #include "VQX3MainWindowImages.h"
 #include "VQX3MainWindowServices.h"
-#include "VQX3NexboardSections.h"
+#include "VQX3NexboardSettingsCalendarSectionView.h"
 #include "VQX3NexboardSettingsSectionRowView.h"
 #include "VQX3NexboardSettingsStore.h"
 #include "VQX3NexboardSettingsTableView.h"
@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 constexpr int RowHeight = 32;
@@ -199,9 +201,11 @@ bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* even
         auto* move = static_cast<QMouseEvent*>(event);
         if (m_pressOnHandle && (move->pos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
             m_pressOnHandle = false;
-            if (auto* list = qobject_cast<VQX3NexboardSettingsViewController*>(
-                    parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-                list->startDragOfRow(m_index);
+            for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+                if (auto* list = qobject_cast<VQX3NexboardSettingsViewController*>(ancestor)) {
+                    list->startDragOfRow(m_index);
+                    break;
+                }
             }
         }
         return true;
@@ -341,19 +345,19 @@ void VQX3NexboardSettingsViewController::reloadData() {
     const auto& sections = m_settingsModel->sectionModels();
     for (int index = 0; index < sections.size(); ++index) {
         const auto& section = sections.at(index);
-        auto* row = new VQX3NexboardSettingsSectionView(m_tableView);
+        auto* calendarRow = section->sectionType() == VQX3NexboardSectionModel::MeetingsSection
+                                ? new VQX3NexboardSettingsCalendarSectionView(m_tableView)
+                                : nullptr;
+        VQX3NexboardSettingsSectionView* row =
+            calendarRow ? calendarRow : new VQX3NexboardSettingsSectionView(m_tableView);
         row->configureWithSectionModel(section, index, this);
-        if (section->sectionType() == VQX3NexboardSectionModel::MeetingsSection) {
-            row->setObjectName(VQX3NexboardSettingsSectionView::CalendarRowIdentifier);
-            row->setExtensionView(VQX3NexboardSections::makeOptionsRow(
-                section, [this, index](qint64 scope) { sectionDidChangeCalendarScope(scope, index); },
-                [this] { shouldShowCalendarDetails(); }, row));
-        }
         auto* rowView = new VQX3NexboardSettingsSectionRowView(row, m_tableView);
         rowView->setDrawSeparator(index + 1 < sections.size());
         m_tableLayout->addWidget(rowView);
         m_rows.append(row);
-        m_tableView->setMinimumWidth(std::max(m_tableView->minimumWidth(), row->sizeHint().width()));
+        // The list never narrows; the calendar row tells the width it needs.
+        const int width = calendarRow ? int(std::ceil(calendarRow->preferredWidth())) : row->sizeHint().width();
+        m_tableView->setMinimumWidth(std::max(m_tableView->minimumWidth(), width));
     }
     updateCameraCheckBoxVisibility();
     adjustSize();

@@ -71,10 +71,10 @@ public:
         QStringLiteral("VQX3AutomationNexboardSettingsCalendarSectionRowIdentifier");
 
     explicit VQX3NexboardSettingsSectionView(QWidget* parent = nullptr);
-    void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
-                                   VQX3NexboardSettingsSectionViewDelegate* delegate);
+    virtual void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
+                                           VQX3NexboardSettingsSectionViewDelegate* delegate);
     static QString titleForSectionType(qint64 type);
-    void markEnabled(bool enabled);
+    virtual void markEnabled(bool enabled);
     void toggleVisibility();
     void updateVisibilityButtonAppearance();
     void updateVisibilityToggleButtonVisibility();
@@ -90,6 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    VQX3NexboardSettingsSectionViewDelegate* delegate() const { return m_delegate; }
 
 private:
     VQX3NexboardSettingsSectionViewDelegate* m_delegate = nullptr;

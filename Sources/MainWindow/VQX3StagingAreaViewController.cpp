@@ -302,6 +302,8 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
 }
 
 int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl& url) {
+    VQX3Log::debug("[%@] Trying to add participant to staging area from URL: '%@'", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(url.toString()));
     if (!isCallLink(url)) {
         VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, url.scheme());
         return Invalid;

@@ -15,11 +15,6 @@
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 
-#include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -54,55 +49,6 @@ QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3Nexboard
     return provider;
 }
 
-// The meetings row of the dashboard options: how many of today's meetings the section
-// shows ("Auto" or "Full Day") and the button to the calendars it reads.
-QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64)> scopeChanged,
-                                std::function<void()> showCalendarDetails, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    row->setObjectName(VQX3AutomationNexboardCalendarScopeRowIdentifier);
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(28, 4, 8, 4);
-    column->addWidget(
-        new QLabel(VQX3LocalizedString("VQX3NexboardNumberOfItemsToShow", "Number of Items to Show:"), row));
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(row);
-    const qint64 scope = section ? section->calendarScope() : VQX3NexboardSectionModel::CalendarScopeAuto;
-    const std::pair<qint64, QString> choices[] = {
-        {VQX3NexboardSectionModel::CalendarScopeAuto, VQX3LocalizedString("VQX3NexboardAuto", "Auto")},
-        {VQX3NexboardSectionModel::CalendarScopeFullDay, VQX3LocalizedString("VQX3NexboardFullDay", "Full Day")}};
-    for (const auto& [value, title] : choices) {
-        auto* button = new QPushButton(title, row);
-        button->setObjectName(value == VQX3NexboardSectionModel::CalendarScopeAuto
-                                  ? VQX3AutomationNexboardCalendarScopeAutoIdentifier
-                                  : VQX3AutomationNexboardCalendarScopeFullDayIdentifier);
-        button->setAccessibleName(title);
-        button->setCheckable(true);
-        button->setChecked(value == scope);
-        group->addButton(button, int(value));
-        segments->addWidget(button);
-    }
-    group->setExclusive(true);
-    QObject::connect(group, &QButtonGroup::idClicked, row, [scopeChanged = std::move(scopeChanged)](int id) {
-        if (scopeChanged) {
-            scopeChanged(id);
-        }
-    });
-    segments->addStretch(1);
-    column->addLayout(segments);
-    auto* details = new QPushButton(VQX3LocalizedString("VQX3NexboardCalendarsToShow", "Calendars to show"), row);
-    details->setObjectName(VQX3AutomationNexboardCalendarsToShowIdentifier);
-    details->setAccessibleName(details->text());
-    details->setFlat(true);
-    QObject::connect(details, &QPushButton::clicked, row, [showCalendarDetails = std::move(showCalendarDetails)] {
-        if (showCalendarDetails) {
-            showCalendarDetails();
-        }
-    });
-    column->addWidget(details, 0, Qt::AlignLeft);
-    return row;
-}
-
 } // namespace
 
 void VQX3MeetingsUIInstall::install() {
@@ -127,7 +73,6 @@ void VQX3MeetingsUIInstall::install() {
     dashboardSections().calendar = [](QWidget* parent) {
         return new VQX3NexboardCalendarSectionDataProvider(0, parent);
     };
-    VQX3NexboardSections::setOptionsRowFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarOptionsRow);
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarSection);
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
     // Portal links: read by the parser, the client information sent by the signed-in

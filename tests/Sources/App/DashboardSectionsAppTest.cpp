@@ -13,6 +13,8 @@
 #include "Sources/MainWindow/VQX3NexboardSectionContainerView.h"
 #include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsCalendarSectionView.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -99,22 +101,45 @@ TEST_F(DashboardSectionsAppTest, TheDashboardShowsTheMeetingsAndMessagingSection
 }
 
 TEST_F(DashboardSectionsAppTest, TheMeetingsOptionsRowCarriesTheScopeAndTheCalendarFilterOpensFromTheStrip) {
-    qint64 chosenScope = -1;
-    int detailsShown = 0;
-    auto row = std::unique_ptr<QWidget>(VQX3NexboardSections::makeOptionsRow(
-        std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, true,
-                                                   VQX3NexboardSectionModel::CalendarScopeFullDay),
-        [&](qint64 scope) { chosenScope = scope; }, [&] { ++detailsShown; }, nullptr));
-    auto* fullDay = row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarScopeFullDayIdentifier);
-    auto* automatic = row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarScopeAutoIdentifier);
+    // The strip's Nexboard button opens the options; their meetings row sets the scope.
+    auto* options = controller->userDashboardViewController();
+    ASSERT_TRUE(options);
+    options->showNexboardSettingsPopup();
+    auto* popover = options->nexboardSettingsWindowController();
+    ASSERT_TRUE(popover && popover->settingsViewController());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return popover->isVisible(); }));
+    auto* row = popover->settingsViewController()->findChild<VQX3NexboardSettingsCalendarSectionView*>();
+    ASSERT_TRUE(row);
+    auto* fullDay = row->findChild<QPushButton*>(VQX3AutomationNexboardMenuCalendarScopeFullDaySegmentIdentifier);
+    auto* automatic = row->findChild<QPushButton*>(VQX3AutomationNexboardMenuCalendarScopeAutoSegmentIdentifier);
     ASSERT_TRUE(fullDay && automatic);
-    EXPECT_TRUE(fullDay->isChecked());
-    EXPECT_EQ(automatic->accessibleName(), QStringLiteral("Auto"));
-    QTest::mouseClick(automatic, Qt::LeftButton);
-    EXPECT_EQ(chosenScope, VQX3NexboardSectionModel::CalendarScopeAuto);
-    EXPECT_TRUE(automatic->isChecked() && !fullDay->isChecked());
-    press(row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarsToShowIdentifier));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return detailsShown == 1; }));
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_EQ(fullDay->accessibleName(), QStringLiteral("Full Day"));
+    QTest::mouseClick(fullDay, Qt::LeftButton);
+    EXPECT_TRUE(fullDay->isChecked() && !automatic->isChecked());
+    auto stored = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    ASSERT_TRUE(stored && !stored->sectionModels().isEmpty());
+    EXPECT_EQ(stored->sectionModels().first()->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
+    auto* meetings = section<VQX3NexboardCalendarSectionDataProvider>();
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        meetings = section<VQX3NexboardCalendarSectionDataProvider>();
+        return meetings && meetings->calendarScope() == VQX3NexboardSectionModel::CalendarScopeFullDay;
+    })) << "the dashboard is rebuilt with the saved scope";
+    // A hidden section greys its choices out.
+    const auto calendarRow = [&] {
+        return popover->settingsViewController()->findChild<VQX3NexboardSettingsCalendarSectionView*>();
+    };
+    QTest::mouseClick(row->visibilityToggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !calendarRow()->calendarScopeSegmentedControl()->isEnabled(); }));
+    QTest::mouseClick(calendarRow()->visibilityToggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return calendarRow()->calendarScopeSegmentedControl()->isEnabled(); }));
+    row = calendarRow();
+    // Its calendars button turns the popover to the calendar filter.
+    press(row->calendarDetailsButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return popover->calendarsFilterViewController() && popover->calendarsFilterViewController()->isVisible();
+    }));
+    popover->close();
 
     auto* strip = controller->userDashboardViewController();
     ASSERT_TRUE(strip);
