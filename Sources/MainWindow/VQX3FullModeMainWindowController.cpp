@@ -141,7 +141,9 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
         return {};
     }
     // The link carries a number or an address: the log shows it encoded.
-    const auto hidden = [](const QString& value) { return VQX3NSString::encodeConfidentialDataWithDefaultMethod(value); };
+    const auto hidden = [](const QString& value) {
+        return VQX3NSString::encodeConfidentialDataWithDefaultMethod(value);
+    };
     VQX3Log::debug("[%@] Creating dial string from URL: '%@'", ClassName, hidden(url.toString()));
     QString text = QUrl::fromPercentEncoding(url.toEncoded());
     // The scheme as written, its colon and any number of slashes after it.

@@ -54,4 +54,3 @@ void VQX3NexboardSectionFooterButton::toggleCalendarScope() {
         emit calendarScopeDidToggle();
     }
 }
-

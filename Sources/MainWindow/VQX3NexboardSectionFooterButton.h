@@ -36,4 +36,3 @@ private:
     VQX3HoverButton* m_button = nullptr;
     qint64 m_footerCount = 0;
 };
-

@@ -102,7 +102,7 @@ QString VQX3NexboardSectionHeaderView::imageForSectionType(qint64 type) {
 }
 
 void VQX3NexboardSectionHeaderView::configureWithSectionModel(const VQX3NexboardSectionModel& model,
-                                                             VQX3NexboardSectionHeaderViewDelegate* delegate) {
+                                                              VQX3NexboardSectionHeaderViewDelegate* delegate) {
     m_delegate = delegate;
     const QString title = titleForSectionType(model.sectionType());
     const QString imageName = imageForSectionType(model.sectionType());

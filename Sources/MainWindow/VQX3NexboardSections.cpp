@@ -30,8 +30,6 @@ QWidget* makeSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSec
     return sectionFactories().value(section->sectionType())(section, host, parent);
 }
 
-void reset() {
-    sectionFactories().clear();
-}
+void reset() { sectionFactories().clear(); }
 
 } // namespace VQX3NexboardSections

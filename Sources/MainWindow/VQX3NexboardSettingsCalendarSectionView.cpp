@@ -23,9 +23,9 @@ VQX3NexboardSettingsCalendarSectionView::VQX3NexboardSettingsCalendarSectionView
     auto* column = new QVBoxLayout(m_calendarSettingsContainerView);
     column->setContentsMargins(28, 4, 8, 4);
 
-    m_calendarScopeTitle = new QLabel(
-        VQX3LocalizedString("VQX3NexboardNumberOfItemsToShow", "Number of Items to Show:"),
-        m_calendarSettingsContainerView);
+    m_calendarScopeTitle =
+        new QLabel(VQX3LocalizedString("VQX3NexboardNumberOfItemsToShow", "Number of Items to Show:"),
+                   m_calendarSettingsContainerView);
     m_calendarScopeTitle->setObjectName(VQX3AutomationNexboardMenuCalendarScopeTitleTextFieldIdentifier);
     QFont caption = m_calendarScopeTitle->font();
     caption.setPixelSize(VQX3FontExtension::scaledPixelSize(

@@ -540,6 +540,19 @@ void VQX3StagingAreaViewController::audioCallWithNumber(const QString&) {
     VQX3Log::debug("[%@] Audio call from number in bottom dialpad", ClassName);
 }
 
+void VQX3StagingAreaViewController::videoCallWithNumber(const QString&) {
+    VQX3Log::debug("[%@] Video call from number in bottom dialpad", ClassName);
+}
+
+void VQX3StagingAreaViewController::addPeerToCallWithId(const QString&, qint64) {
+    VQX3Log::debug("[%@] add peer to call in bottom dialpad", ClassName);
+}
+
+void VQX3StagingAreaViewController::transferCallWithNumberToCallWithId(const QString& number, qint64 callId) {
+    VQX3Log::debug("[%@] transferCallWithNumber:%@ to CallWithId:%ld", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(number), callId);
+}
+
 void VQX3StagingAreaViewController::dialPadDidShow() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dialPadDidShow"));
     // The dial pad covers the strip: no drop highlight under it.

@@ -140,8 +140,8 @@ protected:
         CallFeaturesTest::SetUp();
         for (qint64 type = 0; type <= 3; ++type) {
             VQX3NexboardSections::setSectionFactory(
-                type, [](const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost*,
-                         QWidget* parent) -> QWidget* {
+                type,
+                [](const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
                     if (section->sectionType() == Section::MeetingsSection) {
                         return new TestMeetingsSection(section, parent);
                     }
@@ -341,7 +341,8 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
         ASSERT_TRUE(container);
         const qint64 type = container->sectionModel()->sectionType();
         auto* header = container->headerView();
-        EXPECT_EQ(header->sectionTitleButton()->buttonTitle(), VQX3NexboardSectionHeaderView::titleForSectionType(type));
+        EXPECT_EQ(header->sectionTitleButton()->buttonTitle(),
+                  VQX3NexboardSectionHeaderView::titleForSectionType(type));
         EXPECT_FALSE(header->sectionTitleButton()->normalImage().isNull()) << type;
         EXPECT_EQ(header->chevronImageView()->isVisible(), type != Section::MyMeetingRoomSection) << type;
         EXPECT_EQ(container->footer() != nullptr, type == Section::MeetingsSection)
@@ -356,11 +357,13 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
                                       QAccessibleActionInterface::pressAction()));
     EXPECT_TRUE(tabs.calls.isEmpty());
     ASSERT_TRUE(TestSupport::runUntil([&] { return tabs.calls == QStringList{QStringLiteral("calendar")}; }));
-    auto* historyHeader = qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(1))->headerView();
+    auto* historyHeader =
+        qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(1))->headerView();
     QTest::mouseClick(historyHeader, Qt::LeftButton, {}, QPoint(historyHeader->width() - 4, 10));
     QTest::mouseClick(qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(3))->headerView(),
                       Qt::LeftButton);
-    auto* messagesHeader = qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(2))->headerView();
+    auto* messagesHeader =
+        qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(2))->headerView();
     QTest::mouseClick(messagesHeader->sectionTitleButton(), Qt::LeftButton);
     ASSERT_TRUE(TestSupport::runUntil([&] { return tabs.calls.size() == 3; }));
     TestSupport::processEvents();
