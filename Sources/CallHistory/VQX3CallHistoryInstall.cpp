@@ -157,7 +157,8 @@ private:
         }
         m_rows.clear();
         const qsizetype entries = m_provider->sectionDataArray().size();
-        for (qsizetype row = 0; row < m_provider->numberOfRowsInSection(); ++row) {
+        // Row 0, the header, is the dashboard's own.
+        for (qsizetype row = 1; row < m_provider->numberOfRowsInSection(); ++row) {
             QWidget* view = m_provider->viewForRow(row, this);
             if (!view) {
                 continue;

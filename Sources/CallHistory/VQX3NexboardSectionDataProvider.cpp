@@ -1,6 +1,7 @@
 #include "VQX3NexboardSectionDataProvider.h"
 
-#include "VQX3NexboardSectionHeaderView.h"
+#include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
+#include "Sources/MainWindow/VQX3NexboardSectionHeaderView.h"
 
 #include "Sources/Toolkit/VQX3Containers.h"
 
@@ -46,8 +47,8 @@ QWidget* VQX3NexboardSectionDataProvider::viewForRow(qsizetype row, QWidget* par
         return header;
     }
     if (row > numberOfContentRows()) {
-        auto* footer = new VQX3NexboardSectionFooterView(parent);
-        footer->configureWithFooterCount(m_footerCount, false);
+        auto* footer = new VQX3NexboardSectionFooterButton(nullptr, nullptr, parent);
+        footer->setFooterCount(m_footerCount);
         return footer;
     }
     return contentViewForRow(row, parent);

@@ -177,7 +177,12 @@ void VQX3ClientMainViewController::setContentToolbarView(QWidget* view, int heig
 
 void VQX3ClientMainViewController::setDataView(QWidget* view) {
     if (!view) {
-        VQX3Log::error("[%@] Data view is nil", ClassName);
+        VQX3Log::error("[%@] Data view is nil!. { Called from: %@ }", ClassName, QStringLiteral("setDataView:"));
+        // The area is left empty.
+        if (m_dataView) {
+            m_dataView->hide();
+            m_dataView = nullptr;
+        }
         return;
     }
     if (m_dataView && m_dataView != view) {

@@ -140,15 +140,28 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
     if (ipv4.match(url.host()).hasMatch()) {
         return {};
     }
+    // The link carries a number or an address: the log shows it encoded.
+    const auto hidden = [](const QString& value) {
+        return VQX3NSString::encodeConfidentialDataWithDefaultMethod(value);
+    };
+    VQX3Log::debug("[%@] Creating dial string from URL: '%@'", ClassName, hidden(url.toString()));
     QString text = QUrl::fromPercentEncoding(url.toEncoded());
-    text = text.mid(scheme.size() + 1); // the scheme and its colon
-    while (text.startsWith(QLatin1Char('/'))) {
-        text.remove(0, 1);
+    // The scheme as written, its colon and any number of slashes after it.
+    QString prefix = text.left(scheme.size() + 1);
+    while (prefix.size() < text.size() && text.at(prefix.size()) == QLatin1Char('/')) {
+        prefix.append(QLatin1Char('/'));
     }
+    VQX3Log::debug("[%@] Removing scheme '%@' from URL: '%@'", ClassName, prefix, hidden(text));
+    text = text.mid(prefix.size());
     // A SIP address ends at its parameters (";") or its headers ("?").
+    if (!text.isEmpty() && text.contains(QLatin1Char(';'))) {
+        VQX3Log::debug("[%@] Splitting dial string '%@' by ';'", ClassName, hidden(text));
+    }
     const qsizetype parameters =
         sipAddress ? text.indexOf(QRegularExpression(QStringLiteral("[;?]"))) : text.indexOf(QLatin1Char(';'));
     if (parameters >= 0) {
+        VQX3Log::debug("[%@] Taking first component from available components:\n%@\n", ClassName,
+                       hidden(text.left(parameters)));
         text.truncate(parameters);
     }
     text = text.trimmed();
@@ -163,6 +176,7 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
             return {};
         }
     }
+    VQX3Log::debug("[%@] Final dial string: '%@'", ClassName, hidden(text));
     return text;
 }
 

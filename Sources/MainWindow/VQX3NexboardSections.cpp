@@ -12,10 +12,6 @@ QHash<qint64, SectionFactory>& sectionFactories() {
     return *table;
 }
 
-QHash<qint64, OptionsRowFactory>& rowFactories() {
-    static SharedSlot<QHash<qint64, OptionsRowFactory>> table;
-    return *table;
-}
 } // namespace
 
 void setSectionFactory(qint64 sectionType, SectionFactory factory) {
@@ -34,22 +30,6 @@ QWidget* makeSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSec
     return sectionFactories().value(section->sectionType())(section, host, parent);
 }
 
-void setOptionsRowFactory(qint64 sectionType, OptionsRowFactory factory) {
-    rowFactories().insert(sectionType, std::move(factory));
-}
-
-QWidget* makeOptionsRow(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64 scope)> scopeChanged,
-                        std::function<void()> showCalendarDetails, QWidget* parent) {
-    const auto it = section ? rowFactories().constFind(section->sectionType()) : rowFactories().cend();
-    if (it == rowFactories().cend() || !*it) {
-        return nullptr;
-    }
-    return (*it)(section, std::move(scopeChanged), std::move(showCalendarDetails), parent);
-}
-
-void reset() {
-    sectionFactories().clear();
-    rowFactories().clear();
-}
+void reset() { sectionFactories().clear(); }
 
 } // namespace VQX3NexboardSections

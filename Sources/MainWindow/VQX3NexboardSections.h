@@ -37,16 +37,6 @@ bool hasSectionFactory(qint64 sectionType);
 // The factory's section, or none.
 QWidget* makeSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host, QWidget* parent);
 
-// The row of the options list for a section type (the meetings section's row with its
-// calendar scope); a type without one gets the plain row. The row reports a scope it
-// sets through the handler.
-using OptionsRowFactory =
-    std::function<QWidget*(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64 scope)> scopeChanged,
-                           std::function<void()> showCalendarDetails, QWidget* parent)>;
-void setOptionsRowFactory(qint64 sectionType, OptionsRowFactory factory);
-QWidget* makeOptionsRow(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64 scope)> scopeChanged,
-                        std::function<void()> showCalendarDetails, QWidget* parent);
-
 void reset();
 
 } // namespace VQX3NexboardSections

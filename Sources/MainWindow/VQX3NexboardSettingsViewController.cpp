@@ -2,8 +2,10 @@
 
 #include "VQX3MainWindowImages.h"
 #include "VQX3MainWindowServices.h"
-#include "VQX3NexboardSections.h"
+#include "VQX3NexboardSettingsCalendarSectionView.h"
+#include "VQX3NexboardSettingsSectionRowView.h"
 #include "VQX3NexboardSettingsStore.h"
+#include "VQX3NexboardSettingsTableView.h"
 #include "VQX3WindowManager.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -33,9 +35,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr int RowHeight = 32;
-constexpr int RowGap = 15;
 
 void setBackground(QWidget* view, const QString& colorKey) {
     view->setAutoFillBackground(true);
@@ -198,9 +201,11 @@ bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* even
         auto* move = static_cast<QMouseEvent*>(event);
         if (m_pressOnHandle && (move->pos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
             m_pressOnHandle = false;
-            if (auto* list = qobject_cast<VQX3NexboardSettingsViewController*>(
-                    parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-                list->startDragOfRow(m_index);
+            for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+                if (auto* list = qobject_cast<VQX3NexboardSettingsViewController*>(ancestor)) {
+                    list->startDragOfRow(m_index);
+                    break;
+                }
             }
         }
         return true;
@@ -233,13 +238,13 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
     m_titleTextField = new QLabel(VQX3LocalizedString("VQX3NexboardLayout", "Layout"), this);
     m_titleTextField->setObjectName(VQX3AutomationNexboardMenuTitleTextFieldIdentifier);
     setTextColor(m_titleTextField, QStringLiteral("VQX3MidGray"));
-    m_tableView = new QWidget(this);
+    m_tableView = new VQX3NexboardSettingsTableView(this);
     m_tableView->setObjectName(VQX3AutomationNexboardMenuTableViewIdentifier);
     m_tableView->setAccessibleName(m_titleTextField->text());
     m_tableView->setMinimumWidth(260);
     m_tableLayout = new QVBoxLayout(m_tableView);
     m_tableLayout->setContentsMargins(0, 0, 0, 0);
-    m_tableLayout->setSpacing(RowGap);
+    m_tableLayout->setSpacing(0);
     m_resetToDefaultsButton =
         new QPushButton(VQX3LocalizedString("VQX3NexboardResetLayout", "Reset Layout to Default"), this);
     m_resetToDefaultsButton->setObjectName(VQX3AutomationNexboardMenuResetToDefaultsButtonIdentifier);
@@ -331,26 +336,28 @@ void VQX3NexboardSettingsViewController::saveNexboardSettings() {
 
 void VQX3NexboardSettingsViewController::reloadData() {
     for (const auto& row : std::as_const(m_rows)) {
-        if (row) {
-            row->hide();
-            row->deleteLater();
+        if (QWidget* rowView = row ? row->parentWidget() : nullptr) {
+            rowView->hide();
+            rowView->deleteLater();
         }
     }
     m_rows.clear();
     const auto& sections = m_settingsModel->sectionModels();
     for (int index = 0; index < sections.size(); ++index) {
         const auto& section = sections.at(index);
-        auto* row = new VQX3NexboardSettingsSectionView(m_tableView);
+        auto* calendarRow = section->sectionType() == VQX3NexboardSectionModel::MeetingsSection
+                                ? new VQX3NexboardSettingsCalendarSectionView(m_tableView)
+                                : nullptr;
+        VQX3NexboardSettingsSectionView* row =
+            calendarRow ? calendarRow : new VQX3NexboardSettingsSectionView(m_tableView);
         row->configureWithSectionModel(section, index, this);
-        if (section->sectionType() == VQX3NexboardSectionModel::MeetingsSection) {
-            row->setObjectName(VQX3NexboardSettingsSectionView::CalendarRowIdentifier);
-            row->setExtensionView(VQX3NexboardSections::makeOptionsRow(
-                section, [this, index](qint64 scope) { sectionDidChangeCalendarScope(scope, index); },
-                [this] { shouldShowCalendarDetails(); }, row));
-        }
-        m_tableLayout->addWidget(row);
+        auto* rowView = new VQX3NexboardSettingsSectionRowView(row, m_tableView);
+        rowView->setDrawSeparator(index + 1 < sections.size());
+        m_tableLayout->addWidget(rowView);
         m_rows.append(row);
-        m_tableView->setMinimumWidth(std::max(m_tableView->minimumWidth(), row->sizeHint().width()));
+        // The list never narrows; the calendar row tells the width it needs.
+        const int width = calendarRow ? int(std::ceil(calendarRow->preferredWidth())) : row->sizeHint().width();
+        m_tableView->setMinimumWidth(std::max(m_tableView->minimumWidth(), width));
     }
     updateCameraCheckBoxVisibility();
     adjustSize();
@@ -424,16 +431,9 @@ bool VQX3NexboardSettingsViewController::acceptDrop(int draggedIndex, int dropRo
 }
 
 bool VQX3NexboardSettingsViewController::canDragRowAtPoint(const QPoint& point) const {
-    for (const auto& row : m_rows) {
-        if (!row) {
-            continue;
-        }
-        const QRect handle(row->dragImageView()->mapTo(this, QPoint(0, 0)), row->dragImageView()->size());
-        if (handle.contains(point)) {
-            return true;
-        }
-    }
-    return false;
+    const QPoint inTable = m_tableView->mapFrom(this, point);
+    const VQX3NexboardSettingsSectionView* row = m_tableView->sectionViewAtPoint(inTable);
+    return row && m_tableView->canDragRowsWithIndexes({row->index()}, inTable);
 }
 
 int VQX3NexboardSettingsViewController::dropRowForPoint(const QPoint& point) const {

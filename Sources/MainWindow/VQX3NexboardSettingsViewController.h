@@ -40,6 +40,7 @@ class QToolButton;
 class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3NexboardSettingsSectionView;
+class VQX3NexboardSettingsTableView;
 
 class VQX3NexboardSettingsViewControllerDelegate {
 public:
@@ -70,10 +71,10 @@ public:
         QStringLiteral("VQX3AutomationNexboardSettingsCalendarSectionRowIdentifier");
 
     explicit VQX3NexboardSettingsSectionView(QWidget* parent = nullptr);
-    void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
-                                   VQX3NexboardSettingsSectionViewDelegate* delegate);
+    virtual void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
+                                           VQX3NexboardSettingsSectionViewDelegate* delegate);
     static QString titleForSectionType(qint64 type);
-    void markEnabled(bool enabled);
+    virtual void markEnabled(bool enabled);
     void toggleVisibility();
     void updateVisibilityButtonAppearance();
     void updateVisibilityToggleButtonVisibility();
@@ -89,6 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    VQX3NexboardSettingsSectionViewDelegate* delegate() const { return m_delegate; }
 
 private:
     VQX3NexboardSettingsSectionViewDelegate* m_delegate = nullptr;
@@ -141,7 +143,7 @@ public:
     void startDragOfRow(int index);
 
     QList<VQX3NexboardSettingsSectionView*> rows() const;
-    QWidget* tableView() const { return m_tableView; }
+    VQX3NexboardSettingsTableView* tableView() const { return m_tableView; }
     QPushButton* resetToDefaultsButton() const { return m_resetToDefaultsButton; }
     VQX3HoverButton* cameraSettingsButton() const { return m_cameraSettingsButton; }
     QCheckBox* startWithCameraCheckBox() const { return m_startWithCameraCheckBox; }
@@ -166,7 +168,7 @@ private:
     VQX3NexboardSettingsModelPtr m_settingsModel;
     QLabel* m_nexboardOptionTextField = nullptr;
     QLabel* m_titleTextField = nullptr;
-    QWidget* m_tableView = nullptr;
+    VQX3NexboardSettingsTableView* m_tableView = nullptr;
     QVBoxLayout* m_tableLayout = nullptr;
     QPushButton* m_resetToDefaultsButton = nullptr;
     VQX3HoverButton* m_cameraSettingsButton = nullptr;

@@ -1,65 +1,15 @@
 #include "VQX3NexboardViewController.h"
 
+#include "VQX3NexboardSectionContainerView.h"
 #include "VQX3NexboardSettingsStore.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
-#include "Sources/Support/VQX3ColorExtension.h"
-#include "Sources/Support/VQX3FontExtension.h"
-#include "Sources/Toolkit/VQX3HoverButton.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-
-VQX3NexboardSectionFooterButton::VQX3NexboardSectionFooterButton(VQX3NexboardSectionModelPtr section,
-                                                                 VQX3NexboardSectionHost* host, QWidget* parent)
-    : QWidget(parent), m_section(std::move(section)), m_host(host),
-      m_transformer(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")),
-                    VQX3LocalizedString("VQX3NexboardFooterFormat", "%lu more"),
-                    VQX3LocalizedString("VQX3NexboardFooterLessFormat", "%lu less")) {
-    setFixedHeight(Height);
-    m_button = new VQX3HoverButton(this);
-    m_button->setObjectName(Identifier);
-    m_button->setNormalTitleColor(m_transformer.textColor());
-    m_button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    m_button->setFont(VQX3FontExtension::defaultFontOfSize(QStringLiteral("VQX3FontSize10")));
-    m_button->setFocusPolicy(Qt::StrongFocus);
-    connect(m_button, &QAbstractButton::clicked, this, [this] { toggleCalendarScope(); });
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(m_button);
-    row->addStretch(1);
-    setFooterCount(0);
-}
-
-void VQX3NexboardSectionFooterButton::setFooterCount(qint64 count) {
-    m_footerCount = count;
-    m_button->setButtonTitle(title());
-    m_button->setAccessibleName(title());
-    m_button->setFixedWidth(m_button->fontMetrics().horizontalAdvance(title()) + 12);
-}
-
-QString VQX3NexboardSectionFooterButton::title() const { return m_transformer.transformedValue(m_footerCount); }
-
-void VQX3NexboardSectionFooterButton::toggleCalendarScope() {
-    if (m_section) {
-        m_section->setCalendarScope(m_section->calendarScope() == VQX3NexboardSectionModel::CalendarScopeAuto
-                                        ? VQX3NexboardSectionModel::CalendarScopeFullDay
-                                        : VQX3NexboardSectionModel::CalendarScopeAuto);
-    }
-    QPointer<VQX3NexboardSectionFooterButton> self(this);
-    if (m_host) {
-        m_host->calendarScopeDidChange();
-    }
-    if (self) {
-        setFooterCount(-m_footerCount);
-    }
-}
 
 VQX3NexboardViewController::VQX3NexboardViewController(VQX3NexboardViewControllerDelegate* delegate, void*,
                                                        QWidget* parent)
@@ -123,9 +73,9 @@ void VQX3NexboardViewController::updateModelAndTableView() {
         QWidget* view = nullptr;
         const qint64 type = section->sectionType();
         if (type < VQX3NexboardSectionModel::MeetingsSection || type > VQX3NexboardSectionModel::MyMeetingRoomSection) {
-            view = makeEmptySection(m_column);
-        } else {
-            view = VQX3NexboardSections::makeSection(section, this, m_column);
+            view = new VQX3NexboardSectionContainerView(section, this, nullptr, m_column);
+        } else if (QWidget* rows = VQX3NexboardSections::makeSection(section, this, m_column)) {
+            view = new VQX3NexboardSectionContainerView(section, this, rows, m_column);
         }
         m_shownSections.append(section);
         m_sectionViews.append(view);
@@ -144,26 +94,6 @@ QList<QWidget*> VQX3NexboardViewController::sectionViews() const {
         views.append(view.data());
     }
     return views;
-}
-
-QWidget* VQX3NexboardViewController::makeEmptySection(QWidget* parent) {
-    auto* section = new QWidget(parent);
-    section->setObjectName(VQX3AutomationNexboardEmptySectionIdentifier);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* header = new QWidget(section);
-    header->setObjectName(VQX3AutomationNexboardSectionHeaderViewIdentifier);
-    header->setFixedHeight(VQX3FontExtension::scaledLength(HeaderHeight));
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    header->setPalette(palette);
-    auto* row = new QWidget(section);
-    row->setFixedHeight(ContentRowHeight);
-    column->addWidget(header);
-    column->addWidget(row);
-    return section;
 }
 
 void VQX3NexboardViewController::calendarScopeDidChange() {

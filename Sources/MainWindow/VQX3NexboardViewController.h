@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Sources/MainWindow/VQX3NavigationController.h"
-#include "Sources/MainWindow/VQX3NexboardBadgeCounterValueTransformer.h"
+#include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
+#include "Sources/MainWindow/VQX3NexboardSectionHeaderView.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
 
 #include "Platform/Foundation/Notifications.h"
@@ -15,17 +16,12 @@
 #include <vector>
 
 inline const QString VQX3AutomationNexboardColumnIdentifier = QStringLiteral("VQX3AutomationNexboardColumnIdentifier");
-inline const QString VQX3AutomationNexboardEmptySectionIdentifier =
-    QStringLiteral("VQX3AutomationNexboardEmptySectionIdentifier");
 inline const QString VQX3AutomationNexboardScrollViewIdentifier =
     QStringLiteral("VQX3AutomationNexboardScrollViewIdentifier");
-inline const QString VQX3AutomationNexboardSectionHeaderViewIdentifier =
-    QStringLiteral("VQX3AutomationNexboardSectionHeaderViewIdentifier");
 inline const QString VQX3AutomationNexboardViewIdentifier = QStringLiteral("VQX3AutomationNexboardViewIdentifier");
 
 class QScrollArea;
 class QVBoxLayout;
-class VQX3HoverButton;
 
 // What the dashboard asks of the main window.
 class VQX3NexboardViewControllerDelegate {
@@ -36,31 +32,6 @@ public:
     virtual void switchToCallLogsTab() = 0;
     virtual void showNexboardCalendarFilter() = 0;
     virtual void nexboardViewControllerDidOpenCallLogDetails() = 0;
-};
-
-// The footer of a section that shows a short list: "N more" while the short list is
-// shown (a positive count), "N less" while the full list is (a negative one). A click
-// switches the section's calendar scope, tells the host, and turns the count round.
-class VQX3NexboardSectionFooterButton : public QWidget {
-    Q_OBJECT
-public:
-    inline static const QString Identifier = QStringLiteral("VQX3AutomationNexboardSectionFooterScopeButtonIdentifier");
-    static constexpr int Height = 18;
-
-    VQX3NexboardSectionFooterButton(VQX3NexboardSectionModelPtr section, VQX3NexboardSectionHost* host,
-                                    QWidget* parent = nullptr);
-    qint64 footerCount() const { return m_footerCount; }
-    void setFooterCount(qint64 count);
-    QString title() const;
-    VQX3HoverButton* button() const { return m_button; }
-    void toggleCalendarScope();
-
-private:
-    VQX3NexboardSectionModelPtr m_section;
-    VQX3NexboardSectionHost* m_host = nullptr;
-    VQX3NexboardBadgeCounterValueTransformer m_transformer;
-    VQX3HoverButton* m_button = nullptr;
-    qint64 m_footerCount = 0;
 };
 
 // The home screen: one scrolling column with a section for each shown section of the
@@ -79,7 +50,8 @@ public:
     ~VQX3NexboardViewController() override;
 
     VQX3NexboardSettingsModelPtr settingsModel() const { return m_settingsModel; }
-    // The shown sections, in order (their section models), and their views.
+    // The shown sections, in order (their section models), and their views (each its
+    // header, rows and footer; none for a section whose library gives no rows).
     QList<VQX3NexboardSectionModelPtr> shownSections() const;
     QList<QWidget*> sectionViews() const;
     QScrollArea* scrollView() const { return m_scrollView; }
@@ -93,10 +65,6 @@ public:
     void shouldPushViewController(QWidget* screen) override;
     void shouldOpenCalendarFilter() override;
     void sectionDidOpenCallLogDetails() override;
-
-    // A section of a type that has no section of its own: a header without a title
-    // and one empty row.
-    static QWidget* makeEmptySection(QWidget* parent);
 
 private:
     void nexboardSettingsDidChangeNotification(const Notification& notification);

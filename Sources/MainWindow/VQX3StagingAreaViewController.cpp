@@ -302,6 +302,8 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
 }
 
 int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl& url) {
+    VQX3Log::debug("[%@] Trying to add participant to staging area from URL: '%@'", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(url.toString()));
     if (!isCallLink(url)) {
         VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, url.scheme());
         return Invalid;
@@ -536,6 +538,19 @@ void VQX3StagingAreaViewController::addPeer(const QString& number) {
 
 void VQX3StagingAreaViewController::audioCallWithNumber(const QString&) {
     VQX3Log::debug("[%@] Audio call from number in bottom dialpad", ClassName);
+}
+
+void VQX3StagingAreaViewController::videoCallWithNumber(const QString&) {
+    VQX3Log::debug("[%@] Video call from number in bottom dialpad", ClassName);
+}
+
+void VQX3StagingAreaViewController::addPeerToCallWithId(const QString&, qint64) {
+    VQX3Log::debug("[%@] add peer to call in bottom dialpad", ClassName);
+}
+
+void VQX3StagingAreaViewController::transferCallWithNumberToCallWithId(const QString& number, qint64 callId) {
+    VQX3Log::debug("[%@] transferCallWithNumber:%@ to CallWithId:%ld", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(number), callId);
 }
 
 void VQX3StagingAreaViewController::dialPadDidShow() {

@@ -160,6 +160,10 @@ public:
     void dialPadDidShow() override;
     void dialPadDidHide() override;
     void addPeer(const QString& number) override;
+    // The strip's pad only adds numbers: the other requests are only logged.
+    void videoCallWithNumber(const QString& number) override;
+    void addPeerToCallWithId(const QString& number, qint64 callId) override;
+    void transferCallWithNumberToCallWithId(const QString& number, qint64 callId) override;
     VQX3DialPadWindowController* dialPadWindowController() const { return m_dialPad; }
 
     // Messaging with the staged people: each entry's messaging address is validated

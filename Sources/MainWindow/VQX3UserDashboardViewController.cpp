@@ -356,7 +356,7 @@ QString VQX3UserDashboardViewController::detailText() const {
 
 bool VQX3UserDashboardViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_calendarFilterPopup && event->type() == QEvent::Hide) {
-        m_activeTabButton->setState(false);
+        settingsPopupDidClose();
     }
     const bool leftClick =
         event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -616,7 +616,9 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
         break;
     case VQX3DashboardTab::Calendar:
         if (m_activeTabButton->state()) {
-            ++m_calendarFilterRequests;
+            showMeetingsCalendarFilter();
+        } else if (m_calendarFilterPopup) {
+            m_calendarFilterPopup->hide();
         }
         break;
     case VQX3DashboardTab::Messaging:
@@ -682,6 +684,9 @@ void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
     m_calendarFilterPopup->show();
     m_calendarFilterPopup->raise();
     m_calendarFilterPopup->activateWindow();
+    if (auto* base = qobject_cast<VQX3BaseWindow*>(window())) {
+        base->requestContentShadeView();
+    }
 }
 
 VQX3UserPopupViewController* VQX3UserDashboardViewController::userPopup() const { return m_userPopup; }

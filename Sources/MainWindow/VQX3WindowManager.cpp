@@ -3,16 +3,17 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3InApplicationTutorialWindowController.h"
 #include "Sources/Launch/VQX3HeapRelease.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3SplashScreenWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/SignIn/VQX3BrowserWindowController.h"
@@ -29,9 +30,6 @@
 #include <algorithm>
 
 #include <QGuiApplication>
-#include <QFont>
-#include <QLabel>
-#include <QPalette>
 #include <QWidget>
 #include <QScreen>
 
@@ -54,35 +52,16 @@ VQX3WindowManager::~VQX3WindowManager() {
 
 void VQX3WindowManager::showSplashScreenWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showSplashScreenWindow"));
+    VQX3Log::info("[%@] Showing splash screen window", ClassName);
     if (!m_splash) {
-        auto splash = std::make_unique<QLabel>();
-        // The alert handler falls back to the splash screen by this identifier.
-        splash->setObjectName(VQX3SplashScreenWindowIdentifier);
-        splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-        // Opaque: a desktop without a compositor draws a see-through window black, and
-        // this one stays up from the sign-in until the main window comes.
-        splash->setAutoFillBackground(true);
-        QPalette palette = splash->palette();
-        palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
-        splash->setPalette(palette);
-        QFont font = splash->font();
-        font.setPointSizeF(font.pointSizeF() * 2);
-        splash->setFont(font);
-        splash->setFrameShape(QFrame::Box);
-        splash->setText(Bundle::mainBundle().bundleName());
-        splash->setAlignment(Qt::AlignCenter);
-        splash->resize(360, 240);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            splash->move(screen->availableGeometry().center() - splash->rect().center());
-        }
-        m_splash = std::move(splash);
+        m_splash = std::make_unique<VQX3SplashScreenWindowController>();
     }
-    m_splash->show();
+    m_splash->showWindow();
     VQX3Log::info("[%@] Splash screen shown", ClassName);
 }
 
 void VQX3WindowManager::closeSplashScreenWindow() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("closeSplashScreenWindow"));
     if (m_splash) {
         m_splash->close();
     }
@@ -90,7 +69,7 @@ void VQX3WindowManager::closeSplashScreenWindow() {
 
 bool VQX3WindowManager::isSplashScreenVisible() const { return m_splash && m_splash->isVisible(); }
 
-QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash.get(); }
+QWidget* VQX3WindowManager::splashScreenWindow() const { return m_splash ? m_splash->window() : nullptr; }
 
 bool VQX3WindowManager::showLoginConfigurationWindowWithType(int type, const std::shared_ptr<VQXLClient>& client,
                                                              const QVariantMap& configurationOptions,
@@ -205,8 +184,10 @@ void VQX3WindowManager::closeConfigurationWindow() {
 void VQX3WindowManager::showMainWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showMainWindow"));
     if (m_mainWindowShown || m_mainWindowAppearance) {
+        VQX3Log::debug("[%@] not showing the main window, because it is already being shown.", ClassName);
         return;
     }
+    VQX3Log::info("[%@] showing main window.", ClassName);
     m_mdaSignOutStarted = false;
     const QDateTime asked = Clock::current().now();
     if (!m_mainWindowController) {
@@ -225,11 +206,12 @@ void VQX3WindowManager::showMainWindow() {
     if (m_mainWindowController->windowAppearanceDelay() > 0) {
         // The wait before the main window shows the splash, not an empty screen.
         showSplashScreenWindow();
-        m_splash->raise();
+        m_splash->window()->raise();
     }
     m_mainWindowAppearance = Clock::current().schedule(delay, false, [this] {
         m_mainWindowAppearance.reset();
         if (!m_mainWindowController) {
+            VQX3Log::warn("[%@] mainWindowController has become nil!", ClassName);
             return;
         }
         closeSplashScreenWindow();
@@ -258,6 +240,7 @@ void VQX3WindowManager::showMainWindow() {
 }
 
 void VQX3WindowManager::closeMainWindow() {
+    VQX3Log::info("[%@] Closing main window", ClassName);
     if (m_mainWindowAppearance) {
         m_mainWindowAppearance->cancel();
         m_mainWindowAppearance.reset();
@@ -338,6 +321,7 @@ void VQX3WindowManager::closeEngagementBar() {}
 void VQX3WindowManager::closeDialpadWindow() {}
 
 void VQX3WindowManager::closeBrowserWindow() {
+    VQX3Log::info("[%@] Close browser window", ClassName);
     if (m_browserWindow) {
         m_browserWindow->close();
     }
@@ -349,6 +333,8 @@ void VQX3WindowManager::showBrowserWindowWithChallenge(const std::shared_ptr<VQX
     if (m_browserWindow) {
         m_browserWindow->supersede();
     }
+    VQX3Log::info("[%@] Show browser window with challenge: %@", ClassName,
+                  challenge ? challenge->description() : QStringLiteral("(null)"));
     m_browserWindow =
         new VQX3BrowserWindowController(challenge, challengeURL, cancelChallengeWhenClosed, std::move(completion));
     m_browserWindow->show();

@@ -30,6 +30,7 @@ class VQX3DebugWindowController;
 class VQX3InApplicationTutorialWindowController;
 class VQX3BrowserWindowController;
 class VQX3LoginConfigurationWindowController;
+class VQX3SplashScreenWindowController;
 class VQXLChallenge;
 class VQX3LogoutWindowController;
 class VQX3SignInFlags;
@@ -315,7 +316,7 @@ private:
     std::unique_ptr<QObject> m_deferredContext;
 
     // A window of its own, made on the first showing: the manager owns it.
-    std::unique_ptr<QWidget> m_splash;
+    std::unique_ptr<VQX3SplashScreenWindowController> m_splash;
     std::unique_ptr<VQX3DebugWindowController> m_debugWindow;
     QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
     LoginStepPresenter m_presenter;

@@ -3,6 +3,8 @@
 // lookup of every window by its identifier.
 #include "VQX3WindowManager.h"
 
+#include "VQX3SplashScreenWindowController.h"
+
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "Platform/KXU/VQX3Log.h"
@@ -349,7 +351,7 @@ void VQX3WindowManager::completeMDADisconnectionIfNeeded() {
 // --- Windows by identifier ----------------------------------------------------------
 
 QList<QWidget*> VQX3WindowManager::windowsWithIdentifier(const QString& identifier) const {
-    QList<QWidget*> candidates{m_splash.get(), m_loginWindow.get(), m_logoutWindow.get(), m_debugWindow.get(),
+    QList<QWidget*> candidates{splashScreenWindow(), m_loginWindow.get(), m_logoutWindow.get(), m_debugWindow.get(),
                                m_browserWindow.data()};
     if (m_mainWindowController) {
         candidates << m_mainWindowController->mainWindow();

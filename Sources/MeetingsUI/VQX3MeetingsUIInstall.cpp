@@ -14,7 +14,6 @@
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
-#include "Sources/MeetingsUI/VQX3NexboardSettingsCalendarSectionView.h"
 
 #include <QWidget>
 
@@ -62,13 +61,6 @@ QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3Nexboard
     return provider;
 }
 
-// The meetings row of the dashboard options: its scope and the button to its calendars.
-QWidget* makeCalendarOptionsRow(const VQX3NexboardSectionModelPtr& section, std::function<void(qint64)> scopeChanged,
-                                std::function<void()> showCalendarDetails, QWidget* parent) {
-    return new VQX3NexboardSettingsCalendarSectionView(section, std::move(scopeChanged), std::move(showCalendarDetails),
-                                                       parent);
-}
-
 } // namespace
 
 void VQX3MeetingsUIInstall::install() {
@@ -89,7 +81,6 @@ void VQX3MeetingsUIInstall::install() {
     dashboardSections().calendar = [](QWidget* parent) {
         return new VQX3NexboardCalendarSectionDataProvider(0, parent);
     };
-    VQX3NexboardSections::setOptionsRowFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarOptionsRow);
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MeetingsSection, makeCalendarSection);
     VQX3NexboardSections::setSectionFactory(VQX3NexboardSectionModel::MyMeetingRoomSection, makeMeetingRoomSection);
     // Portal links: read by the parser, the client information sent by the signed-in

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
+
 // The meetings screens register themselves with the main window: the Meetings and
 // Join Meeting tabs, the calendar filter, the dashboard's meetings and meeting-room
-// sections with the meetings row of its options, and the answers about portal links.
+// sections, and the answers about portal links.
 namespace VQX3MeetingsUIInstall {
 
 void install();

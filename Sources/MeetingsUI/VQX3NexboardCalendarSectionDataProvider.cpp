@@ -17,7 +17,6 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -73,12 +72,6 @@ VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider
     m_tableView->setModel(m_model);
     m_stack->addWidget(m_tableView);
     column->addWidget(m_stack);
-    m_footerLabel = new QLabel(this);
-    m_footerLabel->setObjectName(VQX3AutomationNexboardCalendarFooterLabelIdentifier);
-    m_footerLabel->setAlignment(Qt::AlignCenter);
-    m_footerLabel->setFont(VQX3MeetingsTheme::font("VQX3HelveticaNeue", "VQX3FontSize10"));
-    VQX3MeetingsTheme::setTextColor(m_footerLabel, "VQX3MidGray");
-    column->addWidget(m_footerLabel);
     QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);
     m_rowDelegate->setPushHandler([guard](QWidget* controller) {
         if (guard) {
@@ -146,8 +139,6 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
     m_meetingsToShowForScopeAuto = countMeetingsToShowForScopeAuto(times);
     m_footerCount = footerCountFor(m_todayCount, m_meetingsToShowForScopeAuto, m_scope);
     const QString footer = footerText(m_footerCount);
-    m_footerLabel->setText(footer);
-    m_footerLabel->setHidden(footer.isEmpty());
 
     const qint64 shown = numberOfContentRows();
     m_model->setMeetings(today.mid(0, m_todayCount == 0 ? 0 : shown), !footer.isEmpty());
@@ -194,6 +185,7 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
         m_stack->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
         m_stack->setCurrentWidget(m_placeholder);
     }
+    emit footerCountChanged();
     if (m_didUpdate) {
         m_didUpdate();
     }

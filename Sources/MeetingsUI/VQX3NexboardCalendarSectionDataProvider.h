@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QStackedWidget;
 class QTimer;
 class VQX3MeetingRowDelegate;
@@ -22,18 +21,20 @@ inline const QString VQX3AutomationNexboardCalendarSectionDataProviderIdentifier
     QStringLiteral("VQX3AutomationNexboardCalendarSectionDataProviderIdentifier");
 inline const QString VQX3AutomationNexboardCalendarTableViewIdentifier =
     QStringLiteral("VQX3AutomationNexboardCalendarTableViewIdentifier");
-inline const QString VQX3AutomationNexboardCalendarFooterLabelIdentifier =
-    QStringLiteral("VQX3AutomationNexboardCalendarFooterLabelIdentifier");
 inline const QString VQX3AutomationNexboardCalendarPlaceholderViewIdentifier =
     QStringLiteral("VQX3AutomationNexboardCalendarPlaceholderViewIdentifier");
 
 // The dashboard's calendar section: today's meetings as meeting rows with their join
 // buttons, all of them ("Full Day") or those of the first three time slots ("Auto"),
-// with the count the automatic scope leaves out ("%lu more" / "%lu less"). Without
+// with the count the automatic scope leaves out, which the dashboard's footer shows
+// ("%lu more" / "%lu less") while there are more than three meetings. Without
 // meetings one placeholder says why. It follows the meetings manager and the calendar
 // day; the dashboard places it and answers its pushes and the calendar filter.
 class VQX3NexboardCalendarSectionDataProvider : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(qint64 footerCount READ footerCount NOTIFY footerCountChanged)
+    Q_PROPERTY(bool footerVisible READ isFooterVisible NOTIFY footerCountChanged)
+    Q_PROPERTY(int calendarScope READ calendarScope WRITE setCalendarScope)
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardCalendarSectionDataProvider");
     static constexpr int RowHeight = 64;
@@ -62,16 +63,20 @@ public:
     qint64 numberOfContentRows() const;
     qint64 meetingsToShowForScopeAuto() const { return m_meetingsToShowForScopeAuto; }
     qint64 footerCount() const { return m_footerCount; }
+    // More than three of today's meetings.
+    bool isFooterVisible() const { return m_todayCount > 3; }
     VQX3RowListView* tableView() const { return m_tableView; }
     VQX3MeetingsListModel* model() const { return m_model; }
     QWidget* placeholderView() const;
-    QLabel* footerLabel() const { return m_footerLabel; }
 
     void update();
     void calendarDayDidChange();
 
     // Shows a screen through the dashboard (a meeting's details).
     void push(QWidget* controller);
+
+signals:
+    void footerCountChanged();
 
 private:
     void scheduleDayChange();
@@ -85,7 +90,6 @@ private:
     VQX3MeetingsListModel* m_model = nullptr;
     VQX3MeetingRowDelegate* m_rowDelegate = nullptr;
     QWidget* m_placeholder = nullptr;
-    QLabel* m_footerLabel = nullptr;
     QTimer* m_dayTimer = nullptr;
     std::function<void(QWidget*)> m_pushHandler;
     std::function<void()> m_calendarFilterHandler;

@@ -6,14 +6,12 @@
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 
 VQX3NexboardMessagingSectionView::VQX3NexboardMessagingSectionView(ManagerSource managerSource, QWidget* parent)
     : QWidget(parent), m_managerSource(std::move(managerSource)) {
@@ -22,16 +20,7 @@ VQX3NexboardMessagingSectionView::VQX3NexboardMessagingSectionView(ManagerSource
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_header = new QLabel(VQX3LocalizedString("VQX3NexboardMessaging", "Messages"), this);
-    m_header->setObjectName(HeaderIdentifier);
-    m_header->setContentsMargins(10, 6, 10, 6);
-    QFont bold = m_header->font();
-    bold.setBold(true);
-    m_header->setFont(bold);
-    QPalette palette = m_header->palette();
-    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    m_header->setPalette(palette);
-    layout->addWidget(m_header);
+    // The section's title row is the dashboard's.
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(0);
     layout->addLayout(m_rowsLayout);

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QVBoxLayout;
 class VQX3MessagingConversation;
 class VQX3NexboardConversationRowView;
@@ -30,8 +29,6 @@ class VQX3NexboardMessagingSectionView : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardMessagingSectionDataProvider");
     inline static const QString Identifier = QStringLiteral("VQX3AutomationNexboardMessagingSectionIdentifier");
-    inline static const QString HeaderIdentifier =
-        QStringLiteral("VQX3AutomationNexboardMessagingSectionHeaderIdentifier");
     inline static const QString PlaceholderIdentifier =
         QStringLiteral("VQX3AutomationNexboardMessagingSectionPlaceholderIdentifier");
     static constexpr int HeightOfContentRow = 42;
@@ -70,7 +67,6 @@ private:
     ManagerSource m_managerSource;
     QList<std::shared_ptr<VQX3MessagingConversation>> m_sectionData;
     qsizetype m_footerCount = 0;
-    QPointer<QLabel> m_header;
     QPointer<QVBoxLayout> m_rowsLayout;
     QPointer<VQX3PlaceholderView> m_placeholder;
     QList<QPointer<VQX3NexboardConversationRowView>> m_rows;

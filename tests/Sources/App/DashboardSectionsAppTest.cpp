@@ -10,7 +10,12 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3NexboardSectionContainerView.h"
+#include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsCalendarSectionView.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
@@ -96,22 +101,45 @@ TEST_F(DashboardSectionsAppTest, TheDashboardShowsTheMeetingsAndMessagingSection
 }
 
 TEST_F(DashboardSectionsAppTest, TheMeetingsOptionsRowCarriesTheScopeAndTheCalendarFilterOpensFromTheStrip) {
-    qint64 chosenScope = -1;
-    int detailsShown = 0;
-    auto row = std::unique_ptr<QWidget>(VQX3NexboardSections::makeOptionsRow(
-        std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, true,
-                                                   VQX3NexboardSectionModel::CalendarScopeFullDay),
-        [&](qint64 scope) { chosenScope = scope; }, [&] { ++detailsShown; }, nullptr));
-    auto* fullDay = row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarScopeFullDayIdentifier);
-    auto* automatic = row->findChild<QPushButton*>(VQX3AutomationNexboardCalendarScopeAutoIdentifier);
+    // The strip's Nexboard button opens the options; their meetings row sets the scope.
+    auto* options = controller->userDashboardViewController();
+    ASSERT_TRUE(options);
+    options->showNexboardSettingsPopup();
+    auto* popover = options->nexboardSettingsWindowController();
+    ASSERT_TRUE(popover && popover->settingsViewController());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return popover->isVisible(); }));
+    auto* row = popover->settingsViewController()->findChild<VQX3NexboardSettingsCalendarSectionView*>();
+    ASSERT_TRUE(row);
+    auto* fullDay = row->findChild<QPushButton*>(VQX3AutomationNexboardMenuCalendarScopeFullDaySegmentIdentifier);
+    auto* automatic = row->findChild<QPushButton*>(VQX3AutomationNexboardMenuCalendarScopeAutoSegmentIdentifier);
     ASSERT_TRUE(fullDay && automatic);
-    EXPECT_TRUE(fullDay->isChecked());
-    EXPECT_EQ(automatic->accessibleName(), QStringLiteral("Auto"));
-    QTest::mouseClick(automatic, Qt::LeftButton);
-    EXPECT_EQ(chosenScope, VQX3NexboardSectionModel::CalendarScopeAuto);
-    EXPECT_TRUE(automatic->isChecked() && !fullDay->isChecked());
-    press(row->findChild<QPushButton*>(VQX3AutomationNexboardMenuCalendarDetailsButtonIdentifier));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return detailsShown == 1; }));
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_EQ(fullDay->accessibleName(), QStringLiteral("Full Day"));
+    QTest::mouseClick(fullDay, Qt::LeftButton);
+    EXPECT_TRUE(fullDay->isChecked() && !automatic->isChecked());
+    auto stored = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    ASSERT_TRUE(stored && !stored->sectionModels().isEmpty());
+    EXPECT_EQ(stored->sectionModels().first()->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
+    auto* meetings = section<VQX3NexboardCalendarSectionDataProvider>();
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        meetings = section<VQX3NexboardCalendarSectionDataProvider>();
+        return meetings && meetings->calendarScope() == VQX3NexboardSectionModel::CalendarScopeFullDay;
+    })) << "the dashboard is rebuilt with the saved scope";
+    // A hidden section greys its choices out.
+    const auto calendarRow = [&] {
+        return popover->settingsViewController()->findChild<VQX3NexboardSettingsCalendarSectionView*>();
+    };
+    QTest::mouseClick(row->visibilityToggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !calendarRow()->calendarScopeSegmentedControl()->isEnabled(); }));
+    QTest::mouseClick(calendarRow()->visibilityToggleButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return calendarRow()->calendarScopeSegmentedControl()->isEnabled(); }));
+    row = calendarRow();
+    // Its calendars button turns the popover to the calendar filter.
+    press(row->calendarDetailsButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return popover->calendarsFilterViewController() && popover->calendarsFilterViewController()->isVisible();
+    }));
+    popover->close();
 
     auto* strip = controller->userDashboardViewController();
     ASSERT_TRUE(strip);
@@ -141,6 +169,55 @@ TEST_F(DashboardSectionsAppTest, TheUserPopupOpensFromThePresenceButtonAndSignsO
     press(popup->signOutButton());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !popup->isVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !app->connectionManager()->user(); }, 10000));
+}
+
+TEST_F(DashboardSectionsAppTest, SectionHeadersOpenTheirTabsAndTheMeetingsFooterSwitchesTheScope) {
+    ASSERT_TRUE(TestSupport::runUntil([&] { return section<VQX3NexboardCalendarSectionDataProvider>(); }, 5000));
+    auto* meetings = section<VQX3NexboardCalendarSectionDataProvider>();
+    auto* container = qobject_cast<VQX3NexboardSectionContainerView*>(meetings->parentWidget());
+    ASSERT_TRUE(container);
+    auto* header = container->headerView();
+    EXPECT_EQ(header->sectionTitleButton()->buttonTitle(), QStringLiteral("Next Meetings"));
+    EXPECT_FALSE(header->sectionTitleButton()->normalImage().isNull()) << "its picture ships with the program";
+    for (QWidget* view : dashboard()->sectionViews()) {
+        auto* each = qobject_cast<VQX3NexboardSectionContainerView*>(view);
+        ASSERT_TRUE(each);
+        EXPECT_FALSE(each->headerView()->sectionTitleButton()->normalImage().isNull())
+            << each->headerView()->sectionTitleButton()->buttonTitle().toStdString();
+    }
+
+    // The footer follows the section's count and switches the scope, which is saved.
+    auto* footer = container->footer();
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->footerCount(), meetings->footerCount());
+    EXPECT_EQ(footer->isVisibleTo(container), meetings->isFooterVisible());
+    const qint64 before = meetings->footerCount();
+    container->toggleCalendarScope();
+    EXPECT_EQ(meetings->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
+    EXPECT_EQ(footer->footerCount(), meetings->footerCount());
+    EXPECT_EQ(meetings->footerCount(), -before);
+    const auto stored = VQX3NexboardSettingsStore::settingsModelOfSignedInUser();
+    ASSERT_TRUE(stored && !stored->sectionModels().isEmpty());
+    EXPECT_EQ(stored->sectionModels().first()->calendarScope(), VQX3NexboardSectionModel::CalendarScopeFullDay);
+    container->toggleCalendarScope();
+    EXPECT_EQ(meetings->calendarScope(), VQX3NexboardSectionModel::CalendarScopeAuto);
+
+    // The header's title opens the My Meetings tab, whose tab button opens the calendar
+    // filter and closes it again.
+    auto* strip = controller->userDashboardViewController();
+    ASSERT_TRUE(strip);
+    press(header->sectionTitleButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return strip->activeTab() == VQX3DashboardTab::Calendar; }, 5000));
+    auto* tabButton = strip->activeTabButton();
+    ASSERT_TRUE(tabButton);
+    EXPECT_EQ(tabButton->accessibleName(), QStringLiteral("My Meetings"));
+    QTest::mouseClick(tabButton, Qt::LeftButton);
+    ASSERT_TRUE(strip->calendarFilterPopup());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->calendarFilterPopup()->isVisible(); }));
+    EXPECT_TRUE(tabButton->state());
+    EXPECT_TRUE(strip->calendarFilterPopup()->findChild<VQX3MeetingsCalendarFiltersViewController*>());
+    strip->calendarFilterPopup()->hide();
+    EXPECT_FALSE(tabButton->state()) << "closing the filter switches the button off";
 }
 
 } // namespace dashboard_sections

@@ -11,8 +11,10 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
-#include "Sources/CallHistory/VQX3NexboardSectionHeaderView.h"
 #include "Sources/CallHistory/VQX3PortalCallLogDetailsViewController.h"
+#include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
+#include "Sources/MainWindow/VQX3NexboardSectionHeaderView.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
@@ -305,11 +307,14 @@ TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
     EXPECT_EQ(VQX3NexboardSectionHeaderView::titleForSectionType(3), QStringLiteral("Lorimel Meetings"));
     VQX3NexboardSectionHeaderView header;
     header.configureWithSectionModel({3, true});
-    EXPECT_TRUE(header.chevronButton()->isHidden());
+    EXPECT_TRUE(header.chevronImageView()->isHidden());
     header.configureWithSectionModel({2, true});
-    EXPECT_FALSE(header.chevronButton()->isHidden());
-    EXPECT_EQ(VQX3NexboardSectionFooterView::titleForFooterCount(4, false), QStringLiteral("4 more"));
-    EXPECT_EQ(VQX3NexboardSectionFooterView::titleForFooterCount(4, true), QStringLiteral("4 less"));
+    EXPECT_FALSE(header.chevronImageView()->isHidden());
+    VQX3NexboardSectionFooterButton footer(nullptr, nullptr);
+    footer.setFooterCount(4);
+    EXPECT_EQ(footer.title(), QStringLiteral("4 more"));
+    footer.setFooterCount(-4);
+    EXPECT_EQ(footer.title(), QStringLiteral("4 less"));
 
     // The History section: a header row, then its content rows, and never a footer.
     auto manager = std::make_shared<VQX3CallLogsManager>();
@@ -327,7 +332,7 @@ TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
     std::unique_ptr<QWidget> first(provider.viewForRow(0, &dashboard));
     auto* title = dynamic_cast<VQX3NexboardSectionHeaderView*>(first.get());
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->titleLabel()->text(), QStringLiteral("History"));
+    EXPECT_EQ(title->sectionTitleButton()->buttonTitle(), QStringLiteral("History"));
     EXPECT_EQ(provider.numberOfRowsInSection(), 4);
     VQX3Container::resetDefaultContainer();
 }

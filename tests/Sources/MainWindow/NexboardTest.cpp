@@ -12,14 +12,20 @@
 #include "Sources/Configuration/VQX3NexboardSettingsModel.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3NexboardSectionContainerView.h"
+#include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
+#include "Sources/MainWindow/VQX3NexboardSectionHeaderView.h"
 #include "Sources/MainWindow/VQX3NexboardSections.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsSectionRowView.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
+#include "Sources/MainWindow/VQX3NexboardSettingsTableView.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsViewController.h"
 #include "Sources/MainWindow/VQX3NexboardSettingsWindowController.h"
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -76,34 +82,43 @@ bool pressAccessibleAction(QWidget* widget, const QString& action) {
     return true;
 }
 
-// A section as the subsystems above the main window give one: its header title, three
-// rows, and for the meetings section a footer that switches the short list.
+// A section as the subsystems above the main window give one: three rows under the
+// dashboard's header.
 class TestSection : public QWidget {
 public:
-    TestSection(const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host, QWidget* parent)
-        : QWidget(parent) {
-        static const QStringList titles = {QStringLiteral("Next Meetings"), QStringLiteral("Messages"),
-                                           QStringLiteral("History"), QStringLiteral("Lorimel Meetings")};
+    TestSection(const VQX3NexboardSectionModelPtr& section, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("section-%1").arg(section->sectionType()));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* header = new QLabel(titles.value(int(section->sectionType())), this);
-        header->setFixedHeight(VQX3NexboardViewController::HeaderHeight);
-        header->setStyleSheet(QStringLiteral("background: #8a95a3; color: white; padding-left: 12px;"));
-        column->addWidget(header);
         for (int row = 1; row <= 3; ++row) {
-            auto* content = new QLabel(QStringLiteral("%1 item %2").arg(header->text()).arg(row), this);
+            auto* content = new QLabel(QStringLiteral("%1 item %2").arg(section->sectionType()).arg(row), this);
             content->setFixedHeight(VQX3NexboardViewController::ContentRowHeight);
             content->setIndent(12);
             column->addWidget(content);
         }
-        if (section->sectionType() == Section::MeetingsSection) {
-            footer = new VQX3NexboardSectionFooterButton(section, host, this);
-            footer->setFooterCount(section->calendarScope() == Section::CalendarScopeAuto ? 3 : -3);
-            column->addWidget(footer);
-        }
     }
-    VQX3NexboardSectionFooterButton* footer = nullptr;
+};
+
+// The meetings section: six meetings, three of them in the short list, so that its
+// footer tells "3 more" or, with the full day shown, "3 less".
+class TestMeetingsSection : public TestSection {
+    Q_OBJECT
+    Q_PROPERTY(qint64 footerCount READ footerCount NOTIFY footerCountChanged)
+    Q_PROPERTY(int calendarScope READ calendarScope WRITE setCalendarScope)
+public:
+    TestMeetingsSection(const VQX3NexboardSectionModelPtr& section, QWidget* parent)
+        : TestSection(section, parent), m_scope(int(section->calendarScope())) {}
+    qint64 footerCount() const { return m_scope == Section::CalendarScopeAuto ? 3 : -3; }
+    int calendarScope() const { return m_scope; }
+    void setCalendarScope(int scope) {
+        m_scope = scope;
+        emit footerCountChanged();
+    }
+signals:
+    void footerCountChanged();
+
+private:
+    int m_scope = 0;
 };
 
 // Switches of the main window the dashboard asks for.
@@ -125,8 +140,12 @@ protected:
         CallFeaturesTest::SetUp();
         for (qint64 type = 0; type <= 3; ++type) {
             VQX3NexboardSections::setSectionFactory(
-                type, [](const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost* host, QWidget* parent) {
-                    return new TestSection(section, host, parent);
+                type,
+                [](const VQX3NexboardSectionModelPtr& section, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
+                    if (section->sectionType() == Section::MeetingsSection) {
+                        return new TestMeetingsSection(section, parent);
+                    }
+                    return new TestSection(section, parent);
                 });
         }
         VQX3CallEngineSettings::setConfigurationValueProvider([this](const QString& keyPath) -> QVariant {
@@ -316,24 +335,62 @@ TEST_F(NexboardTest, TheDashboardStacksTheShownSectionsAndTheFooterSwitchesTheMe
     QTest::qWait(50);
     grab(&window, QStringLiteral("nexboard-all-sections"));
 
+    // Every section under its header: title and picture of its type.
+    for (QWidget* view : dashboard->sectionViews()) {
+        auto* container = qobject_cast<VQX3NexboardSectionContainerView*>(view);
+        ASSERT_TRUE(container);
+        const qint64 type = container->sectionModel()->sectionType();
+        auto* header = container->headerView();
+        EXPECT_EQ(header->sectionTitleButton()->buttonTitle(),
+                  VQX3NexboardSectionHeaderView::titleForSectionType(type));
+        EXPECT_FALSE(header->sectionTitleButton()->normalImage().isNull()) << type;
+        EXPECT_EQ(header->chevronImageView()->isVisible(), type != Section::MyMeetingRoomSection) << type;
+        EXPECT_EQ(container->footer() != nullptr, type == Section::MeetingsSection)
+            << "only rows with a footer count get a footer";
+    }
+    auto* meetingsContainer = qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(0));
+    EXPECT_EQ(meetingsContainer->headerView()->sectionTitleButton()->buttonTitle(), QStringLiteral("Next Meetings"));
+
+    // The headers open their tabs a moment later: the title button's own action, a click
+    // anywhere on the header; the meeting room has no tab.
+    ASSERT_TRUE(pressAccessibleAction(meetingsContainer->headerView()->sectionTitleButton(),
+                                      QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(tabs.calls.isEmpty());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return tabs.calls == QStringList{QStringLiteral("calendar")}; }));
+    auto* historyHeader =
+        qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(1))->headerView();
+    QTest::mouseClick(historyHeader, Qt::LeftButton, {}, QPoint(historyHeader->width() - 4, 10));
+    QTest::mouseClick(qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(3))->headerView(),
+                      Qt::LeftButton);
+    auto* messagesHeader =
+        qobject_cast<VQX3NexboardSectionContainerView*>(dashboard->sectionViews().at(2))->headerView();
+    QTest::mouseClick(messagesHeader->sectionTitleButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return tabs.calls.size() == 3; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(tabs.calls, (QStringList{"calendar", "history", "messaging"}));
+    tabs.calls.clear();
+
     // The meetings footer: the full day, saved with the dashboard's own mark, so the
-    // dashboard is not rebuilt; again, the short list.
-    auto* meetings = static_cast<TestSection*>(dashboard->sectionViews().at(0));
-    ASSERT_TRUE(meetings->footer);
-    EXPECT_EQ(meetings->footer->title(), QStringLiteral("3 more"));
-    EXPECT_EQ(meetings->footer->button()->accessibleName(), QStringLiteral("3 more"));
+    // dashboard is not rebuilt; the rows are told the scope; again, the short list.
+    auto* footer = meetingsContainer->footer();
+    auto* meetings = qobject_cast<TestMeetingsSection*>(meetingsContainer->contentView());
+    ASSERT_TRUE(footer && meetings);
+    EXPECT_EQ(footer->title(), QStringLiteral("3 more"));
+    EXPECT_EQ(footer->button()->accessibleName(), QStringLiteral("3 more"));
     const int builds = dashboard->buildCount();
-    QTest::mouseClick(meetings->footer->button(), Qt::LeftButton);
-    EXPECT_EQ(meetings->footer->title(), QStringLiteral("3 less"));
+    QTest::mouseClick(footer->button(), Qt::LeftButton);
+    EXPECT_EQ(footer->title(), QStringLiteral("3 less"));
+    EXPECT_EQ(meetings->calendarScope(), Section::CalendarScopeFullDay);
     EXPECT_EQ(dashboard->buildCount(), builds) << "its own save does not rebuild the dashboard";
     auto stored = VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"));
     ASSERT_TRUE(stored) << "the first change writes the whole layout";
     EXPECT_EQ(typesOf(*stored), (QList<qint64>{0, 2, 1, 3}));
     EXPECT_EQ(stored->sectionModels().at(0)->calendarScope(), Section::CalendarScopeFullDay);
     // Back with the keyboard.
-    meetings->footer->button()->setFocus();
-    QTest::keyClick(meetings->footer->button(), Qt::Key_Space);
-    EXPECT_EQ(meetings->footer->title(), QStringLiteral("3 more"));
+    footer->button()->setFocus();
+    QTest::keyClick(footer->button(), Qt::Key_Space);
+    EXPECT_EQ(footer->title(), QStringLiteral("3 more"));
+    EXPECT_EQ(meetings->calendarScope(), Section::CalendarScopeAuto);
     EXPECT_EQ(
         VQX3NexboardSettingsStore::storedSettingsModel(QStringLiteral("alice"))->sectionModels().at(0)->calendarScope(),
         Section::CalendarScopeAuto);
@@ -377,6 +434,14 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     };
     EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
     grab(&options, QStringLiteral("nexboard-options"));
+    // A separator in the gap under every row but the last.
+    QList<bool> separators;
+    for (auto* row : options.rows()) {
+        auto* frame = qobject_cast<VQX3NexboardSettingsSectionRowView*>(row->parentWidget());
+        ASSERT_TRUE(frame);
+        separators << frame->drawSeparator();
+    }
+    EXPECT_EQ(separators, (QList<bool>{true, true, false}));
 
     // Where a dragged section lands: before the drop row, the dragged one taken out.
     const struct {
@@ -390,6 +455,9 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     // A drag starts only on a row's handle.
     auto* handle = options.rows().at(0)->dragImageView();
     EXPECT_TRUE(options.canDragRowAtPoint(handle->mapTo(&options, handle->rect().center())));
+    const QPoint onHandle = handle->mapTo(options.tableView(), handle->rect().center());
+    EXPECT_FALSE(options.tableView()->canDragRowsWithIndexes({0, 1}, onHandle)) << "one row at a time";
+    EXPECT_FALSE(options.tableView()->canDragRowsWithIndexes({1}, onHandle)) << "the row under the pointer";
     auto* title = options.rows().at(0)->titleTextField();
     EXPECT_FALSE(options.canDragRowAtPoint(title->mapTo(&options, title->rect().center())));
     EXPECT_EQ(options.dropRowForPoint(options.rows().at(2)->mapTo(&options, QPoint(5, 30))), 3)
@@ -567,3 +635,5 @@ TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) 
     menu->actions().last()->trigger();
     EXPECT_EQ(removals, 1);
 }
+
+#include "NexboardTest.moc"

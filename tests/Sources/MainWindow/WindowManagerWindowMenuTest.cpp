@@ -134,3 +134,46 @@ TEST(WindowManagerWindowMenu, TheWaitBeforeTheMainWindowShowsTheSplashAndTheWind
     }
     Clock::setCurrent(nullptr);
 }
+
+TEST(WindowManagerWindowMenu, TheSplashFadesInAndOutAndTheMainWindowsStepsAreLogged) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    VQX3MainWindowHosts::resetServices();
+    TestSupport::LogCapture log;
+    {
+        VQX3WindowManager windows;
+        windows.showSplashScreenWindow();
+        QWidget* splash = windows.splashScreenWindow();
+        ASSERT_TRUE(splash && splash->isVisible());
+        EXPECT_LT(splash->windowOpacity(), 1.0) << "it comes in from see-through";
+        EXPECT_TRUE(TestSupport::runUntil([&] { return splash->windowOpacity() >= 1.0; }));
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3WindowManager] Showing splash screen window")));
+        windows.closeSplashScreenWindow();
+        EXPECT_FALSE(windows.isSplashScreenVisible()) << "on its way out";
+        EXPECT_TRUE(splash->isVisible()) << "the window stays while it fades";
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !splash->isVisible(); }));
+        EXPECT_EQ(splash->windowOpacity(), 1.0);
+        // Shown again while fading out: it stays.
+        windows.showSplashScreenWindow();
+        windows.closeSplashScreenWindow();
+        windows.showSplashScreenWindow();
+        EXPECT_TRUE(windows.isSplashScreenVisible());
+        EXPECT_TRUE(TestSupport::runUntil([&] { return splash->windowOpacity() >= 1.0; }));
+        EXPECT_TRUE(splash->isVisible());
+
+        auto controller = std::make_shared<WaitingMainWindowController>(VQX3MainWindowController::WindowNibName,
+                                                                        QString(), QString());
+        controller->compose();
+        windows.setMainWindowController(controller);
+        windows.showMainWindow();
+        windows.showMainWindow();
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3WindowManager] showing main window."), KXULogLevel::Info));
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("[VQX3WindowManager] not showing the main window, because it is already being shown."),
+            KXULogLevel::Debug));
+        windows.closeMainWindow();
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3WindowManager] Closing main window"), KXULogLevel::Info));
+        windows.shutdown();
+    }
+    Clock::setCurrent(nullptr);
+}

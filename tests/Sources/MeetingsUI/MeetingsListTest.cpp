@@ -13,7 +13,6 @@
 #include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/MeetingsUI/VQX3NexboardCalendarSectionDataProvider.h"
-#include "Sources/MeetingsUI/VQX3NexboardSettingsCalendarSectionView.h"
 #include "Sources/MeetingsUI/VQX3NoCalendarsSelectedView.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -236,12 +235,14 @@ TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholder
     section.show();
     EXPECT_EQ(section.numberOfContentRows(), 4);
     EXPECT_EQ(section.footerCount(), 1);
-    EXPECT_EQ(section.footerLabel()->text(), QStringLiteral("1 more"));
+    EXPECT_TRUE(section.isFooterVisible());
+    EXPECT_EQ(VQX3NexboardCalendarSectionDataProvider::footerText(section.footerCount()), QStringLiteral("1 more"));
     // With the footer shown the last row keeps its separator.
     EXPECT_TRUE(section.model()->index(3).data(VQX3MeetingsListModel::SeparatorRole).toBool());
     section.setCalendarScope(VQX3NexboardCalendarSectionDataProvider::ScopeFullDay);
     EXPECT_EQ(section.numberOfContentRows(), 5);
-    EXPECT_EQ(section.footerLabel()->text(), QStringLiteral("1 less"));
+    EXPECT_EQ(section.footerCount(), -1);
+    EXPECT_EQ(VQX3NexboardCalendarSectionDataProvider::footerText(section.footerCount()), QStringLiteral("1 less"));
     grab(&section, QStringLiteral("dashboard-calendar"));
 
     // A row opens the details through the dashboard.
@@ -264,39 +265,3 @@ TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholder
 
 // The meetings row of the dashboard options: its segments give the scope, its button
 // the calendars; a hidden section's row is dimmed and cannot be used.
-TEST(NexboardSettingsCalendarSectionViewTest, TheScopeAndTheCalendarsAreChosenOnlyForAShownSection) {
-    QList<qint64> scopes;
-    int details = 0;
-    auto shown = std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, true,
-                                                            VQX3NexboardSectionModel::CalendarScopeFullDay);
-    VQX3NexboardSettingsCalendarSectionView row(
-        shown, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
-    row.show();
-    EXPECT_EQ(row.calendarScopeTitle()->text(), QStringLiteral("Number of Items to Show:"));
-    EXPECT_TRUE(row.segmentButton(1)->isChecked());
-    EXPECT_EQ(row.segmentButton(0)->text(), QStringLiteral("Auto"));
-    QTest::mouseClick(row.segmentButton(0), Qt::LeftButton);
-    QTest::mouseClick(row.segmentButton(1), Qt::LeftButton);
-    EXPECT_EQ(scopes, (QList<qint64>{VQX3NexboardSectionModel::CalendarScopeAuto,
-                                     VQX3NexboardSectionModel::CalendarScopeFullDay}));
-    QTest::mouseClick(row.calendarDetailsButton(), Qt::LeftButton);
-    EXPECT_EQ(details, 1);
-    EXPECT_TRUE(row.isMarkedEnabled());
-
-    auto hidden = std::make_shared<VQX3NexboardSectionModel>(VQX3NexboardSectionModel::MeetingsSection, false,
-                                                             VQX3NexboardSectionModel::CalendarScopeAuto);
-    VQX3NexboardSettingsCalendarSectionView dimmed(
-        hidden, [&](qint64 scope) { scopes << scope; }, [&] { ++details; });
-    dimmed.show();
-    EXPECT_FALSE(dimmed.isMarkedEnabled());
-    EXPECT_FALSE(dimmed.calendarDetailsButton()->isEnabled());
-    EXPECT_FALSE(dimmed.segmentButton(1)->isEnabled());
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(dimmed.calendarSettingsContainerView()->graphicsEffect());
-    ASSERT_TRUE(effect);
-    EXPECT_DOUBLE_EQ(effect->opacity(), VQX3NexboardSettingsCalendarSectionView::DisabledOpacity);
-    QTest::mouseClick(dimmed.calendarDetailsButton(), Qt::LeftButton);
-    EXPECT_EQ(details, 1);
-    dimmed.markEnabled(true);
-    EXPECT_TRUE(dimmed.calendarDetailsButton()->isEnabled());
-    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
-}
