@@ -67,6 +67,11 @@ public:
     void updatePauseButtonsForPausedSharing(bool paused);
     void setRemoteControlBar(bool shown, const QString& controllerName);
     void setColor(const QColor& colour);
+    QColor pickedColor() const { return m_pickedColor; }
+    QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
+    void closeColorPickerPopover();
+    // Shows only the strip and the bar (for a desktop that does not composite windows).
+    void setShaped(bool shaped);
     // Region sharing: the toolbar can be dragged, and moves the frame with it.
     void setMovable(bool movable) { m_movable = movable; }
     int stripOffset() const { return m_stripOffset; }
@@ -99,10 +104,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QToolButton* addButton(const QString& identifier, const QString& title, bool checkable);
-    void showChangeScreenMenu();
-    void showGrantList();
-    void showColorPicker();
+    QToolButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
+    static void setPictures(QToolButton* button, const QString& stem);
+    static void setToggleTooltip(QToolButton* button, const QString& tooltip);
+    void updateShape();
+    // The button actions of the colour, change-screen and grant-control buttons: each
+    // opens its popover, or closes it when it is open.
+    void colorSelected();
+    void changeScreen();
+    void remoteControlAction();
+    void closeAndReleaseParticipantListMenuWindow();
+    void openPopup(QWidget* popup, QToolButton* button);
     void layoutStrip();
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
@@ -114,10 +126,14 @@ private:
     QToolButton* m_pause = nullptr;
     QToolButton* m_stop = nullptr;
     QWidget* m_strip = nullptr;
+    QWidget* m_colorPalletBackgroundView = nullptr;
+    QColor m_pickedColor;
+    bool m_shaped = false;
     QWidget* m_remoteControlBar = nullptr;
     QLabel* m_remoteControlLabel = nullptr;
     QPushButton* m_endRemoteControl = nullptr;
     QPointer<QWidget> m_popup;
+    QPointer<QToolButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;

@@ -147,17 +147,35 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
                                VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
         connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
     }
-    auto* footer = new QPushButton(VQX3LocalizedString("VQX3ContentSharingTypeMenu.footer", "Stop Sharing"), this);
-    footer->setObjectName(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
-    footer->setAccessibleName(footer->text());
-    footer->setFixedHeight(45);
-    footer->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 12px; margin: "
-                       "10px 48px; } QPushButton:hover { color: %2; border-color: %2; }")
-            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3MidOrange"))));
+    auto* footer = new VQX3SharingMenuFooterView(this);
     footer->setVisible(!isUserNotSharing());
-    connect(footer, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::stopSharing);
+    connect(footer->titleTextField(), &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::stopSharing);
     m_itemsStackView->addWidget(footer);
+}
+
+VQX3SharingMenuFooterView::VQX3SharingMenuFooterView(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* separator = new QWidget(this);
+    separator->setAttribute(Qt::WA_StyledBackground);
+    separator->setFixedHeight(2);
+    separator->setStyleSheet(QStringLiteral("background: %1;").arg(themed(QStringLiteral("VQX3BlueGray"))));
+    column->addWidget(separator);
+    m_titleTextField = new QPushButton(VQX3LocalizedString("VQX3ContentSharingTypeMenu.footer", "Stop Sharing"), this);
+    m_titleTextField->setObjectName(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
+    m_titleTextField->setAccessibleName(m_titleTextField->text());
+    m_titleTextField->setFixedHeight(24);
+    m_titleTextField->setMinimumWidth(170);
+    // A capsule with a border in the text's colour; highlighted under the pointer.
+    m_titleTextField->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px solid %1; border-radius: "
+                       "12px; padding: 0 16px; } QPushButton:hover { color: %2; border-color: %2; background: %3; }")
+            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3MidOrange")),
+                 themed(QStringLiteral("VQX3BlueGray"))));
+    column->addSpacing(10);
+    column->addWidget(m_titleTextField, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
 }
 
 VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() {

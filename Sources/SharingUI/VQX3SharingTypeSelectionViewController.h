@@ -47,6 +47,18 @@ private:
     std::shared_ptr<KXSharingDisplay> m_display;
 };
 
+// The menu's foot: Stop Sharing as a capsule under a separator.
+class VQX3SharingMenuFooterView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VQX3SharingMenuFooterView(QWidget* parent = nullptr);
+    QPushButton* titleTextField() const { return m_titleTextField; }
+
+private:
+    QPushButton* m_titleTextField = nullptr;
+};
+
 // The menu in which the presenter chooses what to share in a call: each display, a part
 // of the screen, an application window or the whiteboard, and Stop Sharing while
 // something is shared. Built once from the collaboration's state when it opens.

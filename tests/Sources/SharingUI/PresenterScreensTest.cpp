@@ -10,6 +10,7 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
 #include "Platform/Foundation/Clock.h"
 #include "support/XvfbServer.h"
@@ -17,6 +18,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
@@ -44,12 +49,17 @@ void grab(QWidget* widget, const QString& name) {
 }
 } // namespace
 
-// The presenter's screens over a real X display (captured and listed), drawn offscreen.
-class PresenterScreensTest : public DisplayCollaborationTest {
+// The presenter's screens over a real X display (captured and listed): drawn offscreen
+// over an X server of the test's own, or on the display itself.
+template <class Base>
+class PresenterFixture : public Base {
 protected:
+    using Base::far;
+    using Base::openCollaboration;
+    using Base::placeAnsweredCall;
     void SetUp() override {
-        DisplayCollaborationTest::SetUp();
-        if (HasFatalFailure()) {
+        Base::SetUp();
+        if (this->HasFatalFailure()) {
             return;
         }
         auto& windows = VQX3CollaborationWindows::shared();
@@ -74,7 +84,7 @@ protected:
         TestSupport::settle();
         collaboration.reset();
         sharing.reset();
-        DisplayCollaborationTest::TearDown();
+        Base::TearDown();
     }
     std::shared_ptr<VQX3ContentSharingWindowController> sharingWindow() {
         return VQX3PresenterSharing::contentSharingWindowController();
@@ -84,6 +94,8 @@ protected:
     std::shared_ptr<VQX3Collaboration> collaboration;
     std::shared_ptr<VQX3ContentSharing> sharing;
 };
+using PresenterScreensTest = PresenterFixture<DisplayCollaborationTest>;
+using PresenterOnTheDisplayTest = PresenterFixture<CollaborationTest>;
 
 TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheToolbarMoves) {
     VQX3SharingTypeSelectionViewController menu(collaboration);
@@ -96,7 +108,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
         menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(2)));
     auto* stop = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
     ASSERT_TRUE(stop);
-    EXPECT_TRUE(stop->isHidden());
+    EXPECT_FALSE(stop->isVisibleTo(&menu));
     menu.show();
     grab(&menu, QStringLiteral("sharing-type-menu"));
 
@@ -153,6 +165,46 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // Stop reaches the SDK and the window goes.
     pressAccessibly(toolbar->stopButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->isPresenting() && !sharingWindow(); }));
+}
+
+TEST_F(PresenterScreensTest, ARegionIsResizedByItsBorderAndShowsOnlyItsBorder) {
+    VQX3SharingTypeSelectionViewController menu(collaboration);
+    auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
+    ASSERT_TRUE(region);
+    pressAccessibly(region);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingActive() && sharingWindow(); }));
+    auto controller = sharingWindow();
+    auto* frame = controller->sharingWindow();
+    ASSERT_EQ(frame->geometry(), QRect(350, 200, 580, 320));
+    // Only the border and its markers are the window's: the region's inside is not.
+    EXPECT_TRUE(frame->mask().contains(QPoint(5, 160)));
+    EXPECT_FALSE(frame->mask().contains(QPoint(290, 160)));
+    auto* border = frame->resizableBorderedView();
+    ASSERT_TRUE(border && border->isVisible());
+
+    // The right border dragged 120 out and 40 down: only the width changes.
+    const auto drag = [&](const QPoint& from, const QPoint& by) {
+        QTest::mousePress(border, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), border->mapToGlobal(QPointF(from + by)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(border, &move);
+        QTest::mouseRelease(border, Qt::LeftButton, {}, from + by);
+    };
+    drag(QPoint(575, 160), QPoint(120, 40));
+    EXPECT_EQ(frame->geometry(), QRect(350, 200, 700, 320));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(360, 210, 680, 300); }));
+    EXPECT_LE(std::abs(controller->toolbarWindow()->geometry().center().x() - frame->geometry().center().x()), 1)
+        << "the toolbar stays centred over the frame";
+    // The bottom-left marker, dragged inwards past the smallest region: held at 540 x 300.
+    drag(QPoint(3, 316), QPoint(400, -200));
+    EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(520, 210, 520, 280); }));
+    // A press inside the region resizes nothing.
+    drag(QPoint(200, 150), QPoint(50, 50));
+    EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
 }
 
 TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAfterThePointerLeft) {
@@ -296,6 +348,130 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_FALSE(sdk->isControlGranted());
     EXPECT_EQ(sharing->remoteControlState(), VQX3ContentSharing::RemoteControlState::None);
     EXPECT_TRUE(clickAt(QPoint(160, 160)).isEmpty());
+}
+
+namespace {
+// The desktop's pixels in a rectangle, as the X server holds them.
+QImage desktopPixels(const QRect& area) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the windows' shapes leave every pixel of the area, outside the frame's border
+// and label and the toolbar's strip, as it was before they came.
+bool unchangedOutsideTheFrame(const QImage& before, const QImage& now, const QRect& area,
+                              const QList<QWidget*>& windows) {
+    QRegion shape;
+    for (QWidget* window : windows) {
+        shape += window->mask().translated(window->geometry().topLeft());
+    }
+    for (int y = 0; y < area.height(); y += 3) {
+        for (int x = 0; x < area.width(); x += 3) {
+            if (!shape.contains(area.topLeft() + QPoint(x, y)) && before.pixel(x, y) != now.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+// Run by the test below in a process of its own, on an X display without a compositing
+// manager, where a window's clear pixels would show black.
+TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWere) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(VQX3ContentSharingWindowController::desktopComposites());
+    const QColor green(40, 160, 60);
+    const QRect area(200, 150, 400, 300);
+    X11TestWindow other(area, QStringLiteral("Notes"), green);
+    // Another one under where the toolbar goes.
+    const QColor blue(30, 60, 200);
+    X11TestWindow top(QRect(400, 0, 480, 100), QStringLiteral("Mail"), blue);
+    QImage before;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        before = desktopPixels(area);
+        return QColor(before.pixel(10, 10)) == green && QColor(before.pixel(390, 290)) == green &&
+               QColor(desktopPixels(QRect(600, 80, 1, 1)).pixel(0, 0)) == blue;
+    }));
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const auto edge = [] { return QColor(desktopPixels(QRect(1, 400, 1, 1)).pixel(0, 0)); };
+
+    // A whole display: a border along the screen's edges, the toolbar inside at the top.
+    sharing->startFullScreenSharingWithDisplayId(sharing->sortedAvailableDisplays().first()->displayId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() && edge() == orange; }));
+    auto controller = sharingWindow();
+    EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
+    // Every toolbar picture is the program's own.
+    auto* toolbar = controller->toolbarWindow();
+    for (QToolButton* button : {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(),
+                                toolbar->changeScreenButton(), toolbar->remoteControlButton(), toolbar->pauseButton(),
+                                toolbar->stopButton()}) {
+        EXPECT_FALSE(button->icon().pixmap(30, 30).isNull()) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->text().isEmpty()) << button->toolTip().toStdString();
+    }
+    // The toolbar shows its strip only: below it the other window shows as it was.
+    const QRect underStrip(toolbar->x(), toolbar->y() + 44, toolbar->width(), 14);
+    EXPECT_EQ(QColor(desktopPixels(underStrip).pixel(100, 5)), blue) << "the toolbar's clear part shows black";
+
+    // Stopped: the frame goes at once.
+    QElapsedTimer stopping;
+    stopping.start();
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return edge() != orange; }));
+    EXPECT_LT(stopping.elapsed(), 1000);
+
+    // A region over the other window: its inside shows the window as it was.
+    VQX3SharingTypeSelectionViewController menu(collaboration);
+    auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
+    ASSERT_TRUE(region);
+    region->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() && sharingWindow()->sharingWindow()->isVisible(); }));
+    controller = sharingWindow();
+    auto* frame = controller->sharingWindow();
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return QColor(desktopPixels(QRect(frame->x() + 4, frame->y() + 100, 1, 1)).pixel(0, 0)) == orange;
+    }));
+    EXPECT_TRUE(unchangedOutsideTheFrame(before, desktopPixels(area), area, {frame, controller->toolbarWindow()}));
+    grab(frame, QStringLiteral("sharing-region-frame"));
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return desktopPixels(area) == before; }));
+}
+
+TEST(SharingFrameWithoutACompositorTest, LeavesTheOtherWindowsAsTheyWere) {
+    XvfbServer display;
+    ASSERT_TRUE(display.isRunning());
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.display());
+    for (const char* variable : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT",
+                                 "GTEST_FILTER"}) {
+        environment.remove(QString::fromLatin1(variable));
+    }
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=PresenterOnTheDisplayTest.DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWere")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray said;
+    const bool ended = TestSupport::runUntil(
+        [&] {
+            said += child.readAll();
+            return child.state() == QProcess::NotRunning;
+        },
+        120000);
+    said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << said.constData();
+    EXPECT_EQ(child.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.constData();
 }
 
 TEST_F(CollaborationTest, WithoutAnX11DisplayTheMenuSaysSoAndItsScreenEntriesStayOff) {
