@@ -95,6 +95,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     m_colorPalletBackgroundView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_colorPalletBackgroundView->setFixedSize(18, 18);
     m_colorPalletBackgroundView->lower();
+    m_color->installEventFilter(this);
     const auto separator = [this] {
         auto* line = new QWidget(m_strip);
         line->setAttribute(Qt::WA_StyledBackground);
@@ -333,10 +334,22 @@ void VQX3ContentSharingSendingToolbarWindow::layoutStrip() {
     m_strip->setGeometry(0, m_stripOffset, width(), VQX3SharingGeometry::ToolbarStripHeight);
     m_remoteControlBar->setGeometry(0, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight, width(),
                                     VQX3SharingGeometry::RemoteControlBarHeight);
+    placeColorSwatch();
+    updateShape();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::placeColorSwatch() {
     if (m_color && m_colorPalletBackgroundView) {
         m_colorPalletBackgroundView->move(m_color->geometry().center() - QPoint(9, 9 + 2));
     }
-    updateShape();
+}
+
+bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The swatch follows the colour button wherever the strip's layout puts it.
+    if (watched == m_color && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeColorSwatch();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setShaped(bool shaped) {

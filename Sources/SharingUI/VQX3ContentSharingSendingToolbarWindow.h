@@ -96,6 +96,7 @@ signals:
     void dragFinished();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -108,6 +109,7 @@ private:
     static void setPictures(QToolButton* button, const QString& stem);
     static void setToggleTooltip(QToolButton* button, const QString& tooltip);
     void updateShape();
+    void placeColorSwatch();
     // The button actions of the colour, change-screen and grant-control buttons: each
     // opens its popover, or closes it when it is open.
     void colorSelected();
