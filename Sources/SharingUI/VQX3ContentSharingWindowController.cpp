@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -332,6 +333,44 @@ void VQX3ContentSharingWindow::paintEvent(QPaintEvent*) {
         painter.drawText(label.adjusted(14, 0, -14, -2), Qt::AlignCenter, m_state);
     }
 }
+
+// --- Pointer ----------------------------------------------------------------------------------
+
+namespace {
+// The pointer picture in a window of its own, which the presenter drags about: through
+// the window manager where there is one, else by moving the window itself.
+class PointerImageView : public QLabel {
+public:
+    PointerImageView() = default;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
+            QLabel::mousePressEvent(event);
+            return;
+        }
+        event->accept();
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            return;
+        }
+        m_grabbedAt = event->position().toPoint();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_dragging) {
+            move(event->globalPosition().toPoint() - m_grabbedAt);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_dragging = false;
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QPoint m_grabbedAt;
+    bool m_dragging = false;
+};
+} // namespace
 
 // --- Controller ---------------------------------------------------------------------------------
 
@@ -775,7 +814,7 @@ void VQX3ContentSharingWindowController::selectMarkerTool(bool on) {
         }
         return;
     }
-    auto* pointer = new QLabel;
+    auto* pointer = new PointerImageView;
     pointer->setObjectName(VQX3AutomationContentSharingPointerIdentifier);
     pointer->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"));
     pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QLabel>
@@ -149,18 +150,49 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     pressAccessibly(toolbar->pauseButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->contentSharingObject()->isPaused(); }));
 
-    // The pen draws strokes over the shared area.
+    // The pen draws strokes over the shared area, in the colour picked before each; the
+    // picker stays open while picking and closes with the first stroke.
+    EXPECT_EQ(toolbar->pickedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
     pressAccessibly(toolbar->penButton());
     ASSERT_TRUE(controller->canvas());
+    pressAccessibly(toolbar->colorButton());
+    QPointer<QWidget> picker;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == VQX3AutomationContentSharingColorPickerIdentifier && window->isVisible()) {
+            picker = window;
+        }
+    }
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(toolbar->colorButton()->isChecked());
+    auto* third = picker->findChild<QPushButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
+    ASSERT_TRUE(third);
+    third->click();
+    EXPECT_TRUE(picker && picker->isVisible());
+    const QColor picked = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor3"));
+    EXPECT_EQ(toolbar->pickedColor(), picked);
     QTest::mousePress(controller->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseMove(controller->canvas(), QPoint(80, 60));
     QTest::mouseRelease(controller->canvas(), Qt::LeftButton, {}, QPoint(80, 60));
     EXPECT_EQ(controller->canvas()->strokeCount(), 1);
+    EXPECT_EQ(controller->canvas()->strokeColors(), QList<QColor>{picked});
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !picker; }));
+    EXPECT_FALSE(toolbar->colorButton()->isChecked());
+    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
     pressAccessibly(toolbar->penButton());
     EXPECT_FALSE(controller->canvas());
+    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Pen tool for making notes and drawings"));
     pressAccessibly(toolbar->pointerButton());
     ASSERT_TRUE(controller->pointerWindow());
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(controller->pointerWindow()->winId())));
+    // The pointer is dragged about.
+    auto* pointer = controller->pointerWindow();
+    const QPoint pointerAt = pointer->pos();
+    QTest::mousePress(pointer, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(10, 10), pointer->mapToGlobal(QPointF(10, 10)) + QPointF(30, 20),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pointer, &drag);
+    QTest::mouseRelease(pointer, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(pointer->pos(), pointerAt + QPoint(30, 20));
 
     // Stop reaches the SDK and the window goes.
     pressAccessibly(toolbar->stopButton());
