@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <algorithm>
@@ -239,7 +240,33 @@ void VQX3ContentSharingWindow::setSharingIndicatorHidden(bool hidden) {
 }
 
 void VQX3ContentSharingWindow::setStateLabelSlidOut(bool slidOut) {
+    if (m_labelSlidOut == slidOut && !m_labelSlideAnimation) {
+        return;
+    }
     m_labelSlidOut = slidOut;
+    const int target = slidOut ? LabelSlideDistance : 0;
+    if (m_labelSlideAnimation) {
+        m_labelSlideAnimation->stop();
+        m_labelSlideAnimation->deleteLater();
+    }
+    if (!isVisible()) {
+        setBottomConstraint(target);
+        return;
+    }
+    // The label slides up out of view, or down into it.
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(VQX3ContentSharingWindowController::SlideDurationMs);
+    animation->setStartValue(m_bottomConstraint);
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setBottomConstraint(value.toInt()); });
+    connect(animation, &QVariantAnimation::finished, animation, &QObject::deleteLater);
+    m_labelSlideAnimation = animation;
+    animation->start();
+}
+
+void VQX3ContentSharingWindow::setBottomConstraint(int constant) {
+    m_bottomConstraint = constant;
     updateShape();
     update();
 }
@@ -275,13 +302,13 @@ void VQX3ContentSharingWindow::updateInput() {
 }
 
 QRect VQX3ContentSharingWindow::stateLabelRect() const {
-    if (m_indicatorHidden || m_labelSlidOut || m_state.isEmpty()) {
+    if (m_indicatorHidden || m_bottomConstraint >= LabelSlideDistance || m_state.isEmpty()) {
         return QRect();
     }
     QFont bold = font();
     bold.setBold(true);
     const int width = QFontMetrics(bold).horizontalAdvance(m_state) + 28;
-    return QRect(rect().center().x() - width / 2, 4, width, 20);
+    return QRect(rect().center().x() - width / 2, 4 - m_bottomConstraint, width, 20).intersected(rect());
 }
 
 void VQX3ContentSharingWindow::updateShape() {
@@ -319,7 +346,10 @@ void VQX3ContentSharingWindow::paintEvent(QPaintEvent*) {
         painter.drawRect(QRect(0, 0, width, height()));
         painter.drawRect(QRect(this->width() - width, 0, width, height()));
     }
-    if (const QRect label = stateLabelRect(); !label.isEmpty()) {
+    if (QRect label = stateLabelRect(); !label.isEmpty()) {
+        // Drawn whole, from where the slide has lifted it.
+        label.setTop(4 - m_bottomConstraint);
+        label.setHeight(20);
         const QImage picture = VQX3ToolkitImages::imageNamed(m_stateImage);
         if (!picture.isNull()) {
             painter.drawImage(label, picture);
@@ -552,9 +582,16 @@ void VQX3ContentSharingWindowController::setWindowFrame(const QRect& frame) {
             m_toolbar->penButton()->setChecked(false);
         }
         // The frame lies around the shared area; a region's frame keeps 10 around it.
-        m_sharingWindow->setGeometry(region ? frame.adjusted(-Geometry::RegionInset, -Geometry::RegionInset,
-                                                             Geometry::RegionInset, Geometry::RegionInset)
-                                            : frame);
+        const QRect windowFrame = region ? frame.adjusted(-Geometry::RegionInset, -Geometry::RegionInset,
+                                                          Geometry::RegionInset, Geometry::RegionInset)
+                                         : frame;
+        VQX3Log::info("[%@] will set window frame : %@", ClassName,
+                      QStringLiteral("{{%1, %2}, {%3, %4}}")
+                          .arg(windowFrame.x())
+                          .arg(windowFrame.y())
+                          .arg(windowFrame.width())
+                          .arg(windowFrame.height()));
+        m_sharingWindow->setGeometry(windowFrame);
         sharing->setPortionSharingStartedFromMenuNode(false);
     }
     m_sharingWindow->setMinimumSize(region ? Geometry::MinimumRegion : QSize(0, 0));
@@ -730,7 +767,11 @@ void VQX3ContentSharingWindowController::updateWindowLocation() {
         return;
     }
     const QRect frame = m_sharingWindow->geometry();
-    const QRect screen = screenFor(frame);
+    QRect screen = screenFor(frame);
+    if (screen.isEmpty()) {
+        // Off every screen: back onto the one it was last on.
+        screen = m_lastScreenWithSharingWindow;
+    }
     if (!screen.isEmpty()) {
         const QRect clamped = Geometry::clampRegion(frame, screen);
         if (clamped != frame) {
@@ -757,6 +798,9 @@ void VQX3ContentSharingWindowController::refreshSharingFrame() {
         VQX3Log::warn("[%@] Sharing frame cannot be update because it's outside the screen. { Called from: %@ }",
                       ClassName, ClassName);
         return;
+    }
+    if (!frames.at(index).isEmpty()) {
+        m_lastScreenWithSharingWindow = frames.at(index);
     }
     if (!m_sharingPaused) {
         sharing->startSharingRegionWithDisplayId(displays.at(index)->displayId(),

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+#include <QVariantAnimation>
 class VQX3Collaboration;
 class VQX3ContentSharing;
 class VQX3ContentSharingSendingToolbarWindow;
@@ -118,6 +119,9 @@ public:
     // The state label slides out of view while the toolbar covers the frame's top.
     void setStateLabelSlidOut(bool slidOut);
     bool isStateLabelSlidOut() const { return m_labelSlidOut; }
+    // How far the label is lifted: 0 in view, 20 out of it.
+    static constexpr int LabelSlideDistance = 20;
+    int bottomConstraint() const { return m_bottomConstraint; }
     VQX3ContentSharingBorderView* resizableBorderedView() const { return m_border; }
     // Where the state label is drawn, empty while it is not shown.
     QRect stateLabelRect() const;
@@ -129,6 +133,7 @@ protected:
 private:
     void updateShape();
     void updateInput();
+    void setBottomConstraint(int constant);
 
     VQX3ContentSharingBorderView* m_border = nullptr;
     QList<QWidget*> m_cornerMarkers;
@@ -140,6 +145,8 @@ private:
     bool m_region = false;
     bool m_drawing = false;
     bool m_labelSlidOut = false;
+    int m_bottomConstraint = 0;
+    QPointer<QVariantAnimation> m_labelSlideAnimation;
 };
 
 // The presenter's sharing window: the frame around the shared display, region or
@@ -229,4 +236,5 @@ private:
     bool m_sharingPaused = false;
     bool m_sharingActive = false;
     bool m_composited = true;
+    QRect m_lastScreenWithSharingWindow;
 };
