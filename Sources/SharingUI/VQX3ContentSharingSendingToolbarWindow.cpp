@@ -2,7 +2,8 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
-#include "Sources/SharingUI/VQX3RemoteControlGrantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -122,16 +123,11 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
         QStringLiteral("background: %1; color: %2;")
             .arg(toolbarColour(QStringLiteral("VQX3PresenceRed")), toolbarColour(QStringLiteral("VQX3White"))));
     auto* bar = new QHBoxLayout(m_remoteControlBar);
-    bar->setContentsMargins(6, 0, 2, 0);
-    m_remoteControlLabel = new QLabel(m_remoteControlBar);
-    m_remoteControlLabel->setObjectName(VQX3AutomationRemoteControlPresenterLabelIdentifier);
-    bar->addWidget(m_remoteControlLabel, 1);
-    m_endRemoteControl =
-        new QPushButton(VQX3LocalizedString("VQX3RemoteControl.takeBack", "Take back control"), m_remoteControlBar);
-    m_endRemoteControl->setObjectName(VQX3AutomationRemoteControlPresenterCloseButtonIdentifier);
-    m_endRemoteControl->setAccessibleName(m_endRemoteControl->text());
-    m_endRemoteControl->setFlat(true);
-    bar->addWidget(m_endRemoteControl);
+    bar->setContentsMargins(6, 0, 6, 0);
+    m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(m_remoteControlBar);
+    bar->addWidget(m_remoteControlPresenterView, 0, Qt::AlignHCenter);
+    m_remoteControlLabel = m_remoteControlPresenterView->labelTextField();
+    m_endRemoteControl = m_remoteControlPresenterView->closeButton();
     m_remoteControlBar->setVisible(false);
     layoutStrip();
 
@@ -215,9 +211,9 @@ void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(
 void VQX3ContentSharingSendingToolbarWindow::setRemoteControlBar(bool shown, const QString& controllerName) {
     m_remoteControlBar->setVisible(shown);
     updateShape();
-    m_remoteControlLabel->setText(
-        VQX3LocalizedString("VQX3RemoteControlPresenterLabel", "%@ is controlling your screen")
-            .replace(QStringLiteral("%@"), controllerName));
+    if (shown) {
+        m_remoteControlPresenterView->setParticipantName(controllerName);
+    }
     m_endRemoteControl->setEnabled(shown);
 }
 
@@ -263,8 +259,8 @@ void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
         closeAndReleaseParticipantListMenuWindow();
         return;
     }
-    auto* list = new VQX3RemoteControlGrantListViewController(m_collaboration);
-    connect(list, &VQX3RemoteControlGrantListViewController::granted, list, &QWidget::close);
+    auto* list = new VQX3RemoteControlParticipantListViewController(m_collaboration);
+    connect(list, &VQX3RemoteControlParticipantListViewController::granted, list, &QWidget::close);
     m_popupButton = m_remoteControl;
     openPopup(list, m_remoteControl);
 }

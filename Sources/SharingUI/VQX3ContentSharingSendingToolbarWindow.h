@@ -12,13 +12,10 @@ class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class VQX3Collaboration;
+class VQX3RemoteControlPresenterView;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
     QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
-inline const QString VQX3AutomationRemoteControlPresenterLabelIdentifier =
-    QStringLiteral("VQX3AutomationRemoteControlPresenterLabelIdentifier");
-inline const QString VQX3AutomationRemoteControlPresenterCloseButtonIdentifier =
-    QStringLiteral("VQX3AutomationRemoteControlPresenterCloseButtonIdentifier");
 inline const QString VQX3AutomationContentSharingColorPickerIdentifier =
     QStringLiteral("VQX3AutomationContentSharingColorPickerIdentifier");
 inline const QString VQX3AutomationContentSharingColorIdentifier =
@@ -62,6 +59,7 @@ public:
     QToolButton* stopButton() const { return m_stop; }
     QPushButton* endRemoteControlButton() const { return m_endRemoteControl; }
     QLabel* remoteControlLabel() const { return m_remoteControlLabel; }
+    VQX3RemoteControlPresenterView* remoteControlPresenterView() const { return m_remoteControlPresenterView; }
 
     // The pause button shows the paused state (after the sharing reported it).
     void updatePauseButtonsForPausedSharing(bool paused);
@@ -132,6 +130,7 @@ private:
     QColor m_pickedColor;
     bool m_shaped = false;
     QWidget* m_remoteControlBar = nullptr;
+    VQX3RemoteControlPresenterView* m_remoteControlPresenterView = nullptr;
     QLabel* m_remoteControlLabel = nullptr;
     QPushButton* m_endRemoteControl = nullptr;
     QPointer<QWidget> m_popup;

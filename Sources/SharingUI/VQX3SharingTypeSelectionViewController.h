@@ -43,6 +43,9 @@ public:
     std::shared_ptr<KXSharingDisplay> representedDisplay() const { return m_display; }
     void setRepresentedDisplay(std::shared_ptr<KXSharingDisplay> display) { m_display = std::move(display); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::shared_ptr<KXSharingDisplay> m_display;
 };

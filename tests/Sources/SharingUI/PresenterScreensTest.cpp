@@ -6,7 +6,8 @@
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
-#include "Sources/SharingUI/VQX3RemoteControlGrantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
@@ -343,8 +344,13 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_TRUE(far().answers(callId).contains(QStringLiteral("grant:Bob")));
     auto controller = sharingWindow();
     EXPECT_EQ(controller->sharingWindow()->borderColorKey(), QStringLiteral("VQX3PresenceRed"));
-    EXPECT_EQ(controller->toolbarWindow()->remoteControlLabel()->text(),
-              QStringLiteral("Bob is controlling your screen"));
+    EXPECT_EQ(controller->toolbarWindow()->remoteControlLabel()->text(), QStringLiteral("Bob has Control"));
+    // A long name is shortened so that the bar's text stays in its room.
+    auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
+    presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
+    EXPECT_TRUE(presenterView->labelTextField()->text().endsWith(QStringLiteral("… has Control")));
+    EXPECT_LE(presenterView->labelTextField()->fontMetrics().horizontalAdvance(presenterView->labelTextField()->text()),
+              VQX3RemoteControlPresenterView::LabelRoom);
     EXPECT_EQ(clickAt(QPoint(120, 130)), QStringList{QStringLiteral("press 1 at 120,130")});
 
     // Escape takes control back at once.
@@ -357,12 +363,12 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
 
     // Granted again from the list, then revoked from the bar.
     far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
-    VQX3RemoteControlGrantListViewController list(collaboration);
+    VQX3RemoteControlParticipantListViewController list(collaboration);
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 2; }));
     list.searchField()->setText(QStringLiteral("zoe"));
     ASSERT_EQ(list.participantList()->count(), 1);
-    list.participantList()->setCurrentRow(0);
-    list.grantSelected();
+    list.rowClicked(0);
+    list.grantControlAction();
     ASSERT_TRUE(TestSupport::runUntil([&] { return sdk->isControlGranted(); }));
     EXPECT_EQ(sharing->remoteControllerDisplayName(), QStringLiteral("Zoë"));
     ASSERT_TRUE(
@@ -372,7 +378,7 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_TRUE(clickAt(QPoint(150, 150)).isEmpty());
 
     // Granted, then the sharing stops: control ends with it.
-    list.grantSelected();
+    list.grantControlAction();
     ASSERT_TRUE(TestSupport::runUntil([&] { return sdk->isControlGranted(); }));
     bool ended = false;
     sharing->endSharingWithCompletionHandler([&](const std::optional<Error>&) { ended = true; });
@@ -525,9 +531,67 @@ TEST_F(CollaborationTest, WithoutAnX11DisplayTheMenuSaysSoAndItsScreenEntriesSta
     }
 }
 
+TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipantAtATime) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    auto collaboration = openCollaboration(callId);
+    const auto rows = [](const VQX3RemoteControlParticipantListViewController& list) {
+        QStringList texts;
+        for (int row = 0; row < list.participantList()->count(); ++row) {
+            texts << list.participantList()->item(row)->text();
+        }
+        return texts;
+    };
+    // Nobody but the local user, then a failed fetch: a message and TRY AGAIN, which
+    // fetches again.
+    far().setParticipants(callId, {});
+    VQX3RemoteControlParticipantListViewController list(collaboration);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 1; }));
+    EXPECT_EQ(rows(list), QStringList{QStringLiteral("No participants in collaboration")});
+    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    EXPECT_TRUE(list.grantButton()->isEnabled());
+    far().failNext(SimulatedCollaborationOperation::FetchParticipants);
+    list.grantButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return rows(list) == QStringList{QStringLiteral("Error: cannot get participants")}; }));
+    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
+    list.grantButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rows(list) == QStringList({"Bob", "Zoë"}); }));
+    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("GRANT CONTROL"));
+    EXPECT_FALSE(list.grantButton()->isEnabled()) << "nobody ticked";
+
+    // One tick at a time; a second click unticks.
+    list.rowClicked(0);
+    list.rowClicked(1);
+    EXPECT_EQ(list.selectedParticipant()->displayName(), QStringLiteral("Zoë"));
+    EXPECT_EQ(list.participantList()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list.participantList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(list.grantButton()->isEnabled());
+    list.rowClicked(1);
+    EXPECT_FALSE(list.selectedParticipant());
+    EXPECT_FALSE(list.grantButton()->isEnabled());
+
+    // Typing unticks; no match says so; an empty field lists everybody, nothing ticked.
+    list.rowClicked(0);
+    list.searchField()->setText(QStringLiteral("b"));
+    EXPECT_FALSE(list.selectedParticipant());
+    EXPECT_FALSE(list.grantButton()->isEnabled());
+    EXPECT_EQ(rows(list), QStringList{QStringLiteral("Bob")});
+    list.searchField()->setText(QStringLiteral("carol"));
+    EXPECT_EQ(rows(list), QStringList{QStringLiteral("No results")});
+    list.rowClicked(0);
+    EXPECT_FALSE(list.selectedParticipant()) << "a message row ticks nobody";
+    list.searchField()->clear();
+    EXPECT_EQ(rows(list), QStringList({"Bob", "Zoë"}));
+    EXPECT_FALSE(list.selectedParticipant());
+    session->endCall();
+}
+
 TEST(RemoteControlSearchTest, CaseAndAccentsDoNotCount) {
-    EXPECT_EQ(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("Zoë Ångström")),
+    EXPECT_EQ(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("Zoë Ångström")),
               QStringLiteral("zoe angstrom"));
-    EXPECT_TRUE(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("François"))
-                    .contains(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("FRANC"))));
+    EXPECT_TRUE(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("François"))
+                    .contains(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("FRANC"))));
 }
