@@ -152,8 +152,9 @@ void VQX3SliderImageResolver::cancelRequest(const std::shared_ptr<VQX3SliderImag
     }
     const quint32 number = request->number();
     const auto slide = it->slide;
-    const auto sharing = std::count_if(m_fetches.begin(), m_fetches.end(),
-                                       [&](const VQX3SliderImageFetchData& fetch) { return fetch.request->number() == number; });
+    const auto sharing = std::count_if(m_fetches.begin(), m_fetches.end(), [&](const VQX3SliderImageFetchData& fetch) {
+        return fetch.request->number() == number;
+    });
     if (sharing == 1) {
         VQX3Log::debug("[%@] Cancelled request '%@' was the last request for its image. Cancelling image fetching.. { "
                        "Called from: %@ }",

@@ -188,7 +188,9 @@ void VQX3CollaborationToolbarViewController::setMode(VQX3CollaborationToolbarMod
     }
 }
 
-void VQX3CollaborationToolbarViewController::show() { animateToolbarHeight(VQX3CollaborationToolbarView::ToolbarHeight); }
+void VQX3CollaborationToolbarViewController::show() {
+    animateToolbarHeight(VQX3CollaborationToolbarView::ToolbarHeight);
+}
 
 void VQX3CollaborationToolbarViewController::hide() { animateToolbarHeight(0); }
 

@@ -10,7 +10,8 @@ VQX3SliderThumbnailCollectionView::VQX3SliderThumbnailCollectionView(
     std::weak_ptr<VQX3Slider> slider, VQX3SlideThumbnailCollectionViewItemDelegate* itemDelegate, QWidget* parent)
     : QWidget(parent), m_slider(std::move(slider)), m_itemDelegate(itemDelegate) {}
 
-VQX3SlideThumbnailCollectionViewItem* VQX3SliderThumbnailCollectionView::newItemForRepresentedObject(qint64 slideNumber) {
+VQX3SlideThumbnailCollectionViewItem*
+VQX3SliderThumbnailCollectionView::newItemForRepresentedObject(qint64 slideNumber) {
     return new VQX3SlideThumbnailCollectionViewItem(slideNumber, m_slider, m_itemDelegate, this);
 }
 

@@ -11,9 +11,8 @@ class VQX3WhiteboardToolbarViewController : public VQX3CollaborationToolbarViewC
 public:
     inline static const QString ClassName = QStringLiteral("VQX3WhiteboardToolbarViewController");
 
-    VQX3WhiteboardToolbarViewController(std::shared_ptr<KXActiveParticipant> localParticipant,
-                                        QString presenterName, bool presenterIsLocal,
-                                        VQX3CollaborationToolbarViewControllerDelegate* delegate,
+    VQX3WhiteboardToolbarViewController(std::shared_ptr<KXActiveParticipant> localParticipant, QString presenterName,
+                                        bool presenterIsLocal, VQX3CollaborationToolbarViewControllerDelegate* delegate,
                                         VQX3WhiteboardToolsDelegate* whiteboardToolsDelegate);
 
     VQX3WhiteboardToolsDelegate* whiteboardToolsDelegate() const { return m_whiteboardToolsDelegate; }

@@ -25,7 +25,7 @@ VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     : VQX3CollaborationComponentViewController(std::move(delegate)), m_whiteboard(std::move(whiteboard)) {
     setFittedToWindowSize(true);
     auto toolbar = std::make_unique<VQX3WhiteboardToolbarViewController>(localParticipant, presenterName,
-                                                                          presenterIsLocal, this, this);
+                                                                         presenterIsLocal, this, this);
     auto* toolbarView = toolbar->toolbarView();
     setToolbarViewController(std::move(toolbar));
     auto* view = new VQX3WhiteboardView(std::move(drawing), surface, toolbarView);

@@ -58,24 +58,24 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
-    m_pen = addButton(VQX3AutomationContentSharingDrawingButtonIdentifier,
-                      VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip",
-                                          "Pen tool for making notes and drawings"),
-                      QStringLiteral("collaboration-dsktpShr-pencil"));
+    m_pen = addButton(
+        VQX3AutomationContentSharingDrawingButtonIdentifier,
+        VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip", "Pen tool for making notes and drawings"),
+        QStringLiteral("collaboration-dsktpShr-pencil"));
     m_pointer = addButton(VQX3AutomationContentSharingMarkerButtonIdentifier,
                           VQX3LocalizedString("VQX3ContentSharing.showPointerButton.tooltip", "Show pointer tool"),
                           QStringLiteral("collaboration-dsktpShr-stamp"));
     m_color = addButton(VQX3AutomationContentSharingColorPaletteButtonIdentifier,
                         VQX3LocalizedString("VQX3ContentSharing.changeColorButton.tooltip", "Choose pen tool color"),
                         QStringLiteral("collaboration-dsktpShr-colorPicker"));
-    m_changeScreen = addButton(VQX3AutomationContentSharingChangeScreenButtonIdentifier,
-                               VQX3LocalizedString("VQX3ContentSharing.sharingControlButton.tooltip", "Sharing control"),
-                               QStringLiteral("collaboration-dsktpShr-screenNumber"));
-    m_remoteControl =
-        addButton(VQX3AutomationContentSharingPointerButtonIdentifier,
-                  VQX3LocalizedString("VQX3ContentSharing.grantControlButton.tooltip",
-                                      "Grant control of my desktop inside the shared region"),
-                  QStringLiteral("collaboration-dsktpShr-grantCtrl"));
+    m_changeScreen =
+        addButton(VQX3AutomationContentSharingChangeScreenButtonIdentifier,
+                  VQX3LocalizedString("VQX3ContentSharing.sharingControlButton.tooltip", "Sharing control"),
+                  QStringLiteral("collaboration-dsktpShr-screenNumber"));
+    m_remoteControl = addButton(VQX3AutomationContentSharingPointerButtonIdentifier,
+                                VQX3LocalizedString("VQX3ContentSharing.grantControlButton.tooltip",
+                                                    "Grant control of my desktop inside the shared region"),
+                                QStringLiteral("collaboration-dsktpShr-grantCtrl"));
     m_pause = addButton(VQX3AutomationContentSharingPauseButtonIdentifier,
                         VQX3LocalizedString("VQX3ContentSharing.pauseButton.tooltip", "Pause screen sharing"),
                         QStringLiteral("collaboration-dsktpShr-pause"));
@@ -202,10 +202,9 @@ void VQX3ContentSharingSendingToolbarWindow::setToggleTooltip(QToolButton* butto
 
 void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(bool paused) {
     m_pause->setChecked(paused);
-    setToggleTooltip(m_pause, paused ? VQX3LocalizedString("VQX3ContentSharing.resumeButton.tooltip",
-                                                           "Resume screen sharing")
-                                     : VQX3LocalizedString("VQX3ContentSharing.pauseButton.tooltip",
-                                                           "Pause screen sharing"));
+    setToggleTooltip(m_pause,
+                     paused ? VQX3LocalizedString("VQX3ContentSharing.resumeButton.tooltip", "Resume screen sharing")
+                            : VQX3LocalizedString("VQX3ContentSharing.pauseButton.tooltip", "Pause screen sharing"));
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setRemoteControlBar(bool shown, const QString& controllerName) {

@@ -68,9 +68,9 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     layout->addWidget(m_grant);
     // Until the first answer: GRANT CONTROL, disabled.
     setupGrantButton();
-    connect(m_search, &QLineEdit::textChanged, this, &VQX3RemoteControlParticipantListViewController::controlTextDidChange);
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
+    connect(m_search, &QLineEdit::textChanged, this,
+            &VQX3RemoteControlParticipantListViewController::controlTextDidChange);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
     connect(m_grant, &QPushButton::clicked, this, &VQX3RemoteControlParticipantListViewController::grantControlAction);

@@ -75,9 +75,9 @@ QRegion frameShape(const QSize& window, bool region, const QRect& label) {
     QRegion shape = QRegion(ring).subtracted(hole.isValid() ? QRegion(hole) : QRegion());
     if (region) {
         const QSize disc(CornerMarkerSize, CornerMarkerSize);
-        for (const QPoint corner : {QPoint(0, 0), QPoint(window.width() - CornerMarkerSize, 0),
-                                    QPoint(0, window.height() - CornerMarkerSize),
-                                    QPoint(window.width() - CornerMarkerSize, window.height() - CornerMarkerSize)}) {
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(window.width() - CornerMarkerSize, 0), QPoint(0, window.height() - CornerMarkerSize),
+              QPoint(window.width() - CornerMarkerSize, window.height() - CornerMarkerSize)}) {
             shape += QRegion(QRect(corner, disc), QRegion::Ellipse);
         }
     }

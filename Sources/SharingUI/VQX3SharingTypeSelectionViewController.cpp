@@ -153,7 +153,8 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     }
     auto* footer = new VQX3SharingMenuFooterView(this);
     footer->setVisible(!isUserNotSharing());
-    connect(footer->titleTextField(), &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::stopSharing);
+    connect(footer->titleTextField(), &QPushButton::clicked, this,
+            &VQX3SharingTypeSelectionViewController::stopSharing);
     m_itemsStackView->addWidget(footer);
 }
 
@@ -163,9 +164,9 @@ void VQX3SharingMenuItemView::paintEvent(QPaintEvent* event) {
         return;
     }
     // The check mark at the row's left, orange under the pointer.
-    const QImage mark = VQX3ToolkitImages::imageNamed(underMouse() && isEnabled()
-                                                          ? QStringLiteral("collaboration-selected-h")
-                                                          : QStringLiteral("collaboration-selected-n"));
+    const QImage mark =
+        VQX3ToolkitImages::imageNamed(underMouse() && isEnabled() ? QStringLiteral("collaboration-selected-h")
+                                                                  : QStringLiteral("collaboration-selected-n"));
     QPainter painter(this);
     painter.drawImage(QPoint(3, (height() - mark.height()) / 2), mark);
 }

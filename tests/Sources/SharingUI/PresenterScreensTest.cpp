@@ -443,9 +443,9 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
     // Every toolbar picture is the program's own.
     auto* toolbar = controller->toolbarWindow();
-    for (QToolButton* button : {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(),
-                                toolbar->changeScreenButton(), toolbar->remoteControlButton(), toolbar->pauseButton(),
-                                toolbar->stopButton()}) {
+    for (QToolButton* button :
+         {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(), toolbar->changeScreenButton(),
+          toolbar->remoteControlButton(), toolbar->pauseButton(), toolbar->stopButton()}) {
         EXPECT_FALSE(button->icon().pixmap(30, 30).isNull()) << button->toolTip().toStdString();
         EXPECT_TRUE(button->text().isEmpty()) << button->toolTip().toStdString();
     }
@@ -465,12 +465,12 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
     ASSERT_TRUE(region);
     region->click();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() && sharingWindow()->sharingWindow()->isVisible(); }));
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return sharingWindow() && sharingWindow()->sharingWindow()->isVisible(); }));
     controller = sharingWindow();
     auto* frame = controller->sharingWindow();
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        return QColor(desktopPixels(QRect(frame->x() + 4, frame->y() + 100, 1, 1)).pixel(0, 0)) == orange;
-    }));
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return QColor(desktopPixels(QRect(frame->x() + 4, frame->y() + 100, 1, 1)).pixel(0, 0)) == orange; }));
     EXPECT_TRUE(unchangedOutsideTheFrame(before, desktopPixels(area), area, {frame, controller->toolbarWindow()}));
     grab(frame, QStringLiteral("sharing-region-frame"));
     sharing->endSharingWithCompletionHandler();
@@ -485,15 +485,16 @@ TEST(SharingFrameWithoutACompositorTest, LeavesTheOtherWindowsAsTheyWere) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.display());
-    for (const char* variable : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT",
-                                 "GTEST_FILTER"}) {
+    for (const char* variable :
+         {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT", "GTEST_FILTER"}) {
         environment.remove(QString::fromLatin1(variable));
     }
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=PresenterOnTheDisplayTest.DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWere")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=PresenterOnTheDisplayTest.DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWere")});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray said;
     const bool ended = TestSupport::runUntil(
