@@ -450,6 +450,10 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
         EXPECT_TRUE(button->text().isEmpty()) << button->toolTip().toStdString();
     }
     // The toolbar shows its strip only: below it the other window shows as it was.
+    const QColor strip = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return QColor(desktopPixels(QRect(toolbar->x() + 43, toolbar->y() + 21, 1, 1)).pixel(0, 0)) == strip;
+    })) << "the toolbar's strip is on the screen";
     const QRect underStrip(toolbar->x(), toolbar->y() + 44, toolbar->width(), 14);
     EXPECT_EQ(QColor(desktopPixels(underStrip).pixel(100, 5)), blue) << "the toolbar's clear part shows black";
 
