@@ -125,8 +125,8 @@ void VQX3SliderImageResolver::completeFetchRequestForSliderSlide(const std::shar
 
 void VQX3SliderImageResolver::completeRequestsForNumber(quint32 number, const QImage& image,
                                                         const std::optional<Error>& error) {
-    QList<FetchData> done;
-    m_fetches.removeIf([&](const FetchData& fetch) {
+    QList<VQX3SliderImageFetchData> done;
+    m_fetches.removeIf([&](const VQX3SliderImageFetchData& fetch) {
         if (fetch.request->number() == number) {
             done.append(fetch);
             return true;
@@ -144,7 +144,7 @@ void VQX3SliderImageResolver::cancelRequest(const std::shared_ptr<VQX3SliderImag
     VQX3Log::debug("[%@] Canceling request '%@'. { Called from: %@ }", ClassName, request->description(),
                    description());
     const auto it = std::find_if(m_fetches.begin(), m_fetches.end(),
-                                 [&](const FetchData& fetch) { return fetch.request == request; });
+                                 [&](const VQX3SliderImageFetchData& fetch) { return fetch.request == request; });
     if (it == m_fetches.end()) {
         VQX3Log::error("[%@] Could not find fetch data for cancelled request!. { Called from: %@ }", ClassName,
                        description());
@@ -152,8 +152,9 @@ void VQX3SliderImageResolver::cancelRequest(const std::shared_ptr<VQX3SliderImag
     }
     const quint32 number = request->number();
     const auto slide = it->slide;
-    const auto sharing = std::count_if(m_fetches.begin(), m_fetches.end(),
-                                       [&](const FetchData& fetch) { return fetch.request->number() == number; });
+    const auto sharing = std::count_if(m_fetches.begin(), m_fetches.end(), [&](const VQX3SliderImageFetchData& fetch) {
+        return fetch.request->number() == number;
+    });
     if (sharing == 1) {
         VQX3Log::debug("[%@] Cancelled request '%@' was the last request for its image. Cancelling image fetching.. { "
                        "Called from: %@ }",
@@ -166,7 +167,7 @@ void VQX3SliderImageResolver::cancelRequest(const std::shared_ptr<VQX3SliderImag
     VQX3Log::debug("[%@] Cancelled request '%@' was not the last request for its image. Not cancelling image "
                    "fetching.. { Called from: %@ }",
                    ClassName, request->description(), description());
-    const FetchData fetch = *it;
+    const VQX3SliderImageFetchData fetch = *it;
     m_fetches.erase(it);
     if (fetch.completionHandler) {
         fetch.completionHandler(

@@ -44,6 +44,14 @@ private:
     std::weak_ptr<VQX3SliderImageResolver> m_imageResolver;
 };
 
+// One outstanding request of a resolver: the caller's handle and completion, and the
+// slide it waits for.
+struct VQX3SliderImageFetchData {
+    std::shared_ptr<VQX3SliderImageRequest> request;
+    VQX3SliderImageCompletion completionHandler;
+    std::shared_ptr<KXSliderSlide> slide;
+};
+
 // Fetches one kind of slide image (0 thumbnail, 1 content): one fetch per slide at a
 // time, shared by every request made meanwhile; one request is cancelled without
 // disturbing the others.
@@ -61,18 +69,14 @@ public:
     QString description() const;
 
 private:
-    struct FetchData {
-        std::shared_ptr<VQX3SliderImageRequest> request;
-        VQX3SliderImageCompletion completionHandler;
-        std::shared_ptr<KXSliderSlide> slide;
-    };
     void startFetchingRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide);
     void completeFetchRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide, const QByteArray& data,
                                             const std::optional<Error>& error);
     void completeRequestsForNumber(quint32 number, const QImage& image, const std::optional<Error>& error);
 
     VQX3SliderImageType m_imageType = VQX3SliderImageType::Thumbnail;
-    QList<FetchData> m_fetches;
+    // Each outstanding request with the slide it asked for.
+    QList<VQX3SliderImageFetchData> m_fetches;
     QList<std::shared_ptr<KXSliderSlide>> m_inFlight;
 };
 

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QVariantAnimation>
 
 VQX3CollaborationToolbarViewController::VQX3CollaborationToolbarViewController(
     std::shared_ptr<KXActiveParticipant> localParticipant, QString presenterName, bool presenterIsLocal,
@@ -188,15 +189,53 @@ void VQX3CollaborationToolbarViewController::setMode(VQX3CollaborationToolbarMod
 }
 
 void VQX3CollaborationToolbarViewController::show() {
-    if (m_view) {
-        m_view->setVisible(true);
-    }
+    animateToolbarHeight(VQX3CollaborationToolbarView::ToolbarHeight);
 }
 
-void VQX3CollaborationToolbarViewController::hide() {
-    if (m_view) {
-        m_view->setVisible(false);
+void VQX3CollaborationToolbarViewController::hide() { animateToolbarHeight(0); }
+
+int VQX3CollaborationToolbarViewController::toolbarHeight() const {
+    return m_view && m_view->isVisible() ? m_view->height() : 0;
+}
+
+void VQX3CollaborationToolbarViewController::animateToolbarHeight(int height) {
+    if (!m_view) {
+        return;
     }
+    if (m_heightAnimation) {
+        m_heightAnimation->stop();
+        m_heightAnimation->deleteLater();
+    }
+    const int from = m_view->isVisible() ? m_view->height() : 0;
+    if (from == height && (height > 0) == m_view->isVisible()) {
+        return;
+    }
+    // The toolbar grows from, or shrinks to, nothing over the usual animation time; at
+    // nothing it leaves the layout.
+    m_view->setFixedHeight(from);
+    m_view->setVisible(true);
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(ToolbarAnimationMs);
+    animation->setStartValue(from);
+    animation->setEndValue(height);
+    QPointer<VQX3CollaborationToolbarView> view = m_view;
+    connect(animation, &QVariantAnimation::valueChanged, this, [view](const QVariant& value) {
+        if (view) {
+            view->setFixedHeight(value.toInt());
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, view, animation, height] {
+        if (m_heightAnimation == animation) {
+            m_heightAnimation = nullptr;
+        }
+        animation->deleteLater();
+        if (view) {
+            view->setFixedHeight(height > 0 ? height : VQX3CollaborationToolbarView::ToolbarHeight);
+            view->setVisible(height > 0);
+        }
+    });
+    m_heightAnimation = animation;
+    animation->start();
 }
 
 bool VQX3CollaborationToolbarViewController::mayStopSharing(const KXActiveParticipant* localParticipant) {

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QVariantAnimation>
+
 #include <memory>
 #include <vector>
 
@@ -50,8 +52,12 @@ public:
     void setToolbarView(VQX3CollaborationToolbarView* view);
     VQX3CollaborationToolbarMode mode() const;
     void setMode(VQX3CollaborationToolbarMode mode);
+    // Slide the toolbar in (to its 40 points) and out (to nothing), animated.
+    static constexpr int ToolbarAnimationMs = 250;
     void show();
     void hide();
+    // The toolbar's height now: 0 while it is out.
+    int toolbarHeight() const;
     void setPresenterName(const QString& name);
     void updateStopSharingButtonState();
     // The collaboration whose slides and remote control the slider button follows.
@@ -69,6 +75,7 @@ public:
 
 private:
     void wire();
+    void animateToolbarHeight(int height);
     void observeCollaboration();
 
     std::shared_ptr<KXActiveParticipant> m_localParticipant;
@@ -76,6 +83,7 @@ private:
     bool m_presenterIsLocal = false;
     VQX3CollaborationToolbarViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3CollaborationToolbarView> m_view;
+    QPointer<QVariantAnimation> m_heightAnimation;
     std::vector<ObserverToken> m_tokens;
     std::vector<ObserverToken> m_collaborationTokens;
     std::weak_ptr<VQX3Collaboration> m_collaboration;

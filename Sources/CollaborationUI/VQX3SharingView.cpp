@@ -2,6 +2,8 @@
 
 #include "VQX3MagnifyingScrollView.h"
 
+#include "Platform/KXU/VQX3Log.h"
+
 #include <QVBoxLayout>
 
 VQX3SharingView::VQX3SharingView(QWidget* toolbarView, QWidget* parent) : QWidget(parent), m_toolbarView(toolbarView) {
@@ -25,6 +27,8 @@ void VQX3SharingView::setupSubviews() {
 }
 
 void VQX3SharingView::setContentMode(VQX3CollaborationContentMode mode) {
+    VQX3Log::debug("[%@] Switching base sharing view to mode '%lu'.. { Called from: %@ }", ClassName, qint64(mode),
+                   metaObject()->className());
     m_contentMode = mode;
     m_contentScrollView->setDocumentView(
         mode == VQX3CollaborationContentMode::Slide && m_slideView ? m_slideView.data() : sharingModeContentSubview());

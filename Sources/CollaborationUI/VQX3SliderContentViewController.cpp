@@ -73,7 +73,7 @@ VQX3SliderContentViewController::~VQX3SliderContentViewController() {
 }
 
 void VQX3SliderContentViewController::showImageWithSlideNumber(qint64 slideNumber) {
-    if (slideNumber == m_slideNumber) {
+    if (m_slideChosen && slideNumber == m_slideNumber && !m_lastFetchFailed) {
         VQX3Log::debug("[%@] Already showing content for slide number '%lu'.. { Called from: %@ }", ClassName,
                        slideNumber, ClassName);
         return;
@@ -81,6 +81,8 @@ void VQX3SliderContentViewController::showImageWithSlideNumber(qint64 slideNumbe
     VQX3Log::debug("[%@] Showing slide content image for slide number '%ld'.. { Called from: %@ }", ClassName,
                    slideNumber, ClassName);
     m_slideNumber = slideNumber;
+    m_slideChosen = true;
+    m_lastFetchFailed = false;
     if (m_imageRequest) {
         std::exchange(m_imageRequest, nullptr)->cancel();
     }
@@ -119,6 +121,7 @@ void VQX3SliderContentViewController::fetchImageWithSlideNumber(qint64 slideNumb
                                "from: %@ }",
                                ClassName, slideNumber, error->description(), ClassName);
                 if (error->code() != 1105) {
+                    guard->m_lastFetchFailed = true;
                     guard->m_imageRequest.reset();
                     guard->showErrorMessage(loadFailedText());
                 }

@@ -82,6 +82,10 @@ private:
     VQX3SliderContentViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3SliderContentView> m_view;
     std::shared_ptr<VQX3SliderImageRequest> m_imageRequest;
-    qint64 m_slideNumber = 0;
+    // Nothing chosen yet: any slide, 0 too, is fetched the first time; after a failed
+    // fetch the same slide is fetched again when chosen again.
+    qint64 m_slideNumber = NotFound;
+    bool m_slideChosen = false;
+    bool m_lastFetchFailed = false;
     State m_state = State::Idle;
 };

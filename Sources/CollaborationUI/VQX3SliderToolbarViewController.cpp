@@ -1,5 +1,7 @@
 #include "VQX3SliderToolbarViewController.h"
 
+#include "VQX3SliderThumbnailCollectionView.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Collaboration/VQX3Slider.h"
@@ -144,7 +146,7 @@ void VQX3SliderToolbarViewController::buildView() {
         clear.setColor(QPalette::Base, Qt::transparent);
         layer->setPalette(clear);
     }
-    m_strip = new QWidget;
+    m_strip = new VQX3SliderThumbnailCollectionView(m_slider, this);
     m_strip->setObjectName(VQX3AutomationSliderToolbarViewThumbnailsCollectionViewIdentifier);
     m_strip->setAutoFillBackground(false);
     m_strip->setAttribute(Qt::WA_NoSystemBackground);
@@ -209,7 +211,7 @@ void VQX3SliderToolbarViewController::rebuildStrip() {
             items.append(*found);
             *found = nullptr;
         } else {
-            auto* item = new VQX3SlideThumbnailCollectionViewItem(number, m_slider, this, m_strip);
+            auto* item = m_strip->newItemForRepresentedObject(number);
             item->show();
             items.append(item);
         }

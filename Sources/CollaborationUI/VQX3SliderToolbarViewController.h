@@ -17,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class VQX3HoverButton;
 class VQX3Slider;
+class VQX3SliderThumbnailCollectionView;
 class VQX3Timer;
 
 inline const QString VQX3AutomationSliderToolbarViewControllerIdentifier =
@@ -129,7 +130,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     // Only compared with: it may be half destroyed when its events are seen.
     QPointer<QWidget> m_viewport;
-    QWidget* m_strip = nullptr;
+    VQX3SliderThumbnailCollectionView* m_strip = nullptr;
     VQX3HoverButton* m_previousSlide = nullptr;
     VQX3HoverButton* m_nextSlide = nullptr;
     VQX3HoverButton* m_previousPage = nullptr;

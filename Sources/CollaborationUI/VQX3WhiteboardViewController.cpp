@@ -4,6 +4,7 @@
 #include "VQX3MagnifyingScrollView.h"
 #include "VQX3WhiteboardCanvasView.h"
 #include "VQX3WhiteboardToolbarView.h"
+#include "VQX3WhiteboardToolbarViewController.h"
 #include "VQX3WhiteboardToolsView.h"
 #include "VQX3WhiteboardView.h"
 
@@ -23,9 +24,8 @@ VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
     : VQX3CollaborationComponentViewController(std::move(delegate)), m_whiteboard(std::move(whiteboard)) {
     setFittedToWindowSize(true);
-    auto toolbar = std::make_unique<VQX3CollaborationToolbarViewController>(localParticipant, presenterName,
-                                                                            presenterIsLocal, this);
-    toolbar->setToolbarView(new VQX3WhiteboardToolbarView);
+    auto toolbar = std::make_unique<VQX3WhiteboardToolbarViewController>(localParticipant, presenterName,
+                                                                         presenterIsLocal, this, this);
     auto* toolbarView = toolbar->toolbarView();
     setToolbarViewController(std::move(toolbar));
     auto* view = new VQX3WhiteboardView(std::move(drawing), surface, toolbarView);
@@ -118,6 +118,9 @@ void VQX3WhiteboardViewController::viewDidAppear() {
     fitToWindowSize();
     if (auto* toolbar = toolbarViewController()) {
         toolbar->show();
+        if (auto* whiteboardToolbar = qobject_cast<VQX3WhiteboardToolbarViewController*>(toolbar)) {
+            whiteboardToolbar->viewDidAppear();
+        }
     }
 }
 

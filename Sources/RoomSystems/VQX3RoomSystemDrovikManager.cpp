@@ -115,7 +115,7 @@ void VQX3RoomSystemDrovikManager::requestRetrieveRoomSystems() {
     m_retrievalRequested = true;
     std::weak_ptr<VQX3RoomSystemDrovikManager> weak =
         std::static_pointer_cast<VQX3RoomSystemDrovikManager>(shared_from_this());
-    checkVolumeLevelWithConfirmationBlock([weak](bool confirmed) {
+    checkVolumeLevelWithConfiramtionBlock([weak](bool confirmed) {
         auto self = weak.lock();
         if (!self) {
             return;

@@ -375,7 +375,7 @@ void VQX3RoomSystemListWindowController::roomSystemManagerDidCompleteRetrieval(V
 
 void VQX3RoomSystemListWindowController::roomSystemManagerDidFailToRetrieveAvailableRoomSystemList(
     VQX3RoomSystemSharingManager*, const Error& error) {
-    presentErrorIfNeeded(error);
+    presentErorrIfNeeded(error);
     m_deviceRetrievalCompleted = true;
     updateUI();
 }
@@ -428,13 +428,13 @@ void VQX3RoomSystemListWindowController::roomSystemManagerDidConnectToRoomSystem
 void VQX3RoomSystemListWindowController::roomSystemManagerDidFailToConnectToRoomSystem(VQX3RoomSystemSharingManager*,
                                                                                        const VQX3RoomSystemInfoPtr&,
                                                                                        const Error& error) {
-    presentErrorIfNeeded(error);
+    presentErorrIfNeeded(error);
     updateUI();
 }
 
 void VQX3RoomSystemListWindowController::roomSystemManagerDidFailToDisconnectFromRoomSystem(
     VQX3RoomSystemSharingManager*, const Error& error) {
-    presentErrorIfNeeded(error);
+    presentErorrIfNeeded(error);
     updateUI();
 }
 
@@ -446,7 +446,7 @@ bool VQX3RoomSystemListWindowController::shouldPresentError(const Error& error) 
     return !(error.domain() == KXErrorDomain && error.code() == 9);
 }
 
-void VQX3RoomSystemListWindowController::presentErrorIfNeeded(const Error& error) {
+void VQX3RoomSystemListWindowController::presentErorrIfNeeded(const Error& error) {
     if (shouldPresentError(error)) {
         VQX3AlertHandler::sharedInstance().handleError(error, VQX3RoomSystemWindowIdentifier, {});
     }

@@ -122,7 +122,7 @@ public:
 private:
     void setUpWindow();
     void setManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager);
-    void presentErrorIfNeeded(const Error& error);
+    void presentErorrIfNeeded(const Error& error);
     void showPasswordInputAlertForEndpointName(const QString& name, std::function<void(bool, const QString&)> block);
 
     std::shared_ptr<VQX3RoomSystemSharingManager> m_manager;

@@ -63,7 +63,7 @@ void VQX3RoomSystemSharingManager::cleanUp() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("cleanUp"));
 }
 
-void VQX3RoomSystemSharingManager::checkVolumeLevelWithConfirmationBlock(std::function<void(bool)> confirmation) {
+void VQX3RoomSystemSharingManager::checkVolumeLevelWithConfiramtionBlock(std::function<void(bool)> confirmation) {
     std::weak_ptr<VQX3RoomSystemSharingManager> weak = weak_from_this();
     // The level is read asynchronously; an unreadable level counts as muted.
     VQX3MediaSettings::systemSettings()->outputVolumeLevel(

@@ -12,6 +12,11 @@
 #include <memory>
 #include <optional>
 
+// The domain of the one error the room-system managers make themselves: the user
+// cancelled (code 1).
+inline const QString VQX3RoomSystemSharingErrorDomain =
+    QStringLiteral("com.vornu.lorimel.RoomSystemSharingErrorDomain");
+
 class KXConferenceDrovik;
 class VQX3RoomSystemSharingManager;
 
@@ -46,7 +51,7 @@ public:
 class VQX3RoomSystemSharingManager : public std::enable_shared_from_this<VQX3RoomSystemSharingManager> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3RoomSystemSharingManager");
-    inline static const QString ErrorDomain = QStringLiteral("com.vornu.lorimel.RoomSystemSharingErrorDomain");
+    inline static const QString ErrorDomain = VQX3RoomSystemSharingErrorDomain;
     static constexpr int OperationCancelledByUserCode = 1;
 
     explicit VQX3RoomSystemSharingManager(std::weak_ptr<VQX3RoomSystemSharingManagerDelegate> delegate);
@@ -78,7 +83,7 @@ public:
     virtual void cleanUp();
 
 protected:
-    void checkVolumeLevelWithConfirmationBlock(std::function<void(bool confirmed)> confirmation);
+    void checkVolumeLevelWithConfiramtionBlock(std::function<void(bool confirmed)> confirmation);
     void handleDidUpdateCurrentlyAvailableRoomSystemList(const QList<VQX3RoomSystemInfoPtr>& list);
     void handleDidCompleteRetrieval();
     void handleDidFailToRetrieveRoomSystemListWithError(const Error& error);

@@ -183,7 +183,7 @@ void VQX3RoomSystemTovrelManager::stopServerWhenIdle() {
 void VQX3RoomSystemTovrelManager::requestRetrieveRoomSystems() {
     std::weak_ptr<VQX3RoomSystemTovrelManager> weak =
         std::static_pointer_cast<VQX3RoomSystemTovrelManager>(shared_from_this());
-    checkVolumeLevelWithConfirmationBlock([weak](bool confirmed) {
+    checkVolumeLevelWithConfiramtionBlock([weak](bool confirmed) {
         auto self = weak.lock();
         if (!self) {
             return;

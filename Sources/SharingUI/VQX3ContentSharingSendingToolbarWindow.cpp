@@ -2,16 +2,22 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
-#include "Sources/SharingUI/VQX3RemoteControlGrantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRegion>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
@@ -46,41 +52,70 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     m_strip->setAttribute(Qt::WA_StyledBackground);
     m_strip->setFixedHeight(VQX3SharingGeometry::ToolbarStripHeight);
     m_strip->setStyleSheet(
-        QStringLiteral("QWidget { background: %1; border-radius: 6px; } QToolButton { color: %2; "
-                       "border: none; padding: 2px; } QToolButton:checked { color: %3; } "
-                       "QToolButton:disabled { color: %4; }")
-            .arg(toolbarColour(QStringLiteral("VQX3NavyBlack")), toolbarColour(QStringLiteral("VQX3White")),
-                 toolbarColour(QStringLiteral("VQX3MidOrange")), toolbarColour(QStringLiteral("VQX3MidGray"))));
+        QStringLiteral("QWidget { background: %1; border-radius: 6px; } QToolButton { background: transparent; "
+                       "border: none; padding: 0px; }")
+            .arg(toolbarColour(QStringLiteral("VQX3NavyBlack"))));
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
-    m_pen = addButton(VQX3AutomationContentSharingDrawingButtonIdentifier,
-                      VQX3LocalizedString("VQX3ContentSharingToolbar.pen", "Pen"), true);
+    m_pen = addButton(
+        VQX3AutomationContentSharingDrawingButtonIdentifier,
+        VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip", "Pen tool for making notes and drawings"),
+        QStringLiteral("collaboration-dsktpShr-pencil"));
     m_pointer = addButton(VQX3AutomationContentSharingMarkerButtonIdentifier,
-                          VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"), true);
+                          VQX3LocalizedString("VQX3ContentSharing.showPointerButton.tooltip", "Show pointer tool"),
+                          QStringLiteral("collaboration-dsktpShr-stamp"));
     m_color = addButton(VQX3AutomationContentSharingColorPaletteButtonIdentifier,
-                        VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"), false);
-    m_changeScreen = addButton(VQX3AutomationContentSharingChangeScreenButtonIdentifier,
-                               VQX3LocalizedString("VQX3ContentSharingToolbar.changeScreen", "Change screen"), false);
+                        VQX3LocalizedString("VQX3ContentSharing.changeColorButton.tooltip", "Choose pen tool color"),
+                        QStringLiteral("collaboration-dsktpShr-colorPicker"));
+    m_changeScreen =
+        addButton(VQX3AutomationContentSharingChangeScreenButtonIdentifier,
+                  VQX3LocalizedString("VQX3ContentSharing.sharingControlButton.tooltip", "Sharing control"),
+                  QStringLiteral("collaboration-dsktpShr-screenNumber"));
     m_remoteControl = addButton(VQX3AutomationContentSharingPointerButtonIdentifier,
-                                VQX3LocalizedString("VQX3ContentSharingToolbar.grantControl", "Give control"), false);
+                                VQX3LocalizedString("VQX3ContentSharing.grantControlButton.tooltip",
+                                                    "Grant control of my desktop inside the shared region"),
+                                QStringLiteral("collaboration-dsktpShr-grantCtrl"));
     m_pause = addButton(VQX3AutomationContentSharingPauseButtonIdentifier,
-                        VQX3LocalizedString("VQX3ContentSharingToolbar.pause", "Pause"), true);
+                        VQX3LocalizedString("VQX3ContentSharing.pauseButton.tooltip", "Pause screen sharing"),
+                        QStringLiteral("collaboration-dsktpShr-pause"));
     m_stop = addButton(VQX3AutomationContentSharingStopSharingButtonIdentifier,
-                       VQX3LocalizedString("VQX3ContentSharingToolbar.stop", "Stop"), false);
-    // Seven controls in 295 points: each shows a symbol; its title is its tooltip and
-    // what a screen reader reads.
-    const QList<std::pair<QToolButton*, QString>> glyphs{
-        {m_pen, QStringLiteral("✎")},          {m_pointer, QStringLiteral("➤")},       {m_color, QStringLiteral("●")},
-        {m_changeScreen, QStringLiteral("⧉")}, {m_remoteControl, QStringLiteral("⇄")}, {m_pause, QStringLiteral("❚❚")},
-        {m_stop, QStringLiteral("■")}};
-    for (const auto& [button, glyph] : glyphs) {
-        button->setText(glyph);
-        button->setMinimumWidth(36);
+                       VQX3LocalizedString("VQX3ContentSharing.stopButton.tooltip", "Stop sharing"),
+                       QStringLiteral("collaboration-appShr-NEWstop"));
+    m_pen->setCheckable(true);
+    m_pointer->setCheckable(true);
+    m_pause->setCheckable(true);
+    // Colour, change of screen and grant control are on while their popover is open.
+    for (QToolButton* button : {m_color, m_changeScreen, m_remoteControl}) {
+        button->setCheckable(true);
     }
-    for (QToolButton* button : {m_pen, m_pointer, m_color, m_changeScreen, m_remoteControl, m_pause, m_stop}) {
-        row->addWidget(button);
-    }
+    m_stop->setFixedSize(45, 30);
+    // The swatch of the pen's colour lies under the colour button.
+    m_colorPalletBackgroundView = new QWidget(m_strip);
+    m_colorPalletBackgroundView->setAttribute(Qt::WA_StyledBackground);
+    m_colorPalletBackgroundView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_colorPalletBackgroundView->setFixedSize(18, 18);
+    m_colorPalletBackgroundView->lower();
+    m_color->installEventFilter(this);
+    const auto separator = [this] {
+        auto* line = new QWidget(m_strip);
+        line->setAttribute(Qt::WA_StyledBackground);
+        line->setFixedSize(1, 25);
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(toolbarColour(QStringLiteral("VQX3DarkGray"))));
+        return line;
+    };
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(6);
+    row->addWidget(m_pen);
+    row->addWidget(m_pointer);
+    row->addWidget(m_color);
+    row->addWidget(separator());
+    row->addWidget(m_changeScreen);
+    row->addWidget(m_remoteControl);
+    row->addWidget(separator());
+    row->addWidget(m_pause);
+    row->addWidget(m_stop);
+    setColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
     m_remoteControlBar = new QWidget(this);
     m_remoteControlBar->setAttribute(Qt::WA_StyledBackground);
     m_remoteControlBar->setFixedHeight(VQX3SharingGeometry::RemoteControlBarHeight);
@@ -88,24 +123,30 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
         QStringLiteral("background: %1; color: %2;")
             .arg(toolbarColour(QStringLiteral("VQX3PresenceRed")), toolbarColour(QStringLiteral("VQX3White"))));
     auto* bar = new QHBoxLayout(m_remoteControlBar);
-    bar->setContentsMargins(6, 0, 2, 0);
-    m_remoteControlLabel = new QLabel(m_remoteControlBar);
-    m_remoteControlLabel->setObjectName(VQX3AutomationRemoteControlPresenterLabelIdentifier);
-    bar->addWidget(m_remoteControlLabel, 1);
-    m_endRemoteControl =
-        new QPushButton(VQX3LocalizedString("VQX3RemoteControl.takeBack", "Take back control"), m_remoteControlBar);
-    m_endRemoteControl->setObjectName(VQX3AutomationRemoteControlPresenterCloseButtonIdentifier);
-    m_endRemoteControl->setAccessibleName(m_endRemoteControl->text());
-    m_endRemoteControl->setFlat(true);
-    bar->addWidget(m_endRemoteControl);
+    bar->setContentsMargins(6, 0, 6, 0);
+    m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(m_remoteControlBar);
+    bar->addWidget(m_remoteControlPresenterView, 0, Qt::AlignHCenter);
+    m_remoteControlLabel = m_remoteControlPresenterView->labelTextField();
+    m_endRemoteControl = m_remoteControlPresenterView->closeButton();
     m_remoteControlBar->setVisible(false);
     layoutStrip();
 
-    connect(m_pen, &QToolButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::penToggled);
+    connect(m_pen, &QToolButton::toggled, this, [this](bool on) {
+        setToggleTooltip(m_pen, on ? VQX3LocalizedString("VQX3ContentSharing.hideDrawingButton.tooltip",
+                                                         "Clear drawings, notes and de-activate the pen tool")
+                                   : VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip",
+                                                         "Pen tool for making notes and drawings"));
+        emit penToggled(on);
+    });
+    connect(m_pointer, &QToolButton::toggled, this, [this](bool on) {
+        setToggleTooltip(m_pointer,
+                         on ? VQX3LocalizedString("VQX3ContentSharing.hidePointerButton.tooltip", "Hide pointer tool")
+                            : VQX3LocalizedString("VQX3ContentSharing.showPointerButton.tooltip", "Show pointer tool"));
+    });
     connect(m_pointer, &QToolButton::toggled, this, &VQX3ContentSharingSendingToolbarWindow::pointerToggled);
-    connect(m_color, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::showColorPicker);
-    connect(m_changeScreen, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::showChangeScreenMenu);
-    connect(m_remoteControl, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::showGrantList);
+    connect(m_color, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::colorSelected);
+    connect(m_changeScreen, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::changeScreen);
+    connect(m_remoteControl, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::remoteControlAction);
     connect(m_stop, &QToolButton::clicked, this, &VQX3ContentSharingSendingToolbarWindow::stopRequested);
     connect(m_endRemoteControl, &QPushButton::clicked, this,
             &VQX3ContentSharingSendingToolbarWindow::endRemoteControlRequested);
@@ -122,54 +163,118 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     });
 }
 
-QToolButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& title,
-                                                               bool checkable) {
+QToolButton* VQX3ContentSharingSendingToolbarWindow::addButton(const QString& identifier, const QString& tooltip,
+                                                               const QString& pictures) {
     auto* button = new QToolButton(m_strip);
     button->setObjectName(identifier);
-    button->setText(title);
-    button->setAccessibleName(title);
-    button->setToolTip(title);
-    button->setCheckable(checkable);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAccessibleName(tooltip);
+    button->setToolTip(tooltip);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    button->setFixedSize(30, 30);
+    button->setIconSize(QSize(30, 30));
+    setPictures(button, pictures);
     return button;
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setPictures(QToolButton* button, const QString& stem) {
+    // Normal "-n", under the pointer "-h", on "-a": the program's own pictures.
+    QIcon icon;
+    const auto picture = [&stem](const char* state) {
+        return QPixmap::fromImage(VQX3ToolkitImages::imageNamed(stem + QLatin1String(state)));
+    };
+    const QPixmap normal = picture("-n");
+    const QPixmap hover = picture("-h");
+    const QPixmap active = picture("-a");
+    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(hover, QIcon::Active, QIcon::Off);
+    icon.addPixmap(active, QIcon::Normal, QIcon::On);
+    icon.addPixmap(active, QIcon::Active, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(normal.size());
+    button->setProperty("pictures", stem);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setToggleTooltip(QToolButton* button, const QString& tooltip) {
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(bool paused) {
     m_pause->setChecked(paused);
-    const QString title = paused ? VQX3LocalizedString("VQX3ContentSharingToolbar.resume", "Resume")
-                                 : VQX3LocalizedString("VQX3ContentSharingToolbar.pause", "Pause");
-    m_pause->setText(paused ? QStringLiteral("▶") : QStringLiteral("❚❚"));
-    m_pause->setToolTip(title);
-    m_pause->setAccessibleName(title);
+    setToggleTooltip(m_pause,
+                     paused ? VQX3LocalizedString("VQX3ContentSharing.resumeButton.tooltip", "Resume screen sharing")
+                            : VQX3LocalizedString("VQX3ContentSharing.pauseButton.tooltip", "Pause screen sharing"));
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setRemoteControlBar(bool shown, const QString& controllerName) {
     m_remoteControlBar->setVisible(shown);
-    m_remoteControlLabel->setText(
-        VQX3LocalizedString("VQX3RemoteControlPresenterLabel", "%@ is controlling your screen")
-            .replace(QStringLiteral("%@"), controllerName));
+    updateShape();
+    if (shown) {
+        m_remoteControlPresenterView->setParticipantName(controllerName);
+    }
     m_endRemoteControl->setEnabled(shown);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setColor(const QColor& colour) {
-    m_color->setStyleSheet(QStringLiteral("QToolButton { border-bottom: 3px solid %1; }").arg(colour.name()));
+    m_pickedColor = colour;
+    m_colorPalletBackgroundView->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 9px;").arg(colour.name(QColor::HexArgb)));
 }
 
-void VQX3ContentSharingSendingToolbarWindow::showChangeScreenMenu() {
+void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
+    if (m_popup && m_popup->objectName() == VQX3AutomationContentSharingColorPickerIdentifier) {
+        m_popup->close();
+    }
+}
+
+void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, QToolButton* button) {
+    // One popover at a time; its button is on while it is open.
+    if (m_popup) {
+        m_popup->close();
+    }
+    m_popup = popup;
+    button->setChecked(true);
+    connect(popup, &QObject::destroyed, button, [button] { button->setChecked(false); });
+    showBelow(popup, button);
+    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
+        sharing->unshareableWindowsIDs().insert(quint32(popup->winId()));
+    }
+}
+
+void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
+    if (m_popup && m_popupButton == m_changeScreen) {
+        m_popup->close();
+        return;
+    }
     auto* menu = new VQX3SharingTypeSelectionViewController(m_collaboration);
     menu->setFromView(m_changeScreen);
-    m_popup = menu;
-    showBelow(menu, m_changeScreen);
+    m_popupButton = m_changeScreen;
+    openPopup(menu, m_changeScreen);
 }
 
-void VQX3ContentSharingSendingToolbarWindow::showGrantList() {
-    auto* list = new VQX3RemoteControlGrantListViewController(m_collaboration);
-    connect(list, &VQX3RemoteControlGrantListViewController::granted, list, &QWidget::close);
-    m_popup = list;
-    showBelow(list, m_remoteControl);
+void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
+    if (m_popup && m_popupButton == m_remoteControl) {
+        closeAndReleaseParticipantListMenuWindow();
+        return;
+    }
+    auto* list = new VQX3RemoteControlParticipantListViewController(m_collaboration);
+    connect(list, &VQX3RemoteControlParticipantListViewController::granted, list, &QWidget::close);
+    m_popupButton = m_remoteControl;
+    openPopup(list, m_remoteControl);
 }
 
-void VQX3ContentSharingSendingToolbarWindow::showColorPicker() {
+void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow() {
+    if (m_popup && m_popupButton == m_remoteControl) {
+        m_popup->close();
+    }
+}
+
+void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
+    if (m_popup && m_popupButton == m_color) {
+        m_popup->close();
+        return;
+    }
     auto* picker = new QWidget;
     picker->setObjectName(VQX3AutomationContentSharingColorPickerIdentifier);
     picker->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"));
@@ -183,15 +288,16 @@ void VQX3ContentSharingSendingToolbarWindow::showColorPicker() {
                                       .replace(QStringLiteral("%@"), QString::number(i + 1)));
         swatch->setFixedSize(22, 22);
         swatch->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colour.name()));
-        connect(swatch, &QPushButton::clicked, this, [this, picker, colour] {
+        // The picker stays open: the first stroke closes it.
+        connect(swatch, &QPushButton::clicked, this, [this, colour] {
             setColor(colour);
             emit colorChosen(colour);
-            picker->close();
         });
-        grid->addWidget(swatch, i / 4, i % 4);
+        // The colours run down the columns.
+        grid->addWidget(swatch, i % 4, i / 4);
     }
-    m_popup = picker;
-    showBelow(picker, m_color);
+    m_popupButton = m_color;
+    openPopup(picker, m_color);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::mousePressEvent(QMouseEvent* event) {
@@ -223,6 +329,45 @@ void VQX3ContentSharingSendingToolbarWindow::layoutStrip() {
     m_strip->setGeometry(0, m_stripOffset, width(), VQX3SharingGeometry::ToolbarStripHeight);
     m_remoteControlBar->setGeometry(0, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight, width(),
                                     VQX3SharingGeometry::RemoteControlBarHeight);
+    placeColorSwatch();
+    updateShape();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::placeColorSwatch() {
+    if (m_color && m_colorPalletBackgroundView) {
+        m_colorPalletBackgroundView->move(m_color->geometry().center() - QPoint(9, 9 + 2));
+    }
+}
+
+bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The swatch follows the colour button wherever the strip's layout puts it.
+    if (watched == m_color && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeColorSwatch();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setShaped(bool shaped) {
+    m_shaped = shaped;
+    updateShape();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::updateShape() {
+    if (!m_shaped) {
+        clearMask();
+        return;
+    }
+    // The rounded strip and, while shown, the bar under it; nothing of the window's
+    // clear remainder, which a desktop without compositing would paint black.
+    QPainterPath strip;
+    strip.addRoundedRect(QRectF(m_strip->geometry()), 6, 6);
+    QRegion shape(strip.toFillPolygon().toPolygon());
+    if (m_remoteControlBar->isVisibleTo(this)) {
+        shape += m_remoteControlBar->geometry();
+    }
+    shape &= rect();
+    // An empty mask would mean no mask at all: keep one point of the strip's edge.
+    setMask(shape.isEmpty() ? QRegion(width() / 2, 0, 1, 1) : shape);
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setStripOffset(int offset) {

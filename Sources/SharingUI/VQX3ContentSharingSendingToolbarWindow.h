@@ -12,13 +12,10 @@ class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class VQX3Collaboration;
+class VQX3RemoteControlPresenterView;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
     QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
-inline const QString VQX3AutomationRemoteControlPresenterLabelIdentifier =
-    QStringLiteral("VQX3AutomationRemoteControlPresenterLabelIdentifier");
-inline const QString VQX3AutomationRemoteControlPresenterCloseButtonIdentifier =
-    QStringLiteral("VQX3AutomationRemoteControlPresenterCloseButtonIdentifier");
 inline const QString VQX3AutomationContentSharingColorPickerIdentifier =
     QStringLiteral("VQX3AutomationContentSharingColorPickerIdentifier");
 inline const QString VQX3AutomationContentSharingColorIdentifier =
@@ -62,11 +59,17 @@ public:
     QToolButton* stopButton() const { return m_stop; }
     QPushButton* endRemoteControlButton() const { return m_endRemoteControl; }
     QLabel* remoteControlLabel() const { return m_remoteControlLabel; }
+    VQX3RemoteControlPresenterView* remoteControlPresenterView() const { return m_remoteControlPresenterView; }
 
     // The pause button shows the paused state (after the sharing reported it).
     void updatePauseButtonsForPausedSharing(bool paused);
     void setRemoteControlBar(bool shown, const QString& controllerName);
     void setColor(const QColor& colour);
+    QColor pickedColor() const { return m_pickedColor; }
+    QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
+    void closeColorPickerPopover();
+    // Shows only the strip and the bar (for a desktop that does not composite windows).
+    void setShaped(bool shaped);
     // Region sharing: the toolbar can be dragged, and moves the frame with it.
     void setMovable(bool movable) { m_movable = movable; }
     int stripOffset() const { return m_stripOffset; }
@@ -91,6 +94,7 @@ signals:
     void dragFinished();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -99,10 +103,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QToolButton* addButton(const QString& identifier, const QString& title, bool checkable);
-    void showChangeScreenMenu();
-    void showGrantList();
-    void showColorPicker();
+    QToolButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
+    static void setPictures(QToolButton* button, const QString& stem);
+    static void setToggleTooltip(QToolButton* button, const QString& tooltip);
+    void updateShape();
+    void placeColorSwatch();
+    // The button actions of the colour, change-screen and grant-control buttons: each
+    // opens its popover, or closes it when it is open.
+    void colorSelected();
+    void changeScreen();
+    void remoteControlAction();
+    void closeAndReleaseParticipantListMenuWindow();
+    void openPopup(QWidget* popup, QToolButton* button);
     void layoutStrip();
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
@@ -114,10 +126,15 @@ private:
     QToolButton* m_pause = nullptr;
     QToolButton* m_stop = nullptr;
     QWidget* m_strip = nullptr;
+    QWidget* m_colorPalletBackgroundView = nullptr;
+    QColor m_pickedColor;
+    bool m_shaped = false;
     QWidget* m_remoteControlBar = nullptr;
+    VQX3RemoteControlPresenterView* m_remoteControlPresenterView = nullptr;
     QLabel* m_remoteControlLabel = nullptr;
     QPushButton* m_endRemoteControl = nullptr;
     QPointer<QWidget> m_popup;
+    QPointer<QToolButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;

@@ -6,6 +6,8 @@
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Platform/Desktop/X11Compositing.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
@@ -19,6 +21,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace Geometry = VQX3SharingGeometry;
 
@@ -29,13 +35,38 @@ VQX3ScreenSharingDrawingCanvasView::VQX3ScreenSharingDrawingCanvasView(const QCo
     setObjectName(VQX3AutomationContentSharingCanvasIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3ContentSharing.canvas", "Drawing"));
     setAttribute(Qt::WA_TranslucentBackground);
+    createNewPath();
+}
+
+void VQX3ScreenSharingDrawingCanvasView::createNewPath() {
+    m_paths.append(QPainterPath());
+    m_colors.append(m_pathColor);
+}
+
+int VQX3ScreenSharingDrawingCanvasView::strokeCount() const {
+    return int(std::count_if(m_paths.cbegin(), m_paths.cend(),
+                             [](const QPainterPath& path) { return path.elementCount() > 0; }));
+}
+
+QList<QColor> VQX3ScreenSharingDrawingCanvasView::strokeColors() const {
+    QList<QColor> colours;
+    for (int i = 0; i < m_paths.size(); ++i) {
+        if (m_paths.at(i).elementCount() > 0) {
+            colours << m_colors.at(i);
+        }
+    }
+    return colours;
 }
 
 void VQX3ScreenSharingDrawingCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Nearly clear, so that the window takes the pen's presses.
-    painter.fillRect(rect(), QColor(0, 0, 0, 3));
+    if (!m_backdrop.isNull()) {
+        painter.drawPixmap(rect(), m_backdrop);
+    } else {
+        // Nearly clear, so that the window takes the pen's presses.
+        painter.fillRect(rect(), QColor(0, 0, 0, 3));
+    }
     for (int i = 0; i < m_paths.size(); ++i) {
         painter.setPen(QPen(m_colors.at(i), 2));
         painter.drawPath(m_paths.at(i));
@@ -47,24 +78,123 @@ void VQX3ScreenSharingDrawingCanvasView::mousePressEvent(QMouseEvent* event) {
     if (!rect().contains(p.toPoint())) {
         return;
     }
-    QPainterPath path;
-    path.moveTo(p);
-    m_paths.append(path);
-    m_colors.append(m_pathColor);
+    createNewPath();
+    m_paths.last().moveTo(p);
     update();
     emit drawingDidStart();
 }
 
 void VQX3ScreenSharingDrawingCanvasView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    if (m_paths.isEmpty() || !rect().contains(p.toPoint())) {
+    if (m_paths.last().elementCount() == 0 || !rect().contains(p.toPoint())) {
         return;
     }
     m_paths.last().lineTo(p);
     update();
 }
 
+// --- Border view --------------------------------------------------------------------------------
+
+VQX3ContentSharingBorderView::VQX3ContentSharingBorderView(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(VQX3LocalizedString("VQX3ContentSharing.border", "Shared area border"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+}
+
+void VQX3ContentSharingBorderView::setPortionOfScreenActive(bool active) {
+    setVisible(active);
+    if (!active) {
+        m_edges = {};
+        unsetCursor();
+    }
+}
+
+void VQX3ContentSharingBorderView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int inset = Geometry::RegionBorderInset;
+    const int width = Geometry::BorderWidth;
+    const QRect band = rect().adjusted(inset, inset, -inset, -inset);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_colour);
+    painter.drawRect(QRect(band.topLeft(), QSize(band.width(), width)));
+    painter.drawRect(QRect(band.left(), band.bottom() - width + 1, band.width(), width));
+    painter.drawRect(QRect(band.left(), band.top(), width, band.height()));
+    painter.drawRect(QRect(band.right() - width + 1, band.top(), width, band.height()));
+}
+
+void VQX3ContentSharingBorderView::mousePressEvent(QMouseEvent* event) {
+    const Qt::Edges edges = Geometry::resizeEdges(event->position().toPoint(), size());
+    if (event->button() != Qt::LeftButton || !edges || !window()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_edges = edges;
+    m_pressedAt = event->globalPosition().toPoint();
+    m_startFrame = window()->geometry();
+}
+
+void VQX3ContentSharingBorderView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_edges) {
+        // The cursor says which sides a press would move.
+        const Qt::Edges edges = Geometry::resizeEdges(event->position().toPoint(), size());
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (horizontal && vertical) {
+            const bool falling = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+            setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+        } else if (horizontal || vertical) {
+            setCursor(horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+        } else {
+            unsetCursor();
+        }
+        return;
+    }
+    const QPoint offset = event->globalPosition().toPoint() - m_pressedAt;
+    window()->setGeometry(Geometry::resizedFrame(m_startFrame, m_edges, offset, Geometry::MinimumRegion));
+    emit windowDidResize();
+}
+
+void VQX3ContentSharingBorderView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_edges) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_edges = {};
+    emit windowDidEndLiveResize();
+}
+
 // --- Frame window -----------------------------------------------------------------------------
+
+namespace {
+// A region's corner marker: a disc in the border's colour with a white dot in its middle.
+class CornerMarker : public QWidget {
+public:
+    explicit CornerMarker(QWidget* parent) : QWidget(parent) {
+        setFixedSize(Geometry::CornerMarkerSize, Geometry::CornerMarkerSize);
+        setAttribute(Qt::WA_TranslucentBackground);
+        // Presses go through to the border view beneath, which resizes from the corners.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setColour(const QColor& colour) {
+        m_colour = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+        painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        painter.drawEllipse(QRectF(3, 3, 6, 6));
+    }
+
+private:
+    QColor m_colour;
+};
+} // namespace
 
 VQX3ContentSharingWindow::VQX3ContentSharingWindow() {
     setObjectName(VQX3AutomationContentSharingWindowIdentifier);
@@ -73,42 +203,204 @@ VQX3ContentSharingWindow::VQX3ContentSharingWindow() {
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setBorderColorKey(QStringLiteral("VQX3MidOrange"));
+    m_border = new VQX3ContentSharingBorderView(this);
+    for (int i = 0; i < 4; ++i) {
+        m_cornerMarkers << new CornerMarker(this);
+    }
+    isPortionOfScreenActive(false);
+    setupBordersColorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    setSharingStateImage(QStringLiteral("container-orange"));
 }
 
-void VQX3ContentSharingWindow::setBorderColorKey(const QString& key) {
+void VQX3ContentSharingWindow::setupBordersColorForKeyPath(const QString& key) {
     m_borderKey = key;
-    m_border = VQX3ColorExtension::colorForKeyPath(key);
+    m_colour = VQX3ColorExtension::colorForKeyPath(key);
+    m_border->setBorderColor(m_colour);
+    for (QWidget* marker : m_cornerMarkers) {
+        static_cast<CornerMarker*>(marker)->setColour(m_colour);
+    }
     update();
+}
+
+void VQX3ContentSharingWindow::setStateText(const QString& text) {
+    m_state = text;
+    updateShape();
+    update();
+}
+
+void VQX3ContentSharingWindow::setSharingStateImage(const QString& name) {
+    m_stateImage = name;
+    update();
+}
+
+void VQX3ContentSharingWindow::setSharingIndicatorHidden(bool hidden) {
+    m_indicatorHidden = hidden;
+    updateShape();
+    update();
+}
+
+void VQX3ContentSharingWindow::setStateLabelSlidOut(bool slidOut) {
+    if (m_labelSlidOut == slidOut && !m_labelSlideAnimation) {
+        return;
+    }
+    m_labelSlidOut = slidOut;
+    const int target = slidOut ? LabelSlideDistance : 0;
+    if (m_labelSlideAnimation) {
+        m_labelSlideAnimation->stop();
+        m_labelSlideAnimation->deleteLater();
+    }
+    if (!isVisible()) {
+        setBottomConstraint(target);
+        return;
+    }
+    // The label slides up out of view, or down into it.
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(VQX3ContentSharingWindowController::SlideDurationMs);
+    animation->setStartValue(m_bottomConstraint);
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setBottomConstraint(value.toInt()); });
+    connect(animation, &QVariantAnimation::finished, animation, &QObject::deleteLater);
+    m_labelSlideAnimation = animation;
+    animation->start();
+}
+
+void VQX3ContentSharingWindow::setBottomConstraint(int constant) {
+    m_bottomConstraint = constant;
+    updateShape();
+    update();
+}
+
+void VQX3ContentSharingWindow::isPortionOfScreenActive(bool active) {
+    m_region = active;
+    m_border->setPortionOfScreenActive(active);
+    for (QWidget* marker : m_cornerMarkers) {
+        marker->setVisible(active);
+    }
+    updateInput();
+    updateShape();
+    update();
+}
+
+void VQX3ContentSharingWindow::setDrawingActive(bool drawing) {
+    m_drawing = drawing;
+    updateInput();
+    updateShape();
+}
+
+void VQX3ContentSharingWindow::updateInput() {
+    // Around a display or a window the frame never takes the pointer; a region's border
+    // does, and the pen's canvas.
+    const bool transparent = !m_region && !m_drawing;
+    if (bool(windowFlags() & Qt::WindowTransparentForInput) != transparent) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowTransparentForInput, transparent);
+        if (shown) {
+            show();
+        }
+    }
+}
+
+QRect VQX3ContentSharingWindow::stateLabelRect() const {
+    if (m_indicatorHidden || m_bottomConstraint >= LabelSlideDistance || m_state.isEmpty()) {
+        return QRect();
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(m_state) + 28;
+    return QRect(rect().center().x() - width / 2, 4 - m_bottomConstraint, width, 20).intersected(rect());
+}
+
+void VQX3ContentSharingWindow::updateShape() {
+    if (m_drawing) {
+        clearMask();
+        return;
+    }
+    // Only the border and the label are the window's; what is shared shows through it
+    // whether or not the desktop composites translucent windows.
+    setMask(Geometry::frameShape(size(), m_region, stateLabelRect()));
+}
+
+void VQX3ContentSharingWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_border->setGeometry(rect());
+    const int last = Geometry::CornerMarkerSize;
+    const QList<QPoint> corners{QPoint(0, 0), QPoint(width() - last, 0), QPoint(0, height() - last),
+                                QPoint(width() - last, height() - last)};
+    for (int i = 0; i < m_cornerMarkers.size(); ++i) {
+        m_cornerMarkers.at(i)->move(corners.at(i));
+        m_cornerMarkers.at(i)->raise();
+    }
+    updateShape();
 }
 
 void VQX3ContentSharingWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = m_region ? QRectF(rect()).adjusted(5, 5, -5, -5) : QRectF(rect()).adjusted(2, 2, -2, -2);
-    painter.setPen(QPen(m_border, 4));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame);
-    if (m_region) {
-        // The corner markers of a region.
-        for (const QPointF corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()}) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_border);
-            painter.drawEllipse(corner, 6, 6);
-            painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-            painter.drawEllipse(corner, 3, 3);
-        }
-    }
-    if (!m_indicatorHidden && !m_labelSlidOut && !m_state.isEmpty()) {
-        const int width = painter.fontMetrics().horizontalAdvance(m_state) + 28;
-        const QRect label(rect().center().x() - width / 2, 4, width, 20);
+    if (!m_region) {
+        const int width = Geometry::BorderWidth;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_border);
-        painter.drawRoundedRect(label, 10, 10);
+        painter.setBrush(m_colour);
+        painter.drawRect(QRect(0, 0, this->width(), width));
+        painter.drawRect(QRect(0, height() - width, this->width(), width));
+        painter.drawRect(QRect(0, 0, width, height()));
+        painter.drawRect(QRect(this->width() - width, 0, width, height()));
+    }
+    if (QRect label = stateLabelRect(); !label.isEmpty()) {
+        // Drawn whole, from where the slide has lifted it.
+        label.setTop(4 - m_bottomConstraint);
+        label.setHeight(20);
+        const QImage picture = VQX3ToolkitImages::imageNamed(m_stateImage);
+        if (!picture.isNull()) {
+            painter.drawImage(label, picture);
+        } else {
+            painter.fillRect(label, m_colour);
+        }
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
         painter.setPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-        painter.drawText(label, Qt::AlignCenter, m_state);
+        painter.drawText(label.adjusted(14, 0, -14, -2), Qt::AlignCenter, m_state);
     }
 }
+
+// --- Pointer ----------------------------------------------------------------------------------
+
+namespace {
+// The pointer picture in a window of its own, which the presenter drags about: through
+// the window manager where there is one, else by moving the window itself.
+class PointerImageView : public QLabel {
+public:
+    PointerImageView() = default;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
+            QLabel::mousePressEvent(event);
+            return;
+        }
+        event->accept();
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            return;
+        }
+        m_grabbedAt = event->position().toPoint();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_dragging) {
+            move(event->globalPosition().toPoint() - m_grabbedAt);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_dragging = false;
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QPoint m_grabbedAt;
+    bool m_dragging = false;
+};
+} // namespace
 
 // --- Controller ---------------------------------------------------------------------------------
 
@@ -130,9 +422,16 @@ std::shared_ptr<VQX3ContentSharing> VQX3ContentSharingWindowController::contentS
 void VQX3ContentSharingWindowController::setUp() {
     auto sharing = contentSharing();
     sharing->setContentSharingWindowDelegate(std::weak_ptr<VQX3ContentSharingWindowDelegate>(shared_from_this()));
+    m_composited = desktopComposites();
     m_sharingWindow = new VQX3ContentSharingWindow;
-    m_sharingWindow->setPortionOfScreenActive(sharing->isSharingPortionOfScreen());
+    m_sharingWindow->isPortionOfScreenActive(sharing->isSharingPortionOfScreen());
+    connect(m_sharingWindow->resizableBorderedView(), &VQX3ContentSharingBorderView::windowDidResize, this,
+            &VQX3ContentSharingWindowController::windowDidResize);
+    connect(m_sharingWindow->resizableBorderedView(), &VQX3ContentSharingBorderView::windowDidEndLiveResize, this,
+            &VQX3ContentSharingWindowController::windowDidEndLiveResize);
     m_toolbar = new VQX3ContentSharingSendingToolbarWindow(m_collaboration);
+    // Without a compositing manager the toolbar shows only its strip and bar, and stays.
+    m_toolbar->setShaped(!m_composited);
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::penToggled, this,
             &VQX3ContentSharingWindowController::selectDrawingTool);
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerToggled, this,
@@ -208,14 +507,41 @@ void VQX3ContentSharingWindowController::showWindow() {
 }
 
 void VQX3ContentSharingWindowController::close() {
-    if (m_pointerWindow) {
-        m_pointerWindow->deleteLater();
+    // Off the screen at once; the widgets go once their events are done.
+    for (QWidget* window : {static_cast<QWidget*>(m_pointerWindow), static_cast<QWidget*>(m_toolbar),
+                            static_cast<QWidget*>(m_sharingWindow)}) {
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
     }
+}
+
+bool VQX3ContentSharingWindowController::desktopComposites() {
+    // Wayland always composites, and a window drawn off the screen has no desktop
+    // beneath; an X11 desktop does only while a compositing manager runs.
+    return QGuiApplication::platformName() != QLatin1String("xcb") || X11Compositing::isCompositingManagerRunning();
+}
+
+void VQX3ContentSharingWindowController::drawingDidStart() {
     if (m_toolbar) {
-        m_toolbar->deleteLater();
+        m_toolbar->closeColorPickerPopover();
     }
-    if (m_sharingWindow) {
-        m_sharingWindow->deleteLater();
+}
+
+void VQX3ContentSharingWindowController::windowDidResize() {
+    if (!contentSharing()->isSharingPortionOfScreen()) {
+        return;
+    }
+    if (m_canvas) {
+        m_canvas->setGeometry(m_sharingWindow->rect().adjusted(4, 4, -6, -6));
+    }
+    updateWindowLocation();
+}
+
+void VQX3ContentSharingWindowController::windowDidEndLiveResize() {
+    if (contentSharing()->isSharingPortionOfScreen()) {
+        refreshSharingFrame();
     }
 }
 
@@ -256,13 +582,20 @@ void VQX3ContentSharingWindowController::setWindowFrame(const QRect& frame) {
             m_toolbar->penButton()->setChecked(false);
         }
         // The frame lies around the shared area; a region's frame keeps 10 around it.
-        m_sharingWindow->setGeometry(region ? frame.adjusted(-Geometry::RegionInset, -Geometry::RegionInset,
-                                                             Geometry::RegionInset, Geometry::RegionInset)
-                                            : frame);
+        const QRect windowFrame = region ? frame.adjusted(-Geometry::RegionInset, -Geometry::RegionInset,
+                                                          Geometry::RegionInset, Geometry::RegionInset)
+                                         : frame;
+        VQX3Log::info("[%@] will set window frame : %@", ClassName,
+                      QStringLiteral("{{%1, %2}, {%3, %4}}")
+                          .arg(windowFrame.x())
+                          .arg(windowFrame.y())
+                          .arg(windowFrame.width())
+                          .arg(windowFrame.height()));
+        m_sharingWindow->setGeometry(windowFrame);
         sharing->setPortionSharingStartedFromMenuNode(false);
     }
     m_sharingWindow->setMinimumSize(region ? Geometry::MinimumRegion : QSize(0, 0));
-    m_sharingWindow->setPortionOfScreenActive(region);
+    m_sharingWindow->isPortionOfScreenActive(region);
     if (m_canvas) {
         m_canvas->setGeometry(m_sharingWindow->rect().adjusted(4, 4, -6, -6));
     }
@@ -295,7 +628,7 @@ void VQX3ContentSharingWindowController::setupSharingToolbarTimer() {
         m_hideBottomBarTimer->stopTimer();
         m_hideBottomBarTimer.reset();
     }
-    if (m_upToolbarPosition) {
+    if (m_upToolbarPosition || !m_composited) {
         return;
     }
     std::weak_ptr<VQX3ContentSharingWindowController> weak = weak_from_this();
@@ -352,16 +685,18 @@ void VQX3ContentSharingWindowController::updateSharingState() {
     const bool labelHidden = !region && m_upToolbarPosition;
     bool barShown = false;
     if (!m_collaboration->isServiceAvailable()) {
-        m_sharingWindow->setBorderColorKey(QStringLiteral("VQX3MidBlue"));
+        m_sharingWindow->setupBordersColorForKeyPath(QStringLiteral("VQX3MidBlue"));
+        m_sharingWindow->setSharingStateImage(QStringLiteral("container-blue"));
         m_sharingWindow->setStateText(
             VQX3LocalizedString("VQX3CollaborationUnavailableError.MessageShort", "Reconnecting…"));
         m_sharingWindow->setSharingIndicatorHidden(false);
     } else if (sharing->isRemoteControlActive()) {
-        m_sharingWindow->setBorderColorKey(QStringLiteral("VQX3PresenceRed"));
+        m_sharingWindow->setupBordersColorForKeyPath(QStringLiteral("VQX3PresenceRed"));
         m_sharingWindow->setSharingIndicatorHidden(true);
         barShown = true;
     } else if (sharing->isContentSharingActive()) {
-        m_sharingWindow->setBorderColorKey(QStringLiteral("VQX3MidOrange"));
+        m_sharingWindow->setupBordersColorForKeyPath(QStringLiteral("VQX3MidOrange"));
+        m_sharingWindow->setSharingStateImage(QStringLiteral("container-orange"));
         m_sharingWindow->setStateText(VQX3LocalizedString("VQX3ContentSharing.state.active", "ACTIVE SHARING"));
         m_sharingWindow->setSharingIndicatorHidden(labelHidden);
         if (m_sharingPaused) {
@@ -369,7 +704,8 @@ void VQX3ContentSharingWindowController::updateSharingState() {
             m_sharingPaused = false;
         }
     } else {
-        m_sharingWindow->setBorderColorKey(QStringLiteral("VQX3MidBlue"));
+        m_sharingWindow->setupBordersColorForKeyPath(QStringLiteral("VQX3MidBlue"));
+        m_sharingWindow->setSharingStateImage(QStringLiteral("container-blue"));
         m_sharingWindow->setStateText(VQX3LocalizedString("VQX3ContentSharing.state.paused", "SHARING IS PAUSED"));
         m_sharingWindow->setSharingIndicatorHidden(labelHidden);
     }
@@ -431,7 +767,11 @@ void VQX3ContentSharingWindowController::updateWindowLocation() {
         return;
     }
     const QRect frame = m_sharingWindow->geometry();
-    const QRect screen = screenFor(frame);
+    QRect screen = screenFor(frame);
+    if (screen.isEmpty()) {
+        // Off every screen: back onto the one it was last on.
+        screen = m_lastScreenWithSharingWindow;
+    }
     if (!screen.isEmpty()) {
         const QRect clamped = Geometry::clampRegion(frame, screen);
         if (clamped != frame) {
@@ -459,6 +799,9 @@ void VQX3ContentSharingWindowController::refreshSharingFrame() {
                       ClassName, ClassName);
         return;
     }
+    if (!frames.at(index).isEmpty()) {
+        m_lastScreenWithSharingWindow = frames.at(index);
+    }
     if (!m_sharingPaused) {
         sharing->startSharingRegionWithDisplayId(displays.at(index)->displayId(),
                                                  QRectF(Geometry::regionToSend(frame, frames.at(index))));
@@ -474,20 +817,31 @@ void VQX3ContentSharingWindowController::selectDrawingTool(bool on) {
             m_canvas = nullptr;
         }
         // The frame lets the pointer through again.
-        m_sharingWindow->setWindowFlag(Qt::WindowTransparentForInput, true);
-        m_sharingWindow->show();
+        m_sharingWindow->setDrawingActive(false);
         sharing->startScrapingWindow(quint32(m_sharingWindow->winId()), 1);
     } else {
         if (!m_drawingColor.isValid()) {
             m_drawingColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9"));
             m_toolbar->setColor(m_drawingColor);
         }
-        m_sharingWindow->setWindowFlag(Qt::WindowTransparentForInput, false);
-        m_sharingWindow->show();
-        m_canvas = new VQX3ScreenSharingDrawingCanvasView(m_drawingColor, m_sharingWindow);
         const QRect content = m_sharingWindow->rect();
-        m_canvas->setGeometry(sharing->isSharingPortionOfScreen() ? content.adjusted(4, 4, -6, -6) : content);
+        const QRect area = sharing->isSharingPortionOfScreen() ? content.adjusted(4, 4, -6, -6) : content;
+        // A desktop that cannot show through the canvas shows what lay beneath it.
+        QPixmap beneath;
+        if (!m_composited) {
+            if (QScreen* screen = m_sharingWindow->screen()) {
+                const QRect global(m_sharingWindow->mapToGlobal(area.topLeft()), area.size());
+                beneath = screen->grabWindow(0, global.x() - screen->geometry().x(),
+                                             global.y() - screen->geometry().y(), global.width(), global.height());
+            }
+        }
+        m_sharingWindow->setDrawingActive(true);
+        m_canvas = new VQX3ScreenSharingDrawingCanvasView(m_drawingColor, m_sharingWindow);
+        m_canvas->setBackdrop(beneath);
+        m_canvas->setGeometry(area);
         m_canvas->show();
+        connect(m_canvas, &VQX3ScreenSharingDrawingCanvasView::drawingDidStart, this,
+                &VQX3ContentSharingWindowController::drawingDidStart);
         sharing->startScrapingWindow(quint32(m_sharingWindow->winId()), 2);
     }
     m_toolbar->setMovable(sharing->isSharingPortionOfScreen() && !m_canvas);
@@ -504,15 +858,19 @@ void VQX3ContentSharingWindowController::selectMarkerTool(bool on) {
         }
         return;
     }
-    auto* pointer = new QLabel;
+    auto* pointer = new PointerImageView;
     pointer->setObjectName(VQX3AutomationContentSharingPointerIdentifier);
     pointer->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.pointer", "Pointer"));
     pointer->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     pointer->setAttribute(Qt::WA_TranslucentBackground);
-    pointer->setText(QStringLiteral("➤"));
-    pointer->setStyleSheet(QStringLiteral("color: %1; font-size: 28px;")
-                               .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()));
+    pointer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QPixmap picture = QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-pointer")));
+    pointer->setPixmap(picture);
     pointer->setGeometry(Geometry::pointerWindowFrame(m_sharingWindow->geometry()));
+    if (!picture.isNull()) {
+        // Only the picture is the window's, on any desktop.
+        pointer->setMask(picture.mask());
+    }
     pointer->show();
     m_pointerWindow = pointer;
     sharing->unshareableWindowsIDs().insert(quint32(pointer->winId()));

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+#include <QVariantAnimation>
 class VQX3Collaboration;
 class VQX3ContentSharing;
 class VQX3ContentSharingSendingToolbarWindow;
@@ -27,15 +29,22 @@ inline const QString VQX3AutomationContentSharingPointerIdentifier =
     QStringLiteral("VQX3AutomationContentSharingPointerIdentifier");
 
 // The pen's drawing over the shared area: strokes in their colours, kept until the pen
-// goes off. A stroke starts with a press inside it.
+// goes off. A stroke starts with a press inside it. On a desktop that cannot show
+// through a window, it draws over a picture of what lay beneath when the pen came on.
 class VQX3ScreenSharingDrawingCanvasView : public QWidget {
     Q_OBJECT
 
 public:
     VQX3ScreenSharingDrawingCanvasView(const QColor& colour, QWidget* parent);
     void setPathColor(const QColor& colour) { m_pathColor = colour; }
-    int strokeCount() const { return int(m_paths.size()); }
-    QList<QColor> strokeColors() const { return m_colors; }
+    QColor pathColor() const { return m_pathColor; }
+    void setBackdrop(const QPixmap& backdrop) {
+        m_backdrop = backdrop;
+        update();
+    }
+    // The strokes drawn so far (the path waiting for the next press is not one).
+    int strokeCount() const;
+    QList<QColor> strokeColors() const;
 
 signals:
     void drawingDidStart();
@@ -46,51 +55,98 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void createNewPath();
+
     QColor m_pathColor;
+    QPixmap m_backdrop;
     QList<QPainterPath> m_paths;
     QList<QColor> m_colors;
 };
 
-// The transparent frame around what is shared, with its state label; it lets the
-// pointer through except where the pen draws.
+// The border of a shared region's frame window: drawn 3 in from the window's edges, 4
+// wide. Dragging it, or one of the corner markers, resizes the region.
+class VQX3ContentSharingBorderView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VQX3ContentSharingBorderView(QWidget* parent);
+    void setPortionOfScreenActive(bool active);
+    void setBorderColor(const QColor& colour) {
+        m_colour = colour;
+        update();
+    }
+    bool isResizing() const { return bool(m_edges); }
+
+signals:
+    // Every step of a resize (the window's frame has changed), then its end.
+    void windowDidResize();
+    void windowDidEndLiveResize();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_colour;
+    Qt::Edges m_edges;
+    QPoint m_pressedAt;
+    QRect m_startFrame;
+};
+
+// The frame around what is shared, with its state label. It shows only its border and
+// label and lets everything else through, both to the eye and to the pointer; a region's
+// border takes the pointer for resizing.
 class VQX3ContentSharingWindow : public QWidget {
     Q_OBJECT
 
 public:
     VQX3ContentSharingWindow();
-    void setBorderColorKey(const QString& key);
+    void setupBordersColorForKeyPath(const QString& key);
     QString borderColorKey() const { return m_borderKey; }
-    void setStateText(const QString& text) {
-        m_state = text;
-        update();
-    }
+    void setStateText(const QString& text);
     QString stateText() const { return m_state; }
-    void setSharingIndicatorHidden(bool hidden) {
-        m_indicatorHidden = hidden;
-        update();
-    }
+    void setSharingStateImage(const QString& name);
+    QString sharingStateImage() const { return m_stateImage; }
+    void setSharingIndicatorHidden(bool hidden);
     bool isSharingIndicatorHidden() const { return m_indicatorHidden; }
-    void setPortionOfScreenActive(bool active) {
-        m_region = active;
-        update();
-    }
+    // The region look (border view and corner markers) or the frame look.
+    void isPortionOfScreenActive(bool active);
+    bool portionOfScreenActive() const { return m_region; }
+    // While the pen draws, the whole window takes the pointer.
+    void setDrawingActive(bool drawing);
     // The state label slides out of view while the toolbar covers the frame's top.
-    void setStateLabelSlidOut(bool slidOut) {
-        m_labelSlidOut = slidOut;
-        update();
-    }
+    void setStateLabelSlidOut(bool slidOut);
     bool isStateLabelSlidOut() const { return m_labelSlidOut; }
+    // How far the label is lifted: 0 in view, 20 out of it.
+    static constexpr int LabelSlideDistance = 20;
+    int bottomConstraint() const { return m_bottomConstraint; }
+    VQX3ContentSharingBorderView* resizableBorderedView() const { return m_border; }
+    // Where the state label is drawn, empty while it is not shown.
+    QRect stateLabelRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateShape();
+    void updateInput();
+    void setBottomConstraint(int constant);
+
+    VQX3ContentSharingBorderView* m_border = nullptr;
+    QList<QWidget*> m_cornerMarkers;
     QString m_borderKey;
-    QColor m_border;
+    QColor m_colour;
     QString m_state;
+    QString m_stateImage;
     bool m_indicatorHidden = false;
     bool m_region = false;
+    bool m_drawing = false;
     bool m_labelSlidOut = false;
+    int m_bottomConstraint = 0;
+    QPointer<QVariantAnimation> m_labelSlideAnimation;
 };
 
 // The presenter's sharing window: the frame around the shared display, region or
@@ -145,6 +201,14 @@ public:
     void showSharingToolbarAndHideSharingIndicator();
     void showSharingActiveIndicator();
 
+    // The frame window's live resize of a region, by its border.
+    void windowDidResize();
+    void windowDidEndLiveResize();
+    // A stroke started: the colour picker closes.
+    void drawingDidStart();
+    // Whether the desktop shows through translucent windows.
+    static bool desktopComposites();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -171,4 +235,6 @@ private:
     std::unique_ptr<VQX3Timer> m_hideBottomBarTimer;
     bool m_sharingPaused = false;
     bool m_sharingActive = false;
+    bool m_composited = true;
+    QRect m_lastScreenWithSharingWindow;
 };

@@ -32,6 +32,7 @@ void VQX3PresenterSharing::showContentSharingWindowForCollaboration(
     const std::shared_ptr<VQX3Collaboration>& collaboration) {
     auto& state = presenting();
     if (state.controller && state.controller->collaboration() != collaboration) {
+        state.controller->close();
         state.controller.reset();
     }
     if (!state.controller) {
@@ -45,6 +46,8 @@ void VQX3PresenterSharing::removeContentSharingWindowForCollaboration(
     const std::shared_ptr<VQX3Collaboration>& collaboration) {
     auto& state = presenting();
     if (state.controller && state.controller->collaboration() == collaboration) {
+        // The frame leaves the screen now, whoever still holds its controller.
+        state.controller->close();
         state.controller.reset();
     }
 }

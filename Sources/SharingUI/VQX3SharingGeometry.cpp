@@ -67,4 +67,75 @@ ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen,
 
 QRect pointerWindowFrame(const QRect& windowFrame) { return QRect(windowFrame.center(), QSize(72, 48)); }
 
+QRegion frameShape(const QSize& window, bool region, const QRect& label) {
+    const QRect all(QPoint(0, 0), window);
+    const int outer = region ? RegionBorderInset : 0;
+    const QRect ring = all.adjusted(outer, outer, -outer, -outer);
+    const QRect hole = ring.adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth);
+    QRegion shape = QRegion(ring).subtracted(hole.isValid() ? QRegion(hole) : QRegion());
+    if (region) {
+        const QSize disc(CornerMarkerSize, CornerMarkerSize);
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(window.width() - CornerMarkerSize, 0), QPoint(0, window.height() - CornerMarkerSize),
+              QPoint(window.width() - CornerMarkerSize, window.height() - CornerMarkerSize)}) {
+            shape += QRegion(QRect(corner, disc), QRegion::Ellipse);
+        }
+    }
+    if (!label.isEmpty()) {
+        shape += label;
+    }
+    return shape.intersected(all);
+}
+
+Qt::Edges resizeEdges(const QPoint& point, const QSize& window) {
+    const QRect all(QPoint(0, 0), window);
+    if (!all.contains(point)) {
+        return {};
+    }
+    const int x = point.x();
+    const int y = point.y();
+    const int right = window.width() - 1 - x;
+    const int bottom = window.height() - 1 - y;
+    // A corner marker takes both of its sides.
+    const bool left = x < CornerMarkerSize;
+    const bool top = y < CornerMarkerSize;
+    const bool nearRight = right < CornerMarkerSize;
+    const bool nearBottom = bottom < CornerMarkerSize;
+    if ((left || nearRight) && (top || nearBottom)) {
+        return Qt::Edges(left ? Qt::LeftEdge : Qt::RightEdge) | (top ? Qt::TopEdge : Qt::BottomEdge);
+    }
+    // Elsewhere only the border band, up to its inner line.
+    const int band = RegionBorderInset + BorderWidth;
+    Qt::Edges edges;
+    if (x < band) {
+        edges |= Qt::LeftEdge;
+    } else if (right < band) {
+        edges |= Qt::RightEdge;
+    }
+    if (y < band) {
+        edges |= Qt::TopEdge;
+    } else if (bottom < band) {
+        edges |= Qt::BottomEdge;
+    }
+    return edges;
+}
+
+QRect resizedFrame(const QRect& start, Qt::Edges edges, const QPoint& offset, const QSize& minimum) {
+    int left = start.left();
+    int top = start.top();
+    int right = start.x() + start.width();
+    int bottom = start.y() + start.height();
+    if (edges & Qt::LeftEdge) {
+        left = std::min(left + offset.x(), right - minimum.width());
+    } else if (edges & Qt::RightEdge) {
+        right = std::max(right + offset.x(), left + minimum.width());
+    }
+    if (edges & Qt::TopEdge) {
+        top = std::min(top + offset.y(), bottom - minimum.height());
+    } else if (edges & Qt::BottomEdge) {
+        bottom = std::max(bottom + offset.y(), top + minimum.height());
+    }
+    return QRect(left, top, right - left, bottom - top);
+}
+
 } // namespace VQX3SharingGeometry

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 // The placement rules of the presenter's sharing window and toolbar, in the desktop's
 // top-left coordinates. Pure; table-tested.
@@ -36,4 +37,21 @@ struct ToolbarPlacement {
 ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen, bool region);
 // The pointer window: 72 x 48 with its top-left corner at the frame's centre.
 QRect pointerWindowFrame(const QRect& windowFrame);
+
+// The frame window's border: 4 wide along the window's edges around a display or an
+// application window; for a region, the border band 3 to 7 in from the edges with a
+// 12 x 12 marker disc in each corner.
+inline constexpr int BorderWidth = 4;
+inline constexpr int RegionBorderInset = 3;
+inline constexpr int CornerMarkerSize = 12;
+// What the frame window shows (and where it takes the pointer): its border and the state
+// label, nothing of the shared content inside, so that what lies beneath shows through
+// unchanged on any desktop. The label may be empty.
+QRegion frameShape(const QSize& window, bool region, const QRect& label);
+// Which edges a press at the point resizes in a region's frame window of that size: the
+// border band's side, or both sides at a corner marker; none elsewhere.
+Qt::Edges resizeEdges(const QPoint& point, const QSize& window);
+// The frame after dragging those edges by the offset: the opposite edges stay, and no
+// side goes below the smallest size.
+QRect resizedFrame(const QRect& start, Qt::Edges edges, const QPoint& offset, const QSize& minimum);
 } // namespace VQX3SharingGeometry

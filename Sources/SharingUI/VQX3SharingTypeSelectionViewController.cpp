@@ -10,6 +10,7 @@
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -43,9 +45,8 @@ VQX3SharingMenuItemView::VQX3SharingMenuItemView(const QString& title, const QIm
         setIconSize(image.size().scaled(70, 40, Qt::KeepAspectRatio));
     }
     setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 6px 25px 6px 24px; color: %1; border: none; }"
+        QStringLiteral("QPushButton { text-align: left; padding: 6px 25px 6px 30px; color: %1; border: none; }"
                        "QPushButton:hover { background: %2; color: %3; }"
-                       "QPushButton:checked { font-weight: bold; }"
                        "QPushButton:disabled { color: %4; }")
             .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3BlueGray")),
                  themed(QStringLiteral("VQX3MidOrange")), themed(QStringLiteral("VQX3MidGray"))));
@@ -130,34 +131,69 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
         connect(item, &QPushButton::clicked, this, [this, display] { startSharingDisplay(display); });
     }
     auto* region =
-        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"), QImage(),
+        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.region", "Part of screen"),
+                 VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-portion")),
                  KXCapability::isAllowed(m_collaboration->shareScreenRegionCapability()),
                  sharing->isSharingPortionOfScreen(), VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
     connect(region, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::startPartOfScreenSharing);
     auto* window =
-        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"), QImage(),
+        addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.appWindow", "Application window"),
+                 VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-application")),
                  KXCapability::isAllowed(m_collaboration->shareApplicationWindowCapability()),
                  sharing->isSharingApplicationWindow(), VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
     connect(window, &QPushButton::clicked, this,
             &VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView);
     const bool whiteboardAllowed = KXCapability::isAllowed(m_collaboration->whiteboardCapability());
     if (!(session && session->canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
-        auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"), QImage(),
+        auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"),
+                               VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-whiteboard")),
                                whiteboardAllowed, m_collaboration->isWhiteboardActive(),
                                VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
         connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
     }
-    auto* footer = new QPushButton(VQX3LocalizedString("VQX3ContentSharingTypeMenu.footer", "Stop Sharing"), this);
-    footer->setObjectName(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
-    footer->setAccessibleName(footer->text());
-    footer->setFixedHeight(45);
-    footer->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 12px; margin: "
-                       "10px 48px; } QPushButton:hover { color: %2; border-color: %2; }")
-            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3MidOrange"))));
+    auto* footer = new VQX3SharingMenuFooterView(this);
     footer->setVisible(!isUserNotSharing());
-    connect(footer, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::stopSharing);
+    connect(footer->titleTextField(), &QPushButton::clicked, this,
+            &VQX3SharingTypeSelectionViewController::stopSharing);
     m_itemsStackView->addWidget(footer);
+}
+
+void VQX3SharingMenuItemView::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!isChecked()) {
+        return;
+    }
+    // The check mark at the row's left, orange under the pointer.
+    const QImage mark =
+        VQX3ToolkitImages::imageNamed(underMouse() && isEnabled() ? QStringLiteral("collaboration-selected-h")
+                                                                  : QStringLiteral("collaboration-selected-n"));
+    QPainter painter(this);
+    painter.drawImage(QPoint(3, (height() - mark.height()) / 2), mark);
+}
+
+VQX3SharingMenuFooterView::VQX3SharingMenuFooterView(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* separator = new QWidget(this);
+    separator->setAttribute(Qt::WA_StyledBackground);
+    separator->setFixedHeight(2);
+    separator->setStyleSheet(QStringLiteral("background: %1;").arg(themed(QStringLiteral("VQX3BlueGray"))));
+    column->addWidget(separator);
+    m_titleTextField = new QPushButton(VQX3LocalizedString("VQX3ContentSharingTypeMenu.footer", "Stop Sharing"), this);
+    m_titleTextField->setObjectName(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
+    m_titleTextField->setAccessibleName(m_titleTextField->text());
+    m_titleTextField->setFixedHeight(24);
+    m_titleTextField->setMinimumWidth(170);
+    // A capsule with a border in the text's colour; highlighted under the pointer.
+    m_titleTextField->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1.5px solid %1; border-radius: "
+                       "12px; padding: 0 16px; } QPushButton:hover { color: %2; border-color: %2; background: %3; }")
+            .arg(themed(QStringLiteral("VQX3White")), themed(QStringLiteral("VQX3MidOrange")),
+                 themed(QStringLiteral("VQX3BlueGray"))));
+    column->addSpacing(10);
+    column->addWidget(m_titleTextField, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
 }
 
 VQX3SharingTypeSelectionViewController::~VQX3SharingTypeSelectionViewController() {

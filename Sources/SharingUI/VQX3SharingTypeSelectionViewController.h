@@ -43,8 +43,23 @@ public:
     std::shared_ptr<KXSharingDisplay> representedDisplay() const { return m_display; }
     void setRepresentedDisplay(std::shared_ptr<KXSharingDisplay> display) { m_display = std::move(display); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::shared_ptr<KXSharingDisplay> m_display;
+};
+
+// The menu's foot: Stop Sharing as a capsule under a separator.
+class VQX3SharingMenuFooterView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VQX3SharingMenuFooterView(QWidget* parent = nullptr);
+    QPushButton* titleTextField() const { return m_titleTextField; }
+
+private:
+    QPushButton* m_titleTextField = nullptr;
 };
 
 // The menu in which the presenter chooses what to share in a call: each display, a part

@@ -86,6 +86,8 @@ enum class SimulatedCollaborationOperation : int {
     ResumeReceiving = 15,
     FetchSlide = 16,
     AddCollaboration = 17,
+    // The collaboration's participant list: a failed fetch answers with no participants.
+    FetchParticipants = 18,
 };
 
 // The collaboration side of the simulated deployment: which calls carry a

@@ -114,12 +114,18 @@ void KXCollaboration::getParticipantListWithCompletionHandler(ParticipantsHandle
         return;
     }
     QHash<QString, std::shared_ptr<KXParticipant>> participants;
-    const auto names = SimulatedDeployment::shared().store<SimulatedCollaborationServer>().participants(m_callId);
-    for (const QString& name : names) {
-        auto participant = m_participants->participant(name);
-        participants.insert(participant->participantId(), participant);
+    // The list names everybody in the collaboration, the local user too; a failed fetch
+    // answers with none.
+    const auto error = collaborationFailure(Op::FetchParticipants);
+    if (!error) {
+        participants.insert(m_participants->localUser()->participantId(), m_participants->localUser());
+        const auto names = SimulatedDeployment::shared().store<SimulatedCollaborationServer>().participants(m_callId);
+        for (const QString& name : names) {
+            auto participant = m_participants->participant(name);
+            participants.insert(participant->participantId(), participant);
+        }
     }
-    dispatchMain([completionHandler, participants] { completionHandler(participants, std::nullopt); });
+    dispatchMain([completionHandler, participants, error] { completionHandler(participants, error); });
 }
 
 void KXCollaboration::handleEvent(const SimulatedSharingEvent& event) {

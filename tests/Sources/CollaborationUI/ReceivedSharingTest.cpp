@@ -332,13 +332,16 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     // Remote control is off while a slide is shown.
     EXPECT_FALSE(component->toolbarViewController()->toolbarView()->remoteControlButton()->isEnabled());
 
-    // A slide that cannot be had says so; choosing it again does not fetch again.
+    // A slide that cannot be had says so; choosing it again tries again.
     far().failNext(SimulatedCollaborationOperation::FetchSlide, 3);
     strip->itemAt(4)->click();
     ASSERT_TRUE(runUntil([&] { return viewer->state() == VQX3SliderContentViewController::State::Message; }));
     EXPECT_EQ(viewer->view()->errorTextField()->text(), "Unable to load slide.\nPlease try again later.");
     viewer->showImageWithSlideNumber(5);
-    EXPECT_EQ(viewer->state(), VQX3SliderContentViewController::State::Message);
+    EXPECT_TRUE(runUntil([&] { return viewer->state() == VQX3SliderContentViewController::State::Showing; }));
+    // Shown: choosing it again does not fetch again.
+    viewer->showImageWithSlideNumber(5);
+    EXPECT_EQ(viewer->state(), VQX3SliderContentViewController::State::Showing);
     // No slide at all.
     viewer->showImageWithSlideNumber(VQX3SliderContentViewController::NotFound);
     EXPECT_EQ(viewer->view()->errorTextField()->text(), "No content is being shared.");
@@ -354,6 +357,12 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     EXPECT_TRUE(component->sliderToolbarHidden());
     EXPECT_FALSE(strip->view()->isVisible());
     EXPECT_FALSE(chevron->isVisible());
+    // A slide numbered 0 is shown too when it is the first one chosen.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {0}});
+    ASSERT_TRUE(runUntil([&] { return slider->slideNumbers().size() == 13; }));
+    VQX3SliderContentViewController first(slider, nullptr);
+    first.showImageWithSlideNumber(0);
+    EXPECT_TRUE(runUntil([&] { return first.state() == VQX3SliderContentViewController::State::Showing; }));
 }
 
 TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShownSlideMovesTheSelection) {

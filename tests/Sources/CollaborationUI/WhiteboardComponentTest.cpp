@@ -7,6 +7,8 @@
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
 #include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarViewController.h"
+#include "Platform/Foundation/Clock.h"
 #include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
 #include "Sources/CollaborationUI/VQX3MagnifyingScrollView.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardCanvasView.h"
@@ -19,6 +21,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -255,4 +258,29 @@ TEST_F(WhiteboardComponentTest, WithoutTheRoleDeleteAllIsNotOfferedAndSurfacesFo
     processEvents();
     component->didRemoveSurface(nullptr);
     EXPECT_NE(canvas()->whiteboardSurface()->surfaceId(), added);
+}
+
+TEST_F(WhiteboardComponentTest, TheToolbarSlidesOutTenSecondsAfterThePointerStoppedAndSlidesBackIn) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    auto* toolbar = component->toolbarViewController();
+    component->mouseMoved();
+    ASSERT_TRUE(runUntil([&] { return toolbar->toolbarHeight() == VQX3CollaborationToolbarView::ToolbarHeight; }));
+    TestSupport::advance(*clock, 10.1);
+    // It goes through the heights between, not at once.
+    QSet<int> heights;
+    ASSERT_TRUE(runUntil([&] {
+        heights << toolbar->toolbarHeight();
+        return toolbar->toolbarHeight() == 0;
+    }));
+    EXPECT_FALSE(toolbar->toolbarView()->isVisible());
+    heights.remove(0);
+    heights.remove(VQX3CollaborationToolbarView::ToolbarHeight);
+    EXPECT_FALSE(heights.isEmpty()) << "the toolbar vanished instead of sliding out";
+    // The pointer moves again: back in, the same way.
+    component->mouseMoved();
+    EXPECT_TRUE(toolbar->toolbarView()->isVisible());
+    EXPECT_LT(toolbar->toolbarHeight(), VQX3CollaborationToolbarView::ToolbarHeight);
+    ASSERT_TRUE(runUntil([&] { return toolbar->toolbarHeight() == VQX3CollaborationToolbarView::ToolbarHeight; }));
+    Clock::setCurrent(nullptr);
 }

@@ -6,10 +6,12 @@
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
-#include "Sources/SharingUI/VQX3RemoteControlGrantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
+#include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
 #include "Platform/Foundation/Clock.h"
 #include "support/XvfbServer.h"
@@ -17,6 +19,11 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
@@ -44,12 +51,17 @@ void grab(QWidget* widget, const QString& name) {
 }
 } // namespace
 
-// The presenter's screens over a real X display (captured and listed), drawn offscreen.
-class PresenterScreensTest : public DisplayCollaborationTest {
+// The presenter's screens over a real X display (captured and listed): drawn offscreen
+// over an X server of the test's own, or on the display itself.
+template <class Base>
+class PresenterFixture : public Base {
 protected:
+    using Base::far;
+    using Base::openCollaboration;
+    using Base::placeAnsweredCall;
     void SetUp() override {
-        DisplayCollaborationTest::SetUp();
-        if (HasFatalFailure()) {
+        Base::SetUp();
+        if (this->HasFatalFailure()) {
             return;
         }
         auto& windows = VQX3CollaborationWindows::shared();
@@ -74,7 +86,7 @@ protected:
         TestSupport::settle();
         collaboration.reset();
         sharing.reset();
-        DisplayCollaborationTest::TearDown();
+        Base::TearDown();
     }
     std::shared_ptr<VQX3ContentSharingWindowController> sharingWindow() {
         return VQX3PresenterSharing::contentSharingWindowController();
@@ -84,6 +96,8 @@ protected:
     std::shared_ptr<VQX3Collaboration> collaboration;
     std::shared_ptr<VQX3ContentSharing> sharing;
 };
+using PresenterScreensTest = PresenterFixture<DisplayCollaborationTest>;
+using PresenterOnTheDisplayTest = PresenterFixture<CollaborationTest>;
 
 TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheToolbarMoves) {
     VQX3SharingTypeSelectionViewController menu(collaboration);
@@ -96,7 +110,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
         menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(2)));
     auto* stop = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
     ASSERT_TRUE(stop);
-    EXPECT_TRUE(stop->isHidden());
+    EXPECT_FALSE(stop->isVisibleTo(&menu));
     menu.show();
     grab(&menu, QStringLiteral("sharing-type-menu"));
 
@@ -137,22 +151,93 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     pressAccessibly(toolbar->pauseButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->contentSharingObject()->isPaused(); }));
 
-    // The pen draws strokes over the shared area.
+    // The pen draws strokes over the shared area, in the colour picked before each; the
+    // picker stays open while picking and closes with the first stroke.
+    EXPECT_EQ(toolbar->pickedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
     pressAccessibly(toolbar->penButton());
     ASSERT_TRUE(controller->canvas());
+    pressAccessibly(toolbar->colorButton());
+    QPointer<QWidget> picker;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == VQX3AutomationContentSharingColorPickerIdentifier && window->isVisible()) {
+            picker = window;
+        }
+    }
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(toolbar->colorButton()->isChecked());
+    auto* third = picker->findChild<QPushButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
+    ASSERT_TRUE(third);
+    third->click();
+    EXPECT_TRUE(picker && picker->isVisible());
+    const QColor picked = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor3"));
+    EXPECT_EQ(toolbar->pickedColor(), picked);
     QTest::mousePress(controller->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseMove(controller->canvas(), QPoint(80, 60));
     QTest::mouseRelease(controller->canvas(), Qt::LeftButton, {}, QPoint(80, 60));
     EXPECT_EQ(controller->canvas()->strokeCount(), 1);
+    EXPECT_EQ(controller->canvas()->strokeColors(), QList<QColor>{picked});
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !picker; }));
+    EXPECT_FALSE(toolbar->colorButton()->isChecked());
+    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
     pressAccessibly(toolbar->penButton());
     EXPECT_FALSE(controller->canvas());
+    EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Pen tool for making notes and drawings"));
     pressAccessibly(toolbar->pointerButton());
     ASSERT_TRUE(controller->pointerWindow());
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(controller->pointerWindow()->winId())));
+    // The pointer is dragged about.
+    auto* pointer = controller->pointerWindow();
+    const QPoint pointerAt = pointer->pos();
+    QTest::mousePress(pointer, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(10, 10), pointer->mapToGlobal(QPointF(10, 10)) + QPointF(30, 20),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pointer, &drag);
+    QTest::mouseRelease(pointer, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(pointer->pos(), pointerAt + QPoint(30, 20));
 
     // Stop reaches the SDK and the window goes.
     pressAccessibly(toolbar->stopButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->isPresenting() && !sharingWindow(); }));
+}
+
+TEST_F(PresenterScreensTest, ARegionIsResizedByItsBorderAndShowsOnlyItsBorder) {
+    VQX3SharingTypeSelectionViewController menu(collaboration);
+    auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
+    ASSERT_TRUE(region);
+    pressAccessibly(region);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingActive() && sharingWindow(); }));
+    auto controller = sharingWindow();
+    auto* frame = controller->sharingWindow();
+    ASSERT_EQ(frame->geometry(), QRect(350, 200, 580, 320));
+    // Only the border and its markers are the window's: the region's inside is not.
+    EXPECT_TRUE(frame->mask().contains(QPoint(5, 160)));
+    EXPECT_FALSE(frame->mask().contains(QPoint(290, 160)));
+    auto* border = frame->resizableBorderedView();
+    ASSERT_TRUE(border && border->isVisible());
+
+    // The right border dragged 120 out and 40 down: only the width changes.
+    const auto drag = [&](const QPoint& from, const QPoint& by) {
+        QTest::mousePress(border, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), border->mapToGlobal(QPointF(from + by)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(border, &move);
+        QTest::mouseRelease(border, Qt::LeftButton, {}, from + by);
+    };
+    drag(QPoint(575, 160), QPoint(120, 40));
+    EXPECT_EQ(frame->geometry(), QRect(350, 200, 700, 320));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(360, 210, 680, 300); }));
+    EXPECT_LE(std::abs(controller->toolbarWindow()->geometry().center().x() - frame->geometry().center().x()), 1)
+        << "the toolbar stays centred over the frame";
+    // The bottom-left marker, dragged inwards past the smallest region: held at 540 x 300.
+    drag(QPoint(3, 316), QPoint(400, -200));
+    EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(520, 210, 520, 280); }));
+    // A press inside the region resizes nothing.
+    drag(QPoint(200, 150), QPoint(50, 50));
+    EXPECT_EQ(frame->geometry(), QRect(510, 200, 540, 300));
+
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
 }
 
 TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAfterThePointerLeft) {
@@ -259,8 +344,13 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_TRUE(far().answers(callId).contains(QStringLiteral("grant:Bob")));
     auto controller = sharingWindow();
     EXPECT_EQ(controller->sharingWindow()->borderColorKey(), QStringLiteral("VQX3PresenceRed"));
-    EXPECT_EQ(controller->toolbarWindow()->remoteControlLabel()->text(),
-              QStringLiteral("Bob is controlling your screen"));
+    EXPECT_EQ(controller->toolbarWindow()->remoteControlLabel()->text(), QStringLiteral("Bob has Control"));
+    // A long name is shortened so that the bar's text stays in its room.
+    auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
+    presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
+    EXPECT_TRUE(presenterView->labelTextField()->text().endsWith(QStringLiteral("… has Control")));
+    EXPECT_LE(presenterView->labelTextField()->fontMetrics().horizontalAdvance(presenterView->labelTextField()->text()),
+              VQX3RemoteControlPresenterView::LabelRoom);
     EXPECT_EQ(clickAt(QPoint(120, 130)), QStringList{QStringLiteral("press 1 at 120,130")});
 
     // Escape takes control back at once.
@@ -273,12 +363,12 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
 
     // Granted again from the list, then revoked from the bar.
     far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
-    VQX3RemoteControlGrantListViewController list(collaboration);
+    VQX3RemoteControlParticipantListViewController list(collaboration);
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 2; }));
     list.searchField()->setText(QStringLiteral("zoe"));
     ASSERT_EQ(list.participantList()->count(), 1);
-    list.participantList()->setCurrentRow(0);
-    list.grantSelected();
+    list.rowClicked(0);
+    list.grantControlAction();
     ASSERT_TRUE(TestSupport::runUntil([&] { return sdk->isControlGranted(); }));
     EXPECT_EQ(sharing->remoteControllerDisplayName(), QStringLiteral("Zoë"));
     ASSERT_TRUE(
@@ -288,7 +378,7 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_TRUE(clickAt(QPoint(150, 150)).isEmpty());
 
     // Granted, then the sharing stops: control ends with it.
-    list.grantSelected();
+    list.grantControlAction();
     ASSERT_TRUE(TestSupport::runUntil([&] { return sdk->isControlGranted(); }));
     bool ended = false;
     sharing->endSharingWithCompletionHandler([&](const std::optional<Error>&) { ended = true; });
@@ -296,6 +386,135 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_FALSE(sdk->isControlGranted());
     EXPECT_EQ(sharing->remoteControlState(), VQX3ContentSharing::RemoteControlState::None);
     EXPECT_TRUE(clickAt(QPoint(160, 160)).isEmpty());
+}
+
+namespace {
+// The desktop's pixels in a rectangle, as the X server holds them.
+QImage desktopPixels(const QRect& area) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the windows' shapes leave every pixel of the area, outside the frame's border
+// and label and the toolbar's strip, as it was before they came.
+bool unchangedOutsideTheFrame(const QImage& before, const QImage& now, const QRect& area,
+                              const QList<QWidget*>& windows) {
+    QRegion shape;
+    for (QWidget* window : windows) {
+        shape += window->mask().translated(window->geometry().topLeft());
+    }
+    for (int y = 0; y < area.height(); y += 3) {
+        for (int x = 0; x < area.width(); x += 3) {
+            if (!shape.contains(area.topLeft() + QPoint(x, y)) && before.pixel(x, y) != now.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+// Run by the test below in a process of its own, on an X display without a compositing
+// manager, where a window's clear pixels would show black.
+TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWere) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_FALSE(VQX3ContentSharingWindowController::desktopComposites());
+    const QColor green(40, 160, 60);
+    const QRect area(200, 150, 400, 300);
+    X11TestWindow other(area, QStringLiteral("Notes"), green);
+    // Another one under where the toolbar goes.
+    const QColor blue(30, 60, 200);
+    X11TestWindow top(QRect(400, 0, 480, 100), QStringLiteral("Mail"), blue);
+    QImage before;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        before = desktopPixels(area);
+        return QColor(before.pixel(10, 10)) == green && QColor(before.pixel(390, 290)) == green &&
+               QColor(desktopPixels(QRect(600, 80, 1, 1)).pixel(0, 0)) == blue;
+    }));
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const auto edge = [] { return QColor(desktopPixels(QRect(1, 400, 1, 1)).pixel(0, 0)); };
+
+    // A whole display: a border along the screen's edges, the toolbar inside at the top.
+    sharing->startFullScreenSharingWithDisplayId(sharing->sortedAvailableDisplays().first()->displayId());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return sharingWindow() && edge() == orange; }));
+    auto controller = sharingWindow();
+    EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
+    // Every toolbar picture is the program's own.
+    auto* toolbar = controller->toolbarWindow();
+    for (QToolButton* button :
+         {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(), toolbar->changeScreenButton(),
+          toolbar->remoteControlButton(), toolbar->pauseButton(), toolbar->stopButton()}) {
+        EXPECT_FALSE(button->icon().pixmap(30, 30).isNull()) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->text().isEmpty()) << button->toolTip().toStdString();
+    }
+    // The toolbar shows its strip only: below it the other window shows as it was.
+    const QColor strip = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return QColor(desktopPixels(QRect(toolbar->x() + 43, toolbar->y() + 21, 1, 1)).pixel(0, 0)) == strip;
+    })) << "the toolbar's strip is on the screen";
+    const QRect underStrip(toolbar->x(), toolbar->y() + 44, toolbar->width(), 14);
+    EXPECT_EQ(QColor(desktopPixels(underStrip).pixel(100, 5)), blue) << "the toolbar's clear part shows black";
+
+    // Stopped: the frame goes at once.
+    QElapsedTimer stopping;
+    stopping.start();
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return edge() != orange; }));
+    EXPECT_LT(stopping.elapsed(), 1000);
+
+    // A region over the other window: its inside shows the window as it was.
+    VQX3SharingTypeSelectionViewController menu(collaboration);
+    auto* region = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier);
+    ASSERT_TRUE(region);
+    region->click();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return sharingWindow() && sharingWindow()->sharingWindow()->isVisible(); }));
+    controller = sharingWindow();
+    auto* frame = controller->sharingWindow();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return QColor(desktopPixels(QRect(frame->x() + 4, frame->y() + 100, 1, 1)).pixel(0, 0)) == orange; }));
+    EXPECT_TRUE(unchangedOutsideTheFrame(before, desktopPixels(area), area, {frame, controller->toolbarWindow()}));
+    grab(frame, QStringLiteral("sharing-region-frame"));
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return desktopPixels(area) == before; }));
+}
+
+TEST(SharingFrameWithoutACompositorTest, LeavesTheOtherWindowsAsTheyWere) {
+    XvfbServer display;
+    ASSERT_TRUE(display.isRunning());
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.display());
+    for (const char* variable :
+         {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT", "GTEST_FILTER"}) {
+        environment.remove(QString::fromLatin1(variable));
+    }
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=PresenterOnTheDisplayTest.DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWere")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray said;
+    const bool ended = TestSupport::runUntil(
+        [&] {
+            said += child.readAll();
+            return child.state() == QProcess::NotRunning;
+        },
+        120000);
+    said += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << said.constData();
+    EXPECT_EQ(child.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.constData();
 }
 
 TEST_F(CollaborationTest, WithoutAnX11DisplayTheMenuSaysSoAndItsScreenEntriesStayOff) {
@@ -317,9 +536,67 @@ TEST_F(CollaborationTest, WithoutAnX11DisplayTheMenuSaysSoAndItsScreenEntriesSta
     }
 }
 
+TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipantAtATime) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    auto collaboration = openCollaboration(callId);
+    const auto rows = [](const VQX3RemoteControlParticipantListViewController& list) {
+        QStringList texts;
+        for (int row = 0; row < list.participantList()->count(); ++row) {
+            texts << list.participantList()->item(row)->text();
+        }
+        return texts;
+    };
+    // Nobody but the local user, then a failed fetch: a message and TRY AGAIN, which
+    // fetches again.
+    far().setParticipants(callId, {});
+    VQX3RemoteControlParticipantListViewController list(collaboration);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 1; }));
+    EXPECT_EQ(rows(list), QStringList{QStringLiteral("No participants in collaboration")});
+    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    EXPECT_TRUE(list.grantButton()->isEnabled());
+    far().failNext(SimulatedCollaborationOperation::FetchParticipants);
+    list.grantButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return rows(list) == QStringList{QStringLiteral("Error: cannot get participants")}; }));
+    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
+    far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
+    list.grantButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rows(list) == QStringList({"Bob", "Zoë"}); }));
+    EXPECT_EQ(list.grantButton()->text(), QStringLiteral("GRANT CONTROL"));
+    EXPECT_FALSE(list.grantButton()->isEnabled()) << "nobody ticked";
+
+    // One tick at a time; a second click unticks.
+    list.rowClicked(0);
+    list.rowClicked(1);
+    EXPECT_EQ(list.selectedParticipant()->displayName(), QStringLiteral("Zoë"));
+    EXPECT_EQ(list.participantList()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list.participantList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(list.grantButton()->isEnabled());
+    list.rowClicked(1);
+    EXPECT_FALSE(list.selectedParticipant());
+    EXPECT_FALSE(list.grantButton()->isEnabled());
+
+    // Typing unticks; no match says so; an empty field lists everybody, nothing ticked.
+    list.rowClicked(0);
+    list.searchField()->setText(QStringLiteral("b"));
+    EXPECT_FALSE(list.selectedParticipant());
+    EXPECT_FALSE(list.grantButton()->isEnabled());
+    EXPECT_EQ(rows(list), QStringList{QStringLiteral("Bob")});
+    list.searchField()->setText(QStringLiteral("carol"));
+    EXPECT_EQ(rows(list), QStringList{QStringLiteral("No results")});
+    list.rowClicked(0);
+    EXPECT_FALSE(list.selectedParticipant()) << "a message row ticks nobody";
+    list.searchField()->clear();
+    EXPECT_EQ(rows(list), QStringList({"Bob", "Zoë"}));
+    EXPECT_FALSE(list.selectedParticipant());
+    session->endCall();
+}
+
 TEST(RemoteControlSearchTest, CaseAndAccentsDoNotCount) {
-    EXPECT_EQ(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("Zoë Ångström")),
+    EXPECT_EQ(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("Zoë Ångström")),
               QStringLiteral("zoe angstrom"));
-    EXPECT_TRUE(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("François"))
-                    .contains(VQX3RemoteControlGrantListViewController::searchKey(QStringLiteral("FRANC"))));
+    EXPECT_TRUE(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("François"))
+                    .contains(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("FRANC"))));
 }

@@ -61,3 +61,63 @@ TEST(SharingGeometryTest, TheToolbarSitsAboveTheFrameWhenThereIsRoomElseInside) 
     }
     EXPECT_EQ(G::pointerWindowFrame({100, 100, 600, 400}), QRect(399, 299, 72, 48));
 }
+
+TEST(SharingGeometryTest, TheFrameShowsOnlyItsBorderAndLabel) {
+    const QSize window(600, 400);
+    const QRect label(250, 4, 100, 20);
+    struct Case {
+        bool region;
+        QPoint point;
+        bool inside;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, {0, 200}, true, "a display's border lies on the window's edge"},
+        {false, {3, 200}, true, "it is 4 wide"},
+        {false, {4, 200}, false, "and no wider"},
+        {false, {300, 200}, false, "the shared content shows through"},
+        {false, {300, 10}, true, "the state label"},
+        {true, {1, 200}, false, "a region's border starts 3 in"},
+        {true, {3, 200}, true, "its band"},
+        {true, {596, 200}, true, "the band on the right"},
+        {true, {7, 200}, false, "ends 7 in"},
+        {true, {1, 1}, false, "outside the corner marker's disc"},
+        {true, {6, 6}, true, "the marker"},
+        {true, {594, 394}, true, "the bottom right marker"},
+        {true, {300, 200}, false, "the region's content shows through"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(G::frameShape(window, c.region, label).contains(c.point), c.inside) << c.why;
+    }
+    EXPECT_FALSE(G::frameShape(window, false, QRect()).contains(QPoint(300, 10))) << "no label";
+}
+
+TEST(SharingGeometryTest, ARegionResizesByItsBorderAndMarkers) {
+    const QSize window(600, 400);
+    struct Case {
+        QPoint point;
+        Qt::Edges edges;
+    };
+    const Case cases[] = {
+        {{5, 200}, Qt::LeftEdge},
+        {{595, 200}, Qt::RightEdge},
+        {{300, 4}, Qt::TopEdge},
+        {{300, 396}, Qt::BottomEdge},
+        {{2, 2}, Qt::LeftEdge | Qt::TopEdge},
+        {{590, 392}, Qt::RightEdge | Qt::BottomEdge},
+        {{300, 200}, {}},
+        {{20, 200}, {}},
+        {{700, 200}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(G::resizeEdges(c.point, window), c.edges) << c.point.x() << "," << c.point.y();
+    }
+    const QRect start(100, 100, 600, 400);
+    const QSize minimum(540, 300);
+    EXPECT_EQ(G::resizedFrame(start, Qt::RightEdge, {50, 80}, minimum), QRect(100, 100, 650, 400));
+    EXPECT_EQ(G::resizedFrame(start, Qt::LeftEdge | Qt::TopEdge, {-40, -30}, minimum), QRect(60, 70, 640, 430));
+    EXPECT_EQ(G::resizedFrame(start, Qt::BottomEdge, {0, -300}, minimum), QRect(100, 100, 600, 300))
+        << "not below the smallest height";
+    EXPECT_EQ(G::resizedFrame(start, Qt::LeftEdge, {200, 0}, minimum), QRect(160, 100, 540, 400))
+        << "the right edge stays where it was";
+}

@@ -1,0 +1,239 @@
+#include "VQX3RemoteControlParticipantListViewController.h"
+
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+QString listColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
+// Which participant a row stands for; message rows stand for none.
+constexpr int ParticipantRole = Qt::UserRole;
+} // namespace
+
+VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantListViewController(
+    std::shared_ptr<VQX3Collaboration> collaboration, QWidget* parent)
+    : QWidget(parent), m_collaboration(std::move(collaboration)) {
+    setObjectName(VQX3AutomationRemoteControlGrantListIdentifier);
+    const QString title = VQX3LocalizedString("VQX3RemoteControlParticipantListMenuTitle",
+                                              "Choose a participant to control your computer");
+    setAccessibleName(title);
+    setFixedSize(240, 280);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("VQX3RemoteControlParticipantListViewController { background: %1; border-radius: 5px; "
+                                 "} QLabel { color: %2; } QListWidget { color: %2; background: transparent; border: "
+                                 "none; } QListWidget::item { height: 38px; } QListWidget::item:hover { background: "
+                                 "%3; } QPushButton { color: %4; background: transparent; border: none; } "
+                                 "QPushButton:hover { color: %2; } QPushButton:disabled { color: %5; }")
+                      .arg(listColour(QStringLiteral("VQX3NavyBlack")), listColour(QStringLiteral("VQX3White")),
+                           listColour(QStringLiteral("VQX3BlueGray")), listColour(QStringLiteral("VQX3MidOrange")),
+                           listColour(QStringLiteral("VQX3MidGray"))));
+    auto* layout = new QVBoxLayout(this);
+    m_menuTitleLabel = new QLabel(title, this);
+    m_menuTitleLabel->setWordWrap(true);
+    m_menuTitleLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_menuTitleLabel);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(VQX3AutomationRemoteControlGrantListSearchIdentifier);
+    m_search->setPlaceholderText(VQX3LocalizedString("VQX3RemoteControlSearchPlaceholder", "Search"));
+    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->setClearButtonEnabled(true);
+    m_search->setEnabled(false);
+    layout->addWidget(m_search);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(VQX3AutomationRemoteControlGrantListTableIdentifier);
+    m_list->setAccessibleName(title);
+    // The tick and the orange ground are the rows' own, not the list's selection.
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    layout->addWidget(m_list, 1);
+    auto* line = new QWidget(this);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(listColour(QStringLiteral("VQX3MidGray"))));
+    layout->addWidget(line);
+    m_grant = new QPushButton(this);
+    m_grant->setObjectName(VQX3AutomationRemoteControlGrantButtonIdentifier);
+    layout->addWidget(m_grant);
+    // Until the first answer: GRANT CONTROL, disabled.
+    setupGrantButton();
+    connect(m_search, &QLineEdit::textChanged, this,
+            &VQX3RemoteControlParticipantListViewController::controlTextDidChange);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
+    connect(m_grant, &QPushButton::clicked, this, &VQX3RemoteControlParticipantListViewController::grantControlAction);
+    participantsForCollaboration();
+}
+
+QString VQX3RemoteControlParticipantListViewController::searchKey(const QString& text) {
+    QString key;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing) {
+            key.append(c);
+        }
+    }
+    return key.toCaseFolded();
+}
+
+void VQX3RemoteControlParticipantListViewController::participantsForCollaboration() {
+    auto sdk = m_collaboration ? m_collaboration->collaboration() : nullptr;
+    if (!sdk) {
+        return;
+    }
+    m_fetching = true;
+    QPointer<VQX3RemoteControlParticipantListViewController> guard(this);
+    sdk->getParticipantListWithCompletionHandler(
+        [guard](const QHash<QString, std::shared_ptr<KXParticipant>>& participants, const std::optional<Error>&) {
+            if (!guard) {
+                return;
+            }
+            auto& self = *guard;
+            self.m_fetching = false;
+            if (!participants.isEmpty()) {
+                self.m_getParticipantsError = false;
+                self.m_participantList.clear();
+                for (const auto& participant : participants) {
+                    if (participant && !participant->isLocalUser()) {
+                        self.m_participantList.append(participant);
+                    }
+                }
+                // The map comes in no order of its own: by name, so that the list keeps still.
+                std::sort(self.m_participantList.begin(), self.m_participantList.end(),
+                          [](const auto& a, const auto& b) { return a->displayName() < b->displayName(); });
+                self.m_noParticipantsInCollaboration = self.m_participantList.isEmpty();
+                self.m_search->setEnabled(!self.m_participantList.isEmpty());
+            } else {
+                // An empty answer is a failure: the list always names the local user.
+                VQX3Log::error("[%@] get participants error", ClassName);
+                self.m_getParticipantsError = true;
+            }
+            self.reloadTable();
+            self.setupGrantButton();
+        });
+}
+
+QList<std::shared_ptr<KXParticipant>> VQX3RemoteControlParticipantListViewController::shownParticipants() const {
+    return m_searchResult ? *m_searchResult : m_participantList;
+}
+
+void VQX3RemoteControlParticipantListViewController::addMessageRow(const QString& message) {
+    auto* item = new QListWidgetItem(message, m_list);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFlags(Qt::ItemIsEnabled);
+}
+
+void VQX3RemoteControlParticipantListViewController::reloadTable() {
+    m_list->clear();
+    if (m_getParticipantsError) {
+        addMessageRow(
+            VQX3LocalizedString("VQX3RemoteControlGettingParticipantErrorTitle", "Error: cannot get participants"));
+        return;
+    }
+    if (m_noParticipantsInCollaboration) {
+        addMessageRow(VQX3LocalizedString("VQX3RemoteControlNoParticipantsInCollaborationTitle",
+                                          "No participants in collaboration"));
+        return;
+    }
+    const auto shown = shownParticipants();
+    if (m_searchResult && shown.isEmpty()) {
+        addMessageRow(VQX3LocalizedString("VQX3RemoteControlNoSearchResultTitle", "No results"));
+        return;
+    }
+    for (const auto& participant : shown) {
+        auto* item = new QListWidgetItem(participant->displayName(), m_list);
+        item->setData(ParticipantRole, participant->participantId());
+        item->setFlags(Qt::ItemIsEnabled);
+        const bool ticked = participant == m_selectedParticipant;
+        item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
+        item->setBackground(ticked ? QBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")))
+                                   : QBrush(Qt::transparent));
+    }
+}
+
+void VQX3RemoteControlParticipantListViewController::setupGrantButton() {
+    if (m_getParticipantsError || m_noParticipantsInCollaboration) {
+        m_grant->setText(VQX3LocalizedString("VQX3RemoteControlTryAgainButtonTitle", "TRY AGAIN"));
+        m_grant->setEnabled(true);
+    } else {
+        m_grant->setText(VQX3LocalizedString("VQX3RemoteControlGrantButtonTitle", "GRANT CONTROL"));
+        m_grant->setEnabled(m_selectedParticipant != nullptr);
+    }
+    m_grant->setAccessibleName(m_grant->text());
+}
+
+void VQX3RemoteControlParticipantListViewController::rowClicked(int row) {
+    auto* item = m_list->item(row);
+    if (!item || !item->data(ParticipantRole).isValid()) {
+        return;
+    }
+    const QString id = item->data(ParticipantRole).toString();
+    for (const auto& participant : shownParticipants()) {
+        if (participant->participantId() == id) {
+            rowViewSelectionDidChangeForParticipant(participant == m_selectedParticipant ? nullptr : participant);
+            return;
+        }
+    }
+}
+
+void VQX3RemoteControlParticipantListViewController::rowViewSelectionDidChangeForParticipant(
+    const std::shared_ptr<KXParticipant>& participant) {
+    m_selectedParticipant = participant;
+    // At most one tick.
+    for (int row = 0; row < m_list->count(); ++row) {
+        auto* item = m_list->item(row);
+        if (!item->data(ParticipantRole).isValid()) {
+            continue;
+        }
+        const bool ticked = participant && item->data(ParticipantRole).toString() == participant->participantId();
+        item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
+        item->setBackground(ticked ? QBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")))
+                                   : QBrush(Qt::transparent));
+    }
+    setupGrantButton();
+}
+
+void VQX3RemoteControlParticipantListViewController::controlTextDidChange() {
+    const QString text = m_search->text();
+    if (!text.isEmpty()) {
+        // Searching starts from nothing ticked.
+        rowViewSelectionDidChangeForParticipant(nullptr);
+        const QString key = searchKey(text);
+        QList<std::shared_ptr<KXParticipant>> result;
+        for (const auto& participant : m_participantList) {
+            if (searchKey(participant->displayName()).contains(key)) {
+                result.append(participant);
+            }
+        }
+        m_searchResult = result;
+        m_search->setStyleSheet(QStringLiteral("color: %1;").arg(listColour(QStringLiteral("VQX3BlueGray"))));
+    } else {
+        m_searchResult.reset();
+        m_search->setStyleSheet(QStringLiteral("color: %1;").arg(listColour(QStringLiteral("VQX3MidGray"))));
+    }
+    reloadTable();
+}
+
+void VQX3RemoteControlParticipantListViewController::grantControlAction() {
+    if (m_noParticipantsInCollaboration || m_getParticipantsError) {
+        participantsForCollaboration();
+        return;
+    }
+    if (!m_selectedParticipant || m_fetching) {
+        return;
+    }
+    const auto participant = m_selectedParticipant;
+    emit granted();
+    m_collaboration->contentSharing()->grantRemoteControl(participant);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class KXParticipant;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class VQX3Collaboration;
+
+inline const QString VQX3AutomationRemoteControlGrantListIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantListSearchIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListSearchIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantListTableIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListTableIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantButtonIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantButtonIdentifier");
+
+// The list from which the presenter gives one participant control of the shared area:
+// the collaboration's other participants, a search that ignores case and accents, one
+// tick and GRANT CONTROL. When the list cannot be fetched, or nobody else is there, a
+// message row says so and the button reads TRY AGAIN and fetches again.
+class VQX3RemoteControlParticipantListViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3RemoteControlParticipantListViewController");
+    explicit VQX3RemoteControlParticipantListViewController(std::shared_ptr<VQX3Collaboration> collaboration,
+                                                            QWidget* parent = nullptr);
+
+    void participantsForCollaboration();
+    // The grant button: fetches again after a failure or an empty collaboration, else
+    // grants control to the ticked participant.
+    void grantControlAction();
+    // A click on a row: ticks its participant, or unticks the ticked one.
+    void rowClicked(int row);
+    void rowViewSelectionDidChangeForParticipant(const std::shared_ptr<KXParticipant>& participant);
+    std::shared_ptr<KXParticipant> selectedParticipant() const { return m_selectedParticipant; }
+    QListWidget* participantList() const { return m_list; }
+    QLineEdit* searchField() const { return m_search; }
+    QPushButton* grantButton() const { return m_grant; }
+    // Case and accents do not count: "Zoë" is found with "zoe".
+    static QString searchKey(const QString& text);
+
+signals:
+    // Control was granted: the host closes the list.
+    void granted();
+
+private:
+    void controlTextDidChange();
+    void reloadTable();
+    void setupGrantButton();
+    void addMessageRow(const QString& message);
+    QList<std::shared_ptr<KXParticipant>> shownParticipants() const;
+
+    std::shared_ptr<VQX3Collaboration> m_collaboration;
+    QList<std::shared_ptr<KXParticipant>> m_participantList;
+    std::optional<QList<std::shared_ptr<KXParticipant>>> m_searchResult;
+    std::shared_ptr<KXParticipant> m_selectedParticipant;
+    bool m_getParticipantsError = false;
+    bool m_noParticipantsInCollaboration = false;
+    bool m_fetching = false;
+    QLabel* m_menuTitleLabel = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_grant = nullptr;
+};
