@@ -5,6 +5,7 @@
 #include "VQX3InstantConnectionWidgetViewController.h"
 #include "VQX3UserNotificationServices.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -70,9 +71,33 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     // Attaching at creation stores nothing.
     setEdge(VQX3WindowCalculator::Right, QGuiApplication::primaryScreen());
     m_storesEdge = true;
+    // Shown beside the windows the user works in, never taking their focus by itself.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void VQX3EngagementBarWindow::scheduleAutohide() {
+    cancelAutohide();
+    QPointer<VQX3EngagementBarWindow> guard(this);
+    m_autohideTimer = Clock::current().schedule(AutohideDelaySeconds, false, [guard] {
+        if (!guard) {
+            return;
+        }
+        if (guard->m_autohides && !guard->m_dragging && !guard->underMouse() &&
+            !(guard->m_currentPopover && guard->m_currentPopover->isVisible())) {
+            guard->hideAtEdge();
+        }
+    });
+}
+
+void VQX3EngagementBarWindow::cancelAutohide() {
+    if (m_autohideTimer) {
+        m_autohideTimer->cancel();
+        m_autohideTimer.reset();
+    }
 }
 
 VQX3EngagementBarWindow::~VQX3EngagementBarWindow() {
+    cancelAutohide();
     m_observers.clear();
     if (m_currentPopover) {
         delete m_currentPopover.data();
@@ -84,10 +109,55 @@ void VQX3EngagementBarWindow::showEngagementBar() {
     auto config = factory ? factory->currentConfig() : nullptr;
     const int edge =
         config && config->engagementBarEdge() ? int(*config->engagementBarEdge()) : int(VQX3WindowCalculator::Right);
+    m_autohidden = false;
+    m_contentView->show();
     setEdge(edge, QGuiApplication::primaryScreen());
     show();
     raise();
     applicationDidChangeScreenParameters();
+    setAutohides(config && config->engagementBarVisibilityType() == 1);
+}
+
+void VQX3EngagementBarWindow::setAutohides(bool autohides) {
+    m_autohides = autohides;
+    if (!autohides) {
+        cancelAutohide();
+        showFromEdge();
+    } else if (!underMouse()) {
+        scheduleAutohide();
+    }
+}
+
+void VQX3EngagementBarWindow::hideAtEdge() {
+    if (m_autohidden || !isVisible()) {
+        return;
+    }
+    m_autohidden = true;
+    m_contentView->hide();
+    setGeometry(VQX3WindowCalculator::autohiddenFrameForEdge(previousEdge(), visibleFrameOf(previousScreen())));
+    update();
+}
+
+void VQX3EngagementBarWindow::showFromEdge() {
+    if (!m_autohidden) {
+        return;
+    }
+    m_autohidden = false;
+    m_contentView->show();
+    VQX3EdgeWindow::setEdge(previousEdge(), previousScreen());
+}
+
+void VQX3EngagementBarWindow::enterEvent(QEnterEvent* event) {
+    VQX3EdgeWindow::enterEvent(event);
+    cancelAutohide();
+    showFromEdge();
+}
+
+void VQX3EngagementBarWindow::leaveEvent(QEvent* event) {
+    VQX3EdgeWindow::leaveEvent(event);
+    if (m_autohides) {
+        scheduleAutohide();
+    }
 }
 
 void VQX3EngagementBarWindow::storeEdge(int edge) {
@@ -145,6 +215,13 @@ void VQX3EngagementBarWindow::buildWidgets() {
             button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.foregroundImage."
                                                           "accessibility",
                                                           "Engagement Bar Avatar"));
+            // The status picture and the avatar's background, for a screen reader.
+            button->setAccessibleDescription(
+                VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.statusImage.accessibility",
+                                    "Engagement Bar Presence Status") +
+                QStringLiteral(", ") +
+                VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility",
+                                    "Engagement Bar Avatar Background"));
             m_ownPresenceButton = button;
             showOwnPresence();
         } else if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
@@ -212,6 +289,7 @@ void VQX3EngagementBarWindow::close() {
         m_currentPopover->close();
     }
     m_spaceWindow->hide();
+    cancelAutohide();
     hide();
 }
 
@@ -271,6 +349,9 @@ void VQX3EngagementBarWindow::mouseDidEnterPopover() {
 void VQX3EngagementBarWindow::mouseDidExitPopover() {
     if (m_currentWidget) {
         m_hoverOpenController.requestCloseForWidget(m_currentWidget);
+    }
+    if (m_autohides && !underMouse()) {
+        scheduleAutohide();
     }
 }
 
