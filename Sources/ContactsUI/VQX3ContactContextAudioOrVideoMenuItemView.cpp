@@ -22,9 +22,8 @@ VQX3ContactContextAudioOrVideoMenuItemView::VQX3ContactContextAudioOrVideoMenuIt
     layout()->removeWidget(m_highlightedIconImageView);
 
     const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
-    m_inactiveAudioImage =
-        VQX3NSImageExtension::imageTintedWithColor(VQX3ToolkitImages::imageNamed(QStringLiteral("main_white_voice_n")),
-                                                   orange);
+    m_inactiveAudioImage = VQX3NSImageExtension::imageTintedWithColor(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("main_white_voice_n")), orange);
     m_activeAudioImage = VQX3ToolkitImages::imageNamed(QStringLiteral("main_orange_voice_n"));
 
     m_audioCallButton = new VQX3HoverButton(this);

@@ -163,10 +163,11 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     m_videoButton = dialingBar->videoCallButton();
     m_redialButton = dialingBar->redialCallButton();
     bar->addWidget(m_dialingBar, 1);
-    m_addButton = VQX3DialingBar::makeBarButton(this, VQX3AutomationDialPadAddButtonIdentifier,
-                                VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"));
+    m_addButton =
+        VQX3DialingBar::makeBarButton(this, VQX3AutomationDialPadAddButtonIdentifier,
+                                      VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"));
     m_transferButton = VQX3DialingBar::makeBarButton(this, VQX3AutomationDialPadTransferButtonIdentifier,
-                                     VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"));
+                                                     VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"));
     m_addButton->setEnabled(false);
     bar->addWidget(m_addButton, 1);
     bar->addWidget(m_transferButton, 1);

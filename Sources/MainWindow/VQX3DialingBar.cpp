@@ -27,8 +27,8 @@ VQX3DialingBar::VQX3DialingBar(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationDialingBarIdentifier);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_audioCallButton = makeBarButton(this, VQX3AutomationDialPadCallButtonIdentifier,
-                                      VQX3LocalizedString("VQX3DialPad.Call", "Call"));
+    m_audioCallButton =
+        makeBarButton(this, VQX3AutomationDialPadCallButtonIdentifier, VQX3LocalizedString("VQX3DialPad.Call", "Call"));
     m_videoCallButton = makeBarButton(this, VQX3AutomationDialPadVideoCallButtonIdentifier,
                                       VQX3LocalizedString("VQX3DialPad.VideoCall", "Video"));
     m_redialCallButton = makeBarButton(this, VQX3AutomationDialPadRedialButtonIdentifier,

@@ -365,8 +365,8 @@ void VQX3WindowManager::updateEngagementBarVisibility() {
     auto factory = defaultComponent<VQX3ConfigFactory>();
     auto config = factory ? factory->currentConfig() : nullptr;
     auto client = defaultComponent<VQXLClient>();
-    const bool shown = config && client &&
-                       engagementBarShownFor(config->engagementBarVisibilityType(), client->applicationMode());
+    const bool shown =
+        config && client && engagementBarShownFor(config->engagementBarVisibilityType(), client->applicationMode());
     if (shown) {
         showEngagementBar();
     } else {

@@ -24,11 +24,10 @@ std::unique_ptr<VQX3ActiveCallTouchBarController> VQX3ActiveCallTouchBarControll
 }
 
 QList<VQX3CallTouchBarItem> VQX3ActiveCallTouchBarController::items(bool callHasVideo, bool conferenceModeratorItems) {
-    QList<VQX3CallTouchBarItem> items{
-        {QStringLiteral("VQX3TouchBar.endCall.customizationLabel"), QStringLiteral("End call"),
-         QStringLiteral("ic_touchbar_end")},
-        {QStringLiteral("VQX3TouchBar.holdCallItem.customizationLabel"), QStringLiteral("Hold call"),
-         QStringLiteral("ic_touchbar_hold")}};
+    QList<VQX3CallTouchBarItem> items{{QStringLiteral("VQX3TouchBar.endCall.customizationLabel"),
+                                       QStringLiteral("End call"), QStringLiteral("ic_touchbar_end")},
+                                      {QStringLiteral("VQX3TouchBar.holdCallItem.customizationLabel"),
+                                       QStringLiteral("Hold call"), QStringLiteral("ic_touchbar_hold")}};
     if (callHasVideo) {
         items << VQX3CallTouchBarItem{QStringLiteral("VQX3TouchBar.blockVideoItem.customizationLabel"),
                                       QStringLiteral("Block video"), QStringLiteral("ic_touchbar_mute_video")};
@@ -127,9 +126,7 @@ VQX3TouchBarPtr VQX3IncomingCallTouchBarController::touchBar() {
     return m_touchBar;
 }
 
-std::shared_ptr<VQX3CallSession> VQX3IncomingCallTouchBarController::session() const {
-    return sessionWithId(m_callId);
-}
+std::shared_ptr<VQX3CallSession> VQX3IncomingCallTouchBarController::session() const { return sessionWithId(m_callId); }
 
 void VQX3IncomingCallTouchBarController::answerAudioClicked() {
     auto manager = defaultComponent<VQX3CallSessionManager>();

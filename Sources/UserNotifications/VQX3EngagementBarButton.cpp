@@ -52,8 +52,9 @@ void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
     }
     // The bundle's picture of the state ("<name>-n", "-h", "-d") when it has one.
     const QString base = m_imageBaseName.endsWith(QLatin1String("-n")) ? m_imageBaseName.chopped(2) : m_imageBaseName;
-    const QString suffix = !isEnabled() ? QStringLiteral("-d") : (m_hovered || isDown()) ? QStringLiteral("-h")
-                                                                                           : QStringLiteral("-n");
+    const QString suffix = !isEnabled()              ? QStringLiteral("-d")
+                           : (m_hovered || isDown()) ? QStringLiteral("-h")
+                                                     : QStringLiteral("-n");
     const QImage picture = VQX3ToolkitImages::imageNamed(base + suffix);
     if (!picture.isNull()) {
         painter.drawImage(circle, picture);

@@ -82,8 +82,8 @@ void VQX3InstantConnectionWidgetContactItemTableRowView::setCategoryHighlightedI
 }
 
 void VQX3InstantConnectionWidgetContactItemTableRowView::updateState() {
-    const QImage marker = VQX3ToolkitImages::imageNamed(m_highlighted ? PreferredHighlightedImageName
-                                                                      : PreferredNormalImageName);
+    const QImage marker =
+        VQX3ToolkitImages::imageNamed(m_highlighted ? PreferredHighlightedImageName : PreferredNormalImageName);
     m_preferredIndicatorImageView->setPixmap(
         QPixmap::fromImage(marker.scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     const QImage icon = m_highlighted ? m_categoryHighlightedImage : m_categoryNormalImage;
@@ -103,8 +103,9 @@ void VQX3InstantConnectionWidgetContactItemTableRowView::updateAccessibleName() 
 void VQX3InstantConnectionWidgetContactItemTableRowView::paintEvent(QPaintEvent*) {
     // No selection highlight of its own: only the pointer's.
     QPainter painter(this);
-    painter.fillRect(rect(), themeColor(m_highlighted ? "VQX3InstantConnectionWidgetContactItemHighlightedBackgroundColor"
-                                                      : "VQX3InstantConnectionWidgetContactItemNormalBackgroundColor"));
+    painter.fillRect(rect(),
+                     themeColor(m_highlighted ? "VQX3InstantConnectionWidgetContactItemHighlightedBackgroundColor"
+                                              : "VQX3InstantConnectionWidgetContactItemNormalBackgroundColor"));
 }
 
 VQX3InstantConnectionWidgetSeparatorTableRowView::VQX3InstantConnectionWidgetSeparatorTableRowView(bool filler,

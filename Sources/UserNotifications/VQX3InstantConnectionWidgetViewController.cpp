@@ -75,21 +75,24 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
     m_tableView = new VQX3InstantConnectionTableView(this);
     m_tableView->selectionDidChange = [this](int row) { tableViewSelectionDidChange(row); };
 
-    m_audio = makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
-                         VQX3AutomationInstantConnectionCallButtonIdentifier,
-                         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
-                                             "Engagement Bar Widget Audio Connect"),
-                         this);
-    m_video = makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"),
-                         VQX3AutomationInstantConnectionVideoButtonIdentifier,
-                         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
-                                             "Engagement Bar Widget Video Connect"),
-                         this);
+    m_audio =
+        makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
+                   VQX3AutomationInstantConnectionCallButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
+                                       "Engagement Bar Widget Audio Connect"),
+                   this);
+    m_video =
+        makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"),
+                   VQX3AutomationInstantConnectionVideoButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
+                                       "Engagement Bar Widget Video Connect"),
+                   this);
     // The favorites and info buttons carry their names only.
-    m_favorites = makeButton(QStringLiteral("\u2605"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
-                             VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility",
-                                                 "Engagement Bar Widget Favorites"),
-                             this);
+    m_favorites =
+        makeButton(QStringLiteral("\u2605"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility",
+                                       "Engagement Bar Widget Favorites"),
+                   this);
     m_info = makeButton(QStringLiteral("i"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
                         VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility",
                                             "Engagement Bar Widget Info"),
@@ -121,8 +124,10 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
     layout->addLayout(header);
     layout->addWidget(m_tableView);
     layout->addLayout(buttons);
-    connect(m_audio, &QPushButton::clicked, this, &VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked);
-    connect(m_video, &QPushButton::clicked, this, &VQX3InstantConnectionWidgetViewController::videoConnectButtonClicked);
+    connect(m_audio, &QPushButton::clicked, this,
+            &VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked);
+    connect(m_video, &QPushButton::clicked, this,
+            &VQX3InstantConnectionWidgetViewController::videoConnectButtonClicked);
     setFixedWidth(240);
 
     QPointer<VQX3InstantConnectionWidgetViewController> guard(this);
@@ -212,7 +217,8 @@ void VQX3InstantConnectionWidgetViewController::paintEvent(QPaintEvent*) {
     // The avatar as a faint background picture over the whole card.
     QPainter painter(this);
     painter.setOpacity(0.12);
-    const QImage scaled = m_backgroundAvatarImage.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage scaled =
+        m_backgroundAvatarImage.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
 }
 

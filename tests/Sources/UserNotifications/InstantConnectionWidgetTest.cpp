@@ -3,7 +3,9 @@
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,12 +54,10 @@ TEST(InstantConnectionWidgetTest, TheRowsShowTheEndpointsFirstPreferredFillersAn
         int fillers;
         bool separator;
     };
-    const QList<Case> cases = {{{}, 3, false},
-                               {{QStringLiteral("5000")}, 2, true},
-                               {{QStringLiteral("5000"), QStringLiteral("5006"), QStringLiteral("5007"),
-                                 QStringLiteral("5008")},
-                                0,
-                                true}};
+    const QList<Case> cases = {
+        {{}, 3, false},
+        {{QStringLiteral("5000")}, 2, true},
+        {{QStringLiteral("5000"), QStringLiteral("5006"), QStringLiteral("5007"), QStringLiteral("5008")}, 0, true}};
     VQX3InstantConnectionWidgetViewController widget;
     for (const Case& c : cases) {
         widget.setContact(person(c.numbers));
@@ -102,10 +102,14 @@ TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpoi
     EXPECT_FALSE(rows.at(0)->isHighlighted());
     EXPECT_TRUE(rows.at(1)->isHighlighted());
     rows.at(1)->click();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("audio ") + second}) << "the selected row's number, not the preferred one";
+    EXPECT_EQ(calls, QStringList{QStringLiteral("audio ") + second})
+        << "the selected row's number, not the preferred one";
     EXPECT_FALSE(rows.at(1)->accessibleName().isEmpty());
     widget.tableViewSelectionDidChange(2); // a filler: nothing
     EXPECT_EQ(calls.size(), 1);
+    const QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
+    QDir().mkpath(shots);
+    widget.grab().save(shots + QStringLiteral("/instant-connection-widget.png"));
 
     widget.setContact(person({}));
     EXPECT_TRUE(endpointRows(widget).isEmpty());
