@@ -14,7 +14,11 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
@@ -56,6 +60,7 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     : m_spaceWindow(std::make_unique<VQX3EdgeWindow>(true)), m_hoverOpenController(this),
       m_popoverDelegate(std::make_shared<PopoverDelegate>(this)) {
     setObjectName(VQX3AutomationEngagementBarWindowIdentifier);
+    setWindowTitle(VQX3LocalizedString("VQX3EngagementBarContentView.accessibility", "Engagement Bar"));
     m_spaceWindow->setObjectName(VQX3AutomationEngagementBarSpaceWindowIdentifier);
     m_contentView = new VQX3EngagementBarContentView(this);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -226,6 +231,9 @@ void VQX3EngagementBarWindow::buildWidgets() {
             showOwnPresence();
         } else if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
             connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
+        } else {
+            connect(button, &QAbstractButton::clicked, this,
+                    [name = button->imageBaseName()] { showMainWindowForFixedButton(name); });
         }
         m_contentView->addWidget(button);
     }
@@ -352,6 +360,34 @@ void VQX3EngagementBarWindow::mouseDidExitPopover() {
     }
     if (m_autohides && !underMouse()) {
         scheduleAutohide();
+    }
+}
+
+void VQX3EngagementBarWindow::showMainWindowForFixedButton(const QString& imageBaseName) {
+    auto windows = defaultComponent<VQX3WindowManager>();
+    if (!windows || !windows->isMainWindowOpen()) {
+        return;
+    }
+    windows->changeFocusToMainWindow();
+    if (imageBaseName == QLatin1String("engbar-search")) {
+        windows->switchMainWindowToContactsWithSearchFocus(true);
+    } else if (imageBaseName == QLatin1String("engbar-nexboard")) {
+        windows->switchMainWindowToNexboardWithSettingsWindow(false);
+    } else if (imageBaseName == QLatin1String("engbar-mwi")) {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        if (auto voiceMail = connection ? connection->voiceMailManager() : nullptr) {
+            voiceMail->callVoiceMailServer();
+        }
+    } else if (imageBaseName == QLatin1String("engbar-call")) {
+        if (auto main = windows->mainWindowController()) {
+            main->setMainWindowDialPadVisible(true);
+        }
+    } else if (imageBaseName == QLatin1String("engbar-favorites")) {
+        windows->switchMainWindowToFavorites();
+    } else if (imageBaseName == QLatin1String("engbar-history")) {
+        windows->switchMainWindowToCallLogs();
+    } else if (imageBaseName == QLatin1String("engbar-im")) {
+        windows->switchMainWindowToMessages();
     }
 }
 

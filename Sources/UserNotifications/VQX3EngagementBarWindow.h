@@ -83,6 +83,10 @@ public:
     void mouseDidEnterPopover();
     void mouseDidExitPopover();
     void showMainWindowWithContacts();
+    // The other fixed buttons bring the main window forward where they say: the
+    // contact search, the dashboard, the voicemail call, the dial pad, the favourites,
+    // the history, the messages.
+    static void showMainWindowForFixedButton(const QString& imageBaseName);
 
     VQX3EngagementBarContentView* mainContentView() const { return m_contentView; }
     VQX3EdgeWindow* spaceWindow() const { return m_spaceWindow.get(); }

@@ -377,6 +377,11 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
     ASSERT_TRUE(contacts);
     contacts->click();
     EXPECT_TRUE(controller->tabBarViewController()->contactsButton()->state());
+    // And the history button on the history.
+    auto* history = bar->findChild<QAbstractButton*>(VQX3AutomationEngagementBarHistoryButtonIdentifier);
+    ASSERT_TRUE(history);
+    history->click();
+    EXPECT_TRUE(controller->tabBarViewController()->historyButton()->state());
 
     // Hidden from the settings, shown again, then autohidden.
     config->setEngagementBarVisibilityType(2);
