@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
 
+#include <QImage>
 #include <QList>
 #include <QWidget>
 
@@ -70,6 +71,11 @@ public:
     QPushButton* videoConnectButton() const { return m_video; }
     QPushButton* favoritesButton() const { return m_favorites; }
     QPushButton* infoButton() const { return m_info; }
+    QLabel* firstNameLabel() const { return m_firstNameLabel; }
+    QLabel* lastNameLabel() const { return m_lastNameLabel; }
+    QLabel* presenceAvatarImageView() const { return m_presenceAvatarImageView; }
+    // The avatar painted faintly behind the whole card.
+    QImage backgroundAvatarImageView() const { return m_backgroundAvatarImage; }
     QLabel* presenceStatusLabel() const { return m_presenceStatusLabel; }
     QLabel* presenceStatusIcon() const { return m_presenceStatusIcon; }
     void updateAudioButtonState();
