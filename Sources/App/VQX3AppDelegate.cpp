@@ -52,11 +52,14 @@
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Sources/UserNotifications/VQX3CustomNotificationWindowController.h"
+#include "Sources/UserNotifications/VQX3CallTouchBarControllers.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
+#include "Sources/UserNotifications/VQX3TouchBarManager.h"
 #include "Sources/UserNotifications/VQX3UserNotificationsWindowController.h"
 #include "Sources/UserNotifications/VQX3WindowNotificationManager.h"
 #include "Sources/Notifications/VQX3Alert.h"
@@ -246,6 +249,9 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
     }
     m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
     m_windowManager = VQX3Container::defaultContainer()->component<VQX3WindowManager>();
+    if (m_windowManager) {
+        m_windowManager->setEngagementBarPresenter(std::weak_ptr<VQX3EngagementBarPresenting>(weak_from_this().lock()));
+    }
     m_storageNotices = std::make_unique<VQX3StorageNotices>();
     if (m_clearConfigurationRequested) {
         VQX3Log::info("[%@] VQX3AppDelegate: Clearing configuration after error alert", ClassName);
@@ -444,7 +450,17 @@ void VQX3AppDelegate::finishAppLaunch() {
     m_reporter->startReporting();
     if (m_windowManager) {
         m_windowManager->showSplashScreenWindow();
+        m_windowManager->dialPadWindowController()->clearDialPadHistory();
     }
+    m_callTouchBars = std::make_unique<VQX3MainWindowCallTouchBars>();
+    VQX3TouchBarManager::Sources touchBarSources;
+    touchBarSources.mainWindowLoaded = [weak = std::weak_ptr<VQX3WindowManager>(m_windowManager)] {
+        auto windows = weak.lock();
+        return windows && windows->mainWindowController();
+    };
+    touchBarSources.mainWindowTouchBar = [bars = m_callTouchBars.get()] { return bars->touchBar(); };
+    m_touchBarManager = std::make_unique<VQX3TouchBarManager>(std::move(touchBarSources));
+    m_touchBarManager->makeTouchBar();
     makeTrayIcon();
     makeMessagingServices();
     logStep("default devices");

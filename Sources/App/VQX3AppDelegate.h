@@ -3,6 +3,7 @@
 #include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/SignIn/VQX3LoginURLNotifications.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/MainWindow/VQX3EngagementBarPresenting.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,11 +36,13 @@ class VQX3ScreenStateMonitor;
 class VQX3WindowManager;
 class VQX3WindowNotificationManager;
 class VQX3EngagementBarWindow;
+class VQX3MainWindowCallTouchBars;
+class VQX3TouchBarManager;
 class VQXLClient;
 
 // The application delegate: brings the process up in its fixed order, answers quit
 // requests and takes the process down again.
-class VQX3AppDelegate : public std::enable_shared_from_this<VQX3AppDelegate> {
+class VQX3AppDelegate : public std::enable_shared_from_this<VQX3AppDelegate>, public VQX3EngagementBarPresenting {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3AppDelegate");
     inline static const QString ConsoleLoggingArgument = QStringLiteral("enable-console-logging");
@@ -76,9 +79,10 @@ public:
     VQX3ScreenStateMonitor* screenStateMonitor() const { return m_screenStateMonitor.get(); }
     // The screen-edge bar, made on first use and kept for the life of the process.
     VQX3EngagementBarWindow* engagementBar();
+    VQX3TouchBarManager* touchBarManager() const { return m_touchBarManager.get(); }
     // Shows the bar on its stored edge of the main screen, rebuilt from the contacts.
-    void showEngagementBar();
-    void closeEngagementBar();
+    void showEngagementBar() override;
+    void closeEngagementBar() override;
     // Fetched from the default container on every call.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
@@ -161,6 +165,9 @@ private:
     std::shared_ptr<VQX3WindowNotificationManager> m_notificationWindowsManager;
     std::unique_ptr<VQX3ScreenStateMonitor> m_screenStateMonitor;
     std::unique_ptr<VQX3EngagementBarWindow> m_engagementBar;
+    // The application's bar of call controls, asked for once at launch.
+    std::unique_ptr<VQX3MainWindowCallTouchBars> m_callTouchBars;
+    std::unique_ptr<VQX3TouchBarManager> m_touchBarManager;
     std::shared_ptr<VQX3ClientDelegate> m_clientDelegate;
     std::shared_ptr<VQXLClient> m_client;
     std::unique_ptr<ObserverToken> m_shutdownObserver;

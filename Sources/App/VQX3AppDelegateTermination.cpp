@@ -27,7 +27,9 @@
 #include "Sources/Messaging/VQX3MessagingLinkHandler.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/UserNotifications/VQX3CallTouchBarControllers.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
+#include "Sources/UserNotifications/VQX3TouchBarManager.h"
 #include "Sources/UserNotifications/VQX3WindowNotificationManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
@@ -210,6 +212,8 @@ void VQX3AppDelegate::releaseObjectGraph() {
         m_windowManager->shutdown();
     }
     m_engagementBar.reset();
+    m_touchBarManager.reset();
+    m_callTouchBars.reset();
     m_trayIcon.reset();
     m_dockMenu.reset();
     m_launcherEntry.reset();

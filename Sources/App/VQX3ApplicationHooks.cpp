@@ -14,6 +14,7 @@
 #include "VQX3CallFeatureViewHooks.h"
 #include "VQX3SettingsWindowHooks.h"
 #include "VQX3ClientDelegate.h"
+#include "Sources/ContactsUI/VQX3ContactContextAudioOrVideoMenuItemView.h"
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "Sources/CallHistory/VQX3CallHistoryInstall.h"
 #include "Sources/MeetingsUI/VQX3MeetingsUIInstall.h"
@@ -78,6 +79,7 @@
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/CallUI/VQX3CallUIInstall.h"
+#include "Sources/UserNotifications/VQX3UserNotificationsInstall.h"
 #include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
@@ -345,6 +347,7 @@ void VQX3ApplicationHooks::install() {
     VQX3CallsInstall::install();
     VQX3MainWindowInstall::install();
     VQX3CallUIInstall::install();
+    VQX3UserNotificationsInstall::install();
     installMainWindowHosts();
     VQX3MessagingInstall::install();
     installRoomSystems();
@@ -377,6 +380,8 @@ void VQX3ApplicationHooks::install() {
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();
     VQX3ContactsUIInstall::install();
+    // The phone rows of a contact's full menu offer an audio and a video call.
+    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
     // A dialled number was searched for too: the search over the field ends with the call.
     if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
         VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {

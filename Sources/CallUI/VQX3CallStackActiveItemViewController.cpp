@@ -647,12 +647,12 @@ void VQX3CallStackActiveItemViewController::updateCallTitle() {
 }
 
 void VQX3CallStackActiveItemViewController::toggleDialPad() {
-    if (m_dialPad && m_dialPad->isShown()) {
+    if (m_dialPad && m_dialPad->isShown() && m_dialPad->type() == VQX3DialPadWindowController::CallStackType) {
         m_dialPad->hideDialPad();
         return;
     }
     if (!m_dialPad) {
-        m_dialPad = new VQX3DialPadWindowController(m_view ? m_view->window() : nullptr);
+        m_dialPad = sharedDialPadWindowController(m_view ? m_view->window() : nullptr);
     }
     constexpr int CallStackType = 3;
     constexpr int DTMFMode = 1;

@@ -65,6 +65,24 @@ QString variantLabel(VQX3CallStackRules::Content content) {
 
 } // namespace
 
+VQX3CallStackItemSubView* VQX3CallStackItemSubView::subViewForContent(Content content, QWidget* parent) {
+    switch (content) {
+    case Content::Incoming:
+        return new VQX3CallStackItemIncomingSubView(parent);
+    case Content::OnHold:
+        return new VQX3CallStackItemOnHoldSubView(parent);
+    case Content::Remote:
+        return new VQX3CallStackItemRemoteSubView(parent);
+    case Content::Ignored:
+        return new VQX3CallStackItemIgnoredCallSubView(parent);
+    case Content::Transferring:
+        return new VQX3CallStackItemTransferringSubView(parent);
+    case Content::Outgoing:
+        break;
+    }
+    return new VQX3CallStackItemOutgoingSubView(parent);
+}
+
 VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* parent)
     : QWidget(parent), m_content(content) {
     setObjectName(VQX3AutomationCallStackItemSubViewIdentifier);

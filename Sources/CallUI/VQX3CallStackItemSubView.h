@@ -51,6 +51,8 @@ public:
     using Content = VQX3CallStackRules::Content;
 
     explicit VQX3CallStackItemSubView(Content content, QWidget* parent = nullptr);
+    // The variant of a content.
+    static VQX3CallStackItemSubView* subViewForContent(Content content, QWidget* parent = nullptr);
     Content content() const { return m_content; }
 
     // The incoming variant: with video three buttons after the name; audio only, two;
@@ -108,4 +110,36 @@ private:
     int m_step = 1;
     bool m_video = false;
     bool m_otherPhone = false;
+};
+
+// The variants, one per content of a plain row.
+class VQX3CallStackItemOutgoingSubView : public VQX3CallStackItemSubView {
+public:
+    explicit VQX3CallStackItemOutgoingSubView(QWidget* parent = nullptr)
+        : VQX3CallStackItemSubView(Content::Outgoing, parent) {}
+};
+class VQX3CallStackItemIncomingSubView : public VQX3CallStackItemSubView {
+public:
+    explicit VQX3CallStackItemIncomingSubView(QWidget* parent = nullptr)
+        : VQX3CallStackItemSubView(Content::Incoming, parent) {}
+};
+class VQX3CallStackItemOnHoldSubView : public VQX3CallStackItemSubView {
+public:
+    explicit VQX3CallStackItemOnHoldSubView(QWidget* parent = nullptr)
+        : VQX3CallStackItemSubView(Content::OnHold, parent) {}
+};
+class VQX3CallStackItemRemoteSubView : public VQX3CallStackItemSubView {
+public:
+    explicit VQX3CallStackItemRemoteSubView(QWidget* parent = nullptr)
+        : VQX3CallStackItemSubView(Content::Remote, parent) {}
+};
+class VQX3CallStackItemIgnoredCallSubView : public VQX3CallStackItemSubView {
+public:
+    explicit VQX3CallStackItemIgnoredCallSubView(QWidget* parent = nullptr)
+        : VQX3CallStackItemSubView(Content::Ignored, parent) {}
+};
+class VQX3CallStackItemTransferringSubView : public VQX3CallStackItemSubView {
+public:
+    explicit VQX3CallStackItemTransferringSubView(QWidget* parent = nullptr)
+        : VQX3CallStackItemSubView(Content::Transferring, parent) {}
 };

@@ -320,7 +320,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
         auto* item = new VQX3CallStackItemView(name, nullptr);
         item->setAcceptsDraggedTypes(false);
         item->avatarView()->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 36));
-        auto* content = new VQX3CallStackItemSubView(VQX3CallStackRules::Content::Outgoing);
+        auto* content = VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Outgoing);
         m_view = item;
         setupCallStackItemSubview(content);
         item->setContentSubView(content);
@@ -356,7 +356,7 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
             ClassName, m_callId.value_or(0), state);
     }
     auto* item = static_cast<VQX3CallStackItemView*>(m_view.data());
-    auto* content = new VQX3CallStackItemSubView(kind);
+    auto* content = VQX3CallStackItemSubView::subViewForContent(kind);
     item->remoteCallIndicatorImageView()->setVisible(kind == VQX3CallStackRules::Content::Remote);
     item->avatarView()->setWindowOpacity(1.0);
     if (kind == VQX3CallStackRules::Content::Incoming && session) {

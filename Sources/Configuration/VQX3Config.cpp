@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -346,4 +347,12 @@ void VQX3Config::setLastOtherPhoneDestination(const QString& destination) {
     if (!destination.isEmpty()) {
         m_sharedControlMode = 2;
     }
+}
+
+void VQX3Config::setEngagementBarVisibilityType(qint64 v) {
+    if (v == m_engagementBarVisibilityType) {
+        return;
+    }
+    m_engagementBarVisibilityType = v;
+    NotificationCenter::defaultCenter().post(VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification);
 }

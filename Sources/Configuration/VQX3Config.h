@@ -27,6 +27,10 @@ inline const QString VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWant
 // Setters only change memory; every writer calls save(). Only the object that the
 // configuration factory currently hands out follows library updates (the factory
 // forwards them to autoconfigDidUpdate()).
+// Posted when the engagement bar's visibility preference changed; no object.
+inline const QString VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification =
+    QStringLiteral("VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification");
+
 class VQX3Config : public std::enable_shared_from_this<VQX3Config> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Config");
@@ -186,7 +190,8 @@ public:
     qint64 qibWindowAppearanceType() const { return m_qibWindowAppearanceType; }
     void setQibWindowAppearanceType(qint64 v) { m_qibWindowAppearanceType = v; }
     qint64 engagementBarVisibilityType() const { return m_engagementBarVisibilityType; }
-    void setEngagementBarVisibilityType(qint64 v) { m_engagementBarVisibilityType = v; }
+    // Posts VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification when the value changes.
+    void setEngagementBarVisibilityType(qint64 v);
     QString microphone() const { return m_microphone; }
     void setMicrophone(const QString& v) { m_microphone = v; }
     QString speaker() const { return m_speaker; }

@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/MainWindow/VQX3DialButton.h"
+#include "Sources/MainWindow/VQX3DialingBar.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -66,21 +67,6 @@ private:
     mutable QString m_lastResult;
 };
 
-QPushButton* makeBarButton(QWidget* parent, const QString& objectName, const QString& title) {
-    auto* button = new QPushButton(title, parent);
-    button->setObjectName(objectName);
-    button->setAccessibleName(title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 3px 8px; }"
-                                         "QPushButton:hover { color: %2; } QPushButton:focus { color: %2; }"
-                                         "QPushButton:disabled { color: %3; }")
-                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-                                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name(),
-                                   VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")).name()));
-    return button;
-}
-
 } // namespace
 
 // The number field: it keeps the focus while the pad is shown, takes the keys typed into
@@ -119,6 +105,12 @@ bool VQX3DialPadWindowController::acceptsReplacement(const QString& replacement,
            VQX3DialPadHelper::isStringProperForDialPad(replacement);
 }
 
+VQX3DialPadWindowDelegate::~VQX3DialPadWindowDelegate() {
+    if (m_dialPadShownFor && m_dialPadShownFor->m_delegate == this) {
+        m_dialPadShownFor->m_delegate = nullptr;
+    }
+}
+
 VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(VQX3AutomationDialPadWindowIdentifier);
@@ -137,14 +129,8 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     column->setSpacing(0);
 
     // The number field with its clear button.
-    auto* input = new QWidget(this);
-    input->setObjectName(VQX3AutomationDialPadInputViewIdentifier);
-    input->setAutoFillBackground(true);
-    QPalette inputColours = input->palette();
-    inputColours.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3IceBlue")));
-    input->setPalette(inputColours);
-    auto* inputRow = new QHBoxLayout(input);
-    inputRow->setContentsMargins(4, 0, 2, 0);
+    auto* input = new VQX3DialPadInputView(this);
+    auto* inputRow = static_cast<QHBoxLayout*>(input->layout());
     m_field = new VQX3DialPadTextField(this);
     m_field->setObjectName(VQX3AutomationDialPadTextFieldIdentifier);
     m_field->setAccessibleName(VQX3LocalizedString("VQX3DialPad.Number", "Number"));
@@ -170,46 +156,28 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     // The bar: audio, video and redial; "Add to setup" or "Add to call"; "Transfer".
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 2, 0, 2);
-    m_dialingBar = new QWidget(this);
-    m_dialingBar->setObjectName(VQX3AutomationDialingBarIdentifier);
-    auto* dialing = new QHBoxLayout(m_dialingBar);
-    dialing->setContentsMargins(0, 0, 0, 0);
-    m_audioButton = makeBarButton(m_dialingBar, VQX3AutomationDialPadCallButtonIdentifier,
-                                  VQX3LocalizedString("VQX3DialPad.Call", "Call"));
-    m_videoButton = makeBarButton(m_dialingBar, VQX3AutomationDialPadVideoCallButtonIdentifier,
-                                  VQX3LocalizedString("VQX3DialPad.VideoCall", "Video"));
-    m_redialButton = makeBarButton(m_dialingBar, VQX3AutomationDialPadRedialButtonIdentifier,
-                                   VQX3LocalizedString("VQX3DialPad.Redial", "Redial"));
-    for (QPushButton* button : {m_audioButton, m_videoButton, m_redialButton}) {
-        button->setEnabled(false);
-        dialing->addWidget(button);
-    }
+    auto* dialingBar = new VQX3DialingBar(this);
+    dialingBar->setDelegate(this);
+    m_dialingBar = dialingBar;
+    m_audioButton = dialingBar->audioCallButton();
+    m_videoButton = dialingBar->videoCallButton();
+    m_redialButton = dialingBar->redialCallButton();
     bar->addWidget(m_dialingBar, 1);
-    m_addButton = makeBarButton(this, VQX3AutomationDialPadAddButtonIdentifier,
-                                VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"));
-    m_transferButton = makeBarButton(this, VQX3AutomationDialPadTransferButtonIdentifier,
-                                     VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"));
+    m_addButton =
+        VQX3DialingBar::makeBarButton(this, VQX3AutomationDialPadAddButtonIdentifier,
+                                      VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"));
+    m_transferButton = VQX3DialingBar::makeBarButton(this, VQX3AutomationDialPadTransferButtonIdentifier,
+                                                     VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"));
     m_addButton->setEnabled(false);
     bar->addWidget(m_addButton, 1);
     bar->addWidget(m_transferButton, 1);
     column->addLayout(bar);
-    connect(m_audioButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::audioCall);
-    connect(m_videoButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::videoCall);
-    connect(m_redialButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::redial);
     connect(m_addButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::addPeerAction);
     connect(m_transferButton, &QPushButton::clicked, this, &VQX3DialPadWindowController::transferCallAction);
 
     // The keys, laid out as on a phone: 1 2 3, 4 5 6, 7 8 9, * 0 #.
     // The keys sit on a grey sheet whose one-point gaps draw the lines between them.
-    auto* keys = new QWidget(this);
-    keys->setObjectName(VQX3AutomationDialPadGridIdentifier);
-    keys->setAutoFillBackground(true);
-    QPalette lines = keys->palette();
-    lines.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    keys->setPalette(lines);
-    auto* grid = new QGridLayout(keys);
-    grid->setContentsMargins(0, 1, 0, 0);
-    grid->setSpacing(1);
+    auto* keys = new VQX3DialPadGrid(this);
     const int order[] = {0,
                          1,
                          2,
@@ -228,7 +196,7 @@ VQX3DialPadWindowController::VQX3DialPadWindowController(QWidget* parent)
     for (int slot = 0; slot < 12; ++slot) {
         auto* key = new VQX3DialButton(order[slot], keys);
         connect(key, &QPushButton::clicked, this, [this, key] { keyClicked(key); });
-        grid->addWidget(key, slot / 3, slot % 3);
+        keys->addKey(key, slot);
         m_keys[order[slot]] = key;
     }
     column->addWidget(keys);
@@ -276,6 +244,9 @@ void VQX3DialPadWindowController::showDialPadWindowOfType(int type, int mode, QW
     cacheDialPadTextEntry();
     m_type = type;
     m_delegate = delegate;
+    if (delegate) {
+        delegate->m_dialPadShownFor = this;
+    }
     m_mode = mode;
     // Only the opening that asks for it binds a call, right after this.
     m_boundCallId = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MainWindow/VQX3DialingBar.h"
 
 #include <QHash>
 #include <QPointer>
@@ -38,9 +39,13 @@ class QToolButton;
 class VQX3DialButton;
 class VQX3DialPadTextField;
 
+class VQX3DialPadWindowController;
+
 class VQX3DialPadWindowDelegate {
 public:
-    virtual ~VQX3DialPadWindowDelegate() = default;
+    // The pad is shared by its openers and outlives them: a delegate that goes away
+    // is no longer told of the pad.
+    virtual ~VQX3DialPadWindowDelegate();
     // A key was pressed while the pad sends tones (its key type, see VQX3DialPadHelper).
     virtual void dialPadDidSelectDialButton(int buttonType) = 0;
     virtual void audioCallWithNumber(const QString& number) = 0;
@@ -52,6 +57,10 @@ public:
     virtual void addPeer(const QString&) {}
     virtual void addPeerToCallWithId(const QString&, qint64) {}
     virtual void transferCallWithNumberToCallWithId(const QString&, qint64) {}
+
+private:
+    friend class VQX3DialPadWindowController;
+    QPointer<VQX3DialPadWindowController> m_dialPadShownFor;
 };
 
 // The one dial pad of a place in the application: a number field, a bar whose buttons
@@ -59,7 +68,7 @@ public:
 // control that opened it. Keys are taken only while the pad's own window is active, and only dial
 // characters reach its field: a typed or pasted text with any other character is refused
 // whole. The last number of each place is kept for redial.
-class VQX3DialPadWindowController : public QWidget {
+class VQX3DialPadWindowController : public QWidget, public VQX3DialingBarDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DialPadWindowController");
@@ -148,6 +157,7 @@ protected:
 
 private:
     friend class VQX3DialPadTextField;
+    friend class VQX3DialPadWindowDelegate;
     void keyClicked(VQX3DialButton* key);
     void textInserted(const QString& replacement);
     void updateButtonStates();
@@ -155,9 +165,9 @@ private:
     void callStateChanged();
     void callDidEnd();
     void returnPressed();
-    void audioCall();
-    void videoCall();
-    void redial();
+    void audioCall() override;
+    void videoCall() override;
+    void redial() override;
     void addPeerAction();
     void transferCallAction();
     void clearTextField();

@@ -1,4 +1,5 @@
 #include "VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
@@ -438,7 +439,7 @@ void VQX3FullModeMainWindowController::toggleMainWindowDialPadWithString(const Q
         return;
     }
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = new VQX3DialPadWindowController(mainWindow());
+        m_dialPadWindowController = sharedDialPadWindowController(mainWindow());
     }
     if (QWidget* window = mainWindow()) {
         window->raise();

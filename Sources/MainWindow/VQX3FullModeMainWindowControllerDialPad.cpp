@@ -2,6 +2,7 @@
 // and the keys that reach the main window.
 
 #include "VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -79,7 +80,7 @@ void VQX3FullModeMainWindowController::showTransferDialPad(qint64 callId, int mo
         return;
     }
     if (!m_dialPadWindowController) {
-        m_dialPadWindowController = new VQX3DialPadWindowController(mainWindow());
+        m_dialPadWindowController = sharedDialPadWindowController(mainWindow());
     }
     QWidget* anchor = dialBarContainer();
     QAbstractButton* keypad = dialPadButton();

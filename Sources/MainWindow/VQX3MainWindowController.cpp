@@ -338,7 +338,12 @@ void VQX3MainWindowController::bringAppToFront() {
 }
 
 QObject* VQX3MainWindowController::touchBar() const {
-    VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName, QStringLiteral("touchBar"));
+    // This desktop has no such bar: said once.
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName, QStringLiteral("touchBar"));
+    }
     return nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "VQX3StagingAreaViewController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -116,12 +117,12 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     connect(m_videoCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(true); });
     connect(m_dialpadButton, &QPushButton::clicked, this, [this] {
         VQX3Log::debug("[%@] Dialpad button clicked", ClassName);
-        if (m_dialPad && m_dialPad->isShown()) {
+        if (m_dialPad && m_dialPad->isShown() && m_dialPad->type() == VQX3DialPadWindowController::StagingAreaType) {
             m_dialPad->hideDialPad();
             return;
         }
         if (!m_dialPad) {
-            m_dialPad = new VQX3DialPadWindowController(window());
+            m_dialPad = sharedDialPadWindowController(window());
         }
         m_dialPad->showDialPadWindowOfType(2, VQX3DialPadWindowController::AddMode, m_dialpadButton,
                                            m_dialpadButton->rect(), this);

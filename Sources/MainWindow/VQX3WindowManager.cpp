@@ -8,6 +8,10 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3DebugWindowController.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3EngagementBarPresenting.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3SplashScreenWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -48,6 +52,7 @@ VQX3WindowManager::~VQX3WindowManager() {
     }
     releaseClosedConversationsWindows();
     delete m_tutorial.data();
+    delete m_dialPadWindowController.data();
 }
 
 void VQX3WindowManager::showSplashScreenWindow() {
@@ -232,6 +237,7 @@ void VQX3WindowManager::showMainWindow() {
         m_mainWindowShown = true;
         VQX3Log::info("[%@] Main window shown", ClassName);
         NotificationCenter::defaultCenter().post(VQX3MainWindowDidOpen);
+        updateEngagementBarVisibility();
         // What the start read and built once and freed goes back to the system.
         VQX3HeapRelease::releaseSoon(5.0);
     });
@@ -316,9 +322,64 @@ void VQX3WindowManager::switchMainWindowToMessages() {
     }
 }
 
-void VQX3WindowManager::closeEngagementBar() {}
+void VQX3WindowManager::showEngagementBar() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showEngagementBar"));
+    if (auto presenter = m_engagementBarPresenter.lock()) {
+        presenter->showEngagementBar();
+    }
+}
 
-void VQX3WindowManager::closeDialpadWindow() {}
+void VQX3WindowManager::closeEngagementBar() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("closeEngagementBar"));
+    if (auto presenter = m_engagementBarPresenter.lock()) {
+        presenter->closeEngagementBar();
+    }
+}
+
+bool VQX3WindowManager::engagementBarShownFor(qint64 visibilityType, VQXLApplicationMode mode) {
+    return mode == VQXLApplicationMode::Full &&
+           (visibilityType == EngagementBarShown || visibilityType == EngagementBarAutohidden);
+}
+
+void VQX3WindowManager::updateEngagementBarVisibility() {
+    if (!m_mainWindowShown) {
+        return;
+    }
+    auto factory = defaultComponent<VQX3ConfigFactory>();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    auto client = defaultComponent<VQXLClient>();
+    const bool shown =
+        config && client && engagementBarShownFor(config->engagementBarVisibilityType(), client->applicationMode());
+    if (shown) {
+        showEngagementBar();
+    } else {
+        closeEngagementBar();
+    }
+}
+
+VQX3DialPadWindowController* sharedDialPadWindowController(QWidget* fallbackParent) {
+    if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        return windows->dialPadWindowController();
+    }
+    return new VQX3DialPadWindowController(fallbackParent);
+}
+
+VQX3DialPadWindowController* VQX3WindowManager::dialPadWindowController() {
+    if (!m_dialPadWindowController) {
+        m_dialPadWindowController = new VQX3DialPadWindowController();
+    }
+    return m_dialPadWindowController;
+}
+
+void VQX3WindowManager::closeDialpadWindow() {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("closeDialpadWindow"));
+    // Dropped later: the request may come from inside the pad's own action.
+    if (VQX3DialPadWindowController* pad = m_dialPadWindowController.data()) {
+        m_dialPadWindowController.clear();
+        pad->hideDialPad();
+        pad->deleteLater();
+    }
+}
 
 void VQX3WindowManager::closeBrowserWindow() {
     VQX3Log::info("[%@] Close browser window", ClassName);

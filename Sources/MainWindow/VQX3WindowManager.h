@@ -27,6 +27,8 @@
 class Error;
 class QWidget;
 class VQX3DebugWindowController;
+class VQX3DialPadWindowController;
+class VQX3EngagementBarPresenting;
 class VQX3InApplicationTutorialWindowController;
 class VQX3BrowserWindowController;
 class VQX3LoginConfigurationWindowController;
@@ -52,6 +54,10 @@ inline const QString VQX3ConferenceDidDeescalateToP2PCallNotification =
 // Makes, finds, shows, brings to the front and closes the application's windows: the
 // splash, sign-in, signed-out and main windows, and the conference and video window of
 // each call, and the messaging window.
+// The window manager's dial pad; without a window manager (a screen on its own) a pad
+// of the opener's own, in its window.
+VQX3DialPadWindowController* sharedDialPadWindowController(QWidget* fallbackParent);
+
 class VQX3WindowManager : public VQX3ConversationsWindowManaging {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3WindowManager");
@@ -164,7 +170,25 @@ public:
     // at most MaximumClipboardNumberLength characters is dialled; whether it was.
     static constexpr int MaximumClipboardNumberLength = 64;
     bool dialFromClipboard();
+    // The screen-edge bar, owned by the presenter (the application delegate).
+    void setEngagementBarPresenter(std::weak_ptr<VQX3EngagementBarPresenting> presenter) {
+        m_engagementBarPresenter = std::move(presenter);
+    }
+    void showEngagementBar();
     void closeEngagementBar();
+    // The local preference "engagementBarVisibilityType": 0 shown, 1 shown and hidden
+    // at its edge until the pointer comes, 2 hidden. The bar is a full client's: the
+    // meeting-only forms never show it.
+    static constexpr qint64 EngagementBarShown = 0;
+    static constexpr qint64 EngagementBarAutohidden = 1;
+    static constexpr qint64 EngagementBarHidden = 2;
+    static bool engagementBarShownFor(qint64 visibilityType, VQXLApplicationMode mode);
+    // Shows or closes the bar as the preference says, while the main window is open.
+    void updateEngagementBarVisibility();
+    // The one dial pad of the application, made on first use; every opener shows it
+    // with its own type, mode, anchor and delegate.
+    VQX3DialPadWindowController* dialPadWindowController();
+    // Closes the dial pad and drops it (with its history); the next request makes a new one.
     void closeDialpadWindow();
     void closeBrowserWindow();
     // The debug browser, only while debug mode is on ("VQX3EnableDebugMode"): made on
@@ -318,6 +342,8 @@ private:
     // A window of its own, made on the first showing: the manager owns it.
     std::unique_ptr<VQX3SplashScreenWindowController> m_splash;
     std::unique_ptr<VQX3DebugWindowController> m_debugWindow;
+    QPointer<VQX3DialPadWindowController> m_dialPadWindowController;
+    std::weak_ptr<VQX3EngagementBarPresenting> m_engagementBarPresenter;
     QPointer<VQX3InApplicationTutorialWindowController> m_tutorial;
     LoginStepPresenter m_presenter;
     std::unique_ptr<VQX3LoginConfigurationWindowController> m_loginWindow;

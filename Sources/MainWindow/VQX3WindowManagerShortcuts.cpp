@@ -4,6 +4,8 @@
 
 #include "VQX3WindowManager.h"
 
+#include "Sources/Configuration/VQX3Config.h"
+
 #include "Platform/Desktop/WindowActivation.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -112,6 +114,9 @@ bool VQX3WindowManager::isMainWindowGluedByHIDAlert() const {
 
 void VQX3WindowManager::observeAccountNotifications() {
     auto& center = NotificationCenter::defaultCenter();
+    // The settings' choice for the engagement bar takes effect at once.
+    m_accountObservers.push_back(center.addObserver(VQX3ConfigEngagementBarVisibilityTypeDidChangeNotification,
+                                                    [this](const Notification&) { updateEngagementBarVisibility(); }));
     m_accountObservers.push_back(center.addObserver(QStringLiteral("VQXLClientDidStartLoginNotification"),
                                                     [this](const Notification&) { m_canShowSettingsWindow = false; }));
     m_accountObservers.push_back(

@@ -7,7 +7,10 @@
 #include <QScreen>
 
 VQX3EdgeWindow::VQX3EdgeWindow(bool outlined)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_outlined(outlined) {
+    // A strip beside the windows the user works in: it never takes the keyboard focus
+    // from them (its buttons act on a click and through their accessibility actions).
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_outlined(outlined) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(VQX3WindowCalculator::BarThickness, VQX3WindowCalculator::BarLength);
 }

@@ -2,6 +2,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
 
@@ -48,6 +49,20 @@ void VQX3EngagementBarButton::paintEvent(QPaintEvent*) {
         fill.setAlphaF(0.4);
     } else if (m_hovered || isDown()) {
         fill = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));
+    }
+    // The bundle's picture of the state ("<name>-n", "-h", "-d") when it has one.
+    const QString base = m_imageBaseName.endsWith(QLatin1String("-n")) ? m_imageBaseName.chopped(2) : m_imageBaseName;
+    const QString suffix = !isEnabled()              ? QStringLiteral("-d")
+                           : (m_hovered || isDown()) ? QStringLiteral("-h")
+                                                     : QStringLiteral("-n");
+    const QImage picture = VQX3ToolkitImages::imageNamed(base + suffix);
+    if (!picture.isNull()) {
+        painter.drawImage(circle, picture);
+        if (!m_status.isNull()) {
+            const double dot = height() / 3.5;
+            painter.drawImage(QRectF(width() - dot - 1, height() - dot - 1, dot, dot), m_status);
+        }
+        return;
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

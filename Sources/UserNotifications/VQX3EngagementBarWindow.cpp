@@ -5,6 +5,7 @@
 #include "VQX3InstantConnectionWidgetViewController.h"
 #include "VQX3UserNotificationServices.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -13,7 +14,11 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
@@ -55,6 +60,7 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     : m_spaceWindow(std::make_unique<VQX3EdgeWindow>(true)), m_hoverOpenController(this),
       m_popoverDelegate(std::make_shared<PopoverDelegate>(this)) {
     setObjectName(VQX3AutomationEngagementBarWindowIdentifier);
+    setWindowTitle(VQX3LocalizedString("VQX3EngagementBarContentView.accessibility", "Engagement Bar"));
     m_spaceWindow->setObjectName(VQX3AutomationEngagementBarSpaceWindowIdentifier);
     m_contentView = new VQX3EngagementBarContentView(this);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -70,9 +76,33 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     // Attaching at creation stores nothing.
     setEdge(VQX3WindowCalculator::Right, QGuiApplication::primaryScreen());
     m_storesEdge = true;
+    // Shown beside the windows the user works in, never taking their focus by itself.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void VQX3EngagementBarWindow::scheduleAutohide() {
+    cancelAutohide();
+    QPointer<VQX3EngagementBarWindow> guard(this);
+    m_autohideTimer = Clock::current().schedule(AutohideDelaySeconds, false, [guard] {
+        if (!guard) {
+            return;
+        }
+        if (guard->m_autohides && !guard->m_dragging && !guard->underMouse() &&
+            !(guard->m_currentPopover && guard->m_currentPopover->isVisible())) {
+            guard->hideAtEdge();
+        }
+    });
+}
+
+void VQX3EngagementBarWindow::cancelAutohide() {
+    if (m_autohideTimer) {
+        m_autohideTimer->cancel();
+        m_autohideTimer.reset();
+    }
 }
 
 VQX3EngagementBarWindow::~VQX3EngagementBarWindow() {
+    cancelAutohide();
     m_observers.clear();
     if (m_currentPopover) {
         delete m_currentPopover.data();
@@ -84,10 +114,55 @@ void VQX3EngagementBarWindow::showEngagementBar() {
     auto config = factory ? factory->currentConfig() : nullptr;
     const int edge =
         config && config->engagementBarEdge() ? int(*config->engagementBarEdge()) : int(VQX3WindowCalculator::Right);
+    m_autohidden = false;
+    m_contentView->show();
     setEdge(edge, QGuiApplication::primaryScreen());
     show();
     raise();
     applicationDidChangeScreenParameters();
+    setAutohides(config && config->engagementBarVisibilityType() == 1);
+}
+
+void VQX3EngagementBarWindow::setAutohides(bool autohides) {
+    m_autohides = autohides;
+    if (!autohides) {
+        cancelAutohide();
+        showFromEdge();
+    } else if (!underMouse()) {
+        scheduleAutohide();
+    }
+}
+
+void VQX3EngagementBarWindow::hideAtEdge() {
+    if (m_autohidden || !isVisible()) {
+        return;
+    }
+    m_autohidden = true;
+    m_contentView->hide();
+    setGeometry(VQX3WindowCalculator::autohiddenFrameForEdge(previousEdge(), visibleFrameOf(previousScreen())));
+    update();
+}
+
+void VQX3EngagementBarWindow::showFromEdge() {
+    if (!m_autohidden) {
+        return;
+    }
+    m_autohidden = false;
+    m_contentView->show();
+    VQX3EdgeWindow::setEdge(previousEdge(), previousScreen());
+}
+
+void VQX3EngagementBarWindow::enterEvent(QEnterEvent* event) {
+    VQX3EdgeWindow::enterEvent(event);
+    cancelAutohide();
+    showFromEdge();
+}
+
+void VQX3EngagementBarWindow::leaveEvent(QEvent* event) {
+    VQX3EdgeWindow::leaveEvent(event);
+    if (m_autohides) {
+        scheduleAutohide();
+    }
 }
 
 void VQX3EngagementBarWindow::storeEdge(int edge) {
@@ -145,10 +220,20 @@ void VQX3EngagementBarWindow::buildWidgets() {
             button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.foregroundImage."
                                                           "accessibility",
                                                           "Engagement Bar Avatar"));
+            // The status picture and the avatar's background, for a screen reader.
+            button->setAccessibleDescription(
+                VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.statusImage.accessibility",
+                                    "Engagement Bar Presence Status") +
+                QStringLiteral(", ") +
+                VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility",
+                                    "Engagement Bar Avatar Background"));
             m_ownPresenceButton = button;
             showOwnPresence();
         } else if (button->imageBaseName() == QLatin1String("engbar-contacts")) {
             connect(button, &QAbstractButton::clicked, this, [this] { showMainWindowWithContacts(); });
+        } else {
+            connect(button, &QAbstractButton::clicked, this,
+                    [name = button->imageBaseName()] { showMainWindowForFixedButton(name); });
         }
         m_contentView->addWidget(button);
     }
@@ -212,6 +297,7 @@ void VQX3EngagementBarWindow::close() {
         m_currentPopover->close();
     }
     m_spaceWindow->hide();
+    cancelAutohide();
     hide();
 }
 
@@ -271,6 +357,37 @@ void VQX3EngagementBarWindow::mouseDidEnterPopover() {
 void VQX3EngagementBarWindow::mouseDidExitPopover() {
     if (m_currentWidget) {
         m_hoverOpenController.requestCloseForWidget(m_currentWidget);
+    }
+    if (m_autohides && !underMouse()) {
+        scheduleAutohide();
+    }
+}
+
+void VQX3EngagementBarWindow::showMainWindowForFixedButton(const QString& imageBaseName) {
+    auto windows = defaultComponent<VQX3WindowManager>();
+    if (!windows || !windows->isMainWindowOpen()) {
+        return;
+    }
+    windows->changeFocusToMainWindow();
+    if (imageBaseName == QLatin1String("engbar-search")) {
+        windows->switchMainWindowToContactsWithSearchFocus(true);
+    } else if (imageBaseName == QLatin1String("engbar-nexboard")) {
+        windows->switchMainWindowToNexboardWithSettingsWindow(false);
+    } else if (imageBaseName == QLatin1String("engbar-mwi")) {
+        auto connection = defaultComponent<VQX3ConnectionManager>();
+        if (auto voiceMail = connection ? connection->voiceMailManager() : nullptr) {
+            voiceMail->callVoiceMailServer();
+        }
+    } else if (imageBaseName == QLatin1String("engbar-call")) {
+        if (auto main = windows->mainWindowController()) {
+            main->setMainWindowDialPadVisible(true);
+        }
+    } else if (imageBaseName == QLatin1String("engbar-favorites")) {
+        windows->switchMainWindowToFavorites();
+    } else if (imageBaseName == QLatin1String("engbar-history")) {
+        windows->switchMainWindowToCallLogs();
+    } else if (imageBaseName == QLatin1String("engbar-im")) {
+        windows->switchMainWindowToMessages();
     }
 }
 

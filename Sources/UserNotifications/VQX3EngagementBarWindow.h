@@ -42,6 +42,7 @@ inline const QString VQX3AutomationEngagementBarVoicemailButtonIdentifier =
 inline const QString VQX3AutomationEngagementBarContactButtonIdentifier =
     QStringLiteral("VQX3AutomationEngagementBarContactButtonIdentifier");
 
+class ScheduledTimer;
 class VQX3Contact;
 class VQX3EngagementBarButton;
 class VQX3EngagementBarContentView;
@@ -59,8 +60,18 @@ public:
     VQX3EngagementBarWindow();
     ~VQX3EngagementBarWindow() override;
 
-    // Shows the bar on the stored edge of the main screen.
+    // Shows the bar on the stored edge of the main screen; autohidden when the local
+    // preference "engagementBarVisibilityType" says so (1).
     void showEngagementBar();
+    // An autohidden bar shrinks to a strip at its edge a moment after the pointer left
+    // it (not while it is dragged or a contact's card is open) and comes out again when
+    // the pointer enters the strip.
+    static constexpr double AutohideDelaySeconds = 1.0;
+    void setAutohides(bool autohides);
+    bool autohides() const { return m_autohides; }
+    bool isAutohidden() const { return m_autohidden; }
+    void hideAtEdge();
+    void showFromEdge();
     void setEdge(int edge, QScreen* screen) override;
     void updateContacts();
     void close();
@@ -72,6 +83,10 @@ public:
     void mouseDidEnterPopover();
     void mouseDidExitPopover();
     void showMainWindowWithContacts();
+    // The other fixed buttons bring the main window forward where they say: the
+    // contact search, the dashboard, the voicemail call, the dial pad, the favourites,
+    // the history, the messages.
+    static void showMainWindowForFixedButton(const QString& imageBaseName);
 
     VQX3EngagementBarContentView* mainContentView() const { return m_contentView; }
     VQX3EdgeWindow* spaceWindow() const { return m_spaceWindow.get(); }
@@ -89,6 +104,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     class PopoverDelegate;
@@ -115,6 +132,11 @@ private:
     bool m_dragging = false;
     bool m_pressed = false;
     bool m_storesEdge = false;
+    bool m_autohides = false;
+    bool m_autohidden = false;
+    std::shared_ptr<ScheduledTimer> m_autohideTimer;
+    void scheduleAutohide();
+    void cancelAutohide();
     QPoint m_initialLocation;
     std::vector<ObserverToken> m_observers;
 };

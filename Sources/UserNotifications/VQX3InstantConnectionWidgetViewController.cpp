@@ -1,18 +1,39 @@
 #include "VQX3InstantConnectionWidgetViewController.h"
 
+#include "VQX3InstantConnectionTableView.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+
+namespace {
+void colourLabel(QLabel* label, const char* key) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)));
+    label->setPalette(palette);
+}
+
+QPushButton* makeButton(const QString& title, const QString& objectName, const QString& accessibleName,
+                        QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+} // namespace
 
 QList<VQX3InstantConnectionWidgetViewController::RowKind>
 VQX3InstantConnectionWidgetViewController::rowModelForEndpointCount(int endpoints) {
@@ -32,43 +53,83 @@ VQX3InstantConnectionWidgetViewController::rowModelForEndpointCount(int endpoint
 VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewController(QWidget* parent)
     : QWidget(parent) {
     setObjectName(VQX3AutomationInstantConnectionWidgetIdentifier);
-    m_firstName = new QLabel(this);
-    m_firstName->setObjectName(VQX3AutomationInstantConnectionNameIdentifier);
-    m_lastName = new QLabel(this);
-    m_lastName->setObjectName(VQX3AutomationInstantConnectionLastNameIdentifier);
-    for (QLabel* label : {m_firstName, m_lastName}) {
+    m_firstNameLabel = new QLabel(this);
+    m_firstNameLabel->setObjectName(VQX3AutomationInstantConnectionNameIdentifier);
+    m_lastNameLabel = new QLabel(this);
+    m_lastNameLabel->setObjectName(VQX3AutomationInstantConnectionLastNameIdentifier);
+    for (QLabel* label : {m_firstNameLabel, m_lastNameLabel}) {
         label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                       QStringLiteral("VQX3DefaultMediumFontSize")));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(
-                                                   QStringLiteral("VQX3InstantConnectionWidgetContactNameTextColor")));
-        label->setPalette(palette);
+        colourLabel(label, "VQX3InstantConnectionWidgetContactNameTextColor");
     }
-    m_audio = new QPushButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"), this);
-    m_audio->setObjectName(VQX3AutomationInstantConnectionCallButtonIdentifier);
-    m_audio->setAccessibleName(
-        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
-                            "Engagement Bar Widget Audio Connect"));
-    m_video = new QPushButton(VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"), this);
-    m_video->setObjectName(VQX3AutomationInstantConnectionVideoButtonIdentifier);
-    m_video->setAccessibleName(
-        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
-                            "Engagement Bar Widget Video Connect"));
+    m_presenceStatusLabel = new QLabel(this);
+    m_presenceStatusLabel->setObjectName(VQX3AutomationInstantConnectionPresenceStatusIdentifier);
+    colourLabel(m_presenceStatusLabel, "VQX3InstantConnectionWidgetPresenceTextColor");
+    m_presenceStatusIcon = new QLabel(this);
+    m_presenceStatusIcon->setObjectName(VQX3AutomationInstantConnectionPresenceIconIdentifier);
+    m_presenceStatusIcon->setFixedSize(12, 12);
+    m_presenceAvatarImageView = new QLabel(this);
+    m_presenceAvatarImageView->setObjectName(VQX3AutomationInstantConnectionAvatarIdentifier);
+    m_presenceAvatarImageView->setFixedSize(44, 44);
+
+    m_tableView = new VQX3InstantConnectionTableView(this);
+    m_tableView->selectionDidChange = [this](int row) { tableViewSelectionDidChange(row); };
+
+    m_audio =
+        makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.call", "Call"),
+                   VQX3AutomationInstantConnectionCallButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
+                                       "Engagement Bar Widget Audio Connect"),
+                   this);
+    m_video =
+        makeButton(VQX3LocalizedString("VQX3InstantConnectionWidget.video", "Video"),
+                   VQX3AutomationInstantConnectionVideoButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
+                                       "Engagement Bar Widget Video Connect"),
+                   this);
+    // The favorites and info buttons carry their names only.
+    m_favorites =
+        makeButton(QStringLiteral("\u2605"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility",
+                                       "Engagement Bar Widget Favorites"),
+                   this);
+    m_info = makeButton(QStringLiteral("i"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
+                        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility",
+                                            "Engagement Bar Widget Info"),
+                        this);
+    for (QPushButton* button : {m_favorites, m_info}) {
+        button->setFlat(true);
+        button->setFixedWidth(28);
+    }
+
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    names->addWidget(m_firstNameLabel);
+    names->addWidget(m_lastNameLabel);
+    auto* presence = new QHBoxLayout;
+    presence->setSpacing(4);
+    presence->addWidget(m_presenceStatusIcon);
+    presence->addWidget(m_presenceStatusLabel, 1);
+    names->addLayout(presence);
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_presenceAvatarImageView);
+    header->addLayout(names, 1);
+    header->addWidget(m_favorites, 0, Qt::AlignTop);
+    header->addWidget(m_info, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_audio);
     buttons->addWidget(m_video);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(m_firstName);
-    layout->addWidget(m_lastName);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(0);
-    layout->addLayout(m_list);
+    layout->addLayout(header);
+    layout->addWidget(m_tableView);
     layout->addLayout(buttons);
-    // Both buttons call the first endpoint; without one they are off.
-    connect(m_audio, &QPushButton::clicked, this, [this] { call(firstEndpointAddress(), false); });
-    connect(m_video, &QPushButton::clicked, this, [this] { call(firstEndpointAddress(), true); });
-    setFixedWidth(220);
+    connect(m_audio, &QPushButton::clicked, this,
+            &VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked);
+    connect(m_video, &QPushButton::clicked, this,
+            &VQX3InstantConnectionWidgetViewController::videoConnectButtonClicked);
+    setFixedWidth(240);
+
     QPointer<VQX3InstantConnectionWidgetViewController> guard(this);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateAudioButtonState),
@@ -76,6 +137,16 @@ VQX3InstantConnectionWidgetViewController::VQX3InstantConnectionWidgetViewContro
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateVideoButtonState),
         VQX3NotificationVideoCallCanBeStarted);
+    // A picture fetched or a presence reported later shows at once.
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {VQX3ContactAvatarDidChangeNotification, VQX3NotificationContactPresenceLoaded}) {
+        m_observers.push_back(center.addObserver(name, [this](const Notification& notification) {
+            const auto changed = notification.object.value<std::shared_ptr<VQX3Contact>>();
+            if (!changed || changed == m_contact) {
+                showPicturesAndPresence();
+            }
+        }));
+    }
     updateAudioButtonState();
     updateVideoButtonState();
 }
@@ -87,39 +158,68 @@ VQX3InstantConnectionWidgetViewController::~VQX3InstantConnectionWidgetViewContr
 
 void VQX3InstantConnectionWidgetViewController::setContact(const std::shared_ptr<VQX3Contact>& contact) {
     m_contact = contact;
-    m_firstName->setText(contact ? contact->firstName() : QString());
-    m_lastName->setText(contact ? contact->lastName() : QString());
-    qDeleteAll(m_rowWidgets);
-    m_rowWidgets.clear();
-    m_endpointButtons.clear();
+    m_firstNameLabel->setText(contact ? contact->firstName() : QString());
+    m_lastNameLabel->setText(contact ? contact->lastName() : QString());
+    showPicturesAndPresence();
+
     const auto endpoints = contact ? contact->callEndpoints() : QList<VQX3ContactEndpoint>();
-    m_rows = rowModelForEndpointCount(static_cast<int>(endpoints.size()));
+    m_rowKinds = rowModelForEndpointCount(static_cast<int>(endpoints.size()));
+    m_tableViewModel.clear();
+    QList<QWidget*> rows;
     int endpoint = 0;
-    for (const RowKind kind : std::as_const(m_rows)) {
-        QWidget* row = nullptr;
-        if (kind == RowKind::Endpoint) {
-            const VQX3ContactEndpoint& entry = endpoints.at(endpoint++);
-            const bool preferred = contact && entry.address() == contact->phoneAddress();
-            auto* button = new QPushButton(
-                QStringLiteral("%1%2  %3")
-                    .arg(preferred ? QStringLiteral("\u2605 ") : QString(), entry.typeName(), entry.address()),
-                this);
-            button->setFlat(true);
-            button->setAccessibleName(QStringLiteral("%1 %2").arg(entry.typeName(), entry.address()));
-            // The row's own address is called (not the contact's preferred one).
-            const QString address = entry.address();
-            connect(button, &QPushButton::clicked, this, [this, address] { call(address, false); });
-            m_endpointButtons << button;
-            row = button;
-        } else {
-            row = new QWidget(this);
-            row->setFixedHeight(kind == RowKind::Separator ? SeparatorHeight : 24);
+    for (const RowKind kind : std::as_const(m_rowKinds)) {
+        switch (kind) {
+        case RowKind::Endpoint: {
+            const VQX3ContactEndpoint& entry = endpoints.at(endpoint);
+            auto* row = new VQX3InstantConnectionWidgetContactItemTableRowView;
+            row->setPreferred(endpoint == 0);
+            row->setCategoryName(entry.typeName().toUpper());
+            row->setText(entry.address());
+            rows << row;
+            m_tableViewModel << Row(entry);
+            ++endpoint;
+            break;
         }
-        m_list->addWidget(row);
-        m_rowWidgets << row;
+        case RowKind::Filler:
+            rows << new VQX3InstantConnectionWidgetSeparatorTableRowView(true);
+            m_tableViewModel << Row(VQX3InstantConnectionPhoneFiller{});
+            break;
+        case RowKind::Separator:
+            rows << new VQX3InstantConnectionWidgetSeparatorTableRowView(false);
+            m_tableViewModel << Row(std::monostate{});
+            break;
+        }
     }
+    m_tableView->setRows(rows);
     updateAudioButtonState();
     updateVideoButtonState();
+}
+
+void VQX3InstantConnectionWidgetViewController::showPicturesAndPresence() {
+    const QImage avatar = m_contact ? m_contact->avatarImage() : QImage();
+    m_backgroundAvatarImage = avatar;
+    m_presenceAvatarImageView->setPixmap(
+        avatar.isNull() ? QPixmap()
+                        : QPixmap::fromImage(avatar.scaled(m_presenceAvatarImageView->size(), Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation)));
+    m_presenceStatusLabel->setText(m_contact ? m_contact->presenceNote() : QString());
+    const QImage presence = m_contact ? m_contact->presenceImage() : QImage();
+    m_presenceStatusIcon->setPixmap(
+        presence.isNull() ? QPixmap()
+                          : QPixmap::fromImage(presence.scaled(12, 12, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    update();
+}
+
+void VQX3InstantConnectionWidgetViewController::paintEvent(QPaintEvent*) {
+    if (m_backgroundAvatarImage.isNull()) {
+        return;
+    }
+    // The avatar as a faint background picture over the whole card.
+    QPainter painter(this);
+    painter.setOpacity(0.12);
+    const QImage scaled =
+        m_backgroundAvatarImage.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
 }
 
 QString VQX3InstantConnectionWidgetViewController::firstEndpointAddress() const {
@@ -135,6 +235,25 @@ void VQX3InstantConnectionWidgetViewController::updateVideoButtonState() {
     m_video->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && !firstEndpointAddress().isEmpty());
 }
 
+void VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked() { call(firstEndpointAddress(), false); }
+
+void VQX3InstantConnectionWidgetViewController::videoConnectButtonClicked() { call(firstEndpointAddress(), true); }
+
+void VQX3InstantConnectionWidgetViewController::tableViewSelectionDidChange(int row) {
+    if (row < 0 || row >= m_tableViewModel.size()) {
+        return;
+    }
+    const auto* endpoint = std::get_if<VQX3ContactEndpoint>(&m_tableViewModel.at(row));
+    if (!endpoint) {
+        return; // a filler
+    }
+    if (auto windows = defaultComponent<VQX3WindowManager>()) {
+        windows->changeFocusToMainWindow();
+    }
+    // The row's own address is called (not the contact's preferred one).
+    call(endpoint->address(), false);
+}
+
 void VQX3InstantConnectionWidgetViewController::call(const QString& address, bool video) {
     if (address.isEmpty()) {
         return; // a contact without an endpoint: nothing to call
@@ -143,7 +262,7 @@ void VQX3InstantConnectionWidgetViewController::call(const QString& address, boo
         m_callStarter(address, video);
         return;
     }
-    auto callSessionManager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    auto callSessionManager = defaultComponent<VQX3CallSessionManager>();
     if (!callSessionManager) {
         return;
     }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+#include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
+
+#include <QImage>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <variant>
+#include <vector>
 
 inline const QString VQX3AutomationInstantConnectionCallButtonIdentifier =
     QStringLiteral("VQX3AutomationInstantConnectionCallButtonIdentifier");
@@ -14,54 +20,98 @@ inline const QString VQX3AutomationInstantConnectionNameIdentifier =
     QStringLiteral("VQX3AutomationInstantConnectionNameIdentifier");
 inline const QString VQX3AutomationInstantConnectionVideoButtonIdentifier =
     QStringLiteral("VQX3AutomationInstantConnectionVideoButtonIdentifier");
+inline const QString VQX3AutomationInstantConnectionFavoritesButtonIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionFavoritesButtonIdentifier");
+inline const QString VQX3AutomationInstantConnectionInfoButtonIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionInfoButtonIdentifier");
+inline const QString VQX3AutomationInstantConnectionPresenceStatusIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionPresenceStatusIdentifier");
+inline const QString VQX3AutomationInstantConnectionPresenceIconIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionPresenceIconIdentifier");
+inline const QString VQX3AutomationInstantConnectionAvatarIdentifier =
+    QStringLiteral("VQX3AutomationInstantConnectionAvatarIdentifier");
 inline const QString VQX3AutomationInstantConnectionWidgetIdentifier =
     QStringLiteral("VQX3AutomationInstantConnectionWidgetIdentifier");
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class VQX3Contact;
+class VQX3InstantConnectionTableView;
 
-// One contact's quick-connect card in the engagement bar's popover: first and last name,
-// the contact's call endpoints (the list keeps the room of three), and buttons that
-// call the contact with audio or video at once.
+// A row of the endpoint list that keeps the list three rows high.
+struct VQX3InstantConnectionPhoneFiller {
+    bool operator==(const VQX3InstantConnectionPhoneFiller&) const = default;
+};
+
+// One contact's quick-connect card in the engagement bar's popover: first and last
+// name, the avatar (also as the card's background picture), the presence icon and
+// note, the contact's call endpoints, and buttons that call the contact with audio or
+// video at once.
 class VQX3InstantConnectionWidgetViewController : public QWidget {
 public:
+    inline static const QString ClassName = QStringLiteral("VQX3InstantConnectionWidgetViewController");
     // The rows of the endpoint list: the endpoints, invisible fillers up to three rows,
     // and an 8-point separator after a list with at least one endpoint.
     enum class RowKind { Endpoint, Filler, Separator };
     static QList<RowKind> rowModelForEndpointCount(int endpoints);
     static constexpr int MinimumRows = 3;
     static constexpr int SeparatorHeight = 8;
+    // A row: an endpoint, a filler, or the separator (none).
+    using Row = std::variant<VQX3ContactEndpoint, VQX3InstantConnectionPhoneFiller, std::monostate>;
 
     explicit VQX3InstantConnectionWidgetViewController(QWidget* parent = nullptr);
     ~VQX3InstantConnectionWidgetViewController() override;
 
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
     void setContact(const std::shared_ptr<VQX3Contact>& contact);
-    const QList<RowKind>& tableViewModel() const { return m_rows; }
-    QList<QPushButton*> endpointButtons() const { return m_endpointButtons; }
+    const QList<RowKind>& rowKinds() const { return m_rowKinds; }
+    const QList<Row>& tableViewModel() const { return m_tableViewModel; }
+    VQX3InstantConnectionTableView* tableView() const { return m_tableView; }
     QPushButton* audioConnectButton() const { return m_audio; }
     QPushButton* videoConnectButton() const { return m_video; }
+    QPushButton* favoritesButton() const { return m_favorites; }
+    QPushButton* infoButton() const { return m_info; }
+    QLabel* firstNameLabel() const { return m_firstNameLabel; }
+    QLabel* lastNameLabel() const { return m_lastNameLabel; }
+    QLabel* presenceAvatarImageView() const { return m_presenceAvatarImageView; }
+    // The avatar painted faintly behind the whole card.
+    QImage backgroundAvatarImageView() const { return m_backgroundAvatarImage; }
+    QLabel* presenceStatusLabel() const { return m_presenceStatusLabel; }
+    QLabel* presenceStatusIcon() const { return m_presenceStatusIcon; }
     void updateAudioButtonState();
     void updateVideoButtonState();
+    void audioConnectButtonClicked();
+    void videoConnectButtonClicked();
+    // A selected endpoint row brings the main window forward and calls that row's
+    // address; a filler does nothing.
+    void tableViewSelectionDidChange(int row);
 
     // Where the calls go; the call session manager's start operations by default.
     using CallStarter = std::function<void(const QString& address, bool video)>;
     void setCallStarter(CallStarter starter) { m_callStarter = std::move(starter); }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString firstEndpointAddress() const;
     void call(const QString& address, bool video);
+    void showPicturesAndPresence();
 
     std::shared_ptr<VQX3Contact> m_contact;
-    QList<RowKind> m_rows;
-    QLabel* m_firstName;
-    QLabel* m_lastName;
-    QVBoxLayout* m_list;
-    QList<QWidget*> m_rowWidgets;
-    QList<QPushButton*> m_endpointButtons;
+    QList<RowKind> m_rowKinds;
+    QList<Row> m_tableViewModel;
+    QLabel* m_firstNameLabel;
+    QLabel* m_lastNameLabel;
+    QLabel* m_presenceStatusLabel;
+    QLabel* m_presenceStatusIcon;
+    QLabel* m_presenceAvatarImageView;
+    QImage m_backgroundAvatarImage;
+    VQX3InstantConnectionTableView* m_tableView;
     QPushButton* m_audio;
     QPushButton* m_video;
+    QPushButton* m_favorites;
+    QPushButton* m_info;
     CallStarter m_callStarter;
+    std::vector<ObserverToken> m_observers;
 };

@@ -6,15 +6,18 @@
 
 VQX3TouchBarManager::VQX3TouchBarManager(Sources sources) : m_sources(std::move(sources)) {
     for (const QString& name : observedNotificationNames()) {
-        m_observers.push_back(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) {
-            if (touchBarAvailable() && m_sources.resetTouchBar) {
-                m_sources.resetTouchBar();
-            }
-        }));
+        m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
+            name, [this](const Notification& notification) { touchBarNeedsUpdate(notification); }));
     }
 }
 
 VQX3TouchBarManager::~VQX3TouchBarManager() = default;
+
+void VQX3TouchBarManager::touchBarNeedsUpdate(const Notification&) {
+    if (touchBarAvailable() && m_sources.resetTouchBar) {
+        m_sources.resetTouchBar();
+    }
+}
 
 QStringList VQX3TouchBarManager::observedNotificationNames() {
     return {VQX3IncomingCall,

@@ -34,6 +34,8 @@ public:
     static VQX3TouchBarPtr chooseTouchBar(bool mainWindowLoaded, bool available, const VQX3TouchBarPtr& keyWindowBar,
                                           const VQX3TouchBarPtr& mainWindowBar);
     VQX3TouchBarPtr makeTouchBar() const;
+    // A call event: the application's bar is dropped, to be made again when asked.
+    void touchBarNeedsUpdate(const Notification& notification);
     // The call notifications that drop the bar.
     static QStringList observedNotificationNames();
 

@@ -9,11 +9,30 @@ int bottomOf(const QRect& r) { return r.y() + r.height(); }
 qint64 area(const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : 0; }
 } // namespace
 
+// The design measures from the bottom left; in Qt's top-left screen pixels its top
+// distance is measured downward from the visible top and its bottom one upward from the
+// visible bottom, which gives the same numbers.
+double VQX3WindowCalculator::rightEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame) {
+    return double(rightOf(visibleFrame) - rightOf(frame));
+}
+
+double VQX3WindowCalculator::leftEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame) {
+    return double(frame.x() - visibleFrame.x());
+}
+
+double VQX3WindowCalculator::topEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame) {
+    return double(frame.y() - visibleFrame.y());
+}
+
+double VQX3WindowCalculator::bottomEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame) {
+    return double(bottomOf(visibleFrame) - bottomOf(frame));
+}
+
 QMap<int, double> VQX3WindowCalculator::getEdgeDistancesForFrame(const QRect& frame, const QRect& visibleFrame) {
-    return {{Bottom, double(bottomOf(visibleFrame) - bottomOf(frame))},
-            {Top, double(frame.y() - visibleFrame.y())},
-            {Left, double(frame.x() - visibleFrame.x())},
-            {Right, double(rightOf(visibleFrame) - rightOf(frame))}};
+    return {{Bottom, bottomEdgeDistanceForFrame(frame, visibleFrame)},
+            {Top, topEdgeDistanceForFrame(frame, visibleFrame)},
+            {Left, leftEdgeDistanceForFrame(frame, visibleFrame)},
+            {Right, rightEdgeDistanceForFrame(frame, visibleFrame)}};
 }
 
 double VQX3WindowCalculator::shortestEdgeDistance(const QMap<int, double>& distances) {
@@ -55,6 +74,22 @@ QRect VQX3WindowCalculator::frameForEdge(int edge, const QRect& v) {
         return QRect(centreX - BarLength / 2, v.y(), BarLength, BarThickness);
     case Bottom:
         return QRect(centreX - BarLength / 2, bottomOf(v) - BarThickness, BarLength, BarThickness);
+    default:
+        return QRect();
+    }
+}
+
+QRect VQX3WindowCalculator::autohiddenFrameForEdge(int edge, const QRect& visibleFrame) {
+    const QRect frame = frameForEdge(edge, visibleFrame);
+    switch (edge) {
+    case Right:
+        return QRect(rightOf(frame) - AutohiddenThickness, frame.y(), AutohiddenThickness, frame.height());
+    case Left:
+        return QRect(frame.x(), frame.y(), AutohiddenThickness, frame.height());
+    case Top:
+        return QRect(frame.x(), frame.y(), frame.width(), AutohiddenThickness);
+    case Bottom:
+        return QRect(frame.x(), bottomOf(frame) - AutohiddenThickness, frame.width(), AutohiddenThickness);
     default:
         return QRect();
     }

@@ -19,12 +19,18 @@ public:
     // The bar's size along and across its edge.
     static constexpr int BarLength = 624;
     static constexpr int BarThickness = 50;
+    // The strip an autohidden bar leaves at its edge.
+    static constexpr int AutohiddenThickness = 4;
     // Closer than this to an edge, a dropped bar takes it.
     static constexpr double SnapDistance = 100;
 
     // Signed distances of the frame from each edge of the visible frame: negative
     // where the frame reaches beyond that edge.
     static QMap<int, double> getEdgeDistancesForFrame(const QRect& frame, const QRect& visibleFrame);
+    static double rightEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame);
+    static double leftEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame);
+    static double topEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame);
+    static double bottomEdgeDistanceForFrame(const QRect& frame, const QRect& visibleFrame);
     static double shortestEdgeDistance(const QMap<int, double>& distances);
     // The edge of the smallest distance (the first of tied ones in edge order); None
     // without distances.
@@ -34,6 +40,9 @@ public:
 
     // The bar's frame on an edge of the visible frame; an empty rectangle for None.
     static QRect frameForEdge(int edge, const QRect& visibleFrame);
+    // An autohidden bar: the thin strip of its frame that lies against the edge; an
+    // empty rectangle for None.
+    static QRect autohiddenFrameForEdge(int edge, const QRect& visibleFrame);
     // Where a drag puts the bar: the grabbed point follows the pointer, but the bar
     // never rises above the main screen's visible top.
     static QRect draggedFrame(const QRect& frame, const QPoint& pointer, const QPoint& grabbedAt,

@@ -22,6 +22,7 @@
 #include "DemoClientLaunch.h"
 
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -131,12 +132,15 @@ TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDia
     const auto before = call->conference()->participants().size();
     QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
     QTest::mouseClick(pad->addButton(), Qt::LeftButton);
+    QPointer<VQX3DialPadWindowController> shown(pad);
     ASSERT_TRUE(TestSupport::runUntil([&] { return call->conference()->participants().size() > before; }, 10000));
+    // The conference window that opens closes the pad (and the window manager drops it).
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !shown || !shown->isVisible(); }));
 
     // No call behind the id: nothing opens.
-    pad->hideDialPad();
     toggle(3, 0);
-    EXPECT_FALSE(pad->isVisible());
+    auto* again = controller->dialPadWindowController();
+    EXPECT_FALSE(again && again->isVisible());
 }
 
 } // namespace call_menu_dial_pad

@@ -19,6 +19,10 @@
 #include "Sources/MainWindow/VQX3RazuRuGuestModeClientMainViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
+#include "Sources/UserNotifications/VQX3WindowCalculator.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/CallUI/VQX3DialBarViewController.h"
@@ -31,7 +35,12 @@
 
 #include "DemoClientLaunch.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
@@ -92,6 +101,16 @@ protected:
         window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
         TestSupport::processEvents();
         window->grab().save(folder + QStringLiteral("/main-") + name + QStringLiteral("-minimum.png"));
+    }
+
+    // The screen-edge bar, when one is shown.
+    static QWidget* shownEngagementBar() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == VQX3AutomationEngagementBarWindowIdentifier && window->isVisible()) {
+                return window;
+            }
+        }
+        return nullptr;
     }
 
     std::shared_ptr<VQX3AppDelegate> app;
@@ -213,6 +232,7 @@ TEST_F(MainWindowFormsTest, GuestModeShowsAtOnceOnJoinMeetingWithTheSignInButton
               QStringList({VQX3AutomationMainWindowTabBarJoinMeetingButtonViewIdentifier,
                            VQX3AutomationMainWindowTabBarHistoryButtonViewIdentifier}));
     EXPECT_TRUE(controller->tabBarViewController()->joinMeetingButton()->state());
+    EXPECT_FALSE(shownEngagementBar()) << "a meeting-only client has no engagement bar";
     EXPECT_EQ(controller->userDashboardViewController()->activeTab(), VQX3DashboardTab::JoinMeeting);
     EXPECT_EQ(controller->userDashboardViewController()->nibName(),
               QStringLiteral("VQX3UserDashboardViewController-RazuRuGuest"));
@@ -336,4 +356,55 @@ TEST_F(MainWindowFormsTest, ReturnInTheDialBarDialsAndTheWindowMenuOpensTheDialP
     EXPECT_TRUE(full->dialPadWindowController()->isShown());
     controller->mainMenuController()->dialPadMenuItem()->trigger();
     EXPECT_TRUE(full->isDialPadOpened()) << "a second request leaves it open";
+}
+
+TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButtonShowsTheContacts) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    auto config = app->configFactory()->currentConfig();
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->engagementBarVisibilityType(), 0);
+    // Shown with the main window, on its stored edge.
+    QWidget* bar = shownEngagementBar();
+    ASSERT_TRUE(bar) << "shown once the main window opened";
+    EXPECT_EQ(bar->geometry(),
+              VQX3WindowCalculator::frameForEdge(int(config->engagementBarEdge().value_or(3)),
+                                                 QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_NE(QApplication::activeWindow(), bar) << "it takes no focus from the main window";
+
+    // Its contacts button brings the main window forward on the contacts.
+    controller->switchToNexboard();
+    auto* contacts = bar->findChild<QAbstractButton*>(VQX3AutomationEngagementBarContactsButtonIdentifier);
+    ASSERT_TRUE(contacts);
+    contacts->click();
+    EXPECT_TRUE(controller->tabBarViewController()->contactsButton()->state());
+    // And the history button on the history.
+    auto* history = bar->findChild<QAbstractButton*>(VQX3AutomationEngagementBarHistoryButtonIdentifier);
+    ASSERT_TRUE(history);
+    history->click();
+    EXPECT_TRUE(controller->tabBarViewController()->historyButton()->state());
+
+    // Hidden from the settings, shown again, then autohidden.
+    config->setEngagementBarVisibilityType(2);
+    EXPECT_FALSE(shownEngagementBar());
+    config->setEngagementBarVisibilityType(1);
+    ASSERT_TRUE(shownEngagementBar());
+    EXPECT_TRUE(app->engagementBar()->autohides());
+    config->setEngagementBarVisibilityType(0);
+    EXPECT_FALSE(app->engagementBar()->autohides());
+
+    // The one dial pad is the window manager's; closing it drops it.
+    auto* full = dynamic_cast<VQX3FullModeMainWindowController*>(controller.get());
+    ASSERT_TRUE(full);
+    controller->mainMenuController()->dialPadMenuItem()->trigger();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return full->isDialPadOpened(); }));
+    QPointer<VQX3DialPadWindowController> pad = app->windowManager()->dialPadWindowController();
+    EXPECT_EQ(full->dialPadWindowController(), pad.data());
+    app->windowManager()->closeDialpadWindow();
+    EXPECT_FALSE(full->isDialPadOpened()) << "its opener hears that it closed";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pad.isNull(); }));
+    EXPECT_NE(app->windowManager()->dialPadWindowController(), nullptr) << "a new one on the next request";
+
+    // Signing out closes the bar with the other windows.
+    app->windowManager()->closeEngagementBar();
+    EXPECT_FALSE(shownEngagementBar());
 }

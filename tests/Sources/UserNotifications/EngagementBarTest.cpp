@@ -62,6 +62,13 @@ TEST(WindowCalculatorTest, EdgesAreNearWithinOneHundredPixelsAndBeyondAnEdgeCoun
     EXPECT_EQ(Calc::draggedFrame(bar, QPoint(500, 10), QPoint(975, 100), visible).y(), 0);
     EXPECT_EQ(Calc::draggedFrame(bar, QPoint(1200, 100), QPoint(975, 100), visible).x(), 1175);
 
+    // An autohidden bar keeps a strip against its edge.
+    EXPECT_EQ(Calc::autohiddenFrameForEdge(Calc::Right, visible), QRect(996, 88, 4, 624));
+    EXPECT_EQ(Calc::autohiddenFrameForEdge(Calc::Left, visible), QRect(0, 88, 4, 624));
+    EXPECT_EQ(Calc::autohiddenFrameForEdge(Calc::Top, visible), QRect(188, 0, 624, 4));
+    EXPECT_EQ(Calc::autohiddenFrameForEdge(Calc::Bottom, visible), QRect(188, 796, 624, 4));
+    EXPECT_EQ(Calc::autohiddenFrameForEdge(Calc::None, visible), QRect());
+
     const QRect flipped = Calc::flipCoordinates(QRect(10, 20, 30, 40), QRect(0, 0, 100, 200));
     EXPECT_EQ(flipped, QRect(10, 140, 30, 40));
     EXPECT_EQ(Calc::flipCoordinates(flipped, QRect(0, 0, 100, 200)), QRect(10, 20, 30, 40));
@@ -229,4 +236,34 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     bar->close();
     EXPECT_TRUE(bar->mainContentView()->elements().isEmpty());
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(EngagementBarTest, AnAutohiddenBarWaitsAtItsEdgeAndComesOutUnderThePointer) {
+    const QRect attached = Calc::frameForEdge(Calc::Right, visible);
+    bar->setAutohides(true);
+    advance(VQX3EngagementBarWindow::AutohideDelaySeconds - 0.1);
+    EXPECT_FALSE(bar->isAutohidden()) << "not before its delay";
+    advance(0.2);
+    ASSERT_TRUE(bar->isAutohidden());
+    EXPECT_EQ(bar->geometry(), Calc::autohiddenFrameForEdge(Calc::Right, visible));
+    EXPECT_TRUE(bar->isVisible());
+
+    // The pointer reaches the strip: the whole bar again, and it stays while the
+    // pointer is over it.
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), bar->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(bar.get(), &enter);
+    EXPECT_FALSE(bar->isAutohidden());
+    EXPECT_EQ(bar->geometry(), attached);
+    advance(2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar.get(), &leave);
+    advance(VQX3EngagementBarWindow::AutohideDelaySeconds + 0.1);
+    EXPECT_TRUE(bar->isAutohidden()) << "gone again a moment after the pointer left";
+
+    // Shown plainly again: it comes out and stays.
+    bar->setAutohides(false);
+    EXPECT_FALSE(bar->isAutohidden());
+    EXPECT_EQ(bar->geometry(), attached);
+    advance(5);
+    EXPECT_FALSE(bar->isAutohidden());
 }

@@ -1,6 +1,7 @@
 // The choice between the key window's and the main window's bar of call controls.
 
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/UserNotifications/VQX3CallTouchBarControllers.h"
 #include "Sources/UserNotifications/VQX3TouchBarManager.h"
 
 #include <gtest/gtest.h>
@@ -36,4 +37,36 @@ TEST(TouchBarChoiceTest, ARingingCallOutranksOtherBarsAndEqualPrioritiesKeepTheK
     NotificationCenter::defaultCenter().post(VQX3IncomingCall, 1);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(VQX3TouchBarManager::observedNotificationNames().size(), 18);
+}
+
+TEST(TouchBarChoiceTest, TheCallBarsListTheirItemsInOrderAndNoneIsMadeWithoutABar) {
+    auto labels = [](const QList<VQX3CallTouchBarItem>& items) {
+        QStringList names;
+        for (const auto& item : items) {
+            names << item.customizationLabel;
+        }
+        return names;
+    };
+    using Active = VQX3ActiveCallTouchBarController;
+    EXPECT_EQ(labels(Active::items(false, false)),
+              (QStringList{QStringLiteral("End call"), QStringLiteral("Hold call"), QStringLiteral("Mute call")}));
+    EXPECT_EQ(labels(Active::items(true, true)),
+              (QStringList{QStringLiteral("End call"), QStringLiteral("Hold call"), QStringLiteral("Block video"),
+                           QStringLiteral("Mute call"), QStringLiteral("Conference moderator")}));
+    EXPECT_EQ(Active::buttonWidth(true), 100);
+    EXPECT_EQ(Active::buttonWidth(false), 160);
+    EXPECT_FALSE(Active::shouldShowConferenceModeratorItems(nullptr)) << "a call that is gone shows no moderator";
+    EXPECT_EQ(labels(VQX3IncomingCallTouchBarController::items()),
+              (QStringList{QStringLiteral("Caller Avatar"), QStringLiteral("Caller Name"),
+                           QStringLiteral("Answer Audio Call"), QStringLiteral("Answer Video Call"),
+                           QStringLiteral("Ignore Call")}));
+
+    // This desktop has none: no controller, and the main window's bar is none.
+    EXPECT_FALSE(Active::create());
+    EXPECT_FALSE(VQX3IncomingCallTouchBarController::create());
+    VQX3MainWindowCallTouchBars bars;
+    EXPECT_FALSE(bars.touchBar());
+    EXPECT_FALSE(bars.touchBar());
+    EXPECT_FALSE(bars.incomingCallTouchBarController());
+    EXPECT_FALSE(bars.activeCallTouchBarController());
 }

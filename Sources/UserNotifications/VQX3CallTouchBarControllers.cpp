@@ -1,0 +1,205 @@
+#include "VQX3CallTouchBarControllers.h"
+
+#include "VQX3TouchBarManager.h"
+
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+namespace {
+std::shared_ptr<VQX3CallSession> sessionWithId(qint64 callId) {
+    auto manager = defaultComponent<VQX3CallSessionManager>();
+    return manager ? manager->callSessionWithID(callId) : nullptr;
+}
+} // namespace
+
+// --- Active call ---------------------------------------------------------------------
+
+std::unique_ptr<VQX3ActiveCallTouchBarController> VQX3ActiveCallTouchBarController::create() {
+    if (!VQX3TouchBarManager::touchBarAvailable()) {
+        return nullptr;
+    }
+    return std::unique_ptr<VQX3ActiveCallTouchBarController>(new VQX3ActiveCallTouchBarController());
+}
+
+QList<VQX3CallTouchBarItem> VQX3ActiveCallTouchBarController::items(bool callHasVideo, bool conferenceModeratorItems) {
+    QList<VQX3CallTouchBarItem> items{{QStringLiteral("VQX3TouchBar.endCall.customizationLabel"),
+                                       QStringLiteral("End call"), QStringLiteral("ic_touchbar_end")},
+                                      {QStringLiteral("VQX3TouchBar.holdCallItem.customizationLabel"),
+                                       QStringLiteral("Hold call"), QStringLiteral("ic_touchbar_hold")}};
+    if (callHasVideo) {
+        items << VQX3CallTouchBarItem{QStringLiteral("VQX3TouchBar.blockVideoItem.customizationLabel"),
+                                      QStringLiteral("Block video"), QStringLiteral("ic_touchbar_mute_video")};
+    }
+    items << VQX3CallTouchBarItem{QStringLiteral("VQX3TouchBar.muteCallItem.customizationLabel"),
+                                  QStringLiteral("Mute call"), QStringLiteral("ic_touchbar_mute_audio")};
+    if (conferenceModeratorItems) {
+        items << VQX3CallTouchBarItem{QStringLiteral("VQX3TouchBar.conferenceModerator.customizationLabel"),
+                                      QStringLiteral("Conference moderator"),
+                                      QStringLiteral("ic_touchbar_moderatorcontrol")};
+    }
+    return items;
+}
+
+int VQX3ActiveCallTouchBarController::buttonWidth(bool conferenceModeratorItems) {
+    return conferenceModeratorItems ? VQX3TouchBarButtonSize::Small : VQX3TouchBarButtonSize::Large;
+}
+
+bool VQX3ActiveCallTouchBarController::shouldShowConferenceModeratorItems(const VQX3CallSession* session) {
+    return session && session->isConference() && session->localUserModerator();
+}
+
+VQX3CallTouchBarItem VQX3ActiveCallTouchBarController::groupItem() {
+    return {QStringLiteral("VQX3TouchBar.activeCallItem.customizationLabel"), QStringLiteral("Active Call Group"),
+            QString()};
+}
+
+VQX3TouchBarPtr VQX3ActiveCallTouchBarController::touchBar() { return std::make_shared<VQX3TouchBar>(); }
+
+std::shared_ptr<VQX3CallSession> VQX3ActiveCallTouchBarController::session() const { return sessionWithId(m_callId); }
+
+void VQX3ActiveCallTouchBarController::endCallClicked() {
+    if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+        manager->ignoreOrEndCallWithId(m_callId);
+    }
+}
+
+void VQX3ActiveCallTouchBarController::holdClicked() {
+    auto manager = defaultComponent<VQX3CallSessionManager>();
+    if (!manager) {
+        return;
+    }
+    auto call = session();
+    if (call && call->callIsHeld()) {
+        manager->unholdCallWithId(m_callId);
+    } else {
+        manager->holdCallWithId(m_callId);
+    }
+}
+
+void VQX3ActiveCallTouchBarController::muteClicked() {
+    if (auto call = session()) {
+        call->toggleAudioMuted();
+    }
+}
+
+void VQX3ActiveCallTouchBarController::blockVideoClicked() {
+    if (auto call = session()) {
+        call->toggleVideoBlocked();
+    }
+}
+
+// --- Incoming call -------------------------------------------------------------------
+
+std::unique_ptr<VQX3IncomingCallTouchBarController> VQX3IncomingCallTouchBarController::create() {
+    if (!VQX3TouchBarManager::touchBarAvailable()) {
+        return nullptr;
+    }
+    return std::unique_ptr<VQX3IncomingCallTouchBarController>(new VQX3IncomingCallTouchBarController());
+}
+
+QList<VQX3CallTouchBarItem> VQX3IncomingCallTouchBarController::items() {
+    // The keys keep their established spelling.
+    return {{QStringLiteral("VQX3TouchBar.callerAvatarItem.customizationLabel"), QStringLiteral("Caller Avatar"),
+             QStringLiteral("incoming-call-default-avatar")},
+            {QStringLiteral("VQX3TouchBar.callerInfoViewItem.customizationLabel"), QStringLiteral("Caller Name"),
+             QString()},
+            {QStringLiteral("VQX3TouchBar.answerAudioItem.customiaztionLabel"), QStringLiteral("Answer Audio Call"),
+             QStringLiteral("ic_touchbar_answer_audio")},
+            {QStringLiteral("VQX3TouchBar.answerVideoItem.customiaztionLabel"), QStringLiteral("Answer Video Call"),
+             QStringLiteral("ic_touchbar_answer_video")},
+            {QStringLiteral("VQX3TouchBar.ignoreCallItem.customiaztionLabel"), QStringLiteral("Ignore Call"),
+             QStringLiteral("ic_touchbar_ignore")}};
+}
+
+VQX3CallTouchBarItem VQX3IncomingCallTouchBarController::groupItem() {
+    return {QStringLiteral("VQX3TouchBar.incomingCallItem.customizationLabel"), QStringLiteral("Incoming Call Group"),
+            QString()};
+}
+
+VQX3TouchBarPtr VQX3IncomingCallTouchBarController::touchBar() {
+    if (!m_touchBar) {
+        m_touchBar = std::make_shared<VQX3TouchBar>();
+        m_touchBar->setPriority(VQX3TouchBar::IncomingCallPriority);
+    }
+    return m_touchBar;
+}
+
+std::shared_ptr<VQX3CallSession> VQX3IncomingCallTouchBarController::session() const { return sessionWithId(m_callId); }
+
+void VQX3IncomingCallTouchBarController::answerAudioClicked() {
+    auto manager = defaultComponent<VQX3CallSessionManager>();
+    if (!manager) {
+        return;
+    }
+    auto call = session();
+    if (call && call->callIsRemote()) {
+        manager->joinCallWithId(m_callId);
+    } else {
+        manager->acceptAudioCallWithId(m_callId);
+    }
+}
+
+void VQX3IncomingCallTouchBarController::answerVideoClicked() {
+    if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+        manager->acceptVideoCallWithId(m_callId, 3);
+    }
+}
+
+void VQX3IncomingCallTouchBarController::ignoreClicked() {
+    if (auto manager = defaultComponent<VQX3CallSessionManager>()) {
+        manager->ignoreOrEndCallWithId(m_callId);
+    }
+}
+
+// --- The main window's choice ----------------------------------------------------------
+
+VQX3IncomingCallTouchBarController* VQX3MainWindowCallTouchBars::incomingCallTouchBarController() {
+    if (!m_incoming) {
+        m_incoming = VQX3IncomingCallTouchBarController::create();
+    }
+    return m_incoming.get();
+}
+
+VQX3ActiveCallTouchBarController* VQX3MainWindowCallTouchBars::activeCallTouchBarController() {
+    if (!m_active) {
+        m_active = VQX3ActiveCallTouchBarController::create();
+    }
+    return m_active.get();
+}
+
+VQX3TouchBarPtr VQX3MainWindowCallTouchBars::touchBar() {
+    if (!VQX3TouchBarManager::touchBarAvailable()) {
+        if (!m_unavailableLogged) {
+            m_unavailableLogged = true;
+            VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName,
+                          QStringLiteral("touchBar"));
+        }
+        return nullptr;
+    }
+    auto manager = defaultComponent<VQX3CallSessionManager>();
+    if (!manager) {
+        return nullptr;
+    }
+    auto incoming = manager->findIncomingCall();
+    if (incoming && incoming->callState() != KXCallState::Ignored) {
+        if (auto* controller = incomingCallTouchBarController()) {
+            controller->setCallId(incoming->callId());
+            return controller->touchBar();
+        }
+        return nullptr;
+    }
+    auto call = manager->findActiveCall();
+    if (!call) {
+        call = manager->findHeldCall();
+    }
+    if (!call) {
+        return nullptr;
+    }
+    if (auto* controller = activeCallTouchBarController()) {
+        controller->setCallId(call->callId());
+        return controller->touchBar();
+    }
+    return nullptr;
+}
