@@ -2,6 +2,7 @@
 
 #include "VQX3ConfigurationMasterSettingDataSource.h"
 #include "VQX3ConfigurationRightSettingDataSource.h"
+#include "VQX3ConfigurationWindow.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -29,7 +30,6 @@ inline const QString VQX3AutomationConfigurationViewWithSettingsIdentifier =
     QStringLiteral("VQX3AutomationConfigurationViewWithSettingsIdentifier");
 
 class QLabel;
-class VQX3ConfigurationViewWithSettings;
 class VQX3SettingsModel;
 class VQXLXSDConfigurationData;
 
