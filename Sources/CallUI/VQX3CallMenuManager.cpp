@@ -362,7 +362,8 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     auto root = std::make_shared<VQX3MenuNode>();
     root->setChildren({meetingControlsMenuWithCallSession(session), dialNewParticipantMenuWithCallSession(session),
-                       dropLastParticipantMenuWithCallSession(session), extenMeetingMenuWithCallSession(session),
+                       startSharingMenuWithCallSession(session), dropLastParticipantMenuWithCallSession(session),
+                       extenMeetingMenuWithCallSession(session),
                        exclusionMenuWithCallSession(session), handOffToCellularMenuWithCallSession(session),
                        parkCallWithCallSession(session), cameraControlMenuNodeWithCallSession(session),
                        dialInMenuWithCallSession(session, OnOffRow),
@@ -576,9 +577,9 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
     const bool receiveOnly =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
-    const bool enabled = !mirrowel && (canAdd || bfcp) && !receiveOnly;
+    const bool enabled = session->startSharingCapabilityAllowed();
     VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
-                  ClassName, canAdd, bfcp, receiveOnly, enabled);
+                  ClassName, canAdd, bfcp, receiveOnly, enabled && !mirrowel);
     WeakSession weakCall = session;
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
                  .description = VQX3LocalizedString("VQX3CallMenu.description.startSharing", "Call Menu Start Sharing"),
@@ -592,8 +593,12 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      if (!call) {
                          return;
                      }
+                     // A call whose collaboration runs (over BFCP, or the conference's)
+                     // offers what to share; any other gets one added first.
                      const auto& options = services().openCollaborationOptions;
-                     if (call->canStartBFCPSharingInP2PCall() && options) {
+                     const bool running =
+                         call->canStartBFCPSharingInP2PCall() || (call->isConference() && call->collaborationState().exists);
+                     if (running && options) {
                          options(call->callId());
                      } else {
                          call->addCollaboration();
