@@ -571,7 +571,6 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
     const bool canAdd = session->addCollaborationCapabilityAllowed();
     const bool bfcp = session->canStartBFCPSharingInP2PCall();
     const bool receiveOnly =
@@ -579,7 +578,7 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
             .toBool();
     const bool enabled = session->startSharingCapabilityAllowed();
     VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
-                  ClassName, canAdd, bfcp, receiveOnly, enabled && !mirrowel);
+                  ClassName, canAdd, bfcp, receiveOnly, enabled);
     WeakSession weakCall = session;
     return node({.title = VQX3LocalizedString("VQX3CallMenu.title.startSharing", "Start Sharing…"),
                  .description = VQX3LocalizedString("VQX3CallMenu.description.startSharing", "Call Menu Start Sharing"),

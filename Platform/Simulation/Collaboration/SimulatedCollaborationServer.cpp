@@ -35,9 +35,6 @@ void SimulatedCollaborationServer::forEachListener(const std::function<void(List
 }
 
 void SimulatedCollaborationServer::openCollaboration(qint64 callId, int renderType) {
-    if (m_open.contains(callId)) {
-        return;
-    }
     m_open.insert(callId, renderType);
     forEachListener([&](Listener& listener) { listener.collaborationOpened(callId, renderType); });
 }

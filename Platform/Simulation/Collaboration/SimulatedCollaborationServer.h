@@ -112,8 +112,8 @@ public:
     void addListener(std::weak_ptr<Listener> listener);
 
     // --- Calls with a collaboration -------------------------------------------------
-    // Render type 1 carries the content over BFCP inside a two-party call. A call has one
-    // collaboration: opening it again changes nothing.
+    // Render type 1 carries the content over BFCP inside a two-party call. Opened again,
+    // a call's collaboration is announced anew and replaces the one before.
     void openCollaboration(qint64 callId, int renderType = 0);
     void closeCollaboration(qint64 callId);
     bool hasCollaboration(qint64 callId) const { return m_open.contains(callId); }

@@ -147,6 +147,24 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     controller->collaboration()->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }, 5000));
 
+    // The conference's "…" menu, the video window's More options and the Call menu offer
+    // the same sharing menu while the collaboration runs.
+    auto menus = VQX3CallMenuManager::sharedInstance();
+    const QList<std::shared_ptr<VQX3MenuNode>> sharingTrees{menus->conferenceCallMenuForCallSession(call),
+                                                            menus->videoWindowCallMenuForCallSession(call),
+                                                            menus->callMenuForCallSession(call)};
+    for (const auto& sharingTree : sharingTrees) {
+        VQX3CallMenuManager::updateMenuItemsWithRootNode(sharingTree, *call);
+        auto startSharing = menuEntry(sharingTree, VQX3AutomationCallMenuStartSharingIdentifier);
+        ASSERT_TRUE(startSharing && startSharing->onClickHandler());
+        EXPECT_TRUE(startSharing->enabled());
+        startSharing->onClickHandler()(startSharing);
+        QWidget* offered = VQX3PresenterSharing::openSharingMenu();
+        ASSERT_TRUE(offered && offered->isVisible()) << "Start Sharing opens what to share";
+        offered->close();
+        TestSupport::processEvents();
+    }
+
     // Another participant's sharing takes the content area while it lasts.
     auto bridge = SimulatedDeployment::shared().callServer()->conference(SimulatedTelephonyDemo::ConferenceNumber);
     ASSERT_TRUE(bridge);
