@@ -29,7 +29,7 @@ def share_in_the_conference(d, dial):
                        seconds=15)
     d.wait_until("the Share button to be enabled", lambda: driver.enabled(share), 15)
     d.press(share)
-    d.press_when_shown("the sharing menu's first display", role="push button", name="Display 1", seconds=10)
+    d.press_when_shown("the sharing menu's first display", name="Display 1", seconds=10)
     stop = d.wait_for("the presenter toolbar's Stop", role="push button", name="Stop", seconds=15)
     d.step = "the presenter toolbar stops the sharing"
     d.press(stop)

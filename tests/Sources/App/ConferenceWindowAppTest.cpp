@@ -42,6 +42,7 @@
 
 #include "DemoClientLaunch.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QPushButton>
 #include <QToolButton>
@@ -285,7 +286,12 @@ TEST(ConferenceWindowAppTest, TheDemoConferenceShowsATileForEachParticipantAndSh
     auto* wholeDisplay =
         menu->findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(1));
     ASSERT_TRUE(wholeDisplay);
-    wholeDisplay->click();
+    // As a screen reader starts it: the entry is on/off (it shows what is shared), and
+    // its toggle starts the sharing as a click does.
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(wholeDisplay);
+    ASSERT_TRUE(entry && entry->actionInterface());
+    ASSERT_TRUE(entry->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     auto sharing = controller->collaboration()->contentSharing();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return sharing->isPresenting() && VQX3PresenterSharing::contentSharingWindowController(); }, 10000));
