@@ -363,10 +363,9 @@ VQX3CallMenuManager::conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3
     auto root = std::make_shared<VQX3MenuNode>();
     root->setChildren({meetingControlsMenuWithCallSession(session), dialNewParticipantMenuWithCallSession(session),
                        startSharingMenuWithCallSession(session), dropLastParticipantMenuWithCallSession(session),
-                       extenMeetingMenuWithCallSession(session),
-                       exclusionMenuWithCallSession(session), handOffToCellularMenuWithCallSession(session),
-                       parkCallWithCallSession(session), cameraControlMenuNodeWithCallSession(session),
-                       dialInMenuWithCallSession(session, OnOffRow),
+                       extenMeetingMenuWithCallSession(session), exclusionMenuWithCallSession(session),
+                       handOffToCellularMenuWithCallSession(session), parkCallWithCallSession(session),
+                       cameraControlMenuNodeWithCallSession(session), dialInMenuWithCallSession(session, OnOffRow),
                        callStatisticsMenuWithCallSession(session, OnOffRow)});
     return root;
 }
@@ -595,8 +594,8 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      // A call whose collaboration runs (over BFCP, or the conference's)
                      // offers what to share; any other gets one added first.
                      const auto& options = services().openCollaborationOptions;
-                     const bool running =
-                         call->canStartBFCPSharingInP2PCall() || (call->isConference() && call->collaborationState().exists);
+                     const bool running = call->canStartBFCPSharingInP2PCall() ||
+                                          (call->isConference() && call->collaborationState().exists);
                      if (running && options) {
                          options(call->callId());
                      } else {

@@ -63,8 +63,7 @@ void SimulatedCollaborationServer::peerSendsFrame(qint64 callId, const QImage& f
               {.kind = SimulatedSharingEvent::Kind::PeerFrameSize, .frameSize = frame.size(), .picture = frame});
 }
 
-void SimulatedCollaborationServer::peerSharesTestPicture(qint64 callId, const QString& participant,
-                                                         const QSize& size) {
+void SimulatedCollaborationServer::peerSharesTestPicture(qint64 callId, const QString& participant, const QSize& size) {
     peerStartsSharing(callId, participant);
     peerSendsFrame(callId, testPicture(participant, size));
 }

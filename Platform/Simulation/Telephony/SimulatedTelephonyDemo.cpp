@@ -21,7 +21,8 @@ public:
     ShareWhenAsked(std::weak_ptr<SimulatedConferenceBridge> bridge, QString presenterId)
         : m_bridge(std::move(bridge)), m_presenterId(std::move(presenterId)) {}
     void conferenceBridgeDidChange(const SimulatedConferenceEvent& event) override {
-        if (event.type != SimulatedConferenceEvent::Type::ChatMessage || event.participant.participantId == m_presenterId) {
+        if (event.type != SimulatedConferenceEvent::Type::ChatMessage ||
+            event.participant.participantId == m_presenterId) {
             return;
         }
         const int asked = asksToShare(event.text);

@@ -986,7 +986,6 @@ void KXCall::handleJoinedConference(const std::shared_ptr<SimulatedConferenceBri
     });
 }
 
-
 void KXCall::handleRemoteIdentity(const QString& address, const QString& displayName) {
     later([address, displayName](KXCall& call) {
         call.m_remoteAddress = address;

@@ -270,9 +270,13 @@ TEST(DeploymentTest, TheDemoMeetingSharesWhenAskedInItsChat) {
     EXPECT_TRUE(bridge->sharingParticipantId().isEmpty());
     EXPECT_FALSE(bridge->participant(avery)->applicationSharing);
 
-    for (const auto& [body, asked] : std::initializer_list<std::pair<const char*, int>>{
-             {"please share", 1}, {"Sharing, anyone?", 1}, {"STOP SHARING", 0}, {"stop the share", 0},
-             {"shareholders meet at noon", -1}, {"hello", -1}}) {
+    for (const auto& [body, asked] :
+         std::initializer_list<std::pair<const char*, int>>{{"please share", 1},
+                                                            {"Sharing, anyone?", 1},
+                                                            {"STOP SHARING", 0},
+                                                            {"stop the share", 0},
+                                                            {"shareholders meet at noon", -1},
+                                                            {"hello", -1}}) {
         EXPECT_EQ(SimulatedTelephonyDemo::asksToShare(QLatin1String(body)), asked) << body;
     }
     Clock::setCurrent(nullptr);

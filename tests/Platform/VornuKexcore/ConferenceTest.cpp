@@ -175,7 +175,8 @@ TEST_F(ConferenceTest, TheBridgeStartsTheMeetingsCollaborationAndSharesATestPict
     EXPECT_FALSE(bridge->shareTestPicture(QStringLiteral("nobody")));
     ASSERT_TRUE(bridge->shareTestPicture(jordan));
     settle();
-    const QString started = QStringLiteral("%1:%2:Jordan").arg(id).arg(int(SimulatedSharingEvent::Kind::PeerStartedSharing));
+    const QString started =
+        QStringLiteral("%1:%2:Jordan").arg(id).arg(int(SimulatedSharingEvent::Kind::PeerStartedSharing));
     ASSERT_TRUE(far->events.contains(started)) << far->events.join(", ").toStdString();
     ASSERT_EQ(far->pictures.size(), 1);
     EXPECT_EQ(far->pictures.first().size(), QSize(1280, 720));
