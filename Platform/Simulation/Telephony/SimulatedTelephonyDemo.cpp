@@ -154,7 +154,8 @@ QList<std::pair<QString, QString>> describedNumbers(const QString& callBackDispl
         {CallBackNumber, QStringLiteral("%1's line: it answers, hangs up, and %1 calls you back %2 s later")
                              .arg(colleague)
                              .arg(CallBackDelay)},
-        {ConferenceNumber, QStringLiteral("the \"Weekly Planning\" conference, with three people in it")},
+        {ConferenceNumber, QStringLiteral("the \"Weekly Planning\" conference, with three people in it on video; "
+                                          "ask in its chat to share, and one of them shares a test picture")},
     };
 }
 

@@ -711,6 +711,10 @@ void KXConference::assignVideoChannels(const QList<std::shared_ptr<KXVideoChanne
             });
         }
     }
+    // Only a bridge tells what its channels carry; a two-party call's channel is its far end's.
+    if (!m_bridge) {
+        return;
+    }
     for (const auto& channel : receiving) {
         const qint32 id = channel->channelId();
         const bool receives = now.value(id, false);
