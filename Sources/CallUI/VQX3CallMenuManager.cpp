@@ -362,10 +362,10 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::conferenceMenuNodeForCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     auto root = std::make_shared<VQX3MenuNode>();
     root->setChildren({meetingControlsMenuWithCallSession(session), dialNewParticipantMenuWithCallSession(session),
-                       dropLastParticipantMenuWithCallSession(session), extenMeetingMenuWithCallSession(session),
-                       exclusionMenuWithCallSession(session), handOffToCellularMenuWithCallSession(session),
-                       parkCallWithCallSession(session), cameraControlMenuNodeWithCallSession(session),
-                       dialInMenuWithCallSession(session, OnOffRow),
+                       startSharingMenuWithCallSession(session), dropLastParticipantMenuWithCallSession(session),
+                       extenMeetingMenuWithCallSession(session), exclusionMenuWithCallSession(session),
+                       handOffToCellularMenuWithCallSession(session), parkCallWithCallSession(session),
+                       cameraControlMenuNodeWithCallSession(session), dialInMenuWithCallSession(session, OnOffRow),
                        callStatisticsMenuWithCallSession(session, OnOffRow)});
     return root;
 }
@@ -570,13 +570,12 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
     const bool canAdd = session->addCollaborationCapabilityAllowed();
     const bool bfcp = session->canStartBFCPSharingInP2PCall();
     const bool receiveOnly =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
-    const bool enabled = !mirrowel && (canAdd || bfcp) && !receiveOnly;
+    const bool enabled = session->startSharingCapabilityAllowed();
     VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
                   ClassName, canAdd, bfcp, receiveOnly, enabled);
     WeakSession weakCall = session;
@@ -592,8 +591,12 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      if (!call) {
                          return;
                      }
+                     // A call whose collaboration runs (over BFCP, or the conference's)
+                     // offers what to share; any other gets one added first.
                      const auto& options = services().openCollaborationOptions;
-                     if (call->canStartBFCPSharingInP2PCall() && options) {
+                     const bool running = call->canStartBFCPSharingInP2PCall() ||
+                                          (call->isConference() && call->collaborationState().exists);
+                     if (running && options) {
                          options(call->callId());
                      } else {
                          call->addCollaboration();

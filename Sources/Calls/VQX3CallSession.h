@@ -454,6 +454,10 @@ public:
     void resolveRemoteContact();
     std::optional<ResolvedContact> remoteContact() const { return m_remoteContact; }
     bool canStartBFCPSharingInP2PCall() const;
+    // Whether the user can start sharing in the call now: by adding a collaboration to
+    // it, over BFCP in a two-party call, or in a conference whose collaboration runs, as
+    // its moderator, presenter or lecturer.
+    bool startSharingCapabilityAllowed() const;
     bool isP2PCallBFCPSharingActive() const;
     // Asks whether the running presentation may stop; Continue runs the action.
     void showBfcpConfirmationDialog(std::function<void()> action);

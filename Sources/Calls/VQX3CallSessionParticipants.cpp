@@ -158,7 +158,7 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
         {VQX3EntryTonesFeatureIdentifier, &S::entryTonesCapabilityAllowed},
         {VQX3ContinuationFeatureIdentifier, &S::continuationCapabilityAllowed},
         {VQX3LockMeetingFeatureIdentifier, &S::lockMeetingCapabilityAllowed},
-        {VQX3AddCollaborationFeatureIdentifier, &S::addCollaborationCapabilityAllowed},
+        {VQX3AddCollaborationFeatureIdentifier, &S::startSharingCapabilityAllowed},
         {VQX3CallParkFeatureIdentifier, &S::callParkCapabilityAllowed},
         {VQX3TerminateConferenceFeatureIdentifier, &S::terminateConferenceCapabilityAllowed},
         {VQX3AutomaticCallbackFeatureIdentifier, &S::automaticCallbackCapabilityAllowed},

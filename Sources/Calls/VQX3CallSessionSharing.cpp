@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXConferenceDrovik.h"
 #include "Platform/VornuKexcore/KXCapability.h"
@@ -82,6 +83,23 @@ bool VQX3CallSession::canStartBFCPSharingInP2PCall() const {
     const CollaborationState state = provider ? provider(m_callId) : CollaborationState();
     return state.exists && VQX3CallEngineSettings::conferenceFactoryUri().isNull() && !isConference() &&
            state.isBFCPCollaboration;
+}
+
+bool VQX3CallSession::startSharingCapabilityAllowed() const {
+    const bool receiveOnly =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+            .toBool();
+    if (VQX3CallEngineSettings::isMirrowelEnabled() || receiveOnly) {
+        return false;
+    }
+    if (canStartBFCPSharingInP2PCall()) {
+        return true;
+    }
+    if (isConference() && collaborationState().exists) {
+        const auto local = conferenceLocalParticipant();
+        return local && (local->isModerator() || local->isPresenter() || local->isLecturer());
+    }
+    return addCollaborationCapabilityAllowed();
 }
 
 bool VQX3CallSession::isP2PCallBFCPSharingActive() const {

@@ -1,5 +1,7 @@
 #include "VQX3SharingTypeSelectionViewController.h"
 
+#include "Sources/Toolkit/VQX3Accessibility.h"
+
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
@@ -36,6 +38,10 @@ QString themed(const QString& key) { return VQX3ColorExtension::colorForKeyPath(
 
 VQX3SharingMenuItemView::VQX3SharingMenuItemView(const QString& title, const QImage& image, QWidget* parent)
     : QPushButton(parent) {
+    // A screen reader's toggle starts the entry as a click does (the toolkit's buttons);
+    // asked for before anything makes the entry's accessible interface.
+    setProperty("vqx3PressedAsClicked", true);
+    VQX3Accessibility::installButtonActions();
     setText(title);
     setAccessibleName(title);
     setCheckable(true);

@@ -187,6 +187,12 @@ QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* ob
             return new VQX3AccessibleButton(button);
         }
     }
+    // Any other button that asks for it (a checkable menu entry whose check only shows
+    // what its click started) is pressed and toggled as a click too.
+    if (auto* button = qobject_cast<QAbstractButton*>(object);
+        button && button->property("vqx3PressedAsClicked").toBool()) {
+        return new VQX3AccessibleButton(button);
+    }
     if (className == QLatin1String("VQX3Switch")) {
         if (auto* control = qobject_cast<VQX3Switch*>(object)) {
             return new VQX3AccessibleSwitch(control);

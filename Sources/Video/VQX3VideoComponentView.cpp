@@ -805,7 +805,8 @@ void VQX3VideoComponentView::updateCallState() {
     } else {
         showBlockCameraOverlay();
     }
-    if (s->callHasIncomingVideo() && !m_remoteVideoChannelInactive) {
+    // No tile to show (a meeting where nobody sends video) is no incoming video either.
+    if (s->callHasIncomingVideo() && !m_remoteVideoChannelInactive && !m_tiles.isEmpty()) {
         hideNoIncomingVideoOverlay();
     } else {
         showNoIncomingVideoOverlay();

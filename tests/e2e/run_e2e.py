@@ -461,6 +461,7 @@ def main():
         desktop.start_display()
         global driver
         import driver  # noqa: E402 (needs the display)
+        import road_conference_sharing  # noqa: E402 (imports the driver)
         import road_presence_calls  # noqa: E402 (imports the driver)
         import road_services  # noqa: E402
         import road_spoken  # noqa: E402 (needs the display)
@@ -480,6 +481,7 @@ def main():
         answer_from_the_incoming_call_panel(d)
         road_spoken.spoken_call_states(d, dial, end_the_call)
         conference(d)
+        road_conference_sharing.share_in_the_conference(d, dial)
         message_bob(d)
         find_carol(d)
         new_conversation(d)

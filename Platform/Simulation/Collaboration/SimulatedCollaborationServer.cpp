@@ -1,5 +1,11 @@
 #include "SimulatedCollaborationServer.h"
 
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+
 SimulatedCollaborationServer& SimulatedCollaborationServer::operator=(SimulatedCollaborationServer&& other) {
     m_listeners = std::move(other.m_listeners);
     m_open = std::move(other.m_open);
@@ -55,6 +61,31 @@ void SimulatedCollaborationServer::peerSendsFrameSize(qint64 callId, const QSize
 void SimulatedCollaborationServer::peerSendsFrame(qint64 callId, const QImage& frame) {
     sendEvent(callId,
               {.kind = SimulatedSharingEvent::Kind::PeerFrameSize, .frameSize = frame.size(), .picture = frame});
+}
+
+void SimulatedCollaborationServer::peerSharesTestPicture(qint64 callId, const QString& participant, const QSize& size) {
+    peerStartsSharing(callId, participant);
+    peerSendsFrame(callId, testPicture(participant, size));
+}
+
+QImage SimulatedCollaborationServer::testPicture(const QString& caption, const QSize& size) {
+    QImage picture(size.isEmpty() ? QSize(1280, 720) : size, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x20, 0x20));
+    QPainter painter(&picture);
+    // Seven colour bars over the upper two thirds, the caption below them.
+    static const QRgb bars[] = {0xffc0c0c0, 0xffc0c000, 0xff00c0c0, 0xff00c000, 0xffc000c0, 0xffc00000, 0xff0000c0};
+    const int barsHeight = picture.height() * 2 / 3;
+    for (int i = 0; i < 7; ++i) {
+        const int left = picture.width() * i / 7;
+        const int right = picture.width() * (i + 1) / 7;
+        painter.fillRect(QRect(left, 0, right - left, barsHeight), QColor::fromRgb(bars[i]));
+    }
+    QFont font = painter.font();
+    font.setPixelSize(std::max(12, picture.height() / 12));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, barsHeight, picture.width(), picture.height() - barsHeight), Qt::AlignCenter, caption);
+    return picture;
 }
 
 void SimulatedCollaborationServer::peerPausesSharing(qint64 callId) {

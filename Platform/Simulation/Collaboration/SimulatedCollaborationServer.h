@@ -114,7 +114,8 @@ public:
     void addListener(std::weak_ptr<Listener> listener);
 
     // --- Calls with a collaboration -------------------------------------------------
-    // Render type 1 carries the content over BFCP inside a two-party call.
+    // Render type 1 carries the content over BFCP inside a two-party call. Opened again,
+    // a call's collaboration is announced anew and replaces the one before.
     void openCollaboration(qint64 callId, int renderType = 0);
     void closeCollaboration(qint64 callId);
     bool hasCollaboration(qint64 callId) const { return m_open.contains(callId); }
@@ -129,6 +130,10 @@ public:
     void peerSendsFrameSize(qint64 callId, const QSize& size);
     // One decoded frame of the peer's sharing; its size is the frame size.
     void peerSendsFrame(qint64 callId, const QImage& frame);
+    // The peer shares a test picture (colour bars under its name): the start of its
+    // sharing and one frame of it.
+    void peerSharesTestPicture(qint64 callId, const QString& participant, const QSize& size = QSize(1280, 720));
+    static QImage testPicture(const QString& caption, const QSize& size);
     void peerPausesSharing(qint64 callId);
     void peerResumesSharing(qint64 callId);
     void peerEndsSharing(qint64 callId);

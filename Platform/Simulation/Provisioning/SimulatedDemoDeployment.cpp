@@ -19,6 +19,8 @@ void install(SimulatedProvisioning& provisioning) {
                                   {QStringLiteral("port"), 5061},
                                   {QStringLiteral("transportType"), 4}}}},
         {QStringLiteral("videoConfiguration.enableVideo"), true},
+        // The demo's bridge sends each participant on a video stream of its own.
+        {QStringLiteral("mediaConfiguration.enableMssVideo"), true},
         {QStringLiteral("conferenceConfiguration.conferenceFactoryUri"),
          QStringLiteral("sip:conference@") + domainName},
         {QStringLiteral("conferenceConfiguration.conferenceFqdnSipDialList"),

@@ -1,5 +1,7 @@
 #include "SimulatedConferenceBridge.h"
 
+#include <utility>
+
 #include "SimulatedConferenceListener.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -79,6 +81,9 @@ bool SimulatedConferenceBridge::removeParticipant(const QString& participantId) 
         talkers.type = SimulatedConferenceEvent::Type::TalkersChanged;
         talkers.talkerIds = m_talkers;
         publish(talkers);
+    }
+    if (m_sharingParticipantId == participantId) {
+        stopSharing();
     }
     publishParticipant(SimulatedConferenceEvent::Type::ParticipantLeft, m_participants.takeAt(index));
     if (m_participants.isEmpty()) {
@@ -389,6 +394,42 @@ void SimulatedConferenceBridge::setChatAvailable(bool available) {
     }
     m_chatAvailable = available;
     publishValue(SimulatedConferenceEvent::Type::ChatAvailabilityChanged, available ? 1 : 0);
+}
+
+bool SimulatedConferenceBridge::shareTestPicture(const QString& participantId) {
+    const int index = indexOf(m_participants, participantId);
+    if (index < 0 || m_ended) {
+        return false;
+    }
+    if (m_sharingParticipantId == participantId) {
+        return true;
+    }
+    stopSharing();
+    m_sharingParticipantId = participantId;
+    m_participants[index].applicationSharing = true;
+    publishParticipant(SimulatedConferenceEvent::Type::ParticipantUpdated, m_participants.at(index));
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::SharingChanged;
+    event.participant = m_participants.at(index);
+    event.value = 1;
+    publish(event);
+    return true;
+}
+
+bool SimulatedConferenceBridge::stopSharing() {
+    if (m_sharingParticipantId.isEmpty()) {
+        return false;
+    }
+    const QString sharing = std::exchange(m_sharingParticipantId, QString());
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::SharingChanged;
+    if (const int index = indexOf(m_participants, sharing); index >= 0) {
+        m_participants[index].applicationSharing = false;
+        publishParticipant(SimulatedConferenceEvent::Type::ParticipantUpdated, m_participants.at(index));
+        event.participant = m_participants.at(index);
+    }
+    publish(event);
+    return true;
 }
 
 void SimulatedConferenceBridge::setMeetingEndTime(const QDateTime& endTime) {

@@ -183,6 +183,18 @@ public:
     int removalFailure() const { return m_removalFailure; }
     void setRemovalFailure(int code) { m_removalFailure = code; }
 
+    // The meeting's collaboration (content sharing, whiteboard), which the bridge starts
+    // for every client that joins, as it does with its chat. Failure injection: a bridge
+    // without one (false) starts none for the clients that join from then on.
+    bool offersCollaboration() const { return m_offersCollaboration; }
+    void setOffersCollaboration(bool offers) { m_offersCollaboration = offers; }
+    // A participant in the meeting shares a test picture with everybody, until it stops
+    // or leaves; one at a time, a new one takes over. False (nothing shared) for an id
+    // not in the meeting.
+    bool shareTestPicture(const QString& participantId);
+    bool stopSharing();
+    QString sharingParticipantId() const { return m_sharingParticipantId; }
+
     // Clients attached to the bridge hear its events until they detach or die.
     void addListener(const std::weak_ptr<SimulatedConferenceListener>& listener);
     void removeListener(const SimulatedConferenceListener* listener);
@@ -235,5 +247,7 @@ private:
     bool m_offersPortalSignIn = false;
     QStringList m_portalSignIns;
     int m_portalSignInFailure = 0;
+    bool m_offersCollaboration = true;
+    QString m_sharingParticipantId;
     std::vector<std::weak_ptr<SimulatedConferenceListener>> m_listeners;
 };

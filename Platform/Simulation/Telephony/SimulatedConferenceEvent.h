@@ -27,6 +27,7 @@ struct SimulatedConferenceEvent {
         ChatMessage,             // participant: the sender; recipientId empty for everyone; text
         ChatAvailabilityChanged, // value: 1 available
         MeetingEndTimeChanged,   // endTime: the scheduled end, null for none
+        SharingChanged,          // participant: who shares a test picture now; value 0 when nobody does
     };
 
     Type type = Type::ParticipantUpdated;

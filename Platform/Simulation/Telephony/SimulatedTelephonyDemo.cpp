@@ -2,6 +2,8 @@
 
 #include "SimulatedCallServer.h"
 #include "SimulatedConferenceBridge.h"
+#include "SimulatedConferenceEvent.h"
+#include "SimulatedConferenceListener.h"
 
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 
@@ -10,6 +12,56 @@
 #include <QRegularExpression>
 
 namespace SimulatedTelephonyDemo {
+
+namespace {
+
+// The meeting's first participant shares when someone asks in the chat.
+class ShareWhenAsked : public SimulatedConferenceListener {
+public:
+    ShareWhenAsked(std::weak_ptr<SimulatedConferenceBridge> bridge, QString presenterId)
+        : m_bridge(std::move(bridge)), m_presenterId(std::move(presenterId)) {}
+    void conferenceBridgeDidChange(const SimulatedConferenceEvent& event) override {
+        if (event.type != SimulatedConferenceEvent::Type::ChatMessage ||
+            event.participant.participantId == m_presenterId) {
+            return;
+        }
+        const int asked = asksToShare(event.text);
+        if (asked < 0) {
+            return;
+        }
+        std::weak_ptr<SimulatedConferenceBridge> weak = m_bridge;
+        const QString presenter = m_presenterId;
+        m_timer = Clock::current().schedule(ShareWhenAskedDelay, false, [weak, presenter, asked] {
+            auto bridge = weak.lock();
+            if (!bridge || bridge->isEnded()) {
+                return;
+            }
+            if (asked == 1) {
+                bridge->shareTestPicture(presenter);
+            } else if (bridge->sharingParticipantId() == presenter) {
+                bridge->stopSharing();
+            }
+        });
+    }
+
+private:
+    std::weak_ptr<SimulatedConferenceBridge> m_bridge;
+    QString m_presenterId;
+    std::shared_ptr<ScheduledTimer> m_timer;
+};
+
+} // namespace
+
+int asksToShare(const QString& body) {
+    static const QRegularExpression stop(QStringLiteral("\\bstop (the )?shar(e|ing)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression share(QStringLiteral("\\bshare\\b|\\bsharing\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (stop.match(body).hasMatch()) {
+        return 0;
+    }
+    return share.match(body).hasMatch() ? 1 : -1;
+}
 
 void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QString& callBackDisplayName) {
     SimulatedRemotePartyScript answering;
@@ -45,7 +97,10 @@ void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QS
     // Every few seconds the next person talks.
     std::weak_ptr<SimulatedConferenceBridge> weak = bridge;
     auto turn = std::make_shared<int>(0);
-    server.keepTimer(Clock::current().schedule(4.0, true, [weak, ids, turn] {
+    auto sharing = std::make_shared<ShareWhenAsked>(weak, ids.first());
+    bridge->addListener(sharing);
+    // The talking turns hold the chat's listener as long as the demo runs.
+    server.keepTimer(Clock::current().schedule(4.0, true, [weak, ids, turn, sharing] {
         auto strong = weak.lock();
         if (!strong || strong->isEnded()) {
             return;
@@ -99,7 +154,8 @@ QList<std::pair<QString, QString>> describedNumbers(const QString& callBackDispl
         {CallBackNumber, QStringLiteral("%1's line: it answers, hangs up, and %1 calls you back %2 s later")
                              .arg(colleague)
                              .arg(CallBackDelay)},
-        {ConferenceNumber, QStringLiteral("the \"Weekly Planning\" conference, with three people in it")},
+        {ConferenceNumber, QStringLiteral("the \"Weekly Planning\" conference, with three people in it on video; "
+                                          "ask in its chat to share, and one of them shares a test picture")},
     };
 }
 

@@ -10,7 +10,8 @@ class SimulatedCallServer;
 class SimulatedMessagingServer;
 
 // The far ends of the demo deployment: a test line that answers, a busy line, a
-// colleague who calls back, and a meeting with a few people who take turns talking.
+// colleague who calls back, and a meeting with a few people who take turns talking, whose
+// first participant shares a test picture when asked to in the meeting's chat.
 namespace SimulatedTelephonyDemo {
 
 inline const QString AnsweringNumber = QStringLiteral("5000");
@@ -32,6 +33,13 @@ inline constexpr double CallWhenAskedDelay = 3.0;
 
 // Sets the far ends up; the call-back line calls back from callBackAddress.
 void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QString& callBackDisplayName);
+
+// A meeting participant asked to share in the meeting's chat shares this many seconds later.
+inline constexpr double ShareWhenAskedDelay = 1.0;
+
+// Whether a chat message asks the meeting to share ("share your screen", "please
+// share", …) or to stop ("stop sharing"): 1 share, 0 stop, -1 neither.
+int asksToShare(const QString& body);
 
 // Whether a message asks its reader for a call: "call me", "call back", "give me a call"
 // or "ring me", in any case.

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/Simulation/Telephony/SimulatedTelephonyCodes.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
@@ -933,17 +934,55 @@ void KXCall::handleTransferFinished(bool succeeded, int code) {
     });
 }
 
+namespace {
+
+// The bridge starts the meeting's collaboration for everybody in it, the others taking
+// part under their names; someone who shares already is seen at once.
+void openConferenceCollaboration(qint64 callId, const QString& localAddress, const SimulatedConferenceBridge& bridge) {
+    auto& collaborations = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    if (!bridge.offersCollaboration() || bridge.isEnded() || collaborations.hasCollaboration(callId)) {
+        return;
+    }
+    const QString local = SimulatedCallServer::normalizedAddress(localAddress);
+    QStringList others;
+    for (const auto& participant : bridge.participants()) {
+        if (SimulatedCallServer::normalizedAddress(participant.address) != local) {
+            others.append(participant.displayName);
+        }
+    }
+    collaborations.setParticipants(callId, others);
+    collaborations.openCollaboration(callId, 0);
+    if (const auto sharing = bridge.participant(bridge.sharingParticipantId())) {
+        const QString name = sharing->displayName;
+        dispatchMain([callId, name] {
+            auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+            if (server.hasCollaboration(callId)) {
+                server.peerSharesTestPicture(callId, name);
+            }
+        });
+    }
+}
+
+} // namespace
+
 void KXCall::handleJoinedConference(const std::shared_ptr<SimulatedConferenceBridge>& bridge) {
     m_conference->attach(bridge);
-    later([](KXCall& call) {
-        if (call.m_isConference || !call.isLive()) {
+    std::weak_ptr<SimulatedConferenceBridge> weakBridge = bridge;
+    later([weakBridge](KXCall& call) {
+        if (!call.isLive()) {
             return;
         }
-        call.m_isConference = true;
-        call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
-            d.callDidChangeConferenceStatus(c, true);
-            d.callDidChangeCapabilities(c);
-        });
+        if (!call.m_isConference) {
+            call.m_isConference = true;
+            call.notify([](KXCallDelegate& d, const std::shared_ptr<KXCall>& c) {
+                d.callDidChangeConferenceStatus(c, true);
+                d.callDidChangeCapabilities(c);
+            });
+        }
+        if (auto joined = weakBridge.lock()) {
+            const auto service = call.m_service.lock();
+            openConferenceCollaboration(call.callId(), service ? service->localAddress() : QString(), *joined);
+        }
     });
 }
 

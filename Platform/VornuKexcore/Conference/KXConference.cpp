@@ -14,6 +14,8 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
@@ -299,6 +301,9 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
                 d.conferenceCapabilitiesDidChange(c);
             }
         });
+        if (auto call = m_call.lock()) {
+            assignVideoChannels(call->videoChannels());
+        }
         return;
     }
     case EventType::ParticipantLeft: {
@@ -315,6 +320,9 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
             d.conferenceParticipantsDidChange(c, ChangeType::Removed, one(participant));
             d.conferenceDroppedParticipantsDidChange(c, ChangeType::Added, one(dropped));
         });
+        if (auto call = m_call.lock()) {
+            assignVideoChannels(call->videoChannels());
+        }
         return;
     }
     case EventType::ParticipantUpdated: {
@@ -456,6 +464,20 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
     case EventType::ChatAvailabilityChanged:
         inConferenceChat()->receive(event);
         return;
+    case EventType::SharingChanged: {
+        // What a participant shares reaches this client through the call's collaboration.
+        auto call = m_call.lock();
+        auto& collaborations = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+        if (!call || !collaborations.hasCollaboration(call->callId())) {
+            return;
+        }
+        if (event.value != 0) {
+            collaborations.peerSharesTestPicture(call->callId(), event.participant.displayName);
+        } else {
+            collaborations.peerEndsSharing(call->callId());
+        }
+        return;
+    }
     }
 }
 
@@ -646,19 +668,61 @@ QString KXConference::videoSourceLabel(int channelIndex) const {
 }
 
 void KXConference::assignVideoChannels(const QList<std::shared_ptr<KXVideoChannel>>& channels) {
-    m_videoChannelIds.clear();
-    QList<qint32> receiving;
-    for (const auto& channel : channels) {
-        m_videoChannelIds.append(channel->channelId());
-        if (channel->receivesVideo()) {
-            receiving.append(channel->channelId());
+    auto sends = [](const KXActiveParticipant& p) {
+        return p.m_videoStatus == KXParticipantMediaStatus::ParticipantMediaSendReceive ||
+               p.m_videoStatus == KXParticipantMediaStatus::ParticipantMediaSendOnly;
+    };
+    // What each channel showed before: whether its participant sent video.
+    QHash<qint32, bool> before;
+    for (const auto& participant : participants()) {
+        if (!participant->isLocalUser() && participant->m_videoChannelId >= 0 &&
+            m_videoChannelIds.contains(participant->m_videoChannelId)) {
+            before.insert(participant->m_videoChannelId, sends(*participant));
         }
     }
+    m_videoChannelIds.clear();
+    QList<std::shared_ptr<KXVideoChannel>> receiving;
+    for (const auto& channel : channels) {
+        m_videoChannelIds.append(channel->channelId());
+        if (channel->receivesVideo() && !channel->isPresentationChannel()) {
+            receiving.append(channel);
+        }
+    }
+    // The bridge sends each of the others on a received channel of its own, in the
+    // meeting's order; a channel left over receives nothing.
+    QHash<qint32, bool> now;
     int next = 0;
     for (const auto& participant : participants()) {
         if (participant->isLocalUser()) {
             continue;
         }
-        participant->m_videoChannelId = next < receiving.size() ? receiving.at(next++) : -1;
+        const qint32 previous = participant->m_videoChannelId;
+        if (next < receiving.size()) {
+            const qint32 id = receiving.at(next++)->channelId();
+            participant->m_videoChannelId = id;
+            now.insert(id, sends(*participant));
+        } else {
+            participant->m_videoChannelId = -1;
+        }
+        // A tile that shows someone else now takes that one's name.
+        if (previous >= 0 && previous != participant->m_videoChannelId && participant->m_videoChannelId >= 0) {
+            notify([participant](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+                d.conferenceDidActiveVideoParticipantChange(c, participant);
+            });
+        }
+    }
+    // Only a bridge tells what its channels carry; a two-party call's channel is its far end's.
+    if (!m_bridge) {
+        return;
+    }
+    for (const auto& channel : receiving) {
+        const qint32 id = channel->channelId();
+        const bool receives = now.value(id, false);
+        if (before.contains(id) && before.value(id) == receives) {
+            continue;
+        }
+        notify([channel, receives](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceVideoChannelReceiveStatusDidChange(c, channel, receives);
+        });
     }
 }

@@ -8,6 +8,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallEndpoint.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 
 #include <QCoreApplication>
@@ -233,6 +234,50 @@ TEST(DeploymentTest, BobCallsAfterAMessageAskingForACall) {
     }
     for (const char* body : {"Recall me the figures", "I called you", "call meeting room 2"}) {
         EXPECT_FALSE(SimulatedTelephonyDemo::asksForACall(QLatin1String(body))) << body;
+    }
+    Clock::setCurrent(nullptr);
+}
+
+// In the demo meeting Avery shares a test picture a moment after someone asks for it in
+// the chat, and stops when asked to.
+TEST(DeploymentTest, TheDemoMeetingSharesWhenAskedInItsChat) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    SimulatedDeployment& deployment = SimulatedDeployment::shared();
+    deployment.registerSipAccounts();
+    deployment.addDemoParties();
+    auto bridge = deployment.callServer()->conference(SimulatedTelephonyDemo::ConferenceNumber);
+    ASSERT_TRUE(bridge);
+    const QString avery = bridge->participants().first().participantId;
+    const QString guest = bridge->addParticipant(QStringLiteral("Guest"), QStringLiteral("guest@lorimel.test"));
+    const auto run = [&](double seconds) {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(0.1);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    ASSERT_TRUE(bridge->postChatMessage(guest, QString(), QStringLiteral("Good morning")));
+    run(2.0);
+    EXPECT_TRUE(bridge->sharingParticipantId().isEmpty());
+    ASSERT_TRUE(bridge->postChatMessage(guest, QString(), QStringLiteral("Avery, could you share your screen?")));
+    EXPECT_TRUE(bridge->sharingParticipantId().isEmpty()) << "not at once";
+    run(1.5);
+    EXPECT_EQ(bridge->sharingParticipantId(), avery);
+    EXPECT_TRUE(bridge->participant(avery)->applicationSharing);
+    ASSERT_TRUE(bridge->postChatMessage(guest, QString(), QStringLiteral("Thanks, you can stop sharing now")));
+    run(1.5);
+    EXPECT_TRUE(bridge->sharingParticipantId().isEmpty());
+    EXPECT_FALSE(bridge->participant(avery)->applicationSharing);
+
+    for (const auto& [body, asked] :
+         std::initializer_list<std::pair<const char*, int>>{{"please share", 1},
+                                                            {"Sharing, anyone?", 1},
+                                                            {"STOP SHARING", 0},
+                                                            {"stop the share", 0},
+                                                            {"shareholders meet at noon", -1},
+                                                            {"hello", -1}}) {
+        EXPECT_EQ(SimulatedTelephonyDemo::asksToShare(QLatin1String(body)), asked) << body;
     }
     Clock::setCurrent(nullptr);
 }

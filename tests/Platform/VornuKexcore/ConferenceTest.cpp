@@ -1,14 +1,22 @@
 #include "TelephonyFixture.h"
 
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Calls/KXVideoResolutionPreference.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
+#include "Platform/VornuKexcore/Conference/KXConferenceDelegate.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXDataSet.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <QMap>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +26,27 @@ QStringList namesOf(const std::shared_ptr<KXDataSet>& dataSet) {
         names << participant->displayName();
     }
     return names;
+}
+
+// What the SDK's collaboration side hears of the far end, as "<call>:<kind>:<participant>".
+class SharingRecorder : public SimulatedCollaborationServer::Listener {
+public:
+    void collaborationOpened(qint64 callId, int renderType) override {
+        events << QStringLiteral("%1:open:%2").arg(callId).arg(renderType);
+    }
+    void collaborationClosed(qint64 callId) override { events << QStringLiteral("%1:close").arg(callId); }
+    void sharingEvent(qint64 callId, const SimulatedSharingEvent& event) override {
+        events << QStringLiteral("%1:%2:%3").arg(callId).arg(int(event.kind)).arg(event.participant);
+        if (!event.picture.isNull()) {
+            pictures << event.picture;
+        }
+    }
+    QStringList events;
+    QList<QImage> pictures;
+};
+
+SimulatedCollaborationServer& collaborationServer() {
+    return SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
 }
 
 } // namespace
@@ -133,6 +162,120 @@ TEST_F(ConferenceTest, AnOrdinaryParticipantMayNotModerate) {
     EXPECT_TRUE(conference->isLocalUserModerator());
 }
 
+TEST_F(ConferenceTest, TheBridgeStartsTheMeetingsCollaborationAndSharesATestPictureOnRequest) {
+    ASSERT_EQ(call->state(), KXCallState::Established);
+    const qint64 id = call->callId();
+    ASSERT_TRUE(collaborationServer().hasCollaboration(id)) << "the bridge starts the collaboration";
+    EXPECT_EQ(collaborationServer().renderType(id), 0);
+    EXPECT_EQ(collaborationServer().participants(id), QStringList({"Avery", "Jordan"}));
+    EXPECT_FALSE(KXCapability::isAllowed(call->addCollaborationCapability()));
+
+    auto far = std::make_shared<SharingRecorder>();
+    collaborationServer().addListener(far);
+    EXPECT_FALSE(bridge->shareTestPicture(QStringLiteral("nobody")));
+    ASSERT_TRUE(bridge->shareTestPicture(jordan));
+    settle();
+    const QString started =
+        QStringLiteral("%1:%2:Jordan").arg(id).arg(int(SimulatedSharingEvent::Kind::PeerStartedSharing));
+    ASSERT_TRUE(far->events.contains(started)) << far->events.join(", ").toStdString();
+    ASSERT_EQ(far->pictures.size(), 1);
+    EXPECT_EQ(far->pictures.first().size(), QSize(1280, 720));
+    EXPECT_NE(far->pictures.first().pixel(10, 10), far->pictures.first().pixel(1270, 10)) << "colour bars";
+    EXPECT_TRUE(call->conference()->participants().at(1)->isApplicationSharingActive());
+
+    // Another participant takes over; the one who leaves ends it.
+    far->events.clear();
+    ASSERT_TRUE(bridge->shareTestPicture(avery));
+    bridge->removeParticipant(avery);
+    settle();
+    const QString ended = QStringLiteral("%1:%2:").arg(id).arg(int(SimulatedSharingEvent::Kind::PeerEndedSharing));
+    EXPECT_EQ(far->events.filter(ended).size(), 2) << far->events.join(", ").toStdString();
+    EXPECT_TRUE(bridge->sharingParticipantId().isEmpty());
+
+    call->end();
+    settle();
+    EXPECT_FALSE(collaborationServer().hasCollaboration(id));
+}
+
+// Tells each channel's receive status as "<channel>:<receives>", and each change of the
+// participant a channel shows.
+class VideoChannelRecorder : public KXConferenceDelegate {
+public:
+    void conferenceVideoChannelReceiveStatusDidChange(const Conference&, const std::shared_ptr<KXVideoChannel>& channel,
+                                                      bool receives) override {
+        statuses.insert(channel->channelId(), receives);
+    }
+    void conferenceDidActiveVideoParticipantChange(const Conference&, const Participant& participant) override {
+        moved << participant->displayName();
+    }
+    QMap<qint32, bool> statuses;
+    QStringList moved;
+};
+
+TEST_F(ConferenceTest, TheBridgeSendsEachOtherParticipantOnAReceivedChannelOfItsOwn) {
+    auto channels = std::make_shared<VideoChannelRecorder>();
+    call->conference()->setDelegate(channels);
+    QList<std::shared_ptr<KXVideoResolutionPreference>> four;
+    for (int i = 0; i < 4; ++i) {
+        four << std::make_shared<KXVideoResolutionPreference>(i == 0 ? 2 : 1);
+    }
+    call->setReceiveVideoResolutionPreferences(four, nullptr);
+    call->setVideoMode(KXVideoMode::ReceiveOnly, nullptr);
+    advance(1.0);
+    ASSERT_EQ(call->videoChannels().size(), 4);
+    auto receivers = [&] {
+        QStringList names;
+        for (const auto& participant : call->conference()->activeVideoSourceParticipants()) {
+            if (channels->statuses.value(participant->videoChannelId())) {
+                names << participant->displayName();
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(receivers(), QStringList({"Avery", "Jordan"}));
+    EXPECT_EQ(channels->statuses.size(), 4) << "every received channel is told";
+    EXPECT_EQ(std::count(channels->statuses.begin(), channels->statuses.end(), true), 2);
+
+    // Someone who joins gets the next free channel; one who leaves frees it, and those
+    // after move up.
+    const QString riley = bridge->addParticipant(QStringLiteral("Riley"), QStringLiteral("riley@lorimel.test"));
+    settle();
+    EXPECT_EQ(receivers(), QStringList({"Avery", "Jordan", "Riley"}));
+    bridge->removeParticipant(avery);
+    settle();
+    EXPECT_EQ(receivers(), QStringList({"Jordan", "Riley"}));
+    EXPECT_EQ(std::count(channels->statuses.begin(), channels->statuses.end(), true), 2);
+    EXPECT_TRUE(channels->moved.contains(QStringLiteral("Jordan")));
+    bridge->updateParticipant(riley, [](SimulatedConferenceParticipant& p) { p.sendsVideo = false; });
+    settle();
+    EXPECT_EQ(receivers(), QStringList({"Jordan"}));
+}
+
+TEST_F(ConferenceTest, ABridgeWithoutCollaborationStartsNoneAndASharerIsSeenOnArrival) {
+    bridge->shareTestPicture(avery);
+    auto far = std::make_shared<SharingRecorder>();
+    collaborationServer().addListener(far);
+    auto other = std::make_shared<TelephonyRecorder>();
+    auto bob = signIn(Bob, QStringLiteral("bob-secret"), other);
+    auto bobCall = dial(bob, QStringLiteral("7000"), other);
+    bobCall->start();
+    settle();
+    ASSERT_TRUE(collaborationServer().hasCollaboration(bobCall->callId()));
+    EXPECT_TRUE(far->events.contains(
+        QStringLiteral("%1:%2:Avery").arg(bobCall->callId()).arg(int(SimulatedSharingEvent::Kind::PeerStartedSharing))))
+        << far->events.join(", ").toStdString();
+
+    bobCall->end();
+    settle();
+    bridge->setOffersCollaboration(false);
+    auto again = dial(bob, QStringLiteral("7000"), other);
+    again->start();
+    settle();
+    ASSERT_EQ(again->state(), KXCallState::Established);
+    EXPECT_FALSE(collaborationServer().hasCollaboration(again->callId()));
+    EXPECT_TRUE(KXCapability::isAllowed(again->addCollaborationCapability()));
+}
+
 using AdHocConferenceTest = TelephonyTest;
 
 TEST_F(AdHocConferenceTest, MergingAHeldCallFromAWorkerThreadMakesAnAdHocConference) {
@@ -167,6 +310,7 @@ TEST_F(AdHocConferenceTest, MergingAHeldCallFromAWorkerThreadMakesAnAdHocConfere
     EXPECT_TRUE(conference->isAdHoc());
     EXPECT_EQ(first->state(), KXCallState::Ended);
     EXPECT_EQ(namesOf(conference->activeParticipants()), QStringList({"Alice Archer", "Second Line", "Test Line"}));
+    EXPECT_TRUE(collaborationServer().hasCollaboration(second->callId())) << "the merged call's bridge starts one";
 
     // Dialling a further party in.
     std::optional<Error> added = Error();

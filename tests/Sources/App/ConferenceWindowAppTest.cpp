@@ -1,6 +1,8 @@
 // The conference window in the launched full client signed in as a demo user.
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -25,16 +27,25 @@
 #include "Sources/CollaborationUI/VQX3RemoteControlClipboardWindow.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
+#include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
+#include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Video/VQX3VideoComponentViewController.h"
+#include "Sources/Video/VQX3VideoFrameView.h"
+#include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
 #include "DemoClientLaunch.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -112,9 +123,8 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
         << rosterRowNames(*roster).join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(roster->controller()->videoDetachedFromRoster()) << "no video is shown in the left panel";
 
-    // The meeting's collaboration reaches its window: the Share button opens the sharing
-    // menu, whose whiteboard fills the content area.
-    SimulatedDeployment::shared().store<SimulatedCollaborationServer>().openCollaboration(call->callId());
+    // The bridge starts the meeting's collaboration, which reaches its window: the Share
+    // button opens the sharing menu, whose whiteboard fills the content area.
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->collaboration() != nullptr; }, 5000))
         << "the composition root hands the collaboration to the conference window";
     auto* share = controller->leftPanelController()->toolbarViewController()->collaborationOptionsButton();
@@ -138,16 +148,36 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     controller->collaboration()->collaborationWhiteboard()->stopWhiteboardSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->whiteboardViewController() == nullptr; }, 5000));
 
+    // The conference's "…" menu, the video window's More options and the Call menu offer
+    // the same sharing menu while the collaboration runs.
+    auto menus = VQX3CallMenuManager::sharedInstance();
+    const QList<std::shared_ptr<VQX3MenuNode>> sharingTrees{menus->conferenceCallMenuForCallSession(call),
+                                                            menus->videoWindowCallMenuForCallSession(call),
+                                                            menus->callMenuForCallSession(call)};
+    for (const auto& sharingTree : sharingTrees) {
+        VQX3CallMenuManager::updateMenuItemsWithRootNode(sharingTree, *call);
+        auto startSharing = menuEntry(sharingTree, VQX3AutomationCallMenuStartSharingIdentifier);
+        ASSERT_TRUE(startSharing && startSharing->onClickHandler());
+        EXPECT_TRUE(startSharing->enabled());
+        startSharing->onClickHandler()(startSharing);
+        QWidget* offered = VQX3PresenterSharing::openSharingMenu();
+        ASSERT_TRUE(offered && offered->isVisible()) << "Start Sharing opens what to share";
+        offered->close();
+        TestSupport::processEvents();
+    }
+
     // Another participant's sharing takes the content area while it lasts.
-    auto& collaborationServer = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
-    collaborationServer.peerStartsSharing(call->callId(), QStringLiteral("Avery Quinn"));
+    auto bridge = SimulatedDeployment::shared().callServer()->conference(SimulatedTelephonyDemo::ConferenceNumber);
+    ASSERT_TRUE(bridge);
+    const QString avery = bridge->participants().first().participantId;
+    ASSERT_TRUE(bridge->shareTestPicture(avery));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
             return controller->receiveSharingViewController() &&
                    controller->rightPanelController() == controller->receiveSharingViewController();
         },
         5000));
-    collaborationServer.peerEndsSharing(call->callId());
+    bridge->stopSharing();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->receiveSharingViewController() == nullptr; }, 5000));
 
     // The call menu's dial-in entry opens the call's dial-in window.
@@ -181,6 +211,120 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     call->endCall();
     EXPECT_TRUE(TestSupport::runUntil([&] { return windows->conferenceWindowCallIds().isEmpty(); }, 10000))
         << "the window closes with the call";
+    SimulatedDeployment::shared().endDemoRun();
+    if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
+        domain->provisionedApplicationMode = -1;
+    }
+    app->windowManager()->shutdown();
+    TestSupport::processEvents();
+}
+
+TEST(ConferenceWindowAppTest, TheDemoConferenceShowsATileForEachParticipantAndSharesTheScreen) {
+    XvfbServer display; // what the screen sharing captures
+    ASSERT_TRUE(display.isRunning());
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    auto user = app->connectionManager()->user();
+    ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+    auto call = VQX3CallSessionManager::current()->startCallWithNumber(SimulatedTelephonyDemo::ConferenceNumber,
+                                                                       std::nullopt, nullptr);
+    ASSERT_TRUE(call);
+    auto windows = app->windowManager();
+    std::shared_ptr<VQX3ConferenceWindowController> controller;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            controller = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
+                windows->conferenceWindowCallIds().contains(call->callId())
+                    ? windows->conferenceWindowControllerForCallId(call->callId())
+                    : nullptr);
+            return controller && controller->isVisible();
+        },
+        10000));
+
+    // The video component in the right panel: a named tile for each of the meeting's
+    // three others, each with a moving picture, and the self-view.
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            auto* video = controller->videoComponentViewController();
+            return video && controller->rightPanelController() == video &&
+                   video->videoComponentView()->videoChannelIDs().size() == 3;
+        },
+        10000))
+        << "tiles: "
+        << (controller->videoComponentViewController()
+                ? controller->videoComponentViewController()->videoComponentView()->videoChannelIDs().size()
+                : -1);
+    VQX3VideoComponentView* view = controller->videoComponentViewController()->videoComponentView();
+    QStringList titles;
+    for (qint32 id : view->videoChannelIDs()) {
+        VQX3VideoFrameView* tile = view->remoteVideoFrameViewForChannelID(id);
+        ASSERT_TRUE(tile);
+        titles << tile->title();
+        EXPECT_TRUE(tile->isVisible());
+        EXPECT_GT(tile->width(), 100) << "tile " << id;
+        const QImage first = tile->grab().toImage();
+        EXPECT_TRUE(TestSupport::runUntil([&] { return tile->grab().toImage() != first; }, 5000))
+            << "the picture of tile " << id << " moves";
+    }
+    titles.sort();
+    EXPECT_EQ(titles, QStringList({"Avery Quinn", "Jordan Blake", "Riley Chen"}));
+    auto* self = view->findChild<QWidget*>(VQX3AutomationVideoComponentLocalVideoContainerIdentifier);
+    ASSERT_TRUE(self);
+    EXPECT_TRUE(self->isVisible());
+    EXPECT_GT(self->width(), 0);
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        controller->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-conference-window-tiles.png")));
+    }
+
+    // The Share button shares the whole display, and the presenter's toolbar stops it.
+    auto* share = controller->leftPanelController()->toolbarViewController()->collaborationOptionsButton();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return share->isEnabled(); }, 5000));
+    share->click();
+    QWidget* menu = VQX3PresenterSharing::openSharingMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    auto* wholeDisplay =
+        menu->findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuDisplayItemIdentifier + QString::number(1));
+    ASSERT_TRUE(wholeDisplay);
+    // As a screen reader starts it: the entry is on/off (it shows what is shared), and
+    // its toggle starts the sharing as a click does.
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(wholeDisplay);
+    ASSERT_TRUE(entry && entry->actionInterface());
+    ASSERT_TRUE(entry->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    auto sharing = controller->collaboration()->contentSharing();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return sharing->isPresenting() && VQX3PresenterSharing::contentSharingWindowController(); }, 10000));
+    auto& far = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return far.receivedFrames(call->callId()).width == 1280; }, 10000))
+        << "the bridge receives the display";
+    VQX3PresenterSharing::contentSharingWindowController()->toolbarWindow()->stopButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return !sharing->isPresenting() && !VQX3PresenterSharing::contentSharingWindowController(); }, 10000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return controller->rightPanelController() != nullptr; }, 5000))
+        << "the video comes back to the right panel";
+
+    // Nobody sends video any more: the right panel shows the no-video picture instead of
+    // an empty dark area, beside the open roster.
+    auto bridge = SimulatedDeployment::shared().callServer()->conference(SimulatedTelephonyDemo::ConferenceNumber);
+    ASSERT_TRUE(bridge);
+    for (const auto& participant : bridge->participants()) {
+        bridge->updateParticipant(participant.participantId,
+                                  [](SimulatedConferenceParticipant& p) { p.sendsVideo = false; });
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->videoChannelIDs().isEmpty(); }, 5000));
+    auto* noVideo = view->findChild<QWidget*>(VQX3AutomationVideoComponentNoIncomingVideoOverlayIdentifier);
+    ASSERT_TRUE(noVideo);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return noVideo->isVisible(); }, 5000));
+    EXPECT_TRUE(controller->window()->leftPanel()->isVisible() && controller->window()->leftPanel()->width() == 300);
+    EXPECT_EQ(noVideo->size(), view->size());
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        TestSupport::processEvents();
+        controller->window()->grab().save(QDir(dir).filePath(QStringLiteral("app-conference-window-no-video.png")));
+    }
+
+    call->endCall();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return windows->conferenceWindowCallIds().isEmpty(); }, 10000));
     SimulatedDeployment::shared().endDemoRun();
     if (auto* domain = SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)) {
         domain->provisionedApplicationMode = -1;

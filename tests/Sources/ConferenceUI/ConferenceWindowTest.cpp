@@ -162,6 +162,8 @@ class ConferenceCollaborationTest : public ConferenceWindowTest {
 protected:
     void SetUp() override {
         ConferenceWindowTest::SetUp();
+        // These tests hand the meeting its collaboration themselves.
+        bridge->setOffersCollaboration(false);
         collaborations = std::make_shared<VQX3CollaborationManager>();
         VQX3CollaborationManager::setCurrent(collaborations);
         collaborations->setCollaborationService(user->collaborationService());
