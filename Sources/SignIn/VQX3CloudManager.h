@@ -40,6 +40,9 @@ public:
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
     void notifyConnectionStatusChanged();
+    // Forgets the cloud account's user token, in memory and in the Secret Service, and
+    // the account flag. Posts nothing.
+    void clearUserToken();
 
     void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }
 
