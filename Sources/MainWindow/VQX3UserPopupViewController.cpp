@@ -95,34 +95,29 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(
 
     const QPointer<VQX3UserPopupViewController> guard(this);
     auto& centre = NotificationCenter::defaultCenter();
-    auto observe = [&](const QString& name, std::function<void(VQX3UserPopupViewController&, const Notification&)> f) {
-        m_observers.push_back(centre.addObserver(name, [guard, f](const Notification& notification) {
+    using Handler = void (VQX3UserPopupViewController::*)(const Notification&);
+    const QList<std::pair<QString, Handler>> handlers{
+        {VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+         &VQX3UserPopupViewController::presenceServiceDidReceiveSelfPresenceNotification},
+        {VQX3PresenceManager::DidBecomeAvailableNotification,
+         &VQX3UserPopupViewController::presenceServiceDidChangeAvailabilityNotification},
+        {VQX3PresenceManager::DidBecomeUnavailableNotification,
+         &VQX3UserPopupViewController::presenceServiceDidChangeAvailabilityNotification},
+        {VQX3UserDidFailToRegisterNotification, &VQX3UserPopupViewController::userDidFailToRegisterNotification},
+        {VQX3UserDidRegisterNotification, &VQX3UserPopupViewController::userDidRegisterNotification},
+        {VQX3LoginStateDidChangeNotification, &VQX3UserPopupViewController::loginStateDidChangeNotification},
+        {VQX3CallFeatureManagerDidBecomeAvailableNotification,
+         &VQX3UserPopupViewController::callFeatureDidBecomeAvailableNotification},
+        {VQX3CallFeatureManagerDidBecomeUnavailableNotification,
+         &VQX3UserPopupViewController::callFeatureDidBecomeUnavilableNotification},
+    };
+    for (const auto& [name, handler] : handlers) {
+        m_observers.push_back(centre.addObserver(name, [guard, handler](const Notification& notification) {
             if (guard) {
-                f(*guard, notification);
+                (guard.data()->*handler)(notification);
             }
         }));
-    };
-    observe(VQX3PresenceManager::DidReceiveSelfPresenceNotification,
-            [](auto& self, const Notification& n) { self.setPresenceValue(n.object.value<KXPresencePtr>()); });
-    for (const QString& name :
-         {VQX3PresenceManager::DidBecomeAvailableNotification, VQX3PresenceManager::DidBecomeUnavailableNotification}) {
-        observe(name, [](auto& self, const Notification&) {
-            auto presence = self.presenceManager();
-            self.setupPresenceView(presence && presence->isPresenceAvailable());
-        });
     }
-    observe(VQX3UserDidFailToRegisterNotification,
-            [](auto& self, const Notification&) { self.userDidFailToRegister(); });
-    observe(VQX3UserDidRegisterNotification, [](auto& self, const Notification&) { self.userDidRegister(); });
-    observe(VQX3LoginStateDidChangeNotification, [](auto& self, const Notification&) {
-        if (auto connection = connectionManager()) {
-            self.setUserNumber(connection->username());
-        }
-    });
-    observe(VQX3CallFeatureManagerDidBecomeAvailableNotification,
-            [](auto& self, const Notification&) { self.setupCallFeatureView(); });
-    observe(VQX3CallFeatureManagerDidBecomeUnavailableNotification,
-            [](auto& self, const Notification&) { self.callFeatureDidBecomeUnavailable(); });
 
     auto connection = connectionManager();
     if (auto features = connection ? connection->callFeatureManager() : nullptr;
@@ -335,7 +330,26 @@ void VQX3UserPopupViewController::hidePopupWindow() {
     }
 }
 
-void VQX3UserPopupViewController::userDidFailToRegister() {
+void VQX3UserPopupViewController::presenceServiceDidReceiveSelfPresenceNotification(const Notification& notification) {
+    setPresenceValue(notification.object.value<KXPresencePtr>());
+}
+
+void VQX3UserPopupViewController::presenceServiceDidChangeAvailabilityNotification(const Notification&) {
+    auto presence = presenceManager();
+    setupPresenceView(presence && presence->isPresenceAvailable());
+}
+
+void VQX3UserPopupViewController::loginStateDidChangeNotification(const Notification&) {
+    if (auto connection = connectionManager()) {
+        setUserNumber(connection->username());
+    }
+}
+
+void VQX3UserPopupViewController::callFeatureDidBecomeAvailableNotification(const Notification&) {
+    setupCallFeatureView();
+}
+
+void VQX3UserPopupViewController::userDidFailToRegisterNotification(const Notification&) {
     if (!m_presenceView) {
         return;
     }
@@ -344,7 +358,7 @@ void VQX3UserPopupViewController::userDidFailToRegister() {
     m_contentView->setSipServiceAvailable(false, std::nullopt);
 }
 
-void VQX3UserPopupViewController::userDidRegister() {
+void VQX3UserPopupViewController::userDidRegisterNotification(const Notification&) {
     if (!m_presenceView) {
         return;
     }
@@ -383,7 +397,7 @@ void VQX3UserPopupViewController::setupCallFeatureView() {
     m_callFeatureView = row;
 }
 
-void VQX3UserPopupViewController::callFeatureDidBecomeUnavailable() {
+void VQX3UserPopupViewController::callFeatureDidBecomeUnavilableNotification(const Notification&) {
     // The row ends with its removal; the menu controller stays for the service's return.
     if (m_callFeatureView) {
         if (QMenu* menu = m_callFeatureView->menu()) {
@@ -437,6 +451,6 @@ void VQX3UserPopupViewController::cleanup() {
     m_contentView->setSipServiceAvailable(false, note);
     setUserNumber(QString());
     setUserFirstName(QString(), QString());
-    callFeatureDidBecomeUnavailable();
+    callFeatureDidBecomeUnavilableNotification(Notification{});
     m_callFeatureMenuViewController.reset();
 }

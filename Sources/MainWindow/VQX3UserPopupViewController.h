@@ -86,9 +86,14 @@ private:
     std::shared_ptr<VQX3PresenceManager> presenceManager() const;
     bool automaticModeAllowed() const;
     void updateNoteLimit();
-    void userDidFailToRegister();
-    void userDidRegister();
-    void callFeatureDidBecomeUnavailable();
+    // The notifications it follows.
+    void presenceServiceDidReceiveSelfPresenceNotification(const Notification& notification);
+    void presenceServiceDidChangeAvailabilityNotification(const Notification& notification);
+    void userDidFailToRegisterNotification(const Notification& notification);
+    void userDidRegisterNotification(const Notification& notification);
+    void loginStateDidChangeNotification(const Notification& notification);
+    void callFeatureDidBecomeAvailableNotification(const Notification& notification);
+    void callFeatureDidBecomeUnavilableNotification(const Notification& notification);
     std::optional<QString> currentNote() const;
     void hidePopupWindow();
 

@@ -114,10 +114,21 @@ void VQX3OAuthManager::removeCredentialOfSection(const std::shared_ptr<VQXLXSDCo
         if (auto cache = mediator->credentialCacheForService(section->credentialServiceName())) {
             cache->setPassword(QString());
             cache->setRetrying(false);
-            // An empty password removes the stored secret.
-            cache->save([service = section->credentialServiceName()](bool removed) {
+            // An empty password removes the stored secret. A read of the stored secrets
+            // asked for before the removal (a new sign-in's start) may bring the token
+            // back into memory: once the removal is answered it goes again.
+            const std::weak_ptr<VQXLCredentialCache> weakCache = cache;
+            const std::weak_ptr<VQXLXSDConfigurationSection> weakSection = section;
+            cache->save([service = section->credentialServiceName(), weakCache, weakSection](bool removed) {
                 if (!removed) {
                     VQX3Log::error("[%@] Could not remove the stored token of %@", ClassName, service);
+                }
+                if (const auto stale = weakCache.lock()) {
+                    stale->setPassword(QString());
+                }
+                if (const auto stale = weakSection.lock()) {
+                    stale->clearCredential();
+                    stale->clearUpdatedFlags();
                 }
             });
         }

@@ -29,6 +29,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
