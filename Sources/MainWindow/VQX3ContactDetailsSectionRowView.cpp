@@ -68,16 +68,20 @@ VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(bool inEditMo
 
     // The tooltips of the call and video buttons explain a calling mode that disables them.
     const QPointer<VQX3ContactDetailsSectionRowView> weak(this);
-    m_actionSecondButton->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
-                                                               "Video is disabled in the current mode"));
+    // Given as message blocks, so that the buttons keep their own names for screen readers.
+    m_actionSecondButton->setCustomTooltipMessageBlock([] {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                   "Video is disabled in the current mode");
+    });
     m_actionSecondButton->setCustomTooltipConditionBlock([weak] {
         return weak && weak->m_delegate &&
                (weak->m_delegate->isSharedControlEnabled() || weak->m_delegate->isOtherPhoneActivated()) &&
                weak->m_endpointType == VQX3ContactEndpoint::Phone;
     });
-    m_actionFirstButton->setCustomToolTip(
-        VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
-                            "Desk phone is not available, switch to computer mode to enable calling"));
+    m_actionFirstButton->setCustomTooltipMessageBlock([] {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                   "Desk phone is not available, switch to computer mode to enable calling");
+    });
     m_actionFirstButton->setCustomTooltipConditionBlock([weak] {
         return weak && weak->m_delegate && weak->m_delegate->isSharedControlEnabled() &&
                !weak->m_delegate->isSharedControlConnectedToEndpoint() &&
@@ -267,8 +271,8 @@ void VQX3ContactDetailsSectionRowView::setAction(VQX3HoverButton* button, const 
         button->setButtonTitle(title);
         button->setFixedSize(QSize());
     }
-    button->setAccessibleName(title + QLatin1Char(' ') + m_endpoint.address());
-    button->setToolTip(title);
+    button->setAccessibleName(title);
+    button->setAccessibleDescription(m_endpoint.address());
     connect(button, &QAbstractButton::clicked, this, action);
 }
 

@@ -153,6 +153,9 @@ TEST(ContactDetailsSectionRowTest, TheCallTooltipsTellTheCallingModeThatStopsThe
               QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
     EXPECT_EQ(row.actionSecondButton()->customTooltipMessage(),
               QStringLiteral("Video is disabled in the current mode"));
+    // The buttons keep their own names for a screen reader, tooltip or not.
+    EXPECT_EQ(row.actionFirstButton()->accessibleName(), QStringLiteral("Call"));
+    EXPECT_EQ(row.actionSecondButton()->accessibleName(), QStringLiteral("Video"));
     delegate.connected = true;
     EXPECT_TRUE(row.actionFirstButton()->customTooltipMessage().isEmpty()) << "the desk phone is there";
     delegate.sharedControl = false;
