@@ -2,8 +2,9 @@
 
 VQX3CallLogContactEndpoint::VQX3CallLogContactEndpoint(const QString& address, unsigned type, bool callerPrivate)
     : VQX3ContactEndpoint(VQX3ContactEndpoint::Phone, false, VQX3ContactEndpoint::stringWithEndpointType(type), address,
-                          false, false, false),
-      m_callerPrivate(callerPrivate) {}
+                          false, false, false) {
+    setCallerIdPrivate(callerPrivate);
+}
 
 VQX3CallLogContact::VQX3CallLogContact(const VQX3CallLogItemPtr& item,
                                        const std::shared_ptr<VQX3Contact>& remoteContact)

@@ -11,12 +11,9 @@
 // whether the caller withheld the number.
 class VQX3CallLogContactEndpoint : public VQX3ContactEndpoint {
 public:
+    // Whether the caller withheld the number is kept by the endpoint itself, so that it
+    // survives a copy into a list of endpoints.
     VQX3CallLogContactEndpoint(const QString& address, unsigned type, bool callerPrivate);
-    bool isCallerIdPrivate() const { return m_callerPrivate; }
-    void setCallerIdPrivate(bool callerPrivate) { m_callerPrivate = callerPrivate; }
-
-private:
-    bool m_callerPrivate = false;
 };
 
 // A history entry as a contact (when entries are dragged out of the history): the

@@ -7,6 +7,7 @@
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/ContactsUI/VQX3ContactContextMenuItemView.h"
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
+#include "Sources/ContactsUI/VQX3FavoritesContactsListViewController.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
@@ -175,6 +176,6 @@ void VQX3ContactsUIInstall::install() {
         return new VQX3ContactsListViewController(false, nullptr, parent);
     };
     VQX3MainWindowHosts::tabScreens().favorites = [](QWidget* parent) {
-        return new VQX3ContactsListViewController(true, nullptr, parent);
+        return new VQX3FavoritesContactsListViewController(nullptr, parent);
     };
 }

@@ -1,6 +1,13 @@
 #include "VQX3ContactDetailsEndpointsViewController.h"
 
+#include "VQX3ContactDetailsSectionRowView.h"
+
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -10,7 +17,6 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
-#include "Platform/PhoneNumbers/PhoneNumbers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -51,30 +57,6 @@ QString rowIdentifier(Type type, int row) {
                                  : VQX3AutomationContactDetailsMessageRowIdentifier) +
            QString::number(row);
 }
-
-// An address that gives way to the row's buttons in a narrow pane: cut at its end,
-// whole in its tooltip and to a screen reader.
-class EndpointAddressLabel : public QLabel {
-public:
-    EndpointAddressLabel(const QString& address, QWidget* parent) : QLabel(address, parent), m_address(address) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(address);
-        setAccessibleName(address);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-    QSize sizeHint() const override {
-        return QSize(fontMetrics().horizontalAdvance(m_address), QLabel::sizeHint().height());
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_address, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_address;
-};
 
 QLabel* header(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -342,128 +324,135 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
     }
     column->addLayout(top);
     const int preferred = m_endpoints.preferedRow(type);
+    VQX3ContactDetailsSectionRowView* previous = nullptr;
     for (int row = 0; row < endpoints.size(); ++row) {
         const VQX3ContactEndpoint& endpoint = endpoints.at(row);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
         const QString rowName = rowIdentifier(type, row);
-        if (!inEditMode()) {
-            auto* type_ = new QLabel(endpoint.typeName(), m_content);
-            // Numbers are shown as people write them; the call buttons dial the number as stored.
-            auto* address = new EndpointAddressLabel(
-                type == Type::Phone
-                    ? PhoneNumbers::formatForDisplay(endpoint.address(), VQX3ContactsManager::numberRegion())
-                    : endpoint.address(),
-                m_content);
-            address->setObjectName(rowName);
-            address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            line->addWidget(type_);
-            line->addWidget(address, 1);
-            if (row == preferred) {
-                line->addWidget(new QLabel(VQX3LocalizedString("VQX3ContactDetails.default", "Default"), m_content));
-            }
-            const QString value = endpoint.address();
-            const auto delegate = m_delegate;
-            if (type == Type::Phone) {
-                auto* call = actionButton(VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
-                                          rowName + QStringLiteral("Audio"), m_content);
-                auto* video = actionButton(VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
-                                           rowName + QStringLiteral("Video"), m_content);
-                connect(call, &QPushButton::clicked, this, [delegate, value] {
-                    if (auto d = delegate.lock()) {
-                        d->didClickedAudioButtonWithAddress(value);
-                    }
-                });
-                connect(video, &QPushButton::clicked, this, [delegate, value] {
-                    if (auto d = delegate.lock()) {
-                        d->didClickedVideoButtonWithAddress(value);
-                    }
-                });
-                line->addWidget(call);
-                line->addWidget(video);
-            } else if (type == Type::Messaging) {
-                const auto providers = m_contact
-                                           ? m_contact->prioritizedAvailableProviderTypesForMessagingAddress(value)
-                                           : QList<unsigned>();
-                for (unsigned provider : providers) {
-                    auto* message = actionButton(VQX3LocalizedString("VQX3ContactRow.imButton", "Message"),
-                                                 rowName + QStringLiteral("Provider%1").arg(provider), m_content);
-                    connect(message, &QPushButton::clicked, this, [delegate, value, provider] {
-                        if (auto d = delegate.lock()) {
-                            d->didClickMessagingButtonWithAddress(value, provider);
-                        }
-                    });
-                    line->addWidget(message);
-                }
-            } else {
-                auto* mail = actionButton(VQX3LocalizedString("VQX3ContactDetails.emailButton", "Email"),
-                                          rowName + QStringLiteral("Email"), m_content);
-                connect(mail, &QPushButton::clicked, this, [delegate, value] {
-                    if (auto d = delegate.lock()) {
-                        d->didClickedEmailButtonWithAddress(value);
-                    }
-                });
-                line->addWidget(mail);
-            }
-        } else {
-            auto* typeButton = new QToolButton(m_content);
-            typeButton->setObjectName(rowName + QStringLiteral("Type"));
-            typeButton->setText(endpoint.typeName());
-            typeButton->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.type", "Type") + QLatin1Char(' ') +
-                                          endpoint.typeName());
-            typeButton->setEnabled(endpoint.isTypeNameEditable());
-            typeButton->setPopupMode(QToolButton::InstantPopup);
-            auto* menu = new QMenu(typeButton);
-            const QStringList names = m_typeNames[type].isEmpty()
-                                          ? QStringList{VQX3ContactEndpoint::defaultTypeNameForEndpointType(type)}
-                                          : m_typeNames[type];
-            for (const QString& name : names) {
-                connect(menu->addAction(name.toUpper()), &QAction::triggered, this, [this, type, row, name] {
-                    m_endpoints.setTypeName(type, row, name);
-                    rebuild();
-                    changed();
-                });
-            }
-            typeButton->setMenu(menu);
-            auto* field = new QLineEdit(endpoint.address(), m_content);
-            field->setObjectName(rowName);
-            field->setAccessibleName(headerFor(type) + QLatin1Char(' ') + endpoint.typeName());
-            field->setReadOnly(!endpoint.isAddressEditable());
+        auto* rowView = new VQX3ContactDetailsSectionRowView(inEditMode(), m_content);
+        rowView->setRowType(type);
+        rowView->setRowIndex(row);
+        rowView->setDelegate(this);
+        rowView->setActionDelegate(this);
+        rowView->configureWithEndpoint(endpoint, row == preferred);
+        QLineEdit* field = rowView->endpointField()->inputTextField();
+        field->setObjectName(rowName);
+        field->setAccessibleName(headerFor(type) + QLatin1Char(' ') + endpoint.typeName());
+        if (inEditMode()) {
+            rowView->endpointField()->setPlaceholderString(m_endpoints.placeholderForRow(type));
             field->setProperty("endpointType", unsigned(type));
-            field->setPlaceholderText(m_endpoints.placeholderForRow(type));
-            connect(field, &QLineEdit::textEdited, this, [this, type, row](const QString& text) {
-                m_endpoints.setAddress(type, row, text);
-                updateRequiredHints();
-                changed();
-            });
             if (type != Type::Messaging) {
                 m_requiredFields.append(field);
             }
-            auto* makeDefault = new QCheckBox(VQX3LocalizedString("VQX3ContactDetails.default", "Default"), m_content);
-            makeDefault->setObjectName(rowName + QStringLiteral("Default"));
-            makeDefault->setChecked(row == preferred);
-            makeDefault->setEnabled(endpoint.isPreferedFlagEditable() || row == preferred);
-            connect(makeDefault, &QCheckBox::clicked, this, [this, type, row](bool on) {
-                m_endpoints.setDefault(type, row, on);
-                // A refused change shows the old marker again.
-                rebuild();
-                changed();
-            });
-            auto* remove = actionButton(QStringLiteral("\u2212"), rowName + QStringLiteral("Remove"), m_content);
-            remove->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.remove", "Remove") + QLatin1Char(' ') +
-                                      endpoint.typeName());
-            remove->setEnabled(endpoint.isAddressEditable());
-            connect(remove, &QPushButton::clicked, this, [this, type, row] {
-                if (m_endpoints.remove(type, row)) {
-                    rebuild();
-                    changed();
+            rowView->showEndpointTypesButton()->setObjectName(rowName + QStringLiteral("Type"));
+            rowView->defaultEndpointButton()->setObjectName(rowName + QStringLiteral("Default"));
+            rowView->removeEndpointButton()->setObjectName(rowName + QStringLiteral("Remove"));
+        } else if (type == Type::Phone) {
+            rowView->actionFirstButton()->setObjectName(rowName + QStringLiteral("Audio"));
+            rowView->actionSecondButton()->setObjectName(rowName + QStringLiteral("Video"));
+        } else if (type == Type::Mail) {
+            rowView->actionSecondButton()->setObjectName(rowName + QStringLiteral("Email"));
+        } else {
+            for (VQX3HoverButton* button : {rowView->actionFirstButton(), rowView->actionSecondButton()}) {
+                if (const int provider = rowView->providerTypeOfButton(button); provider >= 0) {
+                    button->setObjectName(rowName + QStringLiteral("Provider%1").arg(provider));
                 }
-            });
-            line->addWidget(typeButton);
-            line->addWidget(field, 1);
-            line->addWidget(makeDefault);
-            line->addWidget(remove);
+            }
         }
-        column->addLayout(line);
+        if (previous) {
+            previous->setNextKeyNavigatableObject(rowView);
+        }
+        previous = rowView;
+        column->addWidget(rowView);
+    }
+}
+
+// --- Rows --------------------------------------------------------------------------------
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickRemoveEndpoint(
+    VQX3ContactDetailsSectionRowView* row) {
+    if (m_endpoints.remove(Type(row->rowType()), row->rowIndex())) {
+        rebuild();
+        changed();
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickMakeDefault(
+    VQX3ContactDetailsSectionRowView* row) {
+    m_endpoints.setDefault(Type(row->rowType()), row->rowIndex(), row->defaultEndpointButton()->state());
+    // A refused change shows the old marker again.
+    rebuild();
+    changed();
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickShowEndpointType(
+    VQX3ContactDetailsSectionRowView* row) {
+    const Type type = Type(row->rowType());
+    const int index = row->rowIndex();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList names = m_typeNames[type].isEmpty()
+                                  ? QStringList{VQX3ContactEndpoint::defaultTypeNameForEndpointType(type)}
+                                  : m_typeNames[type];
+    for (const QString& name : names) {
+        connect(menu->addAction(name.toUpper()), &QAction::triggered, this, [this, type, index, name] {
+            m_endpoints.setTypeName(type, index, name);
+            rebuild();
+            changed();
+        });
+    }
+    QToolButton* anchor = row->showEndpointTypesButton();
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidChangeSectionField(
+    VQX3ContactDetailsSectionRowView* row) {
+    m_endpoints.setAddress(Type(row->rowType()), row->rowIndex(), row->endpoint().address());
+    updateRequiredHints();
+    changed();
+}
+
+QList<unsigned> VQX3ContactDetailsEndpointsViewController::messagingActionsForContactAddress(const QString& address) {
+    return m_contact ? m_contact->prioritizedAvailableProviderTypesForMessagingAddress(address) : QList<unsigned>();
+}
+
+bool VQX3ContactDetailsEndpointsViewController::isSharedControlEnabled() const {
+    return VQX3AudioFeatureManager::isSharedControlEnabled();
+}
+
+bool VQX3ContactDetailsEndpointsViewController::isSharedControlConnectedToEndpoint() const {
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
+    return sharedControl && sharedControl->isConnectedToEndpoint();
+}
+
+bool VQX3ContactDetailsEndpointsViewController::isOtherPhoneActivated() const {
+    return VQX3AudioFeatureManager::isOtherPhoneActivated();
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickAudioButtonWithAddress(
+    VQX3ContactDetailsSectionRowView*, const QString& address) {
+    if (auto d = m_delegate.lock()) {
+        d->didClickedAudioButtonWithAddress(address);
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickVideoButtonWithAddress(
+    VQX3ContactDetailsSectionRowView*, const QString& address) {
+    if (auto d = m_delegate.lock()) {
+        d->didClickedVideoButtonWithAddress(address);
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickMessagingButtonWithAddress(
+    VQX3ContactDetailsSectionRowView*, const QString& address, unsigned providerType) {
+    if (auto d = m_delegate.lock()) {
+        d->didClickMessagingButtonWithAddress(address, providerType);
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionRowDidClickEmailButtonWithAddress(
+    VQX3ContactDetailsSectionRowView*, const QString& address) {
+    if (auto d = m_delegate.lock()) {
+        d->didClickedEmailButtonWithAddress(address);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3ContactDetailsEndpoints.h"
+#include "VQX3ContactDetailsSectionRowView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +52,9 @@ public:
 // row offers its actions; in edit mode the rows are fields with a type menu, a default
 // marker and a remove button, and each section an add button within its limit. The
 // embedding screen reads the lists and the notes when it saves.
-class VQX3ContactDetailsEndpointsViewController : public QWidget {
+class VQX3ContactDetailsEndpointsViewController : public QWidget,
+                                                  private VQX3ContactDetailsSectionRowViewDelegate,
+                                                  private VQX3ContactDetailsSectionRowViewActionDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsEndpointsViewController");
@@ -96,6 +99,23 @@ public:
     void removeContactFromGroup(const std::shared_ptr<ContactGroup>& group);
 
 private:
+    void contactDetailsSectionRowDidClickRemoveEndpoint(VQX3ContactDetailsSectionRowView* row) override;
+    void contactDetailsSectionRowDidClickMakeDefault(VQX3ContactDetailsSectionRowView* row) override;
+    void contactDetailsSectionRowDidClickShowEndpointType(VQX3ContactDetailsSectionRowView* row) override;
+    void contactDetailsSectionRowDidChangeSectionField(VQX3ContactDetailsSectionRowView* row) override;
+    QList<unsigned> messagingActionsForContactAddress(const QString& address) override;
+    bool isSharedControlEnabled() const override;
+    bool isSharedControlConnectedToEndpoint() const override;
+    bool isOtherPhoneActivated() const override;
+    void contactDetailsSectionRowDidClickAudioButtonWithAddress(VQX3ContactDetailsSectionRowView* row,
+                                                                const QString& address) override;
+    void contactDetailsSectionRowDidClickVideoButtonWithAddress(VQX3ContactDetailsSectionRowView* row,
+                                                                const QString& address) override;
+    void contactDetailsSectionRowDidClickMessagingButtonWithAddress(VQX3ContactDetailsSectionRowView* row,
+                                                                    const QString& address,
+                                                                    unsigned providerType) override;
+    void contactDetailsSectionRowDidClickEmailButtonWithAddress(VQX3ContactDetailsSectionRowView* row,
+                                                                const QString& address) override;
     void rebuild();
     void addSection(VQX3ContactEndpoint::Type type);
     void updateRequiredHints();

@@ -302,6 +302,9 @@ void VQX3MainWindowController::cleanBeforeLogout() {
         closeFeaturesManagerWindow();
     }
     VQX3MainWindowHosts::services().setMissedCallLogs(0);
+    if (m_userDashboardViewController) {
+        m_userDashboardViewController->cleanupUserPopup();
+    }
 }
 
 bool VQX3MainWindowController::windowShouldClose() {

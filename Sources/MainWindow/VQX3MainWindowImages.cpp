@@ -35,7 +35,10 @@ enum class Glyph {
     SendAllCalls,
     Forwarding,
     Voicemail,
-    VoicemailWaiting
+    VoicemailWaiting,
+    Ring,
+    Dot,
+    Envelope
 };
 
 // The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
@@ -62,6 +65,14 @@ const QHash<QString, Glyph>& glyphs() {
         {"error-info", Glyph::InfoTriangle},
         {"contact-expand", Glyph::ChevronDown},
         {"contact-hide", Glyph::ChevronUp},
+        {"contact-voice", Glyph::Phone},
+        {"contact-video", Glyph::Meeting},
+        {"contact-message", Glyph::Bubble},
+        {"contact-message-cloud", Glyph::Bubble},
+        {"contact-email", Glyph::Envelope},
+        {"contact-delete", Glyph::Minus},
+        {"contact-deselected", Glyph::Ring},
+        {"contact-selected", Glyph::Dot},
         {"nexboard-drag", Glyph::Grip},
         {"icf-presence-icon-sac", Glyph::SendAllCalls},
         {"icf-presence-icon-cf", Glyph::Forwarding},
@@ -164,6 +175,18 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(QRectF(0, 0, s, s));
+        break;
+    case Glyph::Ring:
+        p.drawEllipse(box);
+        break;
+    case Glyph::Dot:
+        p.drawEllipse(box);
+        p.setBrush(color);
+        p.drawEllipse(box.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12));
+        break;
+    case Glyph::Envelope:
+        p.drawRect(QRectF(m, s * 0.3, s - 2 * m, s * 0.4));
+        p.drawPolyline(QPolygonF({QPointF(m, s * 0.3), QPointF(s / 2, s * 0.52), QPointF(s - m, s * 0.3)}));
         break;
     case Glyph::ChevronDown:
         p.drawPolyline(QPolygonF({QPointF(s * 0.3, s * 0.42), QPointF(s / 2, s * 0.6), QPointF(s * 0.7, s * 0.42)}));

@@ -10,6 +10,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3ContactDragandDropView.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include <QCursor>
@@ -34,6 +35,29 @@ QUrl callLinkOf(const QMimeData* data) {
     const QUrl url = data->urls().constFirst();
     return VQX3StagingAreaViewController::isURLSupported(url) ? url : QUrl();
 }
+
+// The strip answers its drop view's questions.
+class StagingAreaDropDelegate : public VQX3StagingAreaDragDestinationDelegate {
+public:
+    explicit StagingAreaDropDelegate(VQX3StagingAreaViewController* strip) : m_strip(strip) {}
+    Qt::DropAction draggingEntered(const QMimeData*) override {
+        return m_strip && m_strip->draggingEntered() == 1 ? Qt::CopyAction : Qt::IgnoreAction;
+    }
+    void draggingExited(const QMimeData*) override {
+        if (m_strip) {
+            m_strip->draggingExited();
+        }
+    }
+    void draggingEnded(const QMimeData*) override {
+        if (m_strip) {
+            m_strip->draggingEnded();
+        }
+    }
+    bool performDragOperation(const QMimeData*) override { return m_strip && m_strip->performDragOperation(); }
+
+private:
+    QPointer<VQX3StagingAreaViewController> m_strip;
+};
 
 } // namespace
 
@@ -80,12 +104,23 @@ void VQX3StagingAreaViewController::setupDropDestination() {
     m_dropOverlay->setObjectName(VQX3AutomationStagingAreaDropOverlayIdentifier);
     m_dropOverlay->setGeometry(rect());
     m_dropOverlay->hide();
+    // The drop target: the strip's drag events go through it, and it draws the drag's
+    // staging drop image under the pointer while contacts are over the strip.
+    m_contactDropDelegate = std::make_shared<StagingAreaDropDelegate>(this);
+    m_contactDropView = new VQX3ContactDragandDropView(this);
+    m_contactDropView->setDraggingDestinationDelegate(m_contactDropDelegate);
+    m_contactDropView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_contactDropView->setGeometry(rect());
+    m_contactDropView->hide();
 }
 
 void VQX3StagingAreaViewController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_dropOverlay) {
         m_dropOverlay->setGeometry(rect());
+    }
+    if (m_contactDropView) {
+        m_contactDropView->setGeometry(rect());
     }
 }
 
@@ -231,10 +266,14 @@ void VQX3StagingAreaViewController::dragEnterEvent(QDragEnterEvent* event) {
         event->accept();
         return;
     }
-    if (!carriesContacts(event->mimeData()) || draggingEntered() == 0) {
+    if (!carriesContacts(event->mimeData()) ||
+        m_contactDropView->draggingEntered(event->mimeData()) != Qt::CopyAction) {
         event->ignore(); // the platform shows the not-allowed pointer
         return;
     }
+    m_contactDropView->draggingUpdated(event->position().toPoint());
+    m_contactDropView->show();
+    m_contactDropView->raise();
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -244,16 +283,33 @@ void VQX3StagingAreaViewController::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    if (carriesContacts(event->mimeData())) {
+        m_contactDropView->draggingUpdated(event->position().toPoint());
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
 void VQX3StagingAreaViewController::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
-    draggingExited();
+    m_contactDropView->hide();
+    // A leave names no data: the drop view takes the drag it saw enter.
+    m_contactDropView->draggingExited(nullptr);
 }
 
 void VQX3StagingAreaViewController::dropEvent(QDropEvent* event) {
+    m_contactDropView->hide();
+    if (carriesContacts(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        const bool taken = m_contactDropView->performDragOperation(event->mimeData());
+        m_contactDropView->draggingEnded(event->mimeData());
+        if (taken) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     draggingEnded();
     if (const QUrl link = callLinkOf(event->mimeData()); !link.isEmpty() && !isGroupState()) {
         if (addParticipantToStagingAreaFromURL(link) == Invalid) {
@@ -264,14 +320,5 @@ void VQX3StagingAreaViewController::dropEvent(QDropEvent* event) {
         event->accept();
         return;
     }
-    if (!carriesContacts(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    if (performDragOperation()) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    event->ignore();
 }

@@ -63,6 +63,8 @@ class QScrollArea;
 class QHBoxLayout;
 class QLabel;
 class VQX3ContactsManager;
+class VQX3ContactDragandDropView;
+class VQX3StagingAreaDragDestinationDelegate;
 class VQX3StagingAreaDropOverlay;
 class QLineEdit;
 class QPushButton;
@@ -113,6 +115,9 @@ public:
     // Whether the drop highlight is (or is fading) in.
     bool isDropOverlayShown() const { return m_dropOverlayShown; }
     QWidget* dropOverlay() const { return m_dropOverlay; }
+    // The drop target over the strip: it answers the contacts' drags through the
+    // operations above and shows the staging drop image the drag carries.
+    VQX3ContactDragandDropView* contactDropView() const { return m_contactDropView; }
     // The selected group's members, while people are added to it.
     bool isContactAlreadyInGroup(const VQX3ContactPtr& contact) const;
     QList<VQX3ContactPtr> removeContactsAlreadyMembers(const QList<VQX3ContactPtr>& contacts) const;
@@ -282,6 +287,8 @@ private:
     std::vector<std::shared_ptr<VQX3ParticipantViewController>> m_items;
     std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     QWidget* m_dropOverlay = nullptr; // a VQX3StagingAreaDropOverlay
+    VQX3ContactDragandDropView* m_contactDropView = nullptr;
+    std::shared_ptr<VQX3StagingAreaDragDestinationDelegate> m_contactDropDelegate;
     QPointer<QVariantAnimation> m_dropOverlayFade;
     bool m_dropOverlayShown = false;
     QPointer<QTimer> m_dragTooltipTimer;

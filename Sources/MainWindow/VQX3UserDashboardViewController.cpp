@@ -5,6 +5,8 @@
 #include "VQX3MainWindowImages.h"
 #include "VQX3UserDashboardCallFeatures.h"
 #include "VQX3UserPopupViewController.h"
+#include "VQX3UserPopupWindow.h"
+#include "VQX3UserPopupWindowController.h"
 
 #include "VQX3MainWindowHosts.h"
 
@@ -247,6 +249,8 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
     m_errorCenterViewController->reloadData();
     numberOfErrorNotificationsDidChange(m_errorCenterViewController->numberOfRows());
     setupUserDetailsAndStatus(row, column);
+    // The user popup follows presence, registration and the call features from now on.
+    userPopupWindowController();
 }
 
 VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
@@ -689,32 +693,28 @@ void VQX3UserDashboardViewController::showMeetingsCalendarFilter() {
     }
 }
 
-VQX3UserPopupViewController* VQX3UserDashboardViewController::userPopup() const { return m_userPopup; }
+VQX3UserPopupViewController* VQX3UserDashboardViewController::userPopup() const {
+    return m_userPopupWindowController ? m_userPopupWindowController->userPopupViewController() : nullptr;
+}
+
+VQX3UserPopupWindowController* VQX3UserDashboardViewController::userPopupWindowController() {
+    if (!m_userPopupWindowController) {
+        m_userPopupWindowController = new VQX3UserPopupWindowController(
+            m_callFeatures,
+            [] {
+                const auto& source = VQX3MainWindowHosts::services().ownPresenceManager;
+                return source ? source() : std::shared_ptr<VQX3PresenceManager>();
+            },
+            this);
+    }
+    return m_userPopupWindowController;
+}
 
 void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
     ++m_userPopupRequests;
     const auto& services = VQX3MainWindowHosts::services();
-    if (!m_userPopup) {
-        VQX3UserPopupViewController::Actions actions;
-        actions.signOut = [] {
-            if (const auto& signOut = VQX3MainWindowHosts::services().signOut) {
-                signOut();
-            } else {
-                VQX3Log::error("[%@] No sign-out to run", ClassName);
-            }
-        };
-        if (m_callFeatures) {
-            std::weak_ptr<VQX3UserDashboardCallFeatures> features = m_callFeatures;
-            actions.showCallFeaturesMenu = [features](QWidget*) {
-                if (auto menu = features.lock()) {
-                    menu->showCallFeaturesMenu();
-                }
-            };
-        }
-        m_userPopup = new VQX3UserPopupViewController(
-            services.ownPresenceManager ? services.ownPresenceManager() : std::shared_ptr<VQX3PresenceManager>(),
-            std::move(actions), this);
-    }
+    auto* controller = userPopupWindowController();
+    auto* popup = controller->userPopupViewController();
     auto name = m_userName;
     if (name.first.isEmpty() && name.second.isEmpty() && services.ownName) {
         name = services.ownName();
@@ -722,11 +722,19 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
     if (name.first.isEmpty() && name.second.isEmpty()) {
         name.first = m_nameLabel->text();
     }
-    m_userPopup->setUserFirstName(name.first, name.second);
-    m_userPopup->setUserNumber(VQX3CallEngineSettings::sipUserName());
-    m_userPopup->popupAt(m_avatarButton->mapToGlobal(QPoint(0, m_avatarButton->height())));
-    if (fromKeyboard) {
-        m_userPopup->presenceButton()->setFocus(Qt::TabFocusReason);
+    popup->setUserFirstName(name.first, name.second);
+    if (const QString number = VQX3CallEngineSettings::sipUserName(); !number.isEmpty()) {
+        popup->setUserNumber(number);
+    }
+    controller->showAt(m_avatarButton->mapToGlobal(QPoint(0, m_avatarButton->height())));
+    if (fromKeyboard && popup->presenceButton()) {
+        popup->presenceButton()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void VQX3UserDashboardViewController::cleanupUserPopup() {
+    if (m_userPopupWindowController) {
+        m_userPopupWindowController->cleanup();
     }
 }
 

@@ -63,6 +63,7 @@ class VQX3TextLabel;
 class VQX3ToggleButton;
 class VQX3UserDashboardCallFeatures;
 class VQX3UserPopupViewController;
+class VQX3UserPopupWindowController;
 
 // What the main window shows, as the dashboard names it: nothing (compact mode), home,
 // favourites, contacts, call history, calendar, messaging or joining a meeting.
@@ -154,6 +155,9 @@ public:
     // user's picture; from the keyboard it takes the focus.
     void showUserPopupWindow(bool fromKeyboard);
     VQX3UserPopupViewController* userPopup() const;
+    VQX3UserPopupWindowController* userPopupWindowController();
+    // The popup back to its signed-out look, at sign-out.
+    void cleanupUserPopup();
     // The popup of the calendars the meetings list shows, made at first use.
     QWidget* calendarFilterPopup() const { return m_calendarFilterPopup; }
     int userPopupRequests() const { return m_userPopupRequests; }
@@ -241,7 +245,7 @@ private:
     class VoiceMailDelegate;
     std::shared_ptr<VoiceMailDelegate> m_voiceMailDelegate;
     QPointer<QMenu> m_contactsMenu;
-    QPointer<VQX3UserPopupViewController> m_userPopup;
+    QPointer<VQX3UserPopupWindowController> m_userPopupWindowController;
     QPointer<QWidget> m_calendarFilterPopup;
     QPointer<QWidget> m_calendarFilterView;
     QPointer<QMenu> m_callLogActionFilterMenu;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "VQX3UserPopupOptionView.h"
+#include "VQX3UserPopupView.h"
+
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,92 +15,96 @@
 
 inline const QString VQX3AutomationUserPopupCallFeaturesButtonIdentifier =
     QStringLiteral("VQX3AutomationUserPopupCallFeaturesButtonIdentifier");
-inline const QString VQX3AutomationUserPopupHeaderIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupHeaderIdentifier");
-inline const QString VQX3AutomationUserPopupNameIdentifier = QStringLiteral("VQX3AutomationUserPopupNameIdentifier");
-inline const QString VQX3AutomationUserPopupNoteBackgroundIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupNoteBackgroundIdentifier");
-inline const QString VQX3AutomationUserPopupNoteFieldIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupNoteFieldIdentifier");
 inline const QString VQX3AutomationUserPopupPresenceButtonIdentifier =
     QStringLiteral("VQX3AutomationUserPopupPresenceButtonIdentifier");
 inline const QString VQX3AutomationUserPopupPresenceMenuIdentifier =
     QStringLiteral("VQX3AutomationUserPopupPresenceMenuIdentifier");
-inline const QString VQX3AutomationUserPopupSignOutButtonIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupSignOutButtonIdentifier");
-inline const QString VQX3AutomationUserPopupWindowIdentifier =
-    QStringLiteral("VQX3AutomationUserPopupWindowIdentifier");
-inline const QString VQX3AutomationDashboardDisplayNameLowerPartIdentifier =
-    QStringLiteral("VQX3AutomationDashboardDisplayNameLowerPartIdentifier");
-inline const QString VQX3AutomationDashboardDisplayNameUpperPartIdentifier =
-    QStringLiteral("VQX3AutomationDashboardDisplayNameUpperPartIdentifier");
-inline const QString VQX3AutomationDashboardEndpointNumberIdentifier =
-    QStringLiteral("VQX3AutomationDashboardEndpointNumberIdentifier");
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+class QAction;
+class QMenu;
 class QToolButton;
+class VQX3CallFeaturesMenuController;
+class VQX3IncomingCallFeaturesMenuDelegate;
 class VQX3PresenceManager;
 
-// The signed-in user's own popup over the dashboard: picture, name and number, the
-// presence state to choose (automatic where the service allows it, then the manual
-// states in the service's order), the presence note, which is published when the
-// popup closes, the incoming-call-features menu and sign-out. Escape or a click
-// elsewhere closes it.
-class VQX3UserPopupViewController : public QWidget {
+// The controller of the signed-in user's popup over the dashboard: the presence row
+// (the automatic state where the service allows it, then the manual states in the
+// service's order; a disabled menu while the presence service or the registration is
+// gone), the note, published when its editing ends, the incoming-call-features row
+// while that service is available, and sign-out.
+class VQX3UserPopupViewController : public QWidget, public VQX3UserPopupViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3UserPopupViewController");
+    using PresenceManagerSource = std::function<std::shared_ptr<VQX3PresenceManager>()>;
 
-    struct Actions {
-        std::function<void()> signOut;
-        // Shows the incoming-call-features menu next to the button.
-        std::function<void(QWidget* anchor)> showCallFeaturesMenu;
-    };
+    // The presence manager is asked for at every use (it changes with each sign-in).
+    VQX3UserPopupViewController(std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> callFeaturesDelegate,
+                                PresenceManagerSource presenceManager, QWidget* parent = nullptr);
+    ~VQX3UserPopupViewController() override;
 
-    explicit VQX3UserPopupViewController(std::weak_ptr<VQX3PresenceManager> presenceManager, Actions actions = {},
-                                         QWidget* parent = nullptr);
-
+    VQX3UserPopupView* contentView() const { return m_contentView; }
+    void setAvatarImage(const QImage& image);
     void setUserFirstName(const QString& firstName, const QString& lastName);
     void setUserNumber(const QString& number);
-    void setAvatarImage(const QImage& image);
-    // Shows the presence service as available (the states and the note) or not.
-    void setupPresenceView(bool available);
-    // The states offered, in menu order.
-    QList<KXPresenceState> presenceStates() const;
-    QToolButton* presenceButton() const { return m_presenceButton; }
-    QLabel* nameUpperPartTextField() const { return m_nameUpper; }
-    QLabel* nameLowerPartTextField() const { return m_nameLower; }
-    QLabel* numberTextField() const { return m_number; }
-    QLineEdit* noteField() const { return m_noteField; }
-    QPushButton* signOutButton() const { return m_signOutButton; }
-    QPushButton* callFeaturesButton() const { return m_callFeaturesButton; }
-    // Publishes the chosen state with the note typed and the location kept.
-    void didSelectPresenceState(KXPresenceState state);
-    // Publishes the note when it differs from the published one.
-    void presenceNoteDidChange();
-    // Opens under the given point of the screen.
-    void popupAt(const QPoint& globalTopLeft);
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Shows a presence in the presence row and the note field; none shows the
+    // unavailable note and leaves the menu alone.
+    void setPresenceValue(const KXPresencePtr& presence);
+    // Shows the presence row as available (the states) or unavailable.
+    void setupPresenceView(bool available);
+    VQX3UserPopupOptionView* setupPresenceOption();
+    void setupCallFeatureView();
+    QAction* createMenuItemWithTitle(const QString& title, const QImage& image, bool withAction);
+    // Publishes the state of the presence item chosen, with the note in the field.
+    void didSelectPresenceState(QAction* item);
+    void presenceNoteDidChange(const QString& note) override;
+    void logoutButtonClicked() override;
+    // Back to the signed-out look: no presence row, no call-features row, no name.
+    void cleanup();
+
+    // The states the presence menu offers, in menu order.
+    QList<KXPresenceState> presenceStates() const;
+    VQX3UserPopupOptionView* presenceView() const { return m_presenceView; }
+    VQX3UserPopupOptionView* callFeatureView() const { return m_callFeatureView; }
+    QMenu* presenceMenu() const { return m_presenceMenu; }
+    QMenu* unavailablePresenceMenu() const { return m_unavailablePresenceMenu; }
+    QMenu* unavailableSipMenu() const { return m_unavailableSipMenu; }
+    std::shared_ptr<VQX3CallFeaturesMenuController> callFeatureMenuViewController() const {
+        return m_callFeatureMenuViewController;
+    }
+    // The presence row's and the call-features row's buttons; null while the row is not there.
+    QToolButton* presenceButton() const;
+    QToolButton* callFeaturesButton() const;
+    QLabel* nameUpperPartTextField() const { return m_contentView->nameUpperPartTextField(); }
+    QLabel* nameLowerPartTextField() const { return m_contentView->nameLowerPartTextField(); }
+    QLabel* numberTextField() const { return m_contentView->numberTextField(); }
+    QLineEdit* noteField() const { return m_contentView->noteTextField(); }
+    QPushButton* signOutButton() const { return m_contentView->logoutButton(); }
 
 private:
-    void setPresenceValue();
-    std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager.lock(); }
+    std::shared_ptr<VQX3PresenceManager> presenceManager() const;
+    bool automaticModeAllowed() const;
+    void updateNoteLimit();
+    // The notifications it follows.
+    void presenceServiceDidReceiveSelfPresenceNotification(const Notification& notification);
+    void presenceServiceDidChangeAvailabilityNotification(const Notification& notification);
+    void userDidFailToRegisterNotification(const Notification& notification);
+    void userDidRegisterNotification(const Notification& notification);
+    void loginStateDidChangeNotification(const Notification& notification);
+    void callFeatureDidBecomeAvailableNotification(const Notification& notification);
+    void callFeatureDidBecomeUnavilableNotification(const Notification& notification);
+    std::optional<QString> currentNote() const;
+    void hidePopupWindow();
 
-    std::weak_ptr<VQX3PresenceManager> m_presenceManager;
-    Actions m_actions;
-    QWidget* m_header = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_nameUpper = nullptr;
-    QLabel* m_nameLower = nullptr;
-    QLabel* m_number = nullptr;
-    QToolButton* m_presenceButton = nullptr;
-    QLineEdit* m_noteField = nullptr;
-    QPushButton* m_callFeaturesButton = nullptr;
-    QPushButton* m_signOutButton = nullptr;
+    std::weak_ptr<VQX3IncomingCallFeaturesMenuDelegate> m_callFeaturesDelegate;
+    PresenceManagerSource m_presenceManagerSource;
+    VQX3UserPopupView* m_contentView = nullptr;
+    QPointer<VQX3UserPopupOptionView> m_presenceView;
+    QPointer<QMenu> m_presenceMenu;
+    QPointer<QMenu> m_unavailablePresenceMenu;
+    QPointer<QMenu> m_unavailableSipMenu;
+    std::shared_ptr<VQX3CallFeaturesMenuController> m_callFeatureMenuViewController;
+    QPointer<VQX3UserPopupOptionView> m_callFeatureView;
     std::vector<ObserverToken> m_observers;
 };

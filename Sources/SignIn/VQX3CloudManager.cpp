@@ -128,3 +128,11 @@ void VQX3CloudManager::browserDidAnswer(int code, const QString& value, const QS
         completion(code, value, result);
     }
 }
+
+void VQX3CloudManager::clearUserToken() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    VQX3OAuthManager::removeCredentialOfSection(data ? data->prukConfiguration() : nullptr);
+    setAccountExists(false);
+}

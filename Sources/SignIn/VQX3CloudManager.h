@@ -47,6 +47,9 @@ public:
     // there is nothing to sign in to, and that is logged.
     void requestAuthentication();
     void notifyConnectionStatusChanged();
+    // Forgets the cloud account's user token, in memory and in the Secret Service, and
+    // the account flag. Posts nothing.
+    void clearUserToken();
 
     void setBrowserPresenter(BrowserPresenter presenter) { m_browserPresenter = std::move(presenter); }
 

@@ -6,6 +6,9 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
@@ -102,4 +105,43 @@ void VQX3OAuthManager::requestAuthenticationForChallenge(const std::shared_ptr<V
     };
     m_browserPresenter(challenge, cancelChallengeWhenClosed, showCredentialErrorAlertWhenCancel,
                        std::move(answerAndRemember));
+}
+
+void VQX3OAuthManager::removeCredentialOfSection(const std::shared_ptr<VQXLXSDConfigurationSection>& section) {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto mediator = client ? client->credentialMediator() : nullptr;
+    if (section && mediator && !section->credentialServiceName().isEmpty()) {
+        if (auto cache = mediator->credentialCacheForService(section->credentialServiceName())) {
+            cache->setPassword(QString());
+            cache->setRetrying(false);
+            // An empty password removes the stored secret. A read of the stored secrets
+            // asked for before the removal (a new sign-in's start) may bring the token
+            // back into memory: once the removal is answered it goes again.
+            const std::weak_ptr<VQXLCredentialCache> weakCache = cache;
+            const std::weak_ptr<VQXLXSDConfigurationSection> weakSection = section;
+            cache->save([service = section->credentialServiceName(), weakCache, weakSection](bool removed) {
+                if (!removed) {
+                    VQX3Log::error("[%@] Could not remove the stored token of %@", ClassName, service);
+                }
+                if (const auto stale = weakCache.lock()) {
+                    stale->setPassword(QString());
+                }
+                if (const auto stale = weakSection.lock()) {
+                    stale->clearCredential();
+                    stale->clearUpdatedFlags();
+                }
+            });
+        }
+    }
+    if (section) {
+        section->clearCredential();
+        section->clearUpdatedFlags();
+    }
+}
+
+void VQX3OAuthManager::clearUserToken() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    removeCredentialOfSection(data ? data->oAuthConfiguration() : nullptr);
 }

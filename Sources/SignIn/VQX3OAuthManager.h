@@ -7,6 +7,7 @@
 #include <memory>
 
 class VQXLChallenge;
+class VQXLXSDConfigurationSection;
 
 // Answers the client library's OAuth challenges through the sign-in browser.
 class VQX3OAuthManager {
@@ -34,6 +35,13 @@ public:
     bool isUsingOAuth() const;
     // Asks the client library's OAuth credential cache to connect its services again.
     void tryToReconnect();
+    // Forgets the OAuth user token, in memory and in the Secret Service; the stored
+    // OAuth location stays. Posts nothing.
+    void clearUserToken();
+    // Removes the credential a configuration section holds: its service's credential
+    // cache (and the secret in the Secret Service), the section's password item and
+    // its updated flags.
+    static void removeCredentialOfSection(const std::shared_ptr<VQXLXSDConfigurationSection>& section);
 
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);

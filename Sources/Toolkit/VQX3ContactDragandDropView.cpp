@@ -31,7 +31,9 @@ void VQX3ContactDragandDropView::draggingUpdated(const QPoint& position) {
     update();
 }
 
-void VQX3ContactDragandDropView::draggingExited(const QMimeData* data) {
+void VQX3ContactDragandDropView::draggingExited(const QMimeData* given) {
+    // Without data, the drag that entered (it lives until the drag ends).
+    const QMimeData* data = given ? given : m_draggedData;
     // The drag shows its own badge again.
     if (data && data->hasFormat(VQX3DraggedContactsPasteboardType)) {
         m_draggingImage = QImage();

@@ -44,6 +44,7 @@ public:
     // The operations the platform calls (the Qt drag events call them too).
     Qt::DropAction draggingEntered(const QMimeData* data);
     void draggingUpdated(const QPoint& position);
+    // Null data stands for the drag that entered.
     void draggingExited(const QMimeData* data);
     void draggingEnded(const QMimeData* data);
     bool performDragOperation(const QMimeData* data);

@@ -13,7 +13,10 @@ def header_line(d):
     return d.wait_for("the line under the user's name in the header", name="Call Features", seconds=10)
 
 
-def choose_presence(d, item, in_header):
+def choose_presence(d, item, in_header, reads=None):
+    """Chooses the item; the popup's choice then reads `reads` (the item's own title
+    unless given: the automatic item tells the state it produced, "Available (Auto)")."""
+    reads = reads or item
     d.step = f"{item} chosen in the user popup"
     d.press(d.wait_for("the user's picture in the header", role="push button", name="My account"))
     popup = d.wait_for_window("the user popup", "My account", seconds=10)
@@ -25,8 +28,8 @@ def choose_presence(d, item, in_header):
         d.key(driver.KEY_DOWN)
     d.key(driver.KEY_RETURN)
     d.step = f"{item} reported back in the user popup"
-    d.wait_until(f"the popup's presence choice to read {item}",
-                 lambda: d.find_all(role="push button", name="My Presence: " + item, within=popup), 10)
+    d.wait_until(f"the popup's presence choice to read {reads}",
+                 lambda: d.find_all(role="push button", name="My Presence: " + reads, within=popup), 10)
     d.key(driver.KEY_ESCAPE)
     d.wait_until("the user popup to close", lambda: not d.windows("My account"), 10)
     d.step = f"{item} in the main window's header"
@@ -36,4 +39,4 @@ def choose_presence(d, item, in_header):
 
 def set_busy_and_read_it_in_the_header(d):
     choose_presence(d, "Busy", "Busy")
-    choose_presence(d, "Automatic", "Available")
+    choose_presence(d, "Automatic", "Available", reads="Available (Auto)")

@@ -249,7 +249,8 @@ def find_carol(d):
     details = d.wait_for("Carol's details", role="filler", name="Contact details", seconds=10)
     d.wait_for("Carol's name in her details", contains="Carol Castillo", within=details, seconds=10)
     d.step = "Carol called at her work number from her details"
-    d.wait_for("her work number", role="label", name="+15550101003", within=details)
+    number = d.wait_for("her work number", role="text", name="Make a call Work", within=details)
+    d.wait_until("her work number to read +15550101003", lambda: d.text_of(number) == "+15550101003", 10)
     d.press(d.wait_for("the Call button of her work number", role="push button", name="Call", within=details))
     d.wait_for("the call to Carol in the call stack", role="push button", contains="end call", seconds=20)
     end_the_call(d)

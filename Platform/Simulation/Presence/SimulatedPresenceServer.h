@@ -73,6 +73,11 @@ public:
     QList<SimulatedWatcher> blockedWatchers(const QString& user) const;
     QList<SimulatedWatcher> pendingWatchers(const QString& user) const;
     int publishCount(const QString& user) const { return m_users.value(user).publishCount; }
+    // Whether the user's clients may offer the automatic presence mode (yes unless
+    // the control API says otherwise).
+    bool isAutomaticModeAllowed(const QString& user) const { return m_users.value(user).automaticModeAllowed; }
+    // The longest note the server takes with a presence, in characters.
+    int noteMaxTextLength(const QString& user) const { return m_users.value(user).noteMaxTextLength; }
 
     // --- Control API ---------------------------------------------------------------
     // Keeps what users publish (the presence they chose, its note and location) and
@@ -92,6 +97,10 @@ public:
     void requestToFollow(const QString& user, const SimulatedWatcher& watcher);
     void cancelRequestToFollow(const QString& user, const QString& watcherAddress);
     void setPolicy(const QString& user, int policy);
+    // The user's deployment offers the automatic presence mode or not; the length of
+    // the longest note it keeps. Clients read both when their service next asks.
+    void setAutomaticModeAllowed(const QString& user, bool allowed) { m_users[user].automaticModeAllowed = allowed; }
+    void setNoteMaxTextLength(const QString& user, int length) { m_users[user].noteMaxTextLength = length; }
     // Another user's presence changes: every listening client hears it.
     void setPresence(const QString& user, const SimulatedPresence& presence);
     // The demo's colleagues: each shows a presence, one changes it every 20 s, and
@@ -115,6 +124,8 @@ private:
         QString refuseReason;
         int refuseWatcherChanges = 0;
         int publishCount = 0;
+        bool automaticModeAllowed = true;
+        int noteMaxTextLength = 255;
     };
     struct Entry {
         QString user;

@@ -124,6 +124,10 @@ void KXPresenceAccessControlList::reportPolicyChanged(int policy) {
 
 // --- Service -------------------------------------------------------------------
 
+bool KXPresenceService::automaticModeAllowed() const { return presenceServer().isAutomaticModeAllowed(m_userAddress); }
+
+int KXPresenceService::presenceNoteMaxTextLength() const { return presenceServer().noteMaxTextLength(m_userAddress); }
+
 class KXPresenceService::Listener : public SimulatedPresenceListener {
 public:
     explicit Listener(std::weak_ptr<KXPresenceService> service) : m_service(std::move(service)) {}

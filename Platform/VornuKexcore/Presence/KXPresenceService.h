@@ -53,7 +53,11 @@ public:
 
     bool serviceAvailable() const { return m_available; }
     bool serviceConfigured() const { return true; }
-    bool automaticModeAllowed() const { return true; }
+    // Whether the deployment offers the automatic mode (the state follows calls and
+    // meetings) besides the manual states.
+    bool automaticModeAllowed() const;
+    // The longest note the server takes, in characters; 0 when it sets no limit.
+    int presenceNoteMaxTextLength() const;
     QList<KXPresenceState> manualPresenceStates() const {
         using S = KXPresenceState;
         return {S::Available, S::Busy, S::Away, S::DoNotDisturb, S::OutOfOffice, S::Offline};

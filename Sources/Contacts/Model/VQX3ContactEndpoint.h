@@ -34,6 +34,9 @@ public:
     void setTypeName(const QString& name) { m_typeName = name; }
     QString address() const { return m_address; }
     void setAddress(const QString& address) { m_address = address; }
+    // A call-history endpoint whose caller withheld the number: it is shown, never dialled.
+    bool isCallerIdPrivate() const { return m_callerIdPrivate; }
+    void setCallerIdPrivate(bool callerPrivate) { m_callerIdPrivate = callerPrivate; }
 
     // The SDK field carrying this endpoint, for a save.
     KXContactPhoneField phoneField() const;
@@ -57,6 +60,7 @@ private:
     bool m_typeNameEditable = false;
     bool m_preferedFlagEditable = false;
     bool m_prefered = false;
+    bool m_callerIdPrivate = false;
     unsigned m_endpointType = Phone;
     QString m_typeName;
     QString m_address;

@@ -34,6 +34,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>

@@ -90,10 +90,10 @@ TEST(KeyboardMessagingAppTest, ANewSearchKeepsTheFocusInTheFieldKeyAfterKeyAfter
         10000))
         << "the search shows Bob";
     list->dataProvider()->openDetailsForContactAtRow(rowOf(*list->dataProvider(), QStringLiteral("Bob Brennan")));
-    QPushButton* message = nullptr;
+    QAbstractButton* message = nullptr;
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {
-            for (auto* button : main->mainWindow()->findChildren<QPushButton*>()) {
+            for (auto* button : main->mainWindow()->findChildren<QAbstractButton*>()) {
                 if (button->objectName().startsWith(VQX3AutomationContactDetailsMessageRowIdentifier) &&
                     button->isVisible()) {
                     message = button;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -75,8 +76,11 @@ TEST_F(OwnPresenceAppTest, APresenceSetInTheUserPopupShowsInTheHeaderWithItsNote
               VQX3Presence::imageForPresenceState(KXPresenceState::Busy));
 
     // The note typed in the popup is published when it closes, and follows the state.
-    popup->noteField()->setText(QStringLiteral("In the lab until four"));
-    popup->hide();
+    popup->noteField()->setFocus();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return popup->noteField()->hasFocus(); }));
+    popup->noteField()->selectAll();
+    QTest::keyClicks(popup->noteField(), QStringLiteral("In the lab until four"));
+    popup->window()->hide();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return manager->currentPresence()->note() == QStringLiteral("In the lab until four"); }, 5000));
     EXPECT_EQ(header->detailText(), QStringLiteral("Busy \u2013 In the lab until four"));
@@ -90,5 +94,5 @@ TEST_F(OwnPresenceAppTest, APresenceSetInTheUserPopupShowsInTheHeaderWithItsNote
         [&] { return manager->currentPresence()->overallState() == KXPresenceState::Away; }, 5000));
     EXPECT_EQ(header->detailText(), QStringLiteral("Away \u2013 In the lab until four"));
     EXPECT_EQ(header->presenceBadgeImageName(), QStringLiteral("presence-away"));
-    popup->hide();
+    popup->window()->hide();
 }

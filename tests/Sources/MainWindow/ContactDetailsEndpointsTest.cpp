@@ -121,8 +121,8 @@ TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
     addPhone->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sections.callEndpoints().size(), 2);
-    EXPECT_TRUE(
-        sections.findChild<QCheckBox*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("1Default")));
+    EXPECT_TRUE(sections.findChild<QAbstractButton*>(VQX3AutomationContactDetailsCallRowIdentifier +
+                                                     QStringLiteral("1Default")));
 }
 
 } // namespace contact_details_endpoints

@@ -314,7 +314,7 @@ TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarks
     ASSERT_TRUE(pane->endpointsViewController());
     // The third number is made the default; a new, empty row is added and left empty.
     auto* third =
-        pane->findChild<QCheckBox*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("2Default"));
+        pane->findChild<QAbstractButton*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("2Default"));
     ASSERT_TRUE(third);
     third->click();
     auto* add = pane->findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);

@@ -141,7 +141,7 @@ TEST_F(DashboardStripTest, ThePictureTheNameAndThePresenceButtonEachOpenTheUserP
         const bool shown =
             strip.userPopupRequests() == ++requests && strip.userPopup() && strip.userPopup()->isVisible();
         if (strip.userPopup()) {
-            strip.userPopup()->hide();
+            strip.userPopup()->window()->hide();
         }
         return shown;
     };

@@ -25,6 +25,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3ContactDragandDropView.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/MainWindow/VQX3ParticipantViewController.h"
 #include "Sources/MainWindow/VQX3ContactDetailsViewController.h"
@@ -38,6 +39,7 @@
 #include <QTextEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QBuffer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -449,9 +451,19 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     contacts->setDraggedContacts({contact});
     QMimeData hover;
     hover.setData(VQX3DraggedContactsPasteboardType, QByteArray("drag image"));
+    QImage dropImage(24, 24, QImage::Format_ARGB32);
+    dropImage.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    dropImage.save(&buffer, "PNG");
+    hover.setData(VQX3StagingAreaDropImagePasteboardType, png);
     QDragEnterEvent enter(staging->rect().center(), Qt::CopyAction, &hover, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(staging, &enter);
     ASSERT_TRUE(enter.isAccepted());
+    // Over the strip, the drag shows the staging drop image it carries.
+    EXPECT_EQ(staging->contactDropView()->draggingImage().size(), QSize(24, 24));
+    EXPECT_TRUE(staging->contactDropView()->isVisible());
     QTest::qWait(300);
     EXPECT_TRUE(staging->dropOverlay()->isVisible());
     EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
@@ -459,6 +471,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(staging, &leave);
     EXPECT_FALSE(staging->isDropOverlayShown());
+    EXPECT_TRUE(staging->contactDropView()->draggingImage().isNull()) << "and its own badge again once it leaves";
 
     EXPECT_TRUE(dragAndDrop(staging, {contact}));
     EXPECT_TRUE(dragAndDrop(staging, {contact, nora})) << "the new one of a mix is taken";

@@ -1,0 +1,85 @@
+// The Accounts page's sign-out in the meetings-only form of a named user: once the
+// sign-out is done the named meeting data and the cloud and OAuth user tokens go, in
+// memory and in the Secret Service.
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
+#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "support/SecretStoreTesting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Account = QStringLiteral("alice");
+
+} // namespace
+
+TEST(SettingsLogoutTest, ANamedMeetingsOnlySignOutRemovesTheUserTokensOnceItIsDone) {
+    for (const auto& [mode, forgets] :
+         {std::pair{VQXLApplicationMode::NamedMeetingOnly, true}, std::pair{VQXLApplicationMode::Full, false}}) {
+        SCOPED_TRACE(int(mode));
+        auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        client->configurationManager()->setConfigurationData(std::make_shared<VQXLXSDConfigurationData>());
+        client->configurationManager()->setApplicationMode(mode);
+        VQX3Container::containerWithAssemblies(
+            {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
+             std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloudManager")),
+             std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(QStringLiteral("oAuthManager"))})
+            ->makeDefault();
+        const auto data = client->configurationManager()->configurationData();
+        QList<std::shared_ptr<VQXLXSDConfigurationSection>> sections{data->prukConfiguration(),
+                                                                     data->oAuthConfiguration()};
+        for (const auto& section : sections) {
+            ASSERT_TRUE(section);
+            section->item(section->passwordKey())->setValue(QStringLiteral("token"));
+            auto cache = client->credentialMediator()->credentialCacheForService(section->credentialServiceName());
+            cache->setAccount(Account);
+            cache->setPassword(QStringLiteral("token"));
+            bool saved = false;
+            cache->save([&](bool done) { saved = done; });
+            ASSERT_TRUE(TestSupport::runUntil([&] { return saved; }));
+        }
+        bool signedOut = false;
+        VQX3SettingsEnvironment::reset();
+        VQX3SettingsEnvironment::shared().client = [client] { return client; };
+        VQX3SettingsEnvironment::shared().logoutWithCompletionHandler = [&](std::function<void()> done) {
+            signedOut = true;
+            done();
+        };
+
+        auto source = VQX3ConfigurationRightSettingDataSource::create({});
+        source->didClickLogoutButton(nullptr);
+        ASSERT_TRUE(signedOut);
+        for (const auto& section : sections) {
+            SCOPED_TRACE(section->key().toStdString());
+            const QString service = section->credentialServiceName();
+            auto cache = client->credentialMediator()->credentialCacheForService(service);
+            if (forgets) {
+                ASSERT_TRUE(TestSupport::runUntil([&] { return !SecretStoreTesting::lookup(service, Account); }));
+                EXPECT_TRUE(cache->password().isEmpty());
+                EXPECT_TRUE(section->stringValue(section->passwordKey()).isEmpty());
+            } else {
+                TestSupport::processEvents();
+                EXPECT_EQ(SecretStoreTesting::lookup(service, Account), QStringLiteral("token"));
+                EXPECT_EQ(section->stringValue(section->passwordKey()), QStringLiteral("token"));
+            }
+            SecretStoreTesting::removeAll(service);
+        }
+        VQX3SettingsEnvironment::reset();
+        VQX3Container::resetDefaultContainer();
+    }
+}
