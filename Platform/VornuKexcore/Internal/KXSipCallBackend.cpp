@@ -993,10 +993,11 @@ int KXSipCallBackend::mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) {
         auto mix = std::make_unique<LocalMix>();
         mix->conference = conference;
         mix->roster = std::make_shared<SimulatedConferenceBridge>(QString(), QString(), true);
-        // Only what the agent does itself: no chat, no video, nobody moderates.
+        // Only what the agent does itself: no chat, video, sharing or moderation.
         mix->roster->setChatAvailable(false);
         mix->roster->setChatEnabled(false);
         mix->roster->setVideoAllowed(false);
+        mix->roster->setOffersCollaboration(false);
         const QString self =
             m_account
                 ? plainAddress(QString::fromStdString(m_account->getParams()->getIdentityAddress()->asStringUriOnly()))
