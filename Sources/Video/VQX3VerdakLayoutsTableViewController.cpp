@@ -105,6 +105,10 @@ QString VQX3VerdakLayoutsTableViewController::imageNameForVideoLayout(int layout
     return base + (hover ? QStringLiteral("off_hover") : QStringLiteral("off_normal"));
 }
 
+QImage VQX3VerdakLayoutsTableViewController::imageForVideoLayout(int layout, bool on, bool hover) {
+    return VQX3ToolkitImages::imageNamed(imageNameForVideoLayout(layout, on, hover));
+}
+
 VQX3VerdakLayoutsTableViewController::VQX3VerdakLayoutsTableViewController(int selectedVideoLayout, QWidget* parent)
     : QWidget(parent), m_selected(selectedVideoLayout) {
     setObjectName(VQX3AutomationVerdakLayoutsTableViewControllerIdentifier);
@@ -145,15 +149,13 @@ void VQX3VerdakLayoutsTableViewController::reloadData() {
         for (int layout : m_filtered[row].layouts) {
             auto* button = new VQX3ToggleButton(this);
             button->setObjectName(VQX3AutomationVerdakLayoutButtonIdentifier + QString::number(layout));
-            button->setNormalImage(VQX3ToolkitImages::imageNamed(imageNameForVideoLayout(layout, false, false)));
-            button->setHoverImage(VQX3ToolkitImages::imageNamed(imageNameForVideoLayout(layout, false, true)));
-            button->setAlternateNormalImage(
-                VQX3ToolkitImages::imageNamed(imageNameForVideoLayout(layout, true, false)));
-            button->setButtonTitle(m_filtered[row].title + QStringLiteral(" · ") + QString::number(column));
-            button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-            button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+            button->setNormalImage(imageForVideoLayout(layout, false, false));
+            button->setHoverImage(imageForVideoLayout(layout, false, true));
+            button->setAlternateNormalImage(imageForVideoLayout(layout, true, false));
+            button->setAlternateHoverImage(imageForVideoLayout(layout, true, true));
             button->setAccessibleName(VQX3ValueToString::stringWithKXVideoLayout(layout));
-            button->setFixedSize(44, 44);
+            button->setToolTip(button->accessibleName());
+            button->setFixedSize(48, RowHeight - 8);
             button->setState(layout == m_selected);
             connect(button, &QAbstractButton::clicked, this, [this, layout] {
                 m_selected = layout;

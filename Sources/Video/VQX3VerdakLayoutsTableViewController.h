@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -38,6 +39,7 @@ public:
     static QList<Row> filterDataModel(const QList<Row>& rows, const std::optional<QList<int>>& supported);
     // The picture of a layout: "<base>on", "<base>off_hover" or "<base>off_normal".
     static QString imageNameForVideoLayout(int layout, bool on, bool hover);
+    static QImage imageForVideoLayout(int layout, bool on, bool hover);
 
     int selectedVideoLayout() const { return m_selected; }
     void setSelectedVideoLayout(int layout) { m_selected = layout; }

@@ -9,6 +9,9 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3LayoutsPanel.h"
@@ -36,17 +39,27 @@ QLabel* panelLabel(QWidget* parent, const QString& name, const QString& text, in
     return label;
 }
 
+// The two layout choices: the picture above the title, a thin frame around both.
 VQX3ToggleButton* layoutChoice(QWidget* parent, const QString& identifier, const QString& title) {
-    auto* button = new VQX3ToggleButton(parent);
+    auto* button = new VQX3ToggleButton(std::make_shared<VQX3ImageTextButtonCell>(), parent);
     button->setObjectName(identifier);
     button->setButtonTitle(title);
+    QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString());
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
+    button->setFont(font);
+    button->setTitleBaselineOffset(5);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setAlternateBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     button->setAlternateHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    button->setFixedSize(122, 60);
+    button->setLayerCornerRadius(5);
+    button->setFixedSize(VQX3VerdakLayoutsViewController::ButtonsWidth, VQX3VerdakLayoutsViewController::ButtonsHeight);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+QImage withTopMargin(const QImage& image) {
+    return VQX3NSImageExtension::imageWithTopMargin(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
 }
 
 } // namespace
@@ -66,10 +79,11 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
                                  QStringLiteral("VQX3White")));
     m_close = new VQX3HoverButton(this);
     m_close->setObjectName(VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier);
-    m_close->setButtonTitle(QStringLiteral("×"));
+    m_close->setButtonTitle(QString());
     m_close->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsView.close", "Close"));
-    m_close->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    m_close->setFixedSize(16, 16);
+    m_close->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_off")));
+    m_close->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_hover")));
+    m_close->setFixedSize(10, 10);
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
     auto* choices = new QHBoxLayout();
@@ -78,6 +92,14 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
                                VQX3LocalizedString("VQX3VerdakLayoutsViewAutomaticButtonTitle", "Automatic"));
     m_fixed = layoutChoice(this, VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier,
                            VQX3LocalizedString("VQX3VerdakLayoutsViewFixedButtonTitle", "Fixed..."));
+    const QImage automaticOff =
+        withTopMargin(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_automatic_button_off")));
+    const QImage automaticHover = withTopMargin(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_automatic_button_hover")));
+    m_automatic->setNormalImage(automaticOff);
+    m_automatic->setHoverImage(automaticHover);
+    m_automatic->setAlternateNormalImage(automaticHover);
+    m_automatic->setAlternateHoverImage(automaticHover);
     choices->addWidget(m_automatic);
     choices->addWidget(m_fixed);
     column->addLayout(choices);
@@ -206,6 +228,13 @@ void VQX3VerdakLayoutsViewController::updateButtonStates() {
     m_fixed->setState(layout != int(KXVideoLayout::Dynamic));
     m_fixed->setAccessibleName(m_fixed->buttonTitle() + QStringLiteral(" ") +
                                VQX3ValueToString::stringWithKXVideoLayout(layout));
+    // The Fixed button pictures the layout in force; before any fixed one, its own set.
+    using Table = VQX3VerdakLayoutsTableViewController;
+    const QImage on = withTopMargin(Table::imageForVideoLayout(layout, true, false));
+    m_fixed->setNormalImage(withTopMargin(Table::imageForVideoLayout(layout, false, false)));
+    m_fixed->setHoverImage(withTopMargin(Table::imageForVideoLayout(layout, false, true)));
+    m_fixed->setAlternateNormalImage(on);
+    m_fixed->setAlternateHoverImage(on);
     m_table->setSelectedVideoLayout(layout);
     m_table->reloadData();
 }
@@ -249,7 +278,7 @@ void VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked() {
     if (auto conference = m_callSession ? m_callSession->conference() : nullptr) {
         m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
     }
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = m_ownPopover && m_ownPopover->screen() ? m_ownPopover->screen() : this->screen();
     const int limit = (screen ? screen->availableGeometry().height() : 0) - 60;
     const int wanted = VQX3VerdakLayoutsTableViewController::RowHeight * int(m_table->filteredDataModel().size()) + 40;
     if (QWidget* scroll = m_tablePopover->subViewController()) {

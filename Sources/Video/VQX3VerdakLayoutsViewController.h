@@ -48,6 +48,10 @@ class VQX3VerdakLayoutsViewController : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakLayoutsViewController");
     enum MyVideoItem : int { Mixed = 0, Separate = 1, MixedAndSeparate = 2, Hidden = 3 };
+    static constexpr int ButtonsWidth = 122;
+    static constexpr int ButtonsHeight = 100;
+    // Empty space above the pictures of the Automatic and Fixed buttons.
+    static constexpr double ImageTopMargin = 17.0;
 
     explicit VQX3VerdakLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
     ~VQX3VerdakLayoutsViewController() override;

@@ -18,6 +18,8 @@
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatCellView.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
@@ -637,25 +639,32 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     auto* view = chat->chatView();
 
     // Writing to Avery from the participant menu: one tab, however often chosen.
+    const auto menuTitles = [&] {
+        QStringList titles;
+        for (auto* cell : view->participantMenuCells()) {
+            titles << cell->text();
+        }
+        return titles;
+    };
     view->participantsButton()->click();
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        menu = view->findChild<QMenu*>(VQX3AutomationConferenceChatParticipantsMenuIdentifier);
-        return menu && !menu->actions().isEmpty();
-    }));
-    QStringList names;
-    for (QAction* action : menu->actions()) {
-        names << action->text();
-    }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Avery Stone"), QStringLiteral("Blake Moor")}))
-        << "everyone but the local user";
-    menu->actions().first()->trigger();
-    menu->close();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(menuTitles(), (QStringList{QStringLiteral("Start private chat with"), QStringLiteral("Avery Stone"),
+                                         QStringLiteral("Blake Moor")}))
+        << "everyone but the local user, after the row that tells";
+    EXPECT_FALSE(view->participantMenuCells().first()->isEnabled()) << "the informative row cannot be chosen";
+    EXPECT_GE(view->participantsPopover()->subViewController()->width(), 240);
+    press(view->participantMenuCells().at(1));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
     ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
     EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);
     ASSERT_TRUE(bridge->postChatMessage(avery, localId(), QStringLiteral("Hi")));
     ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
     EXPECT_EQ(view->chatTabsButtonsArray().size(), 2) << "the public tab and Avery's";
+    view->participantsButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(menuTitles(), (QStringList{QStringLiteral("Start private chat with"), QStringLiteral("Blake Moor")}))
+        << "a partner with a tab in sight is not offered again";
+    view->participantsPopover()->close();
     EXPECT_EQ(chat->unreadMessageCounter(), 0u) << "shown, so read";
 
     // Full screen only while the right panel shows a component.
