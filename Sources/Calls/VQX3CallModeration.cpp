@@ -502,7 +502,9 @@ QStringList VQX3CallSession::pendingParticipantIdsWithLocalModeratorAdmittanceRe
 }
 bool VQX3CallSession::isVideoLayoutsInitialized() const { return m_moderation->isVideoLayoutsInitialized(); }
 quint64 VQX3CallSession::conferenceActiveParticipantsCount() const {
-    return m_moderation->conferenceActiveParticipantsCount();
+    const quint64 count = m_moderation->conferenceActiveParticipantsCount();
+    // A two-party call shown as a conference for its sharing has its two parties.
+    return count == 0 && isP2PCallBFCPSharingActive() ? 2 : count;
 }
 quint64 VQX3CallSession::conferencePendingParticipantsCount() const {
     return m_moderation->conferencePendingParticipantsCount();

@@ -15,6 +15,8 @@
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Video/VQX3PIPBadgeButton.h"
 #include "Sources/Video/VQX3TileLayoutView.h"
+#include "Sources/Video/VQX3QofLayoutsView.h"
+#include "Sources/Video/VQX3QofLayoutsViewController.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
 #include "Sources/Video/VQX3VerdakLayoutsViewController.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
@@ -335,6 +337,27 @@ TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return !VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()); }));
     EXPECT_FALSE(view()->remoteVideoChannelInactive());
+}
+
+TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfViewForTheCall) {
+    QPushButton anchor(QStringLiteral("Layout"), host.get());
+    session->setCameraPreviewVisible(false);
+    controller->layoutButtonClicked(&anchor);
+    settle();
+    auto* panel = qobject_cast<VQX3QofLayoutsViewController*>(controller->layoutsPopover()->subViewController());
+    ASSERT_TRUE(panel) << "a call that composes nothing itself gets the small panel";
+    VQX3QofLayoutsView* view = panel->layoutsView();
+    EXPECT_EQ(view->delegate(), panel);
+    EXPECT_TRUE(view->cameraPreviewToggleButton()->state()) << "a hidden self-view opens with Hide Self-View on";
+    EXPECT_TRUE(view->displayNameToggleButton()->state());
+
+    press(view->displayNameToggleButton());
+    EXPECT_TRUE(session->conferenceActiveTalkerHidden());
+    press(view->cameraPreviewToggleButton());
+    EXPECT_TRUE(session->cameraPreviewVisible());
+    // A change made elsewhere shows here.
+    session->setConferenceActiveTalkerHidden(false);
+    EXPECT_TRUE(view->displayNameToggleButton()->state());
 }
 
 TEST(VerdakLayoutsTable, EveryLayoutOfARowGetsAButton) {
