@@ -550,6 +550,15 @@ void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoi
 void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
     m_moderation->setDisplayVideoParticipantNameActive(active);
 }
+bool VQX3CallSession::isUpdateDisplayVideoParticipantNameAllowed() const {
+    return m_conference && KXCapability::isAllowed(m_conference->updateDisplayVideoParticipantNameCapability());
+}
+std::optional<QList<int>> VQX3CallSession::conferenceSupportedVideoLayouts() const {
+    if (!m_conference) {
+        return std::nullopt;
+    }
+    return m_conference->supportedVideoLayouts();
+}
 void VQX3CallSession::addTerminalToConference(const QString& address) {
     m_moderation->addTerminalToConference(address);
 }

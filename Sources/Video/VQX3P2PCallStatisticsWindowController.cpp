@@ -8,6 +8,7 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Video/VQX3CollaborationStatisticsViewController.h"
 #include "Sources/Video/VQX3P2PCallAudioStatisticsViewController.h"
 #include "Sources/Video/VQX3P2PCallVideoStatisticsViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
@@ -118,18 +119,14 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_audio = new VQX3P2PCallAudioStatisticsViewController(this, m_container);
     m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_container);
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
-    auto* collaboration = new QLabel(
-        VQX3LocalizedString("VQX3CollaborationStatistic.none", "No collaboration in this call"), m_container);
-    collaboration->setObjectName(VQX3AutomationCollaborationStatisticsViewIdentifier);
-    collaboration->setFixedHeight(85);
-    collaboration->setAlignment(Qt::AlignCenter);
-    m_collaboration = collaboration;
-    for (QWidget* tab : {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), m_collaboration}) {
+    m_collaboration = new VQX3CollaborationStatisticsViewController(this, m_container);
+    m_collaboration->startStatisticsTimer();
+    for (QWidget* tab : {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video),
+                         static_cast<QWidget*>(m_collaboration)}) {
         tab->hide();
     }
     m_tabs->setTabEnabled(Video, callHasActiveVideo());
-    // Content sharing reports its statistics in the conference window's own panel.
-    m_tabs->setTabEnabled(Collaboration, false);
+    m_tabs->setTabEnabled(Collaboration, callHasCollaboration());
     m_heightAnimation = new QVariantAnimation(this);
     m_heightAnimation->setDuration(200);
     m_heightAnimation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -162,6 +159,11 @@ bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
     return session && (session->callHasOutgoingVideo() || session->callHasIncomingVideo());
 }
 
+bool VQX3P2PCallStatisticsWindowController::callHasCollaboration() const {
+    auto session = m_callSession.lock();
+    return session && session->collaborationState().exists;
+}
+
 bool VQX3P2PCallStatisticsWindowController::isEncryptionEnabled() const {
     auto session = m_callSession.lock();
     auto conference = session ? session->conference() : nullptr;
@@ -177,7 +179,7 @@ void VQX3P2PCallStatisticsWindowController::showStatistics() {
     m_previousSelectedTab = selected;
     QWidget* next = selected == Audio   ? static_cast<QWidget*>(m_audio)
                     : selected == Video ? static_cast<QWidget*>(m_video)
-                                        : m_collaboration;
+                                        : static_cast<QWidget*>(m_collaboration);
     auto* stack = m_container->layout();
     while (QLayoutItem* item = stack->takeAt(0)) {
         if (item->widget()) {
@@ -239,9 +241,15 @@ bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent
             if (callHasActiveVideo()) {
                 m_video->startStatisticsTimer();
             }
+            m_tabs->setTabEnabled(Collaboration, callHasCollaboration());
+            auto session = m_callSession.lock();
+            if (session && session->collaborationState().isBFCPCollaboration) {
+                m_collaboration->startStatisticsTimer();
+            }
         } else if (event->type() == QEvent::Close) {
             m_audio->stopStatisticsTimer();
             m_video->stopStatisticsTimer();
+            m_collaboration->stopStatisticsTimer();
         }
     }
     return false;

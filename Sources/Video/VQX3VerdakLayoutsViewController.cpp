@@ -15,14 +15,13 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3LayoutsPanel.h"
-#include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableContainerView.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
 
 namespace {
 
@@ -131,6 +130,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
 
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     m_table = new VQX3VerdakLayoutsTableViewController(conference ? int(conference->videoLayout()) : 0);
+    m_table->setDelegate(this);
     m_tablePopover = new VQX3Popover();
     m_tablePopover->setObjectName(VQX3AutomationVerdakLayoutsTablePopoverIdentifier);
     m_tablePopover->setClosesWhenResignsKey(false);
@@ -138,30 +138,33 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     m_tablePopover->setArrowHeight(8.0);
     m_tablePopover->setArrowWidth(0.0);
     m_tablePopover->setPreferredArrowPosition(1.0);
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(VQX3AutomationVerdakLayoutsTableScrollViewIdentifier);
-    scroll->setWidget(m_table);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tablePopover->setSubViewController(scroll);
-    if (conference) {
-        m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+    m_tablePopover->setSubViewController(m_table->tableContainerView());
+    if (m_callSession) {
+        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
     }
-    m_table->setLayoutSelectedHandler([this](int layout) { setVideoLayout(layout); });
 
-    connect(m_automatic, &QAbstractButton::clicked, this, [this] {
-        updateButtonStates();
-        setVideoLayout(int(KXVideoLayout::Dynamic));
-    });
-    connect(m_fixed, &QAbstractButton::clicked, this, [this] { fixedLayoutButtonClicked(); });
-    connect(m_close, &QAbstractButton::clicked, this, [this] { closePopovers(); });
-    connect(m_nameBanners, &QAbstractButton::clicked, this, [this] {
-        if (m_callSession) {
-            m_callSession->setDisplayVideoParticipantNameActive(m_nameBanners->state());
+    connect(m_automatic, &QAbstractButton::clicked, this,
+            &VQX3VerdakLayoutsViewController::automaticLayoutButtonClicked);
+    connect(m_fixed, &QAbstractButton::clicked, this, &VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked);
+    connect(m_close, &QAbstractButton::clicked, this, &VQX3VerdakLayoutsViewController::closeButtonClicked);
+    connect(m_nameBanners, &QAbstractButton::clicked, this,
+            &VQX3VerdakLayoutsViewController::showNamesBannerButtonClicked);
+    connect(m_myVideo, &QComboBox::activated, this, [this](int item) {
+        switch (item) {
+        case Mixed:
+            mixedSelfViewSelected();
+            break;
+        case Separate:
+            separateSelfViewSelected();
+            break;
+        case MixedAndSeparate:
+            mixedAndSeparateSelfViewSelected();
+            break;
+        default:
+            hiddenSelfViewSelected();
+            break;
         }
     });
-    connect(m_myVideo, &QComboBox::activated, this, &VQX3VerdakLayoutsViewController::myVideoItemSelected);
 
     if (m_callSession) {
         auto& center = NotificationCenter::defaultCenter();
@@ -184,15 +187,17 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
             [this](const Notification&) { updateMyVideoPopupMenu(); }, this, call));
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification,
-            [this](const Notification& n) { m_nameBanners->setState(n.object.toBool()); }, this));
+            [this](const Notification& n) {
+                m_nameBanners->setEnabled(m_callSession->isUpdateDisplayVideoParticipantNameAllowed());
+                m_nameBanners->setState(n.object.toBool());
+            },
+            this));
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeSupportedVideoLayoutsNotification,
             [this](const Notification&) {
                 VQX3Log::info("[%@] Supported video layouts changed. Updating layouts table view. { Called from: %@ }",
                               ClassName, ClassName);
-                if (auto conference = m_callSession->conference()) {
-                    m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
-                }
+                m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
             },
             this));
     }
@@ -202,6 +207,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
 
 VQX3VerdakLayoutsViewController::~VQX3VerdakLayoutsViewController() {
     m_tokens.clear();
+    m_table->setDelegate(nullptr);
     if (m_tablePopover) {
         m_tablePopover->close();
         m_tablePopover->deleteLater();
@@ -218,8 +224,7 @@ void VQX3VerdakLayoutsViewController::updateButtonStates() {
     auto capability = conference ? conference->updateVideoLayoutCapability() : nullptr;
     const bool allowed = capability && capability->allowed();
     const int layout = conference ? int(conference->videoLayout()) : 0;
-    VQX3Log::debug("[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called "
-                   "from: %@ }",
+    VQX3Log::debug(QStringLiteral("[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called from: %@ }"),
                    ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
                    VQX3ValueToString::stringWithKXVideoLayout(layout), ClassName);
     m_automatic->setEnabled(allowed);
@@ -275,17 +280,30 @@ void VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked() {
         m_tablePopover->setDefaultEdge(m_ownPopover->chosenEdge());
     }
     updateButtonStates();
-    if (auto conference = m_callSession ? m_callSession->conference() : nullptr) {
-        m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+    if (m_callSession) {
+        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
     }
     QScreen* screen = m_ownPopover && m_ownPopover->screen() ? m_ownPopover->screen() : this->screen();
     const int limit = (screen ? screen->availableGeometry().height() : 0) - 60;
-    const int wanted = VQX3VerdakLayoutsTableViewController::RowHeight * int(m_table->filteredDataModel().size()) + 40;
-    if (QWidget* scroll = m_tablePopover->subViewController()) {
-        scroll->setFixedSize(m_table->sizeHint().width() + 12, qMax(0, qMin(limit, wanted)));
-    }
+    const int wanted = VQX3VerdakLayoutsTableViewController::RowHeight * int(m_table->filteredDataModel().size());
+    m_table->tableContainerView()->setTableViewHeightConstraint(qMin(limit, wanted));
     m_tablePopover->showRelativeToRect(QRectF(0, 0, width(), 0), this);
 }
+
+void VQX3VerdakLayoutsViewController::automaticLayoutButtonClicked() {
+    updateButtonStates();
+    setVideoLayout(int(KXVideoLayout::Dynamic));
+}
+
+void VQX3VerdakLayoutsViewController::closeButtonClicked() { closePopovers(); }
+
+void VQX3VerdakLayoutsViewController::showNamesBannerButtonClicked() {
+    if (m_callSession) {
+        m_callSession->setDisplayVideoParticipantNameActive(m_nameBanners->state());
+    }
+}
+
+void VQX3VerdakLayoutsViewController::videoLayoutSelected(int layout) { setVideoLayout(layout); }
 
 void VQX3VerdakLayoutsViewController::setVideoLayout(int layout) {
     if (m_callSession) {

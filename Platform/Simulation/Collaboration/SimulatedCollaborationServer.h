@@ -86,6 +86,7 @@ enum class SimulatedCollaborationOperation : int {
     ResumeReceiving = 15,
     FetchSlide = 16,
     AddCollaboration = 17,
+    AcquireCollaborationDetails = 18,
 };
 
 // The collaboration side of the simulated deployment: which calls carry a

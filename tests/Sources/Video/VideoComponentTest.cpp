@@ -17,6 +17,7 @@
 #include "Sources/Video/VQX3TileLayoutView.h"
 #include "Sources/Video/VQX3QofLayoutsView.h"
 #include "Sources/Video/VQX3QofLayoutsViewController.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableContainerView.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
 #include "Sources/Video/VQX3VerdakLayoutsViewController.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
@@ -361,16 +362,20 @@ TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfV
 }
 
 TEST(VerdakLayoutsTable, EveryLayoutOfARowGetsAButton) {
-    VQX3VerdakLayoutsTableViewController table(7);
+    struct Chooser : VQX3VerdakLayoutsTableViewControllerDelegate {
+        void videoLayoutSelected(int layout) override { chosen = layout; }
+        int chosen = 0;
+    } chooser;
+    auto* table = new VQX3VerdakLayoutsTableViewController(7);
+    std::unique_ptr<QWidget> container(table->tableContainerView());
     for (int layout : {5, 4, 6, 7, 11, 15, 19}) {
-        EXPECT_TRUE(table.buttonForLayout(layout)) << layout;
+        EXPECT_TRUE(table->buttonForLayout(layout)) << layout;
     }
-    EXPECT_TRUE(table.buttonForLayout(7)->state());
-    int chosen = 0;
-    table.setLayoutSelectedHandler([&](int layout) { chosen = layout; });
-    table.buttonForLayout(19)->click();
-    EXPECT_EQ(chosen, 19);
-    EXPECT_TRUE(table.buttonForLayout(19)->state());
+    EXPECT_TRUE(table->buttonForLayout(7)->state());
+    table->setDelegate(&chooser);
+    table->buttonForLayout(19)->click();
+    EXPECT_EQ(chooser.chosen, 19);
+    EXPECT_TRUE(table->buttonForLayout(19)->state());
 }
 
 namespace {
