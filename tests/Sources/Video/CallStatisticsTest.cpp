@@ -8,6 +8,9 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/UserNotifications/VQX3ConferenceCapabilityNotificationView.h"
 #include "Sources/UserNotifications/VQX3UserNotification.h"
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaborationDetails.h"
 #include "Sources/Video/VQX3CollaborationStatisticsViewController.h"
 #include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
@@ -276,4 +279,47 @@ TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithI
 
     session->endCall();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !statistics->window()->isVisible(); }));
+}
+
+TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresWhenAReadFails) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    auto collaboration = KXCollaboration::make(callId, 1, int(KXCollaborationRenderType::BFCP), QStringLiteral("Alice"));
+    struct ProviderReset {
+        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+    } providerReset;
+    VQX3CallSession::setCollaborationStateProvider([callId, collaboration](qint64 id) {
+        return id == callId ? VQX3CallSession::CollaborationState{true, true, false, collaboration}
+                            : VQX3CallSession::CollaborationState{};
+    });
+    auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    statistics->showWindow();
+    settle();
+    QTabBar* tabs = statistics->statisticsSegmentedControl();
+    ASSERT_TRUE(tabs->isTabEnabled(VQX3P2PCallStatisticsWindowController::Collaboration));
+    tabs->setCurrentIndex(VQX3P2PCallStatisticsWindowController::Collaboration);
+    auto* panel = statistics->collaborationStatisticsViewController();
+    EXPECT_TRUE(panel->isTimerRunning());
+    VQX3StatisticsTable* table = panel->collaborationInformationTableView();
+    EXPECT_EQ(table->rowCount(), VQX3CollaborationStatisticsViewController::RowCount);
+    // The first read failed: nothing to show yet.
+    settle();
+    EXPECT_FALSE(panel->collaborationDetails());
+    panel->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return panel->collaborationDetails() != nullptr; }));
+    EXPECT_EQ(table->valueForName(QStringLiteral("Collaboration Mode")), QStringLiteral("BFCP-UDP"));
+    EXPECT_EQ(table->valueForName(QStringLiteral("Content Sharing Mode")), QStringLiteral("None"));
+    EXPECT_EQ(table->valueForName(QStringLiteral("Tx/Rx Resolution")), QStringLiteral("N/A"));
+    // A later failure keeps what was read.
+    const auto kept = panel->collaborationDetails();
+    server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
+    panel->refresh();
+    settle();
+    EXPECT_EQ(panel->collaborationDetails(), kept);
+
+    statistics->window()->close();
+    EXPECT_FALSE(panel->isTimerRunning());
 }
