@@ -7,6 +7,7 @@
 
 VQX3VerdakLayoutsTableContainerView::VQX3VerdakLayoutsTableContainerView(QWidget* tableView, QWidget* parent)
     : QWidget(parent), m_tableView(tableView) {
+    setObjectName(VQX3AutomationVerdakLayoutsTableContainerViewIdentifier);
     VQX3LayoutsPanel::applyPanelLook(this, false);
     auto* layout = new QVBoxLayout(this);
     // 20 points above and below the table, 19 at its left and 4 at its right.
@@ -19,6 +20,9 @@ VQX3VerdakLayoutsTableContainerView::VQX3VerdakLayoutsTableContainerView(QWidget
     m_scrollView->setWidgetResizable(true);
     m_scrollView->viewport()->setAutoFillBackground(false);
     m_scrollView->setWidget(tableView);
+    // The panel's navy shows through the scroll view and the table.
+    m_scrollView->setAutoFillBackground(false);
+    tableView->setAutoFillBackground(false);
     m_scrollView->setFixedSize(TableWidth, 0);
     layout->addWidget(m_scrollView);
 }

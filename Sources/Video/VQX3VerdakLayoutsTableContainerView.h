@@ -4,6 +4,8 @@
 
 class QScrollArea;
 
+inline const QString VQX3AutomationVerdakLayoutsTableContainerViewIdentifier =
+    QStringLiteral("VQX3AutomationVerdakLayoutsTableContainerViewIdentifier");
 inline const QString VQX3AutomationVerdakLayoutsTableScrollViewIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsTableScrollViewIdentifier");
 

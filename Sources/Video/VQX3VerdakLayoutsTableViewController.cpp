@@ -119,9 +119,14 @@ VQX3VerdakLayoutsTableViewController::VQX3VerdakLayoutsTableViewController(int s
     m_tableContainerView = new VQX3VerdakLayoutsTableContainerView(this);
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(6);
+    m_grid->setHorizontalSpacing(0);
     m_grid->setVerticalSpacing(0);
-    m_grid->setColumnMinimumWidth(0, 38);
+    m_grid->setColumnMinimumWidth(0, TitleColumnWidth);
+    // The title column and four layout columns share the table's width.
+    for (int column = 1; column <= 4; ++column) {
+        m_grid->setColumnMinimumWidth(column, LayoutColumnWidth);
+    }
+    m_grid->setColumnStretch(5, 1);
     updateVideoLayoutsWithSupportedLayouts(std::nullopt);
 }
 
@@ -135,6 +140,7 @@ void VQX3VerdakLayoutsTableViewController::updateVideoLayoutsWithSupportedLayout
 void VQX3VerdakLayoutsTableViewController::reloadData() {
     while (QLayoutItem* item = m_grid->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
         }
         delete item;
@@ -147,7 +153,9 @@ void VQX3VerdakLayoutsTableViewController::reloadData() {
         QPalette palette = title->palette();
         palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
         title->setPalette(palette);
-        title->setFixedHeight(RowHeight);
+        title->setFixedSize(TitleColumnWidth, RowHeight);
+        title->setAlignment(Qt::AlignCenter);
+        title->setContentsMargins(0, 0, 0, 6);
         m_grid->addWidget(title, row, 0);
         int column = 1;
         for (int layout : m_filtered[row].layouts) {
@@ -159,7 +167,7 @@ void VQX3VerdakLayoutsTableViewController::reloadData() {
             button->setAlternateHoverImage(imageForVideoLayout(layout, true, true));
             button->setAccessibleName(VQX3ValueToString::stringWithKXVideoLayout(layout));
             button->setToolTip(button->accessibleName());
-            button->setFixedSize(48, RowHeight - 8);
+            button->setFixedSize(LayoutColumnWidth - 2, RowHeight - 8);
             button->setState(layout == m_selected);
             connect(button, &QAbstractButton::clicked, this, [this, button] { videoLayoutButtonClicked(button); });
             m_buttons.insert(layout, button);

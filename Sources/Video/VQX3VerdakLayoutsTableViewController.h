@@ -32,6 +32,8 @@ class VQX3VerdakLayoutsTableViewController : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakLayoutsTableViewController");
     static constexpr int RowHeight = 54;
+    static constexpr int TitleColumnWidth = 38;
+    static constexpr int LayoutColumnWidth = 51;
     struct Row {
         QString title;
         QList<int> layouts;

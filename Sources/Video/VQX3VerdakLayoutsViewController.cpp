@@ -121,6 +121,8 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
         13, QStringLiteral("VQX3MidGray"));
     description->setAlignment(Qt::AlignCenter);
     description->setFixedWidth(218);
+    // As high as its text laid out in its width, and 24 more.
+    description->setFixedHeight(description->heightForWidth(218) + 24);
     column->addWidget(description, 0, Qt::AlignHCenter);
     m_nameBanners =
         VQX3LayoutsPanel::checkToggle(this, VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier,

@@ -653,6 +653,7 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
         << "everyone but the local user, after the row that tells";
     EXPECT_FALSE(view->participantMenuCells().first()->isEnabled()) << "the informative row cannot be chosen";
     EXPECT_GE(view->participantsPopover()->subViewController()->width(), 240);
+    grab(view->participantsPopover(), QStringLiteral("conference-chat-participant-menu"));
     press(view->participantMenuCells().at(1));
     ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
     ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));

@@ -481,6 +481,10 @@ TEST_F(VerdakLayoutsTest, AChoiceClosesTheTableAndTheLayoutsPopover) {
     press(panel->fixedLayoutButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return table->isVisible(); }));
     EXPECT_EQ(table->defaultEdge(), layouts->chosenEdge()) << "the table opens on the layouts popover's edge";
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        layouts->grab().save(QDir(dir).filePath(QStringLiteral("verdak-layouts-panel.png")));
+        table->grab().save(QDir(dir).filePath(QStringLiteral("verdak-layouts-table.png")));
+    }
     VQX3ToggleButton* four = panel->tableViewController()->buttonForLayout(12);
     ASSERT_TRUE(four);
     press(four);
