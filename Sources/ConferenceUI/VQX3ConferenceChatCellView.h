@@ -7,8 +7,8 @@ class QLabel;
 class VQX3CircleView;
 class VQX3LineView;
 
-inline const QString VQX3ConferenceWindowChatMenuTableCellIdentifier =
-    QStringLiteral("VQX3ConferenceWindowChatMenuTableCellIdentifier");
+inline const QString VQX3AutomationConferenceChatMenuCellIdentifier =
+    QStringLiteral("VQX3AutomationConferenceChatMenuCellIdentifier");
 
 // One row of the conference chat's participant menu: a private chat to go back to, a
 // participant to start one with, or the informative row between them that cannot be
@@ -17,6 +17,8 @@ class VQX3ConferenceChatCellView : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 24;
+    // The identifier the participant menu's table knows its rows by.
+    inline static const QString CellIdentifier = QStringLiteral("VQX3ConferenceWindowChatMenuTableCellIdentifier");
 
     explicit VQX3ConferenceChatCellView(QWidget* parent = nullptr);
 

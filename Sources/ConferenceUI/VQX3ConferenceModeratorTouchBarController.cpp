@@ -35,15 +35,15 @@ VQX3ConferenceModeratorTouchBarController::touchBarMakeItemForIdentifier(const Q
     if (identifier != GroupItemIdentifier) {
         return std::nullopt;
     }
-    return Item{GroupItemIdentifier,
-                VQX3LocalizedString("VQX3TouchBar.coferenceModeratorTouchBar.customizationLabel",
-                                    "Conference moderator"),
-                {Item{RecordItemIdentifier,
-                      VQX3LocalizedString("VQX3TouchBar.recordConference.customizationLabel", "Record conference"),
-                      {}},
-                 Item{SilenceAllItemIdentifier,
-                      VQX3LocalizedString("VQX3TouchBar.silenceAll.customizationLabel", "Silence all"),
-                      {}}}};
+    return Item{
+        GroupItemIdentifier,
+        VQX3LocalizedString("VQX3TouchBar.coferenceModeratorTouchBar.customizationLabel", "Conference moderator"),
+        {Item{RecordItemIdentifier,
+              VQX3LocalizedString("VQX3TouchBar.recordConference.customizationLabel", "Record conference"),
+              {}},
+         Item{SilenceAllItemIdentifier,
+              VQX3LocalizedString("VQX3TouchBar.silenceAll.customizationLabel", "Silence all"),
+              {}}}};
 }
 
 void VQX3ConferenceModeratorTouchBarController::setCallId(qint64 callId) {

@@ -314,7 +314,8 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithDroppedParticipan
 
 void VQX3ConferenceRosterParticipantListItemView::configureWithBFCPParticipant(
     const std::shared_ptr<KXParticipant>& participant, qint64 participantType) {
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("configureWithBFCPParticipant:participantType:"));
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("configureWithBFCPParticipant:participantType:"));
     m_buttonsBar->hide();
     m_coverView->hide();
     m_loadingIndicator->hide();

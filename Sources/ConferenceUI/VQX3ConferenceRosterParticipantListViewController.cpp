@@ -584,7 +584,7 @@ void Controller::contextMenuRequestedForRow(int row) {
 
 std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
 VQX3BFCPConferenceRosterParticipantListViewController::make(const std::shared_ptr<VQX3CallSession>& callSession,
-                                                             QWidget* parentView) {
+                                                            QWidget* parentView) {
     auto controller = std::make_shared<VQX3BFCPConferenceRosterParticipantListViewController>(Token{}, callSession);
     controller->wire(parentView);
     return controller;
@@ -592,8 +592,8 @@ VQX3BFCPConferenceRosterParticipantListViewController::make(const std::shared_pt
 
 VQX3BFCPConferenceRosterParticipantListViewController::VQX3BFCPConferenceRosterParticipantListViewController(
     Token token, std::shared_ptr<VQX3CallSession> callSession)
-    : VQX3ConferenceRosterParticipantListViewController(token, callSession),
-      m_bfcpCallSession(std::move(callSession)) {}
+    : VQX3ConferenceRosterParticipantListViewController(token, callSession), m_bfcpCallSession(std::move(callSession)) {
+}
 
 QString VQX3BFCPConferenceRosterParticipantListViewController::identifierForRow(int row) const {
     return row == 0 ? QStringLiteral("local") : QStringLiteral("remote");
@@ -613,4 +613,3 @@ VQX3ConferenceRosterParticipantListItemView* VQX3BFCPConferenceRosterParticipant
     cell->addSeparators(row == numberOfRowsInTableView() - 1);
     return cell;
 }
-

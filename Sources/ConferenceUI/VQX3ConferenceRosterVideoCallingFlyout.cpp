@@ -22,7 +22,8 @@ VQX3ConferenceRosterVideoCallingFlyout::VQX3ConferenceRosterVideoCallingFlyout(M
     layout->setContentsMargins(0, 0, 0, 0);
     m_flyoutView = new VQX3ConferenceRosterVideoCallingFlyoutView(int(mode), this);
     layout->addWidget(m_flyoutView);
-    connect(cancelButton(), &QAbstractButton::clicked, this, &VQX3ConferenceRosterVideoCallingFlyout::cancelButtonClicked);
+    connect(cancelButton(), &QAbstractButton::clicked, this,
+            &VQX3ConferenceRosterVideoCallingFlyout::cancelButtonClicked);
     connect(showAgainCheckBox(), &QAbstractButton::clicked, this,
             &VQX3ConferenceRosterVideoCallingFlyout::showAgainCheckBoxClicked);
     connect(changeBehaviourButton(), &QAbstractButton::clicked, this,

@@ -18,24 +18,24 @@ VQX3ConferenceRosterVideoCallingFlyoutView::VQX3ConferenceRosterVideoCallingFlyo
 void VQX3ConferenceRosterVideoCallingFlyoutView::setupViews() {
     const QColor black = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
     const QString title =
-        m_mode == 2 ? VQX3LocalizedString("VQX3ConferenceRosterToolbarFlyoutMicMutedButUnmutedByModeratorTitle",
-                                          "Your microphone is locally muted right now, click this button to speak.")
-                    : VQX3LocalizedString("VQX3ConferenceRosterToolbarFlyoutMicMutedTitleClickToSpeak",
-                                          "You're muted by default when joinning the meeting. Click this button to "
-                                          "speak.");
+        m_mode == 2
+            ? VQX3LocalizedString("VQX3ConferenceRosterToolbarFlyoutMicMutedButUnmutedByModeratorTitle",
+                                  "Your microphone is locally muted right now, click this button to speak.")
+            : VQX3LocalizedString("VQX3ConferenceRosterToolbarFlyoutMicMutedTitleClickToSpeak",
+                                  "You're muted by default when joinning the meeting. Click this button to speak.");
     m_titleLabel = new QLabel(title, this);
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_titleLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
-                                                         QStringLiteral("VQX3DefaultFontSize")));
+    m_titleLabel->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
     QPalette palette = m_titleLabel->palette();
     palette.setColor(QPalette::WindowText, black);
     m_titleLabel->setPalette(palette);
 
     m_changeBehaviourButton = new VQX3HoverButton(this);
     m_changeBehaviourButton->setObjectName(VQX3AutomationConferenceRosterFlyoutChangeBehaviourButotonIdentifier);
-    m_changeBehaviourButton->setButtonTitle(
-        VQX3LocalizedString("VQX3ConferenceRosterToolbarPreferUnmutedButtonTitle", "Prefer to join unmuted by default?"));
+    m_changeBehaviourButton->setButtonTitle(VQX3LocalizedString("VQX3ConferenceRosterToolbarPreferUnmutedButtonTitle",
+                                                                "Prefer to join unmuted by default?"));
     m_changeBehaviourButton->setTitleUnderlined(true);
     m_changeBehaviourButton->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QColor link = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue"));

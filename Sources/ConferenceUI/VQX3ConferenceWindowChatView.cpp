@@ -259,11 +259,12 @@ void VQX3ConferenceWindowChatView::reloadParticipantMenu() {
     const int active = int(m_activeChatParticipants.size());
     for (int row = 0; row < numberOfRowsInTable(); ++row) {
         auto* cell = new VQX3ConferenceChatCellView(m_comboBoxMenu);
-        cell->setObjectName(VQX3ConferenceWindowChatMenuTableCellIdentifier);
+        cell->setObjectName(VQX3AutomationConferenceChatMenuCellIdentifier);
         cell->setTitle(titleForRow(row));
         switch (sectionOfRow(row)) {
         case 1:
-            cell->configureForActiveChat(true, m_delegate && m_delegate->hasUnreadMessages(m_activeChatParticipants.at(row)));
+            cell->configureForActiveChat(true,
+                                         m_delegate && m_delegate->hasUnreadMessages(m_activeChatParticipants.at(row)));
             break;
         case 2:
             cell->configureForInformativeCell();

@@ -201,16 +201,17 @@ VQX3CollaborationStatisticsViewController::collaborationStatisticsParameterNameT
     map.insert(names.at(0), VQX3P2PCallAudioStatisticsViewController::encryptionNameForType(details->encryptionType));
     map.insert(names.at(1), descriptionForResolutionWidth(figure(&KXCollaborationStatistics::width),
                                                           figure(&KXCollaborationStatistics::height), available));
-    map.insert(names.at(2), descriptionForActualFrameRate(figure(&KXCollaborationStatistics::actualFrameRate), available));
+    map.insert(names.at(2),
+               descriptionForActualFrameRate(figure(&KXCollaborationStatistics::actualFrameRate), available));
     map.insert(names.at(3), descriptionForCodec(statistics ? statistics->codec() : QString()));
     map.insert(names.at(4), descriptionForActualBitRate(figure(&KXCollaborationStatistics::actualBitrate), available));
     map.insert(names.at(5), descriptionForTargerBitRate(figure(&KXCollaborationStatistics::targetBitrate), available));
     map.insert(names.at(6),
                descriptionForRoundTripTime(figure(&KXCollaborationStatistics::roundTripTimeMilliseconds), available));
     map.insert(names.at(7), descriptionForJitterMillis(figure(&KXCollaborationStatistics::jitterMillis), available));
-    map.insert(names.at(8), descriptionForPacketLoss(figure(&KXCollaborationStatistics::packetLossCount),
-                                                     figure(&KXCollaborationStatistics::packetLossPercentage),
-                                                     available));
+    map.insert(names.at(8),
+               descriptionForPacketLoss(figure(&KXCollaborationStatistics::packetLossCount),
+                                        figure(&KXCollaborationStatistics::packetLossPercentage), available));
     map.insert(names.at(9),
                descriptionForWCSFrameCount(receivedFigure(&KXCollaborationReceiveStatistics::frameCount), available));
     map.insert(names.at(10), descriptionForWCSFrameLost(

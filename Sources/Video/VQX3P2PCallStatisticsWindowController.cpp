@@ -4,6 +4,7 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -111,6 +112,13 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
          {VQX3CallDidUpdateVideoChannelsNotification, VQX3ConferenceDidUpdateVideoChannelsNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { callVideoStateDidUpdate(); }));
     }
+    for (const QString& name : {VQX3CollaborationServiceDidCreateCollaborationNotification,
+                                VQX3CollaborationServiceDidChangeCapabilitiesNotification}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification&) { collaborationStateChanged(); }));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3NotificationEscalationToBFCPConference, [this](const Notification&) { collaborationStateChanged(); }, this,
+        QVariant::fromValue(m_callId)));
     m_tokens.push_back(center.addObserver(
         VQX3ConferenceDidChangeEncryptionStatusNotification,
         [this](const Notification&) { uppdateEncryptionStatus(isEncryptionEnabled()); }, this,
@@ -121,8 +129,8 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
     m_collaboration = new VQX3CollaborationStatisticsViewController(this, m_container);
     m_collaboration->startStatisticsTimer();
-    for (QWidget* tab : {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video),
-                         static_cast<QWidget*>(m_collaboration)}) {
+    for (QWidget* tab :
+         {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), static_cast<QWidget*>(m_collaboration)}) {
         tab->hide();
     }
     m_tabs->setTabEnabled(Video, callHasActiveVideo());
@@ -161,7 +169,17 @@ bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
 
 bool VQX3P2PCallStatisticsWindowController::callHasCollaboration() const {
     auto session = m_callSession.lock();
-    return session && session->collaborationState().exists;
+    return session && session->collaborationState().isSharingActive;
+}
+
+void VQX3P2PCallStatisticsWindowController::collaborationStateChanged() {
+    const bool active = callHasCollaboration();
+    m_tabs->setTabEnabled(Collaboration, active);
+    if (!active && m_tabs->currentIndex() == Collaboration) {
+        m_tabs->setCurrentIndex(Audio);
+        showStatistics();
+    }
+    uppdateEncryptionStatus(isEncryptionEnabled());
 }
 
 bool VQX3P2PCallStatisticsWindowController::isEncryptionEnabled() const {
@@ -241,7 +259,7 @@ bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent
             if (callHasActiveVideo()) {
                 m_video->startStatisticsTimer();
             }
-            m_tabs->setTabEnabled(Collaboration, callHasCollaboration());
+            collaborationStateChanged();
             auto session = m_callSession.lock();
             if (session && session->collaborationState().isBFCPCollaboration) {
                 m_collaboration->startStatisticsTimer();

@@ -44,9 +44,7 @@ public:
     QTabBar* statisticsSegmentedControl() const { return m_tabs; }
     VQX3P2PCallAudioStatisticsViewController* audioStatisticsViewController() const { return m_audio; }
     VQX3P2PCallVideoStatisticsViewController* videoStatisticsViewController() const { return m_video; }
-    VQX3CollaborationStatisticsViewController* collaborationStatisticsViewController() const {
-        return m_collaboration;
-    }
+    VQX3CollaborationStatisticsViewController* collaborationStatisticsViewController() const { return m_collaboration; }
     QWidget* statisticsView() const { return m_container; }
     int previousSelectedTab() const { return m_previousSelectedTab; }
     void showWindow();
@@ -54,7 +52,9 @@ public:
     void videoStatisticViewDidChangeHeight(double height);
     void uppdateEncryptionStatus(bool encrypted);
     bool callHasActiveVideo() const;
+    // Whether the call's collaboration is sharing: the collaboration tab is open then.
     bool callHasCollaboration() const;
+    void collaborationStateChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

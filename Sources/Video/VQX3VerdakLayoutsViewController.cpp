@@ -80,8 +80,10 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     m_close->setObjectName(VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier);
     m_close->setButtonTitle(QString());
     m_close->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsView.close", "Close"));
-    m_close->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_off")));
-    m_close->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_hover")));
+    m_close->setNormalImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_off")));
+    m_close->setHoverImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_hover")));
     m_close->setFixedSize(10, 10);
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
@@ -226,9 +228,11 @@ void VQX3VerdakLayoutsViewController::updateButtonStates() {
     auto capability = conference ? conference->updateVideoLayoutCapability() : nullptr;
     const bool allowed = capability && capability->allowed();
     const int layout = conference ? int(conference->videoLayout()) : 0;
-    VQX3Log::debug(QStringLiteral("[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called from: %@ }"),
-                   ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
-                   VQX3ValueToString::stringWithKXVideoLayout(layout), ClassName);
+    VQX3Log::debug(
+        QStringLiteral(
+            "[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called from: %@ }"),
+        ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
+        VQX3ValueToString::stringWithKXVideoLayout(layout), ClassName);
     m_automatic->setEnabled(allowed);
     m_fixed->setEnabled(allowed);
     m_automatic->setState(layout == int(KXVideoLayout::Dynamic));

@@ -285,12 +285,13 @@ TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresW
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     const qint64 callId = session->callId();
-    auto collaboration = KXCollaboration::make(callId, 1, int(KXCollaborationRenderType::BFCP), QStringLiteral("Alice"));
+    auto collaboration =
+        KXCollaboration::make(callId, 1, int(KXCollaborationRenderType::BFCP), QStringLiteral("Alice"));
     struct ProviderReset {
         ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
     } providerReset;
     VQX3CallSession::setCollaborationStateProvider([callId, collaboration](qint64 id) {
-        return id == callId ? VQX3CallSession::CollaborationState{true, true, false, collaboration}
+        return id == callId ? VQX3CallSession::CollaborationState{true, true, true, collaboration}
                             : VQX3CallSession::CollaborationState{};
     });
     auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();

@@ -391,9 +391,8 @@ protected:
         session = manager->startCallWithNumber(QStringLiteral("7400"), std::nullopt, nullptr);
         ASSERT_TRUE(session);
         ASSERT_TRUE(waitUntilStarted(session));
-        ASSERT_TRUE(TestSupport::runUntil([&] {
-            return session->callState() == KXCallState::Established && session->isVerdakConference();
-        }));
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return session->callState() == KXCallState::Established && session->isVerdakConference(); }));
         settle();
         controller = std::make_shared<VQX3VideoComponentViewController>(session);
         host = std::make_unique<QWidget>();
@@ -463,7 +462,8 @@ TEST_F(VerdakLayoutsTest, TheFixedButtonPicturesTheLayoutInForce) {
     bridge->setVideoLayout(13);
     ASSERT_TRUE(TestSupport::runUntil([&] { return panel->fixedLayoutButton()->state(); }));
     EXPECT_FALSE(panel->automaticLayoutButton()->state());
-    EXPECT_EQ(panel->fixedLayoutButton()->alternateNormalImage(), withMargin(Table::imageForVideoLayout(13, true, false)));
+    EXPECT_EQ(panel->fixedLayoutButton()->alternateNormalImage(),
+              withMargin(Table::imageForVideoLayout(13, true, false)));
     EXPECT_NE(panel->fixedLayoutButton()->alternateNormalImage(),
               withMargin(Table::imageForVideoLayout(1, true, false)));
 }
