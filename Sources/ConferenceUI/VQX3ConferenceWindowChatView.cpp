@@ -10,6 +10,7 @@
 #include "Sources/Messaging/VQX3InputChatTextView.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -32,11 +33,15 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     m_tabLayout = new QHBoxLayout(tabStrip);
     m_tabLayout->setContentsMargins(4, 2, 4, 2);
     m_tabLayout->setSpacing(2);
-    auto* publicTab = new VQX3ConferenceChatTabBarButton(nullptr, tabStrip);
+    // The tabs sit side by side from the left; one that does not fit whole is hidden
+    // and its chat is found in the participant menu.
+    m_tabBarButtonsView = new QWidget(tabStrip);
+    m_tabBarButtonsView->installEventFilter(this);
+    m_tabLayout->addWidget(m_tabBarButtonsView, 1);
+    auto* publicTab = new VQX3ConferenceChatTabBarButton(nullptr, m_tabBarButtonsView);
     m_tabs << publicTab;
-    m_tabLayout->addWidget(publicTab);
+    m_tabBarButtonsView->setMinimumHeight(publicTab->sizeHint().height());
     connect(publicTab, &QPushButton::clicked, this, [this, publicTab] { tabClicked(publicTab); });
-    m_tabLayout->addStretch(1);
     m_participantsButton = new QPushButton(QStringLiteral("+"), tabStrip);
     m_participantsButton->setObjectName(VQX3AutomationConferenceChatParticipantsButtonIdentifier);
     m_participantsButton->setAccessibleName(
@@ -125,10 +130,10 @@ VQX3ConferenceWindowChatView::setupTabBarButtonWithParticipant(const std::shared
     if (auto* existing = chatTabBarButtonForParticipantId(participant->participantId())) {
         return existing;
     }
-    auto* tab = new VQX3ConferenceChatTabBarButton(participant, this);
-    m_tabLayout->insertWidget(m_tabs.size(), tab);
+    auto* tab = new VQX3ConferenceChatTabBarButton(participant, m_tabBarButtonsView);
     m_tabs << tab;
     connect(tab, &QPushButton::clicked, this, [this, tab] { tabClicked(tab); });
+    setupConstraintsForTabBar();
     return tab;
 }
 
@@ -162,11 +167,8 @@ void VQX3ConferenceWindowChatView::hideClearButton() { m_clearButton->hide(); }
 void VQX3ConferenceWindowChatView::setInputBarHeight(int height) { m_bottomBar->setFixedHeight(height); }
 
 bool VQX3ConferenceWindowChatView::isTabFullyShown(const VQX3ConferenceChatTabBarButton* tab) const {
-    if (!tab->isVisibleTo(m_tabStrip) || tab->width() <= 0) {
-        return false;
-    }
-    const QRect shown = tab->geometry().intersected(m_tabStrip->rect());
-    return shown.width() == tab->width();
+    return tab->isVisibleTo(m_tabBarButtonsView) && tab->width() > 0 &&
+           m_tabBarButtonsView->rect().contains(tab->geometry());
 }
 
 VQX3Popover* VQX3ConferenceWindowChatView::participantsPopover() const { return m_participantsPopover; }
@@ -230,6 +232,7 @@ void VQX3ConferenceWindowChatView::showParticipantsMenu() {
             guard->m_activeChatParticipants.clear();
             guard->m_chatParticipants.clear();
             guard->m_tabLayout->activate();
+            guard->setupConstraintsForTabBar();
             for (auto* tab : guard->m_tabs.mid(1)) {
                 if (!guard->isTabFullyShown(tab)) {
                     guard->m_activeChatParticipants << tab->itemParticipant();
@@ -312,9 +315,29 @@ void VQX3ConferenceWindowChatView::reorderChatTabButtonsWithParticipant(
     }
     m_tabs.removeOne(tab);
     m_tabs.insert(1, tab);
-    m_tabLayout->removeWidget(tab);
-    m_tabLayout->insertWidget(1, tab);
     tab->show();
+    setupConstraintsForTabBar();
+}
+
+void VQX3ConferenceWindowChatView::setupConstraintsForTabBar() {
+    int x = TabBarLeftMargin;
+    const int available = m_tabBarButtonsView->width();
+    for (auto* tab : m_tabs) {
+        const int width =
+            tab->itemParticipant() ? VQX3ConferenceChatTabBarButton::PrivateTabWidth : tab->sizeHint().width();
+        const int height = tab->sizeHint().height();
+        tab->setGeometry(x, (m_tabBarButtonsView->height() - height) / 2, width, height);
+        // Never half a tab: one that does not fit whole is hidden.
+        tab->setVisible(x + width <= available);
+        x += width + TabBarSpacing;
+    }
+}
+
+bool VQX3ConferenceWindowChatView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabBarButtonsView && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        setupConstraintsForTabBar();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3ConferenceWindowChatView::reloadMessages(const QList<std::shared_ptr<KXChatMessage>>& messages) {

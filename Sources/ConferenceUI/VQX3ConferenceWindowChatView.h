@@ -56,6 +56,8 @@ public:
     static constexpr int InputBarMaximumHeight = 70;
     static constexpr int ParticipantMenuMaximumRows = 12;
     static constexpr int ParticipantMenuMinimumWidth = 240;
+    static constexpr int TabBarLeftMargin = 5;
+    static constexpr int TabBarSpacing = 9;
 
     explicit VQX3ConferenceWindowChatView(QWidget* parent = nullptr);
     ~VQX3ConferenceWindowChatView() override;
@@ -90,10 +92,15 @@ public:
     qint64 sectionOfRow(int row) const;
     QString titleForRow(int row) const;
     double longestTitleWidth() const;
+    // Places the tabs left to right and hides every one that does not fit whole.
+    void setupConstraintsForTabBar();
     // Moves the participant's tab right after the public one and shows it.
     void reorderChatTabButtonsWithParticipant(const std::shared_ptr<KXParticipant>& participant);
     void setInputBarHeight(int height);
     void reloadMessages(const QList<std::shared_ptr<KXChatMessage>>& messages);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tabClicked(VQX3ConferenceChatTabBarButton* tab);
@@ -110,6 +117,7 @@ private:
     VQX3InputChatTextView* m_input = nullptr;
     QPushButton* m_clearButton = nullptr;
     QWidget* m_tabStrip = nullptr;
+    QWidget* m_tabBarButtonsView = nullptr;
     QPointer<VQX3Popover> m_participantsPopover;
     QWidget* m_comboBoxMenu = nullptr;
     QVBoxLayout* m_menuRows = nullptr;

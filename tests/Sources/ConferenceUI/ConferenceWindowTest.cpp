@@ -18,7 +18,9 @@
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatCellView.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
@@ -678,6 +680,42 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     EXPECT_FALSE(controller->canEnterFullScreen());
     controller->toggleFullScreen();
     EXPECT_FALSE(controller->window()->isFullScreen());
+}
+
+TEST_F(ConferenceWindowTest, APrivateTabThatDoesNotFitIsHiddenAndItsChatIsInTheMenuWithItsDot) {
+    const QString casey = bridge->addParticipant(QStringLiteral("Casey Lund"), QStringLiteral("casey@lorimel.test"));
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* view = controller->leftPanelController()->chatViewController()->chatView();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return session->conference()->activeParticipants()->indexOf(casey) >= 0; }));
+    for (const QString& from : {avery, blake, casey}) {
+        ASSERT_TRUE(bridge->postChatMessage(from, localId(), QStringLiteral("psst")));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return view->chatTabBarButtonForParticipantId(from) != nullptr; }));
+    }
+    settle();
+    // In the 300-point panel the public tab and two private tabs fit, the third does not.
+    auto* third = view->chatTabBarButtonForParticipantId(casey);
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(avery)->isVisible());
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(blake)->isVisible());
+    EXPECT_FALSE(third->isVisible()) << "never half a tab";
+
+    view->participantsButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    auto cells = view->participantMenuCells();
+    ASSERT_GE(cells.size(), 2);
+    EXPECT_EQ(cells.at(0)->text(), QStringLiteral("Casey Lund")) << "the chat out of sight comes first";
+    EXPECT_FALSE(cells.at(0)->unreadMessagesIndicator()->isHidden()) << "with its unread dot";
+    EXPECT_EQ(cells.at(1)->text(), QStringLiteral("There is no one else to private chat with"));
+    EXPECT_FALSE(cells.at(1)->topSeparator()->isHidden());
+
+    // Choosing it moves its tab next to the public one, where it is seen and chosen.
+    press(cells.at(0));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(view->chatTabsButtonsArray().at(1), third);
+    EXPECT_TRUE(third->isVisible());
+    EXPECT_TRUE(third->isChecked());
+    EXPECT_FALSE(view->chatTabsButtonsArray().last()->isVisible()) << "the last tab gives way";
 }
 
 TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotificationLeadsBack) {
