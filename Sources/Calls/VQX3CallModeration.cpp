@@ -502,7 +502,9 @@ QStringList VQX3CallSession::pendingParticipantIdsWithLocalModeratorAdmittanceRe
 }
 bool VQX3CallSession::isVideoLayoutsInitialized() const { return m_moderation->isVideoLayoutsInitialized(); }
 quint64 VQX3CallSession::conferenceActiveParticipantsCount() const {
-    return m_moderation->conferenceActiveParticipantsCount();
+    const quint64 count = m_moderation->conferenceActiveParticipantsCount();
+    // A two-party call shown as a conference for its sharing has its two parties.
+    return count == 0 && isP2PCallBFCPSharingActive() ? 2 : count;
 }
 quint64 VQX3CallSession::conferencePendingParticipantsCount() const {
     return m_moderation->conferencePendingParticipantsCount();
@@ -547,6 +549,15 @@ void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoi
 }
 void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
     m_moderation->setDisplayVideoParticipantNameActive(active);
+}
+bool VQX3CallSession::isUpdateDisplayVideoParticipantNameAllowed() const {
+    return m_conference && KXCapability::isAllowed(m_conference->updateDisplayVideoParticipantNameCapability());
+}
+std::optional<QList<int>> VQX3CallSession::conferenceSupportedVideoLayouts() const {
+    if (!m_conference) {
+        return std::nullopt;
+    }
+    return m_conference->supportedVideoLayouts();
 }
 void VQX3CallSession::addTerminalToConference(const QString& address) {
     m_moderation->addTerminalToConference(address);

@@ -34,6 +34,7 @@ class KXActiveParticipant;
 class KXCall;
 class KXCallDelegate;
 class KXCapability;
+class KXCollaboration;
 class KXConference;
 class KXConferenceDrovik;
 class KXPendingParticipant;
@@ -395,6 +396,8 @@ public:
         bool exists = false;
         bool isBFCPCollaboration = false;
         bool isSharingActive = false;
+        // The SDK's collaboration object, for the figures of its session.
+        std::shared_ptr<KXCollaboration> collaboration;
     };
     static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
     CollaborationState collaborationState() const;
@@ -499,6 +502,9 @@ public:
         m_selectedConferenceParticipants = participants;
     }
     void setDisplayVideoParticipantNameActive(bool active);
+    bool isUpdateDisplayVideoParticipantNameAllowed() const;
+    // The fixed video layouts the conference offers; nothing without a conference.
+    std::optional<QList<int>> conferenceSupportedVideoLayouts() const;
     // Dials a room system into the conference by its address.
     void addTerminalToConference(const QString& address);
     // Asks the server to unmute the local participant.

@@ -55,7 +55,7 @@ void VQX3CollaborationManager::setCollaborationService(std::shared_ptr<KXCollabo
             return VQX3CallSession::CollaborationState{};
         }
         return VQX3CallSession::CollaborationState{true, collaboration->isBFCPCollaboration(),
-                                                   collaboration->isSharingActive()};
+                                                   collaboration->isSharingActive(), collaboration->collaboration()};
     });
 }
 

@@ -18,7 +18,7 @@ VQX3ConferenceChatTabBarButton::VQX3ConferenceChatTabBarButton(std::shared_ptr<K
         setFixedWidth(PrivateTabWidth);
         setToolTip(m_participant->displayName());
     } else {
-        setText(VQX3LocalizedString("VQX3ConferenceChat.publicChatTabTitle", "Public"));
+        setText(VQX3LocalizedString("VQX3ConferenceChatPublicLabel", "Public"));
         setObjectName(VQX3AutomationConferenceChatPublicTabIdentifier);
     }
     setAccessibleName(text());

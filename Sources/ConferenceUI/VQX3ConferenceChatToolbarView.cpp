@@ -1,6 +1,7 @@
 #include "VQX3ConferenceChatToolbarView.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 
 #include <QHBoxLayout>
@@ -45,7 +46,10 @@ VQX3ConferenceChatToolbarView::VQX3ConferenceChatToolbarView(QWidget* parent) : 
     hideBadge(true);
 }
 
-void VQX3ConferenceChatToolbarView::hideBadge(bool hidden) { m_badge->setVisible(!hidden); }
+void VQX3ConferenceChatToolbarView::hideBadge(bool hidden) {
+    VQX3Log::info("[%@] Hide badge, hide: %hhd", QStringLiteral("VQX3ConferenceChatToolbarView"), hidden);
+    m_badge->setVisible(!hidden);
+}
 
 bool VQX3ConferenceChatToolbarView::isBadgeHidden() const { return m_badge->isHidden(); }
 

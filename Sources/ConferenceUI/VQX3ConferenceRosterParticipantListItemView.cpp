@@ -312,6 +312,62 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithDroppedParticipan
     highlight();
 }
 
+void VQX3ConferenceRosterParticipantListItemView::configureWithBFCPParticipant(
+    const std::shared_ptr<KXParticipant>& participant, qint64 participantType) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("configureWithBFCPParticipant:participantType:"));
+    m_buttonsBar->hide();
+    m_coverView->hide();
+    m_loadingIndicator->hide();
+    stopLoadingIndicatorTimer();
+    m_participant.reset();
+    m_droppedParticipant.reset();
+    m_localUser = participantType == 0;
+    if (participantType == 0) {
+        // The signed-in user's own name, without the "Me" of the conference roster.
+        QString name;
+        QImage avatar = image(QStringLiteral("default-avatar-n"));
+        auto manager = contactsManager();
+        if (auto provider = manager ? manager->userDetailsProvider() : nullptr) {
+            name = provider->displayName();
+            if (const auto details = provider->userDetails(); details->hasAvatarImage()) {
+                avatar = details->avatarImage();
+            }
+        }
+        m_participantNameLabel->setText(name);
+        setAccessibleName(name);
+        showAvatar(avatar);
+    } else {
+        m_participantNameLabel->setText(participant ? participant->displayName() : QString());
+        setAccessibleName(m_participantNameLabel->text());
+        showAvatar(image(QStringLiteral("default-avatar-n")));
+        auto manager = contactsManager();
+        if (participant && manager) {
+            QPointer<VQX3ConferenceRosterParticipantListItemView> guard(this);
+            const unsigned order = manager->contactDisplayOrder();
+            manager->resolveContact(participant->address(), 0,
+                                    [guard, order](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                        if (!guard || !contact) {
+                                            return;
+                                        }
+                                        const QString name = contact->contactDisplayForCase(0, order);
+                                        if (!name.isEmpty()) {
+                                            guard->m_participantNameLabel->setText(name);
+                                            guard->setAccessibleName(name);
+                                        }
+                                        if (const QImage avatar = contact->avatarImage(); !avatar.isNull()) {
+                                            guard->showAvatar(avatar);
+                                        }
+                                    });
+        }
+    }
+    hideButtons();
+    m_roleImageName.clear();
+    m_participantRoleImageView->clear();
+    applyButtonConstraints(m_hovered);
+    highlight();
+}
+
 void VQX3ConferenceRosterParticipantListItemView::setupForNonActiveParticipant(bool loading) {
     m_buttonsBar->hide();
     m_coverView->show();

@@ -65,6 +65,9 @@ public:
     void configureWithActiveParticipant(const std::shared_ptr<KXActiveParticipant>& participant, bool isActiveTalker);
     void configureWithPendingParticipant(const std::shared_ptr<KXActiveParticipant>& participant);
     void configureWithDroppedParticipant(const std::shared_ptr<KXDroppedParticipant>& participant);
+    // A row of a two-party call's roster: type 0 the local user, any other the remote
+    // party (the call's remote participant). Neither buttons nor cover.
+    void configureWithBFCPParticipant(const std::shared_ptr<KXParticipant>& participant, qint64 participantType);
     void addSeparators(bool isLastRow);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

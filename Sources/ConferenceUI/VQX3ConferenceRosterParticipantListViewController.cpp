@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXDataSet.h"
@@ -577,4 +578,38 @@ void Controller::contextMenuRequestedForRow(int row) {
     if (cell) {
         showParticipantContextMenuForView(cell, QPoint(cell->width() / 2, cell->height() / 2));
     }
+}
+
+// --- The two-party roster -----------------------------------------------------------------
+
+std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
+VQX3BFCPConferenceRosterParticipantListViewController::make(const std::shared_ptr<VQX3CallSession>& callSession,
+                                                            QWidget* parentView) {
+    auto controller = std::make_shared<VQX3BFCPConferenceRosterParticipantListViewController>(Token{}, callSession);
+    controller->wire(parentView);
+    return controller;
+}
+
+VQX3BFCPConferenceRosterParticipantListViewController::VQX3BFCPConferenceRosterParticipantListViewController(
+    Token token, std::shared_ptr<VQX3CallSession> callSession)
+    : VQX3ConferenceRosterParticipantListViewController(token, callSession), m_bfcpCallSession(std::move(callSession)) {
+}
+
+QString VQX3BFCPConferenceRosterParticipantListViewController::identifierForRow(int row) const {
+    return row == 0 ? QStringLiteral("local") : QStringLiteral("remote");
+}
+
+VQX3ConferenceRosterParticipantListItemView* VQX3BFCPConferenceRosterParticipantListViewController::viewForRow(
+    int row, VQX3ConferenceRosterParticipantListItemView* reusable) {
+    VQX3Log::debug("[%@] create view for participant at row %ld", ClassName, qlonglong(row));
+    if (row < 0 || row >= numberOfRowsInTableView()) {
+        return reusable;
+    }
+    auto* cell = reusable ? reusable : new VQX3ConferenceRosterParticipantListItemView(weak_from_this());
+    cell->setObjectName(VQX3AutomationConferenceRosterParticipantCellIdentifier + QLatin1Char('_') +
+                        identifierForRow(row));
+    auto call = m_bfcpCallSession ? m_bfcpCallSession->call() : nullptr;
+    cell->configureWithBFCPParticipant(call ? call->remoteParticipant() : nullptr, row);
+    cell->addSeparators(row == numberOfRowsInTableView() - 1);
+    return cell;
 }

@@ -34,6 +34,7 @@ class VQX3ConferenceRosterParticipantListViewController
       public VQX3ParticipantsFilterMenuControllerDelegate,
       public VQX3ConferenceRosterParticipantTableDataSource,
       public std::enable_shared_from_this<VQX3ConferenceRosterParticipantListViewController> {
+protected:
     struct Token {};
 
 public:
@@ -51,7 +52,8 @@ public:
     QList<std::shared_ptr<KXActiveParticipant>> selectedParticipants() const { return m_selectedParticipants; }
     bool videoDetachedFromRoster() const { return m_videoDetachedFromRoster; }
     void setVideoDetachedFromRoster(bool detached) { m_videoDetachedFromRoster = detached; }
-    qint64 type() const { return 0; }
+    // 0 for a conference's roster, 1 for a two-party call's.
+    virtual qint64 type() const { return 0; }
     std::shared_ptr<VQX3ParticipantsFilterMenuController> filtersMenuController() const {
         return m_filtersMenuController;
     }
@@ -105,8 +107,10 @@ public:
     void tableViewSelectionDidChange() override;
     void contextMenuRequestedForRow(int row) override;
 
-private:
+protected:
     void wire(QWidget* parentView);
+
+private:
     void setAdmissionControlsVisibility();
     void conferenceCapabilitiesDidChange();
     void conferenceDidChangePendingParticipants(const Notification& notification);
@@ -129,4 +133,26 @@ private:
     // Row of each participant id in the current list.
     QHash<QString, int> m_rowOfParticipant;
     std::vector<ObserverToken> m_tokens;
+};
+
+// The roster of a two-party call whose content sharing moved it into a conference
+// window: two fixed rows, the local user and the remote party, that cannot be selected.
+class VQX3BFCPConferenceRosterParticipantListViewController : public VQX3ConferenceRosterParticipantListViewController {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3BFCPConferenceRosterParticipantListViewController");
+
+    static std::shared_ptr<VQX3BFCPConferenceRosterParticipantListViewController>
+    make(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parentView = nullptr);
+    VQX3BFCPConferenceRosterParticipantListViewController(Token, std::shared_ptr<VQX3CallSession> callSession);
+
+    std::shared_ptr<VQX3CallSession> callSession() const { return m_bfcpCallSession; }
+    qint64 type() const override { return 1; }
+    int numberOfRowsInTableView() const override { return 2; }
+    QString identifierForRow(int row) const override;
+    VQX3ConferenceRosterParticipantListItemView*
+    viewForRow(int row, VQX3ConferenceRosterParticipantListItemView* reusable) override;
+    bool shouldSelectRow(int) const override { return false; }
+
+private:
+    std::shared_ptr<VQX3CallSession> m_bfcpCallSession;
 };

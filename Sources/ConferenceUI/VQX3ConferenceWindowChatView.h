@@ -13,8 +13,11 @@ class KXParticipant;
 class QHBoxLayout;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
+class VQX3ConferenceChatCellView;
 class VQX3ConferenceChatTabBarButton;
 class VQX3InputChatTextView;
+class VQX3Popover;
 
 inline const QString VQX3AutomationConferenceWindowChatViewIdentifier =
     QStringLiteral("VQX3AutomationConferenceWindowChatViewIdentifier");
@@ -52,8 +55,12 @@ public:
     static constexpr int InputBarHeight = 40;
     static constexpr int InputBarMaximumHeight = 70;
     static constexpr int ParticipantMenuMaximumRows = 12;
+    static constexpr int ParticipantMenuMinimumWidth = 240;
+    static constexpr int TabBarLeftMargin = 5;
+    static constexpr int TabBarSpacing = 9;
 
     explicit VQX3ConferenceWindowChatView(QWidget* parent = nullptr);
+    ~VQX3ConferenceWindowChatView() override;
 
     void setUiDelegate(VQX3ConferenceWindowChatViewDelegate* delegate) { m_delegate = delegate; }
     QListWidget* messagesTable() const { return m_messages; }
@@ -73,13 +80,33 @@ public:
     void disableTabBarButtons();
     void showClearButton();
     void hideClearButton();
-    // The participant menu, filled from the controller's list of participants.
+    // The participant menu, filled from the controller's list of participants: the
+    // private chats whose tab is out of sight, one row that tells, then everyone without
+    // a private chat.
     void showParticipantsMenu();
+    VQX3Popover* participantsPopover() const;
+    QList<VQX3ConferenceChatCellView*> participantMenuCells() const { return m_menuCells; }
+    // Rows: section 1 the private chats out of sight, 2 the informative row, 3 the
+    // participants to start one with; the largest integer for a row outside.
+    int numberOfRowsInTable() const;
+    qint64 sectionOfRow(int row) const;
+    QString titleForRow(int row) const;
+    double longestTitleWidth() const;
+    // Places the tabs left to right and hides every one that does not fit whole.
+    void setupConstraintsForTabBar();
+    // Moves the participant's tab right after the public one and shows it.
+    void reorderChatTabButtonsWithParticipant(const std::shared_ptr<KXParticipant>& participant);
     void setInputBarHeight(int height);
     void reloadMessages(const QList<std::shared_ptr<KXChatMessage>>& messages);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void tabClicked(VQX3ConferenceChatTabBarButton* tab);
+    bool isTabFullyShown(const VQX3ConferenceChatTabBarButton* tab) const;
+    void reloadParticipantMenu();
+    void participantMenuDidClickRow(int row);
 
     VQX3ConferenceWindowChatViewDelegate* m_delegate = nullptr;
     QHBoxLayout* m_tabLayout = nullptr;
@@ -89,4 +116,12 @@ private:
     QWidget* m_bottomBar = nullptr;
     VQX3InputChatTextView* m_input = nullptr;
     QPushButton* m_clearButton = nullptr;
+    QWidget* m_tabStrip = nullptr;
+    QWidget* m_tabBarButtonsView = nullptr;
+    QPointer<VQX3Popover> m_participantsPopover;
+    QWidget* m_comboBoxMenu = nullptr;
+    QVBoxLayout* m_menuRows = nullptr;
+    QList<VQX3ConferenceChatCellView*> m_menuCells;
+    QList<std::shared_ptr<KXParticipant>> m_activeChatParticipants;
+    QList<std::shared_ptr<KXParticipant>> m_chatParticipants;
 };

@@ -3,22 +3,62 @@
 #include "VQX3ConferenceRosterParticipantListViewController.h"
 #include "VQX3MovementCameraWindowController.h"
 
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+
+#include <QPointer>
 #include <QVBoxLayout>
 
 VQX3RosterPanel::VQX3RosterPanel(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_callSession(callSession) {
     setObjectName(AutomationIdentifier);
     VQX3MovementCameraWindowController::installAsParticipantMenuOpener();
     setAccessibleName(QStringLiteral("Participants"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_controller = VQX3ConferenceRosterParticipantListViewController::make(callSession, this);
-    layout->addWidget(m_controller->listView());
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    if (callSession && callSession->isP2PCallBFCPSharingActive()) {
+        load(VQX3BFCPConferenceRosterParticipantListViewController::make(callSession, this));
+    } else {
+        load(VQX3ConferenceRosterParticipantListViewController::make(callSession, this));
+    }
+    QPointer<VQX3RosterPanel> guard(this);
+    m_conferenceStatusToken = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallDidChangeConferenceStatus, [guard](const Notification&) {
+            if (guard) {
+                guard->callDidChangeConferenceStatus();
+            }
+        });
 }
 
 VQX3RosterPanel::~VQX3RosterPanel() { m_controller->closeAllMenus(); }
 
-void VQX3RosterPanel::setVideoDetachedFromRoster(bool detached) { m_controller->setVideoDetachedFromRoster(detached); }
+void VQX3RosterPanel::load(std::shared_ptr<VQX3ConferenceRosterParticipantListViewController> controller) {
+    if (m_controller) {
+        m_controller->closeAllMenus();
+        if (QWidget* old = m_controller->listView()) {
+            m_layout->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    m_controller = std::move(controller);
+    m_controller->setVideoDetachedFromRoster(m_videoDetachedFromRoster);
+    m_layout->addWidget(m_controller->listView());
+}
+
+// A two-party call that has become a conference, not one merged from calls, shows the
+// conference's participants from now on.
+void VQX3RosterPanel::callDidChangeConferenceStatus() {
+    if (m_controller->type() == 1 && m_callSession && m_callSession->isConference() &&
+        !m_callSession->isYQConference()) {
+        load(VQX3ConferenceRosterParticipantListViewController::make(m_callSession, this));
+    }
+}
+
+void VQX3RosterPanel::setVideoDetachedFromRoster(bool detached) {
+    m_videoDetachedFromRoster = detached;
+    m_controller->setVideoDetachedFromRoster(detached);
+}
 
 // The roster's menus do not outlive the roster on screen.
 void VQX3RosterPanel::hideEvent(QHideEvent* event) {

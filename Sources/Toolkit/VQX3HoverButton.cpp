@@ -380,7 +380,10 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
 
 // MARK: - Toggle button
 
-VQX3ToggleButton::VQX3ToggleButton(QWidget* parent) : VQX3HoverButton(parent) {
+VQX3ToggleButton::VQX3ToggleButton(QWidget* parent) : VQX3ToggleButton(nullptr, parent) {}
+
+VQX3ToggleButton::VQX3ToggleButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWidget* parent)
+    : VQX3HoverButton(std::move(buttonCell), parent) {
     setButtonType(Toggle);
     m_alternateNormalImage = alternateImage();
     connect(this, &QAbstractButton::toggled, this, [this] { updateTitleAndImage(); });

@@ -173,6 +173,8 @@ class VQX3ToggleButton : public VQX3HoverButton {
     Q_OBJECT
 public:
     explicit VQX3ToggleButton(QWidget* parent = nullptr);
+    // A toggle whose image and title the cell places.
+    VQX3ToggleButton(std::shared_ptr<VQX3ButtonCell> buttonCell, QWidget* parent);
     bool state() const { return isChecked(); }
     void setState(bool on);
     QImage alternateNormalImage() const { return m_alternateNormalImage; }

@@ -4,10 +4,12 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Video/VQX3CollaborationStatisticsViewController.h"
 #include "Sources/Video/VQX3P2PCallAudioStatisticsViewController.h"
 #include "Sources/Video/VQX3P2PCallVideoStatisticsViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
@@ -110,6 +112,13 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
          {VQX3CallDidUpdateVideoChannelsNotification, VQX3ConferenceDidUpdateVideoChannelsNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { callVideoStateDidUpdate(); }));
     }
+    for (const QString& name : {VQX3CollaborationServiceDidCreateCollaborationNotification,
+                                VQX3CollaborationServiceDidChangeCapabilitiesNotification}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification&) { collaborationStateChanged(); }));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3NotificationEscalationToBFCPConference, [this](const Notification&) { collaborationStateChanged(); }, this,
+        QVariant::fromValue(m_callId)));
     m_tokens.push_back(center.addObserver(
         VQX3ConferenceDidChangeEncryptionStatusNotification,
         [this](const Notification&) { uppdateEncryptionStatus(isEncryptionEnabled()); }, this,
@@ -118,18 +127,14 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
     m_audio = new VQX3P2PCallAudioStatisticsViewController(this, m_container);
     m_video = new VQX3P2PCallVideoStatisticsViewController(this, m_container);
     m_video->setHeightListener([this](double height) { videoStatisticViewDidChangeHeight(height); });
-    auto* collaboration = new QLabel(
-        VQX3LocalizedString("VQX3CollaborationStatistic.none", "No collaboration in this call"), m_container);
-    collaboration->setObjectName(VQX3AutomationCollaborationStatisticsViewIdentifier);
-    collaboration->setFixedHeight(85);
-    collaboration->setAlignment(Qt::AlignCenter);
-    m_collaboration = collaboration;
-    for (QWidget* tab : {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), m_collaboration}) {
+    m_collaboration = new VQX3CollaborationStatisticsViewController(this, m_container);
+    m_collaboration->startStatisticsTimer();
+    for (QWidget* tab :
+         {static_cast<QWidget*>(m_audio), static_cast<QWidget*>(m_video), static_cast<QWidget*>(m_collaboration)}) {
         tab->hide();
     }
     m_tabs->setTabEnabled(Video, callHasActiveVideo());
-    // Content sharing reports its statistics in the conference window's own panel.
-    m_tabs->setTabEnabled(Collaboration, false);
+    m_tabs->setTabEnabled(Collaboration, callHasCollaboration());
     m_heightAnimation = new QVariantAnimation(this);
     m_heightAnimation->setDuration(200);
     m_heightAnimation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -162,6 +167,21 @@ bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
     return session && (session->callHasOutgoingVideo() || session->callHasIncomingVideo());
 }
 
+bool VQX3P2PCallStatisticsWindowController::callHasCollaboration() const {
+    auto session = m_callSession.lock();
+    return session && session->collaborationState().isSharingActive;
+}
+
+void VQX3P2PCallStatisticsWindowController::collaborationStateChanged() {
+    const bool active = callHasCollaboration();
+    m_tabs->setTabEnabled(Collaboration, active);
+    if (!active && m_tabs->currentIndex() == Collaboration) {
+        m_tabs->setCurrentIndex(Audio);
+        showStatistics();
+    }
+    uppdateEncryptionStatus(isEncryptionEnabled());
+}
+
 bool VQX3P2PCallStatisticsWindowController::isEncryptionEnabled() const {
     auto session = m_callSession.lock();
     auto conference = session ? session->conference() : nullptr;
@@ -177,7 +197,7 @@ void VQX3P2PCallStatisticsWindowController::showStatistics() {
     m_previousSelectedTab = selected;
     QWidget* next = selected == Audio   ? static_cast<QWidget*>(m_audio)
                     : selected == Video ? static_cast<QWidget*>(m_video)
-                                        : m_collaboration;
+                                        : static_cast<QWidget*>(m_collaboration);
     auto* stack = m_container->layout();
     while (QLayoutItem* item = stack->takeAt(0)) {
         if (item->widget()) {
@@ -239,9 +259,15 @@ bool VQX3P2PCallStatisticsWindowController::eventFilter(QObject* watched, QEvent
             if (callHasActiveVideo()) {
                 m_video->startStatisticsTimer();
             }
+            collaborationStateChanged();
+            auto session = m_callSession.lock();
+            if (session && session->collaborationState().isBFCPCollaboration) {
+                m_collaboration->startStatisticsTimer();
+            }
         } else if (event->type() == QEvent::Close) {
             m_audio->stopStatisticsTimer();
             m_video->stopStatisticsTimer();
+            m_collaboration->stopStatisticsTimer();
         }
     }
     return false;

@@ -12,6 +12,7 @@
 class QTabBar;
 class QVariantAnimation;
 class VQX3BaseWindow;
+class VQX3CollaborationStatisticsViewController;
 class VQX3P2PCallAudioStatisticsViewController;
 class VQX3P2PCallVideoStatisticsViewController;
 
@@ -20,8 +21,6 @@ inline const QString VQX3AutomationP2PCallStatisticsWindowIdentifier =
 inline const QString VQX3AutomationStatisticsSegmentedControlIdentifier =
     QStringLiteral("VQX3AutomationStatisticsSegmentedControlIdentifier");
 inline const QString VQX3AutomationStatisticsViewIdentifier = QStringLiteral("VQX3AutomationStatisticsViewIdentifier");
-inline const QString VQX3AutomationCollaborationStatisticsViewIdentifier =
-    QStringLiteral("VQX3AutomationCollaborationStatisticsViewIdentifier");
 
 // The "CALL STATISTICS" window of one call: audio, video and collaboration tabs, each
 // enabled while the call has that media, a padlock on the first two while the media is
@@ -45,6 +44,7 @@ public:
     QTabBar* statisticsSegmentedControl() const { return m_tabs; }
     VQX3P2PCallAudioStatisticsViewController* audioStatisticsViewController() const { return m_audio; }
     VQX3P2PCallVideoStatisticsViewController* videoStatisticsViewController() const { return m_video; }
+    VQX3CollaborationStatisticsViewController* collaborationStatisticsViewController() const { return m_collaboration; }
     QWidget* statisticsView() const { return m_container; }
     int previousSelectedTab() const { return m_previousSelectedTab; }
     void showWindow();
@@ -52,6 +52,9 @@ public:
     void videoStatisticViewDidChangeHeight(double height);
     void uppdateEncryptionStatus(bool encrypted);
     bool callHasActiveVideo() const;
+    // Whether the call's collaboration is sharing: the collaboration tab is open then.
+    bool callHasCollaboration() const;
+    void collaborationStateChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,7 +71,7 @@ private:
     QWidget* m_container = nullptr;
     VQX3P2PCallAudioStatisticsViewController* m_audio = nullptr;
     VQX3P2PCallVideoStatisticsViewController* m_video = nullptr;
-    QWidget* m_collaboration = nullptr;
+    VQX3CollaborationStatisticsViewController* m_collaboration = nullptr;
     QVariantAnimation* m_heightAnimation = nullptr;
     int m_previousSelectedTab = -1;
     std::vector<ObserverToken> m_tokens;

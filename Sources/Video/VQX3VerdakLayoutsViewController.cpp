@@ -9,17 +9,19 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3LayoutsPanel.h"
-#include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableContainerView.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
 
 namespace {
 
@@ -36,17 +38,27 @@ QLabel* panelLabel(QWidget* parent, const QString& name, const QString& text, in
     return label;
 }
 
+// The two layout choices: the picture above the title, a thin frame around both.
 VQX3ToggleButton* layoutChoice(QWidget* parent, const QString& identifier, const QString& title) {
-    auto* button = new VQX3ToggleButton(parent);
+    auto* button = new VQX3ToggleButton(std::make_shared<VQX3ImageTextButtonCell>(), parent);
     button->setObjectName(identifier);
     button->setButtonTitle(title);
+    QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QString());
+    font.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
+    button->setFont(font);
+    button->setTitleBaselineOffset(5);
     button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     button->setAlternateBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     button->setAlternateHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
-    button->setFixedSize(122, 60);
+    button->setLayerCornerRadius(5);
+    button->setFixedSize(VQX3VerdakLayoutsViewController::ButtonsWidth, VQX3VerdakLayoutsViewController::ButtonsHeight);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+QImage withTopMargin(const QImage& image) {
+    return VQX3NSImageExtension::imageWithTopMargin(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
 }
 
 } // namespace
@@ -66,10 +78,13 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
                                  QStringLiteral("VQX3White")));
     m_close = new VQX3HoverButton(this);
     m_close->setObjectName(VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier);
-    m_close->setButtonTitle(QStringLiteral("×"));
+    m_close->setButtonTitle(QString());
     m_close->setAccessibleName(VQX3LocalizedString("VQX3VerdakLayoutsView.close", "Close"));
-    m_close->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    m_close->setFixedSize(16, 16);
+    m_close->setNormalImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_off")));
+    m_close->setHoverImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_close_button_hover")));
+    m_close->setFixedSize(10, 10);
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
     auto* choices = new QHBoxLayout();
@@ -78,6 +93,14 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
                                VQX3LocalizedString("VQX3VerdakLayoutsViewAutomaticButtonTitle", "Automatic"));
     m_fixed = layoutChoice(this, VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier,
                            VQX3LocalizedString("VQX3VerdakLayoutsViewFixedButtonTitle", "Fixed..."));
+    const QImage automaticOff =
+        withTopMargin(VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_automatic_button_off")));
+    const QImage automaticHover = withTopMargin(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("conference_verdak_layouts_automatic_button_hover")));
+    m_automatic->setNormalImage(automaticOff);
+    m_automatic->setHoverImage(automaticHover);
+    m_automatic->setAlternateNormalImage(automaticHover);
+    m_automatic->setAlternateHoverImage(automaticHover);
     choices->addWidget(m_automatic);
     choices->addWidget(m_fixed);
     column->addLayout(choices);
@@ -100,6 +123,8 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
         13, QStringLiteral("VQX3MidGray"));
     description->setAlignment(Qt::AlignCenter);
     description->setFixedWidth(218);
+    // As high as its text laid out in its width, and 24 more.
+    description->setFixedHeight(description->heightForWidth(218) + 24);
     column->addWidget(description, 0, Qt::AlignHCenter);
     m_nameBanners =
         VQX3LayoutsPanel::checkToggle(this, VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentifier,
@@ -109,6 +134,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
 
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     m_table = new VQX3VerdakLayoutsTableViewController(conference ? int(conference->videoLayout()) : 0);
+    m_table->setDelegate(this);
     m_tablePopover = new VQX3Popover();
     m_tablePopover->setObjectName(VQX3AutomationVerdakLayoutsTablePopoverIdentifier);
     m_tablePopover->setClosesWhenResignsKey(false);
@@ -116,30 +142,33 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     m_tablePopover->setArrowHeight(8.0);
     m_tablePopover->setArrowWidth(0.0);
     m_tablePopover->setPreferredArrowPosition(1.0);
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(VQX3AutomationVerdakLayoutsTableScrollViewIdentifier);
-    scroll->setWidget(m_table);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tablePopover->setSubViewController(scroll);
-    if (conference) {
-        m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+    m_tablePopover->setSubViewController(m_table->tableContainerView());
+    if (m_callSession) {
+        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
     }
-    m_table->setLayoutSelectedHandler([this](int layout) { setVideoLayout(layout); });
 
-    connect(m_automatic, &QAbstractButton::clicked, this, [this] {
-        updateButtonStates();
-        setVideoLayout(int(KXVideoLayout::Dynamic));
-    });
-    connect(m_fixed, &QAbstractButton::clicked, this, [this] { fixedLayoutButtonClicked(); });
-    connect(m_close, &QAbstractButton::clicked, this, [this] { closePopovers(); });
-    connect(m_nameBanners, &QAbstractButton::clicked, this, [this] {
-        if (m_callSession) {
-            m_callSession->setDisplayVideoParticipantNameActive(m_nameBanners->state());
+    connect(m_automatic, &QAbstractButton::clicked, this,
+            &VQX3VerdakLayoutsViewController::automaticLayoutButtonClicked);
+    connect(m_fixed, &QAbstractButton::clicked, this, &VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked);
+    connect(m_close, &QAbstractButton::clicked, this, &VQX3VerdakLayoutsViewController::closeButtonClicked);
+    connect(m_nameBanners, &QAbstractButton::clicked, this,
+            &VQX3VerdakLayoutsViewController::showNamesBannerButtonClicked);
+    connect(m_myVideo, &QComboBox::activated, this, [this](int item) {
+        switch (item) {
+        case Mixed:
+            mixedSelfViewSelected();
+            break;
+        case Separate:
+            separateSelfViewSelected();
+            break;
+        case MixedAndSeparate:
+            mixedAndSeparateSelfViewSelected();
+            break;
+        default:
+            hiddenSelfViewSelected();
+            break;
         }
     });
-    connect(m_myVideo, &QComboBox::activated, this, &VQX3VerdakLayoutsViewController::myVideoItemSelected);
 
     if (m_callSession) {
         auto& center = NotificationCenter::defaultCenter();
@@ -162,15 +191,17 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
             [this](const Notification&) { updateMyVideoPopupMenu(); }, this, call));
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification,
-            [this](const Notification& n) { m_nameBanners->setState(n.object.toBool()); }, this));
+            [this](const Notification& n) {
+                m_nameBanners->setEnabled(m_callSession->isUpdateDisplayVideoParticipantNameAllowed());
+                m_nameBanners->setState(n.object.toBool());
+            },
+            this));
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeSupportedVideoLayoutsNotification,
             [this](const Notification&) {
                 VQX3Log::info("[%@] Supported video layouts changed. Updating layouts table view. { Called from: %@ }",
                               ClassName, ClassName);
-                if (auto conference = m_callSession->conference()) {
-                    m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
-                }
+                m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
             },
             this));
     }
@@ -180,6 +211,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
 
 VQX3VerdakLayoutsViewController::~VQX3VerdakLayoutsViewController() {
     m_tokens.clear();
+    m_table->setDelegate(nullptr);
     if (m_tablePopover) {
         m_tablePopover->close();
         m_tablePopover->deleteLater();
@@ -196,16 +228,24 @@ void VQX3VerdakLayoutsViewController::updateButtonStates() {
     auto capability = conference ? conference->updateVideoLayoutCapability() : nullptr;
     const bool allowed = capability && capability->allowed();
     const int layout = conference ? int(conference->videoLayout()) : 0;
-    VQX3Log::debug("[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called "
-                   "from: %@ }",
-                   ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
-                   VQX3ValueToString::stringWithKXVideoLayout(layout), ClassName);
+    VQX3Log::debug(
+        QStringLiteral(
+            "[%@] Updating Verdak layouts UI (updateVideoLayoutCapability: %@ | videoLayout: %@). { Called from: %@ }"),
+        ClassName, allowed ? QStringLiteral("YES") : QStringLiteral("NO"),
+        VQX3ValueToString::stringWithKXVideoLayout(layout), ClassName);
     m_automatic->setEnabled(allowed);
     m_fixed->setEnabled(allowed);
     m_automatic->setState(layout == int(KXVideoLayout::Dynamic));
     m_fixed->setState(layout != int(KXVideoLayout::Dynamic));
     m_fixed->setAccessibleName(m_fixed->buttonTitle() + QStringLiteral(" ") +
                                VQX3ValueToString::stringWithKXVideoLayout(layout));
+    // The Fixed button pictures the layout in force; before any fixed one, its own set.
+    using Table = VQX3VerdakLayoutsTableViewController;
+    const QImage on = withTopMargin(Table::imageForVideoLayout(layout, true, false));
+    m_fixed->setNormalImage(withTopMargin(Table::imageForVideoLayout(layout, false, false)));
+    m_fixed->setHoverImage(withTopMargin(Table::imageForVideoLayout(layout, false, true)));
+    m_fixed->setAlternateNormalImage(on);
+    m_fixed->setAlternateHoverImage(on);
     m_table->setSelectedVideoLayout(layout);
     m_table->reloadData();
 }
@@ -246,17 +286,30 @@ void VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked() {
         m_tablePopover->setDefaultEdge(m_ownPopover->chosenEdge());
     }
     updateButtonStates();
-    if (auto conference = m_callSession ? m_callSession->conference() : nullptr) {
-        m_table->updateVideoLayoutsWithSupportedLayouts(conference->supportedVideoLayouts());
+    if (m_callSession) {
+        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
     }
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = m_ownPopover && m_ownPopover->screen() ? m_ownPopover->screen() : this->screen();
     const int limit = (screen ? screen->availableGeometry().height() : 0) - 60;
-    const int wanted = VQX3VerdakLayoutsTableViewController::RowHeight * int(m_table->filteredDataModel().size()) + 40;
-    if (QWidget* scroll = m_tablePopover->subViewController()) {
-        scroll->setFixedSize(m_table->sizeHint().width() + 12, qMax(0, qMin(limit, wanted)));
-    }
+    const int wanted = VQX3VerdakLayoutsTableViewController::RowHeight * int(m_table->filteredDataModel().size());
+    m_table->tableContainerView()->setTableViewHeightConstraint(qMin(limit, wanted));
     m_tablePopover->showRelativeToRect(QRectF(0, 0, width(), 0), this);
 }
+
+void VQX3VerdakLayoutsViewController::automaticLayoutButtonClicked() {
+    updateButtonStates();
+    setVideoLayout(int(KXVideoLayout::Dynamic));
+}
+
+void VQX3VerdakLayoutsViewController::closeButtonClicked() { closePopovers(); }
+
+void VQX3VerdakLayoutsViewController::showNamesBannerButtonClicked() {
+    if (m_callSession) {
+        m_callSession->setDisplayVideoParticipantNameActive(m_nameBanners->state());
+    }
+}
+
+void VQX3VerdakLayoutsViewController::videoLayoutSelected(int layout) { setVideoLayout(layout); }
 
 void VQX3VerdakLayoutsViewController::setVideoLayout(int layout) {
     if (m_callSession) {

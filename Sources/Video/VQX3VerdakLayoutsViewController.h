@@ -2,6 +2,7 @@
 
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,6 @@ class VQX3CallSession;
 class VQX3HoverButton;
 
 class VQX3ToggleButton;
-class VQX3VerdakLayoutsTableViewController;
 
 inline const QString VQX3AutomationVerdakLayoutsViewControllerIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsViewControllerIdentifier");
@@ -24,8 +24,6 @@ inline const QString VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsViewMyVideoPopupIdentifier");
 inline const QString VQX3AutomationVerdakLayoutsTablePopoverIdentifier =
     QStringLiteral("VQX3AutomationVerdakLayoutsTablePopoverIdentifier");
-inline const QString VQX3AutomationVerdakLayoutsTableScrollViewIdentifier =
-    QStringLiteral("VQX3AutomationVerdakLayoutsTableScrollViewIdentifier");
 inline const QString VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterAutomaticVerdakLayoutsButtonIdentifier");
 inline const QString VQX3AutomationConferenceRosterFixedVerdakLayoutsButtonIdentifier =
@@ -43,15 +41,21 @@ inline const QString VQX3AutomationVerdakLayoutsViewShowNameBannersButtonIdentif
 // its automatic layout or a fixed one from the table, how the user's own video shows
 // and whether names show on the video. Every choice goes to the conference; the panel
 // follows the conference's notifications.
-class VQX3VerdakLayoutsViewController : public QWidget {
+class VQX3VerdakLayoutsViewController : public QWidget, public VQX3VerdakLayoutsTableViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakLayoutsViewController");
     enum MyVideoItem : int { Mixed = 0, Separate = 1, MixedAndSeparate = 2, Hidden = 3 };
+    static constexpr int ButtonsWidth = 122;
+    static constexpr int ButtonsHeight = 100;
+    // Empty space above the pictures of the Automatic and Fixed buttons.
+    static constexpr double ImageTopMargin = 17.0;
 
     explicit VQX3VerdakLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
     ~VQX3VerdakLayoutsViewController() override;
 
+    // The video component's layouts popover that shows this panel.
+    VQX3Popover* ownPopover() const { return m_ownPopover; }
     void setOwnPopover(VQX3Popover* popover) { m_ownPopover = popover; }
     VQX3Popover* tableContainerPopover() const { return m_tablePopover; }
     VQX3VerdakLayoutsTableViewController* tableViewController() const { return m_table; }
@@ -63,7 +67,16 @@ public:
     void updateButtonStates();
     void updateMyVideoPopupMenu();
     void setVideoLayout(int layout);
+    void videoLayoutSelected(int layout) override;
     void fixedLayoutButtonClicked();
+    void automaticLayoutButtonClicked();
+    void closeButtonClicked();
+    void showNamesBannerButtonClicked();
+    // The My Video items, in the menu's order.
+    void mixedSelfViewSelected() { myVideoItemSelected(Mixed); }
+    void separateSelfViewSelected() { myVideoItemSelected(Separate); }
+    void mixedAndSeparateSelfViewSelected() { myVideoItemSelected(MixedAndSeparate); }
+    void hiddenSelfViewSelected() { myVideoItemSelected(Hidden); }
     void myVideoItemSelected(int item);
 
 private:

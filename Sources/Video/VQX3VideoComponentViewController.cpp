@@ -772,6 +772,16 @@ void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
     if (panel != current) {
         m_layoutsPopover->windowsIgnoredForClosing().clear();
         m_layoutsPopover->setSpaceMargin(0.0);
+        if (auto* verdak = qobject_cast<VQX3VerdakLayoutsViewController*>(panel)) {
+            // The panel closes this popover after a choice and opens its table on the
+            // same edge; using the table leaves this popover open, with room for it.
+            verdak->setOwnPopover(m_layoutsPopover);
+            if (VQX3Popover* table = verdak->tableContainerPopover()) {
+                m_layoutsPopover->windowsIgnoredForClosing().insert(table);
+                const QWidget* tablePanel = table->subViewController();
+                m_layoutsPopover->setSpaceMargin(table->arrowHeight() + (tablePanel ? tablePanel->width() : 0));
+            }
+        }
         panel->adjustSize();
         m_layoutsPopover->setSubViewController(panel);
         if (current) {

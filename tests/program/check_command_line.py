@@ -38,7 +38,8 @@ def main():
     for text in ("Usage: LorimelApp", "--help", "--version", "--sign-in-as NAME", "tel:", "sip:", "callto:",
                  "https://provisioning.demo.lorimel.test/lorimel/settings", "alice@demo.lorimel.test  alice-demo",
                  "bob@demo.lorimel.test", "5000  the test line", "5001  a busy line", "5002  Bob's line",
-                 "Bob calls you back", "7000  the \"Weekly Planning\" conference", "call me"):
+                 "Bob calls you back", "7000  the \"Weekly Planning\" conference",
+                 "7001  the \"Design Review\" conference", "call me"):
         check(f"--help names {text!r}", text in out)
     check(f"--help leaves nothing behind: {left}", not left)
 

@@ -88,6 +88,7 @@ enum class SimulatedCollaborationOperation : int {
     AddCollaboration = 17,
     // The collaboration's participant list: a failed fetch answers with no participants.
     FetchParticipants = 18,
+    AcquireCollaborationDetails = 19,
 };
 
 // The collaboration side of the simulated deployment: which calls carry a

@@ -66,6 +66,10 @@ public:
     bool isLectureModeActive() const { return m_lectureMode; }
     void setLectureModeActive(bool active);
     int videoLayout() const { return m_videoLayout; }
+    // Whether the bridge sends every participant's video as a stream of its own (the
+    // default) or composes one picture in a layout that its participants choose.
+    bool isMultiStream() const { return m_multiStream; }
+    void setMultiStream(bool multiStream) { m_multiStream = multiStream; }
     // Failure injection: a bridge that forbids its participants' video. Clients read it
     // when they ask.
     bool isVideoAllowed() const { return m_videoAllowed; }
@@ -221,6 +225,7 @@ private:
     bool m_locked = false;
     bool m_lectureMode = false;
     int m_videoLayout = 1;
+    bool m_multiStream = true;
     bool m_videoAllowed = true;
     bool m_chatAvailable = true;
     bool m_chatEnabled = true;

@@ -109,6 +109,10 @@ void setUp(SimulatedCallServer& server, const QString& callBackAddress, const QS
         *turn += 1;
         strong->setTalking(ids.at(*turn % ids.size()), true);
     }));
+    auto composed = server.addConference(ComposedConferenceNumber, QStringLiteral("Design Review"));
+    composed->setMultiStream(false);
+    composed->addParticipant(QStringLiteral("Morgan Hale"), QStringLiteral("morgan.hale@lorimel.test"), true);
+    composed->addParticipant(QStringLiteral("Sam Ortiz"), QStringLiteral("sam.ortiz@lorimel.test"));
     // The demo users' own meeting rooms on the portal, empty until someone starts one.
     for (const auto& [number, name] : OwnRoomNumbers) {
         server.addConference(QLatin1String(number), QLatin1String(name));
@@ -156,6 +160,8 @@ QList<std::pair<QString, QString>> describedNumbers(const QString& callBackDispl
                              .arg(CallBackDelay)},
         {ConferenceNumber, QStringLiteral("the \"Weekly Planning\" conference, with three people in it on video; "
                                           "ask in its chat to share, and one of them shares a test picture")},
+        {ComposedConferenceNumber,
+         QStringLiteral("the \"Design Review\" conference, whose server composes the video in a layout you choose")},
     };
 }
 

@@ -17,6 +17,8 @@ namespace SimulatedTelephonyDemo {
 inline const QString AnsweringNumber = QStringLiteral("5000");
 inline const QString BusyNumber = QStringLiteral("5001");
 inline const QString ConferenceNumber = QStringLiteral("7000");
+// A meeting whose bridge composes one picture, in the layout its participants choose.
+inline const QString ComposedConferenceNumber = QStringLiteral("7001");
 // The bridges of the demo users' own portal rooms.
 inline constexpr std::pair<const char*, const char*> OwnRoomNumbers[] = {{"7100", "Alice's Meeting Room"},
                                                                          {"7101", "Alice's Team Room"},

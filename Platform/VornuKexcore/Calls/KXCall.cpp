@@ -187,7 +187,9 @@ std::shared_ptr<KXCapability> KXCall::unmuteCapability() const {
 }
 
 std::shared_ptr<KXCapability> KXCall::multiVideoChannelsCapability() const {
-    return KXCapability::when(m_isConference, Denial::NotSupported);
+    // A bridge that composes one picture sends a single stream.
+    const bool composed = m_conference && m_conference->m_bridge && !m_conference->m_bridge->isMultiStream();
+    return KXCapability::when(m_isConference && !composed, Denial::NotSupported);
 }
 
 std::shared_ptr<KXCapability> KXCall::addCollaborationCapability() const {

@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Platform/VornuKexcore/Collaboration/KXLibrarySharing.h"
 #include "Platform/VornuKexcore/Collaboration/KXSlider.h"
+#include "Platform/VornuKexcore/Collaboration/KXCollaborationDetails.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -107,6 +108,32 @@ void KXCollaboration::pauseReceivingSharingWithCompletionHandler(KXCompletionHan
 
 void KXCollaboration::resumeReceivingSharingWithCompletionHandler(KXCompletionHandler completionHandler) {
     changeReceiving(false, std::move(completionHandler));
+}
+
+void KXCollaboration::acquireCollaborationDetailsWithCompletionHandler(
+    std::function<void(const std::shared_ptr<KXCollaborationDetails>&, const std::optional<Error>&)>
+        completionHandler) {
+    if (!completionHandler) {
+        return;
+    }
+    if (auto error = collaborationFailure(Op::AcquireCollaborationDetails)) {
+        dispatchMain([completionHandler, error] { completionHandler(nullptr, error); });
+        return;
+    }
+    auto details = std::make_shared<KXCollaborationDetails>();
+    // Content over the call itself goes by BFCP over UDP, a web collaboration by WebSocket.
+    details->sharingMode = m_renderType == int(KXCollaborationRenderType::BFCP) ? 1 : 4;
+    details->encryptionType = 3;
+    const bool presenting = m_contentSharing->isPresenting();
+    const bool receiving = !presenting && m_contentSharing->currentPresenter();
+    details->contentSharingMode = presenting ? 1 : (receiving ? 2 : 0);
+    KXCollaborationStatistics::Values figures{1280, 720, 15, QStringLiteral("H.264"), 512, 1024, 40, 8, 0, 0};
+    if (presenting) {
+        details->transmitStatistics = std::make_shared<KXCollaborationStatistics>(figures);
+    } else if (receiving) {
+        details->receiveStatistics = std::make_shared<KXCollaborationReceiveStatistics>(figures, 0, 0, 0);
+    }
+    dispatchMain([completionHandler, details] { completionHandler(details, std::nullopt); });
 }
 
 void KXCollaboration::getParticipantListWithCompletionHandler(ParticipantsHandler completionHandler) {

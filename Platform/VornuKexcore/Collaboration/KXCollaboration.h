@@ -9,6 +9,7 @@
 
 class KXCapability;
 class KXCollaboration;
+class KXCollaborationDetails;
 class KXCollaborationParticipants;
 class KXContentSharing;
 class KXLibrarySharing;
@@ -70,6 +71,10 @@ public:
     void endWithCompletionHandler(KXCompletionHandler completionHandler);
     void pauseReceivingSharingWithCompletionHandler(KXCompletionHandler completionHandler);
     void resumeReceivingSharingWithCompletionHandler(KXCompletionHandler completionHandler);
+    // The session's transport, direction, encryption and media figures, as of now.
+    void acquireCollaborationDetailsWithCompletionHandler(
+        std::function<void(const std::shared_ptr<KXCollaborationDetails>& details, const std::optional<Error>& error)>
+            completionHandler);
     // The participants of the collaboration (the local user left out), by id.
     void getParticipantListWithCompletionHandler(ParticipantsHandler completionHandler);
 

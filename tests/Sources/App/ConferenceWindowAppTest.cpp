@@ -18,7 +18,12 @@
 #include "Sources/ConferenceUI/VQX3MovementCameraWindowController.h"
 #include "Sources/ConferenceUI/VQX3RosterPanel.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Video/VQX3VerdakLayoutsViewController.h"
+#include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
+#include "Sources/Video/VQX3VideoComponentViewController.h"
 #include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3Whiteboard.h"
@@ -334,3 +339,40 @@ TEST(ConferenceWindowAppTest, TheDemoConferenceShowsATileForEachParticipantAndSh
 }
 
 } // namespace conference_window_app
+
+TEST(ConferenceWindowAppTest, TheComposedPictureMeetingOffersItsLayoutsFromTheVideosLayoutButton) {
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    auto user = app->connectionManager()->user();
+    ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+    auto sessions = VQX3CallSessionManager::current();
+    ASSERT_TRUE(sessions);
+    auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::ComposedConferenceNumber, std::nullopt, nullptr);
+    ASSERT_TRUE(call);
+    auto windows = app->windowManager();
+    std::shared_ptr<VQX3ConferenceWindowController> controller;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            controller = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
+                windows->conferenceWindowCallIds().contains(call->callId())
+                    ? windows->conferenceWindowControllerForCallId(call->callId())
+                    : nullptr);
+            return controller && controller->isVisible() && controller->videoComponentViewController();
+        },
+        10000));
+    auto* video = controller->videoComponentViewController();
+    auto* overlay = qobject_cast<VQX3VideoComponentMainOverlayView*>(video->videoOverlayView());
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->isVerdakConference(); }, 5000));
+    overlay->layoutButton()->click();
+    VQX3Popover* layouts = video->layoutsPopover();
+    ASSERT_TRUE(layouts && TestSupport::runUntil([&] { return layouts->isVisible(); }, 5000));
+    auto* panel = qobject_cast<VQX3VerdakLayoutsViewController*>(layouts->subViewController());
+    ASSERT_TRUE(panel) << "a bridge that composes one picture offers its layouts";
+    EXPECT_EQ(panel->ownPopover(), layouts);
+    panel->automaticLayoutButton()->click();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !layouts->isVisible(); }, 5000));
+    call->endCall();
+    TestSupport::runUntil([&] { return !controller->isVisible(); }, 5000);
+}

@@ -18,6 +18,10 @@
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatToolbarView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceMeetingEndReminder.h"
+#include "Platform/VornuKexcore/Conference/KXDataSet.h"
+#include "Sources/ConferenceUI/VQX3ConferenceChatCellView.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterVideoCallingFlyout.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowChatViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
@@ -639,25 +643,33 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     auto* view = chat->chatView();
 
     // Writing to Avery from the participant menu: one tab, however often chosen.
+    const auto menuTitles = [&] {
+        QStringList titles;
+        for (auto* cell : view->participantMenuCells()) {
+            titles << cell->text();
+        }
+        return titles;
+    };
     view->participantsButton()->click();
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        menu = view->findChild<QMenu*>(VQX3AutomationConferenceChatParticipantsMenuIdentifier);
-        return menu && !menu->actions().isEmpty();
-    }));
-    QStringList names;
-    for (QAction* action : menu->actions()) {
-        names << action->text();
-    }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Avery Stone"), QStringLiteral("Blake Moor")}))
-        << "everyone but the local user";
-    menu->actions().first()->trigger();
-    menu->close();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(menuTitles(), (QStringList{QStringLiteral("Start private chat with"), QStringLiteral("Avery Stone"),
+                                         QStringLiteral("Blake Moor")}))
+        << "everyone but the local user, after the row that tells";
+    EXPECT_FALSE(view->participantMenuCells().first()->isEnabled()) << "the informative row cannot be chosen";
+    EXPECT_GE(view->participantsPopover()->subViewController()->width(), 240);
+    grab(view->participantsPopover(), QStringLiteral("conference-chat-participant-menu"));
+    press(view->participantMenuCells().at(1));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
     ASSERT_TRUE(view->chatTabBarButtonForParticipantId(avery));
     EXPECT_EQ(chat->activeChatParticipant()->participantId(), avery);
     ASSERT_TRUE(bridge->postChatMessage(avery, localId(), QStringLiteral("Hi")));
     ASSERT_TRUE(TestSupport::runUntil([&] { return view->messagesTable()->count() == 1; }));
     EXPECT_EQ(view->chatTabsButtonsArray().size(), 2) << "the public tab and Avery's";
+    view->participantsButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(menuTitles(), (QStringList{QStringLiteral("Start private chat with"), QStringLiteral("Blake Moor")}))
+        << "a partner with a tab in sight is not offered again";
+    view->participantsPopover()->close();
     EXPECT_EQ(chat->unreadMessageCounter(), 0u) << "shown, so read";
 
     // Full screen only while the right panel shows a component.
@@ -670,6 +682,42 @@ TEST_F(ConferenceWindowTest, APrivateChatChosenFromTheMenuKeepsOneTabPerPartnerA
     EXPECT_FALSE(controller->canEnterFullScreen());
     controller->toggleFullScreen();
     EXPECT_FALSE(controller->window()->isFullScreen());
+}
+
+TEST_F(ConferenceWindowTest, APrivateTabThatDoesNotFitIsHiddenAndItsChatIsInTheMenuWithItsDot) {
+    const QString casey = bridge->addParticipant(QStringLiteral("Casey Lund"), QStringLiteral("casey@lorimel.test"));
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* view = controller->leftPanelController()->chatViewController()->chatView();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return session->conference()->activeParticipants()->indexOf(casey) >= 0; }));
+    for (const QString& from : {avery, blake, casey}) {
+        ASSERT_TRUE(bridge->postChatMessage(from, localId(), QStringLiteral("psst")));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return view->chatTabBarButtonForParticipantId(from) != nullptr; }));
+    }
+    settle();
+    // In the 300-point panel the public tab and two private tabs fit, the third does not.
+    auto* third = view->chatTabBarButtonForParticipantId(casey);
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(avery)->isVisible());
+    EXPECT_TRUE(view->chatTabBarButtonForParticipantId(blake)->isVisible());
+    EXPECT_FALSE(third->isVisible()) << "never half a tab";
+
+    view->participantsButton()->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return view->participantsPopover()->isVisible(); }));
+    auto cells = view->participantMenuCells();
+    ASSERT_GE(cells.size(), 2);
+    EXPECT_EQ(cells.at(0)->text(), QStringLiteral("Casey Lund")) << "the chat out of sight comes first";
+    EXPECT_FALSE(cells.at(0)->unreadMessagesIndicator()->isHidden()) << "with its unread dot";
+    EXPECT_EQ(cells.at(1)->text(), QStringLiteral("There is no one else to private chat with"));
+    EXPECT_FALSE(cells.at(1)->topSeparator()->isHidden());
+
+    // Choosing it moves its tab next to the public one, where it is seen and chosen.
+    press(cells.at(0));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->participantsPopover()->isVisible(); }));
+    EXPECT_EQ(view->chatTabsButtonsArray().at(1), third);
+    EXPECT_TRUE(third->isVisible());
+    EXPECT_TRUE(third->isChecked());
+    EXPECT_FALSE(view->chatTabsButtonsArray().last()->isVisible()) << "the last tab gives way";
 }
 
 TEST_F(ConferenceWindowTest, MessagesOutOfSightAreCountedAndNotifiedAndTheNotificationLeadsBack) {

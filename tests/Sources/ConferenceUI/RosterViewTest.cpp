@@ -4,6 +4,8 @@
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Conference/KXDataSet.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/ConferenceUI/VQX3ConferenceModeratorTouchBarController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListHeaderView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListItemView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListRowView.h"
@@ -258,4 +260,92 @@ TEST_F(RosterViewTest, TheRosterIsGrabbedWithTheLobbyARaisedHandAndAnOpenMenu) {
     settle();
     grab(QStringLiteral("roster-lobby-hand-menu"));
     EXPECT_EQ(single->window()->rootMenuNode()->children().value(0)->title(), QStringLiteral("Avery Brooks"));
+}
+
+namespace {
+
+// A two-party call whose content sharing runs over the call itself.
+class TwoPartyRosterTest : public CallEngineTest {
+protected:
+    void TearDown() override {
+        VQX3CallSession::setCollaborationStateProvider({});
+        if (manager) {
+            manager->endAllCalls();
+        }
+        settle();
+        CallEngineTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSelected) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    VQX3CallSession::setCollaborationStateProvider([callId](qint64 id) {
+        return VQX3CallSession::CollaborationState{id == callId, true, id == callId};
+    });
+    ASSERT_TRUE(session->isP2PCallBFCPSharingActive());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new VQX3RosterPanel(session, &window);
+    layout->addWidget(panel);
+    window.resize(340, 300);
+    window.show();
+    settle();
+
+    auto roster = panel->controller();
+    ASSERT_EQ(roster->type(), 1);
+    auto* table = roster->tableView();
+    ASSERT_EQ(table->numberOfRows(), 2);
+    auto* local = table->viewAtRow(0);
+    auto* remote = table->viewAtRow(1);
+    ASSERT_TRUE(local && remote);
+    EXPECT_FALSE(local->participantName().contains(QStringLiteral("(Me)"))) << "the bare name in a two-party roster";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return remote->participantName() == session->remoteDisplayName(); }))
+        << remote->participantName().toStdString();
+    for (auto* cell : {local, remote}) {
+        EXPECT_TRUE(cell->audioButton()->isHidden() && cell->videoButton()->isHidden() && !cell->isCovered());
+    }
+    table->selectRowIndexes({0, 1}, false);
+    EXPECT_TRUE(roster->selectedParticipants().isEmpty());
+    EXPECT_EQ(roster->listView()->headerView()->participantCountTextField()->text(), QStringLiteral("(2)"));
+
+    // Still two parties: the status change keeps the two rows.
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeConferenceStatus, QVariant::fromValue(callId));
+    EXPECT_EQ(panel->controller(), roster);
+}
+
+TEST_F(RosterViewTest, TheModeratorTouchStripRecordsAndSilencesThroughTheCall) {
+    VQX3ConferenceModeratorTouchBarController strip;
+    EXPECT_FALSE(strip.touchBar()) << "no touch strip on this desktop";
+    ASSERT_TRUE(strip.touchBarMakeItemForIdentifier(VQX3ConferenceModeratorTouchBarController::GroupItemIdentifier));
+    const auto group =
+        *strip.touchBarMakeItemForIdentifier(VQX3ConferenceModeratorTouchBarController::GroupItemIdentifier);
+    EXPECT_EQ(group.customizationLabel, QStringLiteral("Conference moderator"));
+    ASSERT_EQ(group.items.size(), 2);
+    EXPECT_EQ(group.items.at(0).customizationLabel, QStringLiteral("Record conference"));
+    EXPECT_EQ(group.items.at(1).customizationLabel, QStringLiteral("Silence all"));
+    EXPECT_FALSE(strip.touchBarMakeItemForIdentifier(VQX3ConferenceModeratorTouchBarController::RecordItemIdentifier));
+
+    EXPECT_FALSE(strip.recordButton().enabled) << "no call yet";
+    strip.setCallId(session->callId());
+    EXPECT_TRUE(strip.recordButton().enabled);
+    EXPECT_TRUE(strip.silenceAllButton().enabled);
+    EXPECT_EQ(strip.recordButton().title, QStringLiteral("Start recording"));
+    strip.recordClicked();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingActive(); }));
+    strip.setCallId(session->callId());
+    EXPECT_EQ(strip.recordButton().title, QStringLiteral("Stop recording"));
+
+    // A paused recording resumes rather than stops.
+    bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Paused));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingPaused(); }));
+    strip.recordClicked();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingActive(); }));
+
+    const QString talker = join(QStringLiteral("Quinn Park"));
+    strip.silenceAllClicked();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return participant(talker)->isAudioMutedByServer(); }));
 }

@@ -8,6 +8,11 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/UserNotifications/VQX3ConferenceCapabilityNotificationView.h"
 #include "Sources/UserNotifications/VQX3UserNotification.h"
+#include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
+#include "Platform/VornuKexcore/Collaboration/KXCollaborationDetails.h"
+#include "Sources/Video/VQX3CollaborationStatisticsViewController.h"
 #include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
 #include "Sources/Video/VQX3P2PCallAudioStatisticsViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
@@ -97,6 +102,66 @@ TEST(CallStatisticsRows, VideoFiguresAndTheTabsHeights) {
     EXPECT_EQ(valueOf(received, QStringLiteral("Encryption")), QStringLiteral("AES 256 / SHA 1 HMAC 80"));
     EXPECT_EQ(valueOf(Video::rows(details, true), QStringLiteral("Resolution")), QStringLiteral("-"))
         << "the sent table reads the transmit figures, which this stream lacks";
+}
+
+TEST(CallStatisticsRows, CollaborationFiguresFollowTheSharingsDirection) {
+    using Collaboration = VQX3CollaborationStatisticsViewController;
+    const auto value = [](const std::shared_ptr<KXCollaborationDetails>& details, int row) {
+        return Collaboration::rows(details).at(row).second;
+    };
+    const auto before = Collaboration::rows(nullptr);
+    ASSERT_EQ(before.size(), 14);
+    for (const auto& row : before) {
+        EXPECT_TRUE(row.first.isEmpty() && row.second.isEmpty()) << "empty cells before the first answer";
+    }
+
+    auto details = std::make_shared<KXCollaborationDetails>();
+    details->sharingMode = 3;
+    details->encryptionType = 3;
+    details->contentSharingMode = 0;
+    const auto none = Collaboration::rows(details);
+    ASSERT_EQ(none.size(), 14);
+    EXPECT_EQ(none.at(0), (QPair<QString, QString>{QStringLiteral("Collaboration Mode"), QStringLiteral("BFCP-TLS")}));
+    EXPECT_EQ(none.at(1).second, QStringLiteral("None"));
+    EXPECT_EQ(none.at(2).second, QStringLiteral("AES 256 / SHA 1 HMAC 80"));
+    EXPECT_EQ(none.at(3).first, QStringLiteral("Tx/Rx Resolution"));
+    EXPECT_EQ(none.at(13).first, QStringLiteral("Rx WCS Queue Size"));
+    for (int row = 3; row < 14; ++row) {
+        EXPECT_EQ(none.at(row).second, QStringLiteral("N/A")) << row;
+    }
+
+    KXCollaborationStatistics::Values figures{1280, 720, 15, QString(), 512, 1024, 40, 8, 4, 1};
+    details->contentSharingMode = 1;
+    details->transmitStatistics = std::make_shared<KXCollaborationStatistics>(figures);
+    EXPECT_EQ(value(details, 1), QStringLiteral("Transmit"));
+    EXPECT_EQ(value(details, 3), QStringLiteral("1280x720"));
+    EXPECT_EQ(value(details, 4), QStringLiteral("15 fps"));
+    EXPECT_EQ(value(details, 5), QStringLiteral("N/A")) << "an empty codec";
+    EXPECT_EQ(value(details, 6), QStringLiteral("512 kbps"));
+    EXPECT_EQ(value(details, 8), QStringLiteral("40 ms"));
+    EXPECT_EQ(value(details, 10), QStringLiteral("4 packets/ 1%"));
+    EXPECT_EQ(value(details, 11), QStringLiteral("N/A")) << "only a receiver counts frames";
+
+    figures.codec = QStringLiteral("H.264");
+    figures.width = -1;
+    details->contentSharingMode = 2;
+    details->receiveStatistics = std::make_shared<KXCollaborationReceiveStatistics>(figures, 300, 3, 12);
+    EXPECT_EQ(value(details, 1), QStringLiteral("Receive"));
+    EXPECT_EQ(value(details, 3), QStringLiteral("N/A")) << "half a resolution is none";
+    EXPECT_EQ(value(details, 5), QStringLiteral("H.264"));
+    EXPECT_EQ(value(details, 11), QStringLiteral("300"));
+    EXPECT_EQ(value(details, 12), QStringLiteral("3%"));
+    EXPECT_EQ(value(details, 13), QStringLiteral("12 kb"));
+    figures.packetLossCount = -1;
+    details->receiveStatistics = std::make_shared<KXCollaborationReceiveStatistics>(figures, 300, 3, 12);
+    EXPECT_EQ(value(details, 10), QStringLiteral("N/A"));
+
+    // A direction the panel does not know lists the information rows only.
+    details->contentSharingMode = 7;
+    ASSERT_EQ(Collaboration::rows(details).size(), 2);
+    EXPECT_EQ(value(details, 1), QStringLiteral("-"));
+    EXPECT_EQ(Collaboration::sharingModeNameForType(0), QStringLiteral("Unknown"));
+    EXPECT_TRUE(Collaboration::sharingModeNameForType(6).isEmpty());
 }
 
 TEST(ProcessorFigures, ProcessTicksSharesAndTheMonitor) {
@@ -214,4 +279,48 @@ TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithI
 
     session->endCall();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !statistics->window()->isVisible(); }));
+}
+
+TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresWhenAReadFails) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    auto collaboration =
+        KXCollaboration::make(callId, 1, int(KXCollaborationRenderType::BFCP), QStringLiteral("Alice"));
+    struct ProviderReset {
+        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+    } providerReset;
+    VQX3CallSession::setCollaborationStateProvider([callId, collaboration](qint64 id) {
+        return id == callId ? VQX3CallSession::CollaborationState{true, true, true, collaboration}
+                            : VQX3CallSession::CollaborationState{};
+    });
+    auto& server = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
+    server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    statistics->showWindow();
+    settle();
+    QTabBar* tabs = statistics->statisticsSegmentedControl();
+    ASSERT_TRUE(tabs->isTabEnabled(VQX3P2PCallStatisticsWindowController::Collaboration));
+    tabs->setCurrentIndex(VQX3P2PCallStatisticsWindowController::Collaboration);
+    auto* panel = statistics->collaborationStatisticsViewController();
+    EXPECT_TRUE(panel->isTimerRunning());
+    VQX3StatisticsTable* table = panel->collaborationInformationTableView();
+    EXPECT_EQ(table->rowCount(), VQX3CollaborationStatisticsViewController::RowCount);
+    // The first read failed: nothing to show yet.
+    settle();
+    EXPECT_FALSE(panel->collaborationDetails());
+    panel->refresh();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return panel->collaborationDetails() != nullptr; }));
+    EXPECT_EQ(table->valueForName(QStringLiteral("Collaboration Mode")), QStringLiteral("BFCP-UDP"));
+    EXPECT_EQ(table->valueForName(QStringLiteral("Content Sharing Mode")), QStringLiteral("None"));
+    EXPECT_EQ(table->valueForName(QStringLiteral("Tx/Rx Resolution")), QStringLiteral("N/A"));
+    // A later failure keeps what was read.
+    const auto kept = panel->collaborationDetails();
+    server.failNext(SimulatedCollaborationOperation::AcquireCollaborationDetails, 7);
+    panel->refresh();
+    settle();
+    EXPECT_EQ(panel->collaborationDetails(), kept);
+
+    statistics->window()->close();
+    EXPECT_FALSE(panel->isTimerRunning());
 }

@@ -15,7 +15,15 @@
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Video/VQX3PIPBadgeButton.h"
 #include "Sources/Video/VQX3TileLayoutView.h"
+#include "Sources/Video/VQX3QofLayoutsView.h"
+#include "Sources/Video/VQX3QofLayoutsViewController.h"
+#include "Sources/Video/VQX3VerdakLayoutsTableContainerView.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
+#include "Sources/Video/VQX3VerdakLayoutsViewController.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
 #include "Sources/Video/VQX3VideoComponentRosterOverlayView.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
@@ -31,6 +39,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -331,17 +340,165 @@ TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
     EXPECT_FALSE(view()->remoteVideoChannelInactive());
 }
 
+TEST_F(VideoComponentTest, TheSmallLayoutsPanelSwitchesTheTalkersNameAndTheSelfViewForTheCall) {
+    QPushButton anchor(QStringLiteral("Layout"), host.get());
+    session->setCameraPreviewVisible(false);
+    controller->layoutButtonClicked(&anchor);
+    settle();
+    auto* panel = qobject_cast<VQX3QofLayoutsViewController*>(controller->layoutsPopover()->subViewController());
+    ASSERT_TRUE(panel) << "a call that composes nothing itself gets the small panel";
+    VQX3QofLayoutsView* view = panel->layoutsView();
+    EXPECT_EQ(view->delegate(), panel);
+    EXPECT_TRUE(view->cameraPreviewToggleButton()->state()) << "a hidden self-view opens with Hide Self-View on";
+    EXPECT_TRUE(view->displayNameToggleButton()->state());
+
+    press(view->displayNameToggleButton());
+    EXPECT_TRUE(session->conferenceActiveTalkerHidden());
+    press(view->cameraPreviewToggleButton());
+    EXPECT_TRUE(session->cameraPreviewVisible());
+    // A change made elsewhere shows here.
+    session->setConferenceActiveTalkerHidden(false);
+    EXPECT_TRUE(view->displayNameToggleButton()->state());
+}
+
 TEST(VerdakLayoutsTable, EveryLayoutOfARowGetsAButton) {
-    VQX3VerdakLayoutsTableViewController table(7);
+    struct Chooser : VQX3VerdakLayoutsTableViewControllerDelegate {
+        void videoLayoutSelected(int layout) override { chosen = layout; }
+        int chosen = 0;
+    } chooser;
+    auto* table = new VQX3VerdakLayoutsTableViewController(7);
+    std::unique_ptr<QWidget> container(table->tableContainerView());
     for (int layout : {5, 4, 6, 7, 11, 15, 19}) {
-        EXPECT_TRUE(table.buttonForLayout(layout)) << layout;
+        EXPECT_TRUE(table->buttonForLayout(layout)) << layout;
     }
-    EXPECT_TRUE(table.buttonForLayout(7)->state());
-    int chosen = 0;
-    table.setLayoutSelectedHandler([&](int layout) { chosen = layout; });
-    table.buttonForLayout(19)->click();
-    EXPECT_EQ(chosen, 19);
-    EXPECT_TRUE(table.buttonForLayout(19)->state());
+    EXPECT_TRUE(table->buttonForLayout(7)->state());
+    table->setDelegate(&chooser);
+    table->buttonForLayout(19)->click();
+    EXPECT_EQ(chooser.chosen, 19);
+    EXPECT_TRUE(table->buttonForLayout(19)->state());
+}
+
+namespace {
+
+// A meeting on the simulated bridge, which lets its participants pick the video layout.
+class VerdakLayoutsTest : public CallEngineTest {
+protected:
+    void SetUp() override {
+        CallEngineTest::SetUp();
+        configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
+        bridge = server->addConference(QStringLiteral("7400"), QStringLiteral("Layout Review"));
+        bridge->setMultiStream(false);
+        session = manager->startCallWithNumber(QStringLiteral("7400"), std::nullopt, nullptr);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(waitUntilStarted(session));
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return session->callState() == KXCallState::Established && session->isVerdakConference(); }));
+        settle();
+        controller = std::make_shared<VQX3VideoComponentViewController>(session);
+        host = std::make_unique<QWidget>();
+        host->resize(640, 400);
+        anchor = new QPushButton(QStringLiteral("Layout"), host.get());
+        host->show();
+        settle();
+    }
+    void TearDown() override {
+        host.reset();
+        controller.reset();
+        if (session) {
+            session->endCall();
+        }
+        settle();
+        KXMediaThread::drain();
+        CallEngineTest::TearDown();
+    }
+    VQX3VerdakLayoutsViewController* openPanel() {
+        controller->layoutButtonClicked(anchor);
+        settle();
+        VQX3Popover* popover = controller->layoutsPopover();
+        return popover ? qobject_cast<VQX3VerdakLayoutsViewController*>(popover->subViewController()) : nullptr;
+    }
+    static QImage withMargin(const QImage& image) {
+        return VQX3NSImageExtension::imageWithTopMargin(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
+    }
+
+    std::shared_ptr<SimulatedConferenceBridge> bridge;
+    std::shared_ptr<VQX3CallSession> session;
+    std::shared_ptr<VQX3VideoComponentViewController> controller;
+    std::unique_ptr<QWidget> host;
+    QPushButton* anchor = nullptr;
+};
+
+} // namespace
+
+TEST_F(VerdakLayoutsTest, TheFixedButtonPicturesTheLayoutInForce) {
+    using Table = VQX3VerdakLayoutsTableViewController;
+    for (const auto& [layout, base] :
+         std::vector<std::pair<int, QString>>{{0, QStringLiteral("fixed_button_")},
+                                              {1, QStringLiteral("fixed_button_")},
+                                              {10, QStringLiteral("two_windows_option_four_")},
+                                              {13, QStringLiteral("four_windows_option_two_")},
+                                              {37, QStringLiteral("fixed_button_")}}) {
+        EXPECT_EQ(Table::imageNameForVideoLayout(layout, false, true),
+                  QStringLiteral("conference_verdak_layouts_") + base + QStringLiteral("off_hover"));
+        // Every picture is in the program's resources.
+        for (bool on : {true, false}) {
+            for (bool hover : {true, false}) {
+                EXPECT_FALSE(Table::imageForVideoLayout(layout, on, hover).isNull())
+                    << Table::imageNameForVideoLayout(layout, on, hover).toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(Table::imageForVideoLayout(10, true, false), Table::imageForVideoLayout(7, true, false));
+
+    bridge->setVideoLayout(1);
+    settle();
+    auto* panel = openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->automaticLayoutButton()->state());
+    EXPECT_FALSE(panel->fixedLayoutButton()->state());
+    EXPECT_EQ(panel->fixedLayoutButton()->image(), withMargin(Table::imageForVideoLayout(1, false, false)));
+
+    // The server switches to four windows, option two: Fixed turns on and shows it.
+    bridge->setVideoLayout(13);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return panel->fixedLayoutButton()->state(); }));
+    EXPECT_FALSE(panel->automaticLayoutButton()->state());
+    EXPECT_EQ(panel->fixedLayoutButton()->alternateNormalImage(),
+              withMargin(Table::imageForVideoLayout(13, true, false)));
+    EXPECT_NE(panel->fixedLayoutButton()->alternateNormalImage(),
+              withMargin(Table::imageForVideoLayout(1, true, false)));
+}
+
+TEST_F(VerdakLayoutsTest, AChoiceClosesTheTableAndTheLayoutsPopover) {
+    auto* panel = openPanel();
+    ASSERT_TRUE(panel);
+    VQX3Popover* layouts = controller->layoutsPopover();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return layouts->isVisible(); }));
+    // Using the table does not close the popover that shows the panel.
+    VQX3Popover* table = panel->tableContainerPopover();
+    EXPECT_TRUE(layouts->windowsIgnoredForClosing().contains(table));
+    EXPECT_GT(layouts->spaceMargin(), 0.0);
+
+    press(panel->fixedLayoutButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return table->isVisible(); }));
+    EXPECT_EQ(table->defaultEdge(), layouts->chosenEdge()) << "the table opens on the layouts popover's edge";
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        layouts->grab().save(QDir(dir).filePath(QStringLiteral("verdak-layouts-panel.png")));
+        table->grab().save(QDir(dir).filePath(QStringLiteral("verdak-layouts-table.png")));
+    }
+    VQX3ToggleButton* four = panel->tableViewController()->buttonForLayout(12);
+    ASSERT_TRUE(four);
+    press(four);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !table->isVisible() && !layouts->isVisible(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->videoLayout() == 12; }));
+
+    // The close button closes both as well.
+    panel = openPanel();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return layouts->isVisible(); }));
+    press(panel->fixedLayoutButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return table->isVisible(); }));
+    press(panel->findChild<VQX3HoverButton*>(VQX3AutomationVerdakLayoutsViewCloseButtonIdentifier));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !table->isVisible() && !layouts->isVisible(); }));
+    EXPECT_EQ(bridge->videoLayout(), 12);
 }
 
 namespace {

@@ -1,0 +1,86 @@
+#include "VQX3ConferenceModeratorTouchBarController.h"
+
+#include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/UserNotifications/VQX3TouchBar.h"
+
+#include <utility>
+
+VQX3ConferenceModeratorTouchBarController::VQX3ConferenceModeratorTouchBarController() { createViews(); }
+
+void VQX3ConferenceModeratorTouchBarController::createViews() {
+    m_recordButton = {VQX3LocalizedString("VQX3TouchBar.startRecordingConference.buttonTitle", "Start recording"),
+                      QStringLiteral("ic_touchbar_record"), false};
+    m_silenceAllButton = {VQX3LocalizedString("VQX3TouchBar.silenceAll.buttonTitle", "Silence all"),
+                          QStringLiteral("ic_touchbar_mute_audio"), false};
+}
+
+std::shared_ptr<VQX3TouchBar> VQX3ConferenceModeratorTouchBarController::touchBar() const {
+    if (!touchBarAvailable()) {
+        // Said once: the strip will not appear later in the session.
+        static bool told = false;
+        if (!std::exchange(told, true)) {
+            VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName,
+                          QStringLiteral("touchBar"));
+        }
+        return nullptr;
+    }
+    return std::make_shared<VQX3TouchBar>();
+}
+
+std::optional<VQX3ConferenceModeratorTouchBarController::Item>
+VQX3ConferenceModeratorTouchBarController::touchBarMakeItemForIdentifier(const QString& identifier) const {
+    if (identifier != GroupItemIdentifier) {
+        return std::nullopt;
+    }
+    return Item{
+        GroupItemIdentifier,
+        VQX3LocalizedString("VQX3TouchBar.coferenceModeratorTouchBar.customizationLabel", "Conference moderator"),
+        {Item{RecordItemIdentifier,
+              VQX3LocalizedString("VQX3TouchBar.recordConference.customizationLabel", "Record conference"),
+              {}},
+         Item{SilenceAllItemIdentifier,
+              VQX3LocalizedString("VQX3TouchBar.silenceAll.customizationLabel", "Silence all"),
+              {}}}};
+}
+
+void VQX3ConferenceModeratorTouchBarController::setCallId(qint64 callId) {
+    m_callId = callId;
+    updateViews();
+}
+
+std::shared_ptr<VQX3CallSession> VQX3ConferenceModeratorTouchBarController::callSession() const {
+    auto sessions = VQX3CallSessionManager::current();
+    return sessions && m_callId != 0 ? sessions->callSessionWithID(m_callId) : nullptr;
+}
+
+void VQX3ConferenceModeratorTouchBarController::updateViews() {
+    auto session = callSession();
+    m_recordButton.enabled = session && session->recordingCapabilityAllowed();
+    m_silenceAllButton.enabled = session && session->muteEveryoneCapabilityAllowed();
+    m_recordButton.title =
+        session && session->isConferenceRecordingActive()
+            ? VQX3LocalizedString("VQX3TouchBar.stopRecordingConference.buttonTitle", "Stop recording")
+            : VQX3LocalizedString("VQX3TouchBar.startRecordingConference.buttonTitle", "Start recording");
+}
+
+void VQX3ConferenceModeratorTouchBarController::recordClicked() {
+    auto session = callSession();
+    if (!session) {
+        return;
+    }
+    // The strip never asks for a name: it starts, stops or resumes.
+    if (session->isConferenceRecordingPaused()) {
+        session->togglePauseConferenceRecording();
+    } else {
+        session->toggleConferenceRecording();
+    }
+}
+
+void VQX3ConferenceModeratorTouchBarController::silenceAllClicked() {
+    if (auto session = callSession()) {
+        session->conferenceModeratorMuteAllParticipants();
+    }
+}

@@ -1,0 +1,34 @@
+#include "VQX3VerdakLayoutsTableContainerView.h"
+
+#include "Sources/Video/VQX3LayoutsPanel.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+VQX3VerdakLayoutsTableContainerView::VQX3VerdakLayoutsTableContainerView(QWidget* tableView, QWidget* parent)
+    : QWidget(parent), m_tableView(tableView) {
+    setObjectName(VQX3AutomationVerdakLayoutsTableContainerViewIdentifier);
+    VQX3LayoutsPanel::applyPanelLook(this, false);
+    auto* layout = new QVBoxLayout(this);
+    // 20 points above and below the table, 19 at its left and 4 at its right.
+    layout->setContentsMargins(19, 20, 4, 20);
+    m_scrollView = new QScrollArea(this);
+    m_scrollView->setObjectName(VQX3AutomationVerdakLayoutsTableScrollViewIdentifier);
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollView->setWidgetResizable(true);
+    m_scrollView->viewport()->setAutoFillBackground(false);
+    m_scrollView->setWidget(tableView);
+    // The panel's navy shows through the scroll view and the table.
+    m_scrollView->setAutoFillBackground(false);
+    tableView->setAutoFillBackground(false);
+    m_scrollView->setFixedSize(TableWidth, 0);
+    layout->addWidget(m_scrollView);
+}
+
+void VQX3VerdakLayoutsTableContainerView::setTableViewHeightConstraint(int height) {
+    m_tableViewHeight = std::max(0, height);
+    m_scrollView->setFixedHeight(m_tableViewHeight);
+    adjustSize();
+}
