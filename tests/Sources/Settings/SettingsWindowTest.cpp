@@ -6,6 +6,8 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
@@ -233,6 +235,58 @@ TEST_F(SettingsWindowTest, OpensAtServicesAndPresenceGoesBackAndAnswersItsOpener
     EXPECT_FALSE(resultData);
     window->close();
     EXPECT_EQ(results.size(), 3) << "answered once";
+}
+
+TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyChangeOnlyItsPresenceRows) {
+    auto& center = NotificationCenter::defaultCenter();
+    const auto presenceItem = [this] {
+        const auto services = VQX3ConfigurationUtils::configItemWithTitle(
+            QStringLiteral("servicesCategoryTitleKey"), controller().settingsModel()->viewModel()->subItems());
+        return services ? VQX3ConfigurationUtils::configItemWithTitle(QStringLiteral("presenceCategoryTitleKey"),
+                                                                      services->subItems())
+                        : nullptr;
+    };
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    const auto shown = controller().settingsModel();
+    ASSERT_TRUE(presenceItem());
+
+    // A hidden window ignores the update; a shown one edits a model rebuilt at the same category.
+    window->window()->hide();
+    center.post(VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(controller().settingsModel(), shown);
+    window->window()->show();
+    center.post(VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
+    TestSupport::processEvents();
+    const auto rebuilt = controller().settingsModel();
+    EXPECT_NE(rebuilt, shown);
+    EXPECT_EQ(window->selectedCategoryKey(), QStringLiteral("advancedCategoryTitleKey"));
+    EXPECT_TRUE(results.isEmpty()) << "the opener is answered when the window closes, not on a refresh";
+
+    // A followers update without a policy change leaves the presence rows; with one they are replaced.
+    const auto presence = presenceItem();
+    center.post(VQX3PresenceManager::FollowersUpdatedNotification);
+    center.post(VQX3PresenceManager::FollowersUpdatedNotification, QVariant(),
+                {{QStringLiteral("VQX3PolicyDidChangeNotificationKey"), false}});
+    TestSupport::processEvents();
+    EXPECT_EQ(presenceItem(), presence);
+    center.post(VQX3PresenceManager::FollowersUpdatedNotification, QVariant(),
+                {{QStringLiteral("VQX3PolicyDidChangeNotificationKey"), true}});
+    TestSupport::processEvents();
+    EXPECT_NE(presenceItem(), presence);
+    EXPECT_EQ(controller().settingsModel(), rebuilt) << "only the presence parts are taken";
+    const auto policyPresence = presenceItem();
+    center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
+    TestSupport::processEvents();
+    EXPECT_NE(presenceItem(), policyPresence);
+
+    // A closed window no longer follows presence.
+    window->close();
+    const auto closedPresence = presenceItem();
+    center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(presenceItem(), closedPresence);
+    EXPECT_EQ(results, QList<int>{3});
 }
 
 TEST_F(SettingsWindowTest, ThePageTitleReadsClearlyInTheLightAndTheDarkTheme) {
