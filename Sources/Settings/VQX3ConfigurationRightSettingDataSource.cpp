@@ -13,7 +13,9 @@
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateRequest.h"
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3ConfigurationUpdateDelegate.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigurationItemWithValue.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
@@ -615,8 +617,19 @@ void VQX3ConfigurationRightSettingDataSource::didClickLogoutButton(QObject*) {
     const bool namedMode = c && c->applicationMode() == VQXLClient::ApplicationModeNamedMeetingOnly;
     std::weak_ptr<VQX3ConfigurationRightSettingDataSource> weak = weak_from_this();
     VQX3SettingsEnvironment::current().logoutWithCompletionHandler([weak, namedMode] {
-        if (!weak.lock() || !namedMode) {
+        auto self = weak.lock();
+        if (!self || !namedMode) {
             return;
+        }
+        // The named meeting-only sign-in leaves nothing behind: its data and both user tokens go.
+        if (auto c = self->client()) {
+            c->removeRazuRuNamedData();
+        }
+        if (auto cloud = defaultComponent<VQX3CloudManager>()) {
+            cloud->clearUserToken();
+        }
+        if (auto oAuth = defaultComponent<VQX3OAuthManager>()) {
+            oAuth->clearUserToken();
         }
         VQX3Log::info("[%@] Named meeting-only data removed after log-out", ClassName);
     });

@@ -8,6 +8,7 @@
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
@@ -58,6 +59,24 @@ bool VQX3CloudManager::isConnected() const {
 }
 
 void VQX3CloudManager::setAccountExists(bool exists) { VQX3UserDefaultsUtil::setPrukAccountExists(exists); }
+
+void VQX3CloudManager::clearUserToken() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    auto section = data ? data->prukConfiguration() : nullptr;
+    if (section) {
+        auto mediator = client->credentialMediator();
+        const QString service = section->credentialServiceName();
+        if (auto cache = mediator && !service.isEmpty() ? mediator->credentialCacheForService(service) : nullptr) {
+            cache->clear();
+        }
+        section->clearCredential();
+        section->clearUpdatedFlags();
+    }
+    setAccountExists(false);
+    VQX3Log::info("[%@] User token cleared", ClassName);
+}
 
 void VQX3CloudManager::notifyConnectionStatusChanged() {
     NotificationCenter::defaultCenter().post(VQX3CloudManagerDidChangeConnectionStatusNotification);

@@ -33,6 +33,9 @@ public:
     // without one, only on a stored user token and neither of those.
     bool isConnected() const;
     void setAccountExists(bool exists);
+    // Forgets the user's cloud token: the stored credential of the library's cloud
+    // section is removed and emptied, and the account flag goes off.
+    void clearUserToken();
 
     // Opens the sign-in browser for a cloud challenge. Without a network an alert says
     // so, and without a network or a browser the answer is 1 (skip) when the

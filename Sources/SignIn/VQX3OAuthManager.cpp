@@ -3,6 +3,9 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
@@ -22,6 +25,24 @@ void VQX3OAuthManager::addPendingChallenge(const std::shared_ptr<VQXLChallenge>&
         return;
     }
     cache->addPendingChallenge(challenge);
+}
+
+void VQX3OAuthManager::clearUserToken() {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto manager = client ? client->configurationManager() : nullptr;
+    auto data = manager ? manager->configurationData() : nullptr;
+    auto section = data ? data->oAuthConfiguration() : nullptr;
+    if (!section) {
+        return;
+    }
+    auto mediator = client->credentialMediator();
+    const QString service = section->credentialServiceName();
+    if (auto cache = mediator && !service.isEmpty() ? mediator->credentialCacheForService(service) : nullptr) {
+        cache->clear();
+    }
+    section->clearCredential();
+    section->clearUpdatedFlags();
+    VQX3Log::info("[%@] User token cleared", ClassName);
 }
 
 void VQX3OAuthManager::tryToReconnect() {

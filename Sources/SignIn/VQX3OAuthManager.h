@@ -32,6 +32,9 @@ public:
     void setCanShowBrowserByUserActionOnly(bool userActionOnly);
     // Whether user defaults hold an OAuth location address.
     bool isUsingOAuth() const;
+    // Forgets the user's OAuth token: the stored credential of the library's OAuth
+    // section is removed and emptied. The OAuth location stays.
+    void clearUserToken();
     // Asks the client library's OAuth credential cache to connect its services again.
     void tryToReconnect();
 

@@ -30,6 +30,13 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
@@ -287,6 +294,66 @@ TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyCha
     TestSupport::processEvents();
     EXPECT_EQ(presenceItem(), closedPresence);
     EXPECT_EQ(results, QList<int>{3});
+}
+
+TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDataOrUserTokens) {
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
+         std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloud")),
+         std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(QStringLiteral("oAuth"))})
+        ->makeDefault();
+    const auto manager = client->configurationManager();
+    const auto mediator = client->credentialMediator();
+    const auto signIn = [&](VQXLApplicationMode mode) {
+        manager->setApplicationMode(mode);
+        manager->setGimloCloudInUse(true);
+        const auto data = manager->configurationData();
+        data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri"),
+                                 QStringLiteral("https://portal.example.org"));
+        data->setValueForKeyPath(QStringLiteral("prukConfiguration.vornuCloudPassword"), QStringLiteral("cloud-token"));
+        data->setValueForKeyPath(QStringLiteral("oAuthConfiguration.oAuthToken"), QStringLiteral("oauth-token"));
+        for (const QString& service : {VQXLCredentialServiceNames::Pruk, VQXLCredentialServiceNames::OAuth,
+                                       VQXLCredentialServiceNames::UnifiedPortal}) {
+            mediator->credentialCacheForService(service)->setPassword(service + QStringLiteral("-secret"));
+        }
+        VQX3UserDefaultsUtil::setPrukAccountExists(true);
+    };
+    const auto left = [&] {
+        const auto data = manager->configurationData();
+        QStringList kept;
+        if (manager->isGimloCloudInUse() ||
+            !data->valueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri")).toString().isEmpty()) {
+            kept << QStringLiteral("meeting portal");
+        }
+        if (!data->prukConfiguration()->stringValue(QStringLiteral("vornuCloudPassword")).isEmpty()) {
+            kept << QStringLiteral("cloud token");
+        }
+        if (!data->oAuthConfiguration()->stringValue(QStringLiteral("oAuthToken")).isEmpty()) {
+            kept << QStringLiteral("OAuth token");
+        }
+        for (const QString& service : {VQXLCredentialServiceNames::Pruk, VQXLCredentialServiceNames::OAuth,
+                                       VQXLCredentialServiceNames::UnifiedPortal}) {
+            if (!mediator->credentialCacheForService(service)->password().isEmpty()) {
+                kept << service;
+            }
+        }
+        if (VQX3UserDefaultsUtil::prukAccountExists()) {
+            kept << QStringLiteral("cloud account flag");
+        }
+        return kept;
+    };
+
+    open(QStringLiteral("accountsCategoryTitleKey"));
+    signIn(VQXLApplicationMode::Full);
+    right().didClickLogoutButton(nullptr);
+    TestSupport::processEvents();
+    EXPECT_EQ(left().size(), 7) << "a full client's log-out leaves its data to the sign-out itself";
+
+    signIn(VQXLApplicationMode::NamedMeetingOnly);
+    right().didClickLogoutButton(nullptr);
+    TestSupport::processEvents();
+    EXPECT_EQ(left().join(QStringLiteral(", ")).toStdString(), "");
+    VQX3Container::resetDefaultContainer();
 }
 
 TEST_F(SettingsWindowTest, ThePageTitleReadsClearlyInTheLightAndTheDarkTheme) {
