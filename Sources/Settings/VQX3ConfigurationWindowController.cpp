@@ -49,8 +49,8 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
     m_window->activateWindow();
     m_presenceObservers.clear();
     auto& center = NotificationCenter::defaultCenter();
-    m_presenceObservers.push_back(center.addObserver(
-        VQX3PresenceManager::FollowersUpdatedNotification, [this](const Notification& n) { presenceACLPolicyDidChange(n); }));
+    m_presenceObservers.push_back(center.addObserver(VQX3PresenceManager::FollowersUpdatedNotification,
+                                                     [this](const Notification& n) { presenceACLPolicyDidChange(n); }));
     m_presenceObservers.push_back(center.addObserver(VQX3PresenceManager::DidBecomeAvailableNotification,
                                                      [this](const Notification& n) { presenceServiceAvailable(n); }));
     VQX3ConfigurationViewController::CompletionHandler handler;

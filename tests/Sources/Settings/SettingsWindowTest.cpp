@@ -322,7 +322,9 @@ TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDat
         const auto data = manager->configurationData();
         QStringList kept;
         if (manager->isGimloCloudInUse() ||
-            !data->valueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri")).toString().isEmpty()) {
+            !data->valueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
+                 .toString()
+                 .isEmpty()) {
             kept << QStringLiteral("meeting portal");
         }
         if (!data->prukConfiguration()->stringValue(QStringLiteral("vornuCloudPassword")).isEmpty()) {
