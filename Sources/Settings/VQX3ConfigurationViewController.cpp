@@ -43,6 +43,10 @@ std::shared_ptr<VQX3ConfigurationViewController> VQX3ConfigurationViewController
 
 VQX3ConfigurationViewController::~VQX3ConfigurationViewController() = default;
 
+VQX3ConfigurationViewWithSettings* VQX3ConfigurationViewController::configurationViewWithSettings() const {
+    return m_header;
+}
+
 void VQX3ConfigurationViewController::build(QWidget* parent) {
     auto* root = new VQX3ConfigurationView(parent);
     m_view = root;

@@ -65,7 +65,7 @@ public:
     VQX3HoverButton* doneButton() const { return m_doneButton; }
     VQX3HoverButton* backButton() const { return m_backButton; }
     QLabel* configurationTitleLabel() const { return m_titleLabel; }
-    VQX3ConfigurationViewWithSettings* configurationViewWithSettings() const { return m_header; }
+    VQX3ConfigurationViewWithSettings* configurationViewWithSettings() const;
 
     // A null handler keeps the one held (a refresh keeps the opener's answer).
     void showSettings(const std::shared_ptr<VQX3SettingsModel>& model, const QString& categoryKey,

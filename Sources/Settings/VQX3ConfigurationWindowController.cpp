@@ -23,14 +23,7 @@ VQX3ConfigurationWindowController::VQX3ConfigurationWindowController()
     m_window->installEventFilter(this);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification"),
-        [this](const Notification&) {
-            if (!isVisible()) {
-                return;
-            }
-            // A rebuilt model; the opener's answer is kept.
-            m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(m_applicationMode),
-                                           QString(), QString(), {}, true);
-        }));
+        [this](const Notification& n) { configurationUpdateManagerDidUpdateConfigurationNotification(n); }));
 }
 
 VQX3ConfigurationWindowController::~VQX3ConfigurationWindowController() {
@@ -56,14 +49,10 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
     m_window->activateWindow();
     m_presenceObservers.clear();
     auto& center = NotificationCenter::defaultCenter();
-    m_presenceObservers.push_back(
-        center.addObserver(VQX3PresenceManager::FollowersUpdatedNotification, [this](const Notification& n) {
-            if (n.userInfo.value(QStringLiteral("VQX3PolicyDidChangeNotificationKey")).toBool()) {
-                updatePresenceSettings();
-            }
-        }));
+    m_presenceObservers.push_back(center.addObserver(VQX3PresenceManager::FollowersUpdatedNotification,
+                                                     [this](const Notification& n) { presenceACLPolicyDidChange(n); }));
     m_presenceObservers.push_back(center.addObserver(VQX3PresenceManager::DidBecomeAvailableNotification,
-                                                     [this](const Notification&) { updatePresenceSettings(); }));
+                                                     [this](const Notification& n) { presenceServiceAvailable(n); }));
     VQX3ConfigurationViewController::CompletionHandler handler;
     if (completionHandler) {
         handler = [completionHandler](VQX3ConfigurationWindowResult result,
@@ -74,6 +63,24 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
     m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(applicationMode), categoryKey,
                                    subcategoryKey, std::move(handler));
 }
+
+void VQX3ConfigurationWindowController::configurationUpdateManagerDidUpdateConfigurationNotification(
+    const Notification&) {
+    if (!isVisible()) {
+        return;
+    }
+    // A rebuilt model at the category shown; the opener's answer is kept.
+    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(m_applicationMode), QString(),
+                                   QString(), {}, true);
+}
+
+void VQX3ConfigurationWindowController::presenceACLPolicyDidChange(const Notification& notification) {
+    if (notification.userInfo.value(QStringLiteral("VQX3PolicyDidChangeNotificationKey")).toBool()) {
+        updatePresenceSettings();
+    }
+}
+
+void VQX3ConfigurationWindowController::presenceServiceAvailable(const Notification&) { updatePresenceSettings(); }
 
 void VQX3ConfigurationWindowController::updatePresenceSettings() {
     m_viewController->updatePresenceSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(std::nullopt));

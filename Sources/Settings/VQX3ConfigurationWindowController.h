@@ -43,6 +43,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The client library applied a configuration update: a visible window shows a model
+    // rebuilt from it; a hidden one waits for its next showing.
+    void configurationUpdateManagerDidUpdateConfigurationNotification(const Notification& notification);
+    // The presence rows follow a changed access policy ("VQX3PolicyDidChangeNotificationKey"
+    // set) and a presence service that became available; other edits stay.
+    void presenceACLPolicyDidChange(const Notification& notification);
+    void presenceServiceAvailable(const Notification& notification);
     void updatePresenceSettings();
 
     std::unique_ptr<QWidget> m_window;

@@ -6,6 +6,8 @@
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
@@ -28,6 +30,13 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Switch.h"
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/SignIn/VQX3OAuthManager.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "support/SecretStoreTesting.h"
 #include "support/TestSupport.h"
 
@@ -233,6 +242,120 @@ TEST_F(SettingsWindowTest, OpensAtServicesAndPresenceGoesBackAndAnswersItsOpener
     EXPECT_FALSE(resultData);
     window->close();
     EXPECT_EQ(results.size(), 3) << "answered once";
+}
+
+TEST_F(SettingsWindowTest, AConfigurationUpdateRebuildsAShownWindowAndAPolicyChangeOnlyItsPresenceRows) {
+    auto& center = NotificationCenter::defaultCenter();
+    const auto presenceItem = [this] {
+        const auto services = VQX3ConfigurationUtils::configItemWithTitle(
+            QStringLiteral("servicesCategoryTitleKey"), controller().settingsModel()->viewModel()->subItems());
+        return services ? VQX3ConfigurationUtils::configItemWithTitle(QStringLiteral("presenceCategoryTitleKey"),
+                                                                      services->subItems())
+                        : nullptr;
+    };
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    const auto shown = controller().settingsModel();
+    ASSERT_TRUE(presenceItem());
+
+    // A hidden window ignores the update; a shown one edits a model rebuilt at the same category.
+    window->window()->hide();
+    center.post(VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(controller().settingsModel(), shown);
+    window->window()->show();
+    center.post(VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWantReloginClientNotification);
+    TestSupport::processEvents();
+    const auto rebuilt = controller().settingsModel();
+    EXPECT_NE(rebuilt, shown);
+    EXPECT_EQ(window->selectedCategoryKey(), QStringLiteral("advancedCategoryTitleKey"));
+    EXPECT_TRUE(results.isEmpty()) << "the opener is answered when the window closes, not on a refresh";
+
+    // A followers update without a policy change leaves the presence rows; with one they are replaced.
+    const auto presence = presenceItem();
+    center.post(VQX3PresenceManager::FollowersUpdatedNotification);
+    center.post(VQX3PresenceManager::FollowersUpdatedNotification, QVariant(),
+                {{QStringLiteral("VQX3PolicyDidChangeNotificationKey"), false}});
+    TestSupport::processEvents();
+    EXPECT_EQ(presenceItem(), presence);
+    center.post(VQX3PresenceManager::FollowersUpdatedNotification, QVariant(),
+                {{QStringLiteral("VQX3PolicyDidChangeNotificationKey"), true}});
+    TestSupport::processEvents();
+    EXPECT_NE(presenceItem(), presence);
+    EXPECT_EQ(controller().settingsModel(), rebuilt) << "only the presence parts are taken";
+    const auto policyPresence = presenceItem();
+    center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
+    TestSupport::processEvents();
+    EXPECT_NE(presenceItem(), policyPresence);
+
+    // A closed window no longer follows presence.
+    window->close();
+    const auto closedPresence = presenceItem();
+    center.post(VQX3PresenceManager::DidBecomeAvailableNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(presenceItem(), closedPresence);
+    EXPECT_EQ(results, QList<int>{3});
+}
+
+TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDataOrUserTokens) {
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
+         std::make_shared<TestSupport::ComponentAssembly<VQX3CloudManager>>(QStringLiteral("cloud")),
+         std::make_shared<TestSupport::ComponentAssembly<VQX3OAuthManager>>(QStringLiteral("oAuth"))})
+        ->makeDefault();
+    const auto manager = client->configurationManager();
+    const auto mediator = client->credentialMediator();
+    const auto signIn = [&](VQXLApplicationMode mode) {
+        manager->setApplicationMode(mode);
+        manager->setGimloCloudInUse(true);
+        const auto data = manager->configurationData();
+        data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri"),
+                                 QStringLiteral("https://portal.example.org"));
+        data->setValueForKeyPath(QStringLiteral("prukConfiguration.vornuCloudPassword"), QStringLiteral("cloud-token"));
+        data->setValueForKeyPath(QStringLiteral("oAuthConfiguration.oAuthToken"), QStringLiteral("oauth-token"));
+        for (const QString& service : {VQXLCredentialServiceNames::Pruk, VQXLCredentialServiceNames::OAuth,
+                                       VQXLCredentialServiceNames::UnifiedPortal}) {
+            mediator->credentialCacheForService(service)->setPassword(service + QStringLiteral("-secret"));
+        }
+        VQX3UserDefaultsUtil::setPrukAccountExists(true);
+    };
+    const auto left = [&] {
+        const auto data = manager->configurationData();
+        QStringList kept;
+        if (manager->isGimloCloudInUse() ||
+            !data->valueForKeyPath(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
+                 .toString()
+                 .isEmpty()) {
+            kept << QStringLiteral("meeting portal");
+        }
+        if (!data->prukConfiguration()->stringValue(QStringLiteral("vornuCloudPassword")).isEmpty()) {
+            kept << QStringLiteral("cloud token");
+        }
+        if (!data->oAuthConfiguration()->stringValue(QStringLiteral("oAuthToken")).isEmpty()) {
+            kept << QStringLiteral("OAuth token");
+        }
+        for (const QString& service : {VQXLCredentialServiceNames::Pruk, VQXLCredentialServiceNames::OAuth,
+                                       VQXLCredentialServiceNames::UnifiedPortal}) {
+            if (!mediator->credentialCacheForService(service)->password().isEmpty()) {
+                kept << service;
+            }
+        }
+        if (VQX3UserDefaultsUtil::prukAccountExists()) {
+            kept << QStringLiteral("cloud account flag");
+        }
+        return kept;
+    };
+
+    open(QStringLiteral("accountsCategoryTitleKey"));
+    signIn(VQXLApplicationMode::Full);
+    right().didClickLogoutButton(nullptr);
+    TestSupport::processEvents();
+    EXPECT_EQ(left().size(), 7) << "a full client's log-out leaves its data to the sign-out itself";
+
+    signIn(VQXLApplicationMode::NamedMeetingOnly);
+    right().didClickLogoutButton(nullptr);
+    TestSupport::processEvents();
+    EXPECT_EQ(left().join(QStringLiteral(", ")).toStdString(), "");
+    VQX3Container::resetDefaultContainer();
 }
 
 TEST_F(SettingsWindowTest, ThePageTitleReadsClearlyInTheLightAndTheDarkTheme) {
