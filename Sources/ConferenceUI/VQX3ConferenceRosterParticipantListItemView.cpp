@@ -343,22 +343,7 @@ void VQX3ConferenceRosterParticipantListItemView::configureWithBFCPParticipant(
         showAvatar(image(QStringLiteral("default-avatar-n")));
         auto manager = contactsManager();
         if (participant && manager) {
-            QPointer<VQX3ConferenceRosterParticipantListItemView> guard(this);
-            const unsigned order = manager->contactDisplayOrder();
-            manager->resolveContact(participant->address(), 0,
-                                    [guard, order](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                        if (!guard || !contact) {
-                                            return;
-                                        }
-                                        const QString name = contact->contactDisplayForCase(0, order);
-                                        if (!name.isEmpty()) {
-                                            guard->m_participantNameLabel->setText(name);
-                                            guard->setAccessibleName(name);
-                                        }
-                                        if (const QImage avatar = contact->avatarImage(); !avatar.isNull()) {
-                                            guard->showAvatar(avatar);
-                                        }
-                                    });
+            showResolvedContact(*manager, participant->address());
         }
     }
     hideButtons();
@@ -587,21 +572,25 @@ void VQX3ConferenceRosterParticipantListItemView::matchContactForParticipant(
     if (!manager) {
         return;
     }
+    showResolvedContact(*manager, participant->address());
+}
+
+void VQX3ConferenceRosterParticipantListItemView::showResolvedContact(VQX3ContactsManager& manager,
+                                                                      const QString& address) {
+    // The row takes the contact's name and picture once the address resolves to one.
     QPointer<VQX3ConferenceRosterParticipantListItemView> guard(this);
-    const unsigned order = manager->contactDisplayOrder();
-    manager->resolveContact(participant->address(), 0,
-                            [guard, order](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                if (!guard || !contact) {
-                                    return;
-                                }
-                                const QString name = contact->contactDisplayForCase(0, order);
-                                if (!name.isEmpty()) {
-                                    guard->m_participantNameLabel->setText(name);
-                                    guard->setAccessibleName(name);
-                                }
-                                const QImage avatar = contact->avatarImage();
-                                if (!avatar.isNull()) {
-                                    guard->showAvatar(avatar);
-                                }
-                            });
+    const unsigned order = manager.contactDisplayOrder();
+    manager.resolveContact(address, 0, [guard, order](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+        if (!guard || !contact) {
+            return;
+        }
+        const QString name = contact->contactDisplayForCase(0, order);
+        if (!name.isEmpty()) {
+            guard->m_participantNameLabel->setText(name);
+            guard->setAccessibleName(name);
+        }
+        if (const QImage avatar = contact->avatarImage(); !avatar.isNull()) {
+            guard->showAvatar(avatar);
+        }
+    });
 }

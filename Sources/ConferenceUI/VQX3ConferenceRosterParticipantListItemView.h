@@ -13,6 +13,7 @@ class KXDroppedParticipant;
 class KXParticipant;
 class QLabel;
 class VQX3CallSession;
+class VQX3ContactsManager;
 class VQX3HoverButton;
 class VQX3ParticipantActionButton;
 class VQX3Timer;
@@ -109,6 +110,7 @@ private:
     void stopLoadingIndicatorTimer();
     void setSlot(QWidget* widget, int width);
     void showAvatar(const QImage& image);
+    void showResolvedContact(VQX3ContactsManager& manager, const QString& address);
 
     std::weak_ptr<VQX3ConferenceRosterParticipantListRowViewDelegate> m_delegate;
     std::shared_ptr<KXActiveParticipant> m_participant;

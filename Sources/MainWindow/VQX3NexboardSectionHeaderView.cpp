@@ -1,5 +1,7 @@
 #include "VQX3NexboardSectionHeaderView.h"
 
+#include "VQX3NexboardSettingsViewController.h"
+
 #include "Sources/Configuration/VQX3NexboardSettingsModel.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -72,18 +74,8 @@ VQX3NexboardSectionHeaderView::VQX3NexboardSectionHeaderView(QWidget* parent) : 
 }
 
 QString VQX3NexboardSectionHeaderView::titleForSectionType(qint64 type) {
-    switch (type) {
-    case VQX3NexboardSectionModel::MeetingsSection:
-        return VQX3LocalizedString("VQX3NexboardNextMeetings", "Next Meetings");
-    case VQX3NexboardSectionModel::MessagesSection:
-        return VQX3LocalizedString("VQX3NexboardMessages", "Messages");
-    case VQX3NexboardSectionModel::HistorySection:
-        return VQX3LocalizedString("VQX3NexboardHistory", "History");
-    case VQX3NexboardSectionModel::MyMeetingRoomSection:
-        return VQX3LocalizedString("VQX3NexboardMyMeetingRoom", "Lorimel Meetings");
-    default:
-        return QString();
-    }
+    // The section's title reads the same here and in the dashboard's options.
+    return VQX3NexboardSettingsSectionView::titleForSectionType(type);
 }
 
 QString VQX3NexboardSectionHeaderView::imageForSectionType(qint64 type) {

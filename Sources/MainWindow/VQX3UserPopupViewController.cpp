@@ -111,8 +111,10 @@ VQX3UserPopupViewController::VQX3UserPopupViewController(
         {VQX3CallFeatureManagerDidBecomeUnavailableNotification,
          &VQX3UserPopupViewController::callFeatureDidBecomeUnavilableNotification},
     };
-    for (const auto& [name, handler] : handlers) {
-        m_observers.push_back(centre.addObserver(name, [guard, handler](const Notification& notification) {
+    for (const auto& entry : handlers) {
+        // Copied out of the pair: clang 14 lambdas cannot capture structured bindings.
+        const auto handler = entry.second;
+        m_observers.push_back(centre.addObserver(entry.first, [guard, handler](const Notification& notification) {
             if (guard) {
                 (guard.data()->*handler)(notification);
             }
