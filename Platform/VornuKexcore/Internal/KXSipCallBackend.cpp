@@ -54,6 +54,8 @@ constexpr int RegistrationExpirySeconds = 600;
 constexpr int DigitSpacingMilliseconds = 250;
 constexpr int MailboxSubscriptionSeconds = 3600;
 constexpr int PresencePublicationSeconds = 3600;
+// A publication the server has not answered by then is sent once more.
+constexpr int PublicationAnswerMilliseconds = 6000;
 // A re-INVITE that crossed the far end's is sent again after this long (RFC 3261 14.1).
 constexpr int CrossedRequestMilliseconds = 2500;
 // A call the far end failed to transfer is taken up again this long after the failure.
@@ -1080,6 +1082,11 @@ void KXSipCallBackend::leaveLocalMix(qint64 dialogId) {
 // --- Presence -------------------------------------------------------------------------
 
 void KXSipCallBackend::publishPresence(const QByteArray& document, std::function<void(int code)> completion) {
+    sendPresence(document, std::move(completion), true);
+}
+
+void KXSipCallBackend::sendPresence(const QByteArray& document, std::function<void(int code)> completion,
+                                    bool sendAgainIfUnanswered) {
     m_presenceDocument = document;
     auto identity = m_core && m_account && m_registered ? m_account->getParams()->getIdentityAddress() : nullptr;
     if (!identity) {
@@ -1112,6 +1119,25 @@ void KXSipCallBackend::publishPresence(const QByteArray& document, std::function
         return;
     }
     wakeAgent();
+    if (!sendAgainIfUnanswered) {
+        return;
+    }
+    // The agent sometimes hears nothing of the first publication on a new connection:
+    // one left unanswered is sent again, once, and its answer then counts.
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    const std::weak_ptr<linphone::Event> sent = m_presencePublication;
+    QTimer::singleShot(PublicationAnswerMilliseconds, m_pacer->context(), [weak, sent, document] {
+        auto self = weak.lock();
+        const auto publication = sent.lock();
+        if (!self || !publication || self->m_presencePublication != publication || !self->m_pendingPublish ||
+            publication->getPublishState() != linphone::PublishState::Progress) {
+            return;
+        }
+        VQX3Log::warn("[%@] the presence publication was not answered; sending it again", ClassName);
+        auto pending = std::exchange(self->m_pendingPublish, nullptr);
+        std::exchange(self->m_presencePublication, nullptr)->terminate();
+        self->sendPresence(document, std::move(pending), false);
+    });
 }
 
 void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state) {

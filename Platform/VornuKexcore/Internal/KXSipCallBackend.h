@@ -126,6 +126,8 @@ private:
     // One watched presence: its subscription (once registered) and who hears of it.
     struct PresenceWatch;
     void subscribe(const std::shared_ptr<PresenceWatch>& watch);
+    // Publishes the document; one the server leaves unanswered is sent again once when asked.
+    void sendPresence(const QByteArray& document, std::function<void(int code)> completion, bool sendAgainIfUnanswered);
     // A call's place in the video sink, closed with the last copy of its dialog.
     struct VideoTap {
         explicit VideoTap(quintptr tap) : id(tap) {}
