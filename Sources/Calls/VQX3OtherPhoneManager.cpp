@@ -127,16 +127,9 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidActivate(const std::shared_ptr<K
     // The notice names the other phone by its saved entry's label; a number with no saved
     // entry is named by itself.
     const QString number = currentOtherPhoneNumber();
-    QString label = number;
     const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
-    for (const auto& row : provider ? provider->subitems() : QList<std::shared_ptr<VQX3XSDConfigurationItem>>()) {
-        // The entry the list marks as the active phone: the first saved one of the number.
-        const auto entry = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(row);
-        if (entry && !entry->isDirty() && entry->phone() == number && !entry->title().trimmed().isEmpty()) {
-            label = entry->title();
-            break;
-        }
-    }
+    const auto entry = provider ? provider->entryForActiveNumber(number) : nullptr;
+    const QString label = entry && !entry->title().trimmed().isEmpty() ? entry->title() : number;
     NotificationCenter::defaultCenter().post(VQX3TelecommuterModeChangeNotification, QVariant(),
                                              {{QStringLiteral("itemLabel"), label}});
 }

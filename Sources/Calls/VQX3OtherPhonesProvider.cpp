@@ -205,19 +205,27 @@ void VQX3OtherPhonesProvider::setupOtherPhones() {
 }
 
 void VQX3OtherPhonesProvider::refreshActivatedPhone() {
-    const QString active = activeOtherPhoneNumber();
-    bool found = false;
+    const auto active = entryForActiveNumber(activeOtherPhoneNumber());
     for (const auto& row : subitems()) {
-        auto item = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(row);
-        if (!item) {
-            continue;
+        if (auto item = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(row)) {
+            item->setActivated(item == active);
         }
-        const bool activated =
-            !found && !active.isNull() && !item->phone().isNull() && !item->isDirty() && item->phone() == active;
-        item->setActivated(activated);
-        found = found || activated;
     }
     tellUpdated();
+}
+
+std::shared_ptr<VQX3ConfigurationItemTelecommuter>
+VQX3OtherPhonesProvider::entryForActiveNumber(const QString& number) const {
+    if (number.isNull()) {
+        return nullptr;
+    }
+    for (const auto& row : subitems()) {
+        auto item = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(row);
+        if (item && !item->phone().isNull() && !item->isDirty() && item->phone() == number) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 void VQX3OtherPhonesProvider::setupBottomLine() {

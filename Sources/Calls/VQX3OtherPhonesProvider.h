@@ -62,6 +62,9 @@ public:
     void markPhoneAsInvalid(const QString& phone);
     QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> menuItems() const { return m_menuItems; }
     std::shared_ptr<VQX3ConfigurationItemTelecommuter> firstActivatedMenuItem() const;
+    // The saved entry that stands for the number when it is the active one: the first
+    // unedited entry with that number; nullptr for none.
+    std::shared_ptr<VQX3ConfigurationItemTelecommuter> entryForActiveNumber(const QString& number) const;
     // What the calling-mode picker says while an other phone is in use; a null text
     // when none is.
     QString tooltipForPlaceAndReceiveCalls() const;

@@ -1044,14 +1044,6 @@ int KXSipCallBackend::mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) {
     return 0;
 }
 
-QList<qint64> KXSipCallBackend::mixedDialogs() const {
-    QList<qint64> dialogs;
-    for (const auto& member : m_mix ? m_mix->members : QList<std::pair<qint64, QString>>()) {
-        dialogs.append(member.first);
-    }
-    return dialogs;
-}
-
 void KXSipCallBackend::leaveLocalMix(qint64 dialogId) {
     if (!m_mix) {
         return;

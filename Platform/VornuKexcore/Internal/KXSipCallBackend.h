@@ -64,8 +64,6 @@ public:
     bool reportsTransferOutcome() const override { return true; }
     bool mixesConferencesLocally() const override { return true; }
     int mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) override;
-    // The dialogs the agent mixes now, the first one first; none without a conference.
-    QList<qint64> mixedDialogs() const;
     bool carriesTextMessages() const override { return true; }
     void sendTextMessage(const QString& toAddress, const QString& text,
                          std::function<void(int code)> completion) override;
