@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -342,8 +343,11 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
         m_error = QStringLiteral("cannot write the configuration");
         return false;
     }
+    m_log.clear();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // Its own process group, so that stopping it stops every worker it forked.
+    m_process->setChildProcessModifier([] { ::setpgid(0, 0); });
     m_process->start(kamailioProgram(),
                      {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"), configFile,
                       QStringLiteral("-P"), runFolder + QStringLiteral("/k.pid"), QStringLiteral("-Y"), runFolder,
@@ -357,15 +361,46 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
     return true;
 }
 
+QString KamailioServer::report() {
+    if (!m_process) {
+        return QStringLiteral("the server was never started");
+    }
+    m_log += QString::fromUtf8(m_process->readAll());
+    return (m_process->state() == QProcess::NotRunning
+                ? QStringLiteral("the server has stopped (exit code %1):\n").arg(m_process->exitCode())
+                : QStringLiteral("the server runs:\n")) +
+           m_log;
+}
+
+// True while a process of the group lives (zombies, which hold no socket, aside).
+static bool groupAlive(pid_t group) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.front().isDigit() || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // pid (name) state ppid pgrp ...: the name may hold spaces, so read after its ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void KamailioServer::stop() {
     if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
+        const auto group = static_cast<pid_t>(m_process->processId());
+        m_log += QString::fromUtf8(m_process->readAll());
+        ::kill(-group, SIGTERM);
+        m_process->waitForFinished(5000);
+        // Its workers may outlive it for a moment: a new server must find the ports free.
+        if (!TestSupport::runUntil([group] { return !groupAlive(group); }, 5000)) {
+            ::kill(-group, SIGKILL);
+            TestSupport::runUntil([group] { return !groupAlive(group); }, 5000);
         }
-        // Its workers may still hold the ports for a moment: a new server must find them free.
-        TestSupport::runUntil([] { return !acceptsOn(Port) && !acceptsOn(TlsPort); }, 5000);
+        m_process->waitForFinished(1000);
     }
 }
 

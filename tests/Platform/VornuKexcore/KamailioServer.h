@@ -33,6 +33,8 @@ public:
     bool start(const QHash<QString, QString>& passwords);
     void stop();
     QString error() const { return m_error; }
+    // What the server printed so far, and whether it still runs: for a failure's message.
+    QString report();
     // The test authority's certificate (PEM).
     QString authorityFile() const;
 
@@ -41,6 +43,7 @@ private:
     bool waitUntilListening(int port);
 
     QString m_error;
+    QString m_log;
     bool m_presence = true;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_process;

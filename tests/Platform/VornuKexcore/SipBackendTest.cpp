@@ -1257,7 +1257,7 @@ TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndC
     };
     Party alice = signInOnceReady(QStringLiteral("alice"));
     Party bob = signInOnceReady(QStringLiteral("bob"));
-    ASSERT_TRUE(alice.user->isRegistered() && bob.user->isRegistered());
+    ASSERT_TRUE(alice.user->isRegistered() && bob.user->isRegistered()) << server.report().toStdString();
     auto presence = alice.user->presenceService();
     auto recorder = std::make_shared<PresenceRecorder>();
     presence->setDelegate(recorder);
