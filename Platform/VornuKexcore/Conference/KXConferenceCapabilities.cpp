@@ -80,8 +80,8 @@ std::shared_ptr<KXCapability> KXConference::addParticipantViaDialoutCapability()
         return KXCapability::denied(Denial::InvalidState);
     }
     if (isMixedLocally()) {
-        // Another call merged in grows it; nobody is dialled out from it.
-        return KXCapability::denied(Denial::NotSupported);
+        // The agent's own conference calls people in; a two-party call grows by a merge.
+        return KXCapability::when(call->m_backend->hostsLocalMix(dialogId()), Denial::NotSupported);
     }
     return KXCapability::when(!m_bridge || isLocalUserModerator(), Denial::InsufficientPermission);
 }

@@ -32,6 +32,20 @@ void KXConference::addParticipant(const QString& address, KXCompletionHandler co
         complete(std::move(completionHandler), KXErrorCapabilityDenied);
         return;
     }
+    if (isMixedLocally()) {
+        // The user's own agent calls the person into the conference it mixes.
+        std::weak_ptr<KXConference> weak = weak_from_this();
+        auto shared = std::make_shared<KXCompletionHandler>(std::move(completionHandler));
+        const int code = call->m_backend->dialIntoMix(dialogId(), address.trimmed(), [weak, shared](int joined) {
+            if (auto self = weak.lock()) {
+                self->complete(std::move(*shared), joined);
+            }
+        });
+        if (code != 0) {
+            complete(std::move(*shared), code);
+        }
+        return;
+    }
     if (!m_bridge) {
         // A two-party call becomes an ad-hoc conference first.
         const int code = m_server->mergeDialogs(dialogId(), dialogId(), service->endpoint().lock().get());

@@ -90,6 +90,16 @@ public:
     // Mixes the joining dialog into the first dialog's conference (made now when it has
     // none); 0 once done, else the code it fails with.
     virtual int mixDialogs(qint64 /*hostDialogId*/, qint64 /*joiningDialogId*/) { return KXErrorNotSupported; }
+    // Calls an address into the conference the first dialog hosts; 0 when the call is on
+    // its way, else the code it fails with. The completion runs later, on the main
+    // thread, with 0 once the person called is in the conference, else the code their
+    // call failed with.
+    virtual int dialIntoMix(qint64 /*hostDialogId*/, const QString& /*address*/,
+                            std::function<void(int code)> /*joined*/) {
+        return KXErrorNotSupported;
+    }
+    // True while the first dialog hosts a conference of the agent's own.
+    virtual bool hostsLocalMix(qint64 /*dialogId*/) const { return false; }
 
     // One-to-one text messages to an address (SIP MESSAGE), where the backend carries
     // them: messages it receives come through the user's endpoint. The completion runs

@@ -1044,6 +1044,85 @@ int KXSipCallBackend::mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) {
     return 0;
 }
 
+bool KXSipCallBackend::hostsLocalMix(qint64 dialogId) const {
+    return m_mix && !m_mix->members.isEmpty() && m_mix->members.first().first == dialogId;
+}
+
+int KXSipCallBackend::dialIntoMix(qint64 hostDialogId, const QString& address, std::function<void(int code)> joined) {
+    if (!m_core || !m_registered || !hostsLocalMix(hostDialogId)) {
+        return KXErrorInvalidState;
+    }
+    auto target = linphone::Factory::get()->createAddress(sipAddress(address).toStdString());
+    if (!target) {
+        return KXErrorInvalidParameter;
+    }
+    // A call of the agent's own, without video, that joins the mix once answered; the
+    // user stays in the conference meanwhile.
+    auto params = m_core->createCallParams(nullptr);
+    params->enableVideo(false);
+    auto call = m_core->inviteAddressWithParams(target, params);
+    if (!call) {
+        VQX3Log::error("[%@] the agent could not call %@ into its conference", ClassName, address);
+        return KXErrorFailed;
+    }
+    const qint64 id = addDialog(call, false);
+    m_dialogs[id].joiningMix = std::move(joined);
+    VQX3Log::info("[%@] calling %@ into the conference", ClassName, m_dialogs[id].remoteAddress);
+    wakeAgent();
+    return 0;
+}
+
+bool KXSipCallBackend::mixDialOutStateChanged(qint64 dialogId, int state) {
+    using State = linphone::Call::State;
+    Dialog* entry = dialog(dialogId);
+    if (!entry || !entry->joiningMix) {
+        return false;
+    }
+    const auto report = [this](std::function<void(int)> joined, int code) {
+        dispatchMain([joined = std::move(joined), code] { joined(code); });
+    };
+    switch (static_cast<State>(state)) {
+    case State::StreamsRunning: {
+        if (!m_mix) {
+            entry->call->terminate();
+            break;
+        }
+        auto remote = entry->call->getRemoteAddress();
+        if (remote) {
+            entry->remoteAddress = plainAddress(QString::fromStdString(remote->asStringUriOnly()));
+            entry->remoteDisplayName = QString::fromStdString(remote->getDisplayName());
+        }
+        entry->answered = true;
+        if (m_core->addToConference(entry->call) < 0) {
+            VQX3Log::error("[%@] the agent could not add a call to its conference", ClassName);
+            report(std::exchange(entry->joiningMix, nullptr), KXErrorFailed);
+            entry->call->terminate();
+            break;
+        }
+        const QString name = entry->remoteDisplayName.isEmpty() ? entry->remoteAddress : entry->remoteDisplayName;
+        m_mix->members.append({dialogId, m_mix->roster->addParticipant(name, entry->remoteAddress)});
+        VQX3Log::info("[%@] the agent mixes %d calls", ClassName, int(m_mix->members.size()));
+        // From now on the call is one of the conference's like any merged one.
+        report(std::exchange(entry->joiningMix, nullptr), 0);
+        break;
+    }
+    case State::Error:
+    case State::End:
+    case State::Released: {
+        auto joined = std::exchange(entry->joiningMix, nullptr);
+        const auto info = entry->call ? entry->call->getErrorInfo() : nullptr;
+        const int protocolCode = info ? info->getProtocolCode() : 0;
+        m_dialogs.remove(dialogId);
+        VQX3Log::error("[%@] the call into the conference failed (%d)", ClassName, protocolCode);
+        report(std::move(joined), codeForReason(info ? info->getReason() : linphone::Reason::None, protocolCode));
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
 void KXSipCallBackend::leaveLocalMix(qint64 dialogId) {
     if (!m_mix) {
         return;
@@ -1586,6 +1665,9 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
     int previousState = -1;
     if (Dialog* entry = dialog(id)) {
         previousState = std::exchange(entry->lastState, state);
+    }
+    if (mixDialOutStateChanged(id, state)) {
+        return;
     }
     switch (static_cast<State>(state)) {
     case State::IncomingReceived: {

@@ -64,6 +64,8 @@ public:
     bool reportsTransferOutcome() const override { return true; }
     bool mixesConferencesLocally() const override { return true; }
     int mixDialogs(qint64 hostDialogId, qint64 joiningDialogId) override;
+    int dialIntoMix(qint64 hostDialogId, const QString& address, std::function<void(int code)> joined) override;
+    bool hostsLocalMix(qint64 dialogId) const override;
     bool carriesTextMessages() const override { return true; }
     void sendTextMessage(const QString& toAddress, const QString& text,
                          std::function<void(int code)> completion) override;
@@ -162,6 +164,9 @@ private:
         // Digits waiting for the one being sent to finish.
         QString pendingDigits;
         bool sendingDigit = false;
+        // A call the agent places into its own conference: no call of the user's, it
+        // joins the mix once answered and hears how that went here.
+        std::function<void(int code)> joiningMix;
     };
 
     explicit KXSipCallBackend(const KXUserConfiguration& configuration);
@@ -191,6 +196,8 @@ private:
     // A dialog of the local conference ended: its person leaves the roster; the first
     // dialog's end ends the conference and hangs up the rest.
     void leaveLocalMix(qint64 dialogId);
+    // A call placed into the mix changed state; true when it was one.
+    bool mixDialOutStateChanged(qint64 dialogId, int state);
     // "user@domain" for the agent's "sip:" forms, and the reverse.
     static QString plainAddress(const QString& sipAddress);
     QString sipAddress(const QString& address) const;

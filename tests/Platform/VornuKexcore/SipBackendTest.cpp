@@ -1591,13 +1591,42 @@ TEST_F(SipBackendTest, TwoCallsMergedAreMixedByTheUsersOwnAgentAndItsRosterFollo
         EXPECT_TRUE(runUntil([&] { return packetsReceived(*far) > before + 20; }, Patience)) << "no audio reached it";
     }
     // The bridge's features are not there, and say so.
-    for (const auto& capability :
-         {conference->moderationCapability(), conference->startRecordingCapability(),
-          conference->acceptDenyPendingParticipantCapability(), conference->addParticipantViaDialoutCapability()}) {
+    for (const auto& capability : {conference->moderationCapability(), conference->startRecordingCapability(),
+                                   conference->acceptDenyPendingParticipantCapability()}) {
         ASSERT_TRUE(capability);
         EXPECT_FALSE(capability->allowed());
         EXPECT_EQ(capability->denialReason(), KXCapabilityDenialReason::NotSupported);
     }
+
+    // Someone is called into the conference: Dave answers and hears the others.
+    ASSERT_TRUE(KXCapability::isAllowed(conference->addParticipantViaDialoutCapability()));
+    Party dave = signIn(QStringLiteral("dave"));
+    std::optional<std::optional<Error>> calledIn;
+    conference->addParticipant(QStringLiteral("dave@localhost"),
+                               [&](const std::optional<Error>& error) { calledIn = error; });
+    ASSERT_TRUE(runUntil([&] { return dave.recorder->incoming != nullptr; }, Patience));
+    dave.recorder->incoming->accept();
+    ASSERT_TRUE(runUntil([&] { return calledIn.has_value(); }, Patience));
+    ASSERT_FALSE(*calledIn) << (*calledIn)->localizedDescription().toStdString();
+    EXPECT_TRUE(runUntil([&] { return conference->participants().size() == 4; }, Patience));
+    const auto daveCall = dave.recorder->incoming;
+    ASSERT_TRUE(runUntil([&] { return daveCall->state() == KXCallState::Established; }, Patience));
+    const qint64 daveBefore = packetsReceived(daveCall);
+    EXPECT_TRUE(runUntil([&] { return packetsReceived(daveCall) > daveBefore + 20; }, Patience))
+        << "Dave hears nothing";
+    // Calling him in held nobody: the others still hear the conference.
+    EXPECT_EQ(withCarol.second->state(), KXCallState::Established);
+    const qint64 carolBefore = packetsReceived(withCarol.second);
+    EXPECT_TRUE(runUntil([&] { return packetsReceived(withCarol.second) > carolBefore + 20; }, Patience));
+    // Nobody by that name: the call-in fails with the server's answer and the roster stays.
+    calledIn.reset();
+    conference->addParticipant(QStringLiteral("nobody@localhost"),
+                               [&](const std::optional<Error>& error) { calledIn = error; });
+    ASSERT_TRUE(runUntil([&] { return calledIn.has_value(); }, Patience));
+    EXPECT_TRUE(*calledIn);
+    EXPECT_EQ(conference->participants().size(), 4);
+    daveCall->end();
+    ASSERT_TRUE(runUntil([&] { return conference->participants().size() == 3; }, Patience));
 
     // Bob leaves: the roster follows; Carol stays with Alice.
     withBob.second->end();
