@@ -316,13 +316,11 @@ public:
 
 private:
     void defer(std::function<void(KXSipCallBackend&)> work) {
-        dispatchMain([backend = m_backend, work = std::move(work)] {
-            if (auto strong = backend.lock()) {
-                // What follows an event comes soon: the agent stays awake for it.
-                strong->wakeAgent();
-                work(*strong);
-            }
-        });
+        // Without the backend (it is being destroyed) the work goes now, with the agent
+        // still there.
+        if (auto strong = m_backend.lock()) {
+            strong->defer(std::move(work));
+        }
     }
 
     std::weak_ptr<KXSipCallBackend> m_backend;
@@ -395,10 +393,35 @@ KXSipCallBackend::KXSipCallBackend(const KXUserConfiguration& configuration) : m
     }
 }
 
+void KXSipCallBackend::defer(std::function<void(KXSipCallBackend&)> work) {
+    m_deferred.append(std::move(work));
+    if (m_deferred.size() > 1) {
+        return;
+    }
+    std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
+    dispatchMain([weak] {
+        if (auto self = weak.lock()) {
+            self->runDeferred();
+        }
+    });
+}
+
+void KXSipCallBackend::runDeferred() {
+    // What follows an event comes soon: the agent stays awake for it.
+    wakeAgent();
+    // Work that defers more starts a new round.
+    const auto round = std::exchange(m_deferred, {});
+    for (const auto& work : round) {
+        work(*this);
+    }
+}
+
 KXSipCallBackend::~KXSipCallBackend() {
     if (m_pacer) {
         m_pacer->stop();
     }
+    // The events' work still waiting holds the agent's objects: they go before the agent.
+    m_deferred.clear();
     if (m_core) {
         if (m_listener) {
             m_core->removeListener(m_listener);

@@ -121,8 +121,13 @@ public:
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
     void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
+    // Keeps an event's work for the main thread's next turn. The work holds the agent's
+    // objects, which must go before the agent does: what has not run by then is dropped
+    // while the agent still stands.
+    void defer(std::function<void(KXSipCallBackend&)> work);
 
 private:
+    void runDeferred();
     // One watched presence: its subscription (once registered) and who hears of it.
     struct PresenceWatch;
     void subscribe(const std::shared_ptr<PresenceWatch>& watch);
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::shared_ptr<linphone::Core> m_core;
     std::shared_ptr<KXSipCoreListener> m_listener;
+    QList<std::function<void(KXSipCallBackend&)>> m_deferred;
     std::shared_ptr<linphone::Account> m_account;
     // A registered account that was removed, until the server answers its unregistration.
     std::shared_ptr<linphone::Account> m_leavingAccount;
