@@ -237,6 +237,23 @@ QString& videoDefinition() {
     return name;
 }
 
+// True when the machine has a route to IPv6 addresses beyond its own (connecting a
+// datagram socket only looks the route up; nothing is sent).
+bool hasIpv6Route() {
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in6 target{};
+    target.sin6_family = AF_INET6;
+    target.sin6_port = htons(9);
+    // An address of the documentation range: routed like any global one, owned by nobody.
+    ::inet_pton(AF_INET6, "2001:db8::1", &target.sin6_addr);
+    const bool routed = ::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+    ::close(fd);
+    return routed;
+}
+
 // Seconds as whole milliseconds.
 int milliseconds(float seconds) { return int(std::lround(double(seconds) * 1000.0)); }
 
@@ -462,9 +479,9 @@ bool KXSipCallBackend::setUp() {
     }
     m_listener = std::make_shared<KXSipCoreListener>(weak_from_this());
     m_core->addListener(m_listener);
-    // IPv4 only: with IPv6 on, the agent's listening ports are not reported, so its idle
-    // pacing could not watch its sockets and calls would wait for its coarse cadence.
-    m_core->enableIpv6(false);
+    // IPv6 beside IPv4 where the machine reaches IPv6 networks: without a route the agent
+    // would find no address of its own to give the server.
+    m_core->enableIpv6(hasIpv6Route());
     configureMedia();
     m_carriesVideo = KXSipVideo::install(m_core, videoDefinition());
     m_core->setUseRfc2833ForDtmf(true);

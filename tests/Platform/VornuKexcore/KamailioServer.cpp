@@ -436,9 +436,11 @@ void LoopbackNamespace::runCurrentTestInside() {
     environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     environment.remove(QStringLiteral("GTEST_SHARD_STATUS_FILE"));
     child.setProcessEnvironment(environment);
-    child.start(unshare, namespaceArguments + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                                          QStringLiteral("\"$0\" link set lo up && exec \"$@\""), ip,
-                                                          QCoreApplication::applicationFilePath(), filter});
+    child.start(unshare, namespaceArguments +
+                             QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                         QStringLiteral("\"$0\" link set lo up && \"$0\" -6 addr add fd00:1::1/64 dev "
+                                                        "lo && \"$0\" -6 route add default dev lo && exec \"$@\""),
+                                         ip, QCoreApplication::applicationFilePath(), filter});
     const bool finished = child.waitForFinished(180000);
     const QString output = QString::fromUtf8(child.readAll());
     if (!finished) {

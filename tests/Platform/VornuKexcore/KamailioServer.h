@@ -49,7 +49,8 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-// The test runs in a network namespace that has only loopback, so nothing it does can
+// The test runs in a network namespace that has only loopback (with an IPv6 address and
+// route of its own, as a dual-stack machine has), so nothing it does can
 // leave the machine. Outside one, it runs itself again inside one (as root, or as a
 // user with user namespaces) and answers what that run found; inNamespace() is then
 // false and the caller returns.

@@ -1284,6 +1284,28 @@ qint64 packetsReceived(const std::shared_ptr<KXCall>& call) {
     return packets;
 }
 
+TEST_F(SipBackendTest, OverIpv6TwoUsersRegisterAndHearEachOther) {
+    RUN_INSIDE_NAMESPACE();
+    // The test's network has IPv6 beside IPv4 (an address of its own and a route), as a
+    // dual-stack machine has; the two users reach the server at its IPv6 address.
+    const auto overIpv6 = [&](const QString& name) {
+        KXUserConfiguration settings = configuration(name, Passwords.value(name), KXSipTransport::TCP);
+        settings.registrarAddress = QStringLiteral("[::1]");
+        return signIn(settings);
+    };
+    Party alice = overIpv6(QStringLiteral("alice"));
+    Party bob = overIpv6(QStringLiteral("bob"));
+    ASSERT_TRUE(alice.user->isRegistered() && bob.user->isRegistered());
+    const auto calls = connect(alice, bob, QStringLiteral("bob"));
+    ASSERT_TRUE(calls.second);
+    for (const auto* side : {&calls.first, &calls.second}) {
+        const qint64 before = packetsReceived(*side);
+        EXPECT_TRUE(runUntil([&] { return packetsReceived(*side) > before + 20; }, Patience)) << "no audio";
+    }
+    calls.first->end();
+    EXPECT_TRUE(runUntil([&] { return calls.second->state() == KXCallState::Ended; }, Patience));
+}
+
 TEST_F(SipBackendTest, ACallOutlivesARegistrarOutageAndTheRegistrationAndPresenceComeBackByThemselves) {
     RUN_INSIDE_NAMESPACE();
     KXUser::setRegistrationRetryInterval(2.0);
