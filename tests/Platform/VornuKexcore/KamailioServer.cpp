@@ -406,7 +406,7 @@ void KamailioServer::stop() {
 
 bool LoopbackNamespace::inside() { return qgetenv(NamespaceVariable) == "1"; }
 
-void LoopbackNamespace::runCurrentTestInside() {
+void LoopbackNamespace::runCurrentTestInside(bool dualStack) {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     const QString ip = QFile::exists(QStringLiteral("/usr/sbin/ip"))
                            ? QStringLiteral("/usr/sbin/ip")
@@ -438,8 +438,10 @@ void LoopbackNamespace::runCurrentTestInside() {
     child.setProcessEnvironment(environment);
     child.start(unshare, namespaceArguments +
                              QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                         QStringLiteral("\"$0\" link set lo up && \"$0\" -6 addr add fd00:1::1/64 dev "
-                                                        "lo && \"$0\" -6 route add default dev lo && exec \"$@\""),
+                                         dualStack ? QStringLiteral(
+                                                         "\"$0\" link set lo up && \"$0\" -6 addr add fd00:1::1/64 "
+                                                         "dev lo && \"$0\" -6 route add default dev lo && exec \"$@\"")
+                                                   : QStringLiteral("\"$0\" link set lo up && exec \"$@\""),
                                          ip, QCoreApplication::applicationFilePath(), filter});
     const bool finished = child.waitForFinished(180000);
     const QString output = QString::fromUtf8(child.readAll());

@@ -49,8 +49,7 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
-// The test runs in a network namespace that has only loopback (with an IPv6 address and
-// route of its own, as a dual-stack machine has), so nothing it does can
+// The test runs in a network namespace that has only loopback, so nothing it does can
 // leave the machine. Outside one, it runs itself again inside one (as root, or as a
 // user with user namespaces) and answers what that run found; inNamespace() is then
 // false and the caller returns.
@@ -59,5 +58,7 @@ namespace LoopbackNamespace {
 bool inside();
 // Runs the current test again in a fresh namespace; fails the test when that run
 // fails, skips it when no namespace can be made.
-void runCurrentTestInside();
+// dualStack: the namespace also has an IPv6 address of its own and a route, as a
+// dual-stack machine has (names then resolve for IPv6 too: use addresses).
+void runCurrentTestInside(bool dualStack = false);
 } // namespace LoopbackNamespace

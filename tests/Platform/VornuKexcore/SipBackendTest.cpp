@@ -1285,9 +1285,12 @@ qint64 packetsReceived(const std::shared_ptr<KXCall>& call) {
 }
 
 TEST_F(SipBackendTest, OverIpv6TwoUsersRegisterAndHearEachOther) {
-    RUN_INSIDE_NAMESPACE();
     // The test's network has IPv6 beside IPv4 (an address of its own and a route), as a
     // dual-stack machine has; the two users reach the server at its IPv6 address.
+    if (!LoopbackNamespace::inside()) {
+        LoopbackNamespace::runCurrentTestInside(true);
+        return;
+    }
     const auto overIpv6 = [&](const QString& name) {
         KXUserConfiguration settings = configuration(name, Passwords.value(name), KXSipTransport::TCP);
         settings.registrarAddress = QStringLiteral("[::1]");
