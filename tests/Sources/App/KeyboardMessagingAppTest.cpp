@@ -175,6 +175,10 @@ TEST(KeyboardMessagingAppTest,
     auto* table = list->findChild<QAbstractItemView*>();
     ASSERT_TRUE(table);
     auto returnOnBob = [&] {
+        // The list may have reloaded since (opening the staging area reloads it): Bob's row
+        // is looked up again.
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return (bob = rowOf(*list->dataProvider(), QStringLiteral("Bob Brennan"))) >= 0; }, 5000));
         table->setFocus();
         table->setCurrentIndex(table->model()->index(bob, 0));
         QTest::keyClick(table, Qt::Key_Return);

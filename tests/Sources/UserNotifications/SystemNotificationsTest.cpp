@@ -176,7 +176,8 @@ TEST_F(SignedInUserNotificationsTest, WithoutANotificationServerTheRowsStillWork
     EXPECT_EQ(incomingRows(*notificationManager()).size(), 1);
     callSessionManager()->acceptAudioCallWithId(session->callId());
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
-    EXPECT_TRUE(incomingRows(*notificationManager()).isEmpty());
+    // The row goes once the answer has gone round the notifications.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return incomingRows(*notificationManager()).isEmpty(); }));
 }
 
 TEST_F(SignedInUserNotificationsTest, ACallIdWithoutASessionGetsNoRow) {
