@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -416,8 +417,14 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     content->pauseCallButton()->setState(state == Held);
     content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
     content->recordingStatusIndicator()->setVisible(session && session->isConferenceRecordingActiveOrPaused());
+    // In other-phone mode answering sends the call to that phone, and says so.
+    const auto otherPhones = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    const QString otherPhoneAnswer =
+        otherPhoneActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
     content->answerCallButton()->setCustomToolTip(
-        VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
+        !otherPhoneAnswer.isEmpty()
+            ? otherPhoneAnswer
+            : VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
     content->answerVideoCallButton()->setCustomToolTip(
         VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
     content->midCallMenuButton()->setCustomToolTip(
@@ -425,8 +432,11 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     QPointer<VQX3ToggleButton> mute = content->muteCallButton();
     mute->setCustomTooltipMessageBlock([mute]() -> QString {
         if (otherPhoneActive()) {
-            return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
-                                       "Mute is disabled in the current mode");
+            const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+            const QString tip = provider ? provider->tooltipForMute() : QString();
+            return !tip.isEmpty() ? tip
+                                  : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                                        "Mute is disabled in the current mode");
         }
         return mute && mute->state() ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
                                      : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
