@@ -502,9 +502,31 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitle() {
     if (!item || !session || !session->isBLACall()) {
         return;
     }
-    const QString owner = VQX3CallSession::ownerUserPart(session->lineAppearanceOwnerAddress());
-    if (item->lineAppearanceHeaderTitleTextField()->text() != owner) {
-        item->updateLineAppearanceWithTitle(owner);
+    const QString address = session->lineAppearanceOwnerAddress();
+    const QString owner = VQX3CallSession::ownerUserPart(address);
+    showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
+    // The owner's contact gives the name; until it answers, and when none is found, the
+    // header shows the line's own part of the address.
+    auto contacts = contactsManager();
+    if (!contacts || address.isEmpty()) {
+        return;
+    }
+    QPointer<VQX3CallStackItemViewController> guard(this);
+    const qint64 callId = session->callId();
+    contacts->retrieveContactNameWithAddress(address, [guard, callId, owner](const QString& name) {
+        auto current = guard ? guard->callSession() : nullptr;
+        if (!current || current->callId() != callId) {
+            return;
+        }
+        guard->m_lineOwnerName = name.isEmpty() ? owner : name;
+        guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
+    });
+}
+
+void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title) {
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    if (item && item->lineAppearanceHeaderTitleTextField()->text() != title) {
+        item->updateLineAppearanceWithTitle(title);
         postResize();
     }
 }
