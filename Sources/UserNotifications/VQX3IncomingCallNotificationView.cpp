@@ -181,8 +181,8 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
                    VQX3NSString::encodeConfidentialDataWithDefaultMethod(number),
                    VQX3NSString::encodeConfidentialDataWithDefaultMethod(name));
     m_name->setText(name.isEmpty() ? number : name);
-    m_avatar->setImage(VQX3NotificationImages::imageNamed(QStringLiteral("incoming-call-default-avatar"), AvatarSize)
-                           .toImage());
+    m_avatar->setImage(
+        VQX3NotificationImages::imageNamed(QStringLiteral("incoming-call-default-avatar"), AvatarSize).toImage());
     if (dataSource->isConferenceCallForNotificationID(notificationId)) {
         m_number->setText(
             VQX3LocalizedString("VQX3IncomingCallNotificationView.additionalInfo.moderator", "Moderator"));
@@ -256,9 +256,8 @@ void VQX3IncomingCallNotificationView::updateAcceptButton() {
     bool enabled = true;
     if (m_controlDelegate && m_controlDelegate->isOtherPhoneActivated()) {
         auto sessions = VQX3CallSessionManager::current();
-        enabled =
-            sessions && sessions->numberOfCallsIncludingPreparativeCalls(false) - sessions->numberOfCallsRequestedToEnd() >
-                            1;
+        enabled = sessions &&
+                  sessions->numberOfCallsIncludingPreparativeCalls(false) - sessions->numberOfCallsRequestedToEnd() > 1;
     }
     m_answer->setEnabled(enabled);
     const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
@@ -322,8 +321,7 @@ void VQX3IncomingCallNotificationView::alignTextFields(bool shouldDisplayAdditio
     m_number->setVisible(shouldDisplayAdditionalInfo && !m_number->text().isEmpty());
 }
 
-void VQX3IncomingCallNotificationView::configureNotificationWithType(int type, bool shouldDisplayAdditionalInfo,
-                                                                     bool) {
+void VQX3IncomingCallNotificationView::configureNotificationWithType(int type, bool shouldDisplayAdditionalInfo, bool) {
     if (type != 0 && type != 1) {
         return;
     }
