@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3PreparativeCallSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -416,8 +417,14 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     content->pauseCallButton()->setState(state == Held);
     content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
     content->recordingStatusIndicator()->setVisible(session && session->isConferenceRecordingActiveOrPaused());
+    // In other-phone mode answering sends the call to that phone, and says so.
+    const auto otherPhones = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    const QString otherPhoneAnswer =
+        otherPhoneActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
     content->answerCallButton()->setCustomToolTip(
-        VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
+        !otherPhoneAnswer.isEmpty()
+            ? otherPhoneAnswer
+            : VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
     content->answerVideoCallButton()->setCustomToolTip(
         VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
     content->midCallMenuButton()->setCustomToolTip(
@@ -425,8 +432,11 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     QPointer<VQX3ToggleButton> mute = content->muteCallButton();
     mute->setCustomTooltipMessageBlock([mute]() -> QString {
         if (otherPhoneActive()) {
-            return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
-                                       "Mute is disabled in the current mode");
+            const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+            const QString tip = provider ? provider->tooltipForMute() : QString();
+            return !tip.isEmpty() ? tip
+                                  : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                                        "Mute is disabled in the current mode");
         }
         return mute && mute->state() ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
                                      : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
@@ -492,9 +502,31 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitle() {
     if (!item || !session || !session->isBLACall()) {
         return;
     }
-    const QString owner = VQX3CallSession::ownerUserPart(session->lineAppearanceOwnerAddress());
-    if (item->lineAppearanceHeaderTitleTextField()->text() != owner) {
-        item->updateLineAppearanceWithTitle(owner);
+    const QString address = session->lineAppearanceOwnerAddress();
+    const QString owner = VQX3CallSession::ownerUserPart(address);
+    showLineAppearanceTitle(m_lineOwnerName.value_or(owner));
+    // The owner's contact gives the name; until it answers, and when none is found, the
+    // header shows the line's own part of the address.
+    auto contacts = contactsManager();
+    if (!contacts || address.isEmpty()) {
+        return;
+    }
+    QPointer<VQX3CallStackItemViewController> guard(this);
+    const qint64 callId = session->callId();
+    contacts->retrieveContactNameWithAddress(address, [guard, callId, owner](const QString& name) {
+        auto current = guard ? guard->callSession() : nullptr;
+        if (!current || current->callId() != callId) {
+            return;
+        }
+        guard->m_lineOwnerName = name.isEmpty() ? owner : name;
+        guard->showLineAppearanceTitle(*guard->m_lineOwnerName);
+    });
+}
+
+void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title) {
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    if (item && item->lineAppearanceHeaderTitleTextField()->text() != title) {
+        item->updateLineAppearanceWithTitle(title);
         postResize();
     }
 }

@@ -144,6 +144,7 @@ private:
     void refreshAnswerButton();
     void callDisplayNameChanged();
     void updateLineAppearanceTitle();
+    void showLineAppearanceTitle(const QString& title);
     // Rebuilds only when the content the call now needs is another than shown.
     void refreshIfContentChanged();
     void showMergeTransferCallsAlert(const QString& droppedItemName, const QString& draggedItemName,
@@ -151,6 +152,8 @@ private:
 
     std::optional<qint64> m_callId;
     std::optional<qint64> m_preparativeCallId;
+    // The bridged line's owner as the contacts name it, once they have answered.
+    std::optional<QString> m_lineOwnerName;
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3PreparativeCallSession> m_preparativeCallSession;
     std::shared_ptr<VQX3MenuNode> m_menuTree;

@@ -10,6 +10,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -126,6 +127,7 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     m_dialPadButton->setCheckable(true);
     m_dialPadButton->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     row->addWidget(m_dialPadButton, 0, Qt::AlignTop);
+    updateDialpadVisibility();
 
     // The add and filter buttons, in the space the field gives up while it is collapsed.
     m_buttons = new QWidget(this);
@@ -370,6 +372,25 @@ void VQX3DialBarViewController::cancelSearch() {
         m_handlers.cancelSearch();
     }
     collapseSearchBar();
+}
+
+void VQX3DialBarViewController::updateDialpadVisibility() {
+    m_dialPadButton->setVisible(VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full);
+}
+
+void VQX3DialBarViewController::searchBarForMessages() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("searchBarForMessages"));
+    expandSearchBar();
+    focusSearchBar();
+    m_qibSearchActive = true;
+    m_dialPadButton->hide();
+}
+
+void VQX3DialBarViewController::endMessagesSearch() {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("endMessagesSearch"));
+    m_qibSearchActive = false;
+    cancelSearch();
+    updateDialpadVisibility();
 }
 
 void VQX3DialBarViewController::setRightSpace(int space) {

@@ -102,6 +102,14 @@ public:
     void updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible);
     void focusSearchBar();
     void cancelSearch();
+    // The keypad button is there only in the full client.
+    void updateDialpadVisibility();
+    // Message search: the field widens and takes the keyboard, and the keypad button goes
+    // while the field searches messages; leaving it cancels the search and gives the
+    // keypad button back as the client's mode allows.
+    Q_INVOKABLE void searchBarForMessages();
+    Q_INVOKABLE void endMessagesSearch();
+    bool isQIBSearchActive() const { return m_qibSearchActive; }
     void expandSearchBar();
     void collapseSearchBar();
     void addButtonAction();
@@ -142,5 +150,6 @@ private:
     int m_rightSpace = CollapsedRightSpace;
     int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;
+    bool m_qibSearchActive = false;
     std::vector<ObserverToken> m_observers;
 };

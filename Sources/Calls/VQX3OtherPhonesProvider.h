@@ -69,6 +69,12 @@ public:
     // when none is.
     QString tooltipForPlaceAndReceiveCalls() const;
     QString tooltipForActiveCalls() const;
+    // What answering a call does while an other phone is in use (an ignored call, state
+    // 11, is sent to that phone); a null text when none is.
+    QString tooltipForAnswerWithCallState(int callState) const;
+    QString tooltipForAnswer() const { return tooltipForAnswerWithCallState(1); }
+    // Why mute is off while an other phone is in use; a null text when none is.
+    QString tooltipForMute() const;
 
     QString addItemButtonTitle() const override;
     void addNewItem() override;

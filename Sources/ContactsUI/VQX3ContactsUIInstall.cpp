@@ -96,8 +96,8 @@ void attachUnifiedSearch(QWidget* dialBar) {
     auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
     auto* search = new VQX3UnifiedSearchViewController(field, contacts, host, dialBar);
     // The user strip's message-search switch turns this field into a message search.
-    VQX3MainWindowHosts::services().searchMessages = [guard =
-                                                          QPointer<VQX3UnifiedSearchViewController>(search)](bool on) {
+    VQX3MainWindowHosts::services().searchMessages = [guard = QPointer<VQX3UnifiedSearchViewController>(search),
+                                                      bar = QPointer<QWidget>(dialBar)](bool on) {
         if (!guard) {
             return;
         }
@@ -106,6 +106,10 @@ void attachUnifiedSearch(QWidget* dialBar) {
             guard->searchTextField()->setFocus(Qt::OtherFocusReason);
         } else if (!on) {
             guard->cancelSearch();
+        }
+        // The bar widens its field and hides its keypad button while messages are searched.
+        if (bar) {
+            QMetaObject::invokeMethod(bar, on ? "searchBarForMessages" : "endMessagesSearch");
         }
     };
     search->setMessageSearch({[](const QString& phrase) {

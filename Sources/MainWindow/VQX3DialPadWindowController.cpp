@@ -448,7 +448,7 @@ bool VQX3DialPadWindowController::textIsValidAddress() const {
 
 void VQX3DialPadWindowController::textInserted(const QString& replacement) {
     // Typed or pasted digits are tones while the pad sends them.
-    if (m_mode != DTMFMode) {
+    if (!canSendDTMF()) {
         return;
     }
     for (const QChar c : replacement) {
@@ -471,7 +471,7 @@ void VQX3DialPadWindowController::keyClicked(VQX3DialButton* key) {
         pressedAt.msecsTo(Clock::current().now()) > LongPressMilliseconds) {
         insert = QStringLiteral("+");
     }
-    if (m_delegate && m_mode == DTMFMode) {
+    if (m_delegate && canSendDTMF()) {
         m_delegate->dialPadDidSelectDialButton(key->type());
     }
     // The key's text replaces the selection; the caret goes right after it.

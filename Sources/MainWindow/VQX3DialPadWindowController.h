@@ -32,6 +32,25 @@ inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
 inline const QString VQX3AutomationDialPadVideoCallButtonIdentifier =
     QStringLiteral("VQX3AutomationDialPadVideoCallButtonIdentifier");
 
+// Where the pad was opened: nothing yet, the main window, the setup strip of a call
+// being set up, the active call's row in the call stack, a conference window's roster.
+enum VQX3DialPadType : unsigned {
+    VQX3DialPadTypeNone = 0,
+    VQX3DialPadTypeMainWindow = 1,
+    VQX3DialPadTypeStagingArea = 2,
+    VQX3DialPadTypeCallStack = 3,
+    VQX3DialPadTypeConferenceWindow = 4,
+};
+// What the pad does: dial (audio, video, redial), send tones, add to the setup, add to
+// the call, transfer.
+enum VQX3DialPadMode : int {
+    VQX3DialPadModeNoCall = 0,
+    VQX3DialPadModeDTMF = 1,
+    VQX3DialPadModeSetup = 2,
+    VQX3DialPadModeDuringCall = 3,
+    VQX3DialPadModeTransfer = 4,
+};
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,13 +93,19 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3DialPadWindowController");
 
     // Where the pad was opened.
-    enum Type : int { NoneType = 0, MainWindowType = 1, StagingAreaType = 2, CallStackType = 3, ConferenceType = 4 };
+    enum Type : int {
+        NoneType = VQX3DialPadTypeNone,
+        MainWindowType = VQX3DialPadTypeMainWindow,
+        StagingAreaType = VQX3DialPadTypeStagingArea,
+        CallStackType = VQX3DialPadTypeCallStack,
+        ConferenceType = VQX3DialPadTypeConferenceWindow
+    };
     // What its bar offers.
-    static constexpr int NoCallMode = 0;
-    static constexpr int DTMFMode = 1;
-    static constexpr int AddMode = 2; // the setup of a conference: "Add to setup"
-    static constexpr int DuringCallMode = 3;
-    static constexpr int TransferMode = 4;
+    static constexpr int NoCallMode = VQX3DialPadModeNoCall;
+    static constexpr int DTMFMode = VQX3DialPadModeDTMF;
+    static constexpr int AddMode = VQX3DialPadModeSetup; // the setup of a conference: "Add to setup"
+    static constexpr int DuringCallMode = VQX3DialPadModeDuringCall;
+    static constexpr int TransferMode = VQX3DialPadModeTransfer;
     // A key held longer than this enters "+" in place of "0".
     static constexpr qint64 LongPressMilliseconds = 500;
 
@@ -95,6 +120,13 @@ public:
     bool dialPadOpened() const { return m_opened; }
     int type() const { return m_type; }
     int mode() const { return m_mode; }
+    // The pad, or none before its first opening; the place it was last opened from.
+    QWidget* currentDialPadWindow() { return m_type == NoneType ? nullptr : this; }
+    int currentDialPadType() const { return m_type; }
+    // What the mode lets the keys and Return do: call, add the number, send tones.
+    bool canMakeAudioCall() const { return m_mode == NoCallMode; }
+    bool canAddToCall() const { return m_mode == DuringCallMode; }
+    bool canSendDTMF() const { return m_mode == DTMFMode; }
     QString dialPadText() const;
     // Puts the dial characters of the text into the field.
     void setDialPadText(const QString& text);

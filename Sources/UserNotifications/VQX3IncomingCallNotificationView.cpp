@@ -3,14 +3,24 @@
 #include "VQX3NotificationImages.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 
 VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
@@ -33,7 +43,14 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     m_deskPhone = new QLabel(this);
     m_deskPhone->setObjectName(VQX3AutomationIncomingCallDeskPhoneIdentifier);
     m_deskPhone->setAccessibleName(VQX3LocalizedString("VQX3IncomingCallNotificationView.deskPhone", "Desk phone"));
-    m_deskPhone->setPixmap(VQX3NotificationImages::imageNamed(QStringLiteral("notifications-deskphone-mode"), 18));
+    m_avatar = new VQX3RoundImageView(this);
+    m_avatar->setObjectName(VQX3AutomationIncomingCallAvatarIdentifier);
+    m_avatar->setFixedSize(AvatarSize, AvatarSize);
+    m_avatar->setAccessibleName(VQX3LocalizedString("VQX3IncomingCallNotificationView.avatar", "Caller's picture"));
+    m_titleIcon = new QLabel(this);
+    m_titleIcon->setObjectName(VQX3AutomationIncomingCallTitleIconIdentifier);
+    m_titleIcon->setFixedSize(16, 16);
+    m_titleIcon->hide();
     m_answer = makeButton(VQX3AutomationIncomingCallAnswerButtonIdentifier,
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.answer", "Answer"),
                           VQX3LocalizedString("VQX3IncomingCallNotificationView.answer", "Answer"));
@@ -54,6 +71,9 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
 
     auto* band = new QHBoxLayout(m_titleBand);
     band->setContentsMargins(4, 0, 4, 0);
+    band->setSpacing(4);
+    m_titleIcon->setParent(m_titleBand);
+    band->addWidget(m_titleIcon);
     band->addWidget(m_title, 1);
     auto* header = new QHBoxLayout;
     header->addWidget(m_titleBand, 1);
@@ -67,8 +87,19 @@ VQX3IncomingCallNotificationView::VQX3IncomingCallNotificationView(QWidget* pare
     layout->setContentsMargins(12, 8, 12, 12);
     layout->setSpacing(1);
     layout->addLayout(header);
-    layout->addWidget(m_name);
-    layout->addWidget(m_number);
+    // The caller beside the avatar: the name alone is centred on it, with a second
+    // line the two share its centre.
+    auto* caller = new QHBoxLayout;
+    caller->setSpacing(8);
+    caller->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addStretch(1);
+    names->addWidget(m_name);
+    names->addWidget(m_number);
+    names->addStretch(1);
+    caller->addLayout(names, 1);
+    layout->addLayout(caller);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
@@ -136,6 +167,8 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
     m_controlDelegate = delegate;
     m_notificationId = notificationId;
     m_configuration = std::make_shared<int>(0);
+    m_contact.reset();
+    m_avatarObserver.reset();
     if (!dataSource) {
         return;
     }
@@ -143,30 +176,71 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
     m_title->setText(dataSource->titleForNotificationID(notificationId));
     const QString name = dataSource->displayNameForNotificationID(notificationId);
     const QString number = dataSource->displayNumberForNotificationID(notificationId);
+    // Who calls stays out of the log: both are written as keyed digests.
+    VQX3Log::debug("[%@] Incoming call notification view - remote number: %@ remote participant name: %@", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(number),
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(name));
     m_name->setText(name.isEmpty() ? number : name);
+    m_avatar->setImage(
+        VQX3NotificationImages::imageNamed(QStringLiteral("incoming-call-default-avatar"), AvatarSize).toImage());
     if (dataSource->isConferenceCallForNotificationID(notificationId)) {
         m_number->setText(
             VQX3LocalizedString("VQX3IncomingCallNotificationView.additionalInfo.moderator", "Moderator"));
+        m_additionalInfo = true;
     } else {
-        m_number->setText(name.isEmpty() || name == number ? QString() : number);
+        m_additionalInfo = !name.isEmpty() && name != number;
+        m_number->setText(m_additionalInfo ? number : QString());
+        // The caller's contact gives the name and picture; the answer may come when this
+        // panel shows another call, and then it is dropped.
+        if (auto contacts = dataSource->contactsManager()) {
+            QPointer<VQX3IncomingCallNotificationView> guard(this);
+            std::weak_ptr<int> configuration = m_configuration;
+            const qint64 callId = m_callId;
+            contacts->resolveContact(dataSource->remoteParticipantAddressForNotificationID(notificationId), 0,
+                                     [guard, configuration, notificationId, callId,
+                                      number](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+                                         if (!guard || !contact || configuration.expired() ||
+                                             guard->m_notificationId != notificationId || guard->m_callId != callId) {
+                                             return;
+                                         }
+                                         guard->contactResolved(contact, number);
+                                     });
+        }
     }
-    m_number->setVisible(!m_number->text().isEmpty());
-    m_video->setVisible(dataSource->canAcceptVideoCallForNotificationID(notificationId));
-    setSharedControlImageViewHidden(!(delegate && delegate->isSharedControlEnabled()));
+    configureNotificationWithType(dataSource->canAcceptVideoCallForNotificationID(notificationId) ? 1 : 0,
+                                  m_additionalInfo, false);
+    m_titleBand->setToolTip(QString());
+    m_titleIcon->hide();
     // The line owner's answer may come at once: the forwarding title below then wins.
     m_configuring = true;
     m_showsLineOwner = false;
     updateLineAppearanceTitle();
     m_configuring = false;
+
+    const bool otherPhone = delegate && delegate->isOtherPhoneActivated();
+    m_badgeImageName = otherPhone ? QStringLiteral("tc-mode-badge-outline")
+                                  : QStringLiteral("call-notification-shared-control-normal");
+    m_deskPhone->setPixmap(VQX3NotificationImages::imageNamed(m_badgeImageName, 18));
+    m_deskPhone->setAccessibleName(
+        otherPhone ? VQX3LocalizedString("VQX3IncomingCallNotificationView.otherPhone", "Other phone")
+                   : VQX3LocalizedString("VQX3IncomingCallNotificationView.deskPhone", "Desk phone"));
+    setSharedControlImageViewHidden(!(otherPhone || (delegate && delegate->isSharedControlEnabled())));
+    updateAcceptButton();
+
     const QString forwarder = dataSource->callForwarderDisplayNameForNortificationID(notificationId);
     const qint64 cause = forwarder.isEmpty() ? 3 : dataSource->callForwarderCauseForNortificationID(notificationId);
     const QString title = forwardingTitle(cause, forwarder);
     if (!title.isEmpty()) {
+        static const char* const icons[] = {"ic_incomingcall_CFinfo_Forwarded", "ic_incomingcall_CFinfo_Transferred",
+                                            "ic_incomingcall_CFinfo_Redirected"};
+        m_titleIcon->setPixmap(VQX3NotificationImages::imageNamed(QString::fromLatin1(icons[cause]), 16));
+        m_titleIcon->show();
         m_title->setText(title);
         m_titleBand->setToolTip(forwardingTooltip(cause, forwarder));
         setBandColour(QStringLiteral("VQX3OffWhite"));
         raiseTitleOnce();
     } else if (!m_showsLineOwner) {
+        m_titleIcon->hide();
         m_titleBand->setToolTip(QString());
         setBandColour(QString());
     }
@@ -174,6 +248,86 @@ void VQX3IncomingCallNotificationView::configureWithDataSource(VQX3IncomingCallN
     if (isVisible()) {
         scheduleKeyboardFocus();
     }
+}
+
+void VQX3IncomingCallNotificationView::updateAcceptButton() {
+    // In other-phone mode a call rings on the other phone: answering here is for the
+    // moment when another call is in progress besides this one.
+    bool enabled = true;
+    if (m_controlDelegate && m_controlDelegate->isOtherPhoneActivated()) {
+        auto sessions = VQX3CallSessionManager::current();
+        enabled = sessions &&
+                  sessions->numberOfCallsIncludingPreparativeCalls(false) - sessions->numberOfCallsRequestedToEnd() > 1;
+    }
+    m_answer->setEnabled(enabled);
+    const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    const QString tip = provider ? provider->tooltipForAnswer() : QString();
+    m_answer->setToolTip(tip);
+    m_answer->setAccessibleDescription(tip);
+}
+
+void VQX3IncomingCallNotificationView::contactResolved(const std::shared_ptr<VQX3Contact>& contact,
+                                                       const QString& number) {
+    m_contact = contact;
+    auto contacts = m_dataSource ? m_dataSource->contactsManager() : nullptr;
+    const QString display = contact->contactDisplayForCase(1, contacts ? contacts->contactDisplayOrder() : 0);
+    if (!display.isEmpty()) {
+        m_name->setText(display);
+    }
+    // The picture follows the contact: it may arrive later.
+    QPointer<VQX3IncomingCallNotificationView> guard(this);
+    m_avatarObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactAvatarDidChangeNotification,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->showContactAvatar();
+            }
+        },
+        this, QVariant::fromValue(contact)));
+    showContactAvatar();
+    if (display == number) {
+        m_number->clear();
+        m_additionalInfo = false;
+    } else {
+        m_additionalInfo = true;
+        QString line = number;
+        // A number written with spaces, dashes or brackets still matches its endpoint.
+        QString plain = number;
+        plain.remove(QRegularExpression(QStringLiteral("[\\s\\-().]")));
+        for (const VQX3ContactEndpoint& endpoint : contact->callEndpoints()) {
+            if (!endpoint.address().isEmpty() &&
+                (number.contains(endpoint.address()) || plain.contains(endpoint.address()))) {
+                line = endpoint.typeName();
+                break;
+            }
+        }
+        m_number->setText(line);
+    }
+    alignTextFields(m_additionalInfo);
+}
+
+void VQX3IncomingCallNotificationView::showContactAvatar() {
+    if (!m_contact) {
+        return;
+    }
+    const QImage avatar = m_contact->avatarImage();
+    if (!avatar.isNull()) {
+        m_avatar->setImage(avatar);
+    }
+}
+
+void VQX3IncomingCallNotificationView::alignTextFields(bool shouldDisplayAdditionalInfo) {
+    m_nameCenterOffset = shouldDisplayAdditionalInfo ? AdditionalInfoNameOffset : 0;
+    m_number->setVisible(shouldDisplayAdditionalInfo && !m_number->text().isEmpty());
+}
+
+void VQX3IncomingCallNotificationView::configureNotificationWithType(int type, bool shouldDisplayAdditionalInfo, bool) {
+    if (type != 0 && type != 1) {
+        return;
+    }
+    // Audio only: answer and ignore; audio or video: three buttons of one width.
+    m_video->setVisible(type == 1);
+    alignTextFields(shouldDisplayAdditionalInfo);
 }
 
 void VQX3IncomingCallNotificationView::showEvent(QShowEvent* event) {
@@ -221,12 +375,26 @@ void VQX3IncomingCallNotificationView::raiseTitleOnce() {
     }
 }
 
-void VQX3IncomingCallNotificationView::setSharedControlImageViewHidden(bool hidden) { m_deskPhone->setHidden(hidden); }
+void VQX3IncomingCallNotificationView::setSharedControlImageViewHidden(bool hidden) {
+    m_deskPhone->setHidden(hidden);
+    // Over the badge, what answering does in desk-phone mode.
+    const bool sharedControl = m_controlDelegate && m_controlDelegate->isSharedControlEnabled();
+    m_deskPhone->setToolTip(sharedControl ? VQX3LocalizedString("VQX3IncomingCallNotificationView.sharedControlTooltip",
+                                                                "This will send the audio to your deskphone")
+                                          : QString());
+    m_deskPhone->setAccessibleDescription(m_deskPhone->toolTip());
+}
 
 void VQX3IncomingCallNotificationView::lineOwnerAnswered(const QString& owner) {
     m_showsLineOwner = !owner.isEmpty();
     if (m_showsLineOwner) {
         setBandColour(QStringLiteral("VQX3LightBlue"));
+        // A forwarded call keeps its forwarding icon.
+        if (m_titleBand->toolTip().isEmpty()) {
+            m_titleIcon->setPixmap(
+                VQX3NotificationImages::imageNamed(QStringLiteral("call-notification-line-appearance"), 16));
+        }
+        m_titleIcon->show();
         m_title->setText(owner);
         if (QFontMetrics(m_title->font()).horizontalAdvance(owner) > m_title->width()) {
             raiseTitleOnce();
@@ -234,9 +402,14 @@ void VQX3IncomingCallNotificationView::lineOwnerAnswered(const QString& owner) {
     } else if (m_dataSource && m_configuring) {
         // A reload without an owner leaves the title as it is.
         setBandColour(QString());
+        m_titleIcon->hide();
         m_title->setText(m_dataSource->titleForNotificationID(m_notificationId));
     }
     m_title->setAccessibleName(m_title->text().simplified());
+    if (m_dataSource) {
+        configureNotificationWithType(m_dataSource->canAcceptVideoCallForNotificationID(m_notificationId) ? 1 : 0,
+                                      m_additionalInfo, m_showsLineOwner);
+    }
 }
 
 void VQX3IncomingCallNotificationView::updateLineAppearanceTitle() {

@@ -2,6 +2,8 @@
 
 #include "VQX3AbstractNotificationView.h"
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <memory>
 #include <QString>
 
@@ -11,6 +13,10 @@ inline const QString VQX3AutomationIncomingCallNotificationViewIdentifier =
     QStringLiteral("VQX3AutomationIncomingCallNotificationViewIdentifier");
 inline const QString VQX3AutomationIncomingCallTitleBandIdentifier =
     QStringLiteral("VQX3AutomationIncomingCallTitleBandIdentifier");
+inline const QString VQX3AutomationIncomingCallAvatarIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallAvatarIdentifier");
+inline const QString VQX3AutomationIncomingCallTitleIconIdentifier =
+    QStringLiteral("VQX3AutomationIncomingCallTitleIconIdentifier");
 inline const QString VQX3AutomationIncomingCallAnswerButtonIdentifier =
     QStringLiteral("VQX3AutomationIncomingCallAnswerButtonIdentifier");
 inline const QString VQX3AutomationIncomingCallIgnoreButtonIdentifier =
@@ -26,9 +32,12 @@ inline const QString VQX3AutomationIncomingCallVideoButtonIdentifier =
 
 class QLabel;
 class QPushButton;
+class VQX3Contact;
+class VQX3RoundImageView;
 
-// The panel of a ringing call in the list window: title, caller, forwarding line,
-// bridged-line owner, desk-phone badge and the answer, video and ignore buttons.
+// The panel of a ringing call in the list window: title, caller with the avatar and
+// the name of the caller's contact once it is found, forwarding line, bridged-line
+// owner, desk-phone or other-phone badge and the answer, video and ignore buttons.
 class VQX3IncomingCallNotificationView : public VQX3AbstractNotificationView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3IncomingCallNotificationView");
@@ -36,6 +45,9 @@ public:
     // difference once.
     static constexpr int TitleHeight = 20;
     static constexpr int TwoLineTitleHeight = 27;
+    static constexpr int AvatarSize = 40;
+    // With a second line the name sits this far above the avatar's centre.
+    static constexpr int AdditionalInfoNameOffset = 7;
 
     explicit VQX3IncomingCallNotificationView(QWidget* parent = nullptr);
 
@@ -43,6 +55,14 @@ public:
                                  VQX3IncomingCallNotificationControlDelegate* delegate, quint64 notificationId);
     void setSharedControlImageViewHidden(bool hidden);
     void updateLineAppearanceTitle();
+    // The buttons of a call answered with audio only (type 0) or with audio or video
+    // (type 1); another type changes nothing.
+    void configureNotificationWithType(int type, bool shouldDisplayAdditionalInfo, bool isBLACall);
+    // The name sits above the avatar's centre, leaving room for the second line, when
+    // there is one; else it is centred on the avatar.
+    void alignTextFields(bool shouldDisplayAdditionalInfo);
+    // How far the name's centre sits above the avatar's: 7 with the second line, else 0.
+    int nameCenterOffset() const { return m_nameCenterOffset; }
 
     quint64 notificationId() const { return m_notificationId; }
     qint64 callId() const { return m_callId; }
@@ -53,6 +73,12 @@ public:
     QLabel* additionalInfoTextField() const { return m_number; }
     QLabel* sharedControlImageView() const { return m_deskPhone; }
     QPushButton* videoButton() const { return m_video; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatar; }
+    // The icon beside the title: the forwarding kind or the bridged line.
+    QLabel* lineAppearanceTitleImageView() const { return m_titleIcon; }
+    // The badge's picture: "tc-mode-badge-outline" in other-phone mode, else the
+    // desk phone's.
+    QString sharedControlImageName() const { return m_badgeImageName; }
     int titleHeight() const { return m_titleHeight; }
     // Whether the band shows a bridged line's owner.
     bool showsLineOwner() const { return m_showsLineOwner; }
@@ -83,6 +109,9 @@ private:
     // is recognised.
     std::shared_ptr<int> m_configuration = std::make_shared<int>(0);
     void lineOwnerAnswered(const QString& owner);
+    void contactResolved(const std::shared_ptr<VQX3Contact>& contact, const QString& number);
+    void showContactAvatar();
+    void updateAcceptButton();
     void raiseTitleOnce();
     void setBandColour(const QString& key);
     QWidget* m_titleBand;
@@ -90,6 +119,13 @@ private:
     QLabel* m_name;
     QLabel* m_number;
     QLabel* m_deskPhone;
+    VQX3RoundImageView* m_avatar;
+    QLabel* m_titleIcon;
+    QString m_badgeImageName;
+    std::shared_ptr<VQX3Contact> m_contact;
+    std::unique_ptr<ObserverToken> m_avatarObserver;
+    int m_nameCenterOffset = 0;
+    bool m_additionalInfo = false;
     QPushButton* m_answer;
     QPushButton* m_video;
     QPushButton* m_ignore;

@@ -15,11 +15,24 @@ QString markFor(const QString& name) {
         const char* part;
         const char* mark;
     };
-    static const Mark marks[] = {{"input", "\u25CF"},     {"output", "\u266A"},   {"ringer", "\u266B"},
-                                 {"Camera", "\u25A3"},    {"forward", "\u2192"},  {"sac", "\u2298"},
-                                 {"qv900", "\u2706"},     {"extend", "\u21C4"},   {"message-waiting", "\u2709"},
-                                 {"deskphone", "\u260E"}, {"computer", "\u2328"}, {"error", "!"},
-                                 {"tc-mode", "\u260E"}};
+    static const Mark marks[] = {{"input", "\u25CF"},
+                                 {"output", "\u266A"},
+                                 {"ringer", "\u266B"},
+                                 {"Camera", "\u25A3"},
+                                 {"forward", "\u2192"},
+                                 {"sac", "\u2298"},
+                                 {"qv900", "\u2706"},
+                                 {"extend", "\u21C4"},
+                                 {"message-waiting", "\u2709"},
+                                 {"deskphone", "\u260E"},
+                                 {"computer", "\u2328"},
+                                 {"error", "!"},
+                                 {"tc-mode", "\u260E"},
+                                 {"shared-control", "\u260E"},
+                                 {"line-appearance", "\u260E"},
+                                 {"CFinfo_Forwarded", "\u2192"},
+                                 {"CFinfo_Transferred", "\u21C4"},
+                                 {"CFinfo_Redirected", "\u21AA"}};
     for (const auto& mark : marks) {
         if (name.contains(QLatin1String(mark.part))) {
             return QString::fromUtf8(mark.mark);

@@ -458,9 +458,17 @@ void VQX3UserNotificationDataProvider::lineAppearanceDisplayNameForNotificationI
     if (notification->notificationType() == Type::IncomingCall) {
         auto session = sessionForNotification(notification);
         if (session && session->isBLACall()) {
-            // Answered later, as the owner's name is; the panel checks that it still
-            // shows this call when the answer lands.
-            const QString owner = dialable(session->lineAppearanceOwnerAddress());
+            // Answered later, with the owner's contact name or, when none is found, the
+            // owner's number; the panel checks that it still shows this call when the
+            // answer lands.
+            const QString address = session->lineAppearanceOwnerAddress();
+            const QString owner = dialable(address);
+            if (auto contacts = contactsManager()) {
+                contacts->retrieveContactNameWithAddress(address, [completionHandler, owner](const QString& name) {
+                    completionHandler(name.isEmpty() ? owner : name);
+                });
+                return;
+            }
             dispatchMain([completionHandler, owner] { completionHandler(owner); });
             return;
         }

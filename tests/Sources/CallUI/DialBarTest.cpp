@@ -114,6 +114,24 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     EXPECT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
 }
 
+TEST_F(DialBarTest, SearchingMessagesWidensTheFieldAndHidesTheKeypadUntilTheSearchEnds) {
+    ASSERT_TRUE(bar->dialPadButton()->isVisible()) << "the full client has the keypad";
+    // The user strip's message-search switch reaches the bar by these names.
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "searchBarForMessages"));
+    EXPECT_TRUE(bar->isQIBSearchActive());
+    EXPECT_TRUE(bar->isExpanded());
+    EXPECT_TRUE(bar->searchField()->hasFocus() || !bar->isActiveWindow());
+    EXPECT_FALSE(bar->dialPadButton()->isVisible());
+    ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::ExpandedRightSpace));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "endMessagesSearch"));
+    EXPECT_FALSE(bar->isQIBSearchActive());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(bar->dialPadButton()->isVisible());
+    ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
+    EXPECT_TRUE(bar->addButton()->isVisible());
+}
+
 TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogglesItsBits) {
     EXPECT_FALSE(bar->addButton()->isEnabled()) << "no contact service: nothing may be added";
     bar->addButtonAction();

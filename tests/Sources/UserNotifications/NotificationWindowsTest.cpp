@@ -12,7 +12,12 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -218,7 +223,7 @@ namespace {
 // once with the owner it is given.
 class LateLineOwner : public VQX3IncomingCallNotificationViewDataSource {
 public:
-    QString remoteParticipantAddressForNotificationID(quint64) override { return {}; }
+    QString remoteParticipantAddressForNotificationID(quint64) override { return address; }
     void lineAppearanceDisplayNameForNotificationID(quint64, std::function<void(const QString&)> handler) override {
         if (immediateOwner) {
             handler(*immediateOwner);
@@ -227,18 +232,24 @@ public:
         pending << handler;
     }
     QString titleForNotificationID(quint64) override { return QStringLiteral("Incoming Call"); }
-    QString displayNameForNotificationID(quint64 id) override { return QStringLiteral("Caller %1").arg(id); }
-    QString displayNumberForNotificationID(quint64) override { return QStringLiteral("100"); }
+    QString displayNameForNotificationID(quint64 id) override {
+        return name ? *name : QStringLiteral("Caller %1").arg(id);
+    }
+    QString displayNumberForNotificationID(quint64) override { return number; }
     qint64 notificationTypeForNotificationID(quint64) override { return 10; }
     qint64 callIDForNotificationID(quint64 id) override { return qint64(id) + 500; }
     bool canAcceptVideoCallForNotificationID(quint64) override { return false; }
     bool isConferenceCallForNotificationID(quint64) override { return conference; }
-    std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() override { return contacts; }
     void increaseHeightBy(double extra, quint64) override { raised += extra; }
     QString callForwarderDisplayNameForNortificationID(quint64) override { return forwarder; }
     qint64 callForwarderCauseForNortificationID(quint64) override { return cause; }
     QList<std::function<void(const QString&)>> pending;
     std::optional<QString> immediateOwner;
+    std::optional<QString> name;
+    QString number = QStringLiteral("100");
+    QString address;
+    std::shared_ptr<VQX3ContactsManager> contacts;
     QString forwarder;
     qint64 cause = 3;
     bool conference = false;
@@ -304,6 +315,126 @@ TEST(IncomingCallPanelTest, TheTitleNamesWhoForwardedTheCallOrWhoseBridgedLineRi
     VQX3IncomingCallNotificationView panel;
     panel.configureWithDataSource(&meeting, nullptr, 0);
     EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("Moderator"));
+}
+
+namespace {
+class ContactListLoads : public VQX3ContactsManagerDelegate {
+public:
+    void contactsListDidFinishLoading() override { ++loads; }
+    int loads = 0;
+};
+
+// The panel's buttons and the calling modes it reads.
+class PanelControls : public VQX3IncomingCallNotificationControlDelegate {
+public:
+    void acceptCallForNotificationID(quint64) override {}
+    void acceptVideoCallForNotificationID(quint64) override {}
+    void ignoreCallForNotificationID(quint64) override {}
+    bool isSharedControlEnabled() const override { return sharedControl; }
+    bool isOtherPhoneActivated() const override { return otherPhone; }
+    bool sharedControl = false;
+    bool otherPhone = false;
+};
+} // namespace
+
+TEST_F(UserNotificationsTest, TheCallersContactNamesThePanelAndTheMatchingEndpointsTypeIsTheSecondLine) {
+    const QString alice = QStringLiteral("alice@demo.lorimel.test");
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    SimulatedDirectoryPerson person;
+    for (const auto& candidate : directory.people()) {
+        if (!candidate.mobilePhone.isEmpty() && candidate.lineAddress != alice) {
+            person = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(person.mobilePhone.isEmpty());
+    SimulatedPersonalContact personal;
+    personal.person = person;
+    directory.storePersonalContact(alice, personal);
+    auto service = KXContactService::create(alice, TestSupport::homeDirectory() + QStringLiteral("/panel.sqlite"));
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    auto loaded = std::make_shared<ContactListLoads>();
+    contacts->setDelegate(loaded);
+    contacts->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loaded->loads > 0; }));
+
+    // The caller shows with the number as name: no second line until the contact answers.
+    LateLineOwner source;
+    source.immediateOwner = QString();
+    source.contacts = contacts;
+    source.number = person.mobilePhone;
+    source.address = person.mobilePhone;
+    source.name = person.mobilePhone;
+    VQX3IncomingCallNotificationView panel;
+    panel.configureWithDataSource(&source, nullptr, 0);
+    EXPECT_EQ(panel.displayNameTextField()->text(), person.mobilePhone);
+    EXPECT_TRUE(panel.additionalInfoTextField()->text().isEmpty());
+    EXPECT_EQ(panel.nameCenterOffset(), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !panel.additionalInfoTextField()->text().isEmpty(); }));
+    EXPECT_EQ(panel.displayNameTextField()->text(), person.firstName + QLatin1Char(' ') + person.lastName);
+    EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("Mobile"));
+    EXPECT_EQ(panel.nameCenterOffset(), VQX3IncomingCallNotificationView::AdditionalInfoNameOffset);
+    EXPECT_FALSE(panel.avatarImageView()->image().isNull());
+
+    // A contact answer that comes once the panel shows another call stays off it.
+    LateLineOwner other;
+    other.immediateOwner = QString();
+    other.name = QStringLiteral("Walk-in");
+    other.number = QStringLiteral("5550000");
+    panel.configureWithDataSource(&source, nullptr, 0);
+    panel.configureWithDataSource(&other, nullptr, 1);
+    settle();
+    EXPECT_EQ(panel.displayNameTextField()->text(), QStringLiteral("Walk-in"));
+    EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("5550000"));
+
+    // A meeting call is from its moderator and no contact is looked up.
+    LateLineOwner meeting;
+    meeting.immediateOwner = QString();
+    meeting.conference = true;
+    meeting.contacts = contacts;
+    meeting.name = QStringLiteral("Weekly");
+    meeting.address = person.mobilePhone;
+    panel.configureWithDataSource(&meeting, nullptr, 2);
+    settle();
+    EXPECT_EQ(panel.displayNameTextField()->text(), QStringLiteral("Weekly"));
+    EXPECT_EQ(panel.additionalInfoTextField()->text(), QStringLiteral("Moderator"));
+}
+
+TEST(IncomingCallPanelTest, TheBadgeAndAnswerFollowTheDeskPhoneAndOtherPhoneModes) {
+    struct Row {
+        bool sharedControl;
+        bool otherPhone;
+        bool badgeShown;
+        const char* badge;
+        bool answerEnabled;
+        const char* badgeTooltip;
+    };
+    const Row rows[] = {
+        {false, false, false, "call-notification-shared-control-normal", true, ""},
+        {true, false, true, "call-notification-shared-control-normal", true,
+         "This will send the audio to your deskphone"},
+        // Without another call the other phone answers, not this panel.
+        {false, true, true, "tc-mode-badge-outline", false, ""},
+    };
+    for (const Row& row : rows) {
+        LateLineOwner source;
+        source.immediateOwner = QString();
+        PanelControls controls;
+        controls.sharedControl = row.sharedControl;
+        controls.otherPhone = row.otherPhone;
+        VQX3IncomingCallNotificationView panel;
+        panel.configureWithDataSource(&source, &controls, 0);
+        EXPECT_EQ(!panel.sharedControlImageView()->isHidden(), row.badgeShown) << row.badge;
+        EXPECT_EQ(panel.sharedControlImageName(), QString::fromUtf8(row.badge));
+        EXPECT_EQ(panel.answerButton()->isEnabled(), row.answerEnabled) << row.badge;
+        EXPECT_EQ(panel.sharedControlImageView()->toolTip(), QString::fromUtf8(row.badgeTooltip));
+        // Shared control switched off hides the badge even in other-phone mode.
+        controls.sharedControl = false;
+        panel.setSharedControlImageViewHidden(true);
+        EXPECT_TRUE(panel.sharedControlImageView()->isHidden());
+        EXPECT_TRUE(panel.sharedControlImageView()->toolTip().isEmpty());
+    }
 }
 
 TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAnswersIt) {
