@@ -104,9 +104,7 @@ public:
     static QString contactGroupsTitle(qsizetype count);
 
     // The sections as they stand (rebuilt with the rows).
-    VQX3ContactDetailsSectionEditView* sectionForType(VQX3ContactEndpoint::Type type) const {
-        return m_sections[type];
-    }
+    VQX3ContactDetailsSectionEditView* sectionForType(VQX3ContactEndpoint::Type type) const { return m_sections[type]; }
     VQX3ContactDetailsSectionNotesView* notesSection() const;
     VQX3ContactSourceSectionTextView* contactSourceSection() const;
     VQX3ContactSourceSectionTextView* contactGroupsSection() const;

@@ -90,8 +90,8 @@ VQX3ContactDetailsSectionNotesView::VQX3ContactDetailsSectionNotesView(bool edit
     m_notesTextField = new VQX3ContactDetailsNotesTextField(m_notesView);
     m_notesTextField->setReadOnly(!editModeActive);
     // Read-only notes can still be selected and copied.
-    m_notesTextField->setTextInteractionFlags(editModeActive ? Qt::TextEditorInteraction
-                                                             : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_notesTextField->setTextInteractionFlags(
+        editModeActive ? Qt::TextEditorInteraction : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* inner = new QVBoxLayout(m_notesView);
     inner->setContentsMargins(NotesLeftMargin, NotesVerticalMargin, NotesRightMargin, NotesVerticalMargin);
     inner->addWidget(m_notesTextField);

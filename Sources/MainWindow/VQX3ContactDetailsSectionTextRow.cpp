@@ -36,7 +36,8 @@ void VQX3ContactDetailsSectionTextRow::configureWithString(const QString& text, 
     m_actionButton->setNormalImage(actionButtonImage);
     m_actionButton->setHoverImage(actionButtonImage);
     const bool hasButton = !actionButtonImage.isNull();
-    m_actionButton->setFixedSize(hasButton ? ButtonWidth : 0, hasButton ? VQX3ContactDetailsSectionHeights::RowHeight : 0);
+    m_actionButton->setFixedSize(hasButton ? ButtonWidth : 0,
+                                 hasButton ? VQX3ContactDetailsSectionHeights::RowHeight : 0);
     m_actionButton->setVisible(hasButton);
     m_actionButton->setFocusPolicy(hasButton ? Qt::TabFocus : Qt::NoFocus);
     // Without a button the text reaches the right edge.

@@ -35,7 +35,8 @@ void VQX3ContactSourceSectionTextView::headerLabel(const QString& text) { m_head
 
 void VQX3ContactSourceSectionTextView::updateSectionHieghtForRowCount(int count) {
     // After the current pass; the queued call dies with the section.
-    QMetaObject::invokeMethod(this, [this, count] { applyRowCount(count); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, count] { applyRowCount(count); }, Qt::QueuedConnection);
 }
 
 void VQX3ContactSourceSectionTextView::applyRowCount(int count) {

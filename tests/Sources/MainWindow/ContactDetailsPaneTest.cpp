@@ -481,8 +481,8 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     contact_details_pane::grab(&pane, QStringLiteral("contact-details-groups"));
 
     // Leaving "Crew" asks first; Cancel keeps it, the first button takes the contact out.
-    auto* remove =
-        endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0Remove"));
+    auto* remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+                                                          QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove the contact from this group."));
     const QString first = endpoints->contactGroups().at(0)->name();
@@ -494,8 +494,8 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     alert->pressButton(1);
     TestSupport::processEvents();
     EXPECT_EQ(endpoints->contactGroups().size(), 2);
-    remove =
-        endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0Remove"));
+    remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+                                                    QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     remove->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
