@@ -16,6 +16,7 @@
 #include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 
+#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,11 @@ using VQX3ColorExtension::colorForKeyPath;
 
 namespace {
 
-const QString disabledTooltip = QStringLiteral("This contact doest not have a saved number");
+// Why a contact without a phone number cannot be picked.
+QString disabledTooltip() {
+    return VQX3LocalizedString("VQX3ContactWithNumberRowView.noSavedNumber",
+                               "This contact does not have a saved number");
+}
 
 bool isBold(const VQX3AttributedString::Run& run) {
     return run.attributes.hasProperty(QTextFormat::FontWeight) && run.attributes.fontWeight() >= QFont::DemiBold;
@@ -343,7 +348,7 @@ void VQX3ContactWithNumberRowView::mousePressEvent(QMouseEvent* event) {
 void VQX3ContactWithNumberRowView::handleMouseEntered() {
     setHovered(true);
     if (m_disabled) {
-        tooltipHandler()->showTooltipForView(this, disabledTooltip, 0.5);
+        tooltipHandler()->showTooltipForView(this, disabledTooltip(), 0.5);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "VQX3ContactDetailsEndpointsViewController.h"
 
+#include "VQX3ContactDetailsSectionNotesView.h"
 #include "VQX3ContactDetailsSectionRowView.h"
+#include "VQX3ContactSourceSectionTextView.h"
+#include "VQX3MainWindowImages.h"
 
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -14,17 +17,16 @@
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Platform/KXU/VQX3Log.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +34,8 @@
 namespace {
 
 using Type = VQX3ContactEndpoint::Type;
+
+constexpr const char* EndpointTypeProperty = "endpointType";
 
 QString headerFor(Type type) {
     switch (type) {
@@ -56,24 +60,6 @@ QString rowIdentifier(Type type, int row) {
             : type == Type::Mail ? VQX3AutomationContactDetailsMailRowIdentifier
                                  : VQX3AutomationContactDetailsMessageRowIdentifier) +
            QString::number(row);
-}
-
-QLabel* header(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                  QStringLiteral("VQX3DefaultFontSize")));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
-    label->setPalette(colours);
-    return label;
-}
-
-QPushButton* actionButton(const QString& title, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(title);
-    button->setFlat(true);
-    return button;
 }
 
 } // namespace
@@ -101,10 +87,19 @@ VQX3ContactDetailsEndpointsViewController::VQX3ContactDetailsEndpointsViewContro
 }
 
 QString VQX3ContactDetailsEndpointsViewController::contactNotes() const {
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(m_notesField.data())) {
-        return edit->toPlainText();
-    }
-    return m_notes;
+    return m_notesSection ? m_notesSection->notes() : m_notes;
+}
+
+VQX3ContactDetailsSectionNotesView* VQX3ContactDetailsEndpointsViewController::notesSection() const {
+    return m_notesSection;
+}
+
+VQX3ContactSourceSectionTextView* VQX3ContactDetailsEndpointsViewController::contactSourceSection() const {
+    return m_contactSourceSection;
+}
+
+VQX3ContactSourceSectionTextView* VQX3ContactDetailsEndpointsViewController::contactGroupsSection() const {
+    return m_contactGroupsSection;
 }
 
 void VQX3ContactDetailsEndpointsViewController::setMessagingEnabled(bool enabled) {
@@ -142,50 +137,62 @@ void VQX3ContactDetailsEndpointsViewController::rebuild() {
     m_requiredFields.clear();
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(10, 6, 10, 6);
-    column->setSpacing(4);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     m_layout->addWidget(m_content);
     for (Type type : {Type::Phone, Type::Messaging, Type::Mail}) {
         addSection(type);
     }
-    // Notes: always in the edit form, else only when there are some.
-    if (inEditMode() || !m_notes.isEmpty()) {
-        column->addWidget(header(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"), m_content));
-        if (inEditMode()) {
-            auto* notes = new QPlainTextEdit(m_notes, m_content);
-            notes->setObjectName(VQX3AutomationContactDetailsNotesFieldIdentifier);
-            notes->setAccessibleName(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"));
-            notes->setPlaceholderText(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes"));
-            notes->setReadOnly(!m_notesEditable);
-            notes->setFixedHeight(60);
-            m_notesField = notes;
-            column->addWidget(notes);
-        } else {
-            auto* notes = new QLabel(m_notes, m_content);
-            notes->setWordWrap(true);
-            m_notesField = notes;
-            column->addWidget(notes);
-        }
-    }
-    // Sources: view mode, not for a directory result.
-    if (!inEditMode() && m_contact && !m_contact->isEnterpriseSearchResult()) {
-        const auto sources = m_contact->contactSources();
-        if (!sources.isEmpty()) {
-            column->addWidget(header(
-                VQX3LocalizedString("VQX3ContactDetailsSectionHeaderContactSource", "Contact source"), m_content));
-            for (const auto source : sources) {
-                if (source == KXContactSourceType::Local) {
-                    column->addWidget(
-                        new QLabel(VQX3LocalizedString("VQX3ContactDetailsSourceLocal", "Local Contact"), m_content));
-                } else if (source == KXContactSourceType::Enterprise) {
-                    column->addWidget(new QLabel(
-                        VQX3LocalizedString("VQX3ContactDetailsSourceEnterprise", "Vornu Lorimel"), m_content));
-                }
-            }
-        }
-    }
+    addNotesSection();
+    addSourcesSection();
     addGroupsSection();
     column->addStretch(1);
+}
+
+void VQX3ContactDetailsEndpointsViewController::addNotesSection() {
+    // Editable in the form, where the contact lets its notes be written.
+    auto* section = new VQX3ContactDetailsSectionNotesView(inEditMode() && m_notesEditable, m_content);
+    const QString title = VQX3LocalizedString("VQX3ContactDetailsSectionHeaderNotes", "Notes");
+    section->setHeader(title);
+    section->setNotesPlaceholderString(title);
+    section->setNotes(m_notes);
+    section->notesTextField()->setObjectName(VQX3AutomationContactDetailsNotesFieldIdentifier);
+    // Always in the form, else only when there are some.
+    section->setViewHidden(!inEditMode() && m_notes.isEmpty());
+    m_notesSection = section;
+    m_content->layout()->addWidget(section);
+}
+
+void VQX3ContactDetailsEndpointsViewController::addSourcesSection() {
+    // View mode, not for a directory result.
+    m_contactSourceSection = nullptr;
+    if (inEditMode() || !m_contact || m_contact->isEnterpriseSearchResult()) {
+        return;
+    }
+    auto* section = new VQX3ContactSourceSectionTextView(inEditMode(), m_content);
+    section->headerLabel(VQX3LocalizedString("VQX3ContactDetailsSectionHeaderContactSource", "Contact source"));
+    const auto sources = m_contact->contactSources();
+    int rows = 0;
+    for (qsizetype index = 0; index < sources.size(); ++index) {
+        const auto source = sources.at(index);
+        QString text;
+        if (source == KXContactSourceType::Local) {
+            text = VQX3LocalizedString("VQX3ContactDetailsSourceLocal", "Local Contact");
+        } else if (source == KXContactSourceType::Enterprise) {
+            text = VQX3LocalizedString("VQX3ContactDetailsSourceEnterprise", "Vornu Lorimel");
+        } else {
+            VQX3Log::warn("[%@] Row %ld has incorrect source type: %ld", ClassName, qlonglong(index),
+                          qlonglong(int(source)));
+            continue;
+        }
+        auto* row = new VQX3ContactDetailsSectionTextRow(inEditMode(), section->elementsTableView());
+        row->setRowIndex(rows++);
+        row->configureWithString(text);
+        section->elementsTableLayout()->addWidget(row);
+    }
+    section->updateSectionHieghtForRowCount(rows);
+    m_contactSourceSection = section;
+    m_content->layout()->addWidget(section);
 }
 
 // --- Groups ------------------------------------------------------------------------------
@@ -236,33 +243,40 @@ void VQX3ContactDetailsEndpointsViewController::refreshContactGroups() {
 
 void VQX3ContactDetailsEndpointsViewController::addGroupsSection() {
     // Not in the form, nor for a contact only of the local address book.
+    m_contactGroupsSection = nullptr;
     if (!m_showContactGroupsSection || inEditMode() || !m_contact || m_contact->isLocalContact()) {
         return;
     }
-    auto* column = static_cast<QVBoxLayout*>(m_content->layout());
-    auto* title = header(contactGroupsTitle(m_contactGroups.size()), m_content);
-    title->setObjectName(VQX3AutomationContactDetailsGroupsHeaderIdentifier);
-    column->addWidget(title);
-    for (int row = 0; row < m_contactGroups.size(); ++row) {
-        const auto& group = m_contactGroups.at(row);
-        auto* line = new QHBoxLayout;
-        auto* name = new QLabel(group->name(), m_content);
-        name->setObjectName(VQX3AutomationContactDetailsGroupRowIdentifier + QString::number(row));
-        name->setTextFormat(Qt::PlainText);
-        line->addWidget(name, 1);
-        const QString tooltip =
-            VQX3LocalizedString("VQX3ContactGroup.RemoveContact.Tooltip", "Remove the contact from this group.");
-        auto* remove = actionButton(QStringLiteral("\u2212"), name->objectName() + QStringLiteral("Remove"), m_content);
-        remove->setToolTip(tooltip);
-        remove->setAccessibleName(tooltip + QLatin1Char(' ') + group->name());
-        const std::weak_ptr<ContactGroup> weak = group;
-        connect(remove, &QPushButton::clicked, this, [this, weak] {
-            if (const auto chosen = weak.lock()) {
-                removeContactFromGroup(chosen);
-            }
-        });
-        line->addWidget(remove);
-        column->addLayout(line);
+    auto* section = new VQX3ContactSourceSectionTextView(inEditMode(), m_content);
+    section->headerLabel(contactGroupsTitle(m_contactGroups.size()));
+    section->headerLabel()->setObjectName(VQX3AutomationContactDetailsGroupsHeaderIdentifier);
+    const QString tooltip =
+        VQX3LocalizedString("VQX3ContactGroup.RemoveContact.Tooltip", "Remove the contact from this group.");
+    const QImage removeImage = VQX3MainWindowImages::imageNamed(QStringLiteral("ic_contacts_remove"));
+    for (int index = 0; index < m_contactGroups.size(); ++index) {
+        const auto& group = m_contactGroups.at(index);
+        auto* row = new VQX3ContactDetailsSectionTextRow(inEditMode(), section->elementsTableView());
+        row->setRowIndex(index);
+        row->configureWithString(group->name(), removeImage);
+        row->setObject(group);
+        row->setDelegate(this);
+        const QString name = VQX3AutomationContactDetailsGroupRowIdentifier + QString::number(index);
+        row->textValueField()->setObjectName(name);
+        row->actionButton()->setObjectName(name + QStringLiteral("Remove"));
+        row->actionButton()->setToolTip(tooltip);
+        row->actionButton()->setAccessibleName(tooltip + QLatin1Char(' ') + group->name());
+        section->elementsTableLayout()->addWidget(row);
+    }
+    section->updateSectionHieghtForRowCount(int(m_contactGroups.size()));
+    m_contactGroupsSection = section;
+    m_content->layout()->addWidget(section);
+}
+
+void VQX3ContactDetailsEndpointsViewController::contactDetailsSectionTextRow(VQX3ContactDetailsSectionTextRow*,
+                                                                             const std::any& object) {
+    // Only a group row has a button; anything else is left alone.
+    if (const auto* group = std::any_cast<std::shared_ptr<ContactGroup>>(&object); group && *group) {
+        removeContactFromGroup(*group);
     }
 }
 
@@ -301,34 +315,29 @@ void VQX3ContactDetailsEndpointsViewController::removeContactFromGroup(const std
 }
 
 void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
-    auto* column = static_cast<QVBoxLayout*>(m_content->layout());
+    auto* section = new VQX3ContactDetailsSectionEditView(inEditMode(), m_content);
+    section->headerLabel(headerFor(type));
+    section->setDelegate(this);
+    section->endpointsTableView()->setProperty(EndpointTypeProperty, unsigned(type));
+    m_sections[type] = section;
+    m_content->layout()->addWidget(section);
     const auto& endpoints = m_endpoints.endpoints(type);
-    const bool shown = !(type == Type::Messaging && !m_messagingEnabled) && !endpoints.isEmpty();
+    // Without a messaging provider the messaging section shows nothing.
+    const bool shown = !(type == Type::Messaging && !m_messagingEnabled);
+    section->updateSectionHieghtForRowCount(shown ? int(endpoints.size()) : 0);
     if (!shown) {
         return;
     }
-    auto* top = new QHBoxLayout;
-    top->addWidget(header(headerFor(type), m_content), 1);
-    if (inEditMode()) {
-        auto* add = actionButton(QStringLiteral("+"), addButtonIdentifier(type), m_content);
-        add->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.add", "Add") + QLatin1Char(' ') +
-                               headerFor(type));
-        add->setEnabled(m_endpoints.canAdd(type));
-        connect(add, &QPushButton::clicked, this, [this, type] {
-            if (m_endpoints.add(type)) {
-                rebuild();
-                changed();
-            }
-        });
-        top->addWidget(add);
+    if (auto* add = section->addEndpointButton()) {
+        add->setObjectName(addButtonIdentifier(type));
+        section->setAddEndpointButtonEnabled(m_endpoints.canAdd(type));
     }
-    column->addLayout(top);
     const int preferred = m_endpoints.preferedRow(type);
     VQX3ContactDetailsSectionRowView* previous = nullptr;
     for (int row = 0; row < endpoints.size(); ++row) {
         const VQX3ContactEndpoint& endpoint = endpoints.at(row);
         const QString rowName = rowIdentifier(type, row);
-        auto* rowView = new VQX3ContactDetailsSectionRowView(inEditMode(), m_content);
+        auto* rowView = new VQX3ContactDetailsSectionRowView(inEditMode(), section->endpointsTableView());
         rowView->setRowType(type);
         rowView->setRowIndex(row);
         rowView->setDelegate(this);
@@ -362,7 +371,20 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
             previous->setNextKeyNavigatableObject(rowView);
         }
         previous = rowView;
-        column->addWidget(rowView);
+        section->endpointsTableLayout()->addWidget(rowView);
+    }
+}
+
+void VQX3ContactDetailsEndpointsViewController::didClickedAddEndpointInTableView(QWidget* endpointsTableView) {
+    // The table says which list it shows (a section on its way out after a rebuild too).
+    const QVariant type = endpointsTableView ? endpointsTableView->property(EndpointTypeProperty) : QVariant();
+    if (!type.isValid() || !isAncestorOf(endpointsTableView)) {
+        return;
+    }
+    // A full list does nothing.
+    if (m_endpoints.add(Type(type.toUInt()))) {
+        rebuild();
+        changed();
     }
 }
 

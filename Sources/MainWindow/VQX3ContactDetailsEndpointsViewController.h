@@ -1,7 +1,9 @@
 #pragma once
 
 #include "VQX3ContactDetailsEndpoints.h"
+#include "VQX3ContactDetailsSectionEditView.h"
 #include "VQX3ContactDetailsSectionRowView.h"
+#include "VQX3ContactDetailsSectionTextRow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +35,8 @@ class ContactGroup;
 class QLineEdit;
 class QTimer;
 class QVBoxLayout;
+class VQX3ContactDetailsSectionNotesView;
+class VQX3ContactSourceSectionTextView;
 class VQX3ContactsManager;
 
 // The embedding screen of the endpoint sections (the contact details pane, the call
@@ -47,14 +51,17 @@ public:
     virtual void didChangeEndpointFields() {}
 };
 
-// The lower half of a contact's details: "Make a call", "Send a message", "Send an
-// email", the notes and, in view mode, the contact's sources. In view mode each address
+// The lower half of a contact's details, one section under the other: "Make a call",
+// "Send a message", "Send an email", the notes and, in view mode, the contact's sources
+// and groups. A section without rows takes no room. In view mode each address
 // row offers its actions; in edit mode the rows are fields with a type menu, a default
 // marker and a remove button, and each section an add button within its limit. The
 // embedding screen reads the lists and the notes when it saves.
 class VQX3ContactDetailsEndpointsViewController : public QWidget,
                                                   private VQX3ContactDetailsSectionRowViewDelegate,
-                                                  private VQX3ContactDetailsSectionRowViewActionDelegate {
+                                                  private VQX3ContactDetailsSectionRowViewActionDelegate,
+                                                  private VQX3ContactDetailsSectionEditViewDelegate,
+                                                  private VQX3ContactDetailsSectionTextRowDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactDetailsEndpointsViewController");
@@ -95,10 +102,18 @@ public:
     // lead to one refresh).
     void refreshContactGroups();
     static QString contactGroupsTitle(qsizetype count);
+
+    // The sections as they stand (rebuilt with the rows).
+    VQX3ContactDetailsSectionEditView* sectionForType(VQX3ContactEndpoint::Type type) const { return m_sections[type]; }
+    VQX3ContactDetailsSectionNotesView* notesSection() const;
+    VQX3ContactSourceSectionTextView* contactSourceSection() const;
+    VQX3ContactSourceSectionTextView* contactGroupsSection() const;
     // A group row's button: asks, then takes the contact out of the group.
     void removeContactFromGroup(const std::shared_ptr<ContactGroup>& group);
 
 private:
+    void didClickedAddEndpointInTableView(QWidget* endpointsTableView) override;
+    void contactDetailsSectionTextRow(VQX3ContactDetailsSectionTextRow* row, const std::any& object) override;
     void contactDetailsSectionRowDidClickRemoveEndpoint(VQX3ContactDetailsSectionRowView* row) override;
     void contactDetailsSectionRowDidClickMakeDefault(VQX3ContactDetailsSectionRowView* row) override;
     void contactDetailsSectionRowDidClickShowEndpointType(VQX3ContactDetailsSectionRowView* row) override;
@@ -122,6 +137,8 @@ private:
     void changed();
     void refreshContactGroupsInfo();
     void addGroupsSection();
+    void addSourcesSection();
+    void addNotesSection();
 
     VQX3ContactDetailsEndpoints m_endpoints;
     VQX3ContactPtr m_contact;
@@ -138,5 +155,8 @@ private:
     QList<std::shared_ptr<ContactGroup>> m_contactGroups;
     QList<std::shared_ptr<ContactGroup>> m_contactGroupsToAdd;
     QTimer* m_refreshGroupsTimer = nullptr;
-    QPointer<QWidget> m_notesField;
+    QPointer<VQX3ContactDetailsSectionEditView> m_sections[3];
+    QPointer<VQX3ContactDetailsSectionNotesView> m_notesSection;
+    QPointer<VQX3ContactSourceSectionTextView> m_contactSourceSection;
+    QPointer<VQX3ContactSourceSectionTextView> m_contactGroupsSection;
 };

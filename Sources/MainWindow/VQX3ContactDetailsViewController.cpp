@@ -476,6 +476,7 @@ void VQX3ContactDetailsViewController::setupRecentContentWithLogItem(const QStri
     view.recentCallButton()->setText(QStringLiteral("\u260E"));
     view.recentCallButton()->setEnabled(false);
     if (view.recentMessageButton()) {
+        view.recentMessageButton()->setProperty("imageName", QStringLiteral("contact-lastm-d"));
         view.recentMessageButton()->setText(QStringLiteral("\u2709"));
         view.recentMessageButton()->setEnabled(false);
     }
@@ -533,6 +534,11 @@ void VQX3ContactDetailsViewController::updateFavoriteButtons() {
 
 void VQX3ContactDetailsViewController::setFavoriteButtonState(bool favorite) {
     QToolButton* star = m_detailView->favoriteButton();
+    // A sign in place of the images; the button keeps their names.
+    star->setProperty("imageName",
+                      favorite ? QStringLiteral("contact-favorites-a") : QStringLiteral("contact-favorites-n"));
+    star->setProperty("hoverImageName",
+                      favorite ? QStringLiteral("contact-favorites-ah") : QStringLiteral("contact-favorites-nh"));
     star->setText(favorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
     star->setCheckable(true);
     star->setChecked(favorite);

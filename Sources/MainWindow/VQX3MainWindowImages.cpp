@@ -71,6 +71,8 @@ const QHash<QString, Glyph>& glyphs() {
         {"contact-message-cloud", Glyph::Bubble},
         {"contact-email", Glyph::Envelope},
         {"contact-delete", Glyph::Minus},
+        {"contact-add", Glyph::Plus},
+        {"ic_contacts_remove", Glyph::Minus},
         {"contact-deselected", Glyph::Ring},
         {"contact-selected", Glyph::Dot},
         {"nexboard-drag", Glyph::Grip},
@@ -285,7 +287,7 @@ QImage imageNamed(const QString& name) {
     if (cut > 0) {
         const QString tail = name.mid(cut + 1);
         if (tail == QLatin1String("normal") || tail == QLatin1String("active") || tail == QLatin1String("hover") ||
-            tail == QLatin1String("n") || tail == QLatin1String("h")) {
+            tail == QLatin1String("n") || tail == QLatin1String("h") || tail == QLatin1String("d")) {
             base = name.left(cut);
             variant = tail;
         }
@@ -301,6 +303,10 @@ QImage imageNamed(const QString& name) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A disabled picture is the normal one, faded.
+    if (variant == QLatin1String("d")) {
+        painter.setOpacity(0.4);
+    }
     drawGlyph(painter, *it, size, VQX3ColorExtension::colorForKeyPath(colorKeyForVariant(variant, *it)));
     return image;
 }

@@ -93,7 +93,7 @@ TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewN
         pane = main->contactDetailsViewController();
         ASSERT_TRUE(pane && pane->isForm());
     }
-    auto* add = pane->findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
+    auto* add = pane->findChild<QAbstractButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
     ASSERT_TRUE(add && add->isEnabled());
     add->click();
     const int rows = int(pane->endpointsViewController()->callEndpoints().size());

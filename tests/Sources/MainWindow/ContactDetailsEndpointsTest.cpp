@@ -114,8 +114,8 @@ TEST(ContactDetailsEndpointsTest, TheEditFormShowsHintsAndKeepsWhatIsTyped) {
     EXPECT_EQ(phone->placeholderText(), QStringLiteral("Number")) << "typing anywhere replaces both hints";
     EXPECT_EQ(sections.mailEndpoints().first().address(), QStringLiteral("ada@example.org"));
     EXPECT_TRUE(sections.checkRequiredFields());
-    auto* addPhone = sections.findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
-    auto* addMail = sections.findChild<QPushButton*>(VQX3AutomationContactDetailsAddMailButtonIdentifier);
+    auto* addPhone = sections.findChild<QAbstractButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
+    auto* addMail = sections.findChild<QAbstractButton*>(VQX3AutomationContactDetailsAddMailButtonIdentifier);
     ASSERT_TRUE(addPhone && addMail);
     EXPECT_FALSE(addMail->isEnabled()) << "one e-mail address without extended details";
     addPhone->click();

@@ -317,7 +317,7 @@ TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarks
         pane->findChild<QAbstractButton*>(VQX3AutomationContactDetailsCallRowIdentifier + QStringLiteral("2Default"));
     ASSERT_TRUE(third);
     third->click();
-    auto* add = pane->findChild<QPushButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
+    auto* add = pane->findChild<QAbstractButton*>(VQX3AutomationContactDetailsAddCallButtonIdentifier);
     ASSERT_TRUE(add && add->isEnabled());
     add->click();
     TestSupport::processEvents();
@@ -468,7 +468,8 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
         auto* header = endpoints->findChild<QLabel*>(VQX3AutomationContactDetailsGroupsHeaderIdentifier);
         return header && header->isVisibleTo(endpoints) ? header->text() : QString();
     };
-    EXPECT_EQ(title(), QStringLiteral("Groups(1)"));
+    // The section takes its height after the pass that built it.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("GROUPS(1)"); }));
     auto* row = endpoints->findChild<QLabel*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(), QStringLiteral("Team"));
@@ -476,12 +477,12 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     // A second group: the lists at once, the section after the pause.
     createGroup(QStringLiteral("Crew"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return endpoints->contactGroups().size() == 2; }));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("Groups(2)"); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("GROUPS(2)"); }));
     contact_details_pane::grab(&pane, QStringLiteral("contact-details-groups"));
 
     // Leaving "Crew" asks first; Cancel keeps it, the first button takes the contact out.
-    auto* remove =
-        endpoints->findChild<QPushButton*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0Remove"));
+    auto* remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+                                                          QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove the contact from this group."));
     const QString first = endpoints->contactGroups().at(0)->name();
@@ -493,13 +494,13 @@ TEST_F(ContactDetailsGroupsTest, TheGroupsSectionListsTheContactsGroupsAndLeaves
     alert->pressButton(1);
     TestSupport::processEvents();
     EXPECT_EQ(endpoints->contactGroups().size(), 2);
-    remove =
-        endpoints->findChild<QPushButton*>(VQX3AutomationContactDetailsGroupRowIdentifier + QStringLiteral("0Remove"));
+    remove = endpoints->findChild<QAbstractButton*>(VQX3AutomationContactDetailsGroupRowIdentifier +
+                                                    QStringLiteral("0Remove"));
     ASSERT_TRUE(remove);
     remove->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return alerts.openAlerts().size() == 1; }));
     alerts.openAlerts().value(0)->pressButton(0);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("Groups(1)"); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return title() == QStringLiteral("GROUPS(1)"); }, 5000));
 }
 
 } // namespace contact_details_groups
