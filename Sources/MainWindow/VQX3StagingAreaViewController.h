@@ -68,6 +68,7 @@ class VQX3StagingAreaDragDestinationDelegate;
 class VQX3StagingAreaDropOverlay;
 class QLineEdit;
 class QPushButton;
+class VQX3HoverButton;
 
 class VQX3StagingAreaViewControllerDelegate {
 public:
@@ -157,7 +158,15 @@ public:
     void setupStagingAreaVisibilityForMode();
     void updateAudioButtonState();
     void updateVideoButtonState();
+    // Both call buttons again, after the settings were saved and the user signed in anew.
+    void recheckAVCallButtonsState();
     QString callButtonTooltipOnVideoMode(bool video) const;
+    QString callButtonTooltip() const { return callButtonTooltipOnVideoMode(false); }
+    QString videoCallButtonTooltip() const { return callButtonTooltipOnVideoMode(true); }
+    // What the call buttons' tooltips say when they are shown: why the desk-phone or
+    // other-phone mode keeps them off, otherwise the rule above.
+    QString audioButtonTooltip() const;
+    QString videoButtonTooltip() const;
 
     // The dial pad of the strip adds the typed number.
     void dialPadDidSelectDialButton(int) override {}
@@ -235,12 +244,12 @@ public:
     QWidget* contactGroupNameView() const { return m_contactGroupNameView; }
     static constexpr int ContactsGroupNameRowHeight = 32;
 
-    QPushButton* audioCallButton() const { return m_audioCallButton; }
-    QPushButton* presentationButton() const { return m_presentationButton; }
-    QPushButton* chatButton() const { return m_chatButton; }
-    QPushButton* videoCallButton() const { return m_videoCallButton; }
+    VQX3HoverButton* audioCallButton() const { return m_audioCallButton; }
+    VQX3HoverButton* presentationButton() const { return m_presentationButton; }
+    VQX3HoverButton* chatButton() const { return m_chatButton; }
+    VQX3HoverButton* videoCallButton() const { return m_videoCallButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
-    QPushButton* dialpadButton() const { return m_dialpadButton; }
+    VQX3HoverButton* dialpadButton() const { return m_dialpadButton; }
     QLineEdit* groupNameField() const { return m_groupNameField; }
     // The item of an entry, by its place in the list.
     QWidget* participantItem(int index) const;
@@ -278,9 +287,9 @@ private:
     QWidget* m_collectionView = nullptr;
     QHBoxLayout* m_itemsLayout = nullptr;
     QLineEdit* m_groupNameField = nullptr;
-    QPushButton* m_dialpadButton = nullptr;
-    QPushButton* m_audioCallButton = nullptr;
-    QPushButton* m_videoCallButton = nullptr;
+    VQX3HoverButton* m_dialpadButton = nullptr;
+    VQX3HoverButton* m_audioCallButton = nullptr;
+    VQX3HoverButton* m_videoCallButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPointer<VQX3DialPadWindowController> m_dialPad;
     std::vector<ObserverToken> m_observers;
@@ -292,8 +301,8 @@ private:
     QPointer<QVariantAnimation> m_dropOverlayFade;
     bool m_dropOverlayShown = false;
     QPointer<QTimer> m_dragTooltipTimer;
-    QPushButton* m_presentationButton = nullptr;
-    QPushButton* m_chatButton = nullptr;
+    VQX3HoverButton* m_presentationButton = nullptr;
+    VQX3HoverButton* m_chatButton = nullptr;
     QWidget* m_contactGroupNameView = nullptr;
     QPushButton* m_clearGroupNameButton = nullptr;
     QPushButton* m_createGroupButton = nullptr;
