@@ -59,6 +59,7 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QResizeEvent;
+class QShowEvent;
 class QScrollArea;
 class QHBoxLayout;
 class QLabel;
@@ -204,7 +205,10 @@ public:
     void clearGroupNameField();
     static bool isAGroupNameRelatedError(const Error& error);
     QPushButton* createGroupButton() const { return m_createGroupButton; }
-    QPushButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
+    VQX3HoverButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
+    // Fades the name field's clear button in or out over 0.2 s, unless it was last
+    // asked for the same already.
+    void setClearGroupNameButtonVisibility(bool visible);
     QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
 
     // Members of a server-side group are enterprise contacts: staged address-book
@@ -261,6 +265,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Each time the strip appears: a new group's name is typed first.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupDropDestination();
@@ -304,7 +310,9 @@ private:
     VQX3HoverButton* m_presentationButton = nullptr;
     VQX3HoverButton* m_chatButton = nullptr;
     QWidget* m_contactGroupNameView = nullptr;
-    QPushButton* m_clearGroupNameButton = nullptr;
+    VQX3HoverButton* m_clearGroupNameButton = nullptr;
+    bool m_clearGroupNameButtonShown = false;
+    QPointer<QAbstractAnimation> m_clearGroupNameButtonFade;
     QPushButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
     int m_peopleCountOnEdition = 0;

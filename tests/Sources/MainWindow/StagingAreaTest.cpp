@@ -703,6 +703,8 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     auto* name = staging->groupNameField();
     QPushButton* create = staging->createGroupButton();
     ASSERT_TRUE(name->isVisible() && create->isVisible());
+    controller->mainWindow()->activateWindow();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return name->hasFocus(); })) << "the name is typed first";
     EXPECT_FALSE(staging->audioCallButton()->isVisible());
     EXPECT_FALSE(staging->chatButton()->isVisible());
     EXPECT_EQ(create->text(), QStringLiteral("Create Group"));
@@ -716,10 +718,22 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     EXPECT_FALSE(create->isEnabled()) << "no name yet";
     QTest::keyClicks(name, QStringLiteral("   "));
     EXPECT_FALSE(create->isEnabled()) << "a blank name";
-    EXPECT_TRUE(staging->clearGroupNameButton()->isVisible());
-    QTest::mouseClick(staging->clearGroupNameButton(), Qt::LeftButton);
+    // The clear button is its picture, fading in with the first letter and out when the
+    // field empties.
+    auto* clear = staging->findChild<VQX3HoverButton*>(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->normalImage().isNull());
+    EXPECT_FALSE(clear->hoverImage().isNull());
+    EXPECT_FALSE(clear->accessibleName().isEmpty());
+    const auto alpha = [clear] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(clear->graphicsEffect());
+        return clear->isVisible() ? (effect ? effect->opacity() : 1.0) : 0.0;
+    };
+    EXPECT_TRUE(clear->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alpha() == 1.0; }, 3000));
+    QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(name->text().isEmpty());
-    EXPECT_FALSE(staging->clearGroupNameButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !clear->isVisible(); }, 3000));
     QTest::keyClicks(name, QStringLiteral(" Team Blue "));
     ASSERT_TRUE(create->isEnabled());
     TestSupport::processEvents();
