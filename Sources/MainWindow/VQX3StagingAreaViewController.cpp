@@ -122,10 +122,8 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     m_videoCallButton->setEnabled(false);
     // The tooltips are worded when they show, from what is staged and the calling mode.
     const QPointer<VQX3StagingAreaViewController> weak(this);
-    m_audioCallButton->setCustomTooltipMessageBlock(
-        [weak] { return weak ? weak->audioButtonTooltip() : QString(); });
-    m_videoCallButton->setCustomTooltipMessageBlock(
-        [weak] { return weak ? weak->videoButtonTooltip() : QString(); });
+    m_audioCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->audioButtonTooltip() : QString(); });
+    m_videoCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->videoButtonTooltip() : QString(); });
     row->addWidget(m_cancelButton);
     row->addWidget(m_audioCallButton);
     row->addWidget(m_videoCallButton);

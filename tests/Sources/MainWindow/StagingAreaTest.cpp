@@ -387,12 +387,10 @@ TEST_F(StagingAreaTest, TheActionButtonsShowTheirPicturesAndTheCallTooltipsExpla
     preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
     EXPECT_EQ(audio->customTooltipMessage(),
               QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
-    EXPECT_EQ(video->customTooltipMessage(),
-              QStringLiteral("Video is disabled in the current mode"));
+    EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
     preferences()->setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
     EXPECT_EQ(audio->customTooltipMessage(), QStringLiteral("Call"));
-    EXPECT_EQ(video->customTooltipMessage(),
-              QStringLiteral("Video is disabled in the current mode"));
+    EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
     preferences()->setSharedControlMode(0);
     EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video call"));
 
