@@ -7,7 +7,7 @@
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
-#include <QPushButton>
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 using namespace VQX3StagingAreaMessaging;
 
@@ -17,7 +17,11 @@ void VQX3StagingAreaViewController::setupMessaging() {
     const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
     m_chatButtonCollapsed = !(enabled && enabled());
     m_chatButton->setVisible(!m_chatButtonCollapsed);
-    connect(m_chatButton, &QPushButton::clicked, this, [this] { chatCallButtonClicked(); });
+    connect(m_chatButton, &QAbstractButton::clicked, this, [this] { chatCallButtonClicked(); });
+    // Worded when it shows, from the explanation the last check left.
+    const QPointer<VQX3StagingAreaViewController> weak(this);
+    m_chatButton->setCustomTooltipMessageBlock(
+        [weak] { return weak ? chatButtonTooltip(weak->m_startMessagingConversationError) : QString(); });
 
     const QPointer<VQX3StagingAreaViewController> guard(this);
     auto& center = NotificationCenter::defaultCenter();
@@ -27,7 +31,10 @@ void VQX3StagingAreaViewController::setupMessaging() {
             if (!guard) {
                 return;
             }
-            VQX3Log::debug("[%@] Called method: %@", ClassName, name);
+            VQX3Log::debug("[%@] Called method: %@", ClassName,
+                           name == VQX3ConfigDidChangeQIBAddressValidationNotification
+                               ? QStringLiteral("didChangeMessagingValidationConfig:")
+                               : QStringLiteral("didChangeMessagingRoutableDomains:"));
             guard->clearValidQIBAddresses();
             guard->validateQIBAddresses();
             guard->updateChatButtonState();
@@ -100,7 +107,7 @@ ValidMessagingInfo VQX3StagingAreaViewController::validMessagingInfo() {
 
 void VQX3StagingAreaViewController::updateChatButtonState() {
     m_chatButton->setEnabled(!validMessagingInfo().validContacts.isEmpty());
-    m_chatButton->setToolTip(chatButtonTooltip(m_startMessagingConversationError));
+    m_chatButton->setAccessibleDescription(chatButtonTooltip(m_startMessagingConversationError));
 }
 
 QStringList VQX3StagingAreaViewController::invalidStagedContactNames() const {

@@ -9,8 +9,13 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +30,8 @@ constexpr qint64 GroupNameExceedsMaxLength = 1610;
 constexpr qint64 InvalidCharactersInGroupName = 1611;
 // The SDK's time-out.
 constexpr qint64 TimedOut = 4;
+// How long the clear button of the name field takes to fade in or out, in milliseconds.
+constexpr int ClearButtonFadeDuration = 200;
 
 } // namespace
 
@@ -43,10 +50,19 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     m_groupNameField->setParent(m_contactGroupNameView);
     m_groupNameField->setPlaceholderText(VQX3LocalizedString("VQX3StagingArea.enterGroupName", "Enter Group Name"));
     row->addWidget(m_groupNameField, 1);
-    m_clearGroupNameButton = new QPushButton(QStringLiteral("×"), m_contactGroupNameView);
+    m_clearGroupNameButton = new VQX3HoverButton(m_contactGroupNameView);
     m_clearGroupNameButton->setObjectName(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
+    m_clearGroupNameButton->setButtonTitle(QString());
+    m_clearGroupNameButton->setAlternateDisabledMode(false);
+    m_clearGroupNameButton->setNormalImage(VQX3ToolkitImages::imageNamed(QStringLiteral("us-clear-n")));
+    m_clearGroupNameButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("us-clear-h")));
     m_clearGroupNameButton->setAccessibleName(VQX3LocalizedString("VQX3StagingArea.clearGroupName", "Clear name"));
-    m_clearGroupNameButton->setFlat(true);
+    m_clearGroupNameButton->setFocusPolicy(Qt::StrongFocus);
+    m_clearGroupNameButton->setFixedSize(20, 20);
+    // Transparent and out of the way until the field holds text.
+    auto* clearOpacity = new QGraphicsOpacityEffect(m_clearGroupNameButton);
+    clearOpacity->setOpacity(0.0);
+    m_clearGroupNameButton->setGraphicsEffect(clearOpacity);
     m_clearGroupNameButton->hide();
     row->addWidget(m_clearGroupNameButton);
     // While people are added to a group the row is hidden but keeps its place.
@@ -59,17 +75,55 @@ void VQX3StagingAreaViewController::setupContactGroupEditing() {
     m_peopleCountLabel->hide();
 
     connect(m_groupNameField, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_clearGroupNameButton->setVisible(!text.isEmpty());
+        setClearGroupNameButtonVisibility(!text.isEmpty());
         enableCreateGroupButton(isValidContactGroup());
     });
-    connect(m_clearGroupNameButton, &QPushButton::clicked, this, [this] { clearGroupNameField(); });
+    connect(m_clearGroupNameButton, &QAbstractButton::clicked, this, [this] { clearGroupNameField(); });
     connect(m_createGroupButton, &QPushButton::clicked, this, [this] { contactsGroupButtonAction(); });
+}
+
+void VQX3StagingAreaViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_delegate && m_delegate->stagingAreaState() == VQX3StagingAreaState::NewContactGroup) {
+        m_groupNameField->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void VQX3StagingAreaViewController::clearGroupNameField() {
     m_groupNameField->clear();
-    m_clearGroupNameButton->hide();
+    setClearGroupNameButtonVisibility(false);
     enableCreateGroupButton(isValidContactGroup());
+}
+
+void VQX3StagingAreaViewController::setClearGroupNameButtonVisibility(bool visible) {
+    if (visible == m_clearGroupNameButtonShown) {
+        return;
+    }
+    m_clearGroupNameButtonShown = visible;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_clearGroupNameButton->graphicsEffect());
+    if (!effect) {
+        m_clearGroupNameButton->setVisible(visible);
+        return;
+    }
+    if (m_clearGroupNameButtonFade) {
+        m_clearGroupNameButtonFade->stop();
+        delete m_clearGroupNameButtonFade;
+    }
+    // A faded-out button leaves the keyboard order; it comes back before fading in.
+    if (visible) {
+        m_clearGroupNameButton->show();
+    }
+    auto* fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(ClearButtonFadeDuration);
+    fade->setEndValue(visible ? 1.0 : 0.0);
+    m_clearGroupNameButtonFade = fade;
+    const QPointer<VQX3HoverButton> button(m_clearGroupNameButton);
+    connect(fade, &QPropertyAnimation::finished, this, [button, visible] {
+        if (button && !visible) {
+            button->hide();
+        }
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool VQX3StagingAreaViewController::isValidContactGroup() const {

@@ -11,7 +11,10 @@
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/Windows/VQX3ParticipantView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +30,27 @@ QPushButton* makeButton(const QString& identifier, const QString& title, QWidget
     auto* button = new QPushButton(title, parent);
     button->setObjectName(identifier);
     button->setAccessibleName(title);
+    return button;
+}
+
+// An action button drawn by its picture ("<base>normal", "<base>hover"); the name is
+// what screen readers say. A fixed tooltip also names the button; without one the
+// owner gives a message block that words the tooltip when it shows.
+VQX3HoverButton* makeImageButton(const QString& identifier, const QString& name, const QString& imageBase,
+                                 QWidget* parent, const QString& tooltip = QString()) {
+    auto* button = new VQX3HoverButton(parent);
+    button->setObjectName(identifier);
+    button->setButtonTitle(QString());
+    button->setAlternateDisabledMode(false);
+    button->setNormalImage(VQX3ToolkitImages::imageNamed(imageBase + QStringLiteral("normal")));
+    button->setHoverImage(VQX3ToolkitImages::imageNamed(imageBase + QStringLiteral("hover")));
+    if (tooltip.isEmpty()) {
+        button->setAccessibleName(name); // the tooltip is worded when it shows
+    } else {
+        button->setCustomToolTip(tooltip);
+    }
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedSize(28, 28);
     return button;
 }
 
@@ -73,24 +97,33 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
     m_peopleCountLabel = new QLabel(this);
     m_peopleCountLabel->setObjectName(VQX3AutomationStagingAreaPeopleCountIdentifier);
     row->addWidget(m_peopleCountLabel);
-    m_dialpadButton = makeButton(VQX3AutomationStagingDialPadButtonIdentifier,
-                                 VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"), this);
-    m_dialpadButton->setToolTip(m_dialpadButton->text());
+    const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
+    m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
+                                      QStringLiteral("dial-pad-dial-"), this, keypad);
     row->addWidget(m_dialpadButton);
     row->addStretch(1);
     m_cancelButton = makeButton(VQX3AutomationStagingAreaCancelButtonIdentifier,
                                 VQX3LocalizedString("VQX3Common.cancel", "Cancel"), this);
-    m_audioCallButton = makeButton(VQX3AutomationStagingAreaAudioButtonIdentifier,
-                                   VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"), this);
-    m_videoCallButton = makeButton(VQX3AutomationStagingAreaVideoButtonIdentifier,
-                                   VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"), this);
-    m_presentationButton = makeButton(VQX3AutomationStagingAreaPresentationButtonIdentifier,
-                                      VQX3LocalizedString("VQX3StagingArea.presentationButton", "Present"), this);
-    m_presentationButton->setToolTip(VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen"));
+    m_audioCallButton = makeImageButton(VQX3AutomationStagingAreaAudioButtonIdentifier,
+                                        VQX3LocalizedString("VQX3StagingArea.AudioCall", "Audio Call"),
+                                        QStringLiteral("cs_phone_"), this);
+    m_videoCallButton = makeImageButton(VQX3AutomationStagingAreaVideoButtonIdentifier,
+                                        VQX3LocalizedString("VQX3StagingArea.VideoCall", "Video Call"),
+                                        QStringLiteral("cs_camera_"), this);
+    const QString shareScreen = VQX3LocalizedString("VQX3StagingArea.presentationButton.tooltip", "Share screen");
+    m_presentationButton = makeImageButton(VQX3AutomationStagingAreaPresentationButtonIdentifier, shareScreen,
+                                           QStringLiteral("cs_presentation_"), this, shareScreen);
     m_presentationButton->setEnabled(false); // never offered from here
-    m_chatButton = makeButton(VQX3AutomationStagingAreaChatButtonIdentifier,
-                              VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"), this);
+    m_chatButton = makeImageButton(VQX3AutomationStagingAreaChatButtonIdentifier,
+                                   VQX3LocalizedString("VQX3StagingArea.messageButton", "Message"),
+                                   QStringLiteral("cs_chat_"), this);
     m_chatButton->setEnabled(false);
+    m_audioCallButton->setEnabled(false);
+    m_videoCallButton->setEnabled(false);
+    // The tooltips are worded when they show, from what is staged and the calling mode.
+    const QPointer<VQX3StagingAreaViewController> weak(this);
+    m_audioCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->audioButtonTooltip() : QString(); });
+    m_videoCallButton->setCustomTooltipMessageBlock([weak] { return weak ? weak->videoButtonTooltip() : QString(); });
     row->addWidget(m_cancelButton);
     row->addWidget(m_audioCallButton);
     row->addWidget(m_videoCallButton);
@@ -113,12 +146,13 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
         }
         clearGroupNameField();
     });
-    connect(m_audioCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(false); });
-    connect(m_videoCallButton, &QPushButton::clicked, this, [this] { callButtonClicked(true); });
-    connect(m_dialpadButton, &QPushButton::clicked, this, [this] {
+    connect(m_audioCallButton, &QAbstractButton::clicked, this, [this] { callButtonClicked(false); });
+    connect(m_videoCallButton, &QAbstractButton::clicked, this, [this] { callButtonClicked(true); });
+    connect(m_dialpadButton, &QAbstractButton::clicked, this, [this] {
         VQX3Log::debug("[%@] Dialpad button clicked", ClassName);
         if (m_dialPad && m_dialPad->isShown() && m_dialPad->type() == VQX3DialPadWindowController::StagingAreaType) {
             m_dialPad->hideDialPad();
+            m_dialpadButton->updateTitleAndImage();
             return;
         }
         if (!m_dialPad) {
@@ -126,6 +160,7 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
         }
         m_dialPad->showDialPadWindowOfType(2, VQX3DialPadWindowController::AddMode, m_dialpadButton,
                                            m_dialpadButton->rect(), this);
+        m_dialpadButton->updateTitleAndImage();
     });
 
     // Entries follow their contacts: a deleted one leaves, and so does an updated one
@@ -140,6 +175,9 @@ VQX3StagingAreaViewController::VQX3StagingAreaViewController(QWidget* parent) : 
             }));
     }
     const QPointer<VQX3StagingAreaViewController> guard(this);
+    m_observers.push_back(
+        center.addObserver(VQX3ReloginAfterSaveSettingsNotification,
+                           guardedObserver(guard, &VQX3StagingAreaViewController::recheckAVCallButtonsState)));
     auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
     for (const QString& name :
          {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
@@ -463,14 +501,14 @@ void VQX3StagingAreaViewController::updateAudioButtonState() {
                               : VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
     }
     m_audioCallButton->setEnabled(enabled);
-    m_audioCallButton->setToolTip(callButtonTooltipOnVideoMode(false));
+    m_audioCallButton->setAccessibleDescription(audioButtonTooltip());
 }
 
 void VQX3StagingAreaViewController::updateVideoButtonState() {
     bool enabled = callButtonsPossible(m_stagedContacts.size(), stagedAtLeastOneNumber());
     enabled = enabled && VQX3VideoFeatureManager::videoCallCanBeStarted();
     m_videoCallButton->setEnabled(enabled);
-    m_videoCallButton->setToolTip(callButtonTooltipOnVideoMode(true));
+    m_videoCallButton->setAccessibleDescription(videoButtonTooltip());
 }
 
 QString VQX3StagingAreaViewController::callButtonTooltipOnVideoMode(bool video) const {
@@ -487,6 +525,27 @@ QString VQX3StagingAreaViewController::callButtonTooltipOnVideoMode(bool video) 
     }
     return video ? VQX3LocalizedString("VQX3StagingAreaParticipantMenu.tooltip.videoCall", "Video call")
                  : VQX3LocalizedString("VQX3StagingAreaParticipantMenu.tooltip.call", "Call");
+}
+
+void VQX3StagingAreaViewController::recheckAVCallButtonsState() {
+    updateAudioButtonState();
+    updateVideoButtonState();
+}
+
+QString VQX3StagingAreaViewController::audioButtonTooltip() const {
+    if (VQX3AudioFeatureManager::isSharedControlEstablishing()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                   "Desk phone is not available, switch to computer mode to enable calling");
+    }
+    return callButtonTooltip();
+}
+
+QString VQX3StagingAreaViewController::videoButtonTooltip() const {
+    if (VQX3AudioFeatureManager::isSharedControlEnabled() || VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                   "Video is disabled in the current mode");
+    }
+    return videoCallButtonTooltip();
 }
 
 // --- Calling -----------------------------------------------------------------------------

@@ -59,6 +59,7 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QResizeEvent;
+class QShowEvent;
 class QScrollArea;
 class QHBoxLayout;
 class QLabel;
@@ -68,6 +69,7 @@ class VQX3StagingAreaDragDestinationDelegate;
 class VQX3StagingAreaDropOverlay;
 class QLineEdit;
 class QPushButton;
+class VQX3HoverButton;
 
 class VQX3StagingAreaViewControllerDelegate {
 public:
@@ -157,7 +159,15 @@ public:
     void setupStagingAreaVisibilityForMode();
     void updateAudioButtonState();
     void updateVideoButtonState();
+    // Both call buttons again, after the settings were saved and the user signed in anew.
+    void recheckAVCallButtonsState();
     QString callButtonTooltipOnVideoMode(bool video) const;
+    QString callButtonTooltip() const { return callButtonTooltipOnVideoMode(false); }
+    QString videoCallButtonTooltip() const { return callButtonTooltipOnVideoMode(true); }
+    // What the call buttons' tooltips say when they are shown: why the desk-phone or
+    // other-phone mode keeps them off, otherwise the rule above.
+    QString audioButtonTooltip() const;
+    QString videoButtonTooltip() const;
 
     // The dial pad of the strip adds the typed number.
     void dialPadDidSelectDialButton(int) override {}
@@ -195,7 +205,10 @@ public:
     void clearGroupNameField();
     static bool isAGroupNameRelatedError(const Error& error);
     QPushButton* createGroupButton() const { return m_createGroupButton; }
-    QPushButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
+    VQX3HoverButton* clearGroupNameButton() const { return m_clearGroupNameButton; }
+    // Fades the name field's clear button in or out over 0.2 s, unless it was last
+    // asked for the same already.
+    void setClearGroupNameButtonVisibility(bool visible);
     QLabel* peopleCountLabel() const { return m_peopleCountLabel; }
 
     // Members of a server-side group are enterprise contacts: staged address-book
@@ -235,12 +248,12 @@ public:
     QWidget* contactGroupNameView() const { return m_contactGroupNameView; }
     static constexpr int ContactsGroupNameRowHeight = 32;
 
-    QPushButton* audioCallButton() const { return m_audioCallButton; }
-    QPushButton* presentationButton() const { return m_presentationButton; }
-    QPushButton* chatButton() const { return m_chatButton; }
-    QPushButton* videoCallButton() const { return m_videoCallButton; }
+    VQX3HoverButton* audioCallButton() const { return m_audioCallButton; }
+    VQX3HoverButton* presentationButton() const { return m_presentationButton; }
+    VQX3HoverButton* chatButton() const { return m_chatButton; }
+    VQX3HoverButton* videoCallButton() const { return m_videoCallButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
-    QPushButton* dialpadButton() const { return m_dialpadButton; }
+    VQX3HoverButton* dialpadButton() const { return m_dialpadButton; }
     QLineEdit* groupNameField() const { return m_groupNameField; }
     // The item of an entry, by its place in the list.
     QWidget* participantItem(int index) const;
@@ -252,6 +265,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Each time the strip appears: a new group's name is typed first.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupDropDestination();
@@ -278,9 +293,9 @@ private:
     QWidget* m_collectionView = nullptr;
     QHBoxLayout* m_itemsLayout = nullptr;
     QLineEdit* m_groupNameField = nullptr;
-    QPushButton* m_dialpadButton = nullptr;
-    QPushButton* m_audioCallButton = nullptr;
-    QPushButton* m_videoCallButton = nullptr;
+    VQX3HoverButton* m_dialpadButton = nullptr;
+    VQX3HoverButton* m_audioCallButton = nullptr;
+    VQX3HoverButton* m_videoCallButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPointer<VQX3DialPadWindowController> m_dialPad;
     std::vector<ObserverToken> m_observers;
@@ -292,10 +307,12 @@ private:
     QPointer<QVariantAnimation> m_dropOverlayFade;
     bool m_dropOverlayShown = false;
     QPointer<QTimer> m_dragTooltipTimer;
-    QPushButton* m_presentationButton = nullptr;
-    QPushButton* m_chatButton = nullptr;
+    VQX3HoverButton* m_presentationButton = nullptr;
+    VQX3HoverButton* m_chatButton = nullptr;
     QWidget* m_contactGroupNameView = nullptr;
-    QPushButton* m_clearGroupNameButton = nullptr;
+    VQX3HoverButton* m_clearGroupNameButton = nullptr;
+    bool m_clearGroupNameButtonShown = false;
+    QPointer<QAbstractAnimation> m_clearGroupNameButtonFade;
     QPushButton* m_createGroupButton = nullptr;
     bool m_viewDisabled = false;
     int m_peopleCountOnEdition = 0;

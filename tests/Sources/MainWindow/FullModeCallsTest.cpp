@@ -193,7 +193,7 @@ TEST_F(FullModeCallsTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
 TEST_F(FullModeCallsTest, TheAudioCallButtonPlacesACallForOneNumberAndAConferenceForSeveral) {
     controller->toggleConferenceStagingArea(false, {AnswersNumber}, QUrl());
     ASSERT_TRUE(waitForAnimation());
-    auto* audio = controller->stagingAreaViewController()->findChild<QPushButton*>(
+    auto* audio = controller->stagingAreaViewController()->findChild<QAbstractButton*>(
         VQX3AutomationStagingAreaAudioButtonIdentifier);
     ASSERT_TRUE(audio);
     EXPECT_FALSE(audio->accessibleName().isEmpty());

@@ -6,6 +6,8 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -315,13 +317,13 @@ TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWit
     auto* staging = open();
     ASSERT_TRUE(staging);
     EXPECT_FALSE(staging->audioCallButton()->isEnabled());
-    EXPECT_EQ(staging->audioCallButton()->toolTip(), QStringLiteral("Call"));
-    EXPECT_EQ(staging->videoCallButton()->toolTip(), QStringLiteral("Video call"));
+    EXPECT_EQ(staging->audioCallButton()->customTooltipMessage(), QStringLiteral("Call"));
+    EXPECT_EQ(staging->videoCallButton()->customTooltipMessage(), QStringLiteral("Video call"));
 
     const VQX3ContactPtr nora = withoutNumber();
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora});
     EXPECT_FALSE(staging->audioCallButton()->isEnabled()) << "nobody to dial";
-    EXPECT_EQ(staging->audioCallButton()->toolTip(),
+    EXPECT_EQ(staging->audioCallButton()->customTooltipMessage(),
               nora->contactFirstLastNameInOrder(0) + " does not have a phone number");
     staging->addPeer(AnswersNumber);
     EXPECT_FALSE(staging->audioCallButton()->isEnabled()) << "two people and no conference factory";
@@ -348,6 +350,62 @@ TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWit
     EXPECT_FALSE(calls.first()->isAdHocConference()) << "one number: a plain call";
     EXPECT_TRUE(calls.first()->remoteAddress().contains(AnswersNumber));
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
+}
+
+TEST_F(StagingAreaTest, TheActionButtonsShowTheirPicturesAndTheCallTooltipsExplainTheCallingMode) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    // Each action button is drawn by its picture, blue under the pointer, and keeps a
+    // spoken name of its own.
+    for (const QString& identifier :
+         {VQX3AutomationStagingDialPadButtonIdentifier, VQX3AutomationStagingAreaAudioButtonIdentifier,
+          VQX3AutomationStagingAreaVideoButtonIdentifier, VQX3AutomationStagingAreaPresentationButtonIdentifier,
+          VQX3AutomationStagingAreaChatButtonIdentifier}) {
+        SCOPED_TRACE(identifier.toStdString());
+        auto* button = staging->findChild<VQX3HoverButton*>(identifier);
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->normalImage().isNull());
+        EXPECT_FALSE(button->hoverImage().isNull());
+        EXPECT_NE(button->normalImage(), button->hoverImage());
+        EXPECT_TRUE(button->buttonTitle().isEmpty()) << "a picture, not a word";
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        button->setEnabled(true);
+        button->setHover(true);
+        button->updateTitleAndImage();
+        EXPECT_EQ(button->image(), button->hoverImage());
+        button->setHover(false);
+        button->updateTitleAndImage();
+        EXPECT_EQ(button->image(), button->normalImage());
+    }
+    staging->clearStagingArea();
+    staging->addPeer(AnswersNumber);
+    auto* audio = staging->findChild<VQX3HoverButton*>(VQX3AutomationStagingAreaAudioButtonIdentifier);
+    auto* video = staging->findChild<VQX3HoverButton*>(VQX3AutomationStagingAreaVideoButtonIdentifier);
+
+    // The desk-phone mode without its phone explains the audio button whatever is
+    // staged; it and the other-phone mode explain the video button.
+    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    EXPECT_EQ(audio->customTooltipMessage(),
+              QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
+    EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
+    preferences()->setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
+    EXPECT_EQ(audio->customTooltipMessage(), QStringLiteral("Call"));
+    EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video is disabled in the current mode"));
+    preferences()->setSharedControlMode(0);
+    EXPECT_EQ(video->customTooltipMessage(), QStringLiteral("Video call"));
+
+    // Signing in anew after the settings were saved recomputes both buttons at once.
+    ASSERT_TRUE(audio->isEnabled());
+    preferences()->setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
+    EXPECT_FALSE(audio->isEnabled()) << "the desk phone is not connected";
+    preferences()->setSharedControlMode(0);
+    NotificationCenter::defaultCenter().post(VQX3ReloginAfterSaveSettingsNotification);
+    EXPECT_TRUE(audio->isEnabled());
+    EXPECT_EQ(audio->accessibleName(), QStringLiteral("Audio Call")) << "the name stays";
+    if (!qEnvironmentVariableIsEmpty("LORIMEL_GRAB_DIR")) {
+        controller->mainWindow()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + "/staging-buttons.png");
+    }
 }
 
 TEST_F(StagingAreaTest, ReturnStagesTheContactsSelectedInTheContactsList) {
@@ -558,12 +616,12 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
 
     auto* staging = open();
     ASSERT_TRUE(staging);
-    QPushButton* chat = staging->chatButton();
+    VQX3HoverButton* chat = staging->chatButton();
     ASSERT_TRUE(chat && chat->isVisible());
     EXPECT_FALSE(chat->isEnabled());
-    EXPECT_EQ(chat->toolTip(), QStringLiteral("Group messaging is not supported"));
+    EXPECT_EQ(chat->customTooltipMessage(), QStringLiteral("Group messaging is not supported"));
     EXPECT_FALSE(staging->presentationButton()->isEnabled());
-    EXPECT_EQ(staging->presentationButton()->toolTip(), QStringLiteral("Share screen"));
+    EXPECT_EQ(staging->presentationButton()->customTooltipMessage(), QStringLiteral("Share screen"));
 
     const VQX3ContactPtr contact = bob();
     ASSERT_TRUE(contact);
@@ -572,13 +630,13 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
     answers.insert(nora->displayName(), {{0u, {}}});
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{contact});
     ASSERT_TRUE(TestSupport::runUntil([&] { return chat->isEnabled(); }));
-    EXPECT_EQ(chat->toolTip(), QStringLiteral("Message"));
+    EXPECT_EQ(chat->customTooltipMessage(), QStringLiteral("Message"));
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora});
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return staging->stagedContacts().value(1)->messagingAddressValidationResult().has_value(); }));
     EXPECT_EQ(validations, 2) << "each entry is validated once";
     EXPECT_TRUE(chat->isEnabled());
-    EXPECT_EQ(chat->toolTip(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
+    EXPECT_EQ(chat->customTooltipMessage(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
     grab(controller->mainWindow(), QStringLiteral("staging-area-chat"));
 
     // The alert names who is left out; OK starts with the others and empties the area.
@@ -606,7 +664,7 @@ TEST_F(StagingAreaTest, TheChatButtonStartsAConversationWithTheParticipantsTheBe
                staging->stagedContacts().at(1)->messagingAddressValidationResult().has_value();
     }));
     EXPECT_TRUE(chat->isEnabled());
-    EXPECT_EQ(chat->toolTip(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
+    EXPECT_EQ(chat->customTooltipMessage(), nora->displayName() + QStringLiteral(" does not have a messaging address"));
     QTest::mouseClick(chat, Qt::LeftButton);
     alert = stagingAlert();
     ASSERT_TRUE(alert);
@@ -643,6 +701,8 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     auto* name = staging->groupNameField();
     QPushButton* create = staging->createGroupButton();
     ASSERT_TRUE(name->isVisible() && create->isVisible());
+    controller->mainWindow()->activateWindow();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return name->hasFocus(); })) << "the name is typed first";
     EXPECT_FALSE(staging->audioCallButton()->isVisible());
     EXPECT_FALSE(staging->chatButton()->isVisible());
     EXPECT_EQ(create->text(), QStringLiteral("Create Group"));
@@ -656,10 +716,22 @@ TEST_F(StagingAreaTest, ANewContactGroupIsNamedAndCreatedFromTheStagedContacts) 
     EXPECT_FALSE(create->isEnabled()) << "no name yet";
     QTest::keyClicks(name, QStringLiteral("   "));
     EXPECT_FALSE(create->isEnabled()) << "a blank name";
-    EXPECT_TRUE(staging->clearGroupNameButton()->isVisible());
-    QTest::mouseClick(staging->clearGroupNameButton(), Qt::LeftButton);
+    // The clear button is its picture, fading in with the first letter and out when the
+    // field empties.
+    auto* clear = staging->findChild<VQX3HoverButton*>(VQX3AutomationStagingAreaClearGroupNameButtonIdentifier);
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->normalImage().isNull());
+    EXPECT_FALSE(clear->hoverImage().isNull());
+    EXPECT_FALSE(clear->accessibleName().isEmpty());
+    const auto alpha = [clear] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(clear->graphicsEffect());
+        return clear->isVisible() ? (effect ? effect->opacity() : 1.0) : 0.0;
+    };
+    EXPECT_TRUE(clear->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alpha() == 1.0; }, 3000));
+    QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(name->text().isEmpty());
-    EXPECT_FALSE(staging->clearGroupNameButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !clear->isVisible(); }, 3000));
     QTest::keyClicks(name, QStringLiteral(" Team Blue "));
     ASSERT_TRUE(create->isEnabled());
     TestSupport::processEvents();
@@ -744,7 +816,7 @@ TEST_F(StagingAreaTest, TheVideoButtonPlacesAVideoCallToTheStagedNumber) {
     }
     staging->updateVideoButtonState();
     ASSERT_TRUE(staging->videoCallButton()->isEnabled());
-    EXPECT_EQ(staging->videoCallButton()->toolTip(), QStringLiteral("Video call"));
+    EXPECT_EQ(staging->videoCallButton()->customTooltipMessage(), QStringLiteral("Video call"));
     QTest::mouseClick(staging->videoCallButton(), Qt::LeftButton);
     settle();
     const auto calls = manager->sortedCallSessions();
