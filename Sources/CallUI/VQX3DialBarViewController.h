@@ -101,7 +101,8 @@ public:
     // filter button shown when asked and the user has a bridged line.
     void updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible);
     void focusSearchBar();
-    void cancelSearch();
+    // Also asked by the main window, which sits below this library, by name.
+    Q_INVOKABLE void cancelSearch();
     // The keypad button is there only in the full client.
     void updateDialpadVisibility();
     // Message search: the field widens and takes the keyboard, and the keypad button goes

@@ -9,6 +9,7 @@
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
@@ -258,7 +259,18 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     m_audioVideoProfilesButton->setNormalImage(bottomBarImage(look.normalImage));
     m_audioVideoProfilesButton->setHoverImage(bottomBarImage(look.hoverImage));
     m_audioVideoProfilesButton->setAlternateNormalImage(bottomBarImage(look.hoverImage));
-    m_audioVideoProfilesButton->setCustomToolTip(defaultAudioVideoTooltip());
+    // Another phone carrying the calls is named with its number; without an active
+    // entry the button keeps its usual words.
+    QString tooltip;
+    if (!look.defaultTooltip) {
+        if (const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade()) {
+            tooltip = provider->tooltipForPlaceAndReceiveCalls();
+        }
+    }
+    if (tooltip.isEmpty()) {
+        tooltip = defaultAudioVideoTooltip();
+    }
+    m_audioVideoProfilesButton->setCustomToolTip(tooltip);
     m_audioVideoProfilesButton->updateTitleAndImage();
 }
 

@@ -27,6 +27,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace {
@@ -245,12 +247,28 @@ void VQX3MainWindowController::showWindow() {
     m_mainWindow->setWindowOpacity(0.0);
     m_mainWindow->show();
     m_mainWindow->raise();
+    if (QWindow* handle = m_mainWindow->windowHandle(); handle && !m_observesScreen) {
+        m_observesScreen = true;
+        std::weak_ptr<VQX3MainWindowController> weakSelf = weak_from_this();
+        QObject::connect(handle, &QWindow::screenChanged, m_mainWindow.get(), [weakSelf](QScreen* screen) {
+            if (auto self = weakSelf.lock()) {
+                self->windowDidChangeScreen(screen);
+            }
+        });
+    }
     std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
     Clock::current().schedule(0.2, false, [weak] {
         if (auto self = weak.lock()) {
             self->finishShowing();
         }
     });
+}
+
+void VQX3MainWindowController::windowDidChangeScreen(QScreen* screen) {
+    VQX3Log::info("[%@] mainWindow screen %@", ClassName, screen ? screen->name() : QStringLiteral("nil"));
+    if (m_mainWindow) {
+        m_mainWindow->setWindowMaxSize();
+    }
 }
 
 void VQX3MainWindowController::finishShowing() {
@@ -511,9 +529,17 @@ void VQX3MainWindowController::toCompactMode() {
     updateCallLogBadge();
 }
 
+void VQX3MainWindowController::cancelDialBarSearch() {
+    // The dial bar is the call controls' view, made for this window by its library.
+    if (m_dialBarViewController && m_dialBarViewController->metaObject()->indexOfMethod("cancelSearch()") >= 0) {
+        QMetaObject::invokeMethod(m_dialBarViewController, "cancelSearch");
+    }
+}
+
 void VQX3MainWindowController::homeTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("homeTabClicked"),
                   QStringLiteral("tab bar"));
+    cancelDialBarSearch();
     switchToNexboard();
     updateCallLogBadge();
 }
@@ -521,6 +547,7 @@ void VQX3MainWindowController::homeTabClicked() {
 void VQX3MainWindowController::historyTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("historyTabClicked"),
                   QStringLiteral("tab bar"));
+    cancelDialBarSearch();
     if (!m_currentlyOpenedCallLog.isEmpty()) {
         switchToCallLogDetails(m_currentlyOpenedCallLog);
     } else {
@@ -532,6 +559,7 @@ void VQX3MainWindowController::historyTabClicked() {
 void VQX3MainWindowController::calendarTabClicked() {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("calendarTabClicked"),
                   QStringLiteral("tab bar"));
+    cancelDialBarSearch();
     switchToMeetings();
     updateCallLogBadge();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QScreen;
+
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -162,6 +164,10 @@ public:
     void closeCallLogDetails();
     void showCallLogList();
     void updateCallLogBadge();
+    // A tab switch ends the dial bar's search first.
+    void cancelDialBarSearch();
+    // The window moved to another screen: its largest size follows the screen.
+    void windowDidChangeScreen(QScreen* screen);
     void navigationControllerDidNavigateBackToController(VQX3NavigationController&, QWidget* controller) override;
     bool shouldRefreshNavigationBar() override { return true; }
     // Empty in the base; the forms fill them.
@@ -263,6 +269,7 @@ private:
     bool m_didFinishShowing = false;
     int m_deviceSettingsRequests = 0;
     QUrl m_urlToOpenIfDialSucceeds;
+    bool m_observesScreen = false;
     qint64 m_callbackCallId = 0;
     qint64 m_lastFailedCallId = 0;
     std::shared_ptr<ScheduledTimer> m_callbackTimeout;

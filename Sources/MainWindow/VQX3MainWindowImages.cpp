@@ -38,7 +38,8 @@ enum class Glyph {
     VoicemailWaiting,
     Ring,
     Dot,
-    Envelope
+    Envelope,
+    Cross
 };
 
 // The glyph of a base name ("tabBar-home" for "tabBar-home-normal").
@@ -60,6 +61,7 @@ const QHash<QString, Glyph>& glyphs() {
         {"features-manager-button", Glyph::Features},
         {"mainapp-footer-open", Glyph::Plus},
         {"mainapp-footer-close", Glyph::Minus},
+        {"cs_close_selected", Glyph::Cross},
         {"main-tab-badge", Glyph::Badge},
         {"error", Glyph::Triangle},
         {"error-info", Glyph::InfoTriangle},
@@ -172,6 +174,10 @@ void drawGlyph(QPainter& p, Glyph glyph, double s, const QColor& color) {
         break;
     case Glyph::Minus:
         p.drawLine(QPointF(m, s / 2), QPointF(s - m, s / 2));
+        break;
+    case Glyph::Cross:
+        p.drawLine(QPointF(m, m), QPointF(s - m, s - m));
+        p.drawLine(QPointF(s - m, m), QPointF(m, s - m));
         break;
     case Glyph::Badge:
         p.setPen(Qt::NoPen);

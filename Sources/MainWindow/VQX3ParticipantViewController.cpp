@@ -1,6 +1,9 @@
 #include "VQX3ParticipantViewController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowImages.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
@@ -9,6 +12,9 @@
 #include <QVBoxLayout>
 
 #include <QActionGroup>
+#include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -21,48 +27,92 @@ VQX3ParticipantViewController::~VQX3ParticipantViewController() {
     }
 }
 
+namespace {
+// Hands the events of one watched object to a function; lives as the object's child.
+class EventForwarder : public QObject {
+public:
+    EventForwarder(QObject* watched, std::function<void(QEvent*)> handler)
+        : QObject(watched), m_handler(std::move(handler)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_handler(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> m_handler;
+};
+
+std::shared_ptr<VQX3ContactsManager> participantContactsManager() {
+    auto container = VQX3Container::defaultContainer();
+    return container ? container->component<VQX3ContactsManager>() : nullptr;
+}
+} // namespace
+
 void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<VQX3StagedContactModel>& entry,
                                                          VQX3ParticipantViewControllerDelegate* delegate,
                                                          QWidget* parent) {
     m_contactModel = entry;
     m_delegate = delegate;
+    m_selected = false;
     m_view = new VQX3ParticipantView(parent);
+    setupUI();
+}
+
+void VQX3ParticipantViewController::setupUI() {
+    const std::shared_ptr<VQX3StagedContactModel>& entry = m_contactModel;
     m_view->setDelegate(weak_from_this());
     m_view->setObjectName(VQX3AutomationStagingAreaParticipantItemIDIdentifier);
     m_view->setAccessibleName(entry->displayName());
     m_view->setBackgroundRole(QPalette::AlternateBase); // each entry reads as a chip
     m_view->setAutoFillBackground(true);
+    // Reached by a click or the Tab key, which select it.
+    m_view->setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(m_view);
     layout->setContentsMargins(4, 2, 2, 2);
     const QString plain = entry->displayName();
     const bool contact = entry->contact() != nullptr;
+    m_avatarImage = avatarImage();
+    m_avatarWithOverlayImage = VQX3NSImageExtension::addOverlayToRoundImage(m_avatarImage);
     m_avatarImageView = new QLabel(m_view);
     m_avatarImageView->setObjectName(VQX3AutomationStagingAreaCollectionViewItemAvatarIdentifier);
     m_avatarImageView->setFixedSize(AvatarDisplaySize, AvatarDisplaySize);
-    m_avatarImageView->setPixmap(QPixmap::fromImage(
-        avatarImage().scaled(AvatarDisplaySize, AvatarDisplaySize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    showAvatar();
     layout->addWidget(m_avatarImageView);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     layout->addLayout(texts);
-    auto* name = new QLabel(plain, m_view);
-    name->setFont(
+    m_nameTextField = new QLabel(m_view);
+    m_nameTextField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    QPalette namePalette = m_nameTextField->palette();
+    namePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    m_nameTextField->setPalette(namePalette);
+    // A name that does not fit ends in an ellipsis, centred like the others.
+    m_nameTextField->setAlignment(Qt::AlignCenter);
+    m_nameTextField->setText(m_nameTextField->fontMetrics().elidedText(plain, Qt::ElideRight, NameMaximumWidth));
+    m_nameTextField->setMaximumWidth(NameMaximumWidth);
+    m_nameTextField->setAccessibleName(plain);
     m_typeTextField = new QLabel(typeName(), m_view);
     m_typeTextField->setObjectName(VQX3AutomationStagingAreaCollectionViewItemTypeIdentifier);
+    m_typeTextField->setAlignment(Qt::AlignCenter);
     m_typeTextField->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                                             QStringLiteral("VQX3DefaultSmallFontSize")));
     QPalette typePalette = m_typeTextField->palette();
     typePalette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_typeTextField->setPalette(typePalette);
-    name->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemNameIdentifier +
-                                      QStringLiteral(" > %1").arg(plain)
-                                : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
-    name->setToolTip(entry->number().isEmpty() ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
-                                               : entry->number());
-    texts->addWidget(name);
+    m_nameTextField->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemNameIdentifier +
+                                                 QStringLiteral(" > %1").arg(plain)
+                                           : VQX3AutomationStagingAreaCollectionViewItemNameIdentifier);
+    m_nameTextField->setToolTip(entry->number().isEmpty()
+                                    ? VQX3LocalizedString("VQX3StagingArea.NoNumber", "No phone number")
+                                    : entry->number());
+    texts->addWidget(m_nameTextField);
     texts->addWidget(m_typeTextField);
-    m_closeButton = new QPushButton(QStringLiteral("\u00D7"), m_view);
+    m_closeButton = new QPushButton(m_view);
     m_closeButton->setObjectName(contact ? VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier +
                                                QStringLiteral(" > %1").arg(plain)
                                          : VQX3AutomationStagingAreaCollectionViewItemCloseButtonIdentifier);
@@ -70,6 +120,12 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
         VQX3LocalizedString("VQX3StagingArea.RemoveParticipant", "Remove %@").replace(QStringLiteral("%@"), plain));
     m_closeButton->setFixedWidth(24);
     m_closeButton->setFlat(true);
+    setCloseButtonHovered(false);
+    // Invisible and disabled until the item is selected.
+    auto* fade = new QGraphicsOpacityEffect(m_closeButton);
+    fade->setOpacity(0.0);
+    m_closeButton->setGraphicsEffect(fade);
+    m_closeButton->setEnabled(false);
     layout->addWidget(m_closeButton);
     const std::weak_ptr<VQX3ParticipantViewController> weak = weak_from_this();
     QObject::connect(m_closeButton, &QPushButton::clicked, m_view, [weak] {
@@ -78,7 +134,80 @@ void VQX3ParticipantViewController::configureWithContact(const std::shared_ptr<V
             strong->m_delegate->removeParticipant(strong->m_contactModel);
         }
     });
+    new EventForwarder(m_closeButton, [weak](QEvent* event) {
+        auto strong = weak.lock();
+        if (strong && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+            strong->setCloseButtonHovered(event->type() == QEvent::Enter);
+        }
+    });
+    new EventForwarder(m_view, [weak](QEvent* event) {
+        auto strong = weak.lock();
+        if (!strong) {
+            return;
+        }
+        // A press selects once the widgets under it have had it, so that a press on
+        // the hidden close button of an unselected item only selects it; the keyboard
+        // selects as it arrives.
+        const bool keyboard =
+            event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+        if (event->type() == QEvent::MouseButtonPress || keyboard) {
+            strong->setSelected(true);
+        }
+    });
     buildMenu();
+}
+
+void VQX3ParticipantViewController::showAvatar() {
+    if (!m_avatarImageView) {
+        return;
+    }
+    const QImage& picture = m_selected ? m_avatarWithOverlayImage : m_avatarImage;
+    m_avatarImageView->setPixmap(QPixmap::fromImage(
+        picture.scaled(AvatarDisplaySize, AvatarDisplaySize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void VQX3ParticipantViewController::setCloseButtonHovered(bool hovered) {
+    if (!m_closeButton) {
+        return;
+    }
+    const QImage picture = VQX3MainWindowImages::imageNamed(hovered ? QStringLiteral("cs_close_selected_hover")
+                                                                    : QStringLiteral("cs_close_selected_normal"));
+    m_closeButton->setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+void VQX3ParticipantViewController::setSelected(bool selected) {
+    if (!m_view) {
+        return;
+    }
+    if (selected) {
+        // One selection in the strip: the other items let go of theirs.
+        if (QWidget* strip = m_view->parentWidget()) {
+            for (auto* sibling : strip->findChildren<VQX3ParticipantView*>(Qt::FindDirectChildrenOnly)) {
+                if (sibling == m_view) {
+                    continue;
+                }
+                auto other = std::dynamic_pointer_cast<VQX3ParticipantViewController>(sibling->delegate().lock());
+                if (other && other->m_selected) {
+                    other->setSelected(false);
+                }
+            }
+        }
+    }
+    if (selected == m_selected) {
+        return;
+    }
+    m_selected = selected;
+    showAvatar();
+    if (!m_closeButton) {
+        return;
+    }
+    m_closeButton->setEnabled(selected);
+    if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_closeButton->graphicsEffect())) {
+        auto* animation = new QPropertyAnimation(fade, "opacity", fade);
+        animation->setDuration(CloseButtonFadeMilliseconds);
+        animation->setEndValue(selected ? 1.0 : 0.0);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void VQX3ParticipantViewController::buildMenu() {
@@ -102,7 +231,8 @@ void VQX3ParticipantViewController::buildMenu() {
         auto* numbers = new QActionGroup(call);
         for (const VQX3ContactEndpoint& endpoint : endpoints) {
             const QString address = endpoint.address();
-            QAction* row = call->addAction(QStringLiteral("%1  %2").arg(endpoint.typeName().toUpper(), address));
+            QAction* row =
+                call->addAction(QStringLiteral("%1  %2").arg(validTypeNameForEndpoint(endpoint).toUpper(), address));
             row->setCheckable(true);
             row->setChecked(address == m_contactModel->number());
             row->setData(address);
@@ -133,7 +263,8 @@ void VQX3ParticipantViewController::buildMenu() {
         auto* addresses = new QActionGroup(message);
         for (const VQX3ContactEndpoint& endpoint : messaging) {
             const QString address = endpoint.address();
-            QAction* row = message->addAction(QStringLiteral("%1  %2").arg(endpoint.typeName().toUpper(), address));
+            QAction* row =
+                message->addAction(QStringLiteral("%1  %2").arg(validTypeNameForEndpoint(endpoint).toUpper(), address));
             row->setCheckable(true);
             row->setChecked(address == m_contactModel->messagingAddress());
             row->setEnabled(validated);
@@ -177,11 +308,41 @@ QString VQX3ParticipantViewController::typeName() const {
     }
     // The kind of the number a call dials, rather than one word for every contact.
     for (const VQX3ContactEndpoint& endpoint : contact->callEndpoints()) {
-        if (endpoint.address() == m_contactModel->number() && !endpoint.typeName().isEmpty()) {
-            return endpoint.typeName();
+        if (endpoint.address() == m_contactModel->number()) {
+            const QString name = validTypeNameForEndpoint(endpoint);
+            if (!name.isEmpty()) {
+                return name;
+            }
         }
     }
     return VQX3LocalizedString("VQX3KXEndpointLabelType.work", "Work");
+}
+
+QString VQX3ParticipantViewController::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
+    const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
+    const auto manager = participantContactsManager();
+    if (!manager || !contact) {
+        return endpoint.typeName();
+    }
+    return manager->validTypeNameForEndpoint(endpoint, contact->isExtendedContactDetailsAvailable(),
+                                             endpointsForEndpointType(endpoint.endpointType()));
+}
+
+QList<VQX3ContactEndpoint> VQX3ParticipantViewController::endpointsForEndpointType(unsigned endpointType) const {
+    const VQX3ContactPtr contact = m_contactModel ? m_contactModel->contact() : nullptr;
+    if (!contact) {
+        return {};
+    }
+    switch (endpointType) {
+    case VQX3ContactEndpoint::Phone:
+        return contact->callEndpoints();
+    case VQX3ContactEndpoint::Mail:
+        return contact->mailEndpoints();
+    case VQX3ContactEndpoint::Messaging:
+        return contact->validMessagingEndpoints();
+    default:
+        return {};
+    }
 }
 
 QImage VQX3ParticipantViewController::avatarImage() const {

@@ -59,15 +59,31 @@ public:
     QLabel* avatarImageView() const { return m_avatarImageView; }
     // The label under the name: the kind of the staged number ("Other" for a bare number).
     QString typeName() const;
+    // The label of one of the contact's addresses, as the contact editor would offer it.
+    QString validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const;
+    // The contact's call (0), mail (1) or valid messaging (2) endpoints; none otherwise.
+    QList<VQX3ContactEndpoint> endpointsForEndpointType(unsigned endpointType) const;
+    // Only the selected item offers its close button; the picture takes the selection
+    // overlay. Selecting one item of the strip deselects the others.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QImage avatarWithOverlayImage() const { return m_avatarWithOverlayImage; }
+    QLabel* nameTextField() const { return m_nameTextField; }
     // The contact's picture, or the default one, cut to a circle.
     QImage avatarImage() const;
     static constexpr int AvatarSize = 56;
     static constexpr int AvatarDisplaySize = 28;
+    // Wider names end in an ellipsis.
+    static constexpr int NameMaximumWidth = 120;
+    static constexpr int CloseButtonFadeMilliseconds = 150;
 
     void menuRequestedAtLocation(const QPointF& location) override;
 
 private:
     void buildMenu();
+    void setupUI();
+    void showAvatar();
+    void setCloseButtonHovered(bool hovered);
     std::shared_ptr<VQX3StagedContactModel> m_contactModel;
     VQX3ParticipantViewControllerDelegate* m_delegate = nullptr;
     QPointer<VQX3ParticipantView> m_view;
@@ -75,4 +91,8 @@ private:
     QPointer<QPushButton> m_closeButton;
     QPointer<QLabel> m_typeTextField;
     QPointer<QLabel> m_avatarImageView;
+    QPointer<QLabel> m_nameTextField;
+    QImage m_avatarImage;
+    QImage m_avatarWithOverlayImage;
+    bool m_selected = false;
 };

@@ -358,6 +358,23 @@ TEST_F(MainWindowFormsTest, ReturnInTheDialBarDialsAndTheWindowMenuOpensTheDialP
     EXPECT_TRUE(full->isDialPadOpened()) << "a second request leaves it open";
 }
 
+TEST_F(MainWindowFormsTest, TheHomeHistoryAndCalendarTabsEndTheDialBarsSearch) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    auto* field =
+        controller->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
+    ASSERT_TRUE(field);
+    auto* tabs = controller->tabBarViewController();
+    for (auto* tab : {tabs->historyButton(), tabs->calendarButton(), tabs->homeButton()}) {
+        SCOPED_TRACE(tab->objectName().toStdString());
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Bob"));
+        ASSERT_EQ(field->text(), QStringLiteral("Bob"));
+        QTest::mouseClick(tab, Qt::LeftButton);
+        EXPECT_TRUE(field->text().isEmpty()) << "the search ended with the switch";
+        EXPECT_TRUE(tab->state()) << "and the tab's screen is shown";
+    }
+}
+
 TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButtonShowsTheContacts) {
     signInWithMode(VQXLClient::ApplicationModeFull);
     auto config = app->configFactory()->currentConfig();

@@ -1,6 +1,15 @@
+#include "fixtures/CallEngine/CallEngineFixture.h"
+
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -105,6 +114,47 @@ TEST(MainWindowBottomBar, TheAudioVideoPictureFollowsDeskPhoneOtherPhoneAndASile
         EXPECT_EQ(look.normalImage, QString::fromLatin1(c.image)) << c.image << " " << c.level;
         EXPECT_EQ(look.defaultTooltip, c.defaultTooltip) << c.image;
     }
+}
+
+using MainWindowBottomBarCallingMode = CallEngineTest;
+
+TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThatCarriesTheCalls) {
+    VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
+    VQX3OtherPhonesProvider::workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")}};
+    ASSERT_TRUE(VQX3OtherPhonesProvider::saveCurrentPhones());
+    auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    provider->reloadCurrentPhones();
+    const std::shared_ptr<void> restore(nullptr, [this](void*) {
+        VQX3OtherPhonesProvider::workingList().clear();
+        VQX3OtherPhonesProvider::saveCurrentPhones();
+        VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
+        VQX3UserDefaultsUtil::setCurrentUserIdProvider({});
+        preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+    });
+    ASSERT_FALSE(provider->menuItems().isEmpty());
+
+    BottomDelegate delegate;
+    VQX3MainWindowBottomBarViewController bar(VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
+    const QString usual = QStringLiteral("Manage audio and video devices");
+    EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);
+
+    // The entry of the number the other-phone service took (the provider marks it when
+    // the service reports the number; here it is marked directly), then any of the
+    // bar's triggers.
+    provider->menuItems().first()->setActivated(true);
+    preferences()->setSharedControlMode(VQX3SharedControlManager::OtherPhoneMode);
+    NotificationCenter::defaultCenter().post(VQX3SpeakerVolumeChanged);
+    EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip().toStdString(),
+              "Place and receive calls using Home (+49301234567)");
+
+    // The mode without an active entry, then the computer again: the usual words.
+    provider->menuItems().first()->setActivated(false);
+    NotificationCenter::defaultCenter().post(VQX3SpeakerDeviceChanged);
+    EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);
+    preferences()->setSharedControlMode(VQX3SharedControlManager::ComputerMode);
+    provider->menuItems().first()->setActivated(true);
+    NotificationCenter::defaultCenter().post(VQX3SharedControlManagerDidDisableSharedControlNotification);
+    EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);
 }
 
 TEST(MainWindowBottomBar, TheFeaturesButtonAppearsOnceAndNewConversationOnlyStartsInTheDefaultState) {

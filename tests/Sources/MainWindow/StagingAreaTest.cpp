@@ -289,6 +289,10 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     auto* remove = removeButton(staging, 0);
     ASSERT_TRUE(remove);
     EXPECT_FALSE(remove->accessibleName().isEmpty());
+    // The close button is offered by the selected item only.
+    EXPECT_FALSE(remove->isEnabled());
+    QTest::mouseClick(staging->participantItem(0), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(remove->isEnabled());
     QTest::mouseClick(remove, Qt::LeftButton);
     TestSupport::processEvents();
     EXPECT_EQ(staging->numbers(), (QStringList{AnswersNumber, QStringLiteral("5006")}));
