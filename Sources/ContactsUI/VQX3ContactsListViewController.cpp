@@ -21,6 +21,7 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QMenu>
@@ -162,6 +163,17 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     connect(rename, &QAction::triggered, this, [group] { group->rename(); });
     QAction* add = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.AddContact.Title", "Add Contact to Group"));
     add->setEnabled(group->canAddContact());
+    // A full group says why no more contacts can join it.
+    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    const auto service = contacts ? contacts->contactService() : nullptr;
+    if (const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
+        limit > 0 && unsigned(group->numberOfMembers()) >= limit) {
+        add->setToolTip(cocoaFormat(
+            VQX3LocalizedString("VQX3AddContactToGroupMenuItem.tooltip.maxNumberOfContactsPerGroupReached",
+                                "You have already reached the maximum %lu contacts per group allowed."),
+            qulonglong(limit)));
+        menu->setToolTipsVisible(true);
+    }
     connect(add, &QAction::triggered, this, [group] {
         NotificationCenter::defaultCenter().post(StartContactsGroupModeNotification, QVariant::fromValue(group));
     });
