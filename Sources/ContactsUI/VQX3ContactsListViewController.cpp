@@ -14,6 +14,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Messaging/VQX3MessagingLimits.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -128,6 +129,17 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
         messaging->startMessagingForProviderType(0, addresses, valid, {}, false, {}, {}, true);
     };
     if (invalid.isEmpty()) {
+        // The messaging server may take fewer participants than the group has.
+        const auto limits = messaging->limitsForProviderType(0);
+        if (limits && limits->participantCountLimited() && unsigned(valid.size()) > limits->maxParticipantCount()) {
+            VQX3Log::error("[%@] Can't start messaging conversation with '%lu' addresses, because it's not allowed for "
+                           "'%lu' provider.. { Called from: %@ }",
+                           ClassName, qulonglong(addresses.size()), qulonglong(0), ClassName);
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
+            return;
+        }
         start();
         return;
     }

@@ -432,6 +432,27 @@ TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContac
     ASSERT_TRUE(addAda);
     EXPECT_EQ(addAda->enabled, team->canAddContact());
     EXPECT_TRUE(addAda->toolTip.isEmpty());
+
+    // A dragged group leaves no drag behind it: once the list deselects, its group rows
+    // fold and unfold again.
+    VQX3ContactListTableView table(0);
+    table.setProvider(&provider);
+    provider.refreshContactsList();
+    int groupRow = -1;
+    for (std::size_t i = 0; i < provider.rows().size(); ++i) {
+        if (provider.rows()[i].kind == VQX3ContactListRow::Kind::Group) {
+            groupRow = int(i);
+        }
+    }
+    ASSERT_GE(groupRow, 0);
+    table.selectionModel()->select(provider.index(groupRow), QItemSelectionModel::ClearAndSelect);
+    delete provider.mimeData({provider.index(groupRow)});
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::ContactGroup);
+    table.clearSelection();
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::Contacts);
+    const bool expanded = team->expanded();
+    provider.expandGroupAtRow(groupRow);
+    EXPECT_NE(team->expanded(), expanded);
 }
 
 TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumber) {
