@@ -7,8 +7,6 @@
 
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -29,7 +27,8 @@
 
 VQX3ContactContextMenuController::VQX3ContactContextMenuController(
     std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, int menuType,
-    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate, const std::shared_ptr<ContactGroup>& group)
+    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
+    const std::shared_ptr<ContactGroup>& group)
     : m_contact(std::move(contact)), m_item(std::move(item)), m_menuType(menuType),
       m_callDelegate(std::move(callDelegate)), m_group(group) {
     setObjectName(VQX3AutomationContactContextMenuControllerIdentifier);
@@ -55,12 +54,8 @@ bool VQX3ContactContextMenuController::phoneEntriesEnabled() {
     if (auto calls = container->component<VQX3CallSessionManager>(); calls && !calls->isCallingAllowed()) {
         return false;
     }
-    if (!VQX3AudioFeatureManager::isSharedControlEnabled()) {
-        return true;
-    }
-    auto connection = container->component<VQX3ConnectionManager>();
-    auto sharedControl = connection ? connection->sharedControlManager() : nullptr;
-    return sharedControl && sharedControl->isConnectedToEndpoint();
+    // In desk-phone mode the desk phone places the call: only once it is connected.
+    return !VQX3AudioFeatureManager::isSharedControlEstablishing();
 }
 
 VQX3ContactContextMenuController::~VQX3ContactContextMenuController() = default;
@@ -100,8 +95,7 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
             }
         }
         if (item) {
-            entries.append(
-                {Action::Details, VQX3LocalizedString("UVQX3CallLogOpenDetails", "Open Call Details"), {}});
+            entries.append({Action::Details, VQX3LocalizedString("UVQX3CallLogOpenDetails", "Open Call Details"), {}});
         } else if (contact) {
             entries.append(
                 {Action::Details, VQX3LocalizedString("VQX3ContactOpenDetails", "Open Contact Details"), {}});

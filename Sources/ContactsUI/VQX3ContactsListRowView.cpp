@@ -233,7 +233,7 @@ void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
         m_state = VQX3ContactGroupRowState::forGroup(*group, VQX3ContactRowEnvironment::current(), m_valid.size());
         if (!group->canMakeCallWithParticipants()) {
             VQX3Log::warn("[%@] Contact Group %@ with %lu members can't start call", ClassName, group->name(),
-                             qulonglong(group->numberOfMembers()));
+                          qulonglong(group->numberOfMembers()));
         }
     }
     applyButton(m_call, true, m_state.callEnabled, m_state.callTooltip);

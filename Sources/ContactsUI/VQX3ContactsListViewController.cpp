@@ -180,10 +180,10 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     const auto service = contacts ? contacts->contactService() : nullptr;
     if (const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
         limit > 0 && unsigned(group->numberOfMembers()) >= limit) {
-        add->setToolTip(cocoaFormat(
-            VQX3LocalizedString("VQX3AddContactToGroupMenuItem.tooltip.maxNumberOfContactsPerGroupReached",
-                                "You have already reached the maximum %lu contacts per group allowed."),
-            qulonglong(limit)));
+        add->setToolTip(
+            cocoaFormat(VQX3LocalizedString("VQX3AddContactToGroupMenuItem.tooltip.maxNumberOfContactsPerGroupReached",
+                                            "You have already reached the maximum %lu contacts per group allowed."),
+                        qulonglong(limit)));
         menu->setToolTipsVisible(true);
     }
     connect(add, &QAction::triggered, this, [group] {

@@ -441,8 +441,8 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     return data;
 }
 
-void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded(const void* table, const void* session,
-                                                                 QPointF point, Qt::DropAction operation) {
+void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded(const void* table, const void* session, QPointF point,
+                                                                 Qt::DropAction operation) {
     VQX3Log::debug("[%@] Table view %p ragging session %p ended at point %fx%f with operation: %@. { Called from: %@ }",
                    ClassName, table, session, point.x(), point.y(), stringWithDragOperation(operation), description());
     if (auto manager = contactsManager()) {
@@ -725,7 +725,7 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     }
     VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
                   qint64(*callId), rowDescription(row), description());
-    const QString target = contact->displayName();
+    const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName()).trimmed();
     const std::weak_ptr<VQX3CallSession> weakSession = session;
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         cocoaFormat(

@@ -704,9 +704,9 @@ TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProbl
     errorCenter.addNotification(ErrorSettingsFileType, 1);
     const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     ASSERT_TRUE(contacts && contacts->userDetailsProvider());
-    contacts->userDetailsProvider()->setUserDetails(std::make_shared<VQX3UserDetails>(
-        VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Meg"), QStringLiteral("Guest"),
-        QStringLiteral("Meg Guest"), QString(), QImage()));
+    contacts->userDetailsProvider()->setUserDetails(
+        std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Meg"),
+                                          QStringLiteral("Guest"), QStringLiteral("Meg Guest"), QString(), QImage()));
     auto manager = std::make_shared<VQX3RazuRuModeLogoutManager>(delegate);
     manager->clearApplicationData();
     EXPECT_EQ(contacts->userDetailsProvider()->userDetails()->source(), VQX3UserDetailsSource::None)

@@ -412,7 +412,7 @@ TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContac
 
     // A group of the server holding Bob.
     SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Team"),
-                                                                        {bob->kxContact()->contactId()});
+                                                                         {bob->kxContact()->contactId()});
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
     const auto team = manager->sortedContactGroups().first();
     ASSERT_TRUE(team->containsContact(bob));
