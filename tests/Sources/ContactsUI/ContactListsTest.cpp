@@ -17,6 +17,7 @@
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Sources/Core/Container/VQX3Container.h"
 
@@ -401,8 +402,16 @@ TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContac
     const auto details = std::make_shared<Details>();
     VQX3ContactsTableViewDataProvider provider(manager);
     provider.setDelegate(details);
-    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Ada")), Menu::FullMenu, nullptr);
+    QWidget anchor;
+    anchor.resize(300, 40);
+    anchor.show();
+    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Ada")), Menu::FullMenu, &anchor);
     ASSERT_TRUE(provider.contextMenu());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider.contextMenu()->menuWindow()->isVisible(); }));
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        provider.contextMenu()->menuWindow()->grab().save(QString::fromLocal8Bit(folder) +
+                                                          QStringLiteral("/contact-list-full-menu.png"));
+    }
     const auto entries = provider.contextMenu()->entries();
     const auto at = std::find_if(entries.cbegin(), entries.cend(),
                                  [](const Menu::Entry& e) { return e.action == Menu::Action::Details; });
