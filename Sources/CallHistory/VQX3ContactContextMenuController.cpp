@@ -3,10 +3,16 @@
 #include "VQX3CallLogEndpointsViewController.h"
 #include "VQX3CallLogMessaging.h"
 
+#include "VQX3CallLogsManager.h"
+
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -21,11 +27,12 @@
 
 VQX3ContactContextMenuController::VQX3ContactContextMenuController(
     std::shared_ptr<VQX3Contact> contact, VQX3CallLogItemPtr item, int menuType,
-    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate)
+    std::weak_ptr<VQX3ContactContextMenuControllerCallDelegate> callDelegate,
+    const std::shared_ptr<ContactGroup>& group)
     : m_contact(std::move(contact)), m_item(std::move(item)), m_menuType(menuType),
-      m_callDelegate(std::move(callDelegate)) {
+      m_callDelegate(std::move(callDelegate)), m_group(group) {
     setObjectName(VQX3AutomationContactContextMenuControllerIdentifier);
-    m_entries = entriesForContact(m_contact, m_item, m_menuType);
+    m_entries = entriesForContact(m_contact, m_item, m_menuType, group);
     QStringList titles;
     for (const auto& entry : m_entries) {
         titles.append(entry.title);
@@ -33,6 +40,22 @@ VQX3ContactContextMenuController::VQX3ContactContextMenuController(
     m_menu.build({VQX3AutomationContactContextMenuWindowIdentifier, VQX3AutomationContactContextMenuViewIdentifier,
                   VQX3AutomationContactContextMenuItemIdentifier, 200},
                  titles, [this](qsizetype index) { choose(index); });
+    const auto& buttons = m_menu.buttons();
+    for (qsizetype i = 0; i < m_entries.size() && i < buttons.size(); ++i) {
+        buttons.at(i)->setEnabled(m_entries.at(i).enabled);
+        if (!m_entries.at(i).toolTip.isEmpty()) {
+            buttons.at(i)->setCustomToolTip(m_entries.at(i).toolTip);
+        }
+    }
+}
+
+bool VQX3ContactContextMenuController::phoneEntriesEnabled() {
+    auto container = VQX3Container::defaultContainer();
+    if (auto calls = container->component<VQX3CallSessionManager>(); calls && !calls->isCallingAllowed()) {
+        return false;
+    }
+    // In desk-phone mode the desk phone places the call: only once it is connected.
+    return !VQX3AudioFeatureManager::isSharedControlEstablishing();
 }
 
 VQX3ContactContextMenuController::~VQX3ContactContextMenuController() = default;
@@ -41,14 +64,18 @@ VQX3Popover* VQX3ContactContextMenuController::menuWindow() const { return m_men
 
 QList<VQX3ContactContextMenuController::Entry>
 VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Contact>& contact,
-                                                    const VQX3CallLogItemPtr& item, int menuType) {
+                                                    const VQX3CallLogItemPtr& item, int menuType,
+                                                    const std::shared_ptr<ContactGroup>& group) {
     QList<Entry> entries;
     const auto numbers = VQX3CallLogEndpointsViewController::callEndpointsForContact(contact, item);
+    const bool callable = numbers.isEmpty() || phoneEntriesEnabled();
     const auto addNumbers = [&](Action action, const QString& format) {
         for (const auto& endpoint : numbers) {
-            entries.append({action, cocoaFormat(format, endpoint.typeName(), endpoint.address()), endpoint.address()});
+            entries.append({action, cocoaFormat(format, endpoint.typeName(), endpoint.address()), endpoint.address(),
+                            nullptr, callable});
         }
     };
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     switch (menuType) {
     case AudioNumbers:
         addNumbers(Action::AudioCall, VQX3LocalizedString("VQX3ContactContextMenu.callNumber", "%@: %@"));
@@ -67,7 +94,25 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
                      address});
             }
         }
-        if (auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>(); contacts && contact) {
+        if (item) {
+            entries.append({Action::Details, VQX3LocalizedString("UVQX3CallLogOpenDetails", "Open Call Details"), {}});
+        } else if (contact) {
+            entries.append(
+                {Action::Details, VQX3LocalizedString("VQX3ContactOpenDetails", "Open Contact Details"), {}});
+            if (contacts && contacts->canRemoveContact(contact)) {
+                entries.append(
+                    {Action::RemoveContact, VQX3LocalizedString("VQX3ContactRemoveContact", "Remove Contact"), {}});
+            }
+        }
+        if (item) {
+            auto logs = VQX3Container::defaultContainer()->component<VQX3CallLogsManager>();
+            entries.append({Action::RemoveFromHistory,
+                            VQX3LocalizedString("VQX3CallLogRemoveFromHistory", "Remove From Call History"),
+                            {},
+                            nullptr,
+                            !logs || logs->removeCallLogAllowed()});
+        }
+        if (contacts && contact) {
             if (contacts->isFavoriteFlagAvailableForContact(contact) &&
                 contacts->isFavoriteFlagEditableForContact(contact)) {
                 entries.append(
@@ -78,26 +123,34 @@ VQX3ContactContextMenuController::entriesForContact(const std::shared_ptr<VQX3Co
                      {}});
             }
             if (contacts->contactGroupCapabilityAllowed()) {
-                for (const auto& group : contacts->contactGroupManager().contactGroups()) {
-                    if (group && group->canAddContact() && !group->containsContact(contact)) {
-                        entries.append(
-                            {Action::AddToGroup,
-                             cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
-                                         group->name()),
-                             {},
-                             group});
+                // Every group shows; one that already holds the contact says so and is
+                // not chosen.
+                for (const auto& candidate : contacts->contactGroupManager().contactGroups()) {
+                    if (!candidate) {
+                        continue;
                     }
+                    const bool member = candidate->containsContact(contact);
+                    entries.append(
+                        {Action::AddToGroup,
+                         cocoaFormat(VQX3LocalizedString("VQX3ContactContextMenu.addToGroup", "Add to group %@"),
+                                     candidate->name()),
+                         {},
+                         candidate,
+                         !member && candidate->canAddContact(),
+                         member ? VQX3LocalizedString("VQX3ContactGroupContactAlreadyInThisGroup",
+                                                      "The contact is already in this group")
+                                : QString()});
                 }
             }
         }
-        if (item) {
-            entries.append(
-                {Action::Details, VQX3LocalizedString("VQX3ContactContextMenu.details", "Show details"), {}});
-            entries.append({Action::RemoveFromHistory,
-                            VQX3LocalizedString("VQX3RemoveFromCallHistory", "Remove from call history"),
-                            {}});
-        }
         break;
+    }
+    // A row inside a group can leave it from any of its menus.
+    if (contact && group && contacts && contacts->contactGroupCapabilityAllowed() && group->canDeleteContact()) {
+        entries.append({Action::RemoveFromGroup,
+                        VQX3LocalizedString("VQX3ContactRemoveFromGroup", "Remove from Group"),
+                        {},
+                        group});
     }
     return entries;
 }
@@ -116,16 +169,41 @@ void VQX3ContactContextMenuController::choose(qsizetype index) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("menuItemClicked:"));
     // The menu closes first; the choice may replace it.
     closeMenu();
-    // The star and the groups are the contacts manager's business.
-    if (entry.action == Action::Favorite || entry.action == Action::AddToGroup) {
+    if (!entry.enabled) {
+        return;
+    }
+    // The star, the groups and the removal are the contacts manager's business; it asks
+    // the user before a removal.
+    if (entry.action == Action::Favorite || entry.action == Action::AddToGroup ||
+        entry.action == Action::RemoveContact || entry.action == Action::RemoveFromGroup) {
         auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
         if (!contacts || !m_contact) {
             return;
         }
         if (entry.action == Action::Favorite) {
             contacts->setFavoriteFlag(!m_contact->isFavorite(), m_contact, std::nullopt, {});
-        } else if (entry.group) {
+        } else if (entry.action == Action::AddToGroup && entry.group) {
             contacts->addContactToGroup(m_contact, entry.group);
+        } else if (entry.action == Action::RemoveContact) {
+            VQX3Log::info("[%@] Remove contact requested.", ClassName);
+            contacts->removeContact(m_contact, [](const std::optional<Error>&) {});
+        } else if (entry.action == Action::RemoveFromGroup) {
+            auto group = m_group.lock();
+            if (!group) {
+                return;
+            }
+            VQX3Log::info("[%@] Remove contact from group requested.", ClassName);
+            contacts->removeContactFromGroup(m_contact, group, [](const std::optional<Error>& error) {
+                if (!error) {
+                    return;
+                }
+                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                    VQX3LocalizedString("VQX3ErrorGroupRemoveContactsNotSupported",
+                                        "The contact could not be removed at this time."),
+                    VQX3AlertImageType::Error,
+                    QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
+                    VQX3MainWindowIdentifier, [](qint64) {});
+            });
         }
         return;
     }
@@ -145,9 +223,16 @@ void VQX3ContactContextMenuController::choose(qsizetype index) {
         break;
     case Action::Favorite:
     case Action::AddToGroup:
+    case Action::RemoveContact:
+    case Action::RemoveFromGroup:
         break;
     case Action::Details:
-        delegate->contextMenuDidRequestDetailsForCallLog(m_item);
+        VQX3Log::info("[%@] Open details requested.", ClassName);
+        if (m_item) {
+            delegate->contextMenuDidRequestDetailsForCallLog(m_item);
+        } else {
+            delegate->contextMenuDidRequestDetailsForContact(m_contact);
+        }
         break;
     case Action::RemoveFromHistory:
         delegate->contextMenuDidRequestRemoveCallLog(m_item);

@@ -6,7 +6,10 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
+#include "Platform/KXU/VQX3Log.h"
+
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -202,11 +205,25 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions supportedActions) {
             drag->setPixmap(QPixmap::fromImage(badge));
             drag->setHotSpot(QPoint(badge.height() / 2, badge.height() / 2));
         }
-        drag->exec(supportedActions, Qt::CopyAction);
-    }
-    // The drag has ended, dropped or not.
-    if (m_provider) {
-        m_provider->draggingSessionEnded();
+        VQX3Log::debug("[%@] Table view %p dragging session %p will begin at point %fx%f for %ld row view(s). { "
+                       "Called from: %@ }",
+                       VQX3ContactsTableViewBaseDataProvider::ClassName, static_cast<const void*>(this),
+                       static_cast<const void*>(drag), QCursor::pos().x(), QCursor::pos().y(), qint64(indexes.size()),
+                       m_provider ? m_provider->description() : QString());
+        const Qt::DropAction operation = drag->exec(supportedActions, Qt::CopyAction);
+        // The drag has ended, dropped or not.
+        if (m_provider) {
+            m_provider->draggingSessionEnded(this, drag, QCursor::pos(), operation);
+        }
+    } else if (m_provider) {
+        m_provider->draggingSessionEnded(this);
     }
     clearSelection();
+}
+
+void VQX3ContactListTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    VQX3RowListView::selectionChanged(selected, deselected);
+    if (m_provider) {
+        m_provider->selectionDidChange(this);
+    }
 }

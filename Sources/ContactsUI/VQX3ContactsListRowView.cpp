@@ -9,6 +9,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QHBoxLayout>
 
@@ -230,6 +231,10 @@ void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
     } else {
         std::tie(m_valid, m_invalid) = VQX3ContactGroupRowState::classifyMembers(group->members());
         m_state = VQX3ContactGroupRowState::forGroup(*group, VQX3ContactRowEnvironment::current(), m_valid.size());
+        if (!group->canMakeCallWithParticipants()) {
+            VQX3Log::warn("[%@] Contact Group %@ with %lu members can't start call", ClassName, group->name(),
+                          qulonglong(group->numberOfMembers()));
+        }
     }
     applyButton(m_call, true, m_state.callEnabled, m_state.callTooltip);
     applyButton(m_video, true, m_state.videoEnabled, m_state.videoTooltip);

@@ -14,6 +14,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Messaging/VQX3MessagingLimits.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -21,6 +22,7 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QMenu>
@@ -127,6 +129,17 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
         messaging->startMessagingForProviderType(0, addresses, valid, {}, false, {}, {}, true);
     };
     if (invalid.isEmpty()) {
+        // The messaging server may take fewer participants than the group has.
+        const auto limits = messaging->limitsForProviderType(0);
+        if (limits && limits->participantCountLimited() && unsigned(valid.size()) > limits->maxParticipantCount()) {
+            VQX3Log::error("[%@] Can't start messaging conversation with '%lu' addresses, because it's not allowed for "
+                           "'%lu' provider.. { Called from: %@ }",
+                           ClassName, qulonglong(addresses.size()), qulonglong(0), ClassName);
+            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                VQX3LocalizedString("VQX3ErrorFailed", "The operation failed."));
+            return;
+        }
         start();
         return;
     }
@@ -162,6 +175,17 @@ void VQX3ContactsListViewController::showGroupMenu(const QModelIndex& index, QWi
     connect(rename, &QAction::triggered, this, [group] { group->rename(); });
     QAction* add = menu->addAction(VQX3LocalizedString("VQX3ContactGroup.AddContact.Title", "Add Contact to Group"));
     add->setEnabled(group->canAddContact());
+    // A full group says why no more contacts can join it.
+    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    const auto service = contacts ? contacts->contactService() : nullptr;
+    if (const unsigned limit = service ? service->maxNumberOfContactsPerGroup() : 0;
+        limit > 0 && unsigned(group->numberOfMembers()) >= limit) {
+        add->setToolTip(
+            cocoaFormat(VQX3LocalizedString("VQX3AddContactToGroupMenuItem.tooltip.maxNumberOfContactsPerGroupReached",
+                                            "You have already reached the maximum %lu contacts per group allowed."),
+                        qulonglong(limit)));
+        menu->setToolTipsVisible(true);
+    }
     connect(add, &QAction::triggered, this, [group] {
         NotificationCenter::defaultCenter().post(StartContactsGroupModeNotification, QVariant::fromValue(group));
     });

@@ -81,6 +81,11 @@ public:
             m_provider->contextMenuDidRequestMessageWithAddress(address, contact);
         }
     }
+    void contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) override {
+        if (m_provider) {
+            m_provider->contextMenuDidRequestDetailsForContact(contact);
+        }
+    }
 
 private:
     QPointer<VQX3ContactsTableViewBaseDataProvider> m_provider;
@@ -190,11 +195,77 @@ const VQX3ContactListRow* VQX3ContactsTableViewBaseDataProvider::rowAt(int row) 
 
 VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::contactAtRow(int row) const {
     const auto* entry = rowAt(row);
-    if (!entry || !hasContact(entry->kind) || !entry->contact) {
-        VQX3Log::error("[%@] Contacts list row %ld has no contact object.", ClassName, qint64(row));
+    return entry && hasContact(entry->kind) ? entry->contact : nullptr;
+}
+
+QString VQX3ContactsTableViewBaseDataProvider::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
+}
+
+namespace {
+QString rowDescription(int row) { return QStringLiteral("{ index=%1 }").arg(row); }
+
+// The row class that shows a row of this kind.
+QString rowClassName(Kind kind) {
+    switch (kind) {
+    case Kind::Contact:
+    case Kind::GroupMember:
+        return QStringLiteral("VQX3ContactsListRowView");
+    case Kind::Group:
+        return QStringLiteral("VQX3ContactGroupListRowView");
+    case Kind::SectionHeader:
+        return QStringLiteral("VQX3ContactListHeaderView");
+    case Kind::SearchHeader:
+        return QStringLiteral("VQX3ContactSearchHeaderRowView");
+    case Kind::Error:
+        return QStringLiteral("VQX3ContactSearchErrorRowView");
+    case Kind::Message:
+    case Kind::Placeholder:
+        break;
+    }
+    return QStringLiteral("VQX3ContactListMessageRowView");
+}
+} // namespace
+
+QString VQX3ContactsTableViewBaseDataProvider::stringWithDragOperation(Qt::DropAction operation) {
+    switch (operation) {
+    case Qt::IgnoreAction:
+        return QStringLiteral("None");
+    case Qt::CopyAction:
+        return QStringLiteral("Copy");
+    case Qt::LinkAction:
+        return QStringLiteral("Link");
+    case Qt::MoveAction:
+        return QStringLiteral("Move");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::validContactAtRow(int row) const {
+    const auto* entry = rowAt(row);
+    if (!entry) {
+        VQX3Log::error("[%@] Contacts list row view object is nil. { Called from: %@ }", ClassName, description());
+        return nullptr;
+    }
+    if (!hasContact(entry->kind)) {
+        VQX3Log::error("[%@] Contacts list row view object has invalid type '%@'. { Called from: %@ }", ClassName,
+                       rowClassName(entry->kind), description());
+        return nullptr;
+    }
+    if (!entry->contact) {
+        VQX3Log::error("[%@] Contacts list row view object %@ has nil contact object. { Called from: %@ }", ClassName,
+                       rowDescription(row), description());
         return nullptr;
     }
     return entry->contact;
+}
+
+void VQX3ContactsTableViewBaseDataProvider::selectionDidChange(const void* table) {
+    if (auto manager = contactsManager()) {
+        manager->setDraggingState(VQX3ContactsDraggingState::Contacts);
+    }
+    VQX3Log::debug("[%@] Table view %p selection did change. { Called from: %@ }", ClassName, table, description());
 }
 
 void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Contact* contact) {
@@ -323,6 +394,8 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     for (const auto& index : indexes) {
         rows.append(index.row());
     }
+    VQX3Log::debug("[%@] Table view %p write %ld row view(s) to pasteboard=%p. { Called from: %@ }", ClassName,
+                   static_cast<const void*>(this), qint64(rows.size()), static_cast<const void*>(this), description());
     auto manager = contactsManager();
     // Exactly one group row drags the group's members.
     if (rows.size() == 1) {
@@ -359,7 +432,8 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     const QImage avatar = contacts.first()->avatarImage();
     writeDragImages(data, avatar.isNull() ? VQX3Contact::defaultAvatarImage() : avatar, name);
     data->setText(name.string());
-    VQX3Log::info("[%@] Dragging %lu contact(s).", ClassName, qulonglong(contacts.size()));
+    VQX3Log::info("[%@] Dragging %lu contact(s). { Called from: %@ }", ClassName, qulonglong(contacts.size()),
+                  description());
     if (manager) {
         manager->setDraggingState(VQX3ContactsDraggingState::Contacts);
         manager->setDraggedContacts(contacts);
@@ -367,7 +441,10 @@ QMimeData* VQX3ContactsTableViewBaseDataProvider::mimeData(const QModelIndexList
     return data;
 }
 
-void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded() {
+void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded(const void* table, const void* session, QPointF point,
+                                                                 Qt::DropAction operation) {
+    VQX3Log::debug("[%@] Table view %p ragging session %p ended at point %fx%f with operation: %@. { Called from: %@ }",
+                   ClassName, table, session, point.x(), point.y(), stringWithDragOperation(operation), description());
     if (auto manager = contactsManager()) {
         manager->setDraggedContacts({});
     }
@@ -376,13 +453,13 @@ void VQX3ContactsTableViewBaseDataProvider::draggingSessionEnded() {
 // --- Requests --------------------------------------------------------------------------
 
 void VQX3ContactsTableViewBaseDataProvider::startCall(int row, bool video) {
-    const auto contact = contactAtRow(row);
+    VQX3Log::info(video ? "[%@] Start video call for contact from row view %@. { Called from: %@ }"
+                        : "[%@] Start audio call for contact from row view %@. { Called from: %@ }",
+                  ClassName, rowDescription(row), description());
+    const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
     }
-    VQX3Log::info(video ? "[%@] Start video call for contact from row %ld."
-                        : "[%@] Start audio call for contact from row %ld.",
-                  ClassName, qint64(row));
     const QString number = contact->phoneAddress();
     if (number.isEmpty()) {
         return;
@@ -400,11 +477,15 @@ void VQX3ContactsTableViewBaseDataProvider::startAudioCallForContactAtRow(int ro
 void VQX3ContactsTableViewBaseDataProvider::startVideoCallForContactAtRow(int row) { startCall(row, true); }
 
 void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int row) {
+    VQX3Log::info("[%@] Open conversation for contact from row view %@. { Called from: %@ }", ClassName,
+                  rowDescription(row), description());
     const auto contact = contactAtRow(row);
     if (!contact) {
+        VQX3Log::error("[%@] Can not start messaging with contact row at index '%ld' as it does not have a contact "
+                       "object set!. { Called from: %@ }",
+                       ClassName, qint64(row), description());
         return;
     }
-    VQX3Log::info("[%@] Open conversation for contact from row %ld.", ClassName, qint64(row));
     if (m_conversationStarter) {
         m_conversationStarter(contact);
         return;
@@ -413,8 +494,8 @@ void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int
     const auto types = contact->prioritizedAvailableProviderTypesForMessagingAddress(address);
     if (address.isEmpty() || types.isEmpty()) {
         VQX3Log::error("[%@] Can not start messaging with contact row at index '%ld' as it does not have an available "
-                       "messaging provider for its default address!.",
-                       ClassName, qint64(row));
+                       "messaging provider for its default address!. { Called from: %@ }",
+                       ClassName, qint64(row), description());
         return;
     }
     auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
@@ -424,7 +505,7 @@ void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int
 }
 
 void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(int row) {
-    const auto contact = contactAtRow(row);
+    const auto contact = validContactAtRow(row);
     auto manager = contactsManager();
     if (!contact || !manager) {
         return;
@@ -432,7 +513,8 @@ void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(in
     if (m_favoriteChanges.contains(contact.get())) {
         return; // one change at a time: the button stays disabled until it answers
     }
-    VQX3Log::info("[%@] Change favorite flag for contact from row %ld.", ClassName, qint64(row));
+    VQX3Log::info("[%@] Change favorite flag for contact from row view %@. { Called from: %@ }", ClassName,
+                  rowDescription(row), description());
     m_favoriteChanges.insert(contact.get());
     emit dataChanged(index(row), index(row));
     const QPointer<VQX3ContactsTableViewBaseDataProvider> guard(this);
@@ -453,12 +535,21 @@ void VQX3ContactsTableViewBaseDataProvider::changeFavoriteFlagForContactAtRow(in
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openDetailsForContactAtRow(int row) {
-    const auto contact = contactAtRow(row);
+    openDetailsForContact(validContactAtRow(row));
+}
+
+void VQX3ContactsTableViewBaseDataProvider::contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) {
+    openDetailsForContact(contact);
+}
+
+void VQX3ContactsTableViewBaseDataProvider::openDetailsForContact(const VQX3ContactPtr& contact) {
     const auto d = delegate();
     if (!contact || !d) {
         return;
     }
-    if (contact->isEnterpriseSearchResult()) {
+    auto manager = contactsManager();
+    // A directory search result not yet in the list opens the form that saves it.
+    if (contact->isEnterpriseSearchResult() || (manager && manager->canAddContact(contact))) {
         d->contactsTableViewDataProviderDidRequestDetailsForSavableContact(*this, contact);
     } else {
         d->contactsTableViewDataProviderDidRequestDetailsForContact(*this, contact);
@@ -490,11 +581,12 @@ bool VQX3ContactsTableViewBaseDataProvider::isConversationsMenuOpen() const {
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow(int row, QWidget* anchor) {
-    const auto contact = contactAtRow(row);
+    VQX3Log::info("[%@] Open conversations list for contact from row view %@. { Called from: %@ }", ClassName,
+                  rowDescription(row), description());
+    const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
     }
-    VQX3Log::info("[%@] Open conversations list for contact from row %ld.", ClassName, qint64(row));
     closeContextMenu();
     emit scrollingEnabledChanged(false);
     auto connection = VQX3ContactsUIComponents::component<VQX3ConnectionManager>();
@@ -514,7 +606,9 @@ void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow
             if (!guard || !menu || selection.lock() != guard->m_conversationSelection) {
                 return;
             }
-            VQX3Log::debug("[%@] Did create conversations menu with contact index %ld.", ClassName, qint64(index));
+            VQX3Log::debug("[%@] Did create conversations menu with menu controller %p and contact index %ld. { Called "
+                           "from: %@ }",
+                           ClassName, static_cast<const void*>(menu.get()), qint64(index), guard->description());
             guard->showConversationsMenu(menu, index, anchorGuard);
         });
     m_conversationSelection->configureWithMessagingManager(messaging, contact, true);
@@ -545,14 +639,19 @@ void VQX3ContactsTableViewBaseDataProvider::showConversationsMenu(const std::sha
 }
 
 void VQX3ContactsTableViewBaseDataProvider::openContextMenuForContactAtRow(int row, int menuType, QWidget* anchor) {
-    const auto contact = contactAtRow(row);
+    VQX3Log::info("[%@] Open context menu for contact from row view %@. { Called from: %@ }", ClassName,
+                  rowDescription(row), description());
+    const auto contact = validContactAtRow(row);
     if (!contact) {
         return;
     }
-    VQX3Log::info("[%@] Open context menu for contact from row %ld.", ClassName, qint64(row));
     closeContextMenu();
     emit scrollingEnabledChanged(false);
-    m_contextMenu = std::make_unique<VQX3ContactContextMenuController>(contact, nullptr, menuType, m_menuDelegate);
+    // A member row's menu also offers to take the contact out of its group.
+    const auto* entry = rowAt(row);
+    const auto group = entry->kind == Kind::GroupMember ? entry->group : nullptr;
+    m_contextMenu =
+        std::make_unique<VQX3ContactContextMenuController>(contact, nullptr, menuType, m_menuDelegate, group);
     m_contextMenuRow = row;
     if (anchor) {
         m_contextMenu->showRelativeToRect(anchor->rect(), anchor);
@@ -624,8 +723,9 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
     if (!session || address.isEmpty() || session->isConference() || session->isYQConference()) {
         return false;
     }
-    VQX3Log::info("[%@] Transfer call with ID %ld to contact from row %ld.", ClassName, qint64(*callId), qint64(row));
-    const QString target = contact->displayName();
+    VQX3Log::info("[%@] Transfer call with ID %ld to contact from row view %@. { Called from: %@ }", ClassName,
+                  qint64(*callId), rowDescription(row), description());
+    const QString target = cocoaFormat(QStringLiteral("%@ %@"), contact->firstName(), contact->lastName()).trimmed();
     const std::weak_ptr<VQX3CallSession> weakSession = session;
     VQX3AlertHandler::sharedInstance().showAlertWithMessage(
         cocoaFormat(

@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 
@@ -154,12 +155,21 @@ public:
         return false;
     }
     // The drag ended: the manager holds no dragged contacts any more.
-    void draggingSessionEnded();
+    void draggingSessionEnded(const void* table = nullptr, const void* session = nullptr, QPointF point = {},
+                              Qt::DropAction operation = Qt::IgnoreAction);
+    // A drag operation's name for the log: "None", "Copy", "Link", "Move" or "Unknown".
+    static QString stringWithDragOperation(Qt::DropAction operation);
 
     // --- VQX3ContactContextMenuControllerCallDelegate ---
     void contextMenuDidRequestAudioCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override;
     void contextMenuDidRequestVideoCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item) override;
     void contextMenuDidRequestMessageWithAddress(const QString& address, const VQX3ContactPtr& contact) override;
+    void contextMenuDidRequestDetailsForContact(const VQX3ContactPtr& contact) override;
+
+    // "VQX3ContactsTableViewBaseDataProvider=0x…", the end of the list's log lines.
+    QString description() const;
+    // The list's selection changed: no contact drag is in progress any more.
+    void selectionDidChange(const void* table = nullptr);
 
     // The text of a row for screen readers.
     static QString accessibleTextForRow(const VQX3ContactListRow& row);
@@ -184,6 +194,9 @@ private:
         bool favorite = false;
     };
     void startCall(int row, bool video);
+    // The contact of a row that can make requests, or the error line and nothing.
+    VQX3ContactPtr validContactAtRow(int row) const;
+    void openDetailsForContact(const VQX3ContactPtr& contact);
     void showConversationsMenu(const std::shared_ptr<VQX3MenuNode>& menu, qsizetype row, QWidget* anchor);
     void handlePresenceLoaded(const VQX3Contact* contact);
     static Cache cacheForRow(const VQX3ContactListRow& row, unsigned displayOrder);

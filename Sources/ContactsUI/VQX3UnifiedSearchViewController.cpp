@@ -594,8 +594,9 @@ void VQX3UnifiedSearchViewController::placeCall(bool video) {
     const Actions a = actions();
     const auto start = video ? a.startVideoCall : a.startCall;
     const QString text = m_field ? m_field->text() : QString();
+    // The address check ignores surrounding blanks; the call goes to what it checked.
     if (isAddressValid() && allowed && full && start) {
-        start(text);
+        start(text.trimmed());
         VQX3Analytics::reportCallOrigination(3);
         cancelSearchAction();
         return;
@@ -612,7 +613,7 @@ void VQX3UnifiedSearchViewController::startIM() {
     const QString text = m_field ? m_field->text() : QString();
     const bool available = actions().messagingAvailable && actions().messagingAvailable();
     if (VQX3NSString::isValidIMAddress(text) && available) {
-        startDirectMessagingWithAddress(text);
+        startDirectMessagingWithAddress(text.trimmed());
         cancelSearchAction();
         return;
     }

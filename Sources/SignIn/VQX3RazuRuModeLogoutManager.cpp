@@ -5,6 +5,9 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3ErrorCenter.h"
 
 void VQX3RazuRuModeLogoutManager::logout() {
@@ -44,4 +47,9 @@ void VQX3RazuRuModeLogoutManager::clearApplicationData() {
     }
     errorCenter.removeNotification(OnlineMeetingsServiceFailureType);
     VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource::Portal);
+    // The meeting-only user is nobody the screens should name any more.
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (auto details = contacts ? contacts->userDetailsProvider() : nullptr) {
+        details->clear();
+    }
 }

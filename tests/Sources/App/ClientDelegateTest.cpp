@@ -46,6 +46,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -701,8 +702,15 @@ TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProbl
     errorCenter.addNotification(cloud, QStringLiteral("cloud"));
     errorCenter.addNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType, 1);
     errorCenter.addNotification(ErrorSettingsFileType, 1);
+    const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    ASSERT_TRUE(contacts && contacts->userDetailsProvider());
+    contacts->userDetailsProvider()->setUserDetails(
+        std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Meg"),
+                                          QStringLiteral("Guest"), QStringLiteral("Meg Guest"), QString(), QImage()));
     auto manager = std::make_shared<VQX3RazuRuModeLogoutManager>(delegate);
     manager->clearApplicationData();
+    EXPECT_EQ(contacts->userDetailsProvider()->userDetails()->source(), VQX3UserDetailsSource::None)
+        << "the user details are forgotten";
     EXPECT_FALSE(errorCenter.hasNotification(portal));
     EXPECT_FALSE(errorCenter.hasNotification(cloud));
     EXPECT_FALSE(errorCenter.hasNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType));

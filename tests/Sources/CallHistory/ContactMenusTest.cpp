@@ -6,6 +6,8 @@
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -14,7 +16,12 @@
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
+
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
@@ -142,6 +149,31 @@ TEST(ContactMenus, EachMenuTypeOffersItsChoicesAndAnUnknownPartyItsOwnNumber) {
         ASSERT_FALSE(entries.isEmpty());
         EXPECT_EQ(entries.first().address, c.firstAddress);
     }
+}
+
+// Outside the full client the numbers are listed but cannot be called.
+TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
+    auto item = std::make_shared<VQX3CallLogItem>(entry(1, 4, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    for (const auto mode :
+         {VQXLApplicationMode::Full, VQXLApplicationMode::NamedMeetingOnly, VQXLApplicationMode::Guest}) {
+        auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+        client->configurationManager()->setApplicationMode(mode);
+        VQX3Container::containerWithAssemblies(
+            {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
+             std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
+                 QStringLiteral("callSessionManager"))})
+            ->makeDefault();
+        for (const int type : {0, 1, 3}) {
+            const auto entries = VQX3ContactContextMenuController::entriesForContact(nullptr, item, type);
+            ASSERT_FALSE(entries.isEmpty());
+            EXPECT_EQ(entries.first().action, type == 1 ? Action::VideoCall : Action::AudioCall);
+            EXPECT_EQ(entries.first().enabled, mode == VQXLApplicationMode::Full) << int(mode) << type;
+        }
+        VQX3ContactContextMenuController menu(nullptr, item, 0, {});
+        ASSERT_FALSE(menu.entryButtons().isEmpty());
+        EXPECT_EQ(menu.entryButtons().first()->isEnabled(), mode == VQXLApplicationMode::Full);
+    }
+    VQX3Container::resetDefaultContainer();
 }
 
 TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses) {

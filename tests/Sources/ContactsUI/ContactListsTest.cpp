@@ -17,7 +17,11 @@
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 
+#include "Sources/Core/Container/VQX3Container.h"
+
+#include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
@@ -26,6 +30,7 @@
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 
 #include <QLineEdit>
 #include <QMimeData>
@@ -357,6 +362,106 @@ TEST_F(ContactListsTest, TheContactMenuOffersWhatItsTypeAsksForTheContact) {
     provider.contextMenu()->closeMenu();
     TestSupport::processEvents();
     EXPECT_TRUE(scrolling.last().at(0).toBool());
+}
+
+// The full menu of a list's contact opens its details and offers its removal; a member
+// row's menus, whatever their type, take the contact out of its group; a group that
+// already holds the contact is shown but not offered.
+TEST_F(ContactListsTest, AContactsMenuOpensItsDetailsAndAMemberRowTakesTheContactOutOfItsGroup) {
+    load();
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(QStringLiteral("contacts"), manager)})
+        ->makeDefault();
+    struct Cleanup {
+        ~Cleanup() { VQX3Container::resetDefaultContainer(); }
+    } cleanup;
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(ada && bob);
+    using Menu = VQX3ContactContextMenuController;
+    const auto find = [](const QList<Menu::Entry>& entries, Menu::Action action) {
+        const auto it = std::find_if(entries.cbegin(), entries.cend(),
+                                     [action](const Menu::Entry& e) { return e.action == action; });
+        return it == entries.cend() ? std::optional<Menu::Entry>() : std::optional<Menu::Entry>(*it);
+    };
+    const auto full = Menu::entriesForContact(ada, nullptr, Menu::FullMenu);
+    ASSERT_TRUE(find(full, Menu::Action::Details));
+    EXPECT_EQ(find(full, Menu::Action::Details)->title, QStringLiteral("Open Contact Details"));
+    ASSERT_TRUE(find(full, Menu::Action::RemoveContact));
+    EXPECT_EQ(find(full, Menu::Action::RemoveContact)->title, QStringLiteral("Remove Contact"));
+    EXPECT_FALSE(find(Menu::entriesForContact(ada, nullptr, Menu::AudioNumbers), Menu::Action::Details));
+
+    // Chosen in the list's menu, the details open through the list's delegate.
+    struct Details : VQX3ContactsTableViewDataProviderDelegate {
+        QList<VQX3ContactPtr> shown;
+        void contactsTableViewDataProviderDidRequestDetailsForContact(VQX3ContactsTableViewBaseDataProvider&,
+                                                                      const VQX3ContactPtr& contact) override {
+            shown << contact;
+        }
+    };
+    const auto details = std::make_shared<Details>();
+    VQX3ContactsTableViewDataProvider provider(manager);
+    provider.setDelegate(details);
+    QWidget anchor;
+    anchor.resize(300, 40);
+    anchor.show();
+    provider.openContextMenuForContactAtRow(rowOf(provider, QStringLiteral("Ada")), Menu::FullMenu, &anchor);
+    ASSERT_TRUE(provider.contextMenu());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return provider.contextMenu()->menuWindow()->isVisible(); }));
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        provider.contextMenu()->menuWindow()->grab().save(QString::fromLocal8Bit(folder) +
+                                                          QStringLiteral("/contact-list-full-menu.png"));
+    }
+    const auto entries = provider.contextMenu()->entries();
+    const auto at = std::find_if(entries.cbegin(), entries.cend(),
+                                 [](const Menu::Entry& e) { return e.action == Menu::Action::Details; });
+    ASSERT_NE(at, entries.cend());
+    provider.contextMenu()->choose(at - entries.cbegin());
+    EXPECT_EQ(details->shown, QList<VQX3ContactPtr>{ada});
+
+    // A group of the server holding Bob.
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Team"),
+                                                                         {bob->kxContact()->contactId()});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
+    const auto team = manager->sortedContactGroups().first();
+    ASSERT_TRUE(team->containsContact(bob));
+    ASSERT_TRUE(team->canDeleteContact());
+    for (const int type : {int(Menu::AudioNumbers), int(Menu::VideoNumbers), int(Menu::FullMenu)}) {
+        const auto inGroup = Menu::entriesForContact(bob, nullptr, type, team);
+        ASSERT_FALSE(inGroup.isEmpty());
+        EXPECT_EQ(inGroup.last().action, Menu::Action::RemoveFromGroup) << type;
+        EXPECT_EQ(inGroup.last().title, QStringLiteral("Remove from Group"));
+        EXPECT_FALSE(find(Menu::entriesForContact(bob, nullptr, type), Menu::Action::RemoveFromGroup)) << type;
+    }
+    const auto add = find(Menu::entriesForContact(bob, nullptr, Menu::FullMenu), Menu::Action::AddToGroup);
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->enabled);
+    EXPECT_EQ(add->toolTip, QStringLiteral("The contact is already in this group"));
+    const auto addAda = find(Menu::entriesForContact(ada, nullptr, Menu::FullMenu), Menu::Action::AddToGroup);
+    ASSERT_TRUE(addAda);
+    EXPECT_EQ(addAda->enabled, team->canAddContact());
+    EXPECT_TRUE(addAda->toolTip.isEmpty());
+
+    // A dragged group leaves no drag behind it: once the list deselects, its group rows
+    // fold and unfold again.
+    VQX3ContactListTableView table(0);
+    table.setProvider(&provider);
+    provider.refreshContactsList();
+    int groupRow = -1;
+    for (std::size_t i = 0; i < provider.rows().size(); ++i) {
+        if (provider.rows()[i].kind == VQX3ContactListRow::Kind::Group) {
+            groupRow = int(i);
+        }
+    }
+    ASSERT_GE(groupRow, 0);
+    table.selectionModel()->select(provider.index(groupRow), QItemSelectionModel::ClearAndSelect);
+    delete provider.mimeData({provider.index(groupRow)});
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::ContactGroup);
+    table.clearSelection();
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::Contacts);
+    const bool expanded = team->expanded();
+    provider.expandGroupAtRow(groupRow);
+    EXPECT_NE(team->expanded(), expanded);
 }
 
 TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumber) {

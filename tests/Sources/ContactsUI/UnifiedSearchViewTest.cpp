@@ -185,6 +185,11 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(view->callVideoButton()->isVisible());
     EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Idle);
+    // Blanks around the number pass the check and do not reach the call engine.
+    QTest::keyClicks(field, QStringLiteral(" 555 1234 "));
+    ASSERT_TRUE(view->callAudioButton()->isVisible());
+    press(view->callAudioButton());
+    EXPECT_EQ(calls.last(), QStringLiteral("audio 555 1234"));
 
     // A messaging address: calls and messages; the first provider whose service is
     // available takes the conversation; none that is gives the alert and no start.
@@ -196,6 +201,9 @@ TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress
     press(view->imButton());
     EXPECT_EQ(validated, QStringList{bob});
     EXPECT_EQ(calls.last(), QStringLiteral("im 1 ") + bob) << "provider 0's service is not available";
+    QTest::keyClicks(field, QStringLiteral(" ") + bob + QStringLiteral(" "));
+    press(view->imButton());
+    EXPECT_EQ(validated.last(), bob) << "the address is validated without its blanks";
     EXPECT_TRUE(field->text().isEmpty());
     validation = {{0, {bob}}, {1, {}}};
     QTest::keyClicks(field, bob);
