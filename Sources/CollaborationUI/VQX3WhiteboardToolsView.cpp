@@ -154,8 +154,9 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
             if (closes) {
                 // A variant closes its popover, and so does the palette button the popover opened from.
                 for (const auto& entry : m_popoverButtons) {
-                    const bool ownPopover = entry.button == button || (entry.popover->subViewController() &&
-                                                                       entry.popover->subViewController()->isAncestorOf(button));
+                    const bool ownPopover =
+                        entry.button == button || (entry.popover->subViewController() &&
+                                                   entry.popover->subViewController()->isAncestorOf(button));
                     if (ownPopover) {
                         entry.popover->closePopover();
                     }
