@@ -54,6 +54,10 @@ enum KXError : int {
     KXErrorDirectoryCertificateError = 904,
     KXErrorDirectoryRequestTimeout = 906,
     KXErrorDirectoryLdapConnectFailed = 918,
+    // A room-system search over the conference's link could not sound its signal.
+    KXErrorDrovikSpeakerMuted = 1400,
+    KXErrorDrovikHeadsetConnected = 1401,
+    KXErrorDrovikSonicSignalGenerationFailed = 1402,
     KXErrorFeatureLabelNoButtonFound = 1409,
 };
 

@@ -214,11 +214,22 @@ void VQX3Collaboration::changeReceiving(bool pause, Completion completion) {
                                                     : QStringLiteral("[%@] Resume receiving sharing success"),
                              .successLevel = KXULogLevel::Info,
                              .errorWithDomain = true,
-                             .then = std::move(completion)});
+                             .then = completion});
+    // A collaboration released before the SDK answers still hands the outcome to the caller.
+    std::weak_ptr<VQX3Collaboration> weak = weak_from_this();
+    auto answered = [weak, handler, completion](const std::optional<Error>& error) {
+        if (weak.expired()) {
+            if (completion) {
+                completion(error);
+            }
+            return;
+        }
+        handler(error);
+    };
     if (pause) {
-        m_collaboration->pauseReceivingSharingWithCompletionHandler(handler);
+        m_collaboration->pauseReceivingSharingWithCompletionHandler(answered);
     } else {
-        m_collaboration->resumeReceivingSharingWithCompletionHandler(handler);
+        m_collaboration->resumeReceivingSharingWithCompletionHandler(answered);
     }
 }
 

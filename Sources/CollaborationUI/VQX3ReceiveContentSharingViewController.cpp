@@ -14,6 +14,15 @@
 #include "Platform/VornuKexcore/Collaboration/KXScreenSharingView.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXVideoInterface.h"
+#include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
+#include "Platform/VornuKexcore/Media/KXVideoSource.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
@@ -62,12 +71,25 @@ std::unique_ptr<KXScreenSharingView> makeSharingView(const std::shared_ptr<VQX3C
             }
         }
     }
-    auto view = std::make_unique<KXScreenSharingView>(QRectF(QPointF(0, 0), frame.size()));
-    if (sharing) {
-        view->setContentSharing(sharing->contentSharingObject());
-        view->setContentSharingDelegate(sharing->screenSharingListener());
+    return std::make_unique<KXScreenSharingView>(QRectF(QPointF(0, 0), frame.size()));
+}
+
+std::shared_ptr<VQX3CallSession> sessionOfCall(qint64 callId) {
+    auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    return calls ? calls->callSessionWithID(callId) : nullptr;
+}
+
+// The received channel that carries a BFCP presentation; -1 when the call has none.
+qint32 presentationVideoChannelId(const std::shared_ptr<VQX3CallSession>& session) {
+    const auto call = session ? session->call() : nullptr;
+    if (call) {
+        for (const auto& channel : call->videoChannels()) {
+            if (channel && channel->isPresentationChannel()) {
+                return channel->channelId();
+            }
+        }
     }
-    return view;
+    return -1;
 }
 } // namespace
 
@@ -77,14 +99,12 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate)
     : VQX3CollaborationComponentViewController(std::move(delegate)), m_contentSharing(std::move(contentSharing)) {
     setCollaboration(collaboration);
+    const auto session = collaboration ? sessionOfCall(qint64(collaboration->callId())) : nullptr;
     QString presenterName = presenter ? presenter->displayName() : QString();
-    if (presenterName.isEmpty()) {
-        // A two-party call sharing over BFCP names its far end.
-        auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-        auto active = calls ? calls->findActiveCall() : nullptr;
-        if (active && active->isP2PCallBFCPSharingActive()) {
-            presenterName = active->remoteDisplayName();
-        }
+    // A two-party call sharing over BFCP names its far end, then the far end's contact.
+    const bool namesFarEnd = presenterName.isEmpty() && session && session->isP2PCallBFCPSharingActive();
+    if (namesFarEnd) {
+        presenterName = session->remoteDisplayName();
     }
     auto toolbar =
         std::make_unique<VQX3ReceiveSharingToolbarViewController>(std::move(localParticipant), QString(), this);
@@ -92,7 +112,7 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     setToolbarViewController(std::move(toolbar));
     toolbarViewController()->setCollaboration(collaboration);
 
-    auto* document = new VQX3ScreenSharingDocumentView(makeSharingView(m_contentSharing));
+    auto* document = new VQX3ScreenSharingDocumentView(sharingView(collaboration, session));
     auto* view = new VQX3CollaborationView(toolbarView, document);
     setView(view);
     installSliderToolbar();
@@ -102,6 +122,9 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
         toolbarViewController()->setPresenterName(presenterName);
     } else {
         VQX3Log::warn("[%@] Try to set empty presenter name", ClassName);
+    }
+    if (namesFarEnd) {
+        resolveFarEndName(session);
     }
 
     m_participantView = new VQX3RemoteControlParticipantView(view);
@@ -135,6 +158,67 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
             VQX3ContentSharingDidChangeCapabilitiesNotification,
             [this](const Notification&) { setRemoteControlButtonEnabledByCapability(); }, nullptr, call));
     }
+}
+
+std::unique_ptr<KXScreenSharingView>
+VQX3ReceiveContentSharingViewController::sharingView(const std::shared_ptr<VQX3Collaboration>& collaboration,
+                                                     const std::shared_ptr<VQX3CallSession>& session) {
+    auto view = makeSharingView(m_contentSharing);
+    if (!collaboration || !collaboration->isBFCPCollaboration()) {
+        if (m_contentSharing) {
+            view->setContentSharing(m_contentSharing->contentSharingObject());
+            view->setContentSharingDelegate(m_contentSharing->screenSharingListener());
+        }
+        return view;
+    }
+    // Over BFCP the content is the video of the call's presentation channel.
+    auto renderer = std::make_shared<KXVideoRendererOSX>();
+    view->setLayer(renderer);
+    const qint32 channelId = presentationVideoChannelId(session);
+    if (channelId == -1) {
+        VQX3Log::info("[%@] sharingView, BFCP Presentation channel is missing", ClassName);
+        return view;
+    }
+    auto services = KXMediaServicesInstance::sharedInstance();
+    auto videoInterface = services ? services->videoInterface() : nullptr;
+    if (auto source = videoInterface ? videoInterface->getRemoteVideoSource(channelId) : nullptr) {
+        source->setVideoSink(renderer);
+    }
+    // Sizes are reported on the media thread; the view and the zoom change on the main one.
+    QPointer<VQX3ReceiveContentSharingViewController> guard(this);
+    renderer->setVideoFrameSizeListener([guard](int width, int height) {
+        dispatchMain([guard, width, height] {
+            if (!guard) {
+                return;
+            }
+            VQX3Log::info("[%@] sharingView, BFCP sharing frame size = %@", ClassName,
+                          QStringLiteral("{%1, %2}").arg(width).arg(height));
+            if (auto* view = guard->collaborationView()) {
+                view->sharingView()->screenSharingView()->setFrameSize(QSizeF(width, height));
+            }
+            guard->fitToWindowSize();
+        });
+    });
+    return view;
+}
+
+void VQX3ReceiveContentSharingViewController::resolveFarEndName(const std::shared_ptr<VQX3CallSession>& session) {
+    const auto call = session ? session->call() : nullptr;
+    const auto remote = call ? call->remoteParticipant() : nullptr;
+    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    if (!remote || !contacts) {
+        return;
+    }
+    QPointer<VQX3ReceiveContentSharingViewController> guard(this);
+    contacts->resolveContact(remote->address(), 0, [guard](const VQX3ContactPtr& contact, const std::optional<Error>&) {
+        if (!guard || !contact || contact->displayName().isEmpty()) {
+            return;
+        }
+        if (auto* view = guard->collaborationView()) {
+            view->initializationCollaborationView()->participantName()->setText(contact->displayName());
+        }
+        guard->toolbarViewController()->setPresenterName(contact->displayName());
+    });
 }
 
 VQX3ReceiveContentSharingViewController::~VQX3ReceiveContentSharingViewController() {
@@ -203,13 +287,16 @@ void VQX3ReceiveContentSharingViewController::refreshRemoteControlButton() {
         controller->setupRemoteControlButtonWithState(m_contentSharing ? m_contentSharing->remoteControlState()
                                                                        : VQX3ContentSharing::RemoteControlState::None);
     }
+    setRemoteControlButtonEnabledByCapability();
 }
 
 void VQX3ReceiveContentSharingViewController::setRemoteControlButtonEnabledByCapability() {
+    // One rule, whoever asks: the server allows the request and no slide is shown.
     auto* controller = toolbarViewController();
     if (controller && controller->toolbarView() && controller->toolbarView()->remoteControlButton()) {
-        controller->toolbarView()->remoteControlButton()->setEnabled(m_contentSharing &&
-                                                                     m_contentSharing->isRequestRemoteControlAllowed());
+        controller->toolbarView()->remoteControlButton()->setEnabled(
+            m_contentSharing && m_contentSharing->isRequestRemoteControlAllowed() &&
+            contentMode() != VQX3CollaborationContentMode::Slide);
     }
 }
 

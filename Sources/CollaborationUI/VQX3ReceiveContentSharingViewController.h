@@ -11,6 +11,8 @@
 
 class KXActiveParticipant;
 class KXParticipant;
+class KXScreenSharingView;
+class VQX3CallSession;
 class VQX3Collaboration;
 class VQX3CollaborationView;
 class VQX3ContentSharing;
@@ -54,6 +56,12 @@ public:
 
 private:
     class PasteForwarder;
+    // The SDK view of the picture: the content sharing's frames, or over BFCP the video
+    // of the call's presentation channel.
+    std::unique_ptr<KXScreenSharingView> sharingView(const std::shared_ptr<VQX3Collaboration>& collaboration,
+                                                     const std::shared_ptr<VQX3CallSession>& session);
+    // The far end's contact names the presenter once it is found.
+    void resolveFarEndName(const std::shared_ptr<VQX3CallSession>& session);
     void refreshRemoteControlButton();
     void setRemoteControlButtonEnabledByCapability();
 

@@ -27,11 +27,17 @@ VQX3ReceiveLibrarySharingView::VQX3ReceiveLibrarySharingView(QWidget* toolbarVie
     m_sharingView->setDrawsContent(false);
     m_sharingView->setParent(this);
     setupSubviews();
-    // The panel takes the content's place below the slider row.
-    layout()->removeWidget(contentScrollView());
-    contentScrollView()->hide();
+    // The panel takes the content's place below the slider row; a slide, when one is
+    // chosen, takes the panel's.
     layout()->addWidget(m_textOverlayView);
     static_cast<QBoxLayout*>(layout())->setStretchFactor(m_textOverlayView, 1);
+    contentModeDidChange();
+}
+
+void VQX3ReceiveLibrarySharingView::contentModeDidChange() {
+    const bool slide = contentMode() == VQX3CollaborationContentMode::Slide;
+    contentScrollView()->setVisible(slide);
+    m_textOverlayView->setVisible(!slide);
 }
 
 VQX3MagnifiedDocumentView* VQX3ReceiveLibrarySharingView::sharingModeContentSubview() const { return m_sharingView; }

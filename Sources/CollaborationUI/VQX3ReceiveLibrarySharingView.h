@@ -10,7 +10,8 @@ inline const QString VQX3AutomationLibrarySharingViewIdentifier =
 
 // The view of a received library sharing: the toolbar without the presenter text, the
 // stop button and the zoom tools, the slider row, and below them the panel saying the
-// document cannot be viewed here.
+// document cannot be viewed here. A slide chosen in the slider takes the panel's place
+// until the viewer goes back to the live content.
 class VQX3ReceiveLibrarySharingView : public VQX3SharingView {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
     VQX3MagnifiedDocumentView* sharingModeContentSubview() const override;
     VQX3ScreenSharingDocumentView* sharingView() const { return m_sharingView; }
     VQX3LibrarySharingNotSupportedView* textOverlayView() const { return m_textOverlayView; }
+
+protected:
+    void contentModeDidChange() override;
 
 private:
     VQX3ScreenSharingDocumentView* m_sharingView = nullptr;

@@ -32,6 +32,7 @@ void VQX3SharingView::setContentMode(VQX3CollaborationContentMode mode) {
     m_contentMode = mode;
     m_contentScrollView->setDocumentView(
         mode == VQX3CollaborationContentMode::Slide && m_slideView ? m_slideView.data() : sharingModeContentSubview());
+    contentModeDidChange();
 }
 
 void VQX3SharingView::setSliderToolbarViewHidden(bool hidden) {

@@ -48,6 +48,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // The slider row opened or closed.
     virtual void sliderRowDidChange() {}
+    // The document shown changed to the live content or a slide.
+    virtual void contentModeDidChange() {}
 
 private:
     QPointer<QWidget> m_toolbarView;

@@ -10,6 +10,8 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,6 +87,9 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
             }
         });
     setCursor(Qt::ArrowCursor);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(1.0);
+    setGraphicsEffect(m_opacity);
 
     auto tip = [](const char* key, const char* text) { return VQX3LocalizedString(key, text); };
     auto* moveButton = makeButton(imageBase("select"), VQX3AutomationWhiteboardToolsViewMoveButtonIdentifier,
@@ -147,9 +152,12 @@ VQX3WhiteboardToolsView::VQX3WhiteboardToolsView(VQX3WhiteboardToolsDelegate* de
     auto on = [this](VQX3HoverButton* button, void (VQX3WhiteboardToolsDelegate::*operation)(), bool closes = true) {
         connect(button, &QAbstractButton::clicked, this, [this, operation, button, closes] {
             if (closes) {
+                // A variant closes its popover, and so does the palette button the popover opened from.
                 for (const auto& entry : m_popoverButtons) {
-                    if (entry.popover && entry.popover->subViewController() &&
-                        entry.popover->subViewController()->isAncestorOf(button)) {
+                    const bool ownPopover =
+                        entry.button == button || (entry.popover->subViewController() &&
+                                                   entry.popover->subViewController()->isAncestorOf(button));
+                    if (ownPopover) {
                         entry.popover->closePopover();
                     }
                 }
@@ -381,13 +389,56 @@ void VQX3WhiteboardToolsView::closeAllPopovers() {
 }
 
 void VQX3WhiteboardToolsView::show() {
+    if (isHidden()) {
+        m_opacity->setOpacity(0.0);
+    }
     QWidget::show();
     raise();
+    fadeTo(1.0);
 }
 
 void VQX3WhiteboardToolsView::hide() {
     closeAllPopovers();
+    if (isHidden()) {
+        return;
+    }
+    fadeTo(0.0);
+}
+
+void VQX3WhiteboardToolsView::removeFromCanvas() {
+    closeAllPopovers();
+    if (m_fade) {
+        m_fade->disconnect(this);
+        m_fade->stop();
+    }
+    m_opacity->setOpacity(1.0);
     QWidget::hide();
+}
+
+double VQX3WhiteboardToolsView::alphaValue() const { return isHidden() ? 0.0 : m_opacity->opacity(); }
+
+void VQX3WhiteboardToolsView::fadeTo(double alpha) {
+    if (m_fade) {
+        m_fade->disconnect(this);
+        m_fade->stop();
+    }
+    if (qFuzzyCompare(m_opacity->opacity(), alpha) && alpha > 0) {
+        return;
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(FadeMs);
+    fade->setStartValue(m_opacity->opacity());
+    fade->setEndValue(alpha);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_opacity->setOpacity(value.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, this, [this, alpha] {
+        if (alpha <= 0) {
+            // Faded out, it takes no clicks; the next showing fades in from nothing.
+            QWidget::hide();
+        }
+    });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QPoint VQX3WhiteboardToolsView::clampedOrigin(const QPointF& proposed, const QSizeF& superviewSize,

@@ -13,7 +13,9 @@
 #include <memory>
 
 class KXActiveParticipant;
+class QGraphicsOpacityEffect;
 class QLabel;
+class QVariantAnimation;
 class VQX3HoverButton;
 class VQX3WhiteboardToolsDelegate;
 
@@ -108,8 +110,15 @@ public:
     // The erase-everything rule.
     static bool canErase(const KXActiveParticipant* participant);
 
+    static constexpr int FadeMs = 250;
+
+    // Fade in, or close the popovers and fade out (hidden at the end).
     void show();
     void hide();
+    // Taken off the canvas at once (the compact form), its popovers closed.
+    void removeFromCanvas();
+    // 1 shown, 0 faded out; between while fading.
+    double alphaValue() const;
     bool canEraseWhiteboard() const { return m_canEraseWhiteboard; }
     // Places the palette through the clamp.
     void setFrameOrigin(const QPointF& origin);
@@ -142,6 +151,7 @@ private:
     VQX3Popover* createColorPickerPopover();
     void attachPopover(VQX3HoverButton* button, VQX3Popover* popover);
     void closeAllPopovers();
+    void fadeTo(double alpha);
 
     VQX3WhiteboardToolsDelegate* m_delegate = nullptr;
     std::shared_ptr<KXActiveParticipant> m_localParticipant;
@@ -153,5 +163,7 @@ private:
     QLabel* m_colorIndicator = nullptr;
     QPointF m_lastDragLocation;
     ObserverToken m_roleToken;
+    QGraphicsOpacityEffect* m_opacity = nullptr;
+    QPointer<QVariantAnimation> m_fade;
     std::shared_ptr<VQX3PopoverDelegate> m_popoverDelegate;
 };

@@ -207,7 +207,7 @@ void VQX3WhiteboardViewController::addToolsBar() {
 
 void VQX3WhiteboardViewController::removeToolsBar() {
     if (m_toolsView) {
-        m_toolsView->hide();
+        m_toolsView->removeFromCanvas();
     }
 }
 

@@ -79,7 +79,7 @@ VQX3RoomSystemDrovikManager::~VQX3RoomSystemDrovikManager() {
 }
 
 VQX3RoomSystemConnectionStatus
-VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(KXConnectionStatus status) {
+VQX3RoomSystemDrovikManager::VQX3ConnectionStatusForKXConnectionStatus(KXConnectionStatus status) {
     switch (status) {
     case KXConnectionStatus::Connecting:
         return VQX3RoomSystemConnectionStatus::Connecting;
@@ -96,7 +96,7 @@ VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(KXConnectionS
 KXConnectionStatus VQX3RoomSystemDrovikManager::linkStatus() const { return m_drovik->connectionStatus(); }
 
 VQX3RoomSystemConnectionStatus VQX3RoomSystemDrovikManager::connectionStatus() const {
-    return connectionStatusForKXConnectionStatus(linkStatus());
+    return VQX3ConnectionStatusForKXConnectionStatus(linkStatus());
 }
 
 std::shared_ptr<KXDataRetrievalWatcher> VQX3RoomSystemDrovikManager::watcher() {

@@ -26,7 +26,7 @@ public:
     ~VQX3RoomSystemDrovikManager() override;
 
     // The SDK's four statuses are ours; any other reads as disconnected.
-    static VQX3RoomSystemConnectionStatus connectionStatusForKXConnectionStatus(KXConnectionStatus status);
+    static VQX3RoomSystemConnectionStatus VQX3ConnectionStatusForKXConnectionStatus(KXConnectionStatus status);
 
     std::shared_ptr<KXConferenceDrovik> drovik() const { return m_drovik; }
     VQX3RoomSystemConnectionStatus connectionStatus() const override;

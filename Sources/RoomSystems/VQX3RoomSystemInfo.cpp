@@ -17,7 +17,7 @@ VQX3RoomSystemInfoPtr VQX3RoomSystemInfo::withDrovikRoomSystemInfo(const KXConfe
 }
 
 QString VQX3RoomSystemInfo::description() const {
-    return QStringLiteral("<VQX3RoomSystemInfo: %1>: name: %2 address: %3 requires passcode: %4")
-        .arg(QString::number(reinterpret_cast<quintptr>(this), 16), m_name, m_address)
-        .arg(m_passcodeRequired ? 1 : 0);
+    const QString object = QStringLiteral("<VQX3RoomSystemInfo: 0x%1>").arg(reinterpret_cast<quintptr>(this), 0, 16);
+    return cocoaFormat(QStringLiteral("%@: name: %@ address: %@ requires passcode: %d"), object, m_name, m_address,
+                       m_passcodeRequired ? 1 : 0);
 }

@@ -51,6 +51,8 @@ struct SimulatedSharingEvent {
     int button = 0;
     bool pressed = false;
     quint32 keysym = 0;
+    // ServiceAvailability: available; CapabilitiesChanged: the server refuses requests for
+    // remote control from now on.
     bool flag = false;
     QList<quint32> slideNumbers;
     // A frame of the peer's sharing, as decoded (PeerFrameSize); null for a plain one.

@@ -610,10 +610,16 @@ void KXCall::addCollaborationWithCompletionHandler(KXCompletionHandler completio
 void KXCall::setPresentationChannelActive(bool active) {
     const bool present = std::any_of(m_videoChannels.begin(), m_videoChannels.end(),
                                      [](const auto& channel) { return channel->isPresentationChannel(); });
+    // The shared content arrives as the channel's video, drawn from the presenter's name.
+    constexpr qint32 presentationChannelId = 100;
+    auto videoInterface = KXMediaServicesInstance::sharedInstance()->videoInterface();
     if (active && !present) {
-        m_videoChannels.append(std::make_shared<KXVideoChannel>(100, true));
+        m_videoChannels.append(std::make_shared<KXVideoChannel>(presentationChannelId, true));
+        const QString label = m_remoteDisplayName.isEmpty() ? m_remoteAddress : m_remoteDisplayName;
+        videoInterface->registerRemoteChannel(presentationChannelId, label);
     } else if (!active && present) {
         m_videoChannels.removeIf([](const auto& channel) { return channel->isPresentationChannel(); });
+        videoInterface->unregisterRemoteChannel(presentationChannelId);
     }
 }
 

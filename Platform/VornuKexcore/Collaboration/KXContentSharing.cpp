@@ -168,6 +168,9 @@ std::shared_ptr<KXCapability> KXContentSharing::shareApplicationWindowCapability
 }
 
 std::shared_ptr<KXCapability> KXContentSharing::requestRemoteControlCapability() const {
+    if (m_remoteControlRequestsRefused) {
+        return KXCapability::when(false, KXCapabilityDenialReason::InsufficientPermission);
+    }
     return KXCapability::when(m_currentPresenter != nullptr && !m_presenting, KXCapabilityDenialReason::InvalidState);
 }
 
@@ -526,6 +529,7 @@ void KXContentSharing::handleEvent(const SimulatedSharingEvent& event) {
         applyInput(event);
         break;
     case Kind::CapabilitiesChanged:
+        m_remoteControlRequestsRefused = event.flag;
         notify([](D& d, const S& s) { d.contentSharingDidChangeCapabilities(s); });
         break;
     default:

@@ -137,6 +137,8 @@ private:
     CaptureMode m_mode = CaptureMode::FullScreen;
     int m_refusedInputs = 0;
     bool m_presenting = false;
+    // The server refuses requests for remote control (the simulation's capability change).
+    bool m_remoteControlRequestsRefused = false;
     bool m_paused = false;
     bool m_controlGranted = false;
     bool m_localControls = false;

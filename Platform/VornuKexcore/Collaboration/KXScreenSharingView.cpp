@@ -3,6 +3,9 @@
 #include "KXContentSharing.h"
 #include "KXSharingTypes.h"
 
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
+
 #include <QPainter>
 
 KXScreenSharingView::KXScreenSharingView(const QRectF& frame) : m_frame(frame) {}
@@ -11,9 +14,44 @@ KXScreenSharingView::~KXScreenSharingView() {
     if (m_listener) {
         m_listener->setFrameHandler({});
     }
+    if (m_layer) {
+        m_layer->setFrameListener({});
+    }
 }
 
-void KXScreenSharingView::setFrameSize(const QSizeF& size) { m_frame.setSize(size); }
+void KXScreenSharingView::setFrameSize(const QSizeF& size) {
+    if (size == m_frame.size()) {
+        return;
+    }
+    m_frame.setSize(size);
+    if (m_frameSizeChanged) {
+        m_frameSizeChanged(m_frame.size());
+    }
+}
+
+void KXScreenSharingView::setLayer(std::shared_ptr<KXVideoRendererOSX> renderer) {
+    if (m_layer) {
+        m_layer->setFrameListener({});
+    }
+    m_layer = std::move(renderer);
+    if (!m_layer) {
+        return;
+    }
+    // Frames arrive on the media thread; the repaint happens on the main one.
+    std::weak_ptr<bool> alive = m_alive;
+    m_layer->setFrameListener([this, alive] {
+        dispatchMain([this, alive] {
+            if (alive.lock()) {
+                ++m_framesReceived;
+                if (m_needsDisplay) {
+                    m_needsDisplay();
+                }
+            }
+        });
+    });
+}
+
+QImage KXScreenSharingView::currentFrame() const { return m_layer ? m_layer->currentImage() : m_current; }
 
 void KXScreenSharingView::setContentSharing(std::shared_ptr<KXContentSharing> contentSharing) {
     m_contentSharing = std::move(contentSharing);
@@ -55,6 +93,11 @@ void KXScreenSharingView::receive(const QImage& frame) {
 
 void KXScreenSharingView::paint(QPainter& painter) const {
     const QRectF target(QPointF(0, 0), m_frame.size());
+    if (m_layer) {
+        painter.fillRect(target, Qt::black);
+        m_layer->paint(painter, target);
+        return;
+    }
     if (m_current.isNull()) {
         painter.fillRect(target, Qt::black);
         return;

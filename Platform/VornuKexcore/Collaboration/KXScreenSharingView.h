@@ -9,6 +9,7 @@
 
 class KXContentSharing;
 class KXScreenSharingListener;
+class KXVideoRendererOSX;
 class QPainter;
 
 // Draws the received frames of someone else's sharing. The frames come through the
@@ -25,13 +26,18 @@ public:
     KXScreenSharingView& operator=(const KXScreenSharingView&) = delete;
 
     QRectF frame() const { return m_frame; }
+    // A new size is reported to the frame-size handler.
     void setFrameSize(const QSizeF& size);
     void setContentSharing(std::shared_ptr<KXContentSharing> contentSharing);
     std::shared_ptr<KXContentSharing> contentSharing() const { return m_contentSharing; }
     // The listener whose frames the view draws.
     void setContentSharingDelegate(std::shared_ptr<KXScreenSharingListener> listener);
+    // A renderer whose picture the view draws instead of the listener's frames: the
+    // presentation channel of a call that shares over BFCP.
+    void setLayer(std::shared_ptr<KXVideoRendererOSX> renderer);
+    std::shared_ptr<KXVideoRendererOSX> layer() const { return m_layer; }
     // The frame drawn now; null before the first.
-    QImage currentFrame() const { return m_current; }
+    QImage currentFrame() const;
     qint64 framesReceived() const { return m_framesReceived; }
 
     // Called after every change the widget must repaint.
@@ -50,6 +56,7 @@ private:
     QRectF m_frame;
     std::shared_ptr<KXContentSharing> m_contentSharing;
     std::shared_ptr<KXScreenSharingListener> m_listener;
+    std::shared_ptr<KXVideoRendererOSX> m_layer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QImage m_current;
     qint64 m_framesReceived = 0;

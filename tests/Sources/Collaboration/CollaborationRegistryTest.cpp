@@ -138,6 +138,15 @@ TEST_F(CollaborationTest, ServiceAvailabilityAndReceivingPauseAnswerTheirCallers
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ((*answer)->code(), 17);
     EXPECT_TRUE(collaboration->isReceivingSharingPaused());
+    // A collaboration dropped before the SDK answers still tells the caller how it went.
+    answer.reset();
+    std::weak_ptr<VQX3Collaboration> dropped = collaboration;
+    collaboration->resumeReceivingSharingWithCompletionHandler([&](const std::optional<Error>& e) { answer = e; });
+    collaboration.reset();
+    collaborations->removeCollaborationWithCallId(callId);
+    ASSERT_TRUE(dropped.expired());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
     session->endCall();
 }
 

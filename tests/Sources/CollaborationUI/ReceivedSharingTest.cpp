@@ -251,6 +251,27 @@ TEST_F(ReceivedSharingTest, ARefusedRequestReturnsTheButtonAndShowsTheRefusal) {
     EXPECT_FALSE(view()->remoteControlBarShown());
 }
 
+TEST_F(ReceivedSharingTest, TheRemoteControlButtonStaysOffWhileTheServerRefusesRequests) {
+    auto* button = component->toolbarViewController()->toolbarView()->remoteControlButton();
+    EXPECT_TRUE(button->isEnabled());
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::CapabilitiesChanged, .flag = true});
+    ASSERT_TRUE(runUntil([&] { return !button->isEnabled(); }));
+    // Someone else's control, its end and a slide shown and left do not turn it back on.
+    far().sendEvent(
+        callId, {.kind = SimulatedSharingEvent::Kind::RemoteControlStarted, .participant = QStringLiteral("Carol")});
+    ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
+    EXPECT_FALSE(button->isEnabled());
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::RemoteControlEnded});
+    ASSERT_TRUE(runUntil([&] { return !view()->remoteControlBarShown(); }));
+    EXPECT_FALSE(button->isEnabled());
+    component->setContentMode(VQX3CollaborationContentMode::Slide);
+    component->setContentMode(VQX3CollaborationContentMode::Live);
+    EXPECT_FALSE(button->isEnabled());
+    // Allowed again, it comes back.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::CapabilitiesChanged, .flag = false});
+    ASSERT_TRUE(runUntil([&] { return button->isEnabled(); }));
+}
+
 TEST(SliderRules, VisibilityCounterAndPageTargets) {
     using C = VQX3SliderToolbarViewController;
     // Completely or partly inside [100, 348].
@@ -457,6 +478,20 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
     // Still no presenter text after the toolbar laid itself out again.
     EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
 
+    // A chosen slide shows in the notice's place, and Live brings the notice back.
+    auto* strip = library->sliderToolbarViewController();
+    auto* scroll = library->librarySharingView()->contentScrollView();
+    pressAccessibly(strip->itemAt(1));
+    ASSERT_TRUE(runUntil([&] { return scroll->isVisible(); }));
+    EXPECT_EQ(scroll->documentView(), library->sliderContentViewController()->view());
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(runUntil([&] { return scroll->height() > 300; }));
+    EXPECT_EQ(scroll->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    grabForLook(&host, QStringLiteral("library-sharing-slide"));
+    pressAccessibly(strip->liveButton());
+    ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }));
+    EXPECT_FALSE(scroll->isVisible());
+
     // Without a name the notice speaks of the current presenter.
     VQX3LibrarySharingNotSupportedView anonymous{QString()};
     EXPECT_TRUE(anonymous.messageFirstLine()->accessibleName().startsWith(QStringLiteral("Current Presenter is")));
@@ -490,5 +525,36 @@ TEST_F(CollaborationTest, AnUnnamedPresenterInABfcpCallIsNamedAfterTheCallsFarEn
     VQX3ReceiveContentSharingViewController component(collaboration->contentSharing(), collaboration, nullptr, nullptr);
     EXPECT_EQ(component.collaborationView()->initializationCollaborationView()->participantName()->text(),
               session->remoteDisplayName());
+    session->endCall();
+}
+
+TEST_F(CollaborationTest, ABfcpSharingShowsThePresentationChannelsVideoFitted) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto collaboration = openCollaboration(session->callId(), 1);
+    ASSERT_TRUE(collaboration);
+    far().peerStartsSharing(session->callId(), QStringLiteral("Bob"));
+    ASSERT_TRUE(runUntil([&] { return session->isP2PCallBFCPSharingActive(); }));
+    auto sharing = collaboration->contentSharing();
+    VQX3ReceiveContentSharingViewController component(sharing, collaboration, nullptr, sharing->currentPresenter());
+    QWidget window;
+    window.resize(900, 640);
+    (new QVBoxLayout(&window))->addWidget(component.view());
+    window.show();
+    component.didStartReceivingContentSharing();
+
+    // The picture is the channel's video: it takes the video's size and is fitted to the view.
+    auto* picture = component.collaborationView()->sharingView();
+    ASSERT_TRUE(picture->screenSharingView()->layer());
+    ASSERT_TRUE(runUntil([&] {
+        advance(0.1);
+        return picture->screenSharingView()->framesReceived() > 2;
+    }));
+    ASSERT_TRUE(runUntil([&] { return picture->contentSize() == QSizeF(640, 360); }));
+    EXPECT_FALSE(picture->screenSharingView()->currentFrame().isNull());
+    const double fit = std::min(double(component.collaborationView()->contentScrollView()->width()) / 640,
+                                double(component.collaborationView()->contentScrollView()->height()) / 360);
+    EXPECT_NEAR(picture->magnification(), fit, 0.01);
+    grabForLook(&window, QStringLiteral("received-bfcp-sharing"));
     session->endCall();
 }

@@ -153,6 +153,13 @@ TEST_F(WhiteboardComponentTest, ThePaletteAppearsWithTheFirstNormalFormAndItsCho
         press(control(name));
         EXPECT_EQ(canvas()->tool(), tool) << name.toStdString();
     }
+    // A palette button closes the variants it opened, as a variant does.
+    auto* lineButton = control(VQX3AutomationWhiteboardToolsViewLineButtonIdentifier);
+    palette()->openPopoverForButton(lineButton);
+    ASSERT_TRUE(runUntil([&] { return palette()->popoverForButton(lineButton)->isVisible(); }));
+    press(lineButton);
+    EXPECT_FALSE(palette()->popoverForButton(lineButton)->isVisible());
+    EXPECT_EQ(canvas()->tool(), 4u);
     auto* swatch = control<VQX3WhiteboardToolsColorView>(VQX3AutomationWhiteboardToolsViewColorButtonIdentifier +
                                                          QString::number(9));
     ASSERT_TRUE(swatch);
@@ -263,24 +270,39 @@ TEST_F(WhiteboardComponentTest, WithoutTheRoleDeleteAllIsNotOfferedAndSurfacesFo
 TEST_F(WhiteboardComponentTest, TheToolbarSlidesOutTenSecondsAfterThePointerStoppedAndSlidesBackIn) {
     auto clock = std::make_shared<ManualClock>();
     Clock::setCurrent(clock);
+    component->setCompact(false);
     auto* toolbar = component->toolbarViewController();
     component->mouseMoved();
     ASSERT_TRUE(runUntil([&] { return toolbar->toolbarHeight() == VQX3CollaborationToolbarView::ToolbarHeight; }));
+    EXPECT_TRUE(runUntil([&] { return palette()->alphaValue() == 1.0; }));
+    // A popover open when the bars go is closed with them.
+    auto* lineButton = control(VQX3AutomationWhiteboardToolsViewLineButtonIdentifier);
+    palette()->openPopoverForButton(lineButton);
+    ASSERT_TRUE(runUntil([&] { return palette()->popoverForButton(lineButton)->isVisible(); }));
     TestSupport::advance(*clock, 10.1);
-    // It goes through the heights between, not at once.
+    EXPECT_FALSE(palette()->popoverForButton(lineButton)->isVisible());
+    // It goes through the heights between, not at once; the palette fades out beside it.
     QSet<int> heights;
+    QSet<int> alphas;
     ASSERT_TRUE(runUntil([&] {
         heights << toolbar->toolbarHeight();
-        return toolbar->toolbarHeight() == 0;
+        alphas << int(palette()->alphaValue() * 100);
+        return toolbar->toolbarHeight() == 0 && !palette()->isVisible();
     }));
     EXPECT_FALSE(toolbar->toolbarView()->isVisible());
     heights.remove(0);
     heights.remove(VQX3CollaborationToolbarView::ToolbarHeight);
     EXPECT_FALSE(heights.isEmpty()) << "the toolbar vanished instead of sliding out";
+    alphas.remove(0);
+    alphas.remove(100);
+    EXPECT_FALSE(alphas.isEmpty()) << "the palette vanished instead of fading out";
     // The pointer moves again: back in, the same way.
     component->mouseMoved();
     EXPECT_TRUE(toolbar->toolbarView()->isVisible());
+    EXPECT_TRUE(palette()->isVisible());
+    EXPECT_LT(palette()->alphaValue(), 1.0);
     EXPECT_LT(toolbar->toolbarHeight(), VQX3CollaborationToolbarView::ToolbarHeight);
     ASSERT_TRUE(runUntil([&] { return toolbar->toolbarHeight() == VQX3CollaborationToolbarView::ToolbarHeight; }));
+    EXPECT_TRUE(runUntil([&] { return palette()->alphaValue() == 1.0; }));
     Clock::setCurrent(nullptr);
 }

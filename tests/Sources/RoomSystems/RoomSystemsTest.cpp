@@ -287,7 +287,7 @@ TEST(DrovikRoomSystemRules, TheLinksStatusesMapOneToOneAndOthersReadAsDisconnect
         {K::Disconnected, S::Disconnected},   {K::Connecting, S::Connecting}, {K::Connected, S::Connected},
         {K::Disconnecting, S::Disconnecting}, {K(4), S::Disconnected},        {K(-1), S::Disconnected}};
     for (const auto& [sdk, ours] : cases) {
-        EXPECT_EQ(VQX3RoomSystemDrovikManager::connectionStatusForKXConnectionStatus(sdk), ours) << int(sdk);
+        EXPECT_EQ(VQX3RoomSystemDrovikManager::VQX3ConnectionStatusForKXConnectionStatus(sdk), ours) << int(sdk);
     }
     EXPECT_EQ(VQX3RoomSystemSharingManager::drovikManagerWithDrovik(nullptr, {}), nullptr);
 }
