@@ -285,6 +285,7 @@ QString VQX3DialBarViewController::newGroupTooltip(unsigned groups, unsigned max
 void VQX3DialBarViewController::updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible) {
     auto contacts = contactsManager();
     const bool canAdd = contacts && KXCapability::isAllowed(contacts->addContactCapability());
+    m_addButtonRequested = addButtonVisible;
     m_addButton->setVisible(addButtonVisible && !m_expanded);
     m_addButton->setEnabled(canAdd);
     m_filterButton->setVisible(filterButtonVisible && m_handlers.hasBridgedLines && m_handlers.hasBridgedLines());
@@ -411,7 +412,7 @@ void VQX3DialBarViewController::collapseSearchBar() {
         return;
     }
     m_expanded = false;
-    m_addButton->show();
+    m_addButton->setVisible(m_addButtonRequested);
     animateButtons(false);
 }
 

@@ -99,7 +99,8 @@ public:
 
     // Per tab: the add button shown when asked (enabled when contacts may be added), the
     // filter button shown when asked and the user has a bridged line.
-    void updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible);
+    // Also asked by the main window, by name, as its tabs change.
+    Q_INVOKABLE void updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible);
     void focusSearchBar();
     // Also asked by the main window, which sits below this library, by name.
     Q_INVOKABLE void cancelSearch();
@@ -151,6 +152,8 @@ private:
     int m_rightSpace = CollapsedRightSpace;
     int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;
+    // Whether the current tab wants the add button (it comes back with a collapsing search only then).
+    bool m_addButtonRequested = true;
     bool m_qibSearchActive = false;
     std::vector<ObserverToken> m_observers;
 };

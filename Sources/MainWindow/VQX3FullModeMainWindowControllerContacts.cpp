@@ -106,7 +106,10 @@ void VQX3FullModeMainWindowController::showContactsList(bool favorites) {
     }
 }
 
-void VQX3FullModeMainWindowController::switchToFavorites() { showContactsList(true); }
+void VQX3FullModeMainWindowController::switchToFavorites() {
+    showContactsList(true);
+    updateDialBarButtons(false, false);
+}
 
 void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focus) {
     m_contactDetailsSource = contactDetailsContactTabSource();
@@ -115,6 +118,7 @@ void VQX3FullModeMainWindowController::switchToContactsWithSearchFocus(bool focu
     if (focus && dialBarViewController()) {
         dialBarViewController()->setFocus();
     }
+    updateDialBarButtons(false, true);
     m_contactDetailsSource->setCurrentlyOpenedContact(nullptr);
     m_contactDetailsSource->setContactTabMode(Mode::NoDetails);
 }

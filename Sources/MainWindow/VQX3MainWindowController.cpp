@@ -447,6 +447,7 @@ void VQX3MainWindowController::switchToNexboard() {
         navigation->setRootViewController(nexboard);
     }
     adoptTransientScreen(nexboard);
+    updateDialBarButtons(false, false);
     setCurrentContent(nexboard, m_dialBarViewController);
 }
 
@@ -463,6 +464,7 @@ void VQX3MainWindowController::switchToCallLogs() {
     if (auto* navigation = contentNavigationController()) {
         navigation->setRootViewController(m_callLogsListViewController);
     }
+    updateDialBarButtons(true, false);
     setCurrentContent(m_callLogsListViewController, m_dialBarViewController);
     m_currentlyOpenedCallLog.clear();
 }
@@ -514,6 +516,7 @@ void VQX3MainWindowController::switchToMeetings() {
         navigation->setRootViewController(meetings);
     }
     adoptTransientScreen(meetings);
+    updateDialBarButtons(false, false);
     setCurrentContent(meetings, m_dialBarViewController);
 }
 
@@ -533,6 +536,14 @@ void VQX3MainWindowController::cancelDialBarSearch() {
     // The dial bar is the call controls' view, made for this window by its library.
     if (m_dialBarViewController && m_dialBarViewController->metaObject()->indexOfMethod("cancelSearch()") >= 0) {
         QMetaObject::invokeMethod(m_dialBarViewController, "cancelSearch");
+    }
+}
+
+void VQX3MainWindowController::updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible) {
+    if (m_dialBarViewController &&
+        m_dialBarViewController->metaObject()->indexOfMethod("updateButtonsVisibility(bool,bool)") >= 0) {
+        QMetaObject::invokeMethod(m_dialBarViewController, "updateButtonsVisibility", Q_ARG(bool, filterButtonVisible),
+                                  Q_ARG(bool, addButtonVisible));
     }
 }
 

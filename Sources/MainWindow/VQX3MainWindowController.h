@@ -166,6 +166,9 @@ public:
     void updateCallLogBadge();
     // A tab switch ends the dial bar's search first.
     void cancelDialBarSearch();
+    // Which of the dial bar's optional buttons the tab shown wants: the history's owner
+    // filter and the add-contact button.
+    void updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible);
     // The window moved to another screen: its largest size follows the screen.
     void windowDidChangeScreen(QScreen* screen);
     void navigationControllerDidNavigateBackToController(VQX3NavigationController&, QWidget* controller) override;

@@ -375,6 +375,22 @@ TEST_F(MainWindowFormsTest, TheHomeHistoryAndCalendarTabsEndTheDialBarsSearch) {
     }
 }
 
+TEST_F(MainWindowFormsTest, EachTabShowsTheDialBarsAddButtonOnlyWhereContactsAreListed) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    auto* add =
+        controller->dialBarViewController()->findChild<QAbstractButton*>(VQX3AutomationDialBarAddButtonIdentifier);
+    ASSERT_TRUE(add);
+    auto* tabs = controller->tabBarViewController();
+    const std::vector<std::pair<QWidget*, bool>> cases{{tabs->contactsButton(), true}, {tabs->homeButton(), false},
+                                                       {tabs->historyButton(), false}, {tabs->favoritesButton(), false},
+                                                       {tabs->contactsButton(), true}, {tabs->calendarButton(), false}};
+    for (const auto& [tab, shown] : cases) {
+        SCOPED_TRACE(tab->objectName().toStdString());
+        QTest::mouseClick(tab, Qt::LeftButton);
+        EXPECT_EQ(add->isVisibleTo(controller->dialBarViewController()), shown);
+    }
+}
+
 TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButtonShowsTheContacts) {
     signInWithMode(VQXLClient::ApplicationModeFull);
     auto config = app->configFactory()->currentConfig();
