@@ -414,6 +414,7 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     auto session = callSession();
     const int state = session ? int(session->callState()) : 0;
     content->pauseCallButton()->setState(state == Held);
+    namePauseButton(content->pauseCallButton(), state == Held || state == Holding);
     content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
     content->recordingStatusIndicator()->setVisible(session && session->isConferenceRecordingActiveOrPaused());
     content->answerCallButton()->setCustomToolTip(
@@ -565,6 +566,13 @@ void VQX3CallStackItemViewController::refreshPauseCallButtonState() {
     const bool on = state == Held || state == Holding;
     content->pauseCallButton()->setState(on);
     content->pauseCallButton()->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
+    namePauseButton(content->pauseCallButton(), on);
+}
+
+void VQX3CallStackItemViewController::namePauseButton(VQX3ToggleButton* button, bool held) {
+    // Named, like its tooltip, by what a press does now.
+    button->setCustomToolTip(held ? VQX3LocalizedString("VQX3UnholdCallTooltip", "Resume call")
+                                  : VQX3LocalizedString("VQX3HoldCallTooltip", "Hold call"));
 }
 
 void VQX3CallStackItemViewController::refreshMuteButton() {
