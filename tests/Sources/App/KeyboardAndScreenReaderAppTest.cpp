@@ -188,8 +188,6 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     auto firstCall = sessions->startCallWithNumber(SimulatedTelephonyDemo::AnsweringNumber, std::nullopt, nullptr);
     ASSERT_TRUE(firstCall);
     ASSERT_TRUE(TestSupport::runUntil([&] { return firstCall->callState() == KXCallState::Established; }, 10000));
-    sessions->holdCallWithId(firstCall->callId());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return firstCall->callIsHeld(); }, 10000));
     field->setFocus(Qt::ShortcutFocusReason);
     QTest::keyClicks(field, SimulatedTelephonyDemo::AnsweringNumber);
     QTest::keyClick(field, Qt::Key_Return);
@@ -211,6 +209,12 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
         }
     }
     ASSERT_TRUE(secondCall);
+    // The first call waits on hold while the second is talked on.
+    if (!firstCall->callIsHeld()) {
+        sessions->holdCallWithId(firstCall->callId());
+    }
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return firstCall->callIsHeld() && secondCall->callState() == KXCallState::Established; }, 10000));
     // The held call's row and the active one's controls, by keyboard and in words.
     TestSupport::processEvents();
     EXPECT_NO_FAULTS(KeyboardChecks::keyboardFaults(field));
