@@ -9,10 +9,13 @@ MENU_ORDER = ["Automatic", "Available", "Busy", "Away"]
 
 
 def header_line(d, reads):
-    """The line under the user's name in the header, read as the words it shows: the
-    presence while registered."""
-    return d.wait_for(f"the line under the user's name in the header to read {reads}", role="label",
-                      contains=reads, seconds=10)
+    """The line under the user's name in the header, read as the words it shows (its
+    description says them too): the presence while registered."""
+    def lines():
+        return [n for n in d.find_all(role="label", contains=reads) if (n.description or "").startswith(reads)]
+
+    d.wait_until(f"the line under the user's name in the header to read {reads}", lambda: lines(), 10)
+    return lines()[0]
 
 
 def choose_presence(d, item, in_header, reads=None):

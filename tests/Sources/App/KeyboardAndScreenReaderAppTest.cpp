@@ -64,7 +64,8 @@ bool activate(QWidget* window) {
     return QTest::qWaitForWindowActive(window);
 }
 
-template <class Window> Window* shownWindow() {
+template <class Window>
+Window* shownWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) {
             return window;
@@ -156,7 +157,8 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
             return plus && plus->isVisible();
         },
         5000));
-    EXPECT_EQ(KeyboardChecks::menuEntries(plus), (QStringList{QStringLiteral("New Contact"), QStringLiteral("New Group")}));
+    EXPECT_EQ(KeyboardChecks::menuEntries(plus),
+              (QStringList{QStringLiteral("New Contact"), QStringLiteral("New Group")}));
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
     EXPECT_GE(application->indexOfChild(QAccessible::queryAccessibleInterface(plus)), 0)
         << "a reader going down from the application finds the open menu";
@@ -222,7 +224,8 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
 
     // The active call's "More options..." reads as a menu of named items.
     QAbstractButton* more = nullptr;
-    for (auto* button : window->findChildren<QAbstractButton*>(VQX3AutomationCallStackActiveItemMidCallMenuButtonIdentifier)) {
+    for (auto* button :
+         window->findChildren<QAbstractButton*>(VQX3AutomationCallStackActiveItemMidCallMenuButtonIdentifier)) {
         if (KeyboardChecks::seen(button)) {
             more = button;
         }
@@ -232,14 +235,14 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     VQX3MenuWindow* menu = nullptr;
     ASSERT_TRUE(TestSupport::runUntil([&] { return (menu = shownWindow<VQX3MenuWindow>()) != nullptr; }, 5000));
     const QStringList entries = KeyboardChecks::menuEntries(menu);
-    for (const QString& expected : {QStringLiteral("Transfer"), QStringLiteral("Merge"), QStringLiteral("Start Sharing"),
-                                    QStringLiteral("Park"), QStringLiteral("Statistics")}) {
-        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                                [&](const QString& entry) { return entry.contains(expected); }))
+    for (const QString& expected :
+         {QStringLiteral("Transfer"), QStringLiteral("Merge"), QStringLiteral("Start Sharing"), QStringLiteral("Park"),
+          QStringLiteral("Statistics")}) {
+        EXPECT_TRUE(
+            std::any_of(entries.begin(), entries.end(), [&](const QString& entry) { return entry.contains(expected); }))
             << expected.toStdString() << " in the call's menu: " << joined(entries);
     }
-    EXPECT_FALSE(entries.contains(QString()) || entries.contains(QStringLiteral("(not an item)")))
-        << joined(entries);
+    EXPECT_FALSE(entries.contains(QString()) || entries.contains(QStringLiteral("(not an item)"))) << joined(entries);
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !shownWindow<VQX3MenuWindow>(); }, 5000));
 
@@ -264,8 +267,8 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
     ASSERT_EQ(alert->buttons().size(), 2);
     QWidget* ok = alert->buttons().at(0)->underlyingButton();
     QWidget* cancel = alert->buttons().at(1)->underlyingButton();
-    EXPECT_EQ(QApplication::focusWidget(), ok) << "the alert's OK has the focus: "
-                                               << KeyboardChecks::describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), ok)
+        << "the alert's OK has the focus: " << KeyboardChecks::describe(QApplication::focusWidget()).toStdString();
     ok->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ok, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), cancel) << "Tab goes from OK to Cancel";

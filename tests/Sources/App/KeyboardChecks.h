@@ -60,8 +60,8 @@ inline QSet<QWidget*> tabControls(QWidget* window) {
 }
 
 struct Round {
-    QList<QWidget*> stops;     // from the first after the start until back at the start
-    QStringList faults;        // stops out of sight, in another window, or met twice
+    QList<QWidget*> stops; // from the first after the start until back at the start
+    QStringList faults;    // stops out of sight, in another window, or met twice
     bool cameBack = false;
 };
 
@@ -170,11 +170,11 @@ inline bool looksLikeIdentifier(const QString& name) {
 // (unless those words are its value). Menus read as menus of named items.
 inline QStringList namingFaults(QWidget* window) {
     QStringList faults;
-    const QSet<QAccessible::Role> controls{
-        QAccessible::Button,   QAccessible::CheckBox,  QAccessible::RadioButton, QAccessible::EditableText,
-        QAccessible::ComboBox, QAccessible::List,      QAccessible::Table,       QAccessible::Tree,
-        QAccessible::MenuItem, QAccessible::PopupMenu, QAccessible::Slider,      QAccessible::SpinBox,
-        QAccessible::PageTab,  QAccessible::Link,      QAccessible::StaticText};
+    const QSet<QAccessible::Role> controls{QAccessible::Button,       QAccessible::CheckBox, QAccessible::RadioButton,
+                                           QAccessible::EditableText, QAccessible::ComboBox, QAccessible::List,
+                                           QAccessible::Table,        QAccessible::Tree,     QAccessible::MenuItem,
+                                           QAccessible::PopupMenu,    QAccessible::Slider,   QAccessible::SpinBox,
+                                           QAccessible::PageTab,      QAccessible::Link,     QAccessible::StaticText};
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
         if (!face || !face->isValid() || face->state().invisible) {
             return;
