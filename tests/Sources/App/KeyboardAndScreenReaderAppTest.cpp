@@ -243,7 +243,8 @@ TEST_F(KeyboardAndScreenReaderAppTest, TheMainWindowTheCallsTheirMenuTheMergeQue
             << expected.toStdString() << " in the call's menu: " << joined(entries);
     }
     EXPECT_FALSE(entries.contains(QString()) || entries.contains(QStringLiteral("(not an item)"))) << joined(entries);
-    QTest::keyClick(menu, Qt::Key_Escape);
+    // The keyboard stays with the main window; Escape closes the menu.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !shownWindow<VQX3MenuWindow>(); }, 5000));
 
     // The merge question: its OK has the focus, Tab goes to Cancel and back, and Return
