@@ -1,5 +1,7 @@
 #include "VQX3CallLogMenuPopover.h"
 
+#include "Sources/Toolkit/VQX3Accessibility.h"
+
 #include "VQX3ContactContextMenuController.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -72,6 +74,7 @@ void VQX3CallLogMenuPopover::build(const Names& names, const QStringList& titles
         m_buttons.append(button);
     }
     m_window->setSubViewController(content);
+    VQX3Accessibility::readAsMenu(m_window, QList<QAbstractButton*>(m_buttons.begin(), m_buttons.end()));
     m_closeWatch = std::make_shared<MenuCloseWatch>([this] {
         if (m_open && !m_closing) {
             close();

@@ -1,4 +1,5 @@
 #include "VQX3CallStackActiveItemViewController.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include "VQX3CallMenuManager.h"
 
@@ -235,8 +236,9 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     statusRow->setSpacing(4);
     m_timer = new QLabel(top);
     m_timer->setObjectName(VQX3AutomationCallStackActiveItemCallTimerTextFieldIdentifier);
-    m_timer->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.accessibility", "Call Time"));
+    // Read as what it shows: the running time (or the progress text) is its value.
+    VQX3Accessibility::nameWithValue(
+        m_timer, VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.name", "Call time"));
     textColor(m_timer, QStringLiteral("VQX3BlueGray"));
     statusRow->addWidget(m_timer);
     m_muteMode = badge(top, VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier);

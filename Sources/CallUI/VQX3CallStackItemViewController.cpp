@@ -415,6 +415,7 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     auto session = callSession();
     const int state = session ? int(session->callState()) : 0;
     content->pauseCallButton()->setState(state == Held);
+    namePauseButton(content->pauseCallButton(), state == Held || state == Holding);
     content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
     content->recordingStatusIndicator()->setVisible(session && session->isConferenceRecordingActiveOrPaused());
     // In other-phone mode answering sends the call to that phone, and says so.
@@ -597,6 +598,13 @@ void VQX3CallStackItemViewController::refreshPauseCallButtonState() {
     const bool on = state == Held || state == Holding;
     content->pauseCallButton()->setState(on);
     content->pauseCallButton()->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
+    namePauseButton(content->pauseCallButton(), on);
+}
+
+void VQX3CallStackItemViewController::namePauseButton(VQX3ToggleButton* button, bool held) {
+    // Named, like its tooltip, by what a press does now.
+    button->setCustomToolTip(held ? VQX3LocalizedString("VQX3UnholdCallTooltip", "Resume call")
+                                  : VQX3LocalizedString("VQX3HoldCallTooltip", "Hold call"));
 }
 
 void VQX3CallStackItemViewController::refreshMuteButton() {

@@ -35,6 +35,7 @@ class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3CallStackItemSubView;
 class VQX3MenuFlowController;
+class VQX3ToggleButton;
 class VQX3MenuNode;
 class VQX3MenuWindow;
 class VQX3PreparativeCallSession;
@@ -106,6 +107,7 @@ public:
     void pauseCallButtonPressed();
     void muteCallButtonPressed();
     virtual void refreshPauseCallButtonState();
+    static void namePauseButton(VQX3ToggleButton* button, bool held);
 
     // The mid-call menu: the conference tree for a conference, else the call tree.
     void setupMidCallMenu();

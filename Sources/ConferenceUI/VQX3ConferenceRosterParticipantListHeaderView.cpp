@@ -1,4 +1,5 @@
 #include "VQX3ConferenceRosterParticipantListHeaderView.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include "VQX3ConferenceRosterParticipantListView.h"
 #include "VQX3RosterSupport.h"
@@ -52,15 +53,20 @@ VQX3ConferenceRosterParticipantListHeaderView::VQX3ConferenceRosterParticipantLi
     m_conferenceIcon->setAccessibleName(VQX3LocalizedString(
         "VQX3ConferenceRosterParticipantListHeaderView.conferenceIcon.accessibility", "Conference Icon"));
     m_participantCountTextField = counterLabel(VQX3AutomationConferenceRosterParticipantCounterLabelIdentifier, this);
-    m_participantCountTextField->setAccessibleName(VQX3LocalizedString(
-        "VQX3ConferenceRosterParticipantListHeaderView.countTextField.accessibility", "Conference Participant Count"));
+    VQX3Accessibility::nameWithValue(
+        m_participantCountTextField,
+        VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.countTextField.name",
+                            "Number of participants"));
     m_admissionMenuButton = headerButton(QStringLiteral("ParticipantListHeaderAdmissionButton"),
                                          QStringLiteral("ParticipantListHeaderAdmissionButton-hover"),
                                          QStringLiteral("Requesting Admission"), QString(),
                                          VQX3AutomationConferenceRosterParticipantAdmissionButtonIdentifier, this);
     m_admissionCountTextField =
         counterLabel(VQX3AutomationConferenceRosterParticipantAdmissionCounterLabelIdentifier, this);
-    m_admissionCountTextField->setAccessibleName(QStringLiteral("Lobby Count"));
+    VQX3Accessibility::nameWithValue(
+        m_admissionCountTextField,
+        VQX3LocalizedString("VQX3ConferenceRosterParticipantListHeaderView.admissionCountTextField.name",
+                            "Waiting in the lobby"));
     m_conferenceStreamingIndicator = new QLabel(this);
     m_conferenceStreamingIndicator->setPixmap(pixmap(QStringLiteral("ci-streaming"), 18));
     m_conferenceStreamingIndicator->setAccessibleName(QStringLiteral("Streaming"));

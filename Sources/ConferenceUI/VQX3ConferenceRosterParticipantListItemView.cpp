@@ -78,8 +78,7 @@ VQX3ConferenceRosterParticipantListItemView::VQX3ConferenceRosterParticipantList
     m_participantRoleImageView = new QLabel(this);
     m_participantRoleImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantRoleImageView->setObjectName(VQX3AutomationConferenceRosterParticipantRoleImageIdentifier);
-    m_participantRoleImageView->setAccessibleName(VQX3LocalizedString(
-        "VQX3ConferenceRosterParticipantListItemView.roleImageView.accessibility", "Participant Role"));
+    // Named after the role its picture shows, once it shows one.
     m_participantAvatarImageView = new QLabel(this);
     m_participantAvatarImageView->setFixedSize(SlotWidth, SlotWidth);
     m_participantAvatarImageView->setObjectName(VQX3AutomationConferenceRosterParticipantAvatarImageIdentifier);
@@ -420,20 +419,30 @@ void VQX3ConferenceRosterParticipantListItemView::applyButtonConstraints(bool ho
 void VQX3ConferenceRosterParticipantListItemView::refreshRoleImageHovered(bool hovered) {
     const QString variant = hovered ? QStringLiteral("hover") : QStringLiteral("normal");
     QString name;
+    QString role; // what the picture says, for screen readers
     auto delegate = m_delegate.lock();
     const auto& p = m_participant;
     if (p && p->isHandRaised() && (p->isLocalUser() || (delegate && delegate->localUserIsModerator()))) {
         name = QStringLiteral("ParticipantRowRoleRaisedHand.%1");
+        role = VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.raisedHand", "Hand raised");
     } else if (p && m_activeTalker) {
         name = p->isModerator() ? QStringLiteral("ParticipantRowRoleModeratorSpeaker.%1")
                                 : QStringLiteral("ParticipantRowRoleSpeaker.%1");
+        role = p->isModerator()
+                   ? VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.moderatorSpeaking",
+                                         "Moderator, speaking")
+                   : VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.speaking", "Speaking");
     } else if (p && p->isLecturer()) {
         name = QStringLiteral("ParticipantRowRoleLecturer.%1");
+        role = VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.lecturer", "Lecturer");
     } else if (p && p->isModerator()) {
         name = QStringLiteral("ParticipantRowRoleModerator.%1");
+        role = VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.moderator", "Moderator");
     } else if (p && p->isPresenter()) {
         name = QStringLiteral("ParticipantRowRolePresenter.%1");
+        role = VQX3LocalizedString("VQX3ConferenceRosterParticipantListItemView.role.presenter", "Presenter");
     }
+    m_participantRoleImageView->setAccessibleName(role);
     m_roleImageName = name.isEmpty() ? QString() : name.arg(variant);
     m_participantRoleImageView->setPixmap(m_roleImageName.isEmpty() ? QPixmap() : pixmap(m_roleImageName, 22));
     m_participantRoleImageView->setAlignment(Qt::AlignCenter);

@@ -52,11 +52,13 @@ private:
 
 // A picture button of the strip: its title is its tooltip, not drawn, so that the seven
 // controls fit the roster side's width. The on/off buttons are toggle buttons, which a
-// screen reader's toggle clicks as a press does.
+// screen reader's toggle clicks as a press does. Screen readers read the title, the
+// words a person reads on the button; the accessibility label stands in only for a
+// button without one.
 template <class Button>
 Button* makeButton(QWidget* parent, const QString& identifier, const QString& image, const QString& title,
                    const QString& accessibleName, int width) {
-    auto* button = new NamedButton<Button>(parent, accessibleName);
+    auto* button = new NamedButton<Button>(parent, title.isEmpty() ? accessibleName : title);
     button->setObjectName(identifier);
     button->setToolTip(title);
     button->setFocusPolicy(Qt::StrongFocus);

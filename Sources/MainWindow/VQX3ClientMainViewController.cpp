@@ -1,5 +1,7 @@
 #include "VQX3ClientMainViewController.h"
 
+#include "Sources/Toolkit/VQX3Accessibility.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -324,8 +326,10 @@ QList<QWidget*> VQX3ClientMainViewController::tabStopsInFocusOrder() const {
     // put in their own order.
     QList<QList<QWidget*>> byPart(parts.size() + 1);
     for (QWidget* widget = top->nextInFocusChain(); widget && widget != top; widget = widget->nextInFocusChain()) {
+        // A control shown in a part that takes no room (the status bar collapsed) is no stop.
         const bool stop = (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
-                          widget->isVisibleTo(top) && widget->isEnabled() && widget->window() == top;
+                          widget->isVisibleTo(top) && widget->isEnabled() && widget->window() == top &&
+                          !VQX3Accessibility::isOutOfSight(widget);
         if (!stop) {
             continue;
         }

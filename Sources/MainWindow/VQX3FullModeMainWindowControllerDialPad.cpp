@@ -165,10 +165,18 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
     if (windows.isPasscodePopoverVisible && windows.isPasscodePopoverVisible()) {
         return false;
     }
+    // Tab and Shift+Tab move the focus on, as in every window.
+    if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) {
+        return false;
+    }
     auto manager = stagingCallSessionManager();
-    if (manager && manager->findActiveCallForDTFMTone()) {
-        if (dialPadButton() && !event.text().isEmpty()) {
-            toggleMainWindowDialPadWithString(event.text());
+    // Only a character typed opens the pad for its tone; Return, Escape and the other
+    // keys without one are handled below.
+    const QString typed = event.text();
+    if (manager && manager->findActiveCallForDTFMTone() && !typed.isEmpty() && typed.at(0).isPrint() &&
+        !typed.at(0).isSpace()) {
+        if (dialPadButton()) {
+            toggleMainWindowDialPadWithString(typed);
         }
         return true;
     }

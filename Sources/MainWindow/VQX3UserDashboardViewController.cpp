@@ -133,7 +133,7 @@ VQX3UserDashboardViewController::VQX3UserDashboardViewController(const QString& 
             this));
         m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(this);
         m_detailLabel->setObjectName(VQX3AutomationDashboardCallFeaturesIdentifier);
-        m_detailLabel->setAccessibleName(VQX3LocalizedString("VQX3UserDashboard.callFeatures", "Call Features"));
+        // Read as the words it shows.
         m_detailLabel->setCursor(Qt::PointingHandCursor);
         m_detailLabel->installEventFilter(this);
     }

@@ -1,5 +1,7 @@
 #include "VQX3QIBWindowController.h"
 
+#include "Sources/Toolkit/VQX3Accessibility.h"
+
 #include "VQX3MediaPlaybackTouchBarController.h"
 
 #include "VQX3ParticipantSelectionMenuViewController.h"
@@ -114,6 +116,7 @@ void VQX3QIBWindowController::build() {
     window->setWindowTitle(VQX3LocalizedString("VQX3QIBWindowTitle", "Messages"));
     window->resize(TabColumnWidth + 520, 560);
     window->setMinimumSize(TabColumnWidth + MinimumConversationWidth, 320);
+    VQX3Accessibility::closeWithKeys(window);
 
     auto* layout = new QHBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -271,13 +271,11 @@ void VQX3Alert::showInWindow(QWidget* window) {
     m_panel->show();
     m_panel->raise();
     // An alert that may become key takes the typing in its first field.
-    if (m_shouldBecomeKey) {
-        QLineEdit* field = m_customView ? m_customView->findChild<QLineEdit*>() : nullptr;
-        if (field) {
-            field->setFocus();
-        } else {
-            m_panel->setFocus();
-        }
+    QLineEdit* field = m_shouldBecomeKey && m_customView ? m_customView->findChild<QLineEdit*>() : nullptr;
+    if (field) {
+        field->setFocus();
+    } else if (!m_panel->focusDefaultButton() && m_shouldBecomeKey) {
+        m_panel->setFocus();
     }
     m_selfWhileShown = shared_from_this();
     m_didShow = true;

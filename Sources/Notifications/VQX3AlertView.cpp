@@ -1,5 +1,7 @@
 #include "VQX3AlertView.h"
 
+#include <QKeyEvent>
+
 #include "VQX3AlertImages.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -235,6 +238,9 @@ void VQX3AlertView::styleButton(VQX3PlainButton* button, const VQX3AlertButtonMo
     button->setProperty("tag", index);
     button->setButtonAccessibilityDescription(
         VQX3LocalizedString("VQX3AlertView.button.accessibility", "Button Alert"));
+    // Tab goes from button to button; Return presses the one with the focus.
+    button->underlyingButton()->setFocusPolicy(Qt::StrongFocus);
+    button->underlyingButton()->setAutoDefault(true);
     QPointer<VQX3AlertView> weak(this);
     button->setAction([weak, index](VQX3PlainButton*) {
         if (weak) {
@@ -254,6 +260,51 @@ void VQX3AlertView::setEnabled(bool enabled, const QString& buttonWithTitle) {
             button->setEnabled(enabled);
         }
     }
+}
+
+VQX3PlainButton* VQX3AlertView::defaultButton() const {
+    for (VQX3PlainButton* button : m_buttons) {
+        if (button->isEnabled() && button->isVisible()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+VQX3PlainButton* VQX3AlertView::cancelButton() const {
+    const QString cancel = VQX3LocalizedString("VQX3Common.cancel", "Cancel");
+    for (VQX3PlainButton* button : m_buttons) {
+        if (button->title().compare(cancel, Qt::CaseInsensitive) == 0 && button->isEnabled()) {
+            return button;
+        }
+    }
+    return m_buttons.size() == 1 && m_buttons.first()->isEnabled() ? m_buttons.first() : nullptr;
+}
+
+bool VQX3AlertView::focusDefaultButton() {
+    VQX3PlainButton* button = defaultButton();
+    if (!button) {
+        return false;
+    }
+    button->underlyingButton()->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
+}
+
+void VQX3AlertView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        const bool cancelling = key == Qt::Key_Escape;
+        VQX3PlainButton* button = cancelling ? cancelButton() : defaultButton();
+        if (button) {
+            event->accept();
+            button->underlyingButton()->click();
+            return;
+        }
+        // An alert takes the keys meant for it, whether or not it has a button for them.
+        event->accept();
+        return;
+    }
+    VQX3LineView::keyPressEvent(event);
 }
 
 void VQX3AlertView::buttonClicked(int tag) {

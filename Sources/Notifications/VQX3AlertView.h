@@ -70,6 +70,12 @@ public:
     // The action of every button: the handler gets the index, then the check-box
     // handler gets the index and the check box's state.
     virtual void buttonClicked(int tag);
+    // The keyboard's buttons: Return presses the default one (the first enabled), Escape
+    // the cancelling one (titled Cancel, or the only button).
+    VQX3PlainButton* defaultButton() const;
+    VQX3PlainButton* cancelButton() const;
+    // Gives the default button the focus; false without one.
+    bool focusDefaultButton();
     // Adds the view to the container, centred, 240 wide.
     void showInView(QWidget* container);
     // The height the column needs at its width.
@@ -91,6 +97,7 @@ public:
     void setPreviousView(QWidget* view) { m_previousView = view; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     virtual void setupView();
     virtual void setupAnimationViewWithImages(const QList<QImage>& images, double tickInterval);
     virtual void setupTitleViewWithTitle(const QString& title);

@@ -1,5 +1,7 @@
 #include "VQX3ConfigurationWindow.h"
 
+#include "Sources/Toolkit/VQX3Accessibility.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
@@ -12,6 +14,7 @@ VQX3ConfigurationWindow::VQX3ConfigurationWindow(QWidget* parent) : QWidget(pare
     setObjectName(VQX3ConfigurationWindowIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3ConfigurationUtils.settingsWindowTitleKey", "Vornu Lorimel Settings"));
     setAccessibleName(windowTitle());
+    VQX3Accessibility::closeWithKeys(this);
     QPalette colours = palette();
     colours.setColor(QPalette::Window,
                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DefaultBackgroundColor")));

@@ -1,5 +1,9 @@
 #include "VQX3Accessibility.h"
 
+#include "VQX3ControlParts.h"
+#include "VQX3MenuFlowController.h"
+#include "VQX3MenuItemViews.h"
+#include "VQX3MenuNode.h"
 #include "VQX3Switch.h"
 
 #include <QAbstractButton>
@@ -9,14 +13,22 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QTextDocumentFragment>
+#include <QPointer>
 #include <QWidget>
 
 namespace VQX3Accessibility {
 
 namespace {
+const char* const MenuProperty = "vqx3ReadsAsMenu";
+const char* const MenuEntryProperty = "vqx3ReadsAsMenuEntry";
 QString plainText(const QString& text) {
     const QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
     return plain.simplified();
@@ -40,7 +52,8 @@ public:
 // actions click it.
 class VQX3AccessibleButton : public QAccessibleWidget {
 public:
-    explicit VQX3AccessibleButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit VQX3AccessibleButton(QAbstractButton* button, QAccessible::Role role = QAccessible::Button)
+        : QAccessibleWidget(button, role) {}
 
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 
@@ -129,6 +142,142 @@ public:
     }
 };
 
+// A panel of buttons read as a menu of its shown entries.
+class VQX3AccessibleButtonMenu : public VQX3Accessibility::ChildListInterface {
+public:
+    explicit VQX3AccessibleButtonMenu(QWidget* panel) : ChildListInterface(panel, QAccessible::PopupMenu) {}
+
+    QWidgetList shownChildren() const override {
+        QWidgetList entries;
+        for (QAbstractButton* button : widget()->findChildren<QAbstractButton*>()) {
+            if (button->property(MenuEntryProperty).toBool() && button->isVisible()) {
+                entries.append(button);
+            }
+        }
+        return entries;
+    }
+};
+
+// The toolkit's drawn label as screen readers see it: a label read as the text it draws
+// (unless it was given a name of its own).
+class VQX3AccessibleTextLabel : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleTextLabel(VQX3TextLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            text = plainText(static_cast<VQX3TextLabel*>(widget())->text());
+        }
+        return text;
+    }
+};
+
+// A label read as a name and a value: the value is the label's text (a number's is
+// also its numeric value).
+class VQX3AccessibleValueLabel : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit VQX3AccessibleValueLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? plainText(label()->text()) : QAccessibleWidget::text(kind);
+    }
+    QVariant currentValue() const override {
+        bool number = false;
+        const int value = plainText(label()->text()).toInt(&number);
+        return number ? QVariant(value) : QVariant(plainText(label()->text()));
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return QVariant(); }
+    QVariant minimumValue() const override { return QVariant(); }
+    QVariant minimumStepSize() const override { return QVariant(); }
+};
+
+// One level of the program's own menus as screen readers see it: a menu whose children
+// are its entries, top to bottom (the scroll view and table between them are left out).
+class VQX3AccessibleMenuWindow : public VQX3Accessibility::ChildListInterface {
+public:
+    explicit VQX3AccessibleMenuWindow(QWidget* window) : ChildListInterface(window, QAccessible::PopupMenu) {}
+
+    QWidgetList shownChildren() const override {
+        QWidgetList rows;
+        auto* menu = static_cast<VQX3MenuWindow*>(widget());
+        VQX3MenuTableViewController* controller = menu->tableController();
+        VQX3MenuTableView* table = controller ? controller->tableView() : nullptr;
+        for (qint64 row = 0; table && row < table->numberOfRows(); ++row) {
+            if (VQX3MenuItemView* view = table->viewAtRow(row)) {
+                rows.append(view);
+            }
+        }
+        return rows;
+    }
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            const auto node = static_cast<VQX3MenuWindow*>(widget())->rootMenuNode();
+            text = node ? plainText(node->title()) : QString();
+        }
+        return text;
+    }
+};
+
+// An entry of the program's own menus: a menu item named by its title, pressed as a
+// click on its row does; an on/off entry is checkable.
+class VQX3AccessibleMenuEntry : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleMenuEntry(VQX3MenuItemView* view) : QAccessibleWidget(view, QAccessible::MenuItem) {}
+
+    VQX3MenuItemView* entry() const { return static_cast<VQX3MenuItemView*>(widget()); }
+    std::shared_ptr<VQX3MenuNode> node() const { return entry()->menuItem(); }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty() && node()) {
+            text = plainText(node()->title());
+        }
+        return text;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const auto item = node()) {
+            state.disabled = !item->enabled();
+            state.checked = item->representedFeatureEnabled();
+            state.hasPopup = !item->children().isEmpty();
+        }
+        state.focusable = true;
+        return state;
+    }
+    QStringList actionNames() const override {
+        const auto item = node();
+        return item && item->enabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        auto* table = qobject_cast<VQX3MenuTableView*>(entry()->parentWidget());
+        VQX3MenuTableViewController* controller = table ? table->tableViewDelegate() : nullptr;
+        for (qint64 row = 0; controller && row < table->numberOfRows(); ++row) {
+            if (table->viewAtRow(row) == entry()) {
+                controller->tableViewDidClickedRow(row);
+                return;
+            }
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
 // The application as screen readers list it. Qt leaves popup windows out of its list, as
 // a menu is reached through the control that opened it; a popup panel of controls (the
 // user's popup, a filter or search panel) would then be on screen with nothing of it to
@@ -159,7 +308,8 @@ private:
         QList<QWidget*> panels;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             // A combo box's list is a popup too, reached through its box.
-            if (widget->windowType() == Qt::Popup && widget->isVisible() && !qobject_cast<QMenu*>(widget) &&
+            // A shown menu is listed too, so that a reader going down the tree finds it.
+            if (widget->windowType() == Qt::Popup && widget->isVisible() &&
                 !widget->inherits("QComboBoxPrivateContainer")) {
                 panels << widget;
             }
@@ -174,6 +324,14 @@ QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* ob
     }
     if (!object || !object->isWidgetType()) {
         return nullptr;
+    }
+    if (object->property(MenuProperty).toBool()) {
+        return new VQX3AccessibleButtonMenu(static_cast<QWidget*>(object));
+    }
+    if (object->property(MenuEntryProperty).toBool()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+            return new VQX3AccessibleButton(button, QAccessible::MenuItem);
+        }
     }
     // Asked only for what Qt has no more particular interface for (its lists, tables
     // and text views have their own).
@@ -193,6 +351,22 @@ QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* ob
         button && button->property("vqx3PressedAsClicked").toBool()) {
         return new VQX3AccessibleButton(button);
     }
+    if (className == QLatin1String("QLabel") && object->property("vqx3ReadsTextAsValue").toBool()) {
+        return new VQX3AccessibleValueLabel(static_cast<QLabel*>(object));
+    }
+    if (className == QLatin1String("VQX3TextLabel")) {
+        if (auto* label = qobject_cast<VQX3TextLabel*>(object)) {
+            return new VQX3AccessibleTextLabel(label);
+        }
+    }
+    if (className == QLatin1String("VQX3MenuWindow")) {
+        return new VQX3AccessibleMenuWindow(static_cast<QWidget*>(object));
+    }
+    if (className == QLatin1String("VQX3MenuItemView")) {
+        if (auto* view = qobject_cast<VQX3MenuItemView*>(object)) {
+            return new VQX3AccessibleMenuEntry(view);
+        }
+    }
     if (className == QLatin1String("VQX3Switch")) {
         if (auto* control = qobject_cast<VQX3Switch*>(object)) {
             return new VQX3AccessibleSwitch(control);
@@ -209,6 +383,110 @@ void installButtonActions() {
         return true;
     }();
     (void)installed;
+    installKeyboardRules();
+}
+
+namespace {
+
+// Moves a focus that Tab or Shift+Tab brought to a control out of sight on to the next
+// control in that direction that can be seen.
+class VQX3FocusRoad : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) {
+            return false;
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || !isOutOfSight(widget)) {
+            return false;
+        }
+        const bool forward = reason == Qt::TabFocusReason;
+        QWidget* window = widget->window();
+        QWidget* next = widget;
+        // At most once round the chain.
+        for (int guard = 0; guard < 10000; ++guard) {
+            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+            if (!next || next == widget) {
+                return false;
+            }
+            if (next->window() == window && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+                next->isVisibleTo(window) && !next->focusProxy() && !isOutOfSight(next)) {
+                next->setFocus(reason);
+                return false;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void installKeyboardRules() {
+    if (!qApp) {
+        return;
+    }
+    static QPointer<QObject> road;
+    if (!road) {
+        road = new VQX3FocusRoad(qApp);
+        qApp->installEventFilter(road);
+    }
+}
+
+bool isOutOfSight(const QWidget* control) {
+    for (const QWidget* widget = control; widget; widget = widget->parentWidget()) {
+        if (widget->width() <= 0 || widget->height() <= 0) {
+            return true;
+        }
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+            fade && fade->isEnabled() && fade->opacity() <= 0.0) {
+            return true;
+        }
+        if (widget->isWindow()) {
+            break;
+        }
+    }
+    return false;
+}
+
+void nameWithValue(QWidget* label, const QString& name) {
+    if (!qobject_cast<QLabel*>(label)) {
+        return;
+    }
+    // Asked for before its interface is first made.
+    forgetAccessibleInterface(label);
+    label->setProperty("vqx3ReadsTextAsValue", true);
+    label->setAccessibleName(name);
+}
+
+void readAsMenu(QWidget* panel, const QList<QAbstractButton*>& entries) {
+    if (!panel) {
+        return;
+    }
+    forgetAccessibleInterface(panel);
+    panel->setProperty(MenuProperty, true);
+    for (QAbstractButton* entry : entries) {
+        forgetAccessibleInterface(entry);
+        entry->setProperty(MenuEntryProperty, true);
+    }
+}
+
+void closeWithKeys(QWidget* window) {
+    if (!window || window->property("vqx3ClosesWithKeys").toBool()) {
+        return;
+    }
+    window->setProperty("vqx3ClosesWithKeys", true);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+        auto* shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, [guard = QPointer<QWidget>(window)] {
+            if (guard) {
+                guard->close();
+            }
+        });
+    }
 }
 
 int ChildListInterface::childCount() const { return int(shownChildren().size()); }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidgetList>
 
+class QAbstractButton;
 class QWidget;
 
 // The names screen readers read. A control's accessible name is what the user sees on
@@ -19,6 +20,14 @@ void setNameOfControl(QWidget* control, const QString& title, const QString& too
 // name follows its tooltip from now on.
 void nameAfterToolTip(QWidget* control);
 
+// A label that shows a value (a running time, a count): screen readers read it by the
+// name given and its text as its value, the value following the text as it changes.
+void nameWithValue(QWidget* label, const QString& name);
+
+// A panel of buttons that serves as a menu (a list's context menu made of buttons):
+// screen readers read it as a menu whose items are the entries, pressed as a click does.
+void readAsMenu(QWidget* panel, const QList<QAbstractButton*>& entries);
+
 // Screen readers press the toolkit's buttons (VQX3HoverButton and those made from it)
 // as a click does: their press action, and for an on/off button its toggle action, click
 // the button, so what a click starts (a screen switch, a group that keeps one button on)
@@ -27,6 +36,16 @@ void nameAfterToolTip(QWidget* control);
 // menus) among its windows, as Qt lists no popup there. Runs once; the application
 // installs it at its start, the buttons as they are made.
 void installButtonActions();
+
+// Keys every window of the program answers alike: Tab and Shift+Tab pass over controls
+// that take no room on the screen (inside a bar collapsed to nothing, or faded out), as
+// they pass over hidden ones. Installed with the button actions.
+void installKeyboardRules();
+// True when the control, though not hidden, cannot be seen: it or a container of it up
+// to its window has no area, or is faded out entirely.
+bool isOutOfSight(const QWidget* control);
+// Escape and Ctrl+W close the window as its title bar's close button does.
+void closeWithKeys(QWidget* window);
 
 // Drops the interface Qt keeps for a control that is going away. Qt keys its interfaces
 // by address: one that outlived its control would be handed to the next control made at

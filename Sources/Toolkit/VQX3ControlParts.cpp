@@ -1,5 +1,7 @@
 #include "VQX3ControlParts.h"
 
+#include <QAccessible>
+
 #include <QEvent>
 #include <QPainter>
 
@@ -47,6 +49,11 @@ void VQX3TextLabel::setText(const QString& text) {
     m_text = text;
     updateGeometry();
     update();
+    // Screen readers read the label as its text.
+    if (accessibleName().isEmpty() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void VQX3TextLabel::setTextColor(const QColor& color) {

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
@@ -375,6 +377,14 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
             text = painter.fontMetrics().elidedText(text, *m_lineBreakMode, int(titleRect.width()));
         }
         painter.drawText(titleRect, int(titleAlignment), text);
+    }
+    // A button reached by keyboard shows that it has the focus.
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        const double radius = std::min(m_layerCornerRadius, std::min(width(), height()) / 2.0);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "VQX3MouseDownMonitor.h"
 #include "VQX3ScrollViews.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,6 +115,141 @@ void VQX3MenuFlowController::mouseLeftMenu(VQX3MenuTableViewController* controll
     }
 }
 
+// Takes the keys of the application while the menu is open, as a menu does; the window
+// that opened it keeps the focus.
+class VQX3MenuFlowController::KeyRoad : public QObject {
+public:
+    explicit KeyRoad(VQX3MenuFlowController* flow) : m_flow(flow) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (handles(key)) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!handles(key)) {
+            return false;
+        }
+        // What a key does may close the menu and end this road: nothing is touched after.
+        press(key);
+        return true;
+    }
+
+private:
+    static bool handles(int key) {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return false;
+        }
+    }
+    VQX3MenuTableViewController* level() const {
+        return m_inSubmenu ? m_flow->m_second.data() : m_flow->m_first.data();
+    }
+    qint64& row() { return m_inSubmenu ? m_secondRow : m_firstRow; }
+    static bool choosable(VQX3MenuTableViewController* table, qint64 row) {
+        const auto children = table->rootMenuNode()->children();
+        return row >= 0 && row < children.size() && children.at(row)->enabled() && table->tableView()->viewAtRow(row);
+    }
+    void highlight(VQX3MenuTableViewController* table, qint64 at, bool on) {
+        if (VQX3MenuItemView* view = table ? table->tableView()->viewAtRow(at) : nullptr) {
+            view->updateStateWithHighlightedState(on);
+        }
+    }
+    void move(int step) {
+        VQX3MenuTableViewController* table = level();
+        if (!table) {
+            return;
+        }
+        const qint64 count = table->numberOfRows();
+        // From none, Down starts at the first entry and Up at the last.
+        qint64 next = row() < 0 ? (step > 0 ? -1 : count) : row();
+        for (qint64 tries = 0; tries < count; ++tries) {
+            next = (next + step + count) % count;
+            if (choosable(table, next)) {
+                highlight(table, row(), false);
+                row() = next;
+                if (m_inSubmenu) {
+                    highlight(table, next, true);
+                } else {
+                    // As the pointer over it: the last entry's submenu gone, this one
+                    // highlighted and its submenu opened.
+                    m_flow->hideSecondLevelMenu();
+                    table->mouseEnteredRow(next);
+                }
+                return;
+            }
+        }
+    }
+    void press(int key) {
+        switch (key) {
+        case Qt::Key_Down:
+            move(1);
+            return;
+        case Qt::Key_Up:
+            move(-1);
+            return;
+        case Qt::Key_Right:
+            enterSubmenu();
+            return;
+        case Qt::Key_Left:
+            if (m_inSubmenu) {
+                highlight(level(), m_secondRow, false);
+                m_inSubmenu = false;
+                m_secondRow = -1;
+            }
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            VQX3MenuTableViewController* table = level();
+            if (!table || !choosable(table, row())) {
+                return;
+            }
+            if (!m_inSubmenu && table->rootMenuNode()->children().at(row())->hasChildren()) {
+                enterSubmenu();
+                return;
+            }
+            table->tableViewDidClickedRow(row());
+            return;
+        }
+        default: // Escape, and Tab leaving the menu
+            m_flow->closeMenu();
+            return;
+        }
+    }
+    void enterSubmenu() {
+        if (m_inSubmenu || !m_flow->m_second) {
+            return;
+        }
+        m_inSubmenu = true;
+        m_secondRow = -1;
+        move(1);
+    }
+
+    VQX3MenuFlowController* m_flow;
+    bool m_inSubmenu = false;
+    qint64 m_firstRow = -1;
+    qint64 m_secondRow = -1;
+};
+
 void VQX3MenuFlowController::menuWindowDidAppear() { addEventMonitors(); }
 
 bool VQX3MenuFlowController::hasEventMonitors() const { return m_monitor != nullptr; }
@@ -120,6 +257,9 @@ bool VQX3MenuFlowController::hasEventMonitors() const { return m_monitor != null
 void VQX3MenuFlowController::addEventMonitors() {
     if (m_monitor) {
         return;
+    }
+    if (qApp) {
+        m_keys = std::make_unique<KeyRoad>(this);
     }
     std::weak_ptr<VQX3MenuFlowController> weakSelf = weak_from_this();
     m_monitor = std::make_unique<VQX3MouseDownMonitor>(
@@ -136,7 +276,14 @@ void VQX3MenuFlowController::addEventMonitors() {
         });
 }
 
-void VQX3MenuFlowController::removeEventMonitors() { m_monitor.reset(); }
+void VQX3MenuFlowController::removeEventMonitors() {
+    m_monitor.reset();
+    // A key may be what closes the menu: its road goes once that key has been handled.
+    if (m_keys) {
+        qApp->removeEventFilter(m_keys.get());
+        m_keys.release()->deleteLater();
+    }
+}
 
 void VQX3MenuFlowController::onMouseDown(const QPoint& position) {
     const QRect first = globalBounds(m_first);

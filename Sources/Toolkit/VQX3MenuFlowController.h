@@ -82,6 +82,11 @@ private:
     bool m_menuOpen = false;
     bool m_ignoreRelativeViewWhenClosing = false;
     std::unique_ptr<VQX3MouseDownMonitor> m_monitor;
+    // The keyboard while the menu is open: the arrows go through the entries (Right opens
+    // an entry's submenu, Left goes back), Return or Space chooses, Escape closes.
+    class KeyRoad;
+    std::unique_ptr<KeyRoad> m_keys;
+    friend class KeyRoad;
 };
 
 // One level of a menu: a popover that shows the children of its root node. It never

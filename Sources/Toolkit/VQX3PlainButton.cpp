@@ -93,6 +93,13 @@ void VQX3PlainButtonUnderlayingButton::paintEvent(QPaintEvent*) {
         painter.setFont(font());
         painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter), m_title);
     }
+    // A button reached by keyboard shows that it has the focus.
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    }
 }
 
 void VQX3PlainButtonUnderlayingButton::mousePressEvent(QMouseEvent* event) {

@@ -104,7 +104,7 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     m_skipTutorialButton->setHorizontalTitleMargin(5);
     for (VQX3HoverButton* button : {m_previousSlideButton, m_nextSlideButton, m_skipTutorialButton}) {
         button->setFixedSize(button == m_skipTutorialButton ? 150 : 120, 32);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::StrongFocus);
     }
     buttons->addWidget(m_skipTutorialButton);
     buttons->addStretch(1);
@@ -130,6 +130,9 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
     controlColumn->addLayout(buttons);
     controlColumn->addLayout(bottom);
     column->addWidget(m_controlView);
+    // Tab goes along the row as it reads: SKIP TUTORIAL, PREVIOUS, NEXT.
+    setTabOrder(m_skipTutorialButton, m_previousSlideButton);
+    setTabOrder(m_previousSlideButton, m_nextSlideButton);
 
     setupButton(m_previousSlideButton,
                 VQX3LocalizedString("UVQX3InApplicationTutorialWindowController.previous.text", "PREVIOUS"),
@@ -145,7 +148,8 @@ VQX3InApplicationTutorialWindowController::VQX3InApplicationTutorialWindowContro
 
     m_slidePresenter = std::make_unique<VQX3SlidePresenter>(m_slideContainerView, QList<VQX3Slide>());
     m_slidePresenter->setDelegate(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the slides gives the window the arrow keys; Tab goes only to the buttons.
+    setFocusPolicy(Qt::ClickFocus);
     updateControls();
     whenSlidesReady([guard = QPointer<VQX3InApplicationTutorialWindowController>(this)] {
         if (guard) {
@@ -377,6 +381,21 @@ void VQX3InApplicationTutorialWindowController::updateControls() {
 }
 
 void VQX3InApplicationTutorialWindowController::keyPressEvent(QKeyEvent* event) {
+    // Return presses the button with the focus, else NEXT (DONE on the last slide);
+    // Escape skips the rest.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        if (focused && focused->isEnabled() && isAncestorOf(focused)) {
+            focused->click();
+        } else {
+            m_nextSlideButton->click();
+        }
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_skipTutorialButton->click();
+        return;
+    }
     if (event->key() == Qt::Key_Left && !showsFirstSlide()) {
         showPreviousSlide();
         return;
@@ -386,6 +405,14 @@ void VQX3InApplicationTutorialWindowController::keyPressEvent(QKeyEvent* event) 
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void VQX3InApplicationTutorialWindowController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keyboard starts on NEXT, the button Return presses.
+    if (!focusWidget() || focusWidget() == this) {
+        m_nextSlideButton->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void VQX3InApplicationTutorialWindowController::closeEvent(QCloseEvent* event) {

@@ -95,6 +95,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupButton(VQX3HoverButton* button, const QString& title, const QColor& backgroundColor);

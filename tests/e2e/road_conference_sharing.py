@@ -25,7 +25,7 @@ def share_in_the_conference(d, dial):
                      lambda person=person: len(d.find_all(name=person, within=window)) >= 2, 20)
 
     d.step = "the Share button shares the whole display"
-    share = d.wait_for("the conference's Share button", name="Conference Colaboration Options", within=window,
+    share = d.wait_for("the conference's Share button", name="Start sharing", within=window,
                        seconds=15)
     d.wait_until("the Share button to be enabled", lambda: driver.enabled(share), 15)
     d.press(share)
@@ -51,6 +51,6 @@ def share_in_the_conference(d, dial):
                  lambda: not d.find_all(name="Shared screen", within=window), 20)
 
     d.step = "the sharing conference left"
-    d.press(d.wait_for("the conference's Leave button", role="push button", contains="leave", within=window,
+    d.press(d.wait_for("the conference's Leave button", role="push button", name="End call", within=window,
                        seconds=10))
     d.wait_until("the conference window to close", lambda: not d.find_all(name="Participants"), 15)

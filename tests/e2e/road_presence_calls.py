@@ -8,9 +8,14 @@ import driver
 MENU_ORDER = ["Automatic", "Available", "Busy", "Away"]
 
 
-def header_line(d):
-    """The line under the user's name in the header: the presence while registered."""
-    return d.wait_for("the line under the user's name in the header", name="Call Features", seconds=10)
+def header_line(d, reads):
+    """The line under the user's name in the header, read as the words it shows (its
+    description says them too): the presence while registered."""
+    def lines():
+        return [n for n in d.find_all(role="label", contains=reads) if (n.description or "").startswith(reads)]
+
+    d.wait_until(f"the line under the user's name in the header to read {reads}", lambda: lines(), 10)
+    return lines()[0]
 
 
 def choose_presence(d, item, in_header, reads=None):
@@ -33,8 +38,8 @@ def choose_presence(d, item, in_header, reads=None):
     d.key(driver.KEY_ESCAPE)
     d.wait_until("the user popup to close", lambda: not d.windows("My account"), 10)
     d.step = f"{item} in the main window's header"
-    line = header_line(d)
-    d.wait_until(f"the header to read {in_header}", lambda: (line.description or "").startswith(in_header), 10)
+    line = header_line(d, in_header)
+    d.wait_until(f"the header to read {in_header}", lambda: (line.name or "").startswith(in_header), 10)
 
 
 def set_busy_and_read_it_in_the_header(d):

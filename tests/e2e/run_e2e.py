@@ -159,7 +159,7 @@ def call_from_the_dial_bar(d):
     d.step = "the held call"
     d.wait_for("the held call's hold time", role="label", contains="Hold 0:", seconds=10)
     d.step = "the held call resumed"
-    d.press(d.wait_for("the held call's pause toggle", role="push button", name="Call Stack Pause Call", seconds=10))
+    d.press(d.wait_for("the held call's pause toggle", role="push button", name="Resume call", seconds=10))
     d.wait_until("the hold time to go", lambda: not d.find_all(role="label", contains="Hold 0:"), 10)
     d.step = "the call ended"
     end_the_call(d)
@@ -216,7 +216,11 @@ def conference(d):
     for person in ("Avery Quinn", "Jordan Blake", "Riley Chen", "(Me)"):
         d.wait_for(f"'{person}' in the roster", contains=person, within=roster, seconds=15)
     d.step = "the conference left"
-    d.press(d.wait_for("the conference's Leave button", role="push button", contains="leave", seconds=10))
+    window = roster
+    while window.parent is not None and window.parent.getRoleName() != "application":
+        window = window.parent
+    d.press(d.wait_for("the conference's Leave button", role="push button", name="End call", within=window,
+                       seconds=10))
     d.wait_until("the conference window to close", lambda: not d.find_all(name="Participants"), 15)
     d.wait_until("the call to leave the call stack",
                  lambda: not d.find_all(role="push button", contains="end call"), 10)

@@ -525,7 +525,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     auto* panel = controller->leftPanelController();
     auto* toolbar = panel->toolbarViewController();
     VQX3ToggleButton* mute = toolbar->muteAudioButton();
-    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute"));
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call"));
     ASSERT_TRUE(mute->isEnabled());
     // The preference may have muted the microphone on joining: start unmuted.
     if (session->isAudioMuted()) {
@@ -539,7 +539,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
-    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Conference Mute")) << "the name stays as the tooltip changes";
+    EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call")) << "the name stays as the tooltip changes";
     EXPECT_EQ(toolbar->leaveButton()->toolTip(), QStringLiteral("End call"));
 
     // The note under the mute button, while muted; ticking "Don't show again" in a
@@ -856,7 +856,7 @@ TEST_F(ConferenceCollaborationTest, TheShareButtonOpensTheSharingMenuAtItAndItsW
     EXPECT_EQ(controller->collaboration(), collaboration);
     EXPECT_EQ(collaboration->uiDelegate().get(), static_cast<VQX3CollaborationUiDelegate*>(controller.get()));
     ASSERT_TRUE(TestSupport::runUntil([&] { return share->isEnabled(); })) << "a moderator may share";
-    EXPECT_EQ(share->accessibleName(), QStringLiteral("Conference Colaboration Options"));
+    EXPECT_EQ(share->accessibleName(), QStringLiteral("Start sharing"));
     EXPECT_EQ(share->toolTip(), QStringLiteral("Start sharing"));
 
     // The button opens the menu under itself, centred on it, and closes it again.

@@ -365,7 +365,7 @@ TEST_F(MenuFixture, PressesOutsideTheMenusAndTheAnchorClose) {
     flow->onMouseDown(second()->mapToGlobal(QPoint(5, 5)));
     QTest::mouseClick(anchor, Qt::LeftButton); // through the monitor: the anchor handles its own press
     EXPECT_TRUE(window->isVisible());
-    QTest::keyClick(&ownerWindow, Qt::Key_Escape); // no keyboard handling
+    QTest::keyClick(&ownerWindow, Qt::Key_A); // a key the menu does not take
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(events->log.empty());
 
@@ -397,4 +397,46 @@ TEST_F(MenuFixture, ReloadingWithANewRootWaitsForTheMainQueue) {
     add("Only", again);
     flow->updateMenuWithRootNode(again);
     EXPECT_EQ(first()->tableView()->numberOfRows(), 1);
+}
+
+// The keyboard alone while the menu is open (the focus stays with the window that opened
+// it): the arrows go down and up the entries past a disabled one, Right opens an entry's
+// submenu and goes into it, Left comes back, Return chooses and Escape closes.
+TEST_F(MenuFixture, TheKeyboardGoesThroughTheEntriesIntoASubmenuAndChooses) {
+    QStringList chosen;
+    const auto choosing = [&](const QString& title) {
+        auto entry = add(title);
+        entry->setOnClickHandler([&chosen, title](const std::shared_ptr<VQX3MenuNode>&) { chosen << title; });
+        return entry;
+    };
+    choosing("Transfer");
+    add("Disabled")->setEnabled(false);
+    auto merge = add("Merge");
+    add("with Bob", merge)->setOnClickHandler([&](const std::shared_ptr<VQX3MenuNode>&) { chosen << "with Bob"; });
+    ownerWindow.activateWindow();
+    anchor->setFocus();
+    show();
+    ASSERT_TRUE(flow->hasEventMonitors());
+
+    QTest::keyClick(anchor, Qt::Key_Down);
+    QTest::keyClick(anchor, Qt::Key_Down);
+    EXPECT_TRUE(secondShown()) << "Down passes the disabled entry to Merge and opens its submenu";
+    QTest::keyClick(anchor, Qt::Key_Right);
+    QTest::keyClick(anchor, Qt::Key_Left);
+    QTest::keyClick(anchor, Qt::Key_Up);
+    EXPECT_FALSE(secondShown()) << "back on Transfer, the submenu goes";
+    QTest::keyClick(anchor, Qt::Key_Down);
+    QTest::keyClick(anchor, Qt::Key_Right);
+    QTest::keyClick(anchor, Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList{"with Bob"});
+    EXPECT_FALSE(window->isVisible()) << "choosing closes the menu";
+    EXPECT_EQ(events->log, std::vector<QString>{"closed"});
+    TestSupport::processEvents();
+    QTest::keyClick(anchor, Qt::Key_Down);
+    EXPECT_EQ(chosen, QStringList{"with Bob"}) << "the keys go back to the window once the menu is closed";
+
+    show();
+    QTest::keyClick(anchor, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(flow->hasEventMonitors());
 }

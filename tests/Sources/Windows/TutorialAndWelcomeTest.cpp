@@ -9,6 +9,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -101,6 +102,48 @@ TEST(TutorialTest, SlidesPageByButtonsAndKeysAndClosingMarksTheTutorialSeen) {
     again.show();
     EXPECT_EQ(again.slidePresenter()->slideCount(), 10) << "drawn already: the slides are there at once";
     again.close();
+    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+}
+
+// The keyboard alone: the focus starts on NEXT, Tab goes SKIP TUTORIAL, PREVIOUS, NEXT as
+// the row reads, Return presses the button with the focus (DONE on the last slide
+// finishes) and Escape skips the rest.
+TEST(TutorialTest, TheKeyboardAloneGoesThroughTheSlidesFinishesAndSkips) {
+    VQX3InApplicationTutorialWindowController tutorial({});
+    tutorial.show();
+    tutorial.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tutorial));
+    auto* presenter = tutorial.slidePresenter();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presenter->slideCount() > 1; }, 30000));
+    EXPECT_EQ(QApplication::focusWidget(), tutorial.nextSlideButton()) << "the focus starts on NEXT";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(presenter->currentSlideIndex(), 1) << "Return presses NEXT";
+
+    QList<QWidget*> stops;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_EQ(stops, (QList<QWidget*>{tutorial.skipTutorialButton(), tutorial.previousSlideButton(),
+                                      tutorial.nextSlideButton()}));
+    QTest::keyClick(tutorial.nextSlideButton(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), tutorial.previousSlideButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(presenter->currentSlideIndex(), 0) << "Space presses PREVIOUS";
+
+    presenter->setCurrentSlideIndex(presenter->slideCount() - 1);
+    tutorial.nextSlideButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+    QTest::keyClick(tutorial.nextSlideButton(), Qt::Key_Return);
+    EXPECT_FALSE(tutorial.isVisible()) << "Return on DONE finishes the tutorial";
+    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
+
+    UserDefaults::standardUserDefaults().removeObject(VQX3UserDefaultsUtil::InApplicationTutorialLastVersionKey);
+    tutorial.show();
+    tutorial.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tutorial));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &tutorial, Qt::Key_Escape);
+    EXPECT_FALSE(tutorial.isVisible()) << "Escape skips the tutorial";
     EXPECT_TRUE(VQX3UserDefaultsUtil::shouldSkipInApplicationTutorial());
 }
 
