@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QVariantAnimation>
 
 namespace {
@@ -90,6 +91,11 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).darker(110).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
+    // Never narrower than its placeholder beside the magnifier and the clear button, the
+    // padding and the border (the style's small icons, with the room Qt gives each).
+    const int sideIcon = m_searchField->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+    m_searchField->setMinimumWidth(m_searchField->fontMetrics().horizontalAdvance(placeholder) + 2 * sideIcon + 2 * 6 +
+                                   2 * 1 + 6);
     row->addWidget(m_searchField, 1);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
