@@ -144,6 +144,11 @@ void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& margins) {
     if (content != window->size()) {
         window->resize(content);
     }
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        // Not yet made: the desktop puts its frame's corner where move() says.
+        window->move(frame.topLeft());
+        return;
+    }
     // move() places the content at the point plus the decorations the window already has.
     const QPoint contentAt = frame.topLeft() + QPoint(margins.left(), margins.top());
     const QPoint known = window->geometry().topLeft() - window->pos();

@@ -44,9 +44,10 @@ def _frames(pid):
     return frames
 
 
-def windows_on_screen(d, where, expected=()):
-    """Each decorated window of the program lies inside the screen; the windows named in
-    expected are among them (so that the check does not pass on a window not yet shown)."""
+def windows_on_screen(d, where, expected=(), at_least=1):
+    """Each decorated window of the program lies inside the screen; the windows titled as
+    in expected are among them, and at least that many are shown (so that the check does
+    not pass on a window not yet shown)."""
     d.step = f"the windows lie on the screen: {where}"
     size = _screen_size()
     if size is None:
@@ -58,7 +59,7 @@ def windows_on_screen(d, where, expected=()):
         seen.clear()
         for title, left, top, right, bottom in _frames(d.desktop.app.pid):
             seen[title] = (left, top, right, bottom)
-        shown = all(any(name == title for title in seen) for name in expected)
+        shown = len(seen) >= at_least and all(name in seen for name in expected)
         return shown and all(l >= 0 and t >= 0 and r <= width and b <= height for l, t, r, b in seen.values())
 
     # A window is placed as the desktop decorates it: a moment after it is shown.
@@ -68,6 +69,8 @@ def windows_on_screen(d, where, expected=()):
             off = [f"'{title}' at ({l}, {t})-({r}, {b})" for title, (l, t, r, b) in seen.items()
                    if l < 0 or t < 0 or r > width or b > height]
             missing = [name for name in expected if name not in seen]
+            if len(seen) < at_least:
+                missing.append(f"{at_least} windows ({len(seen)} shown: {sorted(seen)})")
             d.fail(f"on the {width} x {height} screen: " + "; ".join(
                 (["off the screen: " + ", ".join(off)] if off else []) +
                 (["not shown: " + ", ".join(missing)] if missing else [])))

@@ -216,7 +216,7 @@ def conference(d):
     roster = d.wait_for("the conference window's roster", name="Participants", seconds=30)
     for person in ("Avery Quinn", "Jordan Blake", "Riley Chen", "(Me)"):
         d.wait_for(f"'{person}' in the roster", contains=person, within=roster, seconds=15)
-    road_placement.windows_on_screen(d, "in the conference", ["Vornu Lorimel"])
+    road_placement.windows_on_screen(d, "in the conference", ["Vornu Lorimel"], at_least=2)
     d.step = "the conference left"
     d.press(d.wait_for("the conference's Leave button", role="push button", contains="leave", seconds=10))
     d.wait_until("the conference window to close", lambda: not d.find_all(name="Participants"), 15)
@@ -271,7 +271,7 @@ def message_bob(d):
     d.press(d.wait_for("the Message button of Bob's details", role="push button", name="Message", within=details,
                        seconds=10))
     window = d.wait_for_window("the conversation window", "Messages", seconds=20)
-    road_placement.windows_on_screen(d, "with the messages", ["Messages", "Vornu Lorimel"])
+    road_placement.windows_on_screen(d, "with the messages", ["Vornu Lorimel"], at_least=2)
     d.step = "the message and Bob's answer in the conversation"
     send_and_see_the_answer(d, window, MESSAGE)
     d.step = "the conversation window closed"

@@ -46,7 +46,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,49 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
     shoot(QStringLiteral("full-status-panel"));
     VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
+}
+
+TEST_F(MainWindowFormsTest, TheMenuBarThePlaceholderAndTheTabRailFitAtTheOpeningAndTheSmallestSize) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    VQX3MainWindow* window = controller->mainWindow();
+    TestSupport::processEvents();
+    QMenuBar* bar = controller->mainMenuController()->menuBar();
+    const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_TRUE(overflow);
+    EXPECT_FALSE(overflow->isVisible()) << "at " << window->width() << " px every menu is on the bar, Help too";
+    const QRect help = bar->actionGeometry(controller->mainMenuController()->appHelpMainMenuItem()->menuAction());
+    EXPECT_TRUE(bar->rect().contains(help));
+
+    // The placeholder beside the magnifier and the clear button, inside the padding.
+    const auto placeholderFits = [this] {
+        auto* field = controller->dialBarViewController()->findChild<QLineEdit*>();
+        const int side = field->style()->pixelMetric(QStyle::PM_SmallIconSize) + 6 + 4;
+        const int room = field->width() - 2 * side - 2 * 6 - 2 - 4;
+        const int text = field->fontMetrics().horizontalAdvance(field->placeholderText());
+        return room >= text ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure()
+                                  << "room " << room << " for " << text << " in a " << field->width()
+                                  << " px field (min " << field->minimumWidth() << ", bar min "
+                                  << controller->dialBarViewController()->minimumSizeHint().width() << ")";
+    };
+    EXPECT_TRUE(placeholderFits()) << "at the opening size";
+
+    window->resize(window->minimumSize());
+    TestSupport::processEvents();
+    EXPECT_TRUE(placeholderFits()) << "at the smallest size, " << window->width() << " × " << window->height();
+    QList<QRect> tabs;
+    for (const QString& name : controller->tabBarViewController()->visibleTabNames()) {
+        auto* tab = controller->tabBarViewController()->findChild<QWidget*>(name);
+        ASSERT_TRUE(tab) << name.toStdString();
+        const QRect frame(tab->mapTo(window, QPoint()), tab->size());
+        EXPECT_TRUE(window->rect().contains(frame)) << name.toStdString() << " lies inside the smallest window";
+        for (const QRect& other : std::as_const(tabs)) {
+            EXPECT_FALSE(frame.intersects(other)) << name.toStdString() << " overlaps another tab";
+        }
+        tabs << frame;
+    }
+    EXPECT_GE(tabs.size(), 5);
+    shoot(QStringLiteral("smallest"));
 }
 
 TEST_F(MainWindowFormsTest, NamedMeetingOnlyWithoutCloudAccountsIsTheLimitedFormOnTheDashboard) {
