@@ -102,14 +102,14 @@ VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedCon
     m_phoneOrEmailRequiredMessage = makeHint(VQX3LocalizedString("VQX3ContactPhoneOrEmailRequiredMessage",
                                                                  "At least phone number OR email address is required."),
                                              VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier);
-    container->addWidget(m_firstAndLastNameRequiredMessage, 0, Qt::AlignHCenter);
+    container->addWidget(m_firstAndLastNameRequiredMessage); // centres its own lines
     buildAvatarSection(container);
     buildCompanySection(container);
     buildAddressSection(container);
     buildManagerSection(container);
     container->addSpacing(15);
     buildRecentSection(container, messagingEnabled);
-    container->addWidget(m_phoneOrEmailRequiredMessage, 0, Qt::AlignHCenter);
+    container->addWidget(m_phoneOrEmailRequiredMessage);
     outer->addWidget(containerView);
 
     m_endpointsView = new QWidget(this);
@@ -256,8 +256,16 @@ void VQX3ContactDetailsView::buildAddressSection(QVBoxLayout* container) {
     grid->addWidget(m_street, 0, 0, 1, 3);
     grid->addWidget(m_city, 1, 0);
     grid->addWidget(m_state, 1, 1);
-    grid->addWidget(m_country, 1, 2);
-    grid->addWidget(m_postcode, 2, 0, 1, 3);
+    if (m_editMode) {
+        // The form's fields show what to type ("State/Province", "Country") whole: three
+        // of them and their clear buttons do not fit one row of the narrowest pane, so the
+        // country goes beside the postcode.
+        grid->addWidget(m_country, 2, 0);
+        grid->addWidget(m_postcode, 2, 1, 1, 2);
+    } else {
+        grid->addWidget(m_country, 1, 2);
+        grid->addWidget(m_postcode, 2, 0, 1, 3);
+    }
     for (int column = 0; column < 3; ++column) {
         grid->setColumnStretch(column, 1);
     }

@@ -138,9 +138,12 @@ QMargins expectedMarginsOf(const QWidget* window) {
 
 // Puts the window's frame (content and decorations) at the rectangle.
 void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& margins) {
-    const QSize content = (frame.size() - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
-                              .expandedTo(window->minimumSize())
-                              .boundedTo(window->maximumSize());
+    const QSize wanted = frame.size() - QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    // A minimum larger than the screen gives way: all of the window stays reachable.
+    if (wanted.width() < window->minimumWidth() || wanted.height() < window->minimumHeight()) {
+        window->setMinimumSize(window->minimumSize().boundedTo(wanted));
+    }
+    const QSize content = wanted.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
     if (content != window->size()) {
         window->resize(content);
     }
@@ -156,6 +159,8 @@ void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& margins) {
 }
 
 } // namespace
+
+QMargins frameMarginsOf(const QWidget* window) { return window ? expectedMarginsOf(window) : QMargins(); }
 
 void keepOnScreen(QWidget* window) {
     if (!window || !window->isWindow()) {

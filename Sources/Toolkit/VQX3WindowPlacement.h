@@ -34,6 +34,10 @@ QMargins expectedFrameMargins(const QMargins& own, const QList<QMargins>& others
 // most, else the primary screen.
 QScreen* screenForFrame(const QRect& frame);
 
+// The decorations around the window: its own once the desktop has drawn them, else those
+// of the program's other decorated windows (see expectedFrameMargins).
+QMargins frameMarginsOf(const QWidget* window);
+
 // Clamps the window's frame into its screen's available area.
 void keepOnScreen(QWidget* window);
 

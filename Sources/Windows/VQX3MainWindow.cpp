@@ -111,7 +111,8 @@ bool VQX3MainWindow::event(QEvent* event) {
         QSize least = MinimumSize.toSize().expandedTo(layout()->totalMinimumSize());
         // Never more than its screen holds, title bar and borders included.
         if (QScreen* current = screen()) {
-            const QSize edges = frameGeometry().size() - size();
+            const QMargins frame = VQX3WindowPlacement::frameMarginsOf(this);
+            const QSize edges(frame.left() + frame.right(), frame.top() + frame.bottom());
             least = least.boundedTo(current->availableGeometry().size() - edges);
         }
         if (least != minimumSize()) {

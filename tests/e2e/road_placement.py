@@ -78,12 +78,15 @@ def windows_on_screen(d, where, expected=(), at_least=1):
 
 
 def clear_of(d, title, other):
-    """The window opened beside the other one, not over it."""
+    """The window opened beside the other one, not over it, where the screen has room."""
     d.step = f"'{title}' opens clear of '{other}'"
     frames = {t: (l, tp, r, b) for t, l, tp, r, b in _frames(d.desktop.app.pid)}
     if title not in frames or other not in frames:
         d.fail(f"'{title}' or '{other}' is not shown: {sorted(frames)}")
     l1, t1, r1, b1 = frames[title]
     l2, t2, r2, b2 = frames[other]
-    if l1 < r2 and l2 < r1 and t1 < b2 and t2 < b1:
+    width, _ = _screen_size()
+    # Over it only where neither side of it has room for the window.
+    room = l2 >= r1 - l1 or width - r2 >= r1 - l1
+    if room and l1 < r2 and l2 < r1 and t1 < b2 and t2 < b1:
         d.fail(f"'{title}' {frames[title]} opened over '{other}' {frames[other]}")
