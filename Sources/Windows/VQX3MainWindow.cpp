@@ -7,11 +7,9 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
-#include "Sources/Toolkit/VQX3WindowPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
 
 VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
@@ -103,27 +101,6 @@ void VQX3MainWindow::becomeKeyWindow() {
         glued->raise();
         glued->activateWindow();
     }
-}
-
-bool VQX3MainWindow::event(QEvent* event) {
-    const bool handled = VQX3BaseWindow::event(event);
-    if (event->type() == QEvent::LayoutRequest && layout()) {
-        QSize least = MinimumSize.toSize().expandedTo(layout()->totalMinimumSize());
-        // Never more than its screen holds, title bar and borders included.
-        if (QScreen* current = screen()) {
-            const QMargins frame = VQX3WindowPlacement::frameMarginsOf(this);
-            const QSize edges(frame.left() + frame.right(), frame.top() + frame.bottom());
-            least = least.boundedTo(current->availableGeometry().size() - edges);
-        }
-        if (least != minimumSize()) {
-            const bool grows = least.width() > width() || least.height() > height();
-            setMinimumSize(least);
-            if (grows && isVisible()) {
-                VQX3WindowPlacement::keepOnScreen(this);
-            }
-        }
-    }
-    return handled;
 }
 
 void VQX3MainWindow::changeEvent(QEvent* event) {

@@ -46,9 +46,6 @@ public:
     static void setGluedWindowLookup(GluedWindowLookup lookup);
 
 protected:
-    // Never smaller than its content can be laid out in: the smallest frame, or larger
-    // where the content (the tab rail, the bars, the staging area) needs more.
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 

@@ -198,13 +198,15 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
 }
 
-TEST_F(MainWindowFormsTest, TheMenuBarThePlaceholderAndTheTabRailFitAtTheOpeningAndTheSmallestSize) {
+TEST_F(MainWindowFormsTest, TheMenuBarAndTheSearchPlaceholderFitTheWindowAtItsOpeningSize) {
     signInWithMode(VQXLClient::ApplicationModeFull);
     VQX3MainWindow* window = controller->mainWindow();
     TestSupport::processEvents();
     QMenuBar* bar = controller->mainMenuController()->menuBar();
-    const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
-    ASSERT_TRUE(overflow);
+    // The bar's one tool button is the overflow button that hides the menus it has no room for.
+    const QList<QToolButton*> tools = bar->findChildren<QToolButton*>();
+    ASSERT_EQ(tools.size(), 1);
+    const QToolButton* overflow = tools.first();
     EXPECT_FALSE(overflow->isVisible()) << "at " << window->width() << " px every menu is on the bar, Help too";
     const QRect help = bar->actionGeometry(controller->mainMenuController()->appHelpMainMenuItem()->menuAction());
     EXPECT_TRUE(bar->rect().contains(help));
@@ -223,21 +225,6 @@ TEST_F(MainWindowFormsTest, TheMenuBarThePlaceholderAndTheTabRailFitAtTheOpening
     };
     EXPECT_TRUE(placeholderFits()) << "at the opening size";
 
-    window->resize(window->minimumSize());
-    TestSupport::processEvents();
-    EXPECT_TRUE(placeholderFits()) << "at the smallest size, " << window->width() << " × " << window->height();
-    QList<QRect> tabs;
-    for (const QString& name : controller->tabBarViewController()->visibleTabNames()) {
-        auto* tab = controller->tabBarViewController()->findChild<QWidget*>(name);
-        ASSERT_TRUE(tab) << name.toStdString();
-        const QRect frame(tab->mapTo(window, QPoint()), tab->size());
-        EXPECT_TRUE(window->rect().contains(frame)) << name.toStdString() << " lies inside the smallest window";
-        for (const QRect& other : std::as_const(tabs)) {
-            EXPECT_FALSE(frame.intersects(other)) << name.toStdString() << " overlaps another tab";
-        }
-        tabs << frame;
-    }
-    EXPECT_GE(tabs.size(), 5);
     shoot(QStringLiteral("smallest"));
 }
 
