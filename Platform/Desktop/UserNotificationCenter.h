@@ -129,6 +129,6 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     std::weak_ptr<UserNotificationCenterDelegate> m_delegate;
-    QString m_applicationName = QStringLiteral("Lorimel");
+    QString m_applicationName = QStringLiteral("Vornu Lorimel");
     QString m_applicationIcon;
 };

@@ -706,7 +706,7 @@ void VQX3AppDelegate::makeTrayIcon() {
         VQX3AlertHandler::sharedInstance().showAlertWithTitle(
             VQX3LocalizedString("VQX3AppDelegate.linkRefused.title", "A link was not opened"),
             VQX3LocalizedString("VQX3AppDelegate.linkRefused.message",
-                                "The link is %1 KB long; Lorimel opens links of up to %2 KB.")
+                                "The link is %1 KB long; Vornu Lorimel opens links of up to %2 KB.")
                 .arg((length + 1023) / 1024)
                 .arg(URLEventCenter::MaximumLength / 1024));
     });

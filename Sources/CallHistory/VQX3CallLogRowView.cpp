@@ -131,17 +131,31 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
         }
     });
 
-    // The name above, the time (and the line's owner) below, so that the row fits the
-    // main window at its narrowest with every button shown.
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(0);
-    texts->addWidget(m_contactDisplayName);
+    // The name, the duration and the buttons above, the time (and the line's owner) below
+    // across the row's whole width, so that the row fits the main window at its
+    // narrowest with every button shown and the time is never cut.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    for (VQX3HoverButton* button : {m_audioButton, m_videoButton, m_imButton, m_addFavoriteButton, m_moreInfoButton}) {
+        button->setFixedSize(20, 20);
+        buttons->addWidget(button);
+    }
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(6);
+    top->addWidget(m_contactDisplayName, 1);
+    top->addWidget(m_duration);
+    top->addLayout(buttons);
     auto* when = new QHBoxLayout;
     when->setContentsMargins(0, 0, 0, 0);
     when->setSpacing(6);
     when->addWidget(m_callLogTime, 3);
     when->addWidget(m_bridgedLineOwner, 2);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    texts->addLayout(top);
     texts->addLayout(when);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 1, 8, 1);
@@ -149,14 +163,6 @@ VQX3CallLogRowView::VQX3CallLogRowView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_redailButton);
     layout->addWidget(m_avatar);
     layout->addLayout(texts, 1);
-    layout->addWidget(m_duration);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
-    for (VQX3HoverButton* button : {m_audioButton, m_videoButton, m_imButton, m_addFavoriteButton, m_moreInfoButton}) {
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
 
     // Whether a contact may be added changes with the contact service's capabilities.
     m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(

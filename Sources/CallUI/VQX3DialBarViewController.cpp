@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QVariantAnimation>
 
 namespace {
@@ -56,6 +57,30 @@ VQX3HoverButton* makeButton(QWidget* parent, const QString& objectName, const QI
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
+
+// Keeps the field never narrower than its placeholder beside the magnifier and the
+// clear button, its padding and its border (the style's small icons, with the room the
+// field gives each), in whatever font the field has once it is shown.
+class PlaceholderWidth : public QObject {
+public:
+    explicit PlaceholderWidth(QLineEdit* field) : QObject(field), m_field(field) { fit(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_field && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+                                   event->type() == QEvent::Polish || event->type() == QEvent::Show)) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    void fit() {
+        const int sideIcon = m_field->style()->pixelMetric(QStyle::PM_SmallIconSize) + 10;
+        const int padding = 2 * 6 + 2 * 1 + 6;
+        m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(m_field->placeholderText()) + 2 * sideIcon +
+                                 padding);
+    }
+    QLineEdit* m_field;
+};
 
 } // namespace
 
@@ -91,6 +116,7 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
             .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).darker(110).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
                  VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
+    m_searchField->installEventFilter(new PlaceholderWidth(m_searchField));
     row->addWidget(m_searchField, 1);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();

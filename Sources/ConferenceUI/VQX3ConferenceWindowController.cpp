@@ -18,6 +18,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Toolkit/VQX3WindowPlacement.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -278,9 +280,7 @@ void VQX3ConferenceWindowController::showAddParticipantWindow() {
 void VQX3ConferenceWindowController::showWindow() {
     VQX3Log::info("[%@] Showing the conference window of call %ld", ClassName, m_callId);
     if (!m_window->isVisible() && !m_windowDidMove) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
-        }
+        VQX3WindowPlacement::placeBeside(m_window.get(), VQX3NSWindowExtension::getMainWindow());
     }
     m_window->show();
     m_window->raise();

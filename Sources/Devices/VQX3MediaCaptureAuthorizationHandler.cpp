@@ -104,13 +104,13 @@ void VQX3MediaCaptureAuthorizationHandler::showErrorAlertForMediaType(MediaType 
         title = VQX3LocalizedString("VQX3PrivacyError.microphoneBlocked.title", "Lorimel Calling is Disabled");
         message = VQX3LocalizedString(
             "VQX3PrivacyError.microphoneBlocked.message",
-            "You must allow Lorimel to access the microphone in your desktop's privacy settings (for example "
+            "You must allow Vornu Lorimel to access the microphone in your desktop's privacy settings (for example "
             "Settings > Privacy > Microphone), in order to make or receive calls.");
     } else if (mediaType == Video) {
         title = VQX3LocalizedString("VQX3PrivacyError.cameraBlocked.title", "Lorimel Video Calling");
         message = VQX3LocalizedString(
             "VQX3PrivacyError.cameraBlocked.message",
-            "You must allow Lorimel to access the camera in your desktop's privacy settings (for example "
+            "You must allow Vornu Lorimel to access the camera in your desktop's privacy settings (for example "
             "Settings > Privacy > Camera), in order for others to see your video.");
     } else {
         VQX3Log::error("[%@] Invalid media type %@ to show error alert for", ClassName, mediaTypeReprString(mediaType));

@@ -2,6 +2,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include "Platform/Foundation/Localization.h"
 
@@ -101,14 +102,14 @@ VQX3ContactDetailsView::VQX3ContactDetailsView(bool inEditMode, bool extendedCon
     m_phoneOrEmailRequiredMessage = makeHint(VQX3LocalizedString("VQX3ContactPhoneOrEmailRequiredMessage",
                                                                  "At least phone number OR email address is required."),
                                              VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier);
-    container->addWidget(m_firstAndLastNameRequiredMessage, 0, Qt::AlignHCenter);
+    container->addWidget(m_firstAndLastNameRequiredMessage); // centres its own lines
     buildAvatarSection(container);
     buildCompanySection(container);
     buildAddressSection(container);
     buildManagerSection(container);
     container->addSpacing(15);
     buildRecentSection(container, messagingEnabled);
-    container->addWidget(m_phoneOrEmailRequiredMessage, 0, Qt::AlignHCenter);
+    container->addWidget(m_phoneOrEmailRequiredMessage);
     outer->addWidget(containerView);
 
     m_endpointsView = new QWidget(this);
@@ -144,8 +145,11 @@ QLabel* VQX3ContactDetailsView::makeHint(const QString& text, const QString& nam
     hint->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueItalic"),
                                                  QStringLiteral("VQX3DefaultFontSize")));
     colourText(hint, QPalette::WindowText, QStringLiteral("VQX3MidGray"));
-    // A long hint is cut rather than widening the pane.
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A long hint wraps onto more lines rather than widening the pane or being cut.
+    hint->setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    hint->setSizePolicy(policy);
     hint->setAlignment(Qt::AlignCenter);
     hint->setContentsMargins(5, 4, 5, 0);
     return hint;
@@ -189,7 +193,8 @@ void VQX3ContactDetailsView::buildAvatarSection(QVBoxLayout* container) {
     m_presence = plainLabel(avatarView, VQX3AutomationContactDetailsViewPresenceImageIdentifier);
     m_presence->setFixedSize(14, 14);
     m_presence->setScaledContents(true);
-    m_presence->move(14, 14); // over the picture's top left corner
+    // On the picture's bottom right edge, as in the contact rows.
+    m_presence->move(14 + 60 - 14, 14 + 60 - 14);
     m_presence->raise();
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
@@ -251,8 +256,16 @@ void VQX3ContactDetailsView::buildAddressSection(QVBoxLayout* container) {
     grid->addWidget(m_street, 0, 0, 1, 3);
     grid->addWidget(m_city, 1, 0);
     grid->addWidget(m_state, 1, 1);
-    grid->addWidget(m_country, 1, 2);
-    grid->addWidget(m_postcode, 2, 0, 1, 3);
+    if (m_editMode) {
+        // The form's fields show what to type ("State/Province", "Country") whole: three
+        // of them and their clear buttons do not fit one row of the narrowest pane, so the
+        // country goes beside the postcode.
+        grid->addWidget(m_country, 2, 0);
+        grid->addWidget(m_postcode, 2, 1, 1, 2);
+    } else {
+        grid->addWidget(m_country, 1, 2);
+        grid->addWidget(m_postcode, 2, 0, 1, 3);
+    }
     for (int column = 0; column < 3; ++column) {
         grid->setColumnStretch(column, 1);
     }
@@ -319,7 +332,12 @@ void VQX3ContactDetailsView::buildRecentSection(QVBoxLayout* container, bool mes
         button = plainLabel(view, name + QStringLiteral("Button"));
         button->setFixedSize(36, 36);
         button->setAlignment(Qt::AlignCenter);
-        label = plainLabel(view, name + QStringLiteral("Label"));
+        // A long last message ends in "…" inside its half, not cut at both sides.
+        auto* elided = new VQX3ElidedLabel(view);
+        elided->setObjectName(name + QStringLiteral("Label"));
+        elided->setTextInteractionFlags(Qt::NoTextInteraction);
+        elided->setContentsMargins(6, 0, 6, 0);
+        label = elided;
         label->setFixedHeight(16);
         label->setAlignment(Qt::AlignCenter);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -30,6 +30,7 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     m_menuBar = new QMenuBar;
     m_menuBar->setObjectName(VQX3AutomationMainMenuIdentifier);
     m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
+                                            "QMenuBar::item { padding: 3px 6px; }"
                                             "QMenuBar::item:selected { background: %4; color: %5; }")
                                  .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
                                       VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name(),
@@ -104,7 +105,7 @@ VQX3MainMenuController::VQX3MainMenuController(QObject* parent) : QObject(parent
     m_nexboardMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("nexboardMenuItem"),
                                  "VQX3MainMenuNexboardItemTitle", "Nexboard", &C::switchToNexboardTab);
     m_favouritesMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("favouritesMenuItem"),
-                                   "VQX3MainMenuFavouritesItemTitle", "Favourites", &C::switchToFavoritesTab);
+                                   "VQX3MainMenuFavouritesItemTitle", "Favorites", &C::switchToFavoritesTab);
     m_contactsMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("contactsMenuItem"),
                                  "VQX3MainMenuContactsItemTitle", "Contacts", &C::switchToContactsTab);
     m_historyMenuItem = addItem(m_windowMainMenuItem, QStringLiteral("historyMenuItem"), "VQX3MainMenuHistoryItemTitle",

@@ -235,7 +235,9 @@ void VQX3MainWindowController::restoreFrame() {
     const QByteArray saved =
         QByteArray::fromBase64(UserDefaults::standardUserDefaults().objectForKey(FrameSettingsKey).toByteArray());
     if (saved.isEmpty() || !m_mainWindow->restoreGeometry(saved)) {
-        m_mainWindow->resize(std::max(m_mainWindow->minimumSizeHint().width(), 420), 640);
+        // Wide enough for every menu of the menu bar, none behind its overflow button.
+        const int menus = m_mainMenu ? m_mainMenu->menuBar()->sizeHint().width() : 0;
+        m_mainWindow->resize(std::max({m_mainWindow->minimumSizeHint().width(), menus, 420}), 640);
     }
 }
 

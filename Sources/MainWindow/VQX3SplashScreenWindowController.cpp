@@ -1,6 +1,6 @@
 #include "VQX3SplashScreenWindowController.h"
 
-#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 
@@ -24,7 +24,7 @@ VQX3SplashScreenWindowController::VQX3SplashScreenWindowController() : m_window(
     font.setPointSizeF(font.pointSizeF() * 2);
     m_window->setFont(font);
     m_window->setFrameShape(QFrame::Box);
-    m_window->setText(Bundle::mainBundle().bundleName());
+    m_window->setText(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     m_window->setAccessibleName(m_window->text());
     m_window->setAlignment(Qt::AlignCenter);
     m_window->resize(360, 240);

@@ -155,7 +155,7 @@ void VQX3NexboardCalendarSectionDataProvider::update() {
         QString text;
         if (!manager || !manager->isEWSEnabled()) {
             text = VQX3LocalizedString("VQX3MeetingsList.NoMeetingsErrorDisable",
-                                       "To join your next meeting with one click,\nallow Lorimel access in your "
+                                       "To join your next meeting with one click,\nallow Vornu Lorimel access in your "
                                        "Outlook® messaging app");
         } else if (manager->selectedCalendars().isEmpty()) {
             QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);

@@ -15,6 +15,8 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Toolkit/VQX3WindowPlacement.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -205,6 +207,9 @@ void VQX3QIBWindowController::showWindow() {
     m_closing = false;
     if (m_window->isMinimized()) {
         m_window->showNormal();
+    }
+    if (!m_window->isVisible() && !m_window->testAttribute(Qt::WA_Moved)) {
+        VQX3WindowPlacement::placeBeside(m_window, VQX3NSWindowExtension::getMainWindow());
     }
     m_window->show();
     m_window->raise();

@@ -102,6 +102,12 @@ VQX3TooltipWindow* VQX3TooltipHandler::loadedTooltipWindow() {
     return tooltipWindow();
 }
 
+namespace {
+// The room between the bubble's edge and its text.
+constexpr int TextInsetX = 7;
+constexpr int TextInsetY = 3;
+} // namespace
+
 void VQX3TooltipHandler::show(QWidget* view, const QRectF& rect, const QString& message) {
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
@@ -112,15 +118,19 @@ void VQX3TooltipHandler::show(QWidget* view, const QRectF& rect, const QString& 
     field->setTextFormat(Qt::PlainText);
     field->setTextInteractionFlags(Qt::NoTextInteraction);
     field->setAlignment(Qt::AlignCenter);
+    // The bubble's own text colour (light text on it read as selected text), with the
+    // room a tooltip leaves around its text; a maximum width is the text's.
     QPalette palette = field->palette();
-    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3TooltipTextColor")));
+    palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
     field->setPalette(palette);
-    QSizeF size(std::ceil(metrics.horizontalAdvance(message)) + 2, std::ceil(metrics.height()));
+    field->setContentsMargins(TextInsetX, TextInsetY, TextInsetX, TextInsetY);
+    const QSizeF insets(2 * TextInsetX, 2 * TextInsetY);
+    QSizeF size = QSizeF(std::ceil(metrics.horizontalAdvance(message)) + 2, std::ceil(metrics.height())) + insets;
     if (m_maxWidth > 0) {
         const QRectF bounds =
             metrics.boundingRect(QRectF(0, 0, m_maxWidth, FLT_MAX), Qt::AlignCenter | Qt::TextWordWrap, message);
         field->setWordWrap(true);
-        size = QSizeF(std::min(m_maxWidth, std::ceil(bounds.width()) + 2), std::ceil(bounds.height()));
+        size = QSizeF(std::min(m_maxWidth, std::ceil(bounds.width()) + 2), std::ceil(bounds.height())) + insets;
     }
     field->resize(size.toSize());
     VQX3TooltipWindow* window = loadedTooltipWindow();

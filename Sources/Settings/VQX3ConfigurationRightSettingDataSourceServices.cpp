@@ -577,7 +577,7 @@ void VQX3ConfigurationRightSettingDataSource::continueCheckForServices() {
                 alert.title =
                     VQX3LocalizedString("VQX3ConfigurationViewController.newServiceFound.title", "New Service Found!");
                 alert.message = VQX3LocalizedString("VQX3ConfigurationViewController.newServiceFound.messsage",
-                                                    "Lorimel need to signout to configure your service.");
+                                                    "Vornu Lorimel need to signout to configure your service.");
                 alert.buttons = {VQX3LocalizedString("VQX3Configure", "Configure"),
                                  VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")};
                 // Configure signs out, then configures the service found for the address.

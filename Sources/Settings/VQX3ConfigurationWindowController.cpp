@@ -8,6 +8,8 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Toolkit/VQX3WindowPlacement.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -44,6 +46,10 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
         previous(VQX3ConfigurationWindowResult::Closed, nullptr);
     }
     m_applicationMode = applicationMode;
+    if (!m_window->isVisible() && !m_window->testAttribute(Qt::WA_Moved)) {
+        // The first time, beside the main window rather than over its menu bar.
+        VQX3WindowPlacement::placeBeside(m_window.get(), VQX3NSWindowExtension::getMainWindow());
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -1118,7 +1118,7 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
             environment().confirmLink(
                 weak, loginText("VQX3LoginConfigurationUtils.link.configuration.title", "Use settings from a link?"),
                 loginText("VQX3LoginConfigurationUtils.link.configuration.message",
-                          "A link asks to configure Lorimel with the settings from %@.")
+                          "A link asks to configure Vornu Lorimel with the settings from %@.")
                     .replace(QStringLiteral("%@"), linkAddressForDisplay(address)),
                 [address, reset, answered](bool yes) {
                     if (yes && !*answered && environment().configureWithWebAddress) {
@@ -1131,7 +1131,7 @@ void VQX3LoginConfigurationUtils::applicationModeConfiguration(Window* window, c
             environment().confirmLink(
                 weak, loginText("VQX3LoginConfigurationUtils.link.meeting.title", "Join a meeting?"),
                 loginText("VQX3LoginConfigurationUtils.link.meeting.message",
-                          "A link asks to join a meeting at %@. Lorimel will be set up for meetings only.")
+                          "A link asks to join a meeting at %@. Vornu Lorimel will be set up for meetings only.")
                     .replace(QStringLiteral("%@"), url.host().isEmpty() ? url.scheme() : url.host()),
                 [weak, answer, url](bool yes) {
                     if (!yes || !weak) {

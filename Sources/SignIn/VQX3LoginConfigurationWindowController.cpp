@@ -130,7 +130,7 @@ VQX3LoginConfigurationWindowController::VQX3LoginConfigurationWindowController(s
                                                                                QWidget* parent)
     : QWidget(parent, Qt::Window), m_client(std::move(client)) {
     setObjectName(WindowIdentifier);
-    setWindowTitle(Bundle::mainBundle().bundleName());
+    setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     setAccessibleName(VQX3LocalizedString("VQX3LoginConfigurationWindowController.accessibility", "Sign in"));
     setFixedSize(WindowWidth, WindowHeight);
     setAutoFillBackground(true);
@@ -149,7 +149,7 @@ VQX3LoginConfigurationWindowController::VQX3LoginConfigurationWindowController(s
     m_logo = new QLabel(this);
     m_logo->setPixmap(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("lorimel-logo"), 52)));
     m_logo->setAlignment(Qt::AlignCenter);
-    m_title = new QLabel(Bundle::mainBundle().bundleName(), this);
+    m_title = new QLabel(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"), this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                     QStringLiteral("VQX3MainWindowTitleFontSize")));

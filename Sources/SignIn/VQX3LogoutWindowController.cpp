@@ -4,7 +4,6 @@
 #include "VQX3LoginURLNotifications.h"
 #include "VQX3LoginViews.h"
 
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -26,7 +25,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
                                                        QWidget* parent)
     : QWidget(parent, Qt::Window), m_client(std::move(client)), m_delegate(std::move(delegate)) {
     setObjectName(WindowIdentifier);
-    setWindowTitle(Bundle::mainBundle().bundleName());
+    setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     setAccessibleName(VQX3LocalizedString("VQX3LogoutWindowController.accessibility", "Signed out"));
     setFixedSize(WindowWidth, WindowHeight);
     setAutoFillBackground(true);
@@ -168,7 +167,7 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
             this,
             VQX3LocalizedString("VQX3LoginConfigurationUtils.link.configuration.title", "Use settings from a link?"),
             VQX3LocalizedString("VQX3LoginConfigurationUtils.link.configuration.message",
-                                "A link asks to configure Lorimel with the settings from %@.")
+                                "A link asks to configure Vornu Lorimel with the settings from %@.")
                 .replace(QStringLiteral("%@"), VQX3LoginConfigurationUtils::linkAddressForDisplay(address)),
             [address, reset](bool yes) {
                 auto& e = VQX3LoginConfigurationUtils::environment();

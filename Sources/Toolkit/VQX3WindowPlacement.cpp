@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -20,6 +21,74 @@ QRect clampedFrame(const QRect& frame, const QRect& available) {
     const int x = std::clamp(frame.x(), available.x(), available.x() + available.width() - width);
     const int y = std::clamp(frame.y(), available.y(), available.y() + available.height() - height);
     return QRect(x, y, width, height);
+}
+
+namespace {
+
+qint64 coveredArea(const QRect& frame, const QList<QRect>& others) {
+    qint64 area = 0;
+    for (const QRect& other : others) {
+        const QRect overlap = frame.intersected(other);
+        area += qint64(overlap.width()) * overlap.height();
+    }
+    return area;
+}
+
+} // namespace
+
+QRect besideFrame(const QSize& size, const QRect& opener, const QList<QRect>& keepClear, const QRect& available) {
+    if (available.isEmpty()) {
+        return QRect(opener.topLeft(), size);
+    }
+    if (opener.isEmpty()) {
+        const QPoint centred(available.x() + (available.width() - size.width()) / 2,
+                             available.y() + (available.height() - size.height()) / 2);
+        return clampedFrame(QRect(centred, size), available);
+    }
+    const auto alongSide = [&](int x) {
+        const int top = std::clamp(opener.top(), available.top(), available.bottom() + 1 - size.height());
+        return QRect(QPoint(x, std::max(top, available.top())), size);
+    };
+    const auto alongEdge = [&](int y) {
+        const int left = std::clamp(opener.left(), available.left(), available.right() + 1 - size.width());
+        return QRect(QPoint(std::max(left, available.left()), y), size);
+    };
+    const QRect candidates[] = {
+        alongSide(opener.right() + 1 + Gap),
+        alongSide(opener.left() - Gap - size.width()),
+        alongEdge(opener.bottom() + 1 + Gap),
+        alongEdge(opener.top() - Gap - size.height()),
+    };
+    for (const QRect& candidate : candidates) {
+        if (available.contains(candidate) && coveredArea(candidate, keepClear) == 0) {
+            return candidate;
+        }
+    }
+    QRect best;
+    qint64 bestArea = -1;
+    for (const QRect& candidate : candidates) {
+        const QRect inside = clampedFrame(candidate, available);
+        const qint64 area = coveredArea(inside, keepClear);
+        if (bestArea < 0 || area < bestArea) {
+            best = inside;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+QMargins expectedFrameMargins(const QMargins& own, const QList<QMargins>& others) {
+    if (!own.isNull()) {
+        return own;
+    }
+    QMargins largest;
+    const auto extent = [](const QMargins& m) { return m.left() + m.top() + m.right() + m.bottom(); };
+    for (const QMargins& other : others) {
+        if (extent(other) > extent(largest)) {
+            largest = other;
+        }
+    }
+    return largest;
 }
 
 QScreen* screenForFrame(const QRect& frame) {
@@ -39,28 +108,6 @@ QScreen* screenForFrame(const QRect& frame) {
     return best ? best : QGuiApplication::primaryScreen();
 }
 
-void keepOnScreen(QWidget* window) {
-    if (!window || !window->isWindow()) {
-        return;
-    }
-    const QRect frame = window->frameGeometry();
-    QScreen* screen = screenForFrame(frame);
-    if (!screen) {
-        return;
-    }
-    const QRect clamped = clampedFrame(frame, screen->availableGeometry());
-    if (clamped == frame) {
-        return;
-    }
-    // The frame's edges (the title bar, where there is one) stay as the desktop draws them.
-    const QSize edges = frame.size() - window->geometry().size();
-    const QSize content = (clamped.size() - edges).expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
-    if (content != window->size()) {
-        window->resize(content);
-    }
-    window->move(clamped.topLeft());
-}
-
 namespace {
 
 bool placesItself(const QWidget* window) {
@@ -70,6 +117,92 @@ bool placesItself(const QWidget* window) {
     return (type != Qt::Window && type != Qt::Dialog) || window->windowFlags().testFlag(Qt::FramelessWindowHint);
 }
 
+QMargins marginsOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect content = window->geometry();
+    return QMargins(content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
+                    frame.bottom() - content.bottom());
+}
+
+// Before the desktop has decorated a window its frame is its content: the decorations of
+// the windows shown before stand in for its own, so that its title bar too is placed.
+QMargins expectedMarginsOf(const QWidget* window) {
+    QList<QMargins> others;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && !placesItself(other)) {
+            others.append(marginsOf(other));
+        }
+    }
+    return expectedFrameMargins(marginsOf(window), others);
+}
+
+// Puts the window's frame (content and decorations) at the rectangle.
+void moveFrameTo(QWidget* window, const QRect& frame, const QMargins& margins) {
+    const QSize wanted = frame.size() - QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    // A minimum larger than the screen gives way: all of the window stays reachable.
+    if (wanted.width() < window->minimumWidth() || wanted.height() < window->minimumHeight()) {
+        window->setMinimumSize(window->minimumSize().boundedTo(wanted));
+    }
+    const QSize content = wanted.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+    if (content != window->size()) {
+        window->resize(content);
+    }
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        // Not yet made: the desktop puts its frame's corner where move() says.
+        window->move(frame.topLeft());
+        return;
+    }
+    // move() places the content at the point plus the decorations the window already has.
+    const QPoint contentAt = frame.topLeft() + QPoint(margins.left(), margins.top());
+    const QPoint known = window->geometry().topLeft() - window->pos();
+    window->move(contentAt - known);
+}
+
+} // namespace
+
+QMargins frameMarginsOf(const QWidget* window) { return window ? expectedMarginsOf(window) : QMargins(); }
+
+void keepOnScreen(QWidget* window) {
+    if (!window || !window->isWindow()) {
+        return;
+    }
+    const QMargins margins = expectedMarginsOf(window);
+    const QRect frame = window->geometry().marginsAdded(margins);
+    QScreen* screen = screenForFrame(frame);
+    if (!screen) {
+        return;
+    }
+    const QRect clamped = clampedFrame(frame, screen->availableGeometry());
+    if (clamped == frame) {
+        return;
+    }
+    moveFrameTo(window, clamped, margins);
+}
+
+void placeBeside(QWidget* window, const QWidget* opener) {
+    if (!window || !window->isWindow()) {
+        return;
+    }
+    const QMargins margins = expectedMarginsOf(window);
+    const QSize size = window->size().grownBy(margins);
+    const QWidget* openerWindow = opener ? opener->window() : nullptr;
+    const bool hasOpener = openerWindow && openerWindow->isVisible() && openerWindow != window;
+    const QRect openerFrame = hasOpener ? openerWindow->frameGeometry() : QRect();
+    QScreen* screen = hasOpener ? screenForFrame(openerFrame) : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    QList<QRect> keepClear;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && other->isVisible() && !placesItself(other)) {
+            keepClear.append(other->frameGeometry());
+        }
+    }
+    moveFrameTo(window, besideFrame(size, openerFrame, keepClear, screen->availableGeometry()), margins);
+}
+
+namespace {
+
 void clampShownWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && !placesItself(window)) {
@@ -77,6 +210,8 @@ void clampShownWindows() {
         }
     }
 }
+
+const char* const AwaitingDecorationsKey = "VQX3PlacementAwaitingDecorations";
 
 class ShowFilter : public QObject {
 public:
@@ -86,6 +221,16 @@ public:
             auto* window = static_cast<QWidget*>(watched);
             if (window->isWindow() && !placesItself(window)) {
                 keepOnScreen(window);
+                // Its decorations come when the desktop maps it: it is clamped once more then.
+                window->setProperty(AwaitingDecorationsKey, window->frameGeometry() == window->geometry());
+            }
+        } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->windowHandle() == watched && window->property(AwaitingDecorationsKey).toBool() &&
+                    window->frameGeometry() != window->geometry()) {
+                    window->setProperty(AwaitingDecorationsKey, false);
+                    keepOnScreen(window);
+                }
             }
         }
         return false;

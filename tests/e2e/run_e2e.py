@@ -29,6 +29,7 @@ from desktop import Desktop, StepFailed  # noqa: E402
 import road_kept  # noqa: E402
 import road_accounts  # noqa: E402
 import road_long_history  # noqa: E402
+import road_placement  # noqa: E402
 
 SETTINGS_ADDRESS = "https://provisioning.demo.lorimel.test/lorimel/settings"
 USER, PASSWORD = "alice@demo.lorimel.test", "alice-demo"
@@ -215,6 +216,7 @@ def conference(d):
     roster = d.wait_for("the conference window's roster", name="Participants", seconds=30)
     for person in ("Avery Quinn", "Jordan Blake", "Riley Chen", "(Me)"):
         d.wait_for(f"'{person}' in the roster", contains=person, within=roster, seconds=15)
+    road_placement.windows_on_screen(d, "in the conference", ["Vornu Lorimel"], at_least=2)
     d.step = "the conference left"
     window = roster
     while window.parent is not None and window.parent.getRoleName() != "application":
@@ -273,6 +275,7 @@ def message_bob(d):
     d.press(d.wait_for("the Message button of Bob's details", role="push button", name="Message", within=details,
                        seconds=10))
     window = d.wait_for_window("the conversation window", "Messages", seconds=20)
+    road_placement.windows_on_screen(d, "with the messages", ["Vornu Lorimel"], at_least=2)
     d.step = "the message and Bob's answer in the conversation"
     send_and_see_the_answer(d, window, MESSAGE)
     d.step = "the conversation window closed"
@@ -363,6 +366,8 @@ def every_settings_category(d):
     d.press_when_shown("the Preferences menu item", role="menu item", contains="Preferences", visible=False)
     d.wait_for("the General settings", role="push button", name="General", seconds=20)
     window = d.wait_for_window("the settings window", "Vornu Lorimel Settings")
+    road_placement.windows_on_screen(d, "with the settings", ["Vornu Lorimel Settings", "Vornu Lorimel"])
+    road_placement.clear_of(d, "Vornu Lorimel Settings", "Vornu Lorimel")
     categories = d.wait_for("the category list", name="Categories", within=window)
     opened = []
     for _ in range(40):
@@ -433,7 +438,7 @@ def quit_program(d, desktop):
 
 def quit_signed_out(d, desktop):
     d.step = "quit: closing the signed-out window"
-    if not desktop.close_window("Lorimel"):
+    if not desktop.close_window("Vornu Lorimel"):
         d.fail("the signed-out window is not on screen")
     status = desktop.program_ended(10)
     if status is None:
@@ -463,7 +468,7 @@ def main():
     program = sys.argv[1]
     desktop = Desktop(program)
     try:
-        desktop.start_display()
+        desktop.start_display(road_placement.SCREEN)
         global driver
         import driver  # noqa: E402 (needs the display)
         import road_conference_sharing  # noqa: E402 (imports the driver)
@@ -475,6 +480,7 @@ def main():
         desktop.start_program()
         sign_in(d)
         main_window(d)
+        road_placement.windows_on_screen(d, "at the first start", ["Vornu Lorimel"])
         user_popup(d)
         road_presence_calls.set_busy_and_read_it_in_the_header(d)
         nothing_loaded_before_use(d, desktop)
@@ -508,10 +514,14 @@ def main():
         sign_out(d)
         quit_signed_out(d, desktop)
         road_accounts.signed_out_at_the_next_start(d, desktop)
+        road_placement.windows_on_screen(d, "signed out", ["Vornu Lorimel"])
         road_accounts.another_account_from_the_signed_out_window(d)
         quit_program(d, desktop)
         road_long_history.write_ten_thousand_calls(d, desktop)
+        # The last start at twice the scale: the same screen holds half as many points.
+        os.environ["QT_SCALE_FACTOR"] = "2"
         road_long_history.history_tab_shows_soon(d, desktop, driver)
+        road_placement.windows_on_screen(d, "at scale 2", ["Vornu Lorimel"])
         quit_program(d, desktop)
         no_empty_screens(d, desktop)
         print(f"end-to-end road passed ({d.naming_seconds:.1f} s of it reading screens for unnamed controls)")

@@ -46,7 +46,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,36 @@ TEST_F(MainWindowFormsTest, TheFullClientShowsEveryTabButJoinMeetingTheDialBarAn
     EXPECT_FALSE(controller->isFeaturesPanelCollapsed());
     shoot(QStringLiteral("full-status-panel"));
     VQX3MainWindowHosts::services().ownPresenceNote = [] { return QString(); };
+}
+
+TEST_F(MainWindowFormsTest, TheMenuBarAndTheSearchPlaceholderFitTheWindowAtItsOpeningSize) {
+    signInWithMode(VQXLClient::ApplicationModeFull);
+    VQX3MainWindow* window = controller->mainWindow();
+    TestSupport::processEvents();
+    QMenuBar* bar = controller->mainMenuController()->menuBar();
+    // The bar's one tool button is the overflow button that hides the menus it has no room for.
+    const QList<QToolButton*> tools = bar->findChildren<QToolButton*>();
+    ASSERT_EQ(tools.size(), 1);
+    const QToolButton* overflow = tools.first();
+    EXPECT_FALSE(overflow->isVisible()) << "at " << window->width() << " px every menu is on the bar, Help too";
+    const QRect help = bar->actionGeometry(controller->mainMenuController()->appHelpMainMenuItem()->menuAction());
+    EXPECT_TRUE(bar->rect().contains(help));
+
+    // The placeholder beside the magnifier and the clear button, inside the padding.
+    const auto placeholderFits = [this] {
+        auto* field = controller->dialBarViewController()->findChild<QLineEdit*>();
+        const int side = field->style()->pixelMetric(QStyle::PM_SmallIconSize) + 6 + 4;
+        const int room = field->width() - 2 * side - 2 * 6 - 2 - 4;
+        const int text = field->fontMetrics().horizontalAdvance(field->placeholderText());
+        return room >= text ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure()
+                                  << "room " << room << " for " << text << " in a " << field->width()
+                                  << " px field (min " << field->minimumWidth() << ", bar min "
+                                  << controller->dialBarViewController()->minimumSizeHint().width() << ")";
+    };
+    EXPECT_TRUE(placeholderFits()) << "at the opening size";
+
+    shoot(QStringLiteral("smallest"));
 }
 
 TEST_F(MainWindowFormsTest, NamedMeetingOnlyWithoutCloudAccountsIsTheLimitedFormOnTheDashboard) {

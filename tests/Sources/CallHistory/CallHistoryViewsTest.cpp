@@ -728,3 +728,26 @@ TEST_F(CallHistoryViewsTest, ALongHistoryMakesRowsForTheScreenOnlyAndTheKeyboard
     EXPECT_EQ(list.keyboardCurrentRow(), 9u);
     EXPECT_EQ(shown().first(), QStringLiteral("7000"));
 }
+
+TEST_F(CallHistoryViewsTest, AnOlderCallsDateAndTimeShowWholeInTheNarrowestRow) {
+    // A call of days ago reads "15 Dec 2026, 21:30": in a row of the data area's smallest
+    // width, with every button shown and while hovered, none of it is cut.
+    const QDateTime older(QDate::currentDate().addDays(-9), QTime(21, 30));
+    auto item = std::make_shared<KXCallLogItem>(*entry(30, 4, QStringLiteral("5003"), older, {}, 3725));
+    manager->callLogServiceDidLoad(nullptr, {KXCallLogItemPtr(item)}, 0);
+    ASSERT_EQ(manager->callLogsCount(), 1u);
+    VQX3CallLogRowView row;
+    row.configureForHistoryWithCallLogItem(manager->callLogItemForRow(0), 0, nullptr);
+    row.resize(330, VQX3CallLogRowView::fixedRowHeight()); // the main window's data area at its narrowest
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    auto* time = row.findChild<VQX3ElidedLabel*>(VQX3AutomationCallLogRowViewTimeIdentifier);
+    ASSERT_TRUE(time);
+    ASSERT_FALSE(time->text().isEmpty());
+    for (bool hovered : {false, true}) {
+        row.setHovered(hovered);
+        TestSupport::processEvents();
+        EXPECT_EQ(time->shownText().toStdString(), time->text().toStdString())
+            << (hovered ? "hovered" : "at rest") << ", " << time->width() << " px";
+    }
+}

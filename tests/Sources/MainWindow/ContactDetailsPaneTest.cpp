@@ -302,6 +302,59 @@ TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress)
     grab(pane.get(), QStringLiteral("contact-details-form"));
 }
 
+TEST_F(ContactDetailsPaneTest, InTheNarrowestPaneEveryPlaceholderAndHintOfTheFormShowsWhole) {
+    // The main window's data area at its narrowest: "State/Province", "Country", "Number is
+    // required" and the hints read whole, the address fields inside the pane.
+    auto pane = form(std::make_shared<KXEditableContact>());
+    pane->validateRequiredFields();
+    pane->resize(330, 600);
+    TestSupport::processEvents();
+    int checked = 0;
+    for (auto* field : pane->findChildren<VQX3ContactDetailsEditableFieldView*>()) {
+        auto* line = field->findChild<QLineEdit*>();
+        if (!line || !line->isVisibleTo(pane.get()) || line->placeholderText().isEmpty()) {
+            continue;
+        }
+        ++checked;
+        EXPECT_GE(line->width() - 4, line->fontMetrics().horizontalAdvance(line->placeholderText()))
+            << line->placeholderText().toStdString() << " in " << line->width() << " px";
+    }
+    EXPECT_GE(checked, 8);
+    auto* scroll = pane->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    auto* country = pane->detailView()->contactCountryField();
+    auto* state = pane->detailView()->contactStateField();
+    ASSERT_TRUE(country && state);
+    const int viewportRight = scroll->viewport()->mapTo(pane.get(), QPoint(scroll->viewport()->width(), 0)).x();
+    for (auto* field : {state, country}) {
+        EXPECT_LE(field->mapTo(pane.get(), QPoint(field->width(), 0)).x(), viewportRight)
+            << "the address fields lie inside the pane";
+    }
+    for (const QString& name : {VQX3AutomationContactDetailsViewFirstAndLastNameRequiredMessageIdentifier,
+                                VQX3AutomationContactDetailsViewPhoneOrEmailRequiredMessageIdentifier}) {
+        auto* hint = pane->findChild<QLabel*>(name);
+        ASSERT_TRUE(hint) << name.toStdString();
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << hint->text().toStdString() << " wraps whole";
+    }
+}
+
+TEST_F(ContactDetailsPaneTest, ThePresenceDotSitsOnThePicturesBottomRight) {
+    KXContactData data;
+    data.contactId = QStringLiteral("c-7");
+    data.firstName = QStringLiteral("Carol");
+    data.lastName = QStringLiteral("Castillo");
+    data.displayName = QStringLiteral("Carol Castillo");
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), manager);
+    details.resize(330, 600);
+    details.show();
+    TestSupport::processEvents();
+    const QRect picture = details.detailView()->avatarRoundImageView()->geometry();
+    const QRect dot = details.detailView()->presenceImage()->geometry();
+    EXPECT_GT(dot.center().x(), picture.center().x());
+    EXPECT_GT(dot.center().y(), picture.center().y());
+    EXPECT_TRUE(picture.adjusted(0, 0, 2, 2).contains(dot.center()));
+}
+
 TEST_F(ContactDetailsPaneTest, TheCopyKeepsReadOnlyNumbersDropsEmptyRowsAndMarksThePreferredOneDefault) {
     auto editable = std::make_shared<KXEditableContact>();
     editable->setFirstName(QStringLiteral("\u00C9d"));

@@ -31,12 +31,12 @@ TEST(ReadyMadeAlerts, SignoutAlertTextsByFlags) {
         const char* first;
     };
     const Case cases[] = {
-        {true, true, true, "Sign Out And Reset Required", "Lorimel needs to sign out and reset", "RESET"},
-        {true, true, false, "Sign Out And Reset Required", "Lorimel needs to sign out and reset", "RESET"},
-        {false, true, true, "Reset Required", "Lorimel needs to reset", "RESET"},
-        {false, true, false, "Reset Required", "Lorimel needs to reset", "RESET"},
-        {true, false, true, "Sign Out Required", "Lorimel needs to sign out to configure", "CONFIGURE"},
-        {false, false, false, "Sign Out Required", "Lorimel needs to sign out to configure", "CONFIGURE"},
+        {true, true, true, "Sign Out And Reset Required", "Vornu Lorimel needs to sign out and reset", "RESET"},
+        {true, true, false, "Sign Out And Reset Required", "Vornu Lorimel needs to sign out and reset", "RESET"},
+        {false, true, true, "Reset Required", "Vornu Lorimel needs to reset", "RESET"},
+        {false, true, false, "Reset Required", "Vornu Lorimel needs to reset", "RESET"},
+        {true, false, true, "Sign Out Required", "Vornu Lorimel needs to sign out to configure", "CONFIGURE"},
+        {false, false, false, "Sign Out Required", "Vornu Lorimel needs to sign out to configure", "CONFIGURE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.signout << c.reset << c.calls);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,7 +87,7 @@ TEST_F(TooltipFixture, AGoneHandlerOrViewShowsNothingAndAMaxWidthWraps) {
     handler.showTooltipForView(view, "a long message that has to wrap over several lines", 0);
     clock->advance(0);
     ASSERT_TRUE(handler.isTooltipShown());
-    EXPECT_LE(handler.tooltipLabel()->width(), 60);
+    EXPECT_LE(handler.tooltipLabel()->contentsRect().width(), 60) << "the text keeps to the maximum width";
 }
 
 TEST_F(TooltipFixture, AClickClosesTheBubbleAndStillReachesItsTarget) {
@@ -134,4 +136,40 @@ TEST_F(TooltipFixture, ControlsShowTheirTooltipsInBubblesOnceInstalled) {
     EXPECT_EQ(handler->shownMessage(), "Start a video call");
     ASSERT_NE(handler->tooltipWindow(), nullptr);
     EXPECT_TRUE(handler->tooltipWindow()->isVisible());
+}
+
+namespace {
+double tooltipLuminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+TEST_F(TooltipFixture, TheBubbleReadsAsATooltipNotAsSelectedText) {
+    // Light text tight on the light blue bubble read as a selection: the text is dark,
+    // with room around it, also in a wrapped bubble.
+    VQX3TooltipHandler handler;
+    handler.showTooltipForView(view, "Create a New Conversation", 0);
+    clock->advance(0);
+    ASSERT_TRUE(handler.isTooltipShown());
+    QLabel* label = handler.tooltipLabel();
+    const QColor ink = label->palette().color(QPalette::WindowText);
+    const QColor bubble = handler.tooltipWindow()->popoverBackgroundColor();
+    const double lighter = std::max(tooltipLuminance(ink), tooltipLuminance(bubble));
+    const double darker = std::min(tooltipLuminance(ink), tooltipLuminance(bubble));
+    EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5)
+        << "text " << ink.name().toStdString() << " on " << bubble.name().toStdString();
+    const QRect text = label->contentsRect();
+    EXPECT_GE(text.left(), 4);
+    EXPECT_GE(text.top(), 2);
+    EXPECT_GE(label->width() - text.right() - 1, 4);
+    EXPECT_GE(label->height() - text.bottom() - 1, 2);
+    EXPECT_GE(text.width(), label->fontMetrics().horizontalAdvance(label->text())) << "the whole text fits";
+
+    handler.setTooltipMaxWidth(80);
+    handler.showTooltipForView(view, "a long message that has to wrap over several lines", 0);
+    clock->advance(0);
+    ASSERT_TRUE(handler.isTooltipShown());
+    EXPECT_LE(handler.tooltipLabel()->contentsRect().width(), 80);
+    EXPECT_GE(handler.tooltipLabel()->contentsRect().left(), 4);
 }

@@ -1004,7 +1004,7 @@ TEST_F(SettingsWindowTest, CheckForServicesFollowsTheAddressAndCallsAndReportsNo
     cell->actionButton()->click();
     ASSERT_TRUE(TestSupport::runUntil([this] { return !alerts.isEmpty(); }));
     EXPECT_EQ(alerts.last().title, QStringLiteral("New Service Found!"));
-    EXPECT_EQ(alerts.last().message, QStringLiteral("Lorimel need to signout to configure your service."));
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Vornu Lorimel need to signout to configure your service."));
     EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("Configure"), QStringLiteral("Cancel")}));
     answer(1);
     EXPECT_EQ(signOuts, 0) << "Cancel changes nothing";

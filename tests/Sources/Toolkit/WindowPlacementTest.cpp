@@ -63,3 +63,80 @@ TEST(WindowPlacementTest, ShownWindowsAreClampedButMenusAndEdgePanelsAreNot) {
     panel.show();
     EXPECT_EQ(panel.geometry(), edge) << "an edge panel slides in from outside on its own";
 }
+
+TEST(WindowPlacementTest, AWindowOpensBesideItsOpenerAndClearOfTheOthersWhereThereIsRoom) {
+    // A 1280×800 screen with a 24-pixel panel on top; the main window's frame at the left.
+    const QRect available(0, 24, 1280, 776);
+    const QRect main(40, 60, 422, 662);
+    const int gap = VQX3WindowPlacement::Gap;
+    const struct {
+        const char* name;
+        QSize size;
+        QRect opener;
+        QList<QRect> others;
+        QRect expected;
+    } cases[] = {
+        {"to the right, tops aligned", {722, 582}, main, {main}, {462 + gap, 60, 722, 582}},
+        {"pushed up to fit below the screen's bottom", {722, 760}, main, {main}, {462 + gap, 40, 722, 760}},
+        {"to the left where the right has no room",
+         {500, 400},
+         {760, 100, 422, 662},
+         {{760, 100, 422, 662}},
+         {760 - gap - 500, 100, 500, 400}},
+        {"below a short opener when neither side has room",
+         {1200, 300},
+         {40, 30, 1000, 300},
+         {{40, 30, 1000, 300}},
+         {40, 330 + gap, 1200, 300}},
+        {"above when below has no room",
+         {1200, 300},
+         {40, 480, 1000, 300},
+         {{40, 480, 1000, 300}},
+         {40, 480 - gap - 300, 1200, 300}},
+        {"clear of a third window on the right: to the left",
+         {280, 500},
+         {300, 60, 422, 662},
+         {{300, 60, 422, 662}, {930, 60, 350, 600}},
+         {300 - gap - 280, 60, 280, 500}},
+        {"no room anywhere: the least covered place, on the screen",
+         {900, 700},
+         main,
+         {main},
+         {462 + gap - (462 + gap + 900 - 1280), 60, 900, 700}},
+        {"without an opener: centred", {400, 300}, {}, {}, {440, 262, 400, 300}},
+        {"larger than the screen: shrunk into it", {1400, 900}, main, {main}, {0, 24, 1280, 776}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = VQX3WindowPlacement::besideFrame(c.size, c.opener, c.others, available);
+        EXPECT_EQ(placed, c.expected);
+        EXPECT_TRUE(available.contains(placed));
+    }
+    // A second screen of its own: the window opens on it, beside the opener there.
+    const QRect second(1280, 0, 1920, 1080);
+    EXPECT_EQ(VQX3WindowPlacement::besideFrame({600, 400}, {1400, 100, 422, 662}, {{1400, 100, 422, 662}}, second),
+              QRect(1822 + gap, 100, 600, 400));
+}
+
+TEST(WindowPlacementTest, AnUndecoratedWindowExpectsTheDecorationsOfTheWindowsShownBefore) {
+    const QMargins title(1, 22, 1, 1);
+    EXPECT_EQ(VQX3WindowPlacement::expectedFrameMargins({}, {}), QMargins());
+    EXPECT_EQ(VQX3WindowPlacement::expectedFrameMargins({}, {{}, title, {0, 4, 0, 0}}), title);
+    EXPECT_EQ(VQX3WindowPlacement::expectedFrameMargins({2, 2, 2, 2}, {title}), QMargins(2, 2, 2, 2));
+}
+
+TEST(WindowPlacementTest, AShownWindowIsPlacedBesideItsOpenerOnTheOpenersScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect available = screen->availableGeometry();
+    QWidget opener;
+    opener.setGeometry(available.x() + 20, available.y() + 40, 300, 400);
+    opener.show();
+    QWidget settings;
+    settings.resize(320, 300);
+    VQX3WindowPlacement::placeBeside(&settings, &opener);
+    settings.show();
+    EXPECT_TRUE(available.contains(settings.frameGeometry()));
+    EXPECT_FALSE(settings.frameGeometry().intersects(opener.frameGeometry())) << "beside the opener, not over it";
+    EXPECT_GE(settings.frameGeometry().left(), opener.frameGeometry().right());
+}
