@@ -112,8 +112,9 @@ protected:
 // stack's controls, the bottom bar, the title bar and the dashboard strip. The status
 // bar's notices come and go with the devices; they are left out of the comparison.
 TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTheCallStackAndBack) {
-    const QStringList dialBar{QStringLiteral("button Open Enhanced Search"), QStringLiteral("button Keypad"),
-                              QStringLiteral("button Add contact or group")};
+    // The add button is there only over the contacts.
+    const QStringList dialBar{QStringLiteral("button Open Enhanced Search"), QStringLiteral("button Keypad")};
+    const QString addButton = QStringLiteral("button Add contact or group");
     const QStringList tabButtons{QStringLiteral("button Nexboard"),      QStringLiteral("button Favorites list"),
                                  QStringLiteral("button Contacts list"), QStringLiteral("button History list"),
                                  QStringLiteral("button Calendar"),      QStringLiteral("button Conversation list")};
@@ -127,6 +128,7 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
         QAbstractButton* tab;
         QStringList list;      // the tab's list, a row's name by its start
         QString dashboardMenu; // the strip's menu, named after the tab
+        bool addButton = false;
     } roads[] = {
         {tabs->homeButton(), {}, QString()},
         {tabs->favoritesButton(),
@@ -134,7 +136,7 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
           QStringLiteral("button Call"), QStringLiteral("button Video"), QStringLiteral("button Message"),
           QStringLiteral("button More")},
          QStringLiteral("button Favorites")},
-        {tabs->contactsButton(), {QStringLiteral("list Contacts")}, QStringLiteral("button Contacts")},
+        {tabs->contactsButton(), {QStringLiteral("list Contacts")}, QStringLiteral("button Contacts"), true},
         // Carol is in alice's list: her row offers to make her a favorite.
         {tabs->historyButton(),
          {QStringLiteral("item Carol Castillo, Missed call, "), QStringLiteral("button Call back"),
@@ -159,8 +161,10 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
         }
         return true;
     };
-    const auto road = [&](const QStringList& list, const QString& menu, const QStringList& callStack) {
-        QStringList expected = dialBar + tabButtons + list + callStack + bottom;
+    const auto road = [&](const QStringList& list, const QString& menu, const QStringList& callStack,
+                          bool withAddButton) {
+        QStringList expected =
+            dialBar + (withAddButton ? QStringList{addButton} : QStringList()) + tabButtons + list + callStack + bottom;
         if (!menu.isEmpty()) {
             expected.append(menu);
         }
@@ -169,7 +173,7 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
     for (const auto& expected : roads) {
         SCOPED_TRACE(expected.tab->accessibleName().toStdString());
         expected.tab->click();
-        const QStringList wanted = road(expected.list, expected.dashboardMenu, {});
+        const QStringList wanted = road(expected.list, expected.dashboardMenu, {}, expected.addButton);
         QStringList forward;
         // A list fills as its items arrive.
         TestSupport::runUntil([&] { return matches(forward = stopsFromTheField(false), wanted); }, 5000);
@@ -188,7 +192,8 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
     const QStringList wanted = road(roads[3].list, roads[3].dashboardMenu,
                                     {QStringLiteral("button Mute call"), QStringLiteral("button Use video on the call"),
                                      QStringLiteral("button Hold call"), QStringLiteral("button End call"),
-                                     QStringLiteral("button Keypad"), QStringLiteral("button More options...")});
+                                     QStringLiteral("button Keypad"), QStringLiteral("button More options...")},
+                                    roads[3].addButton);
     QStringList forward;
     TestSupport::runUntil([&] { return matches(forward = stopsFromTheField(false), wanted); }, 10000);
     EXPECT_TRUE(matches(forward, wanted)) << forward.join(QStringLiteral(" | ")).toStdString();
