@@ -60,8 +60,17 @@ void VQX3QIBMessageNotifications::setupNotificationWithMessage(
         self->deliverNotificationWithPicture(notification, message);
     };
     const auto sender = conversation->messagingParticipantForKXParticipant(message->fromParticipant());
-    if (sender && !sender->isContactSearchAnswered()) {
-        sender->searchContactForParticipantWithCompletionHandler(deliverNamed);
+    if (sender && !sender->contact() && VQX3MessagingParticipant::contactsManager()) {
+        // The contact sources answer one after the other (an earlier search may have had
+        // only the first, empty answer): the notification goes with the first answer that
+        // knows the sender, or with the wait's end. Without contacts nobody can name the
+        // sender, and it goes at once.
+        sender->searchContactForParticipantWithCompletionHandler(
+            [weakSender = std::weak_ptr<VQX3MessagingParticipant>(sender), deliverNamed] {
+                if (auto known = weakSender.lock(); known && known->contact()) {
+                    deliverNamed();
+                }
+            });
         dispatchAfter(SenderNameWaitSeconds, deliverNamed);
     } else {
         deliverNamed();

@@ -143,23 +143,36 @@ TEST_F(MainWindowFocusOrderTest, TabGoesFromTheDialBarThroughTheTabsTheListAndTh
           QStringLiteral("button Call back with video"), QStringLiteral("button Send a message"),
           QStringLiteral("button Favorite"), QStringLiteral("button Details")},
          QStringLiteral("button History")},
+        // The demo's meeting under way has a join button; so has any other meeting of the
+        // day that runs at the moment the test does.
         {tabs->calendarButton(),
-         {QStringLiteral("list Next Meetings"), QStringLiteral("button Join Weekly planning")},
+         {QStringLiteral("list Next Meetings"), QStringLiteral("button Join *")},
          QStringLiteral("button My Meetings")},
         {tabs->imButton(), {QStringLiteral("list Messages")}, QStringLiteral("button Messages")},
     };
     const auto matches = [](const QStringList& stops, const QStringList& expected) {
-        if (stops.size() != expected.size()) {
-            return false;
-        }
-        for (qsizetype i = 0; i < stops.size(); ++i) {
+        qsizetype at = 0;
+        for (const QString& wanted : expected) {
+            if (wanted.endsWith(QLatin1Char('*'))) {
+                // One stop or more whose names start so, in a row.
+                const QString start = wanted.chopped(1);
+                const qsizetype first = at;
+                while (at < stops.size() && stops.at(at).startsWith(start)) {
+                    ++at;
+                }
+                if (at == first) {
+                    return false;
+                }
+                continue;
+            }
             // A row reads its time too; the table names it by its start.
-            if (stops.at(i) != expected.at(i) &&
-                !(expected.at(i).endsWith(QStringLiteral(", ")) && stops.at(i).startsWith(expected.at(i)))) {
+            if (at >= stops.size() || (stops.at(at) != wanted &&
+                                       !(wanted.endsWith(QStringLiteral(", ")) && stops.at(at).startsWith(wanted)))) {
                 return false;
             }
+            ++at;
         }
-        return true;
+        return at == stops.size();
     };
     const auto road = [&](const QStringList& list, const QString& menu, const QStringList& callStack,
                           bool withAddButton) {
