@@ -2,6 +2,7 @@
 // the test's own, with users of the SDK stand-in's SIP backend talking to each other.
 
 #include "KamailioServer.h"
+#include "OutsideSipClient.h"
 #include "TelephonyFixture.h"
 
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
@@ -1282,6 +1283,73 @@ qint64 packetsReceived(const std::shared_ptr<KXCall>& call) {
     });
     runUntil([&] { return packets >= 0; }, Patience);
     return packets;
+}
+
+// A client that is not ours (baresip) as the far end: its text reaches the user as a new
+// conversation and the user's answer reaches it; it answers the user's call with sound,
+// and the user answers its call.
+TEST_F(SipBackendTest, AnOutsideClientAndTheUserExchangeTextsAndCallEachOther) {
+    RUN_INSIDE_NAMESPACE();
+    if (!OutsideSipClient::isInstalled()) {
+        GTEST_SKIP() << "baresip is not installed";
+    }
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    Party alice = signIn(QStringLiteral("alice"));
+    OutsideSipClient carol;
+    ASSERT_TRUE(carol.start(QStringLiteral("carol"), Passwords.value(QStringLiteral("carol")),
+                            QStringLiteral("alice@localhost")))
+        << carol.error().toStdString();
+    auto messaging = alice.user->messagingService();
+    auto conversations = std::make_shared<KXConversationWatcher>();
+    messaging->retrieveActiveConversationsWithWatcher(conversations);
+
+    carol.command(QStringLiteral("/message Hello from the other client"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return conversations->snapshot().size() == 1 && conversations->snapshot().first()->totalMessageCount() == 1;
+        },
+        Patience))
+        << carol.output().toStdString();
+    auto conversation = conversations->snapshot().first();
+    EXPECT_EQ(conversation->previewText(), QStringLiteral("Hello from the other client"));
+    EXPECT_EQ(conversation->unreadMessageCount(), 1);
+    EXPECT_EQ(messaging->numberOfConversationsWithUnreadContent(), 1);
+    EXPECT_FALSE(sendText(conversation, QStringLiteral("Hello back")));
+    EXPECT_TRUE(runUntil([&] { return carol.output().contains(QStringLiteral("\"Hello back\"")); }, Patience))
+        << carol.output().toStdString();
+
+    // The user calls; the other client answers as a person would, at its prompt.
+    auto outgoing = dial(alice, QStringLiteral("carol@localhost"));
+    ASSERT_TRUE(runUntil([&] { return carol.output().contains(QStringLiteral("Incoming call")); }, Patience))
+        << carol.output().toStdString();
+    carol.command(QStringLiteral("/accept"));
+    ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Established; }, Patience))
+        << carol.output().toStdString();
+    EXPECT_TRUE(runUntil([&] { return packetsReceived(outgoing) > 0; }, Patience)) << "sound from the other client";
+    carol.command(QStringLiteral("/hangup"));
+    EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Ended; }, Patience));
+
+    // The other client calls the user, who answers.
+    alice.recorder->incoming.reset();
+    carol.command(QStringLiteral("/dial sip:alice@localhost"));
+    ASSERT_TRUE(runUntil([&] { return alice.recorder->incoming != nullptr; }, Patience))
+        << carol.output().toStdString();
+    auto incoming = alice.recorder->incoming;
+    incoming->accept();
+    // (The other client's sound bridge carries sound for its first call only: this one
+    // is checked for what the user's agent does.)
+    ASSERT_TRUE(runUntil([&] { return incoming->state() == KXCallState::Established; }, Patience));
+    ASSERT_TRUE(runUntil([&] { return carol.output().count(QStringLiteral("Call established")) == 2; }, Patience))
+        << carol.output().toStdString();
+    incoming->end();
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return carol.output().contains(QStringLiteral("terminated")) ||
+                   carol.output().contains(QStringLiteral("closed"));
+        },
+        Patience))
+        << carol.output().toStdString();
 }
 
 TEST_F(SipBackendTest, OverIpv6TwoUsersRegisterAndHearEachOther) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+
+// A SIP client that is not ours as the far end: baresip from Debian's package,
+// registered at the test's Kamailio as one user over TCP, with a bridge for its sound
+// and the given address as its only contact. It is driven by the commands a person
+// types at its prompt, and what it prints tells what it received.
+class OutsideSipClient {
+public:
+    OutsideSipClient();
+    ~OutsideSipClient();
+    OutsideSipClient(const OutsideSipClient&) = delete;
+    OutsideSipClient& operator=(const OutsideSipClient&) = delete;
+
+    static bool isInstalled();
+    // Starts and waits for the registration; false with the reason in error().
+    bool start(const QString& user, const QString& password, const QString& contactAddress);
+    void stop();
+    // A command as typed at its prompt ("/message Hello", "/accept", "/hangup").
+    void command(const QString& line);
+    // What it printed so far.
+    QString output();
+    QString error() const { return m_error; }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QProcess> m_process;
+    QString m_output;
+    QString m_error;
+};
