@@ -108,6 +108,9 @@ public:
     virtual bool carriesTextMessages() const { return false; }
     virtual void sendTextMessage(const QString& /*toAddress*/, const QString& /*text*/,
                                  std::function<void(int code)> completion);
+    // The user has read what came from the address: a far end that asked to hear of it
+    // is told (a read notice), where the backend carries text messages.
+    virtual void textMessagesFromAddressRead(const QString& /*fromAddress*/) {}
     // The user's presence, where the backend publishes it: a PIDF document for the
     // server's presence agent (SIP PUBLISH). The completion runs later, on the main
     // thread, with 0 once the server took it, else the code it failed with.

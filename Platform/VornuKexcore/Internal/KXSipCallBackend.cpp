@@ -304,7 +304,7 @@ public:
                         int dtmf) override {
         defer([dtmf](KXSipCallBackend& backend) { backend.digitReceived(dtmf); });
     }
-    void onMessageReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::ChatRoom>&,
+    void onMessageReceived(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::ChatRoom>& room,
                            const std::shared_ptr<linphone::ChatMessage>& message) override {
         // Plain text (also the text of a message/cpim wrapper, which the agent opens).
         const std::string type = message ? message->getContentType() : std::string();
@@ -315,7 +315,9 @@ public:
         const QString address = from ? QString::fromStdString(from->asStringUriOnly()) : QString();
         const QString name = from ? QString::fromStdString(from->getDisplayName()) : QString();
         const QString text = QString::fromStdString(message->getUtf8Text());
-        defer([address, name, text](KXSipCallBackend& backend) { backend.textMessageReceived(address, name, text); });
+        defer([address, name, text, room](KXSipCallBackend& backend) {
+            backend.textMessageReceived(address, name, text, room);
+        });
     }
     void onPublishStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>& event,
                                linphone::PublishState state) override {
@@ -497,6 +499,11 @@ bool KXSipCallBackend::setUp() {
     videoPolicy->setAutomaticallyAccept(false);
     m_core->setVideoActivationPolicy(videoPolicy);
     m_core->setUserAgent("Lorimel", "1.0");
+    // A far end that asks for delivery and read notices (IMDN) gets them: delivered as a
+    // message arrives, read once the user has read its conversation.
+    if (auto notices = m_core->getImNotifPolicy()) {
+        notices->enableAll();
+    }
     if (!hasSoundDevice()) {
         // No sound card: media runs from a file, so that calls still connect.
         const QString tone = m_folder->filePath(QStringLiteral("tone.wav"));
@@ -1001,9 +1008,27 @@ void KXSipCallBackend::textMessageFinished(const std::shared_ptr<linphone::ChatM
 }
 
 void KXSipCallBackend::textMessageReceived(const QString& fromAddress, const QString& fromDisplayName,
-                                           const QString& text) {
+                                           const QString& text, const std::shared_ptr<linphone::ChatRoom>& room) {
+    const QString from = plainAddress(fromAddress);
+    if (room) {
+        m_receivedRooms.insert(from.toLower(), room);
+    }
     if (auto ep = endpoint(); ep && !text.isEmpty()) {
-        ep->textMessageReceived(plainAddress(fromAddress), fromDisplayName, text);
+        ep->textMessageReceived(from, fromDisplayName, text);
+    }
+}
+
+void KXSipCallBackend::textMessagesFromAddressRead(const QString& fromAddress) {
+    const QString from = plainAddress(sipAddress(fromAddress)).toLower();
+    auto room = m_receivedRooms.value(from);
+    if (!room || !m_core) {
+        return;
+    }
+    // Sends the read notices the sender asked for, of every message of the room not yet
+    // marked read.
+    if (room->getUnreadMessagesCount() > 0) {
+        room->markAsRead();
+        wakeAgent();
     }
 }
 

@@ -19,6 +19,7 @@ namespace linphone {
 class Account;
 class Call;
 class ChatMessage;
+class ChatRoom;
 class Conference;
 class Core;
 class Event;
@@ -69,6 +70,7 @@ public:
     bool carriesTextMessages() const override { return true; }
     void sendTextMessage(const QString& toAddress, const QString& text,
                          std::function<void(int code)> completion) override;
+    void textMessagesFromAddressRead(const QString& fromAddress) override;
     bool publishesPresence() const override { return true; }
     void publishPresence(const QByteArray& document, std::function<void(int code)> completion) override;
     std::shared_ptr<void> watchPresence(const QString& address,
@@ -117,7 +119,8 @@ public:
     void digitReceived(int digit);
     void notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
                         const QByteArray& body);
-    void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text);
+    void textMessageReceived(const QString& fromAddress, const QString& fromDisplayName, const QString& text,
+                             const std::shared_ptr<linphone::ChatRoom>& room);
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
     void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
@@ -235,6 +238,9 @@ private:
     std::unique_ptr<LocalMix> m_mix;
     // The messages on their way, each with the completion that hears how it went.
     QList<std::pair<std::shared_ptr<linphone::ChatMessage>, std::function<void(int)>>> m_sendingMessages;
+    // The chat rooms messages came in, by the sender's plain address: reading them
+    // answers the sender's requests for read notices.
+    QHash<QString, std::shared_ptr<linphone::ChatRoom>> m_receivedRooms;
     QString m_receivedDigits;
     qint64 m_nextDialogId = 1;
     bool m_registered = false;

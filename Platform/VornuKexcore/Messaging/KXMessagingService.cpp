@@ -760,6 +760,15 @@ void KXMessagingConversation::markAllContentAsReadWithCompletionHandler(KXMessag
             return;
         }
         const int code = server(self.get()).markAllRead(self->m_conversationId, service->selfAddress());
+        if (auto agent = service->sendsOverSip() ? service->sipAgent() : nullptr; agent && code == 0) {
+            // The far end hears that its messages were read, where it asked to.
+            const auto held = server(self.get()).conversation(self->m_conversationId);
+            for (const QString& address : held ? held->participants : QStringList()) {
+                if (address.compare(service->selfAddress(), Qt::CaseInsensitive) != 0) {
+                    agent->textMessagesFromAddressRead(address);
+                }
+            }
+        }
         self->refreshState();
         completion(errorFor(code));
     });

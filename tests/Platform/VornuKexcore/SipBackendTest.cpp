@@ -224,6 +224,80 @@ private:
     QTimer m_timer;
 };
 
+// A SIP agent of the library's own that writes as carol and asks for delivery and read
+// notices of what it sends (CPIM with IMDN), keeping the states its message goes through.
+class NoticeAskingPeer : public linphone::ChatMessageListener {
+public:
+    QList<linphone::ChatMessage::State> states;
+
+    bool start() {
+        if (!m_folder.isValid()) {
+            return false;
+        }
+        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
+        auto factory = linphone::Factory::get();
+        factory->setDataDir(folder);
+        factory->setConfigDir(folder);
+        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
+        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
+        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
+        auto transports = factory->createTransports();
+        transports->setUdpPort(0);
+        transports->setTlsPort(0);
+        transports->setTcpPort(5092);
+        m_core->setTransports(transports);
+        m_core->enableIpv6(false);
+        m_core->getImNotifPolicy()->enableAll();
+        m_core->start();
+        m_core->addAuthInfo(factory->createAuthInfo("carol", "", "carol-secret", "", "", ""));
+        auto params = m_core->createAccountParams();
+        params->setIdentityAddress(factory->createAddress("sip:carol@localhost"));
+        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
+        params->enableOutboundProxy(true);
+        params->enableRegister(true);
+        m_account = m_core->createAccount(params);
+        m_core->addAccount(m_account);
+        m_core->setDefaultAccount(m_account);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
+        m_timer.start(10);
+        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+    }
+    void send(const std::shared_ptr<NoticeAskingPeer>& self, const char* to, const std::string& text) {
+        auto factory = linphone::Factory::get();
+        auto params = m_core->createDefaultChatRoomParams();
+        params->setBackend(linphone::ChatRoomBackend::Basic);
+        params->enableGroup(false);
+        const std::list<std::shared_ptr<linphone::Address>> participants{factory->createAddress(to)};
+        m_room = m_core->createChatRoom(params, m_account->getParams()->getIdentityAddress(), participants);
+        m_room->allowCpim();
+        m_message = m_room->createMessageFromUtf8(text);
+        m_message->addListener(self);
+        m_message->send();
+    }
+    void stop() {
+        m_timer.stop();
+        if (m_core) {
+            m_core->stop();
+        }
+    }
+    void onMsgStateChanged(const std::shared_ptr<linphone::ChatMessage>&, linphone::ChatMessage::State state) override {
+        states << state;
+    }
+    std::shared_ptr<linphone::Buffer> onFileTransferSend(const std::shared_ptr<linphone::ChatMessage>&,
+                                                         const std::shared_ptr<linphone::Content>&, size_t,
+                                                         size_t) override {
+        return nullptr;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::Account> m_account;
+    std::shared_ptr<linphone::ChatRoom> m_room;
+    std::shared_ptr<linphone::ChatMessage> m_message;
+    QTimer m_timer;
+};
+
 class PresenceRecorder : public KXPresenceServiceDelegate {
 public:
     int published = 0;
@@ -1143,6 +1217,36 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAreKeptAcrossARestartA
     // An address with path syntax in it names a file inside the folder, never beside it.
     const QString odd = KXMessagingService::sipConversationsFile(QStringLiteral("../../x/y@host"));
     EXPECT_EQ(QFileInfo(odd).dir().path(), QFileInfo(file).dir().path()) << odd.toStdString();
+}
+
+// A far end that asks for delivery and read notices hears that its message reached the
+// user, and that the user read it once the conversation is read.
+TEST_F(SipBackendTest, AFarEndThatAsksHearsItsMessageWasDeliveredAndThenRead) {
+    RUN_INSIDE_NAMESPACE();
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    Party alice = signIn(QStringLiteral("alice"));
+    auto conversations = std::make_shared<KXConversationWatcher>();
+    alice.user->messagingService()->retrieveActiveConversationsWithWatcher(conversations);
+    auto carol = std::make_shared<NoticeAskingPeer>();
+    ASSERT_TRUE(carol->start());
+    carol->send(carol, "sip:alice@localhost", "Did you read this?");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return conversations->snapshot().size() == 1 && conversations->snapshot().first()->totalMessageCount() == 1;
+        },
+        Patience));
+    auto conversation = conversations->snapshot().first();
+    EXPECT_EQ(conversation->previewText(), QStringLiteral("Did you read this?"));
+    EXPECT_TRUE(
+        runUntil([&] { return carol->states.contains(linphone::ChatMessage::State::DeliveredToUser); }, Patience));
+    EXPECT_FALSE(carol->states.contains(linphone::ChatMessage::State::Displayed)) << "not read yet";
+    bool marked = false;
+    conversation->markAllContentAsReadWithCompletionHandler([&](const std::optional<Error>&) { marked = true; });
+    ASSERT_TRUE(runUntil([&] { return marked; }, Patience));
+    EXPECT_EQ(conversation->unreadMessageCount(), 0);
+    EXPECT_TRUE(runUntil([&] { return carol->states.contains(linphone::ChatMessage::State::Displayed); }, Patience));
+    carol->stop();
 }
 
 KXPresencePtr presenceOf(KXPresenceState state, const QString& note) {
