@@ -11,6 +11,7 @@
 #include "Sources/UserNotifications/VQX3EngagementBarButton.h"
 #include "Sources/UserNotifications/VQX3EngagementBarContentView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarHoverOpenController.h"
+#include "Sources/UserNotifications/VQX3EngagementBarRoundView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
 #include "Sources/UserNotifications/VQX3WindowCalculator.h"
 
@@ -180,6 +181,38 @@ TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
     // A drag cannot lift the bar above the visible top.
     dragTo(QPoint(visible.x() + 200, visible.y() - 300));
     EXPECT_EQ(midDragFrame.y(), visible.y());
+}
+
+// The bar's rounded backing reaches past the side that lies against the screen's edge,
+// so that only its inner corners are round; the space window shows an outline.
+TEST(EngagementBarRoundViewTest, TheBackingReachesPastTheEdgeItIsAttachedTo) {
+    using Round = VQX3EngagementBarRoundView;
+    const QSize upright(50, 624);
+    const QSize lying(624, 50);
+    const int r = Round::CornerRadius;
+    for (const auto& [edge, size, frame] : QList<std::tuple<int, QSize, QRect>>{
+             {Calc::Right, upright, QRect(0, 0, 50 + r, 624)},
+             {Calc::Left, upright, QRect(-r, 0, 50 + r, 624)},
+             {Calc::Top, lying, QRect(0, -r, 624, 50 + r)},
+             {Calc::Bottom, lying, QRect(0, 0, 624, 50 + r)},
+             {Calc::None, upright, QRect(QPoint(0, 0), upright)},
+         }) {
+        EXPECT_EQ(Round::frameForViewType(edge, size), frame) << edge;
+    }
+}
+
+TEST_F(EngagementBarTest, TheBarsBackingFollowsItsEdgeAndTheSpaceWindowIsAnOutline) {
+    auto* round = bar->roundView();
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round->viewType(), Calc::Right);
+    EXPECT_EQ(round->geometry(), VQX3EngagementBarRoundView::frameForViewType(Calc::Right, bar->size()));
+    EXPECT_GT(round->backgroundColor().alpha(), 0);
+    bar->setEdge(Calc::Top, QGuiApplication::primaryScreen());
+    EXPECT_EQ(round->viewType(), Calc::Top);
+    EXPECT_EQ(round->geometry(), VQX3EngagementBarRoundView::frameForViewType(Calc::Top, QSize(624, 50)))
+        << "placed again for the window's new size";
+    EXPECT_TRUE(dynamic_cast<VQX3EngagementBarSpaceRoundView*>(bar->spaceWindow()->roundView()));
+    EXPECT_FALSE(dynamic_cast<VQX3EngagementBarSpaceRoundView*>(round));
 }
 
 TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNothing) {
