@@ -242,7 +242,7 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
                                 VQX3CallDidHoldNotification, VQX3CallSessionManagerCallIgnoredNotification}) {
         observe(name, false, rebuildIfChanged);
     }
-    observe(VQX3CallDidStartNotification, false, [](Self& row) { row.updateLineAppearanceTitle(); });
+    observe(VQX3CallDidStartNotification, false, [](Self& row) { row.updateLineAppearanceTitleWithAnimation(); });
     // A busy far end keeps the call, with its busy tone, until the user ends it: the row says why.
     QPointer<Self> self(this);
     m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -268,7 +268,7 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
         }
     });
     observe(VQX3ContactReloadedNotification, false, [](Self& row) {
-        row.updateLineAppearanceTitle();
+        row.updateLineAppearanceTitleWithAnimation();
         row.callDisplayNameChanged();
     });
     observe(VQX3CallDisplayNameChanged, true, [](Self& row) { row.callDisplayNameChanged(); });
@@ -334,7 +334,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
     auto* item = new VQX3CallStackItemView(name.isEmpty() ? unknownName() : name, this);
     m_view = item;
     item->setContentSubView(callStackItemSubviewForContentView());
-    updateLineAppearanceTitle();
+    updateLineAppearanceTitleWithAnimation();
     return item;
 }
 
@@ -497,7 +497,7 @@ void VQX3CallStackItemViewController::callDisplayNameChanged() {
     updateAvatarViewForContentView();
 }
 
-void VQX3CallStackItemViewController::updateLineAppearanceTitle() {
+void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation() {
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
     auto session = callSession();
     if (!item || !session || !session->isBLACall()) {
@@ -761,18 +761,19 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
             const bool transfer = session->callCanBeTransferedToExtension();
             const bool merge =
                 session->dialNewParticipantCapabilityAllowed() || session->addNewYQParticipantCapabilityAllowed();
-            showMergeTransferCallsAlert(session->remoteDisplayName(), contactName, transfer, merge,
-                                        [weakRow, session, address, merge](int action) {
-                                            if (action == 0) {
-                                                session->addDraggedContactToCallWithContactNumber(address);
-                                            } else if (action == 1) {
-                                                auto row = weakRow.lock();
-                                                // From the three-button alert only while still allowed.
-                                                if (row && (!merge || row->callCanBeTransferedToExtension())) {
-                                                    row->transferToExtension(address);
-                                                }
-                                            }
-                                        });
+            showMergeTransferCallsAlertWithDroppedItemName(
+                session->remoteDisplayName(), contactName, transfer, merge,
+                [weakRow, session, address, merge](int action) {
+                    if (action == 0) {
+                        session->addDraggedContactToCallWithContactNumber(address);
+                    } else if (action == 1) {
+                        auto row = weakRow.lock();
+                        // From the three-button alert only while still allowed.
+                        if (row && (!merge || row->callCanBeTransferedToExtension())) {
+                            row->transferToExtension(address);
+                        }
+                    }
+                });
         }
         return true;
     }
@@ -784,25 +785,28 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
     auto other = sessions->callSessionWithID(*draggedId);
     const bool transfer = other && other->callCanBeTransferedToCall(*session);
     const bool merge = other && other->callCanBeAddedToCall(*session);
-    showMergeTransferCallsAlert(session->remoteDisplayName(), other ? other->remoteDisplayName() : QString(), transfer,
-                                merge, [weakRow, other](int action) {
-                                    auto row = weakRow.lock();
-                                    if (!row || !other) {
-                                        return;
-                                    }
-                                    if (action == 0) {
-                                        other->addToCall(*row);
-                                    } else if (action == 1) {
-                                        other->transferToCall(*row);
-                                    }
-                                });
+    showMergeTransferCallsAlertWithDroppedItemName(session->remoteDisplayName(),
+                                                   other ? other->remoteDisplayName() : QString(), transfer, merge,
+                                                   [weakRow, other](int action) {
+                                                       auto row = weakRow.lock();
+                                                       if (!row || !other) {
+                                                           return;
+                                                       }
+                                                       if (action == 0) {
+                                                           other->addToCall(*row);
+                                                       } else if (action == 1) {
+                                                           other->transferToCall(*row);
+                                                       }
+                                                   });
     return true;
 }
 
 // The handler hears 0 for merge and 1 for transfer; other buttons say nothing.
-void VQX3CallStackItemViewController::showMergeTransferCallsAlert(const QString& droppedItemName,
-                                                                  const QString& draggedItemName, bool transferAllowed,
-                                                                  bool mergeAllowed, std::function<void(int)> handler) {
+void VQX3CallStackItemViewController::showMergeTransferCallsAlertWithDroppedItemName(const QString& droppedItemName,
+                                                                                     const QString& draggedItemName,
+                                                                                     bool transferAllowed,
+                                                                                     bool mergeAllowed,
+                                                                                     std::function<void(int)> handler) {
     const auto alert = VQX3CallStackRules::dropAlert(transferAllowed, mergeAllowed, droppedItemName, draggedItemName);
     const int mergeIndex = alert.mergeIndex;
     const int transferIndex = alert.transferIndex;

@@ -145,12 +145,13 @@ private:
     void refreshJoinButton();
     void refreshAnswerButton();
     void callDisplayNameChanged();
-    void updateLineAppearanceTitle();
+    void updateLineAppearanceTitleWithAnimation();
     void showLineAppearanceTitle(const QString& title);
     // Rebuilds only when the content the call now needs is another than shown.
     void refreshIfContentChanged();
-    void showMergeTransferCallsAlert(const QString& droppedItemName, const QString& draggedItemName,
-                                     bool transferAllowed, bool mergeAllowed, std::function<void(int)> handler);
+    void showMergeTransferCallsAlertWithDroppedItemName(const QString& droppedItemName, const QString& draggedItemName,
+                                                        bool transferAllowed, bool mergeAllowed,
+                                                        std::function<void(int)> handler);
 
     std::optional<qint64> m_callId;
     std::optional<qint64> m_preparativeCallId;

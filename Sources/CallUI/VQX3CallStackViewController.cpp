@@ -43,30 +43,7 @@ bool hiddenByAlertMode(const VQX3CallSession& session) {
 
 } // namespace
 
-VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : QWidget(parent) {
-    setObjectName(VQX3AutomationCallStackViewIdentifier);
-    setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window,
-                        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CallStackBackgroundColor")));
-    setPalette(background);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(VQX3AutomationCallStackViewScrollViewIdentifier);
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setWidgetResizable(true);
-    // The calls' controls take the keyboard focus; the area around them shows none.
-    m_scrollView->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_scrollView);
-    setFixedHeight(0);
-    m_heightAnimation = new QVariantAnimation(this);
-    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setFixedHeight(qRound(value.toDouble())); });
-
+VQX3CallStackViewController::VQX3CallStackViewController(QWidget* parent) : VQX3CallStackView(parent) {
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3CallStackViewController> self(this);
     const auto on = [&](const QString& name, void (VQX3CallStackViewController::*handler)(const Notification&)) {
@@ -189,8 +166,8 @@ void VQX3CallStackViewController::retire(RowPtr row) {
     m_itemViewControllers.removeAll(row.get());
     if (row->isViewLoaded()) {
         QWidget* view = row->view();
-        if (m_rows) {
-            m_rows->removeWidget(view);
+        if (tableRows()) {
+            tableRows()->removeWidget(view);
         }
         view->hide();
     }
@@ -259,30 +236,19 @@ void VQX3CallStackViewController::removeItemViewControllerForPreparativeCallID(c
 }
 
 bool VQX3CallStackViewController::addTableViewIfNeeded() {
-    if (m_table) {
+    if (tableView()) {
         return false;
     }
-    m_table = new QWidget();
-    m_table->setObjectName(VQX3AutomationCallStackViewTableViewIdentifier);
-    m_table->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Call Stack Table"));
-    m_rows = new QVBoxLayout(m_table);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(int(RowSpacing));
-    m_rows->addStretch(1);
-    m_scrollView->setWidget(m_table);
+    addTableView();
     return true;
 }
 
 bool VQX3CallStackViewController::removeTableViewIfNeeded() {
-    if (!m_callIDToItemViewControllerMap.empty() || !m_preparativeCallIDToItemViewControllerMap.empty() || !m_table) {
+    if (!m_callIDToItemViewControllerMap.empty() || !m_preparativeCallIDToItemViewControllerMap.empty() ||
+        !tableView()) {
         return false;
     }
-    m_scrollView->takeWidget();
-    m_table->hide();
-    m_table->deleteLater();
-    m_table = nullptr;
-    m_rows = nullptr;
+    removeTableView();
     m_itemViewControllers.clear();
     return true;
 }
@@ -324,7 +290,7 @@ QList<VQX3CallStackItemViewController*> VQX3CallStackViewController::itemViewCon
 }
 
 void VQX3CallStackViewController::reloadData() {
-    if (!m_table) {
+    if (!tableView()) {
         return;
     }
     ++m_reloads;
@@ -346,9 +312,9 @@ void VQX3CallStackViewController::reloadData() {
             height = 1;
         }
         view->setFixedHeight(int(height));
-        if (m_rows->indexOf(view) != index) {
-            m_rows->removeWidget(view);
-            m_rows->insertWidget(index, view);
+        if (tableRows()->indexOf(view) != index) {
+            tableRows()->removeWidget(view);
+            tableRows()->insertWidget(index, view);
             view->installEventFilter(this);
         }
         view->show();
@@ -366,9 +332,8 @@ float VQX3CallStackViewController::expectedCallStackViewHeight() {
 
 void VQX3CallStackViewController::updateViewHeightWithCompletionHandler(std::function<void()> completion,
                                                                         bool animated) {
-    const double target = expectedCallStackViewHeight();
     QPointer<VQX3CallStackViewController> self(this);
-    const auto finish = [self, completion] {
+    updateViewHeight(expectedCallStackViewHeight(), animated, [self, completion] {
         if (!self) {
             return;
         }
@@ -376,21 +341,7 @@ void VQX3CallStackViewController::updateViewHeightWithCompletionHandler(std::fun
         if (completion) {
             completion();
         }
-    };
-    m_heightAnimation->stop();
-    if (!animated || qRound(target) == height()) {
-        setFixedHeight(qRound(target));
-        finish();
-        return;
-    }
-    m_heightAnimation->setDuration(AnimationMilliseconds);
-    m_heightAnimation->setStartValue(double(height()));
-    m_heightAnimation->setEndValue(target);
-    m_heightAnimation->disconnect(this, nullptr);
-    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setFixedHeight(qRound(value.toDouble())); });
-    connect(m_heightAnimation, &QVariantAnimation::finished, this, finish, Qt::SingleShotConnection);
-    m_heightAnimation->start();
+    });
 }
 
 void VQX3CallStackViewController::toggleDialPadForCallStackActiveItem() {
@@ -482,5 +433,5 @@ bool VQX3CallStackViewController::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return VQX3CallStackView::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/CallUI/VQX3CallStackView.h"
+
 #include "Platform/Foundation/Notifications.h"
 
 #include <QList>
@@ -12,12 +14,6 @@
 #include <memory>
 #include <vector>
 
-inline const QString VQX3AutomationCallStackViewIdentifier = QStringLiteral("VQX3AutomationCallStackViewIdentifier");
-inline const QString VQX3AutomationCallStackViewScrollViewIdentifier =
-    QStringLiteral("VQX3AutomationCallStackViewScrollViewIdentifier");
-inline const QString VQX3AutomationCallStackViewTableViewIdentifier =
-    QStringLiteral("VQX3AutomationCallStackViewTableViewIdentifier");
-
 class QMimeData;
 class QScrollArea;
 class QVariantAnimation;
@@ -29,12 +25,10 @@ class VQX3CallStackItemViewController;
 // be shown and for every call still being set up, newest first. It decides when a row
 // is made, replaced or removed and which kind of row a call gets, and animates its own
 // height (0 without calls, at most an active bridged-line row and a bridged-line row).
-class VQX3CallStackViewController : public QWidget {
+// It is its own view: the call stack view, which holds the table and animates.
+class VQX3CallStackViewController : public VQX3CallStackView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallStackViewController");
-    // The space between two rows.
-    static constexpr double RowSpacing = 2;
-    static constexpr int AnimationMilliseconds = 175;
 
     explicit VQX3CallStackViewController(QWidget* parent = nullptr);
     ~VQX3CallStackViewController() override;
@@ -49,8 +43,6 @@ public:
     void toggleDialPadForCallStackActiveItem();
     QString callSessionManagerSortedCallsString() const;
 
-    // The rows' container exists exactly while there is a row.
-    QWidget* tableView() const { return m_table; }
     int reloadCount() const { return m_reloads; }
     // The drag of the rows at these positions: one call id per row whose call may be
     // dragged; nothing when none may.
@@ -77,10 +69,6 @@ private:
     std::map<qint64, RowPtr> m_callIDToItemViewControllerMap;
     std::map<qint64, RowPtr> m_preparativeCallIDToItemViewControllerMap;
     QList<VQX3CallStackItemViewController*> m_itemViewControllers;
-    QScrollArea* m_scrollView = nullptr;
-    QPointer<QWidget> m_table;
-    QVBoxLayout* m_rows = nullptr;
-    QVariantAnimation* m_heightAnimation = nullptr;
     std::vector<ObserverToken> m_tokens;
     QPoint m_pressPoint;
     QPointer<QWidget> m_pressedRow;

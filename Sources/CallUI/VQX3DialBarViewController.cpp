@@ -32,20 +32,6 @@ namespace {
 
 constexpr int AnimationMilliseconds = 300;
 
-// A button picture drawn from a glyph, for the controls whose pictures are drawn here.
-QImage glyphImage(const QString& glyph, const QString& colourKey) {
-    QImage image(22, 22, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(VQX3ColorExtension::colorForKeyPath(colourKey));
-    QFont font = VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
-                                                QStringLiteral("VQX3DefaultLargeFontSize"));
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, glyph);
-    return image;
-}
-
 VQX3HoverButton* makeButton(QWidget* parent, const QString& objectName, const QImage& normal, const QImage& hover,
                             const QString& fallbackName) {
     auto* button = new VQX3HoverButton(parent);
@@ -147,8 +133,8 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
 
     // The keypad button: its on state shows that the main window's dial pad is open.
     m_dialPadButton = makeButton(this, VQX3AutomationDialBarDialPadButtonIdentifier,
-                                 VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-dialpad-n")),
-                                 VQX3ToolkitImages::imageNamed(QStringLiteral("call-appearance-dialpad-h")),
+                                 VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-dial-normal")),
+                                 VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-dial-hover")),
                                  VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
     m_dialPadButton->setCheckable(true);
     m_dialPadButton->setCustomToolTip(VQX3LocalizedString("VQX3KeypadTooltip", "Keypad"));
@@ -163,12 +149,12 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     buttons->setSpacing(4);
     buttons->addStretch(1);
     m_addButton = makeButton(m_buttons, VQX3AutomationDialBarAddButtonIdentifier,
-                             glyphImage(QStringLiteral("+"), QStringLiteral("VQX3MidGray")),
-                             glyphImage(QStringLiteral("+"), QStringLiteral("VQX3MidBlue")),
+                             VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-add-normal")),
+                             VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-add-hover")),
                              VQX3LocalizedString("VQX3DialBar.add", "Add contact or group"));
     m_filterButton = makeButton(m_buttons, VQX3AutomationDialBarFilterButtonIdentifier,
-                                glyphImage(QStringLiteral("\u2261"), QStringLiteral("VQX3MidGray")),
-                                glyphImage(QStringLiteral("\u2261"), QStringLiteral("VQX3MidBlue")),
+                                VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-filter-normal")),
+                                VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-filter-hover")),
                                 VQX3LocalizedString("VQX3CallLogOwnerFilterButton.tooltip", "Filter Call Domain"));
     m_filterButton->setCustomToolTip(VQX3LocalizedString("VQX3CallLogOwnerFilterButton.tooltip", "Filter Call Domain"));
     m_filterButton->hide();

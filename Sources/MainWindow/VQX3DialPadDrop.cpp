@@ -1,6 +1,6 @@
 // Contacts dropped on the dial pad: their phone addresses go into the number field.
 
-#include "VQX3DialPadWindowController.h"
+#include "VQX3DialPadView.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -24,9 +24,9 @@ bool carriesContacts(const QDropEvent* event) {
 
 } // namespace
 
-bool VQX3DialPadWindowController::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->isVisible(); }
+bool VQX3DialPadView::isDropOverlayShown() const { return m_dropOverlay && m_dropOverlay->isVisible(); }
 
-void VQX3DialPadWindowController::dragEnterEvent(QDragEnterEvent* event) {
+void VQX3DialPadView::dragEnterEvent(QDragEnterEvent* event) {
     if (!carriesContacts(event)) {
         event->ignore();
         return;
@@ -47,7 +47,7 @@ void VQX3DialPadWindowController::dragEnterEvent(QDragEnterEvent* event) {
     event->accept();
 }
 
-void VQX3DialPadWindowController::dragMoveEvent(QDragMoveEvent* event) {
+void VQX3DialPadView::dragMoveEvent(QDragMoveEvent* event) {
     if (!carriesContacts(event)) {
         event->ignore();
         return;
@@ -56,14 +56,14 @@ void VQX3DialPadWindowController::dragMoveEvent(QDragMoveEvent* event) {
     event->accept();
 }
 
-void VQX3DialPadWindowController::dragLeaveEvent(QDragLeaveEvent* event) {
+void VQX3DialPadView::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
     if (m_dropOverlay) {
         m_dropOverlay->hide();
     }
 }
 
-void VQX3DialPadWindowController::dropEvent(QDropEvent* event) {
+void VQX3DialPadView::dropEvent(QDropEvent* event) {
     if (m_dropOverlay) {
         m_dropOverlay->hide();
     }
@@ -75,7 +75,7 @@ void VQX3DialPadWindowController::dropEvent(QDropEvent* event) {
     event->accept();
 }
 
-bool VQX3DialPadWindowController::performDragOperation() {
+bool VQX3DialPadView::performDragOperation() {
     auto container = VQX3Container::defaultContainer();
     auto manager = container ? container->component<VQX3ContactsManager>() : nullptr;
     const QList<VQX3ContactPtr> dragged = manager ? manager->draggedContacts() : QList<VQX3ContactPtr>();
@@ -86,7 +86,7 @@ bool VQX3DialPadWindowController::performDragOperation() {
     for (const auto& contact : dragged) {
         // The field takes what a user could type: an address it would refuse stays out.
         const QString address = contact ? contact->phoneAddress() : QString();
-        textField()->setText(acceptsReplacement(address, int(address.size())) ? address : QString());
+        dialPadTextView()->setText(acceptsReplacement(address, int(address.size())) ? address : QString());
     }
     updateButtonStates();
     return true;

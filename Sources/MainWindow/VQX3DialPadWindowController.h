@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
-#include "Sources/MainWindow/VQX3DialingBar.h"
+#include "Sources/MainWindow/VQX3DialPadViewController.h"
 
 #include <QHash>
 #include <QPointer>
@@ -10,53 +10,14 @@
 
 #include <vector>
 
-inline const QString VQX3AutomationDialPadClearButtonIdentifier =
-    QStringLiteral("VQX3AutomationDialPadClearButtonIdentifier");
-inline const QString VQX3AutomationDialPadDropOverlayIdentifier =
-    QStringLiteral("VQX3AutomationDialPadDropOverlayIdentifier");
-inline const QString VQX3AutomationDialPadGridIdentifier = QStringLiteral("VQX3AutomationDialPadGridIdentifier");
-inline const QString VQX3AutomationDialPadInputViewIdentifier =
-    QStringLiteral("VQX3AutomationDialPadInputViewIdentifier");
-inline const QString VQX3AutomationDialPadTextFieldIdentifier =
-    QStringLiteral("VQX3AutomationDialPadTextFieldIdentifier");
 inline const QString VQX3AutomationDialPadWindowIdentifier = QStringLiteral("VQX3AutomationDialPadWindowIdentifier");
-inline const QString VQX3AutomationDialingBarIdentifier = QStringLiteral("VQX3AutomationDialingBarIdentifier");
-inline const QString VQX3AutomationDialPadAddButtonIdentifier =
-    QStringLiteral("VQX3AutomationDialPadAddButtonIdentifier");
-inline const QString VQX3AutomationDialPadCallButtonIdentifier =
-    QStringLiteral("VQX3AutomationDialPadCallButtonIdentifier");
-inline const QString VQX3AutomationDialPadRedialButtonIdentifier =
-    QStringLiteral("VQX3AutomationDialPadRedialButtonIdentifier");
-inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
-    QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier");
-inline const QString VQX3AutomationDialPadVideoCallButtonIdentifier =
-    QStringLiteral("VQX3AutomationDialPadVideoCallButtonIdentifier");
 
-// Where the pad was opened: nothing yet, the main window, the setup strip of a call
-// being set up, the active call's row in the call stack, a conference window's roster.
-enum VQX3DialPadType : unsigned {
-    VQX3DialPadTypeNone = 0,
-    VQX3DialPadTypeMainWindow = 1,
-    VQX3DialPadTypeStagingArea = 2,
-    VQX3DialPadTypeCallStack = 3,
-    VQX3DialPadTypeConferenceWindow = 4,
-};
-// What the pad does: dial (audio, video, redial), send tones, add to the setup, add to
-// the call, transfer.
-enum VQX3DialPadMode : int {
-    VQX3DialPadModeNoCall = 0,
-    VQX3DialPadModeDTMF = 1,
-    VQX3DialPadModeSetup = 2,
-    VQX3DialPadModeDuringCall = 3,
-    VQX3DialPadModeTransfer = 4,
-};
-
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class VQX3DialButton;
-class VQX3DialPadTextField;
 
 class VQX3DialPadWindowController;
 
@@ -82,12 +43,15 @@ private:
     QPointer<VQX3DialPadWindowController> m_dialPadShownFor;
 };
 
-// The one dial pad of a place in the application: a number field, a bar whose buttons
-// follow the mode, and the twelve keys, shown as a borderless floating panel against the
-// control that opened it. Keys are taken only while the pad's own window is active, and only dial
-// characters reach its field: a typed or pasted text with any other character is refused
-// whole. The last number of each place is kept for redial.
-class VQX3DialPadWindowController : public QWidget, public VQX3DialingBarDelegate {
+// The one dial pad of the application, shown as a borderless floating panel against
+// the control that opened it: whoever opens it names the place it is opened from (its
+// type), what its bar offers (its mode), the anchor and the delegate that carries out
+// the user's requests. It keeps the last number of each place for redial and the call
+// a transfer or an add request goes to. The panel is the window itself; its content is
+// the dial pad view, run by the dial pad view controller.
+class VQX3DialPadWindowController : public QWidget,
+                                    public VQX3DialPadViewControllerDelegate,
+                                    public VQX3DialPadViewWindowController {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3DialPadWindowController");
@@ -106,8 +70,7 @@ public:
     static constexpr int AddMode = VQX3DialPadModeSetup; // the setup of a conference: "Add to setup"
     static constexpr int DuringCallMode = VQX3DialPadModeDuringCall;
     static constexpr int TransferMode = VQX3DialPadModeTransfer;
-    // A key held longer than this enters "+" in place of "0".
-    static constexpr qint64 LongPressMilliseconds = 500;
+    static constexpr qint64 LongPressMilliseconds = VQX3DialPadView::LongPressMilliseconds;
 
     explicit VQX3DialPadWindowController(QWidget* parent = nullptr);
     ~VQX3DialPadWindowController() override;
@@ -115,44 +78,46 @@ public:
     // Shows the pad at the anchor's bounds (type and mode say which pad it is).
     void showDialPadWindowOfType(int type, int mode, QWidget* relatedTo, const QRect& buttonBounds,
                                  VQX3DialPadWindowDelegate* delegate);
-    void hideDialPad();
+    void hideDialPad() override;
     bool isShown() const { return isVisible(); }
     bool dialPadOpened() const { return m_opened; }
     int type() const { return m_type; }
-    int mode() const { return m_mode; }
+    int mode() const { return m_dialPadViewController->mode(); }
     // The pad, or none before its first opening; the place it was last opened from.
     QWidget* currentDialPadWindow() { return m_type == NoneType ? nullptr : this; }
     int currentDialPadType() const { return m_type; }
+    VQX3DialPadViewController* dialPadViewController() const { return m_dialPadViewController; }
+    VQX3DialPadView* dialPadView() const { return m_dialPadViewController->dialPadView(); }
     // What the mode lets the keys and Return do: call, add the number, send tones.
-    bool canMakeAudioCall() const { return m_mode == NoCallMode; }
-    bool canAddToCall() const { return m_mode == DuringCallMode; }
-    bool canSendDTMF() const { return m_mode == DTMFMode; }
+    bool canMakeAudioCall() const { return m_dialPadViewController->canMakeAudioCall(); }
+    bool canAddToCall() const { return m_dialPadViewController->canAddToCall(); }
+    bool canSendDTMF() const { return m_dialPadViewController->canSendDTMF(); }
     QString dialPadText() const;
     // Puts the dial characters of the text into the field.
     void setDialPadText(const QString& text);
-    qint64 boundCallId() const { return m_boundCallId; }
-    void setBoundCallId(qint64 callId) { m_boundCallId = callId; }
+    qint64 boundCallId() const { return m_dialPadViewController->callId(); }
+    void setBoundCallId(qint64 callId) { m_dialPadViewController->setCallId(callId); }
 
     // The last number of each place.
     void clearDialPadHistory();
-    void cacheDialPadTextEntry();
-    void recallLastDialpadEntry();
-    bool hasValidCachedEntry() const;
+    void cacheDialPadTextEntry() override;
+    void recallLastDialpadEntry() override;
+    bool hasValidCachedEntry() const override;
 
     // Re-decides the mode between dialling and tones from the call engine and shows the
     // bar of the mode.
-    void refreshDialPadState();
-    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void refreshDialPadState() { m_dialPadViewController->refreshDialPadState(); }
+    bool isUserInteractionEnabled() const { return dialPadView()->userInteractionEnabled(); }
 
-    QLineEdit* textField() const;
+    QLineEdit* textField() const { return dialPadView()->dialPadTextView(); }
     VQX3DialButton* keyButton(int buttonType) const;
-    QPushButton* callButton() const { return m_audioButton; }
-    QPushButton* videoButton() const { return m_videoButton; }
-    QPushButton* redialButton() const { return m_redialButton; }
-    QPushButton* transferButton() const { return m_transferButton; }
-    // "Add to setup" in the setup mode, "Add to call" during a call.
-    QPushButton* addButton() const { return m_addButton; }
-    QToolButton* clearButton() const { return m_clearButton; }
+    QPushButton* callButton() const { return dialPadView()->dialingBar()->audioCallButton(); }
+    QPushButton* videoButton() const { return dialPadView()->dialingBar()->videoCallButton(); }
+    QPushButton* redialButton() const { return dialPadView()->dialingBar()->redialCallButton(); }
+    QPushButton* transferButton() const { return dialPadView()->duringTransferDailingBar(); }
+    // "Add to setup" (the top bar) in the setup mode, "Add to call" otherwise.
+    QAbstractButton* addButton() const;
+    QToolButton* clearButton() const { return dialPadView()->clearButton(); }
 
     // Placement, in Qt's global coordinates. The sides of the anchor the pad may take:
     // below it for the main window and conference openings, above it for the setup strip
@@ -168,66 +133,41 @@ public:
                                 double arrowPosition);
     qint64 edgeMask() const { return m_edgeMask; }
 
-    // Whether a text may go into the field: only dial characters, and no longer than the
-    // field takes.
-    static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength);
+    static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength) {
+        return VQX3DialPadView::acceptsReplacement(replacement, resultingLength);
+    }
+    bool performDragOperation() { return dialPadView()->performDragOperation(); }
+    bool isDropOverlayShown() const { return dialPadView()->isDropOverlayShown(); }
 
-    // Contacts dragged onto the pad: each in turn puts its phone address into the field
-    // (the last one stays); refused without dragged contacts.
-    bool performDragOperation();
-    bool isDropOverlayShown() const;
+    // VQX3DialPadViewControllerDelegate: passed on to the opener.
+    void addPeer(const QString& text) override;
+    void addPeerToCallWithId(const QString& text, qint64 callId) override;
+    void audioCallWithNumber(const QString& text) override;
+    void videoCallWithNumber(const QString& text) override;
+    void transferCallWithNumberToCallWithId(const QString& text, qint64 callId) override;
+    void dialPadDidHide() override;
+    void dialPadDidSelectDialButton(int buttonType) override;
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class VQX3DialPadTextField;
     friend class VQX3DialPadWindowDelegate;
-    void keyClicked(VQX3DialButton* key);
-    void textInserted(const QString& replacement);
-    void updateButtonStates();
-    void showBarOfMode();
-    void callStateChanged();
-    void callDidEnd();
-    void returnPressed();
-    void audioCall() override;
-    void videoCall() override;
-    void redial() override;
-    void addPeerAction();
-    void transferCallAction();
-    void clearTextField();
+    void dialPadDidShow();
     void setMonitorsInstalled(bool installed);
     void hideOnOutsidePress(const QPoint& globalPosition);
-    bool textIsValidAddress() const;
 
     VQX3DialPadWindowDelegate* m_delegate = nullptr;
+    VQX3DialPadViewController* m_dialPadViewController = nullptr;
     int m_type = NoneType;
-    int m_mode = NoCallMode;
-    qint64 m_boundCallId = 0;
     bool m_opened = false;
-    bool m_userInteractionEnabled = true;
     bool m_monitorsInstalled = false;
-    QHash<int, QString> m_history;
+    QHash<int, QString> m_dialPadHistory;
     QPointer<QWidget> m_anchor;
     QRect m_buttonBounds;
     qint64 m_edgeMask = 15;
     double m_arrowPosition = 0.5;
-    VQX3DialPadTextField* m_field = nullptr;
-    QToolButton* m_clearButton = nullptr;
-    QWidget* m_dialingBar = nullptr;
-    QWidget* m_dropOverlay = nullptr;
-    QPushButton* m_audioButton = nullptr;
-    QPushButton* m_videoButton = nullptr;
-    QPushButton* m_redialButton = nullptr;
-    QPushButton* m_addButton = nullptr;
-    QPushButton* m_transferButton = nullptr;
-    QList<VQX3DialButton*> m_keys;
-    std::vector<ObserverToken> m_observers;
 };

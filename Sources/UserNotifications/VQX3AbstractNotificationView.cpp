@@ -1,10 +1,14 @@
 #include "VQX3AbstractNotificationView.h"
 
+#include "VQX3NotificationImages.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
 #include <QLabel>
+#include <QEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QPushButton>
 
@@ -59,6 +63,46 @@ QPushButton* VQX3AbstractNotificationView::makeButton(const QString& objectName,
                                                    QStringLiteral("VQX3DefaultButtonFontSize")));
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+namespace {
+
+// Swaps a button's picture for its hover form while the pointer is over it.
+class ButtonImages : public QObject {
+public:
+    explicit ButtonImages(QPushButton* button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+    void setImages(const QString& normalName, const QString& hoverName) {
+        m_normal = QIcon(VQX3NotificationImages::imageNamed(normalName, IconSide));
+        m_hover = QIcon(VQX3NotificationImages::imageNamed(hoverName, IconSide));
+        m_button->setIcon(m_button->underMouse() ? m_hover : m_normal);
+        m_button->setIconSize(QSize(IconSide, IconSide));
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Enter) {
+            m_button->setIcon(m_hover);
+        } else if (event->type() == QEvent::Leave) {
+            m_button->setIcon(m_normal);
+        }
+        return false;
+    }
+    static constexpr int IconSide = 18;
+
+private:
+    QPushButton* m_button;
+    QIcon m_normal;
+    QIcon m_hover;
+};
+
+} // namespace
+
+void VQX3AbstractNotificationView::setButtonImages(QPushButton* button, const QString& normalName,
+                                                   const QString& hoverName) {
+    auto* images = button->findChild<ButtonImages*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!images) {
+        images = new ButtonImages(button);
+    }
+    images->setImages(normalName, hoverName);
+    button->setProperty("normalImageName", normalName);
 }
 
 QPushButton* VQX3AbstractNotificationView::makeCloseButton() {

@@ -33,6 +33,8 @@ protected:
     QLabel* makeTextLabel(const QString& objectName, const QString& colorKey);
     QPushButton* makeButton(const QString& objectName, const QString& title, const QString& accessibleName);
     QPushButton* makeCloseButton();
+    // The button's picture left of its title, and its own picture under the pointer.
+    static void setButtonImages(QPushButton* button, const QString& normalName, const QString& hoverName);
 
 private:
     VQX3AbstractNotificationControlDelegate* m_delegate = nullptr;

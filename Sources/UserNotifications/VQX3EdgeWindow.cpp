@@ -1,16 +1,13 @@
 #include "VQX3EdgeWindow.h"
 
-#include "Sources/Support/VQX3ColorExtension.h"
-
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 VQX3EdgeWindow::VQX3EdgeWindow(bool outlined)
     // A strip beside the windows the user works in: it never takes the keyboard focus
     // from them (its buttons act on a click and through their accessibility actions).
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_outlined(outlined) {
+      m_roundView(outlined ? new VQX3EngagementBarSpaceRoundView(this) : new VQX3EngagementBarRoundView(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(VQX3WindowCalculator::BarThickness, VQX3WindowCalculator::BarLength);
 }
@@ -26,6 +23,7 @@ QList<VQX3WindowCalculator::Screen> VQX3EdgeWindow::screenFrames() {
 QRect VQX3EdgeWindow::visibleFrameOf(QScreen* screen) { return screen ? screen->availableGeometry() : QRect(); }
 
 void VQX3EdgeWindow::setEdge(int edge, QScreen* screen) {
+    m_roundView->setViewType(edge);
     if (edge >= VQX3WindowCalculator::Bottom && edge <= VQX3WindowCalculator::Right) {
         setGeometry(VQX3WindowCalculator::frameForEdge(edge, visibleFrameOf(screen)));
         update();
@@ -49,20 +47,4 @@ void VQX3EdgeWindow::applicationDidChangeScreenParameters() {
 QScreen* VQX3EdgeWindow::getCurrentScreen() const {
     const int index = VQX3WindowCalculator::screenContainingFrame(geometry(), screenFrames());
     return index >= 0 ? QGuiApplication::screens()[index] : m_previousScreen.data();
-}
-
-void VQX3EdgeWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = qMin(30.0, qMin(width(), height()) / 2.0);
-    if (m_outlined) {
-        painter.setPen(
-            QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarSpaceBorderColor")), 4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), radius - 2, radius - 2);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarBackgroundColor")));
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    }
 }

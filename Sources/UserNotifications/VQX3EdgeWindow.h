@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/UserNotifications/VQX3EngagementBarRoundView.h"
 #include "VQX3WindowCalculator.h"
 
 #include <QPointer>
@@ -30,12 +31,12 @@ public:
     static QList<VQX3WindowCalculator::Screen> screenFrames();
     static QRect visibleFrameOf(QScreen* screen);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The rounded backing: filled for the bar, an outline for the space window.
+    VQX3EngagementBarRoundView* roundView() const { return m_roundView; }
 
 private:
     VQX3WindowCalculator m_windowCalculator;
     int m_previousEdge = VQX3WindowCalculator::Right;
     QPointer<QScreen> m_previousScreen;
-    bool m_outlined;
+    VQX3EngagementBarRoundView* m_roundView;
 };

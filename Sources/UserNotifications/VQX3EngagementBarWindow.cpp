@@ -63,12 +63,11 @@ VQX3EngagementBarWindow::VQX3EngagementBarWindow()
     setWindowTitle(VQX3LocalizedString("VQX3EngagementBarContentView.accessibility", "Engagement Bar"));
     m_spaceWindow->setObjectName(VQX3AutomationEngagementBarSpaceWindowIdentifier);
     m_contentView = new VQX3EngagementBarContentView(this);
+    roundView()->setBackgroundColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarBackgroundColor")));
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
-        VQX3PresenceManager::DidReceiveSelfPresenceNotification, [this](const Notification& notification) {
-            // Kept, so that the avatar made again with the bar's buttons shows it too.
-            m_ownPresence = notification.object.value<KXPresencePtr>();
-            showOwnPresence();
-        }));
+        VQX3PresenceManager::DidReceiveSelfPresenceNotification,
+        [this](const Notification& notification) { setPresenceImageButtonWithPresenceState(notification); }));
     for (const QString& name : {VQX3ContactsManagerDidFinishContactsLoading, VQX3ContactReloadedNotification}) {
         m_observers.push_back(
             NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { updateContacts(); }));
@@ -205,8 +204,16 @@ void VQX3EngagementBarWindow::updateContacts() {
     buildWidgets();
     addPlaceholdersToBar();
     addContactsToBar();
+    roundView()->setBackgroundColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3EngagementBarBackgroundColor")));
     m_contentView->setFlowDirection(previousEdge() > VQX3WindowCalculator::Top ? 1 : 0);
     update();
+}
+
+void VQX3EngagementBarWindow::setPresenceImageButtonWithPresenceState(const Notification& notification) {
+    // Kept, so that the avatar made again with the bar's buttons shows it too.
+    m_ownPresence = notification.object.value<KXPresencePtr>();
+    showOwnPresence();
 }
 
 void VQX3EngagementBarWindow::buildWidgets() {

@@ -83,6 +83,8 @@ public:
     void mouseDidEnterPopover();
     void mouseDidExitPopover();
     void showMainWindowWithContacts();
+    // The user's own presence, the object of the presence manager's notification.
+    void setPresenceImageButtonWithPresenceState(const Notification& notification);
     // The other fixed buttons bring the main window forward where they say: the
     // contact search, the dashboard, the voicemail call, the dial pad, the favourites,
     // the history, the messages.

@@ -321,12 +321,30 @@ void VQX3IncomingCallNotificationView::alignTextFields(bool shouldDisplayAdditio
     m_number->setVisible(shouldDisplayAdditionalInfo && !m_number->text().isEmpty());
 }
 
-void VQX3IncomingCallNotificationView::configureNotificationWithType(int type, bool shouldDisplayAdditionalInfo, bool) {
+void VQX3IncomingCallNotificationView::configureNotificationWithType(int type, bool shouldDisplayAdditionalInfo,
+                                                                     bool bridgedLine) {
     if (type != 0 && type != 1) {
         return;
     }
-    // Audio only: answer and ignore; audio or video: three buttons of one width.
+    // Audio only: answer and ignore, with the long pictures (a bridged line's own answer
+    // picture); audio or video: three buttons of one width with the short ones.
     m_video->setVisible(type == 1);
+    if (type == 0) {
+        setButtonImages(m_answer,
+                        bridgedLine ? QStringLiteral("bla-call-answer-notification-n")
+                                    : QStringLiteral("callNotificationAcceptAudioLongButton"),
+                        bridgedLine ? QStringLiteral("bla-call-answer-notification-h")
+                                    : QStringLiteral("callNotificationAcceptAudioLongButtonHover"));
+        setButtonImages(m_ignore, QStringLiteral("callNotificationRejectLongButton"),
+                        QStringLiteral("callNotificationRejectLongButtonHover"));
+    } else {
+        setButtonImages(m_answer, QStringLiteral("callNotificationAcceptAudioShortButton"),
+                        QStringLiteral("callNotificationAcceptAudioShortButtonHover"));
+        setButtonImages(m_video, QStringLiteral("callNotificationAcceptVideoShortButton"),
+                        QStringLiteral("callNotificationAcceptVideoShortButtonHover"));
+        setButtonImages(m_ignore, QStringLiteral("callNotificationRejectShortButton"),
+                        QStringLiteral("callNotificationRejectShortButtonHover"));
+    }
     alignTextFields(shouldDisplayAdditionalInfo);
 }
 

@@ -22,6 +22,10 @@ VQX3PickupAlertingNotificationView::VQX3PickupAlertingNotificationView(QWidget* 
     auto* ignore = makeButton(VQX3AutomationPickupIgnoreButtonIdentifier,
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.ignore", "Ignore"),
                               VQX3LocalizedString("VQX3PickupAlertingNotificationView.ignore", "Ignore"));
+    setButtonImages(pickUp, QStringLiteral("callNotificationAcceptAudioLongButton"),
+                    QStringLiteral("callNotificationAcceptAudioLongButtonHover"));
+    setButtonImages(ignore, QStringLiteral("callNotificationRejectLongButton"),
+                    QStringLiteral("callNotificationRejectLongButtonHover"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(pickUp);
     buttons->addWidget(ignore);

@@ -28,19 +28,6 @@
 
 using Type = VQX3UserNotificationType;
 
-namespace {
-// The dialable part of an address: no scheme, no domain.
-QString dialable(const QString& address) {
-    QString text = address;
-    const int colon = int(text.indexOf(QLatin1Char(':')));
-    if (text.startsWith(QLatin1String("sip"), Qt::CaseInsensitive) && colon >= 0) {
-        text = text.mid(colon + 1);
-    }
-    const int at = int(text.indexOf(QLatin1Char('@')));
-    return at >= 0 ? text.left(at) : text;
-}
-} // namespace
-
 VQX3UserNotificationDataProvider::VQX3UserNotificationDataProvider(VQX3NotificationTableView* tableView,
                                                                    VQX3UserNotificationDataProviderDelegate* delegate)
     : m_tableView(tableView), m_delegate(delegate) {
@@ -462,7 +449,8 @@ void VQX3UserNotificationDataProvider::lineAppearanceDisplayNameForNotificationI
             // owner's number; the panel checks that it still shows this call when the
             // answer lands.
             const QString address = session->lineAppearanceOwnerAddress();
-            const QString owner = dialable(address);
+            // The same dialable text as the call row shows.
+            const QString owner = VQX3CallSession::ownerUserPart(address);
             if (auto contacts = contactsManager()) {
                 contacts->retrieveContactNameWithAddress(address, [completionHandler, owner](const QString& name) {
                     completionHandler(name.isEmpty() ? owner : name);

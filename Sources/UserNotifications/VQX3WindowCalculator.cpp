@@ -134,3 +134,48 @@ int VQX3WindowCalculator::screenContainingFrame(const QRect& frame, const QList<
 QRect VQX3WindowCalculator::flipCoordinates(const QRect& rect, const QRect& bounds) {
     return QRect(rect.x(), bottomOf(bounds) - bottomOf(rect), rect.width(), rect.height());
 }
+
+int VQX3WindowCalculator::screenContainingPoint(const QPoint& point, const QList<Screen>& screens) {
+    for (int i = 0; i < screens.size(); ++i) {
+        if (screens[i].visibleFrame.contains(point)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QRect VQX3WindowCalculator::newFrameForFrame(const QRect& frame, const QRect& barFrame, int edge,
+                                             const QList<Screen>& screens) {
+    if (!frame.intersects(barFrame)) {
+        return frame;
+    }
+    const auto visibleFrameAt = [&screens](int index) { return index >= 0 ? screens[index].visibleFrame : QRect(); };
+    // An absent screen counts as an empty rectangle.
+    const QRect overlap = frame.intersected(barFrame);
+    const QRect beside = visibleFrameAt(screenContainingFrame(frame, screens));
+    switch (edge) {
+    case Bottom:
+    case Top: {
+        // Away from the bar by the overlap, shortened rather than pushed out of the
+        // visible frame of the screen that holds the window's top left corner.
+        const QRect visible = visibleFrameAt(screenContainingPoint(frame.topLeft(), screens));
+        if (edge == Bottom) {
+            const int bottom = bottomOf(frame) - overlap.height();
+            const int top = qMax(bottom - frame.height(), visible.y());
+            return QRect(frame.x(), top, frame.width(), qMax(bottom - top, 0));
+        }
+        const int top = frame.y() + overlap.height();
+        return QRect(frame.x(), top, frame.width(), qMax(qMin(frame.height(), bottomOf(visible) - top), 0));
+    }
+    case Left:
+        // Right of the bar by the overlap, no wider than the room right of the bar.
+        return QRect(frame.x() + overlap.width(), frame.y(),
+                     qMax(qMin(frame.width(), rightOf(beside) - rightOf(barFrame)), 0), frame.height());
+    case Right:
+        // Left of the bar (never past x 0), no wider than the room left of the bar.
+        return QRect(qMax(frame.x() - (rightOf(frame) - barFrame.x()), 0), frame.y(),
+                     qMax(qMin(frame.width(), barFrame.x() - beside.x()), 0), frame.height());
+    default:
+        return frame;
+    }
+}

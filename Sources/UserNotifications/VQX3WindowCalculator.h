@@ -52,6 +52,12 @@ public:
     // The first screen whose visible frame holds the rectangle, else the one that
     // shares the largest area with it (an area of 0 never wins).
     static int screenContainingFrame(const QRect& frame, const QList<Screen>& screens);
+    // The first screen whose visible frame holds the point.
+    static int screenContainingPoint(const QPoint& point, const QList<Screen>& screens);
+    // Another window's frame moved and narrowed (or shortened) so that it no longer
+    // overlaps the bar's frame on the edge; unchanged when they do not overlap or for
+    // None. Nothing moves other applications' windows with it (they are theirs).
+    static QRect newFrameForFrame(const QRect& frame, const QRect& barFrame, int edge, const QList<Screen>& screens);
     // A rectangle measured from the top of the bounds turned to one measured from
     // their bottom, and back.
     static QRect flipCoordinates(const QRect& rect, const QRect& bounds);

@@ -187,6 +187,91 @@ TEST_F(DialPadTest, EachModeShowsItsBar) {
     EXPECT_EQ(pad->keyButton(1)->accessibleName(), QStringLiteral("2 ABC"));
 }
 
+// Return does what the mode's table says: a call while dialling, an add during a call,
+// nothing while tones are sent, in the setup of a call or while transferring (their
+// buttons take the click).
+TEST_F(DialPadTest, ReturnCallsOrAddsOnlyWhereItsModeLetsIt) {
+    struct Row {
+        int type;
+        int mode;
+        const char* request;
+    };
+    for (const Row& row : {Row{1, 0, "audio 5000"}, Row{2, 2, ""}, Row{1, 3, "add 5000"}, Row{1, 4, ""}}) {
+        delegate.requests.clear();
+        open(row.type, row.mode, &delegate);
+        pad->textField()->clear();
+        QTest::keyClicks(pad->textField(), QStringLiteral("5000"));
+        QTest::keyClick(pad->textField(), Qt::Key_Return);
+        EXPECT_EQ(delegate.requests.join(QLatin1Char(',')), QString::fromLatin1(row.request)) << row.mode;
+        pad->hideDialPad();
+    }
+    ASSERT_TRUE(placeAnsweredCall());
+    settle();
+    delegate.requests.clear();
+    open(3, 1, &delegate);
+    QTest::keyClicks(pad->textField(), QStringLiteral("5"));
+    QTest::keyClick(pad->textField(), Qt::Key_Return);
+    EXPECT_TRUE(delegate.requests.isEmpty()) << "the tone pad places no call";
+    EXPECT_TRUE(pad->isVisible());
+}
+
+// A dial key typed into the pad lights its key on the keypad while it is down; a pause
+// lights none, and keys typed into another window of the program stay there.
+TEST_F(DialPadTest, ATypedKeyLightsItsKeyWhileItIsDown) {
+    open(1, 0, &delegate);
+    QLineEdit* field = pad->textField();
+    QTest::keyPress(field, Qt::Key_5, Qt::NoModifier);
+    EXPECT_TRUE(pad->keyButton(4)->isHighlighted());
+    QTest::keyRelease(field, Qt::Key_5, Qt::NoModifier);
+    EXPECT_FALSE(pad->keyButton(4)->isHighlighted());
+    QTest::keyPress(field, Qt::Key_NumberSign, Qt::NoModifier);
+    EXPECT_TRUE(pad->keyButton(PoundButtonType)->isHighlighted());
+    pad->hideDialPad();
+    EXPECT_FALSE(pad->keyButton(PoundButtonType)->isHighlighted()) << "a closed pad shows no key down";
+
+    open(1, 0, &delegate);
+    pad->textField()->clear();
+    QTest::keyPress(field, Qt::Key_Comma, Qt::NoModifier);
+    for (int type = 0; type < 12; ++type) {
+        EXPECT_FALSE(pad->keyButton(type)->isHighlighted()) << type;
+    }
+    QTest::keyRelease(field, Qt::Key_Comma, Qt::NoModifier);
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral(","));
+
+    QLineEdit elsewhere;
+    elsewhere.show();
+    QTest::keyClicks(&elsewhere, QStringLiteral("7x"));
+    QTest::keyPress(&elsewhere, Qt::Key_7, Qt::NoModifier);
+    EXPECT_EQ(elsewhere.text(), QStringLiteral("7x7"));
+    EXPECT_EQ(pad->dialPadText(), QStringLiteral(",")) << "the pad takes no keys from other windows";
+    EXPECT_FALSE(pad->keyButton(6)->isHighlighted());
+}
+
+// The setup of a call shows its own bar: a picture and a title that wraps, enabled once
+// there is a number, which a click or a screen reader's press adds; a title that needs
+// more than a line makes the bar higher.
+TEST_F(DialPadTest, TheSetupBarAddsTheNumberAndGrowsWithItsTitle) {
+    open(2, 2, &delegate);
+    auto* bar = pad->dialPadView()->topBarView();
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(pad->addButton(), bar);
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("Add to setup"));
+    EXPECT_FALSE(bar->isEnabled()) << "nothing to add yet";
+    EXPECT_EQ(bar->requiredExtraHeight(), 0);
+    EXPECT_EQ(pad->dialPadView()->buttonBarContainer()->height(), 30);
+    QTest::keyClicks(pad->textField(), QStringLiteral("5008"));
+    EXPECT_TRUE(bar->isEnabled());
+    bar->click(); // the press a screen reader gives it
+    EXPECT_EQ(delegate.requests, QStringList{QStringLiteral("add 5008")});
+    EXPECT_TRUE(pad->dialPadText().isEmpty());
+
+    // A title on two lines or more needs the lines beyond the first.
+    bar->setTitle(QStringLiteral("Add this number to the people of the call being set up"));
+    EXPECT_GE(bar->requiredExtraHeight(), bar->fontMetrics().height() - 2);
+    pad->dialPadView()->setDisplayDuringSetup();
+    EXPECT_EQ(bar->title(), QStringLiteral("Add to setup")) << "the display titles the bar again";
+}
+
 TEST_F(DialPadTest, APasteIsTakenWholeOrRefusedWholeAndItsDigitsAreTonesInTheToneMode) {
     open(1, 0, &delegate);
     paste(QStringLiteral("(555) 123-4567"));
@@ -424,16 +509,17 @@ TEST(DialPadDropTest, DroppedContactsLeaveTheLastOnesNumberInTheField) {
     anchor.show();
     auto* pad = new VQX3DialPadWindowController(&anchor);
     pad->show();
+    QWidget* target = pad->dialPadView(); // the pad's content takes the drop
     QMimeData data;
     data.setData(VQX3DraggedContactsPasteboardType, QByteArray("drag image"));
     const auto drop = [&](const QList<VQX3ContactPtr>& dragged) {
         contacts->setDraggedContacts(dragged);
-        QDragEnterEvent enter(pad->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(pad, &enter);
+        QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
         EXPECT_TRUE(enter.isAccepted());
         EXPECT_TRUE(pad->isDropOverlayShown());
-        QDropEvent dropped(QPointF(pad->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(pad, &dropped);
+        QDropEvent dropped(QPointF(target->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
         EXPECT_FALSE(pad->isDropOverlayShown());
         return dropped.isAccepted();
     };
@@ -449,8 +535,8 @@ TEST(DialPadDropTest, DroppedContactsLeaveTheLastOnesNumberInTheField) {
     // Something else dragged over the pad is not taken.
     QMimeData text;
     text.setText(QStringLiteral("1234"));
-    QDragEnterEvent other(pad->rect().center(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(pad, &other);
+    QDragEnterEvent other(target->rect().center(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &other);
     EXPECT_FALSE(other.isAccepted());
     delete pad;
     VQX3Container::resetDefaultContainer();

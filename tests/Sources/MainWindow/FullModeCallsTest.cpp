@@ -319,7 +319,7 @@ TEST_F(FullModeCallsTest, TheTransferPadMovesItsCallToTheTypedNumberButNeverACon
     recorder->take();
     controller->showTransferDialPad(conference->callId());
     QTest::keyClicks(pad, AnswersNumber);
-    QTest::keyClick(pad, Qt::Key_Return);
+    QTest::mouseClick(transfer, Qt::LeftButton);
     settle();
     EXPECT_FALSE(recorder->names.contains(VQX3CallDidBeginTransfer));
     EXPECT_NE(conference->callState(), KXCallState::Ended) << "the conference stays as it was";

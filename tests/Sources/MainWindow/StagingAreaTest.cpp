@@ -268,7 +268,7 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::AddMode);
     EXPECT_FALSE(pad->callButton()->isVisible());
     QTest::keyClicks(pad, AnswersNumber);
-    QTest::keyClick(pad, Qt::Key_Return);
+    QTest::mouseClick(pad->addButton(), Qt::LeftButton);
     QTest::keyClicks(pad, AnswersNumber);
     QTest::mouseClick(pad->addButton(), Qt::LeftButton); // the same number again: nothing added
     pad->hideDialPad();

@@ -11,6 +11,7 @@
 #include "Sources/UserNotifications/VQX3EngagementBarButton.h"
 #include "Sources/UserNotifications/VQX3EngagementBarContentView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarHoverOpenController.h"
+#include "Sources/UserNotifications/VQX3EngagementBarRoundView.h"
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
 #include "Sources/UserNotifications/VQX3WindowCalculator.h"
 
@@ -83,6 +84,51 @@ TEST(WindowCalculatorTest, ScreensAreFoundByFrameByContainmentAndByTheLargestSha
     EXPECT_EQ(Calc::screenContainingFrame(QRect(980, 100, 50, 50), screens), 1); // 30 of 50 on the second
     EXPECT_EQ(Calc::screenContainingFrame(QRect(3000, 100, 50, 50), screens), -1);
     EXPECT_EQ(Calc::screenContainingFrame(QRect(100, 0, 50, 20), screens), -1); // only the hidden panel strip
+}
+
+TEST(WindowCalculatorTest, APointBelongsToTheScreenWhoseVisibleFrameHoldsIt) {
+    const QList<Calc::Screen> screens = {{QRect(0, 0, 1000, 800), QRect(0, 30, 1000, 770)},
+                                         {QRect(1000, 0, 800, 600), QRect(1000, 0, 800, 600)}};
+    EXPECT_EQ(Calc::screenContainingPoint(QPoint(500, 700), screens), 0);
+    EXPECT_EQ(Calc::screenContainingPoint(QPoint(1100, 500), screens), 1) << "tested with its own y on each screen";
+    EXPECT_EQ(Calc::screenContainingPoint(QPoint(1100, 700), screens), -1);
+    EXPECT_EQ(Calc::screenContainingPoint(QPoint(500, 10), screens), -1) << "the panel strip is not visible";
+}
+
+// Another window that overlaps the bar is moved away from it by the overlap and made
+// no wider (or taller) than the room the bar leaves; one that does not, stays.
+TEST(WindowCalculatorTest, AWindowOverTheBarIsMovedOutOfItsWay) {
+    const QList<Calc::Screen> screens = {{QRect(0, 0, 1000, 800), QRect(0, 30, 1000, 770)}};
+    const QRect visible = screens[0].visibleFrame;
+    const QRect right = Calc::frameForEdge(Calc::Right, visible);   // x 950
+    const QRect left = Calc::frameForEdge(Calc::Left, visible);     // x 0 to 50
+    const QRect top = Calc::frameForEdge(Calc::Top, visible);       // y 30 to 80
+    const QRect bottom = Calc::frameForEdge(Calc::Bottom, visible); // y 750 to 800
+    struct Case {
+        const char* what;
+        QRect frame;
+        QRect bar;
+        int edge;
+        QRect expected;
+    };
+    for (const Case& c : QList<Case>{
+             {"30 over the right bar", QRect(600, 200, 380, 300), right, Calc::Right, QRect(570, 200, 380, 300)},
+             {"wider than the room left of the bar", QRect(0, 200, 990, 300), right, Calc::Right,
+              QRect(0, 200, 950, 300)},
+             {"clear of the bar", QRect(100, 200, 300, 300), right, Calc::Right, QRect(100, 200, 300, 300)},
+             {"over the left bar", QRect(20, 200, 400, 300), left, Calc::Left, QRect(50, 200, 400, 300)},
+             {"under the top bar", QRect(300, 50, 400, 300), top, Calc::Top, QRect(300, 80, 400, 300)},
+             {"too tall below the top bar", QRect(300, 50, 400, 750), top, Calc::Top, QRect(300, 80, 400, 720)},
+             {"over the bottom bar", QRect(300, 500, 400, 280), bottom, Calc::Bottom, QRect(300, 470, 400, 280)},
+             {"too tall above the bottom bar", QRect(300, 40, 400, 740), bottom, Calc::Bottom,
+              QRect(300, 30, 400, 720)},
+             {"no edge", QRect(600, 200, 380, 300), right, Calc::None, QRect(600, 200, 380, 300)},
+         }) {
+        EXPECT_EQ(Calc::newFrameForFrame(c.frame, c.bar, c.edge, screens), c.expected) << c.what;
+    }
+    // Off every screen, the room beside the bar is measured against an empty frame.
+    EXPECT_EQ(Calc::newFrameForFrame(QRect(3000, 200, 400, 300), QRect(3350, 100, 50, 624), Calc::Right, screens),
+              QRect(2950, 200, 400, 300));
 }
 
 namespace {
@@ -180,6 +226,38 @@ TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
     // A drag cannot lift the bar above the visible top.
     dragTo(QPoint(visible.x() + 200, visible.y() - 300));
     EXPECT_EQ(midDragFrame.y(), visible.y());
+}
+
+// The bar's rounded backing reaches past the side that lies against the screen's edge,
+// so that only its inner corners are round; the space window shows an outline.
+TEST(EngagementBarRoundViewTest, TheBackingReachesPastTheEdgeItIsAttachedTo) {
+    using Round = VQX3EngagementBarRoundView;
+    const QSize upright(50, 624);
+    const QSize lying(624, 50);
+    const int r = Round::CornerRadius;
+    for (const auto& [edge, size, frame] : QList<std::tuple<int, QSize, QRect>>{
+             {Calc::Right, upright, QRect(0, 0, 50 + r, 624)},
+             {Calc::Left, upright, QRect(-r, 0, 50 + r, 624)},
+             {Calc::Top, lying, QRect(0, -r, 624, 50 + r)},
+             {Calc::Bottom, lying, QRect(0, 0, 624, 50 + r)},
+             {Calc::None, upright, QRect(QPoint(0, 0), upright)},
+         }) {
+        EXPECT_EQ(Round::frameForViewType(edge, size), frame) << edge;
+    }
+}
+
+TEST_F(EngagementBarTest, TheBarsBackingFollowsItsEdgeAndTheSpaceWindowIsAnOutline) {
+    auto* round = bar->roundView();
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round->viewType(), Calc::Right);
+    EXPECT_EQ(round->geometry(), VQX3EngagementBarRoundView::frameForViewType(Calc::Right, bar->size()));
+    EXPECT_GT(round->backgroundColor().alpha(), 0);
+    bar->setEdge(Calc::Top, QGuiApplication::primaryScreen());
+    EXPECT_EQ(round->viewType(), Calc::Top);
+    EXPECT_EQ(round->geometry(), VQX3EngagementBarRoundView::frameForViewType(Calc::Top, QSize(624, 50)))
+        << "placed again for the window's new size";
+    EXPECT_TRUE(dynamic_cast<VQX3EngagementBarSpaceRoundView*>(bar->spaceWindow()->roundView()));
+    EXPECT_FALSE(dynamic_cast<VQX3EngagementBarSpaceRoundView*>(round));
 }
 
 TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNothing) {

@@ -17,6 +17,7 @@
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -460,6 +461,20 @@ TEST_F(SignedInUserNotificationsTest, TheListWindowShowsARingingCallWhosePanelAn
     auto* answer = panel->findChild<QPushButton*>(VQX3AutomationIncomingCallAnswerButtonIdentifier);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->accessibleName().isEmpty());
+    // The answer and ignore pictures: the long pair for an audio-only call, the short
+    // trio when the call may be answered with video.
+    auto* video = panel->findChild<QPushButton*>(VQX3AutomationIncomingCallVideoButtonIdentifier);
+    auto* ignore = panel->findChild<QPushButton*>(VQX3AutomationIncomingCallIgnoreButtonIdentifier);
+    ASSERT_TRUE(video && ignore);
+    const QString form = video->isVisibleTo(panel) ? QStringLiteral("Short") : QStringLiteral("Long");
+    EXPECT_EQ(answer->property("normalImageName").toString(),
+              QStringLiteral("callNotificationAcceptAudio%1Button").arg(form));
+    EXPECT_EQ(ignore->property("normalImageName").toString(),
+              QStringLiteral("callNotificationReject%1Button").arg(form));
+    for (auto* button : {answer, ignore}) {
+        EXPECT_FALSE(VQX3ToolkitImages::imageNamed(button->property("normalImageName").toString()).isNull())
+            << "a shipped picture, not the drawn stand-in";
+    }
     QTest::mouseClick(answer, Qt::LeftButton);
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
     EXPECT_EQ(window.tableView()->numberOfRows(), 0);

@@ -1,0 +1,640 @@
+#include "VQX3DialPadView.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Localization.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/MainWindow/VQX3DialButton.h"
+#include "Sources/MainWindow/VQX3DialPadHelper.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+// The text that a change of the field put in place of what was there: the part of the
+// new text between what the two texts share at their start and at their end.
+QString replacementBetween(const QString& before, const QString& after) {
+    qsizetype prefix = 0;
+    const qsizetype shortest = std::min(before.size(), after.size());
+    while (prefix < shortest && before.at(prefix) == after.at(prefix)) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shortest - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix)) {
+        ++suffix;
+    }
+    return after.mid(prefix, after.size() - prefix - suffix);
+}
+
+// Refuses a change whose new characters are not all dial characters, however it comes:
+// typed, pasted, dropped or chosen from the field's own menu. It knows the text before
+// the change (the field already holds the new one while it is asked).
+class VQX3DialPadValidator : public QValidator {
+public:
+    explicit VQX3DialPadValidator(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int&) const override {
+        const QString replacement = replacementBetween(m_accepted, input);
+        if (!VQX3DialPadView::acceptsReplacement(replacement, input.size())) {
+            return Invalid;
+        }
+        m_lastReplacement = replacement;
+        m_lastResult = input;
+        return Acceptable;
+    }
+    void setAccepted(const QString& text) { m_accepted = text; }
+    // What the accepted change that gave this text inserted; empty for any other text.
+    QString replacementFor(const QString& text) const { return text == m_lastResult ? m_lastReplacement : QString(); }
+
+private:
+    QString m_accepted;
+    mutable QString m_lastReplacement;
+    mutable QString m_lastResult;
+};
+
+QColor themeColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+
+// The title of the top bar sits right of its 16-point picture.
+constexpr int TopBarImageSide = 16;
+constexpr int TopBarSpacing = 6;
+constexpr int TopBarOneLineHeight = 17;
+constexpr int BarHeight = 30;
+constexpr int EmptyBarHeight = 10;
+
+} // namespace
+
+// The number field: it keeps the focus while the pad is shown, takes the keys typed into
+// the pad and tells the pad what each accepted change inserted.
+class VQX3DialPadTextField : public QLineEdit {
+public:
+    explicit VQX3DialPadTextField(VQX3DialPadView* view)
+        : QLineEdit(view), m_view(view), m_validator(new VQX3DialPadValidator(this)) {
+        setValidator(m_validator);
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_validator->setAccepted(text);
+            m_view->updateButtonStates();
+        });
+        connect(this, &QLineEdit::textEdited, this,
+                [this](const QString& text) { m_view->textInserted(m_validator->replacementFor(text)); });
+    }
+    void takeKey(QKeyEvent* event) {
+        m_view->keyDown(event);
+        QLineEdit::keyPressEvent(event);
+    }
+    // The key the field itself took last: when it leaves it (Return, Escape), the key
+    // goes on to the view, which must not hand it back.
+    const QKeyEvent* lastOwnKey() const { return m_lastOwnKey; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        m_lastOwnKey = event;
+        m_view->keyDown(event);
+        QLineEdit::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        m_view->keyUp(event);
+        QLineEdit::keyReleaseEvent(event);
+        event->accept(); // the view has seen it
+    }
+
+private:
+    VQX3DialPadView* m_view;
+    VQX3DialPadValidator* m_validator;
+    const QKeyEvent* m_lastOwnKey = nullptr;
+};
+
+// --- Top bar ---------------------------------------------------------------------------
+
+VQX3DialPadTopBarView::VQX3DialPadTopBarView(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(VQX3AutomationDialPadTopBarViewIdentifier);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (isEnabled() && m_delegate) {
+            m_delegate->VQX3DialPadTopBarViewWasClicked();
+        }
+    });
+}
+
+void VQX3DialPadTopBarView::setTitle(const QString& title) {
+    setText(title.isNull() ? QString(QLatin1String("")) : title);
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+void VQX3DialPadTopBarView::setColors(const QColor& regular, const QColor& hovered, const QColor& disabled) {
+    m_regularColor = regular;
+    m_hoveredColor = hovered;
+    m_disabledColor = disabled;
+    update();
+}
+
+void VQX3DialPadTopBarView::setImages(const QImage& regular, const QImage& hovered, const QImage& disabled) {
+    m_regularImage = regular;
+    m_hoveredImage = hovered;
+    m_disabledImage = disabled;
+    update();
+}
+
+QImage VQX3DialPadTopBarView::shownImage() const {
+    if (!isEnabled()) {
+        return m_disabledImage;
+    }
+    return m_hovered ? m_hoveredImage : m_regularImage;
+}
+
+QColor VQX3DialPadTopBarView::shownColor() const {
+    if (!isEnabled()) {
+        return m_disabledColor;
+    }
+    return m_hovered || hasFocus() ? m_hoveredColor : m_regularColor;
+}
+
+int VQX3DialPadTopBarView::titleWidth() const {
+    const int available = width() > 0 ? width() : VQX3DialPadView::Width - 14;
+    return std::max(1, available - TopBarImageSide - TopBarSpacing);
+}
+
+int VQX3DialPadTopBarView::requiredExtraHeight() const {
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(titleWidth());
+        height += line.height();
+    }
+    layout.endLayout();
+    const int needed = int(std::ceil(height));
+    return needed > TopBarOneLineHeight ? needed - TopBarOneLineHeight : 0;
+}
+
+QSize VQX3DialPadTopBarView::sizeHint() const {
+    return {VQX3DialPadView::Width - 14, BarHeight + requiredExtraHeight()};
+}
+
+void VQX3DialPadTopBarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QImage image = shownImage();
+    const QRect imageRect(0, (height() - TopBarImageSide) / 2, TopBarImageSide, TopBarImageSide);
+    if (!image.isNull()) {
+        painter.drawImage(imageRect, image);
+    }
+    painter.setPen(shownColor());
+    painter.setFont(font());
+    const QRect titleRect(TopBarImageSide + TopBarSpacing, 0, titleWidth(), height());
+    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+}
+
+void VQX3DialPadTopBarView::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void VQX3DialPadTopBarView::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void VQX3DialPadTopBarView::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) {
+        update();
+    }
+}
+
+// --- The view --------------------------------------------------------------------------
+
+bool VQX3DialPadView::acceptsReplacement(const QString& replacement, qsizetype resultingLength) {
+    return resultingLength <= VQX3DialPadHelper::MaximumDialStringLength &&
+           VQX3DialPadHelper::isStringProperForDialPad(replacement);
+}
+
+VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* parent)
+    : VQX3View(parent), m_delegate(delegate) {
+    setObjectName(VQX3AutomationDialPadViewIdentifier);
+    setAcceptDrops(true); // contacts dropped on it give their numbers
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, themeColor("VQX3BlueGray"));
+    setPalette(colours);
+    setFixedWidth(Width + 40);
+    setMinimumHeight(MinimumHeight);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(7, 7, 7, 7);
+    column->setSpacing(0);
+
+    // The number field with its clear button.
+    auto* input = new VQX3DialPadInputView(this);
+    auto* inputRow = static_cast<QHBoxLayout*>(input->layout());
+    m_field = new VQX3DialPadTextField(this);
+    m_field->setObjectName(VQX3AutomationDialPadTextFieldIdentifier);
+    m_field->setAccessibleName(VQX3LocalizedString("VQX3DialPad.Number", "Number"));
+    m_field->setFrame(false);
+    m_field->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
+                                                    QStringLiteral("VQX3DefaultLargeFontSize")));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_field->setFixedHeight(26);
+    inputRow->addWidget(m_field, 1);
+    m_clearButton = new QToolButton(input);
+    m_clearButton->setObjectName(VQX3AutomationDialPadClearButtonIdentifier);
+    const QString clear = VQX3LocalizedString("VQX3DialPad.Clear", "Clear number");
+    m_clearButton->setText(QStringLiteral("\u2715"));
+    m_clearButton->setAccessibleName(clear);
+    m_clearButton->setToolTip(clear);
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->hide();
+    inputRow->addWidget(m_clearButton);
+    column->addWidget(input);
+    connect(m_clearButton, &QToolButton::clicked, this, &VQX3DialPadView::clearTextField);
+    connect(m_field, &QLineEdit::returnPressed, this, &VQX3DialPadView::returnPressed);
+
+    // The bar between the field and the keys holds the current mode's content.
+    m_buttonBarContainer = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_buttonBarContainer);
+    bar->setContentsMargins(0, 2, 0, 2);
+    m_dialingBar = new VQX3DialingBar(m_buttonBarContainer);
+    m_dialingBar->setDelegate(this);
+    m_duringCallDialingBar = VQX3DialingBar::makeBarButton(
+        m_buttonBarContainer, VQX3AutomationDialPadAddButtonIdentifier,
+        VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"), QStringLiteral("add_peer_call"));
+    m_duringTransferDailingBar = VQX3DialingBar::makeBarButton(
+        m_buttonBarContainer, VQX3AutomationDialPadTransferButtonIdentifier,
+        VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"), QStringLiteral("transfer_call"));
+    m_duringCallDialingBar->setEnabled(false);
+    m_topBarView = new VQX3DialPadTopBarView(m_buttonBarContainer);
+    m_topBarView->setDelegate(this);
+    for (QWidget* content : {static_cast<QWidget*>(m_dialingBar), static_cast<QWidget*>(m_duringCallDialingBar),
+                             static_cast<QWidget*>(m_duringTransferDailingBar), static_cast<QWidget*>(m_topBarView)}) {
+        content->hide();
+        bar->addWidget(content, 1);
+    }
+    column->addWidget(m_buttonBarContainer);
+    connect(m_duringCallDialingBar, &QPushButton::clicked, this, &VQX3DialPadView::addPeerAction);
+    connect(m_duringTransferDailingBar, &QPushButton::clicked, this, &VQX3DialPadView::transferCallAction);
+
+    // The keys, one in each slot of the grid: 1 2 3, 4 5 6, 7 8 9, * 0 #.
+    m_dialPadGrid = new VQX3DialPadGrid(this);
+    const auto placeholders = m_dialPadGrid->buttonPlaceholders();
+    for (int type = 0; type < 12; ++type) {
+        auto* key = new VQX3DialButton(type, placeholders.value(type));
+        placeholders.value(type)->layout()->addWidget(key);
+        connect(key, &QPushButton::clicked, this, [this, key] { dialButtonClicked(key); });
+        m_gridButtons << key;
+    }
+    column->addWidget(m_dialPadGrid);
+    setFocusProxy(m_field);
+}
+
+VQX3DialPadView::~VQX3DialPadView() {
+    removeKeyMonitor();
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+}
+
+QLineEdit* VQX3DialPadView::dialPadTextView() const { return m_field; }
+
+QString VQX3DialPadView::text() const { return m_field->text(); }
+
+void VQX3DialPadView::setText(const QString& text) {
+    m_field->setText(text);
+    m_field->end(false);
+}
+
+// --- Displays --------------------------------------------------------------------------
+
+void VQX3DialPadView::showInBar(QWidget* content, int height) {
+    for (QWidget* each : {static_cast<QWidget*>(m_dialingBar), static_cast<QWidget*>(m_duringCallDialingBar),
+                          static_cast<QWidget*>(m_duringTransferDailingBar), static_cast<QWidget*>(m_topBarView)}) {
+        each->setVisible(each == content);
+    }
+    m_buttonBarContainer->setFixedHeight(height);
+    setMaximumHeight(MaximumHeight + std::max(0, height - BarHeight));
+    updateGeometry();
+}
+
+void VQX3DialPadView::setDisplayWhenNoCall() {
+    hideSubtitles(false);
+    showInBar(m_dialingBar, BarHeight);
+}
+
+void VQX3DialPadView::setDisplayDuringDTMF() { showInBar(nullptr, EmptyBarHeight); }
+
+void VQX3DialPadView::setDisplayDuringSetup() {
+    hideSubtitles(false);
+    m_topBarView->setTitle(VQX3LocalizedString("VQX3Dialpad.addtosetupbutton.title", "Add to setup"));
+    m_topBarView->setColors(themeColor("VQX3DialPadViewHoverButtonTextColor"), themeColor("VQX3MidOrange"),
+                            themeColor("VQX3MidGray"));
+    m_topBarView->setImages(VQX3ToolkitImages::imageNamed(QStringLiteral("add_peer_call_icon")),
+                            VQX3ToolkitImages::imageNamed(QStringLiteral("add_peer_call_hover_icon")),
+                            VQX3ToolkitImages::imageNamed(QStringLiteral("add_peer_call_disabled_icon")));
+    showInBar(m_topBarView, BarHeight + m_topBarView->requiredExtraHeight());
+}
+
+void VQX3DialPadView::setDisplayDuringCall() {
+    hideSubtitles(false);
+    m_duringCallDialingBar->setText(VQX3LocalizedString("VQX3Dialpad.addtocallbutton.title", "Add to call"));
+    m_duringCallDialingBar->setAccessibleName(m_duringCallDialingBar->text());
+    showInBar(m_duringCallDialingBar, BarHeight);
+}
+
+void VQX3DialPadView::setDisplayTransferMode() {
+    hideSubtitles(false);
+    m_duringTransferDailingBar->setText(VQX3LocalizedString("VQX3Dialpad.transferCall.title", "Transfer"));
+    m_duringTransferDailingBar->setAccessibleName(m_duringTransferDailingBar->text());
+    showInBar(m_duringTransferDailingBar, BarHeight);
+}
+
+void VQX3DialPadView::hideSubtitles(bool hidden) {
+    for (VQX3DialButton* key : std::as_const(m_gridButtons)) {
+        key->setSubtitleHidden(hidden);
+    }
+}
+
+// --- Keys typed ------------------------------------------------------------------------
+
+void VQX3DialPadView::addKeyMonitor() {
+    if (!m_keyMonitorInstalled) {
+        m_keyMonitorInstalled = true;
+        observeCallGates(true);
+    }
+}
+
+void VQX3DialPadView::removeKeyMonitor() {
+    if (m_keyMonitorInstalled) {
+        m_keyMonitorInstalled = false;
+        observeCallGates(false);
+    }
+    removeAllHighlights();
+}
+
+void VQX3DialPadView::observeCallGates(bool observe) {
+    if (!observe) {
+        VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+        VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+        return;
+    }
+    // The call gates are watched (and polled) only while the pad is shown.
+    QPointer<VQX3DialPadView> guard(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+        this,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->updateVideoButtonState();
+            }
+        },
+        VQX3NotificationVideoCallCanBeStarted);
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        this,
+        [guard](const Notification&) {
+            if (guard) {
+                guard->updateAudioButtonState();
+            }
+        },
+        VQX3NotificationAudioCallCanBeStarted);
+}
+
+void VQX3DialPadView::removeAllHighlights() {
+    for (int type = 0; type < 12; ++type) {
+        m_dialPadGrid->removeHighlightFromButton(type);
+    }
+}
+
+void VQX3DialPadView::keyDown(QKeyEvent* event) {
+    if (m_keyMonitorInstalled && !event->isAutoRepeat() && VQX3DialPadHelper::isProperDialPadDigit(event->text())) {
+        m_dialPadGrid->highlightButton(VQX3DialPadHelper::buttonTypeForString(event->text()));
+    }
+}
+
+void VQX3DialPadView::keyUp(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && VQX3DialPadHelper::isProperDialPadDigit(event->text())) {
+        m_dialPadGrid->removeHighlightFromButton(VQX3DialPadHelper::buttonTypeForString(event->text()));
+    }
+}
+
+bool VQX3DialPadView::takeKey(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event == m_field->lastOwnKey()) {
+        return false; // the field has had it, or it is the window's (Escape closes the pad)
+    }
+    m_field->setFocus();
+    m_field->takeKey(event);
+    return true;
+}
+
+void VQX3DialPadView::takeKeyRelease(QKeyEvent* event) { keyUp(event); }
+
+void VQX3DialPadView::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the view itself (a bar button had the focus) go to the field.
+    if (!takeKey(event)) {
+        event->ignore();
+    }
+}
+
+void VQX3DialPadView::keyReleaseEvent(QKeyEvent* event) {
+    keyUp(event);
+    event->accept();
+}
+
+void VQX3DialPadView::returnPressed() {
+    if (!m_keyMonitorInstalled || !m_delegate) {
+        return;
+    }
+    if (m_delegate->canMakeAudioCall()) {
+        audioCall();
+    } else if (m_delegate->canAddToCall()) {
+        addPeerAction();
+    }
+}
+
+void VQX3DialPadView::textInserted(const QString& replacement) {
+    // Typed or pasted digits are tones while the pad sends them.
+    if (!m_delegate || !m_delegate->canSendDTMF()) {
+        return;
+    }
+    for (const QChar c : replacement) {
+        const int type = VQX3DialPadHelper::buttonTypeForString(QString(c));
+        if (VQX3DialPadHelper::isProperDialPadDigit(QString(c)) && type != VQX3DialPadHelper::InvalidButtonType) {
+            m_delegate->dialPadDidSelectDialButton(type);
+        }
+    }
+}
+
+// --- Key clicks ------------------------------------------------------------------------
+
+void VQX3DialPadView::dialButtonClicked(VQX3DialButton* key) {
+    const QDateTime pressedAt = key->pressedAt();
+    key->takePressedAt();
+    if (!userInteractionEnabled()) {
+        return;
+    }
+    QString insert = VQX3DialPadHelper::stringForDialButtonType(key->type());
+    if (key->type() == VQX3DialPadHelper::ZeroButtonType && pressedAt.isValid() &&
+        pressedAt.msecsTo(Clock::current().now()) > LongPressMilliseconds) {
+        insert = QStringLiteral("+");
+    }
+    if (m_delegate && m_delegate->canSendDTMF()) {
+        m_delegate->dialPadDidSelectDialButton(key->type());
+    }
+    // The key's text replaces the selection; the caret goes right after it.
+    QString text = this->text();
+    const int start = m_field->hasSelectedText() ? m_field->selectionStart() : m_field->cursorPosition();
+    const int length = m_field->hasSelectedText() ? static_cast<int>(m_field->selectedText().size()) : 0;
+    text.replace(start, length, insert);
+    if (text.size() > VQX3DialPadHelper::MaximumDialStringLength) {
+        return;
+    }
+    m_field->setText(text);
+    m_field->setCursorPosition(start + 1);
+    m_field->setFocus();
+    updateButtonStates();
+}
+
+// --- Buttons ---------------------------------------------------------------------------
+
+bool VQX3DialPadView::textIsValidAddress() const { return VQX3NSString::isValidAddressWithLetters(text()); }
+
+bool VQX3DialPadView::hasValidCachedEntry() const {
+    return m_windowController && m_windowController->hasValidCachedEntry();
+}
+
+void VQX3DialPadView::updateVideoButtonState() {
+    const bool callable = textIsValidAddress() || (text().isEmpty() && hasValidCachedEntry());
+    QPushButton* video = m_dialingBar->videoCallButton();
+    video->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && callable);
+    // Why the video button is off in the desk-phone and other-phone modes.
+    const bool explain = m_delegate && (m_delegate->isSharedControlEnabled() || m_delegate->isOtherPhoneActivated());
+    video->setToolTip(explain ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                    "Video is disabled in the current mode")
+                              : QString());
+}
+
+void VQX3DialPadView::updateAudioButtonState() {
+    const bool callable = textIsValidAddress() || (text().isEmpty() && hasValidCachedEntry());
+    QPushButton* audio = m_dialingBar->audioCallButton();
+    audio->setEnabled(VQX3AudioFeatureManager::audioCallCanBeStarted() && callable);
+    const bool explain =
+        m_delegate && m_delegate->isSharedControlEnabled() && !m_delegate->isSharedControlConnectedToEndpoint();
+    audio->setToolTip(explain ? VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
+                                                    "Desk phone is not available, switch to computer mode to "
+                                                    "enable calling")
+                              : QString());
+}
+
+void VQX3DialPadView::updateRedialButtonState() { m_dialingBar->redialCallButton()->setEnabled(hasValidCachedEntry()); }
+
+void VQX3DialPadView::updateTransferButtonState() { m_duringTransferDailingBar->setEnabled(textIsValidAddress()); }
+
+void VQX3DialPadView::updateButtonStates() {
+    updateVideoButtonState();
+    updateAudioButtonState();
+    updateRedialButtonState();
+    updateTransferButtonState();
+    const bool empty = text().isEmpty();
+    m_clearButton->setVisible(!empty);
+    m_duringCallDialingBar->setEnabled(!empty);
+    m_topBarView->setEnabled(!empty);
+}
+
+void VQX3DialPadView::audioCall() {
+    if (textIsValidAddress()) {
+        if (!userInteractionEnabled() || !m_dialingBar->audioCallButton()->isEnabled() || !m_delegate) {
+            return;
+        }
+        m_delegate->audioCall();
+        if (m_windowController) {
+            m_windowController->cacheDialPadTextEntry();
+        }
+        m_dialingBar->redialCallButton()->setEnabled(true);
+        m_field->clear();
+        if (m_windowController) {
+            m_windowController->hideDialPad();
+        }
+    } else if (text().isEmpty() && hasValidCachedEntry()) {
+        redial(); // the first press fills in the last number, the second calls it
+    }
+}
+
+void VQX3DialPadView::videoCall() {
+    if (textIsValidAddress()) {
+        if (!userInteractionEnabled() || !m_dialingBar->videoCallButton()->isEnabled() || !m_delegate) {
+            return;
+        }
+        m_delegate->videoCall();
+        if (m_windowController) {
+            m_windowController->cacheDialPadTextEntry();
+        }
+        m_dialingBar->redialCallButton()->setEnabled(true);
+        m_field->clear();
+        if (m_windowController) {
+            m_windowController->hideDialPad();
+        }
+    } else if (text().isEmpty() && hasValidCachedEntry()) {
+        redial();
+    }
+}
+
+void VQX3DialPadView::redial() {
+    if (userInteractionEnabled() && m_dialingBar->redialCallButton()->isEnabled() && m_windowController) {
+        m_windowController->recallLastDialpadEntry();
+        updateButtonStates();
+    }
+}
+
+void VQX3DialPadView::addPeerAction() {
+    // "Add to call" during a call, the top bar in the setup of a call.
+    const bool setup = m_topBarView->isVisibleTo(this);
+    const bool enabled = setup ? m_topBarView->isEnabled()
+                               : m_duringCallDialingBar->isVisibleTo(this) && m_duringCallDialingBar->isEnabled();
+    if (!userInteractionEnabled() || !enabled || text().isEmpty() || !m_delegate) {
+        return;
+    }
+    const QString number = text();
+    m_delegate->addPeer(number);
+    // The setup of a call takes several numbers in a row: its pad stays open.
+    if (!setup && m_windowController) {
+        m_windowController->hideDialPad();
+    }
+    m_dialingBar->redialCallButton()->setEnabled(true);
+    m_field->clear();
+    m_clearButton->hide();
+}
+
+void VQX3DialPadView::transferCallAction() {
+    if (!userInteractionEnabled() || !m_duringTransferDailingBar->isEnabled() || text().isEmpty() || !m_delegate) {
+        return;
+    }
+    m_delegate->transferCall(text());
+    m_field->clear();
+    if (m_windowController) {
+        m_windowController->hideDialPad();
+    }
+    m_dialingBar->redialCallButton()->setEnabled(true);
+}
+
+void VQX3DialPadView::clearTextField() {
+    m_field->clear();
+    m_field->setFocus();
+    m_clearButton->hide();
+    updateButtonStates();
+}
