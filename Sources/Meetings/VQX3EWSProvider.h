@@ -16,6 +16,7 @@
 
 class ScheduledTimer;
 class VQX3CalendarProtocol;
+class VQX3CalendarSourceProtocol;
 class VQX3LocalCalendar;
 class VQX3Meeting;
 
@@ -56,6 +57,11 @@ public:
 
     // Every registered calendar, by title (plain comparison).
     QList<CalendarPtr> availableCalendars() const;
+    // The distinct sources of the registered calendars, and the calendars of one source
+    // (both in the order of availableCalendars).
+    QList<std::shared_ptr<VQX3CalendarSourceProtocol>> availableCalendarGroups() const;
+    QList<CalendarPtr> calendarsForSource(const std::shared_ptr<VQX3CalendarSourceProtocol>& source) const;
+    CalendarPtr calendarWithIdentifier(const QString& identifier) const { return m_calendars.value(identifier); }
     // The stored choice (every calendar when nothing is stored); calendars not yet
     // registered are left out until they are.
     QList<CalendarPtr> selectedCalendars() const;
@@ -78,6 +84,8 @@ public:
 
     // Reads the local events again (after a change in the desktop's calendars).
     void retrieveEKEvents();
+    // The desktop's calendars or their events changed.
+    void eventStoreChangedNotification();
 
     void ewsServiceAvailable(VQX3EWSService& service) override;
     void ewsServiceUnavailable(VQX3EWSService& service) override;
