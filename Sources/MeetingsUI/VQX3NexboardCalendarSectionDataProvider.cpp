@@ -198,6 +198,13 @@ void VQX3NexboardCalendarSectionDataProvider::scheduleDayChange() {
 }
 
 void VQX3NexboardCalendarSectionDataProvider::calendarDayDidChange() {
-    update();
+    // The manager's list of today's meetings was made on the day that ended: it is made
+    // again, and its change notification updates this section and every meetings screen.
+    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    if (manager && manager->meetings()) {
+        manager->meetings()->update();
+    } else {
+        update();
+    }
     scheduleDayChange();
 }
