@@ -270,6 +270,7 @@ TEST_F(MeetingsScreensTest, AtMidnightTheDashboardSectionShowsTheNewDaysMeetings
     const QDate day(2026, 3, 10);
     auto clock = std::make_shared<ManualClock>(QDateTime(day, QTime(23, 0)));
     Clock::setCurrent(clock);
+    const std::shared_ptr<void> restoreClock(nullptr, [](void*) { Clock::setCurrent(nullptr); });
     setEvents({event(QStringLiteral("late"), QStringLiteral("desk"), QDateTime(day, QTime(23, 10)), 20),
                event(QStringLiteral("morning"), QStringLiteral("desk"), QDateTime(day.addDays(1), QTime(9, 0)), 60)});
     VQX3NexboardCalendarSectionDataProvider section;
@@ -286,7 +287,6 @@ TEST_F(MeetingsScreensTest, AtMidnightTheDashboardSectionShowsTheNewDaysMeetings
     clock->setNow(QDateTime(day.addDays(1), QTime(0, 0, 1)));
     section.calendarDayDidChange();
     EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("morning")});
-    Clock::setCurrent(nullptr);
 }
 
 // The meetings row of the dashboard options: its segments give the scope, its button
