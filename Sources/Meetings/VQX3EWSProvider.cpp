@@ -508,22 +508,34 @@ void VQX3EWSProvider::ewsServiceDidRemoveCalendars(VQX3EWSService&, const VQX3EW
     }
 }
 
+void VQX3EWSProvider::showErrorNotification(qint64 type, const Error& error) {
+    VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
+    VQX3Analytics::reportEWSErrorNotifcationType(type);
+    VQX3ErrorCenter::sharedInstance().addNotification(type, QVariant::fromValue(error));
+}
+
+void VQX3EWSProvider::showClientCertificateErrorNotification(int type, const Error& error) {
+    VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
+    VQX3ErrorCenter::addClientCertificateErrorNotification(
+        VQX3CertificateErrorSource::EWS, VQX3CertificateErrorType(type),
+        VQX3ErrorTranslator::stringErrorCodeWithCertificateError(error));
+}
+
+void VQX3EWSProvider::showServerCertificateErrorNotification(int type, const Error& error) {
+    VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
+    VQX3ErrorCenter::addServerCertificateErrorNotification(
+        VQX3CertificateErrorSource::EWS, VQX3CertificateErrorType(type),
+        VQX3ErrorTranslator::stringErrorCodeWithCertificateError(error));
+}
+
 void VQX3EWSProvider::showEWSErrorNotification(const Error& error) {
     const qint64 code = error.code();
-    const auto plain = [&error](qint64 type) {
-        VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
-        VQX3Analytics::reportEWSErrorNotifcationType(type);
-        VQX3ErrorCenter::sharedInstance().addNotification(type, QVariant::fromValue(error));
-    };
+    const auto plain = [&error](qint64 type) { showErrorNotification(type, error); };
     const auto certificate = [&error](bool client, int type) {
-        VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
-        const QString text = VQX3ErrorTranslator::stringErrorCodeWithCertificateError(error);
         if (client) {
-            VQX3ErrorCenter::addClientCertificateErrorNotification(VQX3CertificateErrorSource::EWS,
-                                                                   VQX3CertificateErrorType(type), text);
+            showClientCertificateErrorNotification(type, error);
         } else {
-            VQX3ErrorCenter::addServerCertificateErrorNotification(VQX3CertificateErrorSource::EWS,
-                                                                   VQX3CertificateErrorType(type), text);
+            showServerCertificateErrorNotification(type, error);
         }
     };
     switch (code) {

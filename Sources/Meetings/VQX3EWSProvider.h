@@ -98,6 +98,11 @@ public:
     void ewsServiceDidRemoveCalendars(VQX3EWSService& service, const VQX3EWSCalendarList& calendars) override;
 
     static void showEWSErrorNotification(const Error& error);
+    // One error-center entry of a type; a client or server certificate problem of a
+    // certificate error type (0 expired, 1 missing, 2 revoked, 3 other).
+    static void showErrorNotification(qint64 type, const Error& error);
+    static void showClientCertificateErrorNotification(int type, const Error& error);
+    static void showServerCertificateErrorNotification(int type, const Error& error);
     static void hideEWSErrorNotifications();
 
 private:
