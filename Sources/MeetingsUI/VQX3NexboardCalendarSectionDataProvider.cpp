@@ -72,14 +72,7 @@ VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider
     m_tableView->setModel(m_model);
     m_stack->addWidget(m_tableView);
     column->addWidget(m_stack);
-    QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);
-    m_rowDelegate->setPushHandler([guard](QWidget* controller) {
-        if (guard) {
-            guard->push(controller);
-        } else {
-            delete controller;
-        }
-    });
+    m_rowDelegate->setItemDelegate(this);
     const auto openDetails = [this](const QModelIndex& index) {
         if (const auto meeting = m_model->meetingAt(index.row())) {
             push(new VQX3MeetingDetailsViewController(meeting));
