@@ -15,7 +15,11 @@
 
 #include <QTimeZone>
 
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,6 +173,175 @@ LocalCalendarSnapshot edsRead(const QDateTime& from, const QDateTime& to) {
 
 } // namespace
 
+// Watches the service's calendars on a thread of its own, with a main context and loop of
+// its own, through one live view per enabled calendar and the registry's source signals.
+// A burst of changes is reported once, 300 ms after its first change; a view's first
+// listing (everything it holds when it starts) is not a change.
+class EDSCalendarWatcher {
+public:
+    explicit EDSCalendarWatcher(std::function<void()> changed) : m_changed(std::move(changed)) {
+        m_context = g_main_context_new();
+        m_loop = g_main_loop_new(m_context, FALSE);
+        m_cancellable = g_cancellable_new();
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EDSCalendarWatcher() {
+        // The cancellable ends any connection still being made, so that the join is quick.
+        m_stopping = true;
+        g_cancellable_cancel(m_cancellable);
+        g_main_context_invoke(
+            m_context,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            m_loop);
+        m_thread.join();
+        g_object_unref(m_cancellable);
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
+    EDSCalendarWatcher(const EDSCalendarWatcher&) = delete;
+    EDSCalendarWatcher& operator=(const EDSCalendarWatcher&) = delete;
+
+private:
+    struct View {
+        EDSCalendarWatcher* watcher = nullptr;
+        EClient* client = nullptr;
+        ECalClientView* view = nullptr;
+        bool complete = false;
+    };
+
+    void run() {
+        g_main_context_push_thread_default(m_context);
+        GError* error = nullptr;
+        m_registry = e_source_registry_new_sync(m_cancellable, &error);
+        if (!m_registry) {
+            VQX3Log::error("[%@] Cannot watch the calendar sources: %@", EDSCalendarStore::ClassName,
+                           edsText(error ? error->message : nullptr));
+            g_clear_error(&error);
+        } else {
+            for (const char* signal :
+                 {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"}) {
+                g_signal_connect(m_registry, signal, G_CALLBACK(&EDSCalendarWatcher::sourceDidChange), this);
+            }
+            openViews();
+        }
+        if (!m_stopping) {
+            g_main_loop_run(m_loop);
+        }
+        closeViews();
+        if (m_registry) {
+            g_signal_handlers_disconnect_by_data(m_registry, this);
+            g_object_unref(m_registry);
+        }
+        while (g_main_context_iteration(m_context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(m_context);
+    }
+
+    void openViews() {
+        closeViews();
+        GList* sources = e_source_registry_list_enabled(m_registry, E_SOURCE_EXTENSION_CALENDAR);
+        for (GList* item = sources; item && !m_stopping; item = item->next) {
+            auto* source = E_SOURCE(item->data);
+            GError* error = nullptr;
+            EClient* client =
+                e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 5, m_cancellable, &error);
+            if (!client) {
+                g_clear_error(&error);
+                continue;
+            }
+            ECalClientView* view = nullptr;
+            if (!e_cal_client_get_view_sync(E_CAL_CLIENT(client), "#t", &view, m_cancellable, &error)) {
+                g_clear_error(&error);
+                g_object_unref(client);
+                continue;
+            }
+            auto* watched = new View{this, client, view, false};
+            for (const char* signal : {"objects-added", "objects-modified", "objects-removed"}) {
+                g_signal_connect(view, signal, G_CALLBACK(&EDSCalendarWatcher::objectsDidChange), watched);
+            }
+            g_signal_connect(view, "complete", G_CALLBACK(&EDSCalendarWatcher::viewDidComplete), watched);
+            e_cal_client_view_start(view, &error);
+            g_clear_error(&error);
+            m_views.push_back(watched);
+        }
+        g_list_free_full(sources, g_object_unref);
+    }
+
+    void closeViews() {
+        for (View* watched : m_views) {
+            g_signal_handlers_disconnect_by_data(watched->view, watched);
+            e_cal_client_view_stop(watched->view, nullptr);
+            g_object_unref(watched->view);
+            g_object_unref(watched->client);
+            delete watched;
+        }
+        m_views.clear();
+    }
+
+    void noteChange() {
+        if (m_pending) {
+            return;
+        }
+        m_pending = true;
+        GSource* later = g_timeout_source_new(300);
+        g_source_set_callback(later, &EDSCalendarWatcher::reportChange, this, nullptr);
+        g_source_attach(later, m_context);
+        g_source_unref(later);
+    }
+
+    static gboolean reportChange(gpointer data) {
+        auto* self = static_cast<EDSCalendarWatcher*>(data);
+        self->m_pending = false;
+        if (self->m_sourcesChanged) {
+            self->m_sourcesChanged = false;
+            self->openViews();
+        }
+        if (!self->m_stopping) {
+            self->m_changed();
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static void objectsDidChange(ECalClientView*, GSList*, gpointer data) {
+        auto* watched = static_cast<View*>(data);
+        if (watched->complete) {
+            watched->watcher->noteChange();
+        }
+    }
+
+    static void viewDidComplete(ECalClientView*, const GError*, gpointer data) {
+        static_cast<View*>(data)->complete = true;
+    }
+
+    static void sourceDidChange(ESourceRegistry*, ESource* source, gpointer data) {
+        if (!e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR)) {
+            return;
+        }
+        auto* self = static_cast<EDSCalendarWatcher*>(data);
+        self->m_sourcesChanged = true;
+        self->noteChange();
+    }
+
+    std::function<void()> m_changed;
+    GMainContext* m_context = nullptr;
+    GMainLoop* m_loop = nullptr;
+    GCancellable* m_cancellable = nullptr;
+    ESourceRegistry* m_registry = nullptr;
+    std::vector<View*> m_views;
+    bool m_pending = false;
+    bool m_sourcesChanged = false;
+    std::atomic<bool> m_stopping = false;
+    std::thread m_thread;
+};
+
+struct EDSCalendarStore::Watch {
+    std::function<void()> handler;
+    std::unique_ptr<EDSCalendarWatcher> watcher;
+};
+
 EDSCalendarStore::EDSCalendarStore(QString registryService) : m_registryService(std::move(registryService)) {
     // A run may name another registry, or none ("") to keep the desktop's calendars out.
     if (qEnvironmentVariableIsSet("LORIMEL_CALENDAR_REGISTRY_SERVICE")) {
@@ -192,6 +365,29 @@ void EDSCalendarStore::fetch(const QDateTime& from, const QDateTime& to, Complet
         dispatchGlobal([from, to, completion] {
             LocalCalendarSnapshot snapshot = edsRead(from, to);
             dispatchMain([completion, snapshot = std::move(snapshot)] { completion(snapshot); });
+        });
+    });
+}
+
+void EDSCalendarStore::setChangeHandler(std::function<void()> handler) {
+    m_watch.reset();
+    if (!handler) {
+        return;
+    }
+    m_watch = std::make_shared<Watch>();
+    m_watch->handler = std::move(handler);
+    std::weak_ptr<Watch> weak = m_watch;
+    askWhetherSessionBusNameHasOwner(m_registryService, [weak](bool running) {
+        const auto watch = weak.lock();
+        if (!watch || !running) {
+            return;
+        }
+        watch->watcher = std::make_unique<EDSCalendarWatcher>([weak] {
+            dispatchMain([weak] {
+                if (const auto current = weak.lock()) {
+                    current->handler();
+                }
+            });
         });
     });
 }

@@ -60,6 +60,9 @@ public:
     // so the desktop's store always answers yes.
     virtual void requestAccess(std::function<void(bool granted, const QString& errorText)> completion) = 0;
     virtual void fetch(const QDateTime& from, const QDateTime& to, Completion completion) = 0;
+    // Called later on the main thread, once per burst of changes, whenever the calendars
+    // or their events change; a new handler replaces the old one, none stops watching.
+    virtual void setChangeHandler(std::function<void()> handler) { (void)handler; }
 };
 
 // The desktop's calendars through Evolution Data Server. Where its registry service does
@@ -73,7 +76,11 @@ public:
     explicit EDSCalendarStore(QString registryService = RegistryService);
     void requestAccess(std::function<void(bool granted, const QString& errorText)> completion) override;
     void fetch(const QDateTime& from, const QDateTime& to, Completion completion) override;
+    // Watches the service's calendars only where it already runs when asked.
+    void setChangeHandler(std::function<void()> handler) override;
 
 private:
+    struct Watch;
     QString m_registryService;
+    std::shared_ptr<Watch> m_watch;
 };

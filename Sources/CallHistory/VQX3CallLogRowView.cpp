@@ -429,11 +429,21 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     if (!item) {
         return;
     }
+    // The party's number is personal data: the log carries its keyed digest.
+    VQX3Log::debug("[%@] configuring VQX3CallLogItem '%@' for row '%lu'", ClassName,
+                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(item->remoteNumber()), quint64(row));
     QPointer<VQX3CallLogRowView> guard(this);
     item->remoteContactFromParticipantWithCompletionHandler([guard, item, row](const std::shared_ptr<VQX3Contact>& c) {
         // A reused row may show another entry by now.
-        if (guard && guard->m_item == item && c) {
+        if (!guard || guard->m_item != item) {
+            return;
+        }
+        if (c) {
+            VQX3Log::debug("[%@] call log has contact '%@'", ClassName,
+                           VQX3NSString::encodeConfidentialDataWithDefaultMethod(c->displayName()));
             guard->configureForHistoryWithCallLogItem(item, row, guard->m_delegate, c);
+        } else {
+            VQX3Log::debug("[%@] call log has no contact", ClassName);
         }
     });
 }

@@ -126,6 +126,16 @@ void VQX3EWSProvider::start() {
     m_ewsMeetingsState = NotRetrieved;
     m_ekMeetingsState = NotRetrieved;
     requestAccessToCalendarEvents();
+    {
+        std::weak_ptr<VQX3EWSProvider> weak = weak_from_this();
+        const std::weak_ptr<LocalCalendarStore> store = m_eventStore;
+        m_eventStore->setChangeHandler([weak, store] {
+            auto self = weak.lock();
+            if (self && self->m_eventStore && self->m_eventStore == store.lock()) {
+                self->eventStoreChangedNotification();
+            }
+        });
+    }
 
     m_ewsConfig = m_configurationProvider ? m_configurationProvider() : VQX3EWSConfiguration::defaultConfiguration();
     std::weak_ptr<VQX3EWSProvider> weak = weak_from_this();
@@ -153,6 +163,9 @@ void VQX3EWSProvider::stop() {
     }
     setState(StateStopping);
     ++m_localReadGeneration;
+    if (m_eventStore) {
+        m_eventStore->setChangeHandler({});
+    }
     std::weak_ptr<VQX3EWSProvider> weak = weak_from_this();
     ewsService()->stopWithCompletionHandler([weak](const std::optional<Error>& error) {
         auto self = weak.lock();
@@ -224,6 +237,11 @@ void VQX3EWSProvider::requestAccessToCalendarEvents() {
     });
 }
 
+void VQX3EWSProvider::eventStoreChangedNotification() {
+    VQX3Log::info("[%@] Event store changed", ClassName);
+    retrieveEKEvents();
+}
+
 void VQX3EWSProvider::retrieveEKEvents() {
     if (!m_meetings || !m_eventStore) {
         return;
@@ -248,6 +266,17 @@ void VQX3EWSProvider::retrieveEKEvents() {
             return;
         }
         QHash<QString, std::shared_ptr<VQX3LocalCalendar>> local;
+        for (const LocalCalendarInfo& info : snapshot.calendars) {
+            local.insert(info.identifier, nullptr);
+        }
+        // A calendar removed from the desktop leaves the registry with its next read.
+        for (const QString& identifier : QList<QString>(self->m_calendarOrder)) {
+            if (std::dynamic_pointer_cast<VQX3LocalCalendar>(self->m_calendars.value(identifier)) &&
+                !local.contains(identifier)) {
+                self->m_calendars.remove(identifier);
+                self->m_calendarOrder.removeAll(identifier);
+            }
+        }
         for (const LocalCalendarInfo& info : snapshot.calendars) {
             auto calendar = std::make_shared<VQX3LocalCalendar>(info);
             if (!self->m_calendars.contains(info.identifier)) {
@@ -280,6 +309,36 @@ QList<VQX3EWSProvider::CalendarPtr> VQX3EWSProvider::availableCalendars() const 
     }
     std::stable_sort(calendars.begin(), calendars.end(),
                      [](const CalendarPtr& a, const CalendarPtr& b) { return a->title() < b->title(); });
+    return calendars;
+}
+
+QList<std::shared_ptr<VQX3CalendarSourceProtocol>> VQX3EWSProvider::availableCalendarGroups() const {
+    QList<std::shared_ptr<VQX3CalendarSourceProtocol>> groups;
+    QStringList seen;
+    for (const CalendarPtr& calendar : availableCalendars()) {
+        const auto source = calendar->calendarSource();
+        VQX3Log::debug("[%@] Available calenadar with idntifier: %@ from source: %@", ClassName,
+                       calendar->calendarIdentifier(), source ? source->title() : QString());
+        if (source && !seen.contains(source->sourceIdentifier())) {
+            seen.append(source->sourceIdentifier());
+            groups.append(source);
+        }
+    }
+    return groups;
+}
+
+QList<VQX3EWSProvider::CalendarPtr>
+VQX3EWSProvider::calendarsForSource(const std::shared_ptr<VQX3CalendarSourceProtocol>& source) const {
+    QList<CalendarPtr> calendars;
+    if (!source) {
+        return calendars;
+    }
+    for (const CalendarPtr& calendar : availableCalendars()) {
+        const auto own = calendar->calendarSource();
+        if (own && own->sourceIdentifier() == source->sourceIdentifier()) {
+            calendars.append(calendar);
+        }
+    }
     return calendars;
 }
 
@@ -449,22 +508,34 @@ void VQX3EWSProvider::ewsServiceDidRemoveCalendars(VQX3EWSService&, const VQX3EW
     }
 }
 
+void VQX3EWSProvider::showErrorNotification(qint64 type, const Error& error) {
+    VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
+    VQX3Analytics::reportEWSErrorNotifcationType(type);
+    VQX3ErrorCenter::sharedInstance().addNotification(type, QVariant::fromValue(error));
+}
+
+void VQX3EWSProvider::showClientCertificateErrorNotification(int type, const Error& error) {
+    VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
+    VQX3ErrorCenter::addClientCertificateErrorNotification(
+        VQX3CertificateErrorSource::EWS, VQX3CertificateErrorType(type),
+        VQX3ErrorTranslator::stringErrorCodeWithCertificateError(error));
+}
+
+void VQX3EWSProvider::showServerCertificateErrorNotification(int type, const Error& error) {
+    VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
+    VQX3ErrorCenter::addServerCertificateErrorNotification(
+        VQX3CertificateErrorSource::EWS, VQX3CertificateErrorType(type),
+        VQX3ErrorTranslator::stringErrorCodeWithCertificateError(error));
+}
+
 void VQX3EWSProvider::showEWSErrorNotification(const Error& error) {
     const qint64 code = error.code();
-    const auto plain = [&error](qint64 type) {
-        VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
-        VQX3Analytics::reportEWSErrorNotifcationType(type);
-        VQX3ErrorCenter::sharedInstance().addNotification(type, QVariant::fromValue(error));
-    };
+    const auto plain = [&error](qint64 type) { showErrorNotification(type, error); };
     const auto certificate = [&error](bool client, int type) {
-        VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
-        const QString text = VQX3ErrorTranslator::stringErrorCodeWithCertificateError(error);
         if (client) {
-            VQX3ErrorCenter::addClientCertificateErrorNotification(VQX3CertificateErrorSource::EWS,
-                                                                   VQX3CertificateErrorType(type), text);
+            showClientCertificateErrorNotification(type, error);
         } else {
-            VQX3ErrorCenter::addServerCertificateErrorNotification(VQX3CertificateErrorSource::EWS,
-                                                                   VQX3CertificateErrorType(type), text);
+            showServerCertificateErrorNotification(type, error);
         }
     };
     switch (code) {

@@ -16,6 +16,7 @@
 
 class ScheduledTimer;
 class VQX3CalendarProtocol;
+class VQX3CalendarSourceProtocol;
 class VQX3LocalCalendar;
 class VQX3Meeting;
 
@@ -56,6 +57,11 @@ public:
 
     // Every registered calendar, by title (plain comparison).
     QList<CalendarPtr> availableCalendars() const;
+    // The distinct sources of the registered calendars, and the calendars of one source
+    // (both in the order of availableCalendars).
+    QList<std::shared_ptr<VQX3CalendarSourceProtocol>> availableCalendarGroups() const;
+    QList<CalendarPtr> calendarsForSource(const std::shared_ptr<VQX3CalendarSourceProtocol>& source) const;
+    CalendarPtr calendarWithIdentifier(const QString& identifier) const { return m_calendars.value(identifier); }
     // The stored choice (every calendar when nothing is stored); calendars not yet
     // registered are left out until they are.
     QList<CalendarPtr> selectedCalendars() const;
@@ -78,6 +84,8 @@ public:
 
     // Reads the local events again (after a change in the desktop's calendars).
     void retrieveEKEvents();
+    // The desktop's calendars or their events changed.
+    void eventStoreChangedNotification();
 
     void ewsServiceAvailable(VQX3EWSService& service) override;
     void ewsServiceUnavailable(VQX3EWSService& service) override;
@@ -90,6 +98,11 @@ public:
     void ewsServiceDidRemoveCalendars(VQX3EWSService& service, const VQX3EWSCalendarList& calendars) override;
 
     static void showEWSErrorNotification(const Error& error);
+    // One error-center entry of a type; a client or server certificate problem of a
+    // certificate error type (0 expired, 1 missing, 2 revoked, 3 other).
+    static void showErrorNotification(qint64 type, const Error& error);
+    static void showClientCertificateErrorNotification(int type, const Error& error);
+    static void showServerCertificateErrorNotification(int type, const Error& error);
     static void hideEWSErrorNotifications();
 
 private:

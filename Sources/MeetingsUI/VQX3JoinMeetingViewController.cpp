@@ -43,8 +43,7 @@ VQX3JoinMeetingViewController::VQX3JoinMeetingViewController(QWidget* parent) : 
     m_joinMeetingHeaderView = new VQX3ContentTabSectionHeaderView(
         headerImage, VQX3LocalizedString("VQX3OtherMeetingRoom", "Other Meeting Room"), document);
     m_joinMeetingHeaderView->setFixedHeight(30);
-    m_startMyMeetingViewController =
-        new VQX3VerdakStartMyMeetingItemViewController([this] { showMyMeetingRoomDetails(); }, document);
+    m_startMyMeetingViewController = new VQX3VerdakStartMyMeetingItemViewController(this, document);
     m_resourcesToken = NotificationCenter::defaultCenter().addObserver(
         VQX3UnifiedPortalManagerDidDownloadOwnResourcesNotification, [this](const Notification&) { setupViews(); },
         this);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
 
 #include <QString>
 
@@ -22,7 +23,8 @@ inline const QString VQX3AutomationJoinMeetingBackButtonIdentifier =
 // has rooms for the user, the join-other-meeting form (under "Other Meeting Room" when
 // the own room shows), and in guest meeting-only mode a Back button that signs out and
 // brings back the sign-in steps.
-class VQX3JoinMeetingViewController : public VQX3NavigatingViewController {
+class VQX3JoinMeetingViewController : public VQX3NavigatingViewController,
+                                      public VQX3VerdakStartMyMeetingItemViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3JoinMeetingViewController");
@@ -40,7 +42,7 @@ public:
     QPushButton* backButton() const { return m_backButton; }
     void backButtonClicked();
     // Pushes the own room's details.
-    void showMyMeetingRoomDetails();
+    void showMyMeetingRoomDetails() override;
 
 private:
     void setupViews();

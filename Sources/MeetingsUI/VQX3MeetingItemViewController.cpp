@@ -120,9 +120,19 @@ void VQX3MeetingItemViewController::call() {
 
 void VQX3MeetingItemViewController::showDialInInformation(const std::weak_ptr<VQX3Meeting>& weak) {
     const auto meeting = weak.lock();
-    if (meeting && m_pushHandler) {
-        m_pushHandler(new VQX3MeetingDetailsViewController(meeting));
+    if (auto* owner = itemDelegate(); meeting && owner) {
+        owner->shouldPushViewController(new VQX3MeetingDetailsViewController(meeting));
     }
+}
+
+void VQX3MeetingItemViewController::setItemDelegate(VQX3MeetingItemViewControllerDelegate* delegate) {
+    m_itemDelegate = delegate;
+    m_itemDelegateObject = dynamic_cast<QObject*>(delegate);
+    m_itemDelegateIsObject = !m_itemDelegateObject.isNull();
+}
+
+VQX3MeetingItemViewControllerDelegate* VQX3MeetingItemViewController::itemDelegate() const {
+    return m_itemDelegateIsObject && m_itemDelegateObject.isNull() ? nullptr : m_itemDelegate;
 }
 
 void VQX3MeetingItemViewController::rightClickCallMenu() {

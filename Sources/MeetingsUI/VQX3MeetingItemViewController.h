@@ -19,6 +19,13 @@ class VQX3Meeting;
 inline const QString VQX3AutomationMeetingItemViewControllerIdentifier =
     QStringLiteral("VQX3AutomationMeetingItemViewControllerIdentifier");
 
+// The owner of meeting rows: shows a screen that a row asks for (and takes it).
+class VQX3MeetingItemViewControllerDelegate {
+public:
+    virtual ~VQX3MeetingItemViewControllerDelegate() = default;
+    virtual void shouldPushViewController(QWidget* controller) = 0;
+};
+
 // The live part of a meeting row (the row itself is painted by VQX3MeetingRowDelegate):
 // the join button, shown while the meeting can be joined, with the images and the
 // enabled state of the preferred way of calling, and the other way on a right click.
@@ -52,8 +59,9 @@ public:
     VQX3HoverButton* callButton() const { return m_callButton; }
     quint64 analiticsCallOriginationParameter() const { return m_origin; }
     void setAnaliticsCallOriginationParameter(quint64 origin) { m_origin = origin; }
-    // The owner's shouldPushViewController: shows a screen the row asks for.
-    void setPushHandler(std::function<void(QWidget*)> handler) { m_pushHandler = std::move(handler); }
+    // Held weakly: a row whose owner is gone shows no screen.
+    void setItemDelegate(VQX3MeetingItemViewControllerDelegate* delegate);
+    VQX3MeetingItemViewControllerDelegate* itemDelegate() const;
 
     void updateCallButton();
     void call();
@@ -70,6 +78,8 @@ private:
     QPointer<VQX3NexboardCallContextMenuWindow> m_alternateCallMethodMenuWindow;
     std::weak_ptr<VQX3Meeting> m_meeting;
     quint64 m_origin = 11;
-    std::function<void(QWidget*)> m_pushHandler;
+    VQX3MeetingItemViewControllerDelegate* m_itemDelegate = nullptr;
+    QPointer<QObject> m_itemDelegateObject;
+    bool m_itemDelegateIsObject = false;
     ObserverToken m_videoCallingToken;
 };

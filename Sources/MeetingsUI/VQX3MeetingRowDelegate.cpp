@@ -132,7 +132,8 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 VQX3RowHoverView* VQX3MeetingRowDelegate::createHoverView(int, QWidget* parent) const {
     auto* view = new VQX3MeetingItemViewController(parent);
     view->setAnaliticsCallOriginationParameter(m_origin);
-    view->setPushHandler(m_pushHandler);
+    // An owner that is gone leaves the row without one.
+    view->setItemDelegate(m_itemDelegateIsObject && m_itemDelegateObject.isNull() ? nullptr : m_itemDelegate);
     // Tab from the list reaches the join button of the current row.
     if (QWidget* list = parent ? parent->parentWidget() : nullptr) {
         QWidget::setTabOrder(list, view->callButton());
@@ -144,4 +145,10 @@ QRect VQX3MeetingRowDelegate::hoverViewRect(const QRect& rowRect, const QModelIn
     const QRect content = rowRect.adjusted(Inset, 1, -Inset, -1);
     return QRect(content.right() - VQX3MeetingItemViewController::ButtonAreaWidth + 1, content.top(),
                  VQX3MeetingItemViewController::ButtonAreaWidth, content.height());
+}
+
+void VQX3MeetingRowDelegate::setItemDelegate(VQX3MeetingItemViewControllerDelegate* delegate) {
+    m_itemDelegate = delegate;
+    m_itemDelegateObject = dynamic_cast<QObject*>(delegate);
+    m_itemDelegateIsObject = !m_itemDelegateObject.isNull();
 }

@@ -3,9 +3,11 @@
 #include "Sources/Toolkit/VQX3RowList.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class VQX3MeetingItemViewController;
+class VQX3MeetingItemViewControllerDelegate;
 
 // Paints the meeting rows of the meetings list and of the dashboard's calendar section
 // from their index alone: the calendar's colour, the date and time lines, the title
@@ -30,9 +32,10 @@ public:
 
     explicit VQX3MeetingRowDelegate(QObject* parent = nullptr);
 
-    // Each new join button reports this call origin and pushes through the handler.
+    // Each new join button reports this call origin and has the rows' owner as its item
+    // delegate (held weakly).
     void setCallOrigin(quint64 origin) { m_origin = origin; }
-    void setPushHandler(std::function<void(QWidget*)> handler) { m_pushHandler = std::move(handler); }
+    void setItemDelegate(VQX3MeetingItemViewControllerDelegate* delegate);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -41,5 +44,7 @@ public:
 
 private:
     quint64 m_origin = 11;
-    std::function<void(QWidget*)> m_pushHandler;
+    VQX3MeetingItemViewControllerDelegate* m_itemDelegate = nullptr;
+    QPointer<QObject> m_itemDelegateObject;
+    bool m_itemDelegateIsObject = false;
 };

@@ -70,22 +70,15 @@ class VQX3MeetingsCalendarFiltersViewController::Model : public QAbstractListMod
 public:
     explicit Model(VQX3MeetingsCalendarFiltersViewController* owner) : QAbstractListModel(owner), m_owner(owner) {}
 
-    void reload(const QList<CalendarPtr>& calendars) {
+    void reload(const QList<std::shared_ptr<VQX3CalendarSourceProtocol>>& groups,
+                const std::function<QList<CalendarPtr>(const std::shared_ptr<VQX3CalendarSourceProtocol>&)>&
+                    calendarsForSource) {
         beginResetModel();
         m_titles.clear();
         m_calendars.clear();
-        QStringList sources;
-        for (const auto& calendar : calendars) {
-            const auto source = calendar->calendarSource();
-            const QString id = source ? source->sourceIdentifier() : QString();
-            qsizetype group = sources.indexOf(id);
-            if (group < 0) {
-                sources << id;
-                m_titles << (source ? source->title() : QString());
-                m_calendars.append(QList<CalendarPtr>());
-                group = sources.size() - 1;
-            }
-            m_calendars[group] << calendar;
+        for (const auto& group : groups) {
+            m_titles << group->title();
+            m_calendars.append(calendarsForSource(group));
         }
         endResetModel();
     }
@@ -231,9 +224,13 @@ void VQX3MeetingsCalendarFiltersViewController::setRemoveScrollViewHeightConstra
 void VQX3MeetingsCalendarFiltersViewController::updateMeetingsFilterTable() {
     const auto manager = VQX3MeetingsViewController::meetingsManager();
     m_availableCalendars = manager ? manager->availableCalendars() : QList<CalendarPtr>();
+    m_calendarGroups =
+        manager ? manager->availableCalendarGroups() : QList<std::shared_ptr<VQX3CalendarSourceProtocol>>();
     m_selectedCalendars = manager ? manager->selectedCalendars() : QList<CalendarPtr>();
     m_selectionLoaded = true;
-    m_model->reload(m_availableCalendars);
+    m_model->reload(m_calendarGroups, [&manager](const std::shared_ptr<VQX3CalendarSourceProtocol>& source) {
+        return manager->calendarsForSource(source);
+    });
     m_itemViewControllers.clear();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         makeItemViewController(row);

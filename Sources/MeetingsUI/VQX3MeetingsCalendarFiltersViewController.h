@@ -12,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class VQX3CalendarProtocol;
+class VQX3CalendarSourceProtocol;
 class VQX3MeetingCalendarFilterItemViewController;
 class VQX3RowListView;
 
@@ -86,6 +87,7 @@ private:
     VQX3RowListView* m_tableView = nullptr;
     Model* m_model = nullptr;
     QList<CalendarPtr> m_availableCalendars;
+    QList<std::shared_ptr<VQX3CalendarSourceProtocol>> m_calendarGroups;
     QList<CalendarPtr> m_selectedCalendars;
     QHash<int, std::shared_ptr<VQX3MeetingCalendarFilterItemViewController>> m_itemViewControllers;
 };

@@ -33,14 +33,7 @@ VQX3MeetingsViewController::VQX3MeetingsViewController(VQX3MeetingsViewControlle
     VQX3RowListView* table = m_meetingsView->tableView();
     m_rowDelegate = new VQX3MeetingRowDelegate(table);
     m_rowDelegate->setCallOrigin(CallOrigin);
-    QPointer<VQX3MeetingsViewController> guard(this);
-    m_rowDelegate->setPushHandler([guard](QWidget* controller) {
-        if (guard) {
-            guard->shouldPushViewController(controller);
-        } else {
-            delete controller;
-        }
-    });
+    m_rowDelegate->setItemDelegate(this);
     table->setRowDelegate(m_rowDelegate);
     m_model = new VQX3MeetingsListModel(this);
     table->setModel(m_model);

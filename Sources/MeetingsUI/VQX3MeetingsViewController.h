@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
+#include "Sources/MeetingsUI/VQX3MeetingItemViewController.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,7 +32,7 @@ public:
 // with its join button, under the "Next Meetings" header. A row opens the meeting's
 // details on the tab's navigation stack. Without meetings one placeholder says why:
 // none, not available, or no calendar chosen (with a link to the calendar filter).
-class VQX3MeetingsViewController : public VQX3NavigatingViewController {
+class VQX3MeetingsViewController : public VQX3NavigatingViewController, public VQX3MeetingItemViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MeetingsViewController");
@@ -64,7 +65,7 @@ public:
     QWidget* emptyListView();
     QWidget* noCalendarsSelectedListView();
     void openDetailsForRow(int row);
-    void shouldPushViewController(QWidget* controller);
+    void shouldPushViewController(QWidget* controller) override;
 
 private:
     VQX3MeetingsViewControllerDelegate* m_delegate = nullptr;

@@ -72,14 +72,7 @@ VQX3NexboardCalendarSectionDataProvider::VQX3NexboardCalendarSectionDataProvider
     m_tableView->setModel(m_model);
     m_stack->addWidget(m_tableView);
     column->addWidget(m_stack);
-    QPointer<VQX3NexboardCalendarSectionDataProvider> guard(this);
-    m_rowDelegate->setPushHandler([guard](QWidget* controller) {
-        if (guard) {
-            guard->push(controller);
-        } else {
-            delete controller;
-        }
-    });
+    m_rowDelegate->setItemDelegate(this);
     const auto openDetails = [this](const QModelIndex& index) {
         if (const auto meeting = m_model->meetingAt(index.row())) {
             push(new VQX3MeetingDetailsViewController(meeting));
@@ -198,6 +191,13 @@ void VQX3NexboardCalendarSectionDataProvider::scheduleDayChange() {
 }
 
 void VQX3NexboardCalendarSectionDataProvider::calendarDayDidChange() {
-    update();
+    // The manager's list of today's meetings was made on the day that ended: it is made
+    // again, and its change notification updates this section and every meetings screen.
+    const auto manager = VQX3MeetingsViewController::meetingsManager();
+    if (manager && manager->meetings()) {
+        manager->meetings()->update();
+    } else {
+        update();
+    }
     scheduleDayChange();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/MeetingsUI/VQX3MeetingItemViewController.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,7 +31,7 @@ inline const QString VQX3AutomationNexboardCalendarPlaceholderViewIdentifier =
 // ("%lu more" / "%lu less") while there are more than three meetings. Without
 // meetings one placeholder says why. It follows the meetings manager and the calendar
 // day; the dashboard places it and answers its pushes and the calendar filter.
-class VQX3NexboardCalendarSectionDataProvider : public QWidget {
+class VQX3NexboardCalendarSectionDataProvider : public QWidget, public VQX3MeetingItemViewControllerDelegate {
     Q_OBJECT
     Q_PROPERTY(qint64 footerCount READ footerCount NOTIFY footerCountChanged)
     Q_PROPERTY(bool footerVisible READ isFooterVisible NOTIFY footerCountChanged)
@@ -74,6 +75,8 @@ public:
 
     // Shows a screen through the dashboard (a meeting's details).
     void push(QWidget* controller);
+    // A meeting row asks for a screen: the dashboard shows it.
+    void shouldPushViewController(QWidget* controller) override { push(controller); }
 
 signals:
     void footerCountChanged();

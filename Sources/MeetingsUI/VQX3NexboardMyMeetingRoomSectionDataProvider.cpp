@@ -97,8 +97,8 @@ void VQX3NexboardMyMeetingRoomSectionDataProvider::setupRowViews() {
         m_startMyMeetingRowView->setFixedHeight(VQX3FontExtension::scaledLength(RowHeight));
         auto* margins = new QVBoxLayout(m_startMyMeetingRowView);
         margins->setContentsMargins(0, 5, 0, 0);
-        m_startMyMeetingItemViewController = new VQX3VerdakStartMyMeetingItemViewController(
-            [this] { showMyMeetingRoomDetails(); }, m_startMyMeetingRowView);
+        m_startMyMeetingItemViewController =
+            new VQX3VerdakStartMyMeetingItemViewController(this, m_startMyMeetingRowView);
         margins->addWidget(m_startMyMeetingItemViewController);
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_startMyMeetingRowView);
     } else if (!startRow && m_startMyMeetingRowView) {

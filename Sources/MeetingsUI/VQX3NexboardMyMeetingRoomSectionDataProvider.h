@@ -32,7 +32,8 @@ inline const QString VQX3AutomationNexboardPrukLoginRowIdentifier =
 // enabled, and, where a meeting portal is configured, one that opens it in the browser.
 // Each row is 55 points high; the rows other than the start item are pressed like a
 // button.
-class VQX3NexboardMyMeetingRoomSectionDataProvider : public QWidget {
+class VQX3NexboardMyMeetingRoomSectionDataProvider : public QWidget,
+                                                     public VQX3VerdakStartMyMeetingItemViewControllerDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3NexboardMyMeetingRoomSectionDataProvider");
@@ -58,7 +59,7 @@ public:
     }
     void joinOtherMeeting();
     void goToPortal();
-    void showMyMeetingRoomDetails();
+    void showMyMeetingRoomDetails() override;
     // The cloud rows: the dashboard opens in the browser, a sign-in row opens the
     // sign-in browser.
     void openPrukDashboard();

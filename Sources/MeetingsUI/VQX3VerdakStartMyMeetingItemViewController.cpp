@@ -26,8 +26,9 @@
 namespace {}
 
 VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewController(
-    std::function<void()> showMyMeetingRoomDetails, QWidget* parent)
-    : QWidget(parent), m_showDetails(std::move(showMyMeetingRoomDetails)) {
+    VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
+      m_delegateIsObject(m_delegateObject) {
     setObjectName(VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -108,8 +109,10 @@ void VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoom() {
         QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
         VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler([guard] {
             dispatchMain([guard] {
-                if (guard && guard->m_showDetails) {
-                    guard->m_showDetails();
+                if (guard) {
+                    if (auto* delegate = guard->delegate()) {
+                        delegate->showMyMeetingRoomDetails();
+                    }
                 }
             });
         });
@@ -171,7 +174,11 @@ void VQX3VerdakStartMyMeetingItemViewController::nexboardCallContextMenuWindowDi
 void VQX3VerdakStartMyMeetingItemViewController::showMyMeetingRoomDetails() {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("showMyMeetingRoomDetails"),
                    ClassName);
-    if (m_showDetails) {
-        m_showDetails();
+    if (auto* target = delegate()) {
+        target->showMyMeetingRoomDetails();
     }
+}
+
+VQX3VerdakStartMyMeetingItemViewControllerDelegate* VQX3VerdakStartMyMeetingItemViewController::delegate() const {
+    return m_delegateIsObject && m_delegateObject.isNull() ? nullptr : m_delegate;
 }

@@ -19,6 +19,13 @@ class VQX3VerdakMeetingInfo;
 inline const QString VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier =
     QStringLiteral("VQX3AutomationVerdakStartMyMeetingItemViewControllerIdentifier");
 
+// The owner of a start-my-meeting item: shows the own room's details when asked.
+class VQX3VerdakStartMyMeetingItemViewControllerDelegate {
+public:
+    virtual ~VQX3VerdakStartMyMeetingItemViewControllerDelegate() = default;
+    virtual void showMyMeetingRoomDetails() = 0;
+};
+
 // "Start My Meeting": one row that starts a meeting in the user's selected own room, with
 // the room's name as a button that opens the room's details, and on a right click of the
 // call button the call by the other video type.
@@ -31,9 +38,10 @@ public:
     inline static const QString DetailsButtonIdentifier =
         QStringLiteral("VQX3AutomationMyMeetingRoomDetailsButtonIdentifier");
 
-    // The owner's "show my meeting room details" (pushes the own-room details screen).
-    explicit VQX3VerdakStartMyMeetingItemViewController(std::function<void()> showMyMeetingRoomDetails,
+    // The delegate is held weakly: an item whose delegate is gone shows no details.
+    explicit VQX3VerdakStartMyMeetingItemViewController(VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate,
                                                         QWidget* parent = nullptr);
+    VQX3VerdakStartMyMeetingItemViewControllerDelegate* delegate() const;
     ~VQX3VerdakStartMyMeetingItemViewController() override;
 
     void setupCallButton();
@@ -51,7 +59,10 @@ public:
     VQX3NexboardCallContextMenuWindow* callContextMenuWindow() const { return m_callContextMenuWindow; }
 
 private:
-    std::function<void()> m_showDetails;
+    VQX3VerdakStartMyMeetingItemViewControllerDelegate* m_delegate = nullptr;
+    // The delegate's own object, when it is one, so that its end is seen.
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     VQX3HoverButton* m_callButton = nullptr;
     QLabel* m_titleTextField = nullptr;
     QPushButton* m_virtualRoomDetailsButton = nullptr;

@@ -35,9 +35,17 @@ public:
         }
         dispatchMain([completion, inWindow] { completion(inWindow); });
     }
+    void setChangeHandler(std::function<void()> handler) override { changeHandler = std::move(handler); }
+    // The desktop reports a change, later, as its service does.
+    void change() {
+        if (changeHandler) {
+            dispatchMain(changeHandler);
+        }
+    }
     bool granted = true;
     int fetches = 0;
     LocalCalendarSnapshot snapshot;
+    std::function<void()> changeHandler;
 };
 
 LocalCalendarEvent localEvent(const QString& id, const QString& calendar, const QDateTime& start, int minutes) {
@@ -206,6 +214,52 @@ TEST_F(EWSProviderTest, TheSelectionOfCalendarsIsKeptAcrossARestart) {
         << "the server's meetings of the calendar that was followed stay until the service drops them";
     provider->setSelectedCalendars(std::nullopt);
     EXPECT_EQ(provider->selectedCalendars().size(), 3);
+}
+
+TEST_F(EWSProviderTest, AChangeInTheDesktopsCalendarsIsReadWhileStarted) {
+    ASSERT_TRUE(startAndLoad(2, 2));
+    const QDateTime now = clock->now().toLocalTime();
+    store->snapshot.calendars.append({QStringLiteral("home"), QStringLiteral("Home"), QColor(Qt::blue),
+                                      QStringLiteral("local"), QStringLiteral("On this computer")});
+    store->snapshot.events.append(
+        localEvent(QStringLiteral("local-new"), QStringLiteral("home"), now.addSecs(3600), 30));
+    store->change();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return keys(provider->nextWeekMeetings()).contains(QStringLiteral("local-new")); }, 10000))
+        << "a new desktop event shows without a restart";
+
+    // The calendars come in their sources; a calendar the desktop drops leaves the filter.
+    const auto groups = provider->availableCalendarGroups();
+    QStringList groupTitles;
+    for (const auto& group : groups) {
+        groupTitles.append(group->title());
+    }
+    ASSERT_EQ(groupTitles.size(), 2);
+    EXPECT_TRUE(groupTitles.contains(QStringLiteral("On this computer")));
+    for (const auto& group : groups) {
+        QStringList titles;
+        for (const auto& calendar : provider->calendarsForSource(group)) {
+            titles.append(calendar->title());
+        }
+        EXPECT_EQ(titles, group->title() == QLatin1String("On this computer")
+                              ? (QStringList{QStringLiteral("Desk"), QStringLiteral("Home")})
+                              : (QStringList{QStringLiteral("Calendar"), QStringLiteral("Team")}));
+    }
+    EXPECT_TRUE(provider->calendarWithIdentifier(QStringLiteral("home")));
+    store->snapshot.calendars.removeLast();
+    store->snapshot.events.removeLast();
+    store->change();
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return !provider->calendarWithIdentifier(QStringLiteral("home")); }, 10000));
+    EXPECT_FALSE(keys(provider->nextWeekMeetings()).contains(QStringLiteral("local-new")));
+    EXPECT_EQ(provider->availableCalendars().size(), 3);
+
+    // Once stopped, the desktop's changes are not followed.
+    ASSERT_TRUE(stop());
+    const int fetches = store->fetches;
+    store->change();
+    TestSupport::processEvents();
+    EXPECT_EQ(store->fetches, fetches);
 }
 
 TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {

@@ -2,6 +2,15 @@
 // itself again on a session bus of its own, with a HOME whose system calendar holds one
 // event, so the service it starts reads nothing of the machine's user.
 
+// libecal's GLib headers use "signals" as a name, which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <libecal/libecal.h>
+#pragma GCC diagnostic pop
+#pragma pop_macro("signals")
+
 #include "fixtures/CalendarServer/EWSTestServer.h"
 #include "MeetingsTestSettings.h"
 
@@ -23,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 QStringList weekTitles(const std::shared_ptr<VQX3EWSProvider>& provider) {
@@ -35,7 +46,7 @@ QStringList weekTitles(const std::shared_ptr<VQX3EWSProvider>& provider) {
 
 // The manager over the desktop's calendar service and a loopback calendar server with
 // one meeting, once both have answered.
-QStringList loadWeek(EWSClientFixture& fixture) {
+std::shared_ptr<VQX3EWSProvider> startProvider(EWSClientFixture& fixture) {
     fixture.server.addCalendar({QStringLiteral("main"), QStringLiteral("CKm"), QStringLiteral("Calendar")}, true);
     SimulatedCalendarServer::Meeting meeting;
     meeting.id = QStringLiteral("server-1");
@@ -60,11 +71,62 @@ QStringList loadWeek(EWSClientFixture& fixture) {
                    weekTitles(provider).contains(QStringLiteral("Server meeting"));
         },
         30000));
-    QStringList titles = weekTitles(provider);
+    return provider;
+}
+
+void stopProvider(const std::shared_ptr<VQX3EWSProvider>& provider) {
     provider->stop();
     TestSupport::runUntil([&] { return provider->state() == VQX3EWSProvider::StateStopped; }, 8000);
+}
+
+QStringList loadWeek(EWSClientFixture& fixture) {
+    const auto provider = startProvider(fixture);
+    QStringList titles = weekTitles(provider);
+    stopProvider(provider);
     titles.sort();
     return titles;
+}
+
+QString icsStamp(const QDateTime& time) { return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); }
+
+// Adds an event to the desktop's own calendar through the service's client, as a
+// calendar program would, on a thread and main context of its own.
+bool addDesktopEvent(const QString& uid, const QString& summary, const QDateTime& start) {
+    const QByteArray ics =
+        QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:%2\r\nDTSTART:%3\r\nDTEND:%4\r\n"
+                       "SUMMARY:%5\r\nEND:VEVENT\r\n")
+            .arg(uid, icsStamp(start.addDays(-1)), icsStamp(start), icsStamp(start.addSecs(1800)), summary)
+            .toUtf8();
+    bool added = false;
+    std::thread([&] {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        GError* error = nullptr;
+        if (ESourceRegistry* registry = e_source_registry_new_sync(nullptr, &error)) {
+            ESource* source = e_source_registry_ref_builtin_calendar(registry);
+            if (EClient* client =
+                    e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, 10, nullptr, &error)) {
+                ICalComponent* component = i_cal_component_new_from_string(ics.constData());
+                gchar* createdUid = nullptr;
+                added = component &&
+                        e_cal_client_create_object_sync(E_CAL_CLIENT(client), component, E_CAL_OPERATION_FLAG_NONE,
+                                                        &createdUid, nullptr, &error);
+                g_free(createdUid);
+                if (component) {
+                    g_object_unref(component);
+                }
+                g_object_unref(client);
+            }
+            g_object_unref(source);
+            g_object_unref(registry);
+        }
+        g_clear_error(&error);
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    }).join();
+    return added;
 }
 
 } // namespace
@@ -91,6 +153,15 @@ TEST(LocalCalendarServiceTest, AnEventOfTheDesktopsCalendarShowsInTheWeekOnlyWhi
         ASSERT_TRUE(TestSupport::runUntil([&] { return bus->isServiceRegistered(service).value(); }, 30000));
         EWSClientFixture fixture;
         EXPECT_EQ(loadWeek(fixture), (QStringList{QStringLiteral("Desk review"), QStringLiteral("Server meeting")}));
+        // An event added on the desktop while the program runs shows without a restart.
+        EWSClientFixture watched;
+        const auto provider = startProvider(watched);
+        ASSERT_TRUE(weekTitles(provider).contains(QStringLiteral("Desk review")));
+        ASSERT_TRUE(addDesktopEvent(QStringLiteral("lorimel-added"), QStringLiteral("Added on the desk"),
+                                    QDateTime::currentDateTimeUtc().addSecs(5400)));
+        EXPECT_TRUE(TestSupport::runUntil(
+            [&] { return weekTitles(provider).contains(QStringLiteral("Added on the desk")); }, 30000));
+        stopProvider(provider);
         return;
     }
     // Without the service (the test run keeps it out) the week is the server's alone.
@@ -107,9 +178,7 @@ TEST(LocalCalendarServiceTest, AnEventOfTheDesktopsCalendarShowsInTheWeekOnlyWhi
     QTemporaryDir home;
     const QString data = home.filePath(QStringLiteral(".local/share"));
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/evolution/calendar/system")));
-    const auto stamp = [](const QDateTime& time) {
-        return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    };
+    const auto stamp = icsStamp;
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(3600);
     QFile calendar(data + QStringLiteral("/evolution/calendar/system/calendar.ics"));
     ASSERT_TRUE(calendar.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
 #include "MeetingsScreensFixture.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3Meeting.h"
@@ -261,6 +262,31 @@ TEST_F(MeetingsScreensTest, TheDashboardSectionShowsTodaysSlotsAndItsPlaceholder
     ASSERT_TRUE(placeholder);
     EXPECT_TRUE(placeholder->text().startsWith(QStringLiteral("To join your next meeting with one click,\nallow")));
     EXPECT_EQ(section.numberOfContentRows(), 1);
+}
+
+// Left open overnight, the section shows the new day's meetings at midnight, not the
+// ones of the day that ended.
+TEST_F(MeetingsScreensTest, AtMidnightTheDashboardSectionShowsTheNewDaysMeetings) {
+    const QDate day(2026, 3, 10);
+    auto clock = std::make_shared<ManualClock>(QDateTime(day, QTime(23, 0)));
+    Clock::setCurrent(clock);
+    const std::shared_ptr<void> restoreClock(nullptr, [](void*) { Clock::setCurrent(nullptr); });
+    setEvents({event(QStringLiteral("late"), QStringLiteral("desk"), QDateTime(day, QTime(23, 10)), 20),
+               event(QStringLiteral("morning"), QStringLiteral("desk"), QDateTime(day.addDays(1), QTime(9, 0)), 60)});
+    VQX3NexboardCalendarSectionDataProvider section;
+    section.resize(380, 400);
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (int row = 0; row < section.model()->rowCount(); ++row) {
+            titles.append(section.model()->meetingAt(row)->title());
+        }
+        return titles;
+    };
+    ASSERT_EQ(shownTitles(), QStringList{QStringLiteral("late")});
+
+    clock->setNow(QDateTime(day.addDays(1), QTime(0, 0, 1)));
+    section.calendarDayDidChange();
+    EXPECT_EQ(shownTitles(), QStringList{QStringLiteral("morning")});
 }
 
 // The meetings row of the dashboard options: its segments give the scope, its button
