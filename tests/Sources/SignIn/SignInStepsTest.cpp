@@ -564,6 +564,7 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     paler.setAlphaF(0.4);
     EXPECT_EQ(full->layerBackgroundColor(), paler);
     EXPECT_EQ(full->accessibleName(), QStringLiteral("Configure my account"));
+    shoot(QStringLiteral("05-mode-disabled"));
 
     // Another scheme is ignored; a configuration link with reset starts only when confirmed.
     answers.clear();
@@ -591,6 +592,7 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     EXPECT_EQ(configured.size(), 1) << "one link per step";
 
     show(Utils::ApplicationMode);
+    shoot(QStringLiteral("05-mode"));
     window->zrModeButton()->click();
     EXPECT_EQ(answers, QList<int>{0});
     EXPECT_FALSE(window->hasProtocolHandler());
