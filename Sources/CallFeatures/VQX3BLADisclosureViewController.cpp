@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAction>
@@ -25,6 +26,21 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+// The section answers its entry views; they hold their delegate weakly.
+class MenuItemViewDelegate : public VQX3LineAppearanceMenuItemViewDelegate {
+public:
+    explicit MenuItemViewDelegate(VQX3BLADisclosureViewController* section) : m_section(section) {}
+    bool shouldCloseMenuOnMenuItemClick(QAction* item) override {
+        return !m_section || m_section->shouldCloseMenuOnMenuItemClick(item);
+    }
+
+private:
+    QPointer<VQX3BLADisclosureViewController> m_section;
+};
+} // namespace
 
 VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& title, VQX3FeaturePanelSection section,
                                                                  void*, QWidget* parent)
@@ -59,7 +75,7 @@ VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(const QString& 
     column->addLayout(m_stack, 1);
     m_menu = new QMenu(this);
     m_menu->setObjectName(VQX3AutomationBLACallAsMenuIdentifier);
-    m_menu->installEventFilter(this);
+    m_menuItemViewDelegate = std::make_shared<MenuItemViewDelegate>(this);
     connect(m_popupButton, &QAbstractButton::clicked, this, [this] { openLineAppearancePopup(); });
     setupBridgedLineAppearanceItemViews();
     QPointer<VQX3BLADisclosureViewController> self(this);
@@ -167,10 +183,11 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
     m_lineAppearanceMenuItems.clear();
     const auto& owners = VQX3BLAOwnerServices::shared();
     const QString ownName = owners.ownDisplayName ? owners.ownDisplayName() : QString();
-    auto* own = m_menu->addAction(cocoaFormat(VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)"),
-                                              ownName.isNull() ? QString("") : ownName));
+    auto* own = lineAppearanceMenuItem(cocoaFormat(VQX3LocalizedString("VQX3BLASelfLineAppearance", "%@ (Me)"),
+                                                   ownName.isNull() ? QString("") : ownName),
+                                       QImage(), QImage(), m_menu);
+    m_menu->addAction(own);
     own->setObjectName(VQX3AutomationBLAOwnLineItemIdentifier);
-    own->setCheckable(true);
     connect(own, &QAction::triggered, this, [] {
         VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("selectLineAppearance:"));
         VQX3Log::info("[%@] Going back to using own default line appearance group.. { Called from: %@ }", ClassName,
@@ -189,10 +206,11 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
                       ClassName);
         const QString name =
             owners.hasContact && owners.displayName && owners.hasContact(owner) ? owners.displayName(owner) : QString();
-        auto* item = m_menu->addAction(!name.isEmpty() ? name : owner);
+        auto* item = lineAppearanceMenuItem(!name.isEmpty() ? name : owner,
+                                            VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")),
+                                            VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-h")), m_menu);
+        m_menu->addAction(item);
         item->setObjectName(VQX3AutomationBLALineItemIdentifier);
-        item->setIcon(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")))));
-        item->setCheckable(true);
         item->setData(group->lineOwnerAddress());
         std::weak_ptr<VQX3LineAppearanceGroup> weakGroup = group;
         connect(item, &QAction::triggered, this, [weakGroup] {
@@ -207,10 +225,17 @@ void VQX3BLADisclosureViewController::setupPopupButtonMenu() {
         m_lineAppearanceMenuItems << item;
     }
     m_menu->addSeparator();
-    m_autoRevertMenuItem =
-        m_menu->addAction(VQX3LocalizedString("VQX3BLAAutoRevertToMe", "Auto-revert back to \"Me\" after one call"));
+    // Made once and kept by the section, so that it outlives the menu's rebuilds.
+    if (m_autoRevertMenuItem) {
+        m_menu->addAction(m_autoRevertMenuItem);
+        updateMenuItemsStates();
+        return;
+    }
+    m_autoRevertMenuItem = lineAppearanceMenuItem(
+        VQX3LocalizedString("VQX3BLAAutoRevertToMe", "Auto-revert back to \"Me\" after one call"), QImage(), QImage(),
+        this);
+    m_menu->addAction(m_autoRevertMenuItem);
     m_autoRevertMenuItem->setObjectName(VQX3AutomationBLAAutoRevertItemIdentifier);
-    m_autoRevertMenuItem->setCheckable(true);
     connect(m_autoRevertMenuItem, &QAction::triggered, this, [this] {
         auto manager = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
         if (manager) {
@@ -289,15 +314,23 @@ void VQX3BLADisclosureViewController::requestContentViewSizeUpdateWithAdditional
     updateContentViewSizeWithAdditionalSizeUpdateBlock(std::move(update), {});
 }
 
-bool VQX3BLADisclosureViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_menu && event->type() == QEvent::MouseButtonRelease && m_autoRevertMenuItem) {
-        const auto* click = static_cast<QMouseEvent*>(event);
-        if (click->button() == Qt::LeftButton &&
-            m_menu->actionAt(click->position().toPoint()) == m_autoRevertMenuItem &&
-            m_autoRevertMenuItem->isEnabled()) {
-            m_autoRevertMenuItem->trigger();
-            return true;
-        }
+QAction* VQX3BLADisclosureViewController::lineAppearanceMenuItem(const QString& title, const QImage& icon,
+                                                                 const QImage& alternateIcon, QObject* owner) {
+    auto* item = new QWidgetAction(owner);
+    item->setText(title);
+    if (!icon.isNull()) {
+        item->setIcon(QIcon(QPixmap::fromImage(icon)));
     }
-    return VQX3DisclosureViewController::eventFilter(watched, event);
+    item->setCheckable(true);
+    auto* view = new VQX3StatefulIconMenuItemView(title, icon, alternateIcon, m_menuItemViewDelegate);
+    item->setDefaultWidget(view);
+    // The entry's check mark and enabled look are the item's.
+    connect(item, &QAction::toggled, view, &VQX3StatefulIconMenuItemView::setChecked);
+    connect(item, &QAction::enabledChanged, view, &VQX3StatefulIconMenuItemView::setEnabled);
+    return item;
+}
+
+VQX3StatefulIconMenuItemView* VQX3BLADisclosureViewController::menuItemView(QAction* item) {
+    auto* widgetItem = qobject_cast<QWidgetAction*>(item);
+    return widgetItem ? qobject_cast<VQX3StatefulIconMenuItemView*>(widgetItem->defaultWidget()) : nullptr;
 }

@@ -23,6 +23,8 @@ class QAction;
 class QMenu;
 class QVBoxLayout;
 class VQX3HoverButton;
+class VQX3LineAppearanceMenuItemViewDelegate;
+class VQX3StatefulIconMenuItemView;
 
 // The "Bridged Lines" section: one row per bridged line the server gives the user, with
 // the calls on each line. Rows follow the call engine's groups whenever the connection
@@ -49,17 +51,19 @@ public:
     VQX3HoverButton* lineAppearancePopupButton() const { return m_popupButton; }
     void setupPopupButtonMenu();
     void updateMenuItemsStates();
+    // The view an entry of the "Call as" menu shows: check mark, icon and title.
+    static VQX3StatefulIconMenuItemView* menuItemView(QAction* item);
+    // What the entry views ask on a click: every entry but auto-revert closes the menu.
+    bool shouldCloseMenuOnMenuItemClick(QAction* item) const { return item != m_autoRevertMenuItem; }
 
     // VQX3BLAItemViewControllerDelegate
     void setTemporaryLineAppearanceGroup(const std::shared_ptr<VQX3LineAppearanceGroup>& group) override;
     void showContactDetailsForOwner(const QString& ownerAddress) override;
     void requestContentViewSizeUpdateWithAdditionalSizeUpdate(std::function<void()> update) override;
 
-protected:
-    // A click on the auto-revert entry toggles it and leaves the menu open.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    QAction* lineAppearanceMenuItem(const QString& title, const QImage& icon, const QImage& alternateIcon,
+                                    QObject* owner);
     QVBoxLayout* m_stack = nullptr;
     QList<QPointer<VQX3BLAItemViewController>> m_rows;
     std::vector<ObserverToken> m_tokens;
@@ -68,4 +72,5 @@ private:
     VQX3HoverButton* m_popupButton = nullptr;
     QList<QAction*> m_lineAppearanceMenuItems;
     QAction* m_autoRevertMenuItem = nullptr;
+    std::shared_ptr<VQX3LineAppearanceMenuItemViewDelegate> m_menuItemViewDelegate;
 };

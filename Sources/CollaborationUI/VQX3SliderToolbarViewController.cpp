@@ -8,6 +8,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QApplication>
@@ -136,6 +137,10 @@ void VQX3SliderToolbarViewController::buildView() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A bare white knob over the row's ground, no track.
+    auto* scroller = new VQX3BackgroundlessScroller(m_scroll);
+    scroller->setKnobColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_scroll->setHorizontalScrollBar(scroller);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -5,15 +5,14 @@
 #include "Platform/VornuKexcore/Media/KXAudioInterface.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Support/VQX3NumericHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 
-double VQX3Devices::logarithmicLevel(double level) { return std::log10(9.0 * std::clamp(level, 0.0, 1.0) + 1.0); }
+double VQX3Devices::logarithmicLevel(double level) { return VQX3LevelToLogScale(level); }
 
-double VQX3Devices::linearLevel(double logarithmic) {
-    return (std::pow(10.0, std::clamp(logarithmic, 0.0, 1.0)) - 1.0) / 9.0;
-}
+double VQX3Devices::linearLevel(double logarithmic) { return VQX3LogScaleToLevel(logarithmic); }
 
 int VQX3Devices::gainForLevel(double level) {
     if (std::isnan(level)) {
@@ -43,7 +42,7 @@ void VQX3Devices::setSpeakerVolume(double level, const QString& forSpeakerDevice
     if (m_audioInterface) {
         m_audioInterface->setSpeakerGain(gainForLevel(level));
     }
-    VQX3AudioHelper::sharedInstance().setSpeakerVolume(std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0));
+    VQX3AudioHelper::sharedInstance().setSpeakerVolume(std::isnan(level) ? 0.0 : VQX3ClampValue(level, 0.0, 1.0));
     NotificationCenter::defaultCenter().post(VQX3SpeakerVolumeChanged, forSpeakerDevice);
 }
 
@@ -52,7 +51,7 @@ void VQX3Devices::setRingingVolume(double volume, const QString& forRingingDevic
         VQX3Log::error("[%@] Ringing device is nil!", ClassName);
         return;
     }
-    volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 1.0);
+    volume = std::isnan(volume) ? 0.0 : VQX3ClampValue(volume, 0.0, 1.0);
     m_ringerVolume = volume;
     QVariantMap stored = VQX3UserDefaultsUtil::ringingDevicesVolumes();
     stored.insert(forRingingDevice, volume);

@@ -16,6 +16,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -36,7 +37,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -456,7 +456,7 @@ bool VQX3ConversationViewController::attachClipboard(const QMimeData* clipboard)
         // A copied picture is written as a JPEG into the private folder and halved
         // until it fits the provider's picture limit; a picture that cannot be made
         // small enough is not attached.
-        const QString name = QStringLiteral("paste_img%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+        const QString name = VQX3NSString::generateUniqueFileName(QStringLiteral("paste_img"), QStringLiteral("jpg"));
         const qint64 limit = self->maxFileSizeForAttachmentPath(name);
         QImage picture = image;
         QByteArray data = jpegOf(picture);

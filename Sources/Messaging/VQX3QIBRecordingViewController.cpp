@@ -14,7 +14,9 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
@@ -210,7 +212,11 @@ VQX3QIBRecordingViewController::VQX3QIBRecordingViewController(QWidget* parent) 
     m_preview = new VQX3QIBCapturePreviewView(m_mainView);
     m_mediaTimelineView = new QWidget(m_mainView);
     m_mediaTimelineView->setObjectName(VQX3AutomationQIBRecordingTimelineIdentifier);
-    m_slider = new QSlider(Qt::Horizontal, m_mediaTimelineView);
+    auto* slider = new VQX3DeviceSettingsSlider(m_mediaTimelineView);
+    // Drawn as the device settings' level sliders: the played part filled over the bar.
+    slider->setVolumeColorName(QStringLiteral("VQX3Azure"));
+    slider->setBackgroundColorName(QStringLiteral("VQX3BlueGray"));
+    m_slider = slider;
     m_slider->setObjectName(VQX3AutomationQIBRecordingSliderIdentifier);
     m_slider->setAccessibleName(VQX3LocalizedString("VQX3QIBRecordingPlaybackPosition", "Playback position"));
     m_slider->setRange(0, SliderSteps);
@@ -310,10 +316,7 @@ VQX3QIBRecordingViewController::~VQX3QIBRecordingViewController() {
     closeMediaPlayer();
 }
 
-QString VQX3QIBRecordingViewController::timeText(double seconds) {
-    const int whole = std::isfinite(seconds) ? int(std::max(seconds, 0.0)) : 0;
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
+QString VQX3QIBRecordingViewController::timeText(double seconds) { return VQX3NSString::stringForTime(seconds); }
 
 int VQX3QIBRecordingViewController::mainViewHeight() const {
     return m_captureType == CaptureType::Audio ? AudioMainViewHeight : PictureMainViewHeight;

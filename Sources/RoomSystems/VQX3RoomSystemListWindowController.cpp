@@ -98,6 +98,7 @@ VQX3RoomSystemListWindowController::~VQX3RoomSystemListWindowController() {
 }
 
 void VQX3RoomSystemListWindowController::setManager(std::shared_ptr<VQX3RoomSystemSharingManager> manager) {
+    m_retrieveActionController->setDelegate(weak_from_this());
     m_manager = std::move(manager);
     updateUI();
 }
@@ -120,15 +121,19 @@ void VQX3RoomSystemListWindowController::setUpWindow() {
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(8);
 
-    m_searchButton = new VQX3HoverButton(m_window);
-    m_searchButton->setObjectName(VQX3AutomationRoomSystemSearchButtonIdentifier);
-    m_searchButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
-    m_searchButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
-    m_searchButton->setDisabledTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_searchButton->setFont(roomSystemFont());
-    m_searchButton->setFixedHeight(30);
-    QObject::connect(m_searchButton, &QAbstractButton::clicked, this, [this] { initiateEndpointRetrieval(); });
-    column->addWidget(m_searchButton);
+    m_retrieveActionController = new VQX3ContinuousActionController(m_window);
+    m_retrieveActionController->setObjectName(VQX3AutomationRoomSystemSearchButtonIdentifier);
+    m_retrieveActionController->setTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    m_retrieveActionController->setDisabledTitleColor(
+        VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_retrieveActionController->setTitleFont(roomSystemFont());
+    m_retrieveActionController->setActionTitle(
+        VQX3LocalizedString("VQX3SearchForRoomSystemsButtonTitle", "Search for Endpoints"));
+    m_retrieveActionController->setProgressTitle(
+        VQX3LocalizedString("VQX3SearchForRoomSystemsProgressTitle", "Searching for Endpoints..."));
+    m_retrieveActionController->setFixedHeight(30);
+    m_retrieveActionController->setContentsMargins(12, 0, 12, 0);
+    column->addWidget(m_retrieveActionController);
 
     m_model = new QStandardItemModel(this);
     m_list = new VQX3RowListView(m_window);
@@ -247,6 +252,10 @@ void VQX3RoomSystemListWindowController::disconnectIncludingRoomSystem(bool incl
     updateUI();
 }
 
+void VQX3RoomSystemListWindowController::continuousActionControllerDidTriggerAction(VQX3ContinuousActionController*) {
+    initiateEndpointRetrieval();
+}
+
 void VQX3RoomSystemListWindowController::cleanUp() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("cleanUp"));
     if (m_manager) {
@@ -261,10 +270,8 @@ void VQX3RoomSystemListWindowController::updateUI() {
     const auto status = m_manager->connectionStatus();
     VQX3Log::info("Current Room System sharing connection status: %d.", static_cast<int>(status));
     const bool searching = m_manager->discoveryInProgress();
-    m_searchButton->setEnabled(!activityInProgress());
-    m_searchButton->setButtonTitle(
-        searching ? VQX3LocalizedString("VQX3SearchForRoomSystemsProgressTitle", "Searching for Endpoints...")
-                  : VQX3LocalizedString("VQX3SearchForRoomSystemsButtonTitle", "Search for Endpoints"));
+    m_retrieveActionController->setUserInteractionEnabled(!activityInProgress());
+    m_retrieveActionController->setInProgress(searching);
     const bool idle = allowsSimultaneousRequests();
     m_list->setEnabled(idle);
     m_toggle->setEnabled(idle);

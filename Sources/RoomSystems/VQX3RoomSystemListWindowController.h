@@ -2,6 +2,7 @@
 
 #include "VQX3RoomSystemSharingManager.h"
 
+#include "Sources/Toolkit/VQX3SectionControllers.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <QObject>
@@ -40,6 +41,7 @@ public:
 // closed. It is the delegate of one room-system manager.
 class VQX3RoomSystemListWindowController : public QObject,
                                            public VQX3RoomSystemSharingManagerDelegate,
+                                           public VQX3ContinuousActionControllerDelegate,
                                            public std::enable_shared_from_this<VQX3RoomSystemListWindowController> {
     Q_OBJECT
 public:
@@ -79,7 +81,10 @@ public:
     // The rows shown above the manual entry.
     const QList<VQX3RoomSystemInfoViewModel>& itemList() const { return m_itemList; }
     VQX3RowListView* roomSystemList() const { return m_list; }
-    VQX3HoverButton* searchButton() const { return m_searchButton; }
+    // The search control: its idle title, or its busy title beside a spinner while a
+    // search runs; it takes presses only while no request is running.
+    VQX3ContinuousActionController* retrieveActionController() const { return m_retrieveActionController; }
+    void continuousActionControllerDidTriggerAction(VQX3ContinuousActionController* controller) override;
     QLineEdit* addressTextField() const { return m_addressField; }
     VQX3HoverButton* connectButton() const { return m_connectButton; }
     VQX3ToggleButton* manualEntryToggle() const { return m_toggle; }
@@ -133,7 +138,7 @@ private:
     bool m_searching = false;
     bool m_manualExpanded = false;
     QPointer<VQX3BaseWindow> m_window;
-    VQX3HoverButton* m_searchButton = nullptr;
+    VQX3ContinuousActionController* m_retrieveActionController = nullptr;
     VQX3RowListView* m_list = nullptr;
     QStandardItemModel* m_model = nullptr;
     VQX3ToggleButton* m_toggle = nullptr;

@@ -42,6 +42,11 @@ void VQX3RoomSystemSharingManager::requestRetrieveRoomSystems() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("requestRetrieveRoomSystems"));
     m_discoveryInProgress = true;
     m_available.clear();
+    // The search may begin after the volume check has answered, later than the request:
+    // the delegate hears that the list emptied and the search runs.
+    if (auto d = delegate()) {
+        d->roomSystemManagerDidChangeAvailableRoomSystems(this);
+    }
 }
 
 void VQX3RoomSystemSharingManager::cancelRetrieveRoomSystems() {

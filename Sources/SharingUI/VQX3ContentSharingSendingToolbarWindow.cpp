@@ -8,6 +8,7 @@
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
@@ -48,13 +49,9 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
                  VQX3SharingGeometry::ToolbarStripHeight + VQX3SharingGeometry::RemoteControlBarHeight);
     // The strip and the bar under it are placed by hand (layoutStrip), so that they can
     // slide out of the window.
-    m_strip = new QWidget(this);
-    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip = new VQX3RoundCornersView(this);
     m_strip->setFixedHeight(VQX3SharingGeometry::ToolbarStripHeight);
-    m_strip->setStyleSheet(
-        QStringLiteral("QWidget { background: %1; border-radius: 6px; } QToolButton { background: transparent; "
-                       "border: none; padding: 0px; }")
-            .arg(toolbarColour(QStringLiteral("VQX3NavyBlack"))));
+    m_strip->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 0px; }"));
     auto* row = new QHBoxLayout(m_strip);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(2);
@@ -347,6 +344,11 @@ bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEven
     return QWidget::eventFilter(watched, event);
 }
 
+void VQX3ContentSharingSendingToolbarWindow::setToolbarInTopPosition(bool top) {
+    m_strip->setToolbarInTopPosition(top);
+    updateShape();
+}
+
 void VQX3ContentSharingSendingToolbarWindow::setShaped(bool shaped) {
     m_shaped = shaped;
     updateShape();
@@ -360,8 +362,11 @@ void VQX3ContentSharingSendingToolbarWindow::updateShape() {
     // The rounded strip and, while shown, the bar under it; nothing of the window's
     // clear remainder, which a desktop without compositing would paint black.
     QPainterPath strip;
-    strip.addRoundedRect(QRectF(m_strip->geometry()), 6, 6);
+    strip.addRoundedRect(
+        VQX3RoundCornersView::roundedRect(m_strip->size(), m_strip->toolbarInTopPosition()).translated(m_strip->pos()),
+        6, 6);
     QRegion shape(strip.toFillPolygon().toPolygon());
+    shape &= m_strip->geometry();
     if (m_remoteControlBar->isVisibleTo(this)) {
         shape += m_remoteControlBar->geometry();
     }

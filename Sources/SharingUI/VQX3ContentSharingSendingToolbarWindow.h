@@ -12,6 +12,7 @@ class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class VQX3Collaboration;
+class VQX3RoundCornersView;
 class VQX3RemoteControlPresenterView;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
@@ -68,6 +69,9 @@ public:
     QColor pickedColor() const { return m_pickedColor; }
     QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
     void closeColorPickerPopover();
+    // Above the frame the strip's top corners are round, inside it its bottom ones.
+    void setToolbarInTopPosition(bool top);
+    VQX3RoundCornersView* stripView() const { return m_strip; }
     // Shows only the strip and the bar (for a desktop that does not composite windows).
     void setShaped(bool shaped);
     // Region sharing: the toolbar can be dragged, and moves the frame with it.
@@ -125,7 +129,7 @@ private:
     QToolButton* m_remoteControl = nullptr;
     QToolButton* m_pause = nullptr;
     QToolButton* m_stop = nullptr;
-    QWidget* m_strip = nullptr;
+    VQX3RoundCornersView* m_strip = nullptr;
     QWidget* m_colorPalletBackgroundView = nullptr;
     QColor m_pickedColor;
     bool m_shaped = false;

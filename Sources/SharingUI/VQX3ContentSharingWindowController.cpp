@@ -614,6 +614,7 @@ void VQX3ContentSharingWindowController::updateToolbarFrame() {
         showSharingToolbarAndHideSharingIndicator();
     }
     m_toolbar->setGeometry(placement.window);
+    m_toolbar->setToolbarInTopPosition(m_upToolbarPosition);
     m_toolbar->raise();
     // The label shows beside a toolbar above the frame, and only once a toolbar inside
     // it has slid away.

@@ -26,6 +26,7 @@
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include <QComboBox>

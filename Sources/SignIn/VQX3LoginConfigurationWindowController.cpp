@@ -271,23 +271,24 @@ void VQX3LoginConfigurationWindowController::relayoutFrame() {
     m_skipButton->move(w - 20 - m_skipButton->width(), linkY);
 }
 
-void VQX3LoginConfigurationWindowController::setRazuRuModeButton(QPushButton* button) {
+void VQX3LoginConfigurationWindowController::setRazuRuModeButton(QAbstractButton* button) {
     if (m_razuRuModeButton) {
         disconnect(m_razuRuModeButton, nullptr, this, nullptr);
     }
     m_razuRuModeButton = button;
     if (button) {
-        connect(button, &QPushButton::clicked, this, &VQX3LoginConfigurationWindowController::razuRuModeButtonClicked);
+        connect(button, &QAbstractButton::clicked, this,
+                &VQX3LoginConfigurationWindowController::razuRuModeButtonClicked);
     }
 }
 
-void VQX3LoginConfigurationWindowController::setZrModeButton(QPushButton* button) {
+void VQX3LoginConfigurationWindowController::setZrModeButton(QAbstractButton* button) {
     if (m_zrModeButton) {
         disconnect(m_zrModeButton, nullptr, this, nullptr);
     }
     m_zrModeButton = button;
     if (button) {
-        connect(button, &QPushButton::clicked, this, &VQX3LoginConfigurationWindowController::zrModeButtonClicked);
+        connect(button, &QAbstractButton::clicked, this, &VQX3LoginConfigurationWindowController::zrModeButtonClicked);
     }
 }
 

@@ -141,10 +141,10 @@ public:
         }
     }
 
-    QPushButton* razuRuModeButton() const { return m_razuRuModeButton; }
-    void setRazuRuModeButton(QPushButton* button);
-    QPushButton* zrModeButton() const { return m_zrModeButton; }
-    void setZrModeButton(QPushButton* button);
+    QAbstractButton* razuRuModeButton() const { return m_razuRuModeButton; }
+    void setRazuRuModeButton(QAbstractButton* button);
+    QAbstractButton* zrModeButton() const { return m_zrModeButton; }
+    void setZrModeButton(QAbstractButton* button);
 
     VQX3InputView* loginContainerView() const { return m_loginContainerView; }
     void setLoginContainerView(VQX3InputView* view) { m_loginContainerView = view; }
@@ -215,8 +215,8 @@ private:
     VQX3LoginLinkButton* m_skipButton = nullptr;
     VQX3LoginHeaderView* m_header = nullptr;
     VQX3LoginContentView* m_content = nullptr;
-    QPointer<QPushButton> m_razuRuModeButton;
-    QPointer<QPushButton> m_zrModeButton;
+    QPointer<QAbstractButton> m_razuRuModeButton;
+    QPointer<QAbstractButton> m_zrModeButton;
     QPointer<VQX3InputView> m_loginContainerView;
     QPointer<VQX3InputView> m_passwordContainerView;
     std::unique_ptr<VQX3Popover> m_methodPopover;

@@ -5,9 +5,13 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3AttributedString.h"
+#include "Sources/Toolkit/VQX3CustomButton.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTextCharFormat>
 #include <QListWidget>
 
 VQX3LoginViewsProvider::VQX3LoginViewsProvider(std::weak_ptr<VQX3InputViewDelegate> inputDelegate)
@@ -144,14 +148,29 @@ VQX3LoginCertificatesListView* VQX3LoginViewsProvider::certificatesListViewWithI
     return m_certificatesList;
 }
 
-VQX3LoginConfigurationButton* VQX3LoginViewsProvider::applicationModeButtonWithTitle(const QString& title,
-                                                                                     const QString& colorKey) {
-    auto* button = new VQX3LoginConfigurationButton();
-    button->setCornerRadius(16);
-    button->setBackgroundColorKey(colorKey);
+VQX3HoverButton* VQX3LoginViewsProvider::applicationModeButtonWithTitle(const QString& title, const QString& colorKey) {
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    auto cell = std::make_shared<VQX3TextColorButtonCell>();
+    QTextCharFormat ownColors;
+    ownColors.setForeground(white);
+    cell->setAttributedTitle(VQX3AttributedString(title, ownColors));
+    auto* button = new VQX3HoverButton(cell);
+    button->setHorizontalTitleMargin(8);
+    button->setTitleBaselineOffset(1);
+    button->setLayerCornerRadius(16);
     button->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                    QStringLiteral("VQX3DefaultLargeFontSize")));
-    button->setText(title);
-    button->setAccessibleName(title);
+    const QColor background = VQX3ColorExtension::colorForKeyPath(colorKey);
+    QColor hover = background, disabled = background;
+    hover.setAlphaF(0.7);
+    disabled.setAlphaF(0.4);
+    button->setNormalBackgroundColor(background);
+    button->setHoverBackgroundColor(hover);
+    button->setDisabledBackgroundColor(disabled);
+    button->setNormalTitleColor(white);
+    button->setHoverTitleColor(white);
+    button->setDisabledTitleColor(white);
+    button->setAlternateDisabledMode(false);
+    button->setButtonTitle(title);
     return button;
 }

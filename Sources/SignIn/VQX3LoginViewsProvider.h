@@ -19,6 +19,7 @@ inline const QString VQX3AutomationLoginTextFieldIdentifier = QStringLiteral("VQ
 class QComboBox;
 class QListWidget;
 class QPushButton;
+class VQX3HoverButton;
 class VQX3InputView;
 class VQX3InputViewDelegate;
 class VQX3LoginCertificateButtonView;
@@ -61,7 +62,9 @@ public:
                                        const QVariantMap& selectedIdentity,
                                        std::function<void(const QVariantMap&)> selectionChangeHandler,
                                        std::function<void(const QVariantMap&)> detailsButtonHandler);
-    VQX3LoginConfigurationButton* applicationModeButtonWithTitle(const QString& title, const QString& colorKey);
+    // A hover button on a rounded background of the colour (paler under the pointer and
+    // while disabled) whose white title keeps its colour while disabled.
+    VQX3HoverButton* applicationModeButtonWithTitle(const QString& title, const QString& colorKey);
 
     VQX3InputView* textFieldContainerView() const { return m_textField; }
     VQX3InputView* passwordFieldContainerView() const { return m_passwordField; }

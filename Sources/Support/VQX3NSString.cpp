@@ -12,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <climits>
+#include <cmath>
+
 #include <arpa/inet.h>
 
 namespace VQX3NSString {
@@ -397,7 +400,8 @@ QString generateUniqueFileName(const QString& name, const QString& fileExtension
 }
 
 QString stringForTime(double seconds) {
-    const int whole = int(seconds);
+    // A time not known yet (not a number, infinite or before the start) reads 0:00.
+    const int whole = std::isfinite(seconds) && seconds > 0 ? int(std::min(seconds, double(INT_MAX))) : 0;
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -4,6 +4,7 @@
 #include "VQX3MenuFlowController.h"
 #include "VQX3MenuItemViews.h"
 #include "VQX3MenuNode.h"
+#include "VQX3SectionControllers.h"
 #include "VQX3Switch.h"
 
 #include <QAbstractButton>
@@ -107,6 +108,35 @@ public:
     void doAction(const QString& action) override {
         if (action == toggleAction() || action == pressAction()) {
             control()->toggleByUser();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// The continuous action control as screen readers see it: a button read by its title,
+// pressed as a click on it is, and taking no press while it accepts none.
+class VQX3AccessibleContinuousAction : public QAccessibleWidget {
+public:
+    explicit VQX3AccessibleContinuousAction(VQX3ContinuousActionController* control)
+        : QAccessibleWidget(control, QAccessible::Button) {}
+
+    VQX3ContinuousActionController* control() const { return static_cast<VQX3ContinuousActionController*>(widget()); }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = control()->inProgress();
+        state.disabled = state.disabled || !control()->userInteractionEnabled();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return widget()->isEnabled() && control()->userInteractionEnabled() ? QStringList{pressAction()}
+                                                                            : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            control()->mouseClickHandlerViewDidMousePress(control()->clickView());
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -365,6 +395,11 @@ QAccessibleInterface* toolkitButtonFactory(const QString& className, QObject* ob
     if (className == QLatin1String("VQX3MenuItemView")) {
         if (auto* view = qobject_cast<VQX3MenuItemView*>(object)) {
             return new VQX3AccessibleMenuEntry(view);
+        }
+    }
+    if (className == QLatin1String("VQX3ContinuousActionController")) {
+        if (auto* control = qobject_cast<VQX3ContinuousActionController*>(object)) {
+            return new VQX3AccessibleContinuousAction(control);
         }
     }
     if (className == QLatin1String("VQX3Switch")) {

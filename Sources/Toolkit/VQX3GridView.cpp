@@ -2,6 +2,10 @@
 
 #include "VQX3NSViewExtension.h"
 
+#include <QHash>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,18 +145,18 @@ VQX3GridRowView* VQX3GridView::rowAtIndex(qint64 index) {
     return row;
 }
 
-void VQX3GridView::addViewAtRow(QWidget* view, qint64 row, bool) {
+void VQX3GridView::addViewAtRow(QWidget* view, qint64 row, bool animated) {
     if (row > rowCount()) {
         return;
     }
-    performLayoutChange([&] { rowAtIndex(row)->addView(view); });
+    performLayoutChange(animated, [&] { rowAtIndex(row)->addView(view); });
 }
 
-void VQX3GridView::removeViewAtRow(qint64 row, qint64 column, bool) {
+void VQX3GridView::removeViewAtRow(qint64 row, qint64 column, bool animated) {
     if (!isValidColumnIndex(column, row)) {
         return;
     }
-    performLayoutChange([&] {
+    performLayoutChange(animated, [&] {
         if (m_rowViews.at(row)->cellCount() == 1) {
             removeRowAtIndex(row);
         } else {
@@ -162,6 +166,7 @@ void VQX3GridView::removeViewAtRow(qint64 row, qint64 column, bool) {
 }
 
 void VQX3GridView::removeAllItems() {
+    stopAnimation();
     qDeleteAll(m_rowViews);
     m_rowViews.clear();
     layoutRows();
@@ -170,6 +175,9 @@ void VQX3GridView::removeAllItems() {
 void VQX3GridView::removeRowAtIndex(qint64 index) {
     if (!isValidRowIndex(index)) {
         return;
+    }
+    if (!m_layoutDeferred) {
+        stopAnimation();
     }
     delete m_rowViews.takeAt(index);
     layoutRows();
@@ -191,15 +199,68 @@ QSize VQX3GridView::sizeHint() const { return QSize(int(std::lround(gridWidthFor
 
 void VQX3GridView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The container follows the grid's width while the rows move; only a new height
+    // moves them at once.
+    if (m_animation && m_animation->state() == QAbstractAnimation::Running &&
+        event->size().height() == event->oldSize().height()) {
+        return;
+    }
+    stopAnimation();
     layoutRows();
 }
 
-void VQX3GridView::performLayoutChange(const std::function<void()>& layoutActivity) {
+void VQX3GridView::performLayoutChange(bool animated, const std::function<void()>& layoutActivity) {
+    stopAnimation();
+    QHash<VQX3GridRowView*, QRect> before;
+    for (VQX3GridRowView* row : m_rowViews) {
+        before.insert(row, row->geometry());
+    }
+    m_layoutDeferred = true;
     layoutActivity();
-    layoutRows();
+    m_layoutDeferred = false;
+    if (!animated || !isVisible()) {
+        layoutRows();
+        return;
+    }
+    // Rows that were there glide from where they were; a new row starts in its place.
+    // The animation belongs to the grid and ends with it.
+    auto* group = new QParallelAnimationGroup(this);
+    for (qint64 index = 0; index < rowCount(); ++index) {
+        VQX3GridRowView* row = m_rowViews.at(index);
+        const QRect target = rowFrame(index, rowCount(), row->cellCount(), height(), m_ratio).toRect();
+        const QRect start = before.value(row);
+        if (!before.contains(row) || start.isEmpty() || start == target) {
+            row->setGeometry(target);
+            row->layoutCells();
+            continue;
+        }
+        auto* move = new QPropertyAnimation(row, "geometry", group);
+        move->setDuration(200);
+        move->setStartValue(start);
+        move->setEndValue(target);
+        group->addAnimation(move);
+    }
+    updateGeometry();
+    if (group->animationCount() == 0) {
+        delete group;
+        return;
+    }
+    m_animation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VQX3GridView::stopAnimation() {
+    if (m_animation) {
+        // Stopping lets the group go; the rows stay where they are until laid out.
+        m_animation->stop();
+        m_animation = nullptr;
+    }
 }
 
 void VQX3GridView::layoutRows() {
+    if (m_layoutDeferred) {
+        return;
+    }
     // Rows share the leading edge; each is as wide as its cells.
     for (qint64 index = 0; index < rowCount(); ++index) {
         const QRectF frame = rowFrame(index, rowCount(), m_rowViews.at(index)->cellCount(), height(), m_ratio);

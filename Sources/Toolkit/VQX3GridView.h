@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,7 +63,7 @@ public:
     qint64 viewCountAtRow(qint64 row) const;
     QWidget* viewAtRow(qint64 row, qint64 column) const;
     const QList<VQX3GridRowView*>& rowViews() const { return m_rowViews; }
-    // The row at an index; an index at or past the end appends an empty row; none below 0.
+    // The row at an index; any other index (negative, at or past the end) appends an empty row.
     VQX3GridRowView* rowAtIndex(qint64 index);
     void addViewAtRow(QWidget* view, qint64 row, bool animated = true);
     void removeViewAtRow(qint64 row, qint64 column, bool animated = true);
@@ -79,8 +80,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void performLayoutChange(const std::function<void()>& layoutActivity);
+    // Runs a change of rows and cells; animated on screen, the rows glide to their new places.
+    void performLayoutChange(bool animated, const std::function<void()>& layoutActivity);
     void layoutRows();
+    void stopAnimation();
     double m_ratio;
     QList<VQX3GridRowView*> m_rowViews;
+    QPointer<QParallelAnimationGroup> m_animation;
+    bool m_layoutDeferred = false;
 };

@@ -109,7 +109,14 @@ bool VQX3HoverButton::event(QEvent* event) {
     if (event->type() == QEvent::ToolTipChange) {
         updateAccessibleName();
     }
-    return VQX3HoverTracking<QAbstractButton>::event(event);
+    const bool handled = VQX3HoverTracking<QAbstractButton>::event(event);
+    // Disabled or enabled by any road (its window, a container, QWidget::setEnabled),
+    // the button shows the look of its new state.
+    if (event->type() == QEvent::EnabledChange && m_disabledIconImageView) {
+        updateAlternateDisabledLayout();
+        updateTitleAndImage();
+    }
+    return handled;
 }
 
 void VQX3HoverButton::setNormalTitleColor(const QColor& color) {
@@ -370,8 +377,13 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
         painter.setPen(m_shownTitleColor);
         QString text = m_buttonTitle;
         if (m_buttonCell) {
-            QColor unused;
-            m_buttonCell->titleToDraw(isEnabled(), &text, &unused);
+            QColor ownColor;
+            m_buttonCell->titleToDraw(isEnabled(), &text, &ownColor);
+            if (ownColor.isValid() && !isEnabled()) {
+                // A cell that keeps a disabled title in its own colours draws it undimmed.
+                painter.setPen(ownColor);
+                painter.setOpacity(1.0);
+            }
         }
         if (m_lineBreakMode) {
             text = painter.fontMetrics().elidedText(text, *m_lineBreakMode, int(titleRect.width()));

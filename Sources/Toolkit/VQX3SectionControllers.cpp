@@ -12,6 +12,7 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -200,10 +201,29 @@ VQX3ContinuousActionController::VQX3ContinuousActionController(QWidget* parent) 
         [this](VQX3MouseClickHandlerView* view) { mouseClickHandlerViewDidMousePress(view); });
     m_clickView->setMouseClickDelegate(m_clickRelay);
     m_clickView->raise();
+    setFocusPolicy(Qt::StrongFocus);
+    VQX3Accessibility::installButtonActions();
     updateTitle();
 }
 
-VQX3ContinuousActionController::~VQX3ContinuousActionController() = default;
+VQX3ContinuousActionController::~VQX3ContinuousActionController() {
+    VQX3Accessibility::forgetAccessibleInterface(this);
+}
+
+void VQX3ContinuousActionController::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) {
+            mouseClickHandlerViewDidMousePress(m_clickView);
+        }
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
 
 void VQX3ContinuousActionController::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -254,7 +274,8 @@ void VQX3ContinuousActionController::setTitleFont(const QFont& font) { m_titleLa
 
 void VQX3ContinuousActionController::updateTitle() {
     m_titleLabel->setText(m_inProgress ? m_progressTitle : m_actionTitle);
-    // The press lands on the click view over the title.
+    // Screen readers read the control by the title it shows, and press it whole.
+    VQX3Accessibility::setNameOfControl(this, m_titleLabel->text());
     VQX3Accessibility::setNameOfControl(m_clickView, m_titleLabel->text());
     m_titleLabel->setTextColor(m_inProgress || m_userInteractionEnabled ? m_titleColor : m_disabledTitleColor);
 }

@@ -89,10 +89,13 @@ public:
 
 // A text-only action for work that takes a while: the action title while idle, the
 // progress title beside a running spinner while the work runs. Presses go to the
-// delegate while user interaction is enabled.
+// delegate while user interaction is enabled; Space or Return on the focused control
+// and a screen reader's press action go there as a press does.
 class VQX3ContinuousActionController : public QWidget {
     Q_OBJECT
 public:
+    inline static const QString ClassName = QStringLiteral("VQX3ContinuousActionController");
+
     explicit VQX3ContinuousActionController(QWidget* parent = nullptr);
     ~VQX3ContinuousActionController() override;
 
@@ -124,6 +127,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_inProgress = false;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWidgetAction>
@@ -46,6 +47,8 @@ VQX3StatefulIconMenuItemView::VQX3StatefulIconMenuItemView(
     m_checkmarkImageView->hide();
     m_iconImageView = new VQX3ImageView(this);
     m_iconImageView->setImage(iconImage);
+    // The menu hands the keyboard focus to a widget entry it moves to only when it takes it.
+    setFocusPolicy(Qt::TabFocus);
     setupLayout();
 }
 
@@ -121,6 +124,32 @@ void VQX3StatefulIconMenuItemView::applyProperHighlight() {
         if (m_enabled) {
             m_checkmarkImageView->setImage(m_normalCheckImage);
         }
+    }
+}
+
+void VQX3StatefulIconMenuItemView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    handleMouseEntered();
+}
+
+void VQX3StatefulIconMenuItemView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (hover() && !underMouse()) {
+        handleMouseExited();
+    }
+}
+
+void VQX3StatefulIconMenuItemView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        handleMouseUp();
+        event->accept();
+        return;
+    default:
+        // The arrows and Escape are the menu's.
+        event->ignore();
     }
 }
 

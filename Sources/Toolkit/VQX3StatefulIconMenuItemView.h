@@ -22,7 +22,8 @@ public:
 
 // The view of a platform menu item (a QWidgetAction's default widget): check mark,
 // optional icon and title, its own hover background and hover icon. A click runs the
-// item's action and closes the menu unless the delegate keeps it open.
+// item's action and closes the menu unless the delegate keeps it open. The menu's arrow
+// keys bring the focus to it, which shows as the hover look; Return or Space is its click.
 class VQX3StatefulIconMenuItemView : public VQX3HoverTracking<QWidget> {
     Q_OBJECT
 public:
@@ -59,6 +60,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setupLayout();

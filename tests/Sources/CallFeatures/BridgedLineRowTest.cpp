@@ -18,6 +18,8 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3StatefulIconMenuItemView.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -130,14 +132,30 @@ TEST_F(BridgedLineRowTest, TheHeaderShowsTheOwnerAndOffersItsButtonsUnderThePoin
     ASSERT_TRUE(TestSupport::runUntil([&] { return callAs->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(callAs));
     settle();
-    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(5)).center());
+    // Each entry is its own view: check mark, the line's icon, blue under the pointer.
+    VQX3StatefulIconMenuItemView* autoRevertView = VQX3BLADisclosureViewController::menuItemView(entries0.at(5));
+    VQX3StatefulIconMenuItemView* daveView = VQX3BLADisclosureViewController::menuItemView(entries0.at(3));
+    ASSERT_TRUE(autoRevertView && daveView);
+    EXPECT_TRUE(autoRevertView->isVisible());
+    EXPECT_EQ(autoRevertView->iconImageView(), nullptr);
+    EXPECT_EQ(daveView->title(), Dave);
+    ASSERT_TRUE(daveView->iconImageView());
+    EXPECT_EQ(daveView->iconImageView()->image(), VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-n")));
+    daveView->handleMouseEntered();
+    EXPECT_EQ(daveView->iconImageView()->image(), VQX3ToolkitImages::imageNamed(QStringLiteral("bla-call-h")));
+    daveView->handleMouseExited();
+    EXPECT_TRUE(VQX3BLADisclosureViewController::menuItemView(entries0.at(0))->checked()) << "the own line";
+    EXPECT_FALSE(daveView->checked());
+    QTest::mouseClick(autoRevertView, Qt::LeftButton, {}, autoRevertView->rect().center());
     EXPECT_TRUE(calls->autoRevertToDefaultLineAppearance());
     EXPECT_TRUE(entries0.at(5)->isChecked());
+    EXPECT_TRUE(autoRevertView->checked());
     EXPECT_TRUE(callAs->isVisible());
-    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(5)).center());
+    QTest::mouseClick(autoRevertView, Qt::LeftButton, {}, autoRevertView->rect().center());
     EXPECT_FALSE(calls->autoRevertToDefaultLineAppearance());
     EXPECT_FALSE(entries0.at(5)->isChecked());
-    QTest::mouseClick(callAs, Qt::LeftButton, {}, callAs->actionGeometry(entries0.at(3)).center());
+    EXPECT_FALSE(autoRevertView->checked());
+    QTest::mouseClick(daveView, Qt::LeftButton, {}, daveView->rect().center());
     EXPECT_TRUE(TestSupport::runUntil([&] { return !callAs->isVisible(); }));
     ASSERT_TRUE(calls->activeLineAppearanceGroup());
     EXPECT_EQ(calls->activeLineAppearanceGroup()->lineOwnerAddress(), Dave);

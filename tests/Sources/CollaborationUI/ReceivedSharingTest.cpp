@@ -21,7 +21,9 @@
 #include "Sources/Collaboration/VQX3Slider.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 
 #include <QAccessible>
@@ -326,6 +328,12 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
 
     // One fetch pass: the visible thumbnails only, the newest in view.
     strip->scrollToLastThumbnailAnimated(false);
+    // The strip scrolls under a bare white knob, with no track drawn over the row.
+    auto* scroller = qobject_cast<VQX3BackgroundlessScroller*>(strip->thumbnailsScrollView()->horizontalScrollBar());
+    ASSERT_TRUE(scroller);
+    EXPECT_EQ(scroller->knobColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    EXPECT_GT(scroller->maximum(), 0);
+    EXPECT_EQ(scroller->value(), scroller->maximum());
     strip->thumbnailFetchTimer()->fire();
     ASSERT_TRUE(runUntil([&] { return strip->itemAt(11)->thumbnailFetched(); }));
     EXPECT_FALSE(strip->itemAt(0)->thumbnailFetched());

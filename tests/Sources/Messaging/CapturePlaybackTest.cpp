@@ -12,6 +12,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 
 #include "support/TestSupport.h"
 
@@ -195,6 +196,10 @@ TEST_F(CapturePlaybackTest, AnAudioMessageIsRecordedMeteredAndPlayedBack) {
     QTest::mouseClick(mainButton(), Qt::LeftButton);
     sheet->playerTimeDidChange(1.5, 3.0);
     EXPECT_EQ(sheet->slider()->value(), VQX3QIBRecordingViewController::SliderSteps / 2);
+    // The playback slider is the device settings' slider, the played part filled.
+    auto* playback = qobject_cast<VQX3DeviceSettingsSlider*>(sheet->slider());
+    ASSERT_TRUE(playback);
+    EXPECT_EQ(playback->volumeColorName(), QStringLiteral("VQX3Azure"));
     EXPECT_EQ(control<QLabel>(VQX3AutomationQIBRecordingPositionLabelIdentifier)->text(), QStringLiteral("0:01"));
     sheet->playerTimeDidChange(3.0, 3.0);
     EXPECT_EQ(sheet->recordingState(), VQX3RecordingState::Captured);

@@ -52,6 +52,7 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -654,8 +655,11 @@ TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
     const QString path = conversation->attachmentPath();
     EXPECT_TRUE(path.startsWith(VQX3MessagingFileStore::temporaryFolderPath()));
     EXPECT_LT(QFileInfo(path).size(), limits.maxImageSize);
-    EXPECT_TRUE(conversation->attachment()->name().startsWith(QStringLiteral("paste_img")));
-    EXPECT_TRUE(conversation->attachment()->name().endsWith(QStringLiteral(".jpg")));
+    // The prefix, a dot, six random letters or digits, a dot and the extension.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^paste_img\\.[A-Za-z0-9]{6}\\.jpg$"))
+                    .match(conversation->attachment()->name())
+                    .hasMatch())
+        << conversation->attachment()->name().toStdString();
     const QImage attached(path);
     EXPECT_LT(attached.width(), 1600);
     EXPECT_EQ(attached.width() * 1000, attached.height() * 1600) << "halved in both directions";

@@ -16,6 +16,8 @@
 #include "Sources/RoomSystems/VQX3TovrelMenuController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3RowList.h"
+#include "Sources/Toolkit/VQX3SectionControllers.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 
 #include <QAccessible>
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,6 +50,15 @@ void press(QAbstractButton* control) {
     QSignalSpy clicked(control, &QAbstractButton::clicked);
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(clicked.count() > 0 || clicked.wait(2000)) << control->objectName().toStdString();
+}
+
+// The search control pressed as a screen reader presses it.
+void press(VQX3ContinuousActionController* control) {
+    ASSERT_TRUE(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(accessible && accessible->actionInterface()) << control->objectName().toStdString();
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
 // A pactl that reports the volume given and logs what it is asked to set.
@@ -119,7 +131,7 @@ struct RoomSystemListTest : ::testing::Test {
         return titles;
     }
     void search() {
-        press(list->searchButton());
+        press(list->retrieveActionController());
         ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && !list->itemList().isEmpty(); }));
     }
     std::shared_ptr<VQX3RoomSystemListWindowController> list;
@@ -146,7 +158,7 @@ TEST(RoomSystemRules, TheStreamResolutionTouchesTheFullHdBox) {
 
 TEST_F(RoomSystemListTest, AMutedSearchAsksRaisesTheVolumeAndPutsItBackThenANothingFoundSearchShowsThePlaceholder) {
     const QString state = installVolume(QStringLiteral("0"));
-    press(list->searchButton());
+    press(list->retrieveActionController());
     auto alert = openAlert();
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->message().startsWith("Your speaker seems to be muted"));
@@ -162,7 +174,7 @@ TEST_F(RoomSystemListTest, AMutedSearchAsksRaisesTheVolumeAndPutsItBackThenANoth
 
     rooms().removeAllRoomSystems();
     installVolume(QStringLiteral("40"));
-    press(list->searchButton());
+    press(list->retrieveActionController());
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
     ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 1; }));
     EXPECT_EQ(rows(), QStringList{"No endpoint detected"});
@@ -236,7 +248,7 @@ TEST_F(RoomSystemListTest, AFailureInjectedAtEachStepIsShown) {
     };
     for (const auto& [step, code] : steps) {
         rooms().failNext(step, code);
-        press(list->searchButton());
+        press(list->retrieveActionController());
         auto alert = openAlert();
         ASSERT_TRUE(alert) << code;
         alert->pressButton(0);
@@ -277,7 +289,44 @@ TEST_F(RoomSystemListTest, TheListWindowLooksRight) {
     if (const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         list->window()->grab().save(folder + QStringLiteral("/room-system-list.png"));
     }
-    EXPECT_EQ(list->searchButton()->buttonTitle(), "Search for Endpoints");
+    EXPECT_EQ(list->retrieveActionController()->titleLabel()->text(), "Search for Endpoints");
+}
+
+TEST_F(RoomSystemListTest, TheSearchControlSpinsWhileASearchRunsAndTakesTheKeyboard) {
+    installVolume(QStringLiteral("40"));
+    VQX3ContinuousActionController* control = list->retrieveActionController();
+    ASSERT_EQ(
+        list->window()->findChild<VQX3ContinuousActionController*>(VQX3AutomationRoomSystemSearchButtonIdentifier),
+        control);
+    EXPECT_FALSE(control->spinnerAnimating());
+    EXPECT_EQ(control->titleLabel()->text(), "Search for Endpoints");
+    EXPECT_EQ(control->accessibleName(), "Search for Endpoints");
+    // What the control shows when its spinner comes up (the simulated search is quick).
+    struct SpinnerWatch : QObject {
+        VQX3ContinuousActionController* control = nullptr;
+        QStringList titles;
+        bool offeredPress = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show) {
+                titles << control->titleLabel()->text();
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+                offeredPress = !accessible->actionInterface()->actionNames().isEmpty();
+            }
+            return false;
+        }
+    } watch;
+    watch.control = control;
+    control->spinner()->installEventFilter(&watch);
+    // Space on the focused control starts the search as a click does.
+    list->window()->activateWindow();
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control, Qt::Key_Space);
+    ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && !list->itemList().isEmpty(); }));
+    EXPECT_EQ(watch.titles, QStringList{"Searching for Endpoints..."}) << "the spinner beside the busy title";
+    EXPECT_FALSE(watch.offeredPress) << "no second search while one runs";
+    EXPECT_FALSE(control->spinnerAnimating());
+    EXPECT_EQ(control->titleLabel()->text(), "Search for Endpoints");
+    EXPECT_TRUE(control->userInteractionEnabled());
 }
 
 TEST(DrovikRoomSystemRules, TheLinksStatusesMapOneToOneAndOthersReadAsDisconnected) {
@@ -325,7 +374,7 @@ struct DrovikRoomSystemListTest : ::testing::Test {
         return titles;
     }
     void search() {
-        press(list->searchButton());
+        press(list->retrieveActionController());
         ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 2; }));
     }
     void enterPin(const QString& pin) {
@@ -367,7 +416,7 @@ TEST_F(DrovikRoomSystemListTest, TheSearchListsEveryRoomSystemAndTheConferenceMo
 TEST_F(DrovikRoomSystemListTest, WrongPinsCancelledPromptsAndInjectedFailuresAreShownOrNot) {
     // A search that fails shows the SDK's text; a second request during a search is ignored.
     drovikLink().failNext(SimulatedDrovikLink::Step::Discover, 1402);
-    press(list->searchButton());
+    press(list->retrieveActionController());
     manager()->requestRetrieveRoomSystems();
     auto alert = openAlert();
     ASSERT_TRUE(alert);

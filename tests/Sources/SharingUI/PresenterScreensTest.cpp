@@ -9,6 +9,7 @@
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
+#include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -43,6 +44,20 @@ void pressAccessibly(QWidget* control) {
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The press is an animated click: it lands a tenth of a second later.
     QTest::qWait(150);
+}
+
+// Which of the toolbar strip's left corners are fully round: clear one point in from the
+// corner. The strip's rounded shape runs 3 points past one edge, which leaves that edge's
+// corners all but square.
+struct StripCorners {
+    bool topRound;
+    bool bottomRound;
+};
+StripCorners stripCorners(VQX3ContentSharingSendingToolbarWindow* toolbar) {
+    const QImage window = toolbar->grab().toImage();
+    const int top = toolbar->stripOffset();
+    const int bottom = top + VQX3SharingGeometry::ToolbarStripHeight - 1;
+    return {qAlpha(window.pixel(0, top + 1)) < 128, qAlpha(window.pixel(0, bottom - 1)) < 128};
 }
 
 void grab(QWidget* widget, const QString& name) {
@@ -123,6 +138,10 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // The frame lies 10 around the shared region; the toolbar above it.
     EXPECT_EQ(controller->sharingWindow()->geometry(), QRect(350, 200, 580, 320));
     EXPECT_TRUE(controller->isToolbarUp());
+    // Above the frame the strip rounds its top corners and meets the frame (nearly) square.
+    const StripCorners above = stripCorners(controller->toolbarWindow());
+    EXPECT_TRUE(above.topRound);
+    EXPECT_FALSE(above.bottomRound);
     EXPECT_EQ(controller->sharingWindow()->stateText(), QStringLiteral("ACTIVE SHARING"));
     grab(controller->sharingWindow(), QStringLiteral("sharing-window"));
     grab(controller->toolbarWindow(), QStringLiteral("presenter-toolbar"));
@@ -250,6 +269,10 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
     auto* frame = controller->sharingWindow();
     // No room above the display: the toolbar lies inside the frame, over the state label.
     EXPECT_FALSE(controller->isToolbarUp());
+    // Inside the frame it hangs from the frame's top edge: (nearly) square on top, round below.
+    const StripCorners inside = stripCorners(toolbar);
+    EXPECT_FALSE(inside.topRound);
+    EXPECT_TRUE(inside.bottomRound);
     EXPECT_EQ(toolbar->stripOffset(), 0);
     EXPECT_TRUE(frame->isStateLabelSlidOut());
 

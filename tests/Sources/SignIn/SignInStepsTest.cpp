@@ -12,6 +12,9 @@
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3CustomButton.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "support/TestSupport.h"
 
@@ -547,6 +550,21 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().contains(QStringLiteral("meet.example.com")));
     EXPECT_FALSE(window->zrModeButton()->isEnabled());
+    // The choices are the program's hover buttons: rounded, paler while disabled, their
+    // white titles kept white while disabled.
+    auto* full = qobject_cast<VQX3HoverButton*>(window->zrModeButton());
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VQX3TextColorButtonCell>(full->buttonCell()));
+    EXPECT_EQ(full->layerCornerRadius(), 16);
+    EXPECT_EQ(full->horizontalTitleMargin(), 8);
+    EXPECT_FALSE(full->alternateDisabledMode());
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    EXPECT_EQ(full->shownTitleColor(), white);
+    QColor paler = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    paler.setAlphaF(0.4);
+    EXPECT_EQ(full->layerBackgroundColor(), paler);
+    EXPECT_EQ(full->accessibleName(), QStringLiteral("Configure my account"));
+    shoot(QStringLiteral("05-mode-disabled"));
 
     // Another scheme is ignored; a configuration link with reset starts only when confirmed.
     answers.clear();
@@ -574,6 +592,7 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     EXPECT_EQ(configured.size(), 1) << "one link per step";
 
     show(Utils::ApplicationMode);
+    shoot(QStringLiteral("05-mode"));
     window->zrModeButton()->click();
     EXPECT_EQ(answers, QList<int>{0});
     EXPECT_FALSE(window->hasProtocolHandler());

@@ -299,6 +299,39 @@ TEST_F(ControlsFixture, ASwitchIsToggledByAScreenReaderAndTheKeyboard) {
     EXPECT_EQ(actions, 2);
 }
 
+// The continuous action is a button to a screen reader, read by the title it shows; its
+// press action and Space or Return reach the delegate as a click does, and while it takes
+// no presses it offers none.
+TEST_F(ControlsFixture, AContinuousActionIsPressedByAScreenReaderAndTheKeyboard) {
+    struct Counter : VQX3ContinuousActionControllerDelegate {
+        int presses = 0;
+        void continuousActionControllerDidTriggerAction(VQX3ContinuousActionController*) override { ++presses; }
+    };
+    auto counter = std::make_shared<Counter>();
+    auto* control = new VQX3ContinuousActionController(&window);
+    control->setActionTitle("Search for Endpoints");
+    control->setProgressTitle("Searching for Endpoints...");
+    control->setDelegate(counter);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(spoken && spoken->actionInterface());
+    EXPECT_EQ(spoken->role(), QAccessible::Button);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Search for Endpoints");
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(counter->presses, 1);
+    EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0);
+    QTest::keyClick(control, Qt::Key_Space);
+    QTest::keyClick(control, Qt::Key_Return);
+    EXPECT_EQ(counter->presses, 3);
+    control->setInProgress(true);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Searching for Endpoints...");
+    EXPECT_TRUE(spoken->state().busy);
+    control->setUserInteractionEnabled(false);
+    EXPECT_TRUE(spoken->actionInterface()->actionNames().isEmpty());
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::keyClick(control, Qt::Key_Space);
+    EXPECT_EQ(counter->presses, 3);
+}
+
 // A screen reader that counted a container's children before one of them went away asks
 // for a child past the last one: it gets none, and the program goes on.
 TEST_F(ControlsFixture, AChildAskedForPastTheLastOneOfAContainerIsNone) {

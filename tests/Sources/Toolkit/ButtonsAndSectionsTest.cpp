@@ -122,6 +122,24 @@ TEST_F(ControlsFixture, TextColorCellKeepsADisabledTitleInItsOwnColours) {
     button->setEnabled(true);
     EXPECT_EQ(button->shownTitleColor(), QColor(Qt::black));
 
+    // Drawn, the disabled title keeps its full strength: no dimming over its colour.
+    button->setNormalBackgroundColor(Qt::black);
+    button->setAlternateDisabledMode(false);
+    QFont large = button->font();
+    large.setPixelSize(24);
+    large.setBold(true);
+    button->setFont(large);
+    button->setEnabled(false);
+    const QImage drawn = button->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            brightest = std::max(brightest, qGray(drawn.pixel(x, y)));
+        }
+    }
+    EXPECT_GT(brightest, 230) << "a dimmed white would be grey";
+    button->setEnabled(true);
+
     // Without an own title the given one stays.
     VQX3TextColorButtonCell bare;
     QString title = "Given";
@@ -129,6 +147,26 @@ TEST_F(ControlsFixture, TextColorCellKeepsADisabledTitleInItsOwnColours) {
     bare.titleToDraw(false, &title, &color);
     EXPECT_EQ(title, "Given");
     EXPECT_EQ(color, QColor(Qt::red));
+}
+
+// Disabled with the panel that holds it, a hover button shows its disabled look as it
+// does when disabled itself.
+TEST_F(ControlsFixture, HoverButtonShowsItsDisabledLookWhenItsContainerIsDisabled) {
+    auto* panel = new QWidget(&window);
+    auto* button = new VQX3HoverButton(panel);
+    button->setNormalBackgroundColor(Qt::red);
+    button->setDisabledBackgroundColor(Qt::gray);
+    button->setNormalTitleColor(Qt::black);
+    button->setDisabledTitleColor(Qt::white);
+    button->setButtonTitle("Next");
+    EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::red));
+    panel->setEnabled(false);
+    EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::gray));
+    EXPECT_EQ(button->shownTitleColor(), QColor(Qt::white));
+    panel->setEnabled(true);
+    EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::red));
+    static_cast<QWidget*>(button)->setEnabled(false);
+    EXPECT_EQ(button->layerBackgroundColor(), QColor(Qt::gray));
 }
 
 TEST_F(ControlsFixture, ContentSectionKeepsItsHeaderFirst) {

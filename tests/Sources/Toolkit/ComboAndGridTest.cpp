@@ -8,6 +8,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -152,6 +153,33 @@ TEST(GridView, RowsShareTheHeightAndCellsKeepTheRatio) {
     grid.removeAllItems();
     EXPECT_EQ(grid.rowCount(), 0);
     EXPECT_EQ(grid.columnCount(), 0);
+}
+
+TEST(GridView, AnAnimatedChangeMovesTheRowsToTheirPlacesInAFifthOfASecond) {
+    VQX3GridView grid(1.0);
+    grid.resize(400, 200);
+    grid.show();
+    grid.addViewAtRow(new QWidget, 0, false);
+    const auto frame = [&](int row) { return grid.rowViews().at(row)->geometry(); };
+    EXPECT_EQ(frame(0), QRect(0, 0, 200, 200)) << "without animation the rows are placed at once";
+
+    QElapsedTimer clock;
+    clock.start();
+    grid.addViewAtRow(new QWidget, 1);
+    EXPECT_EQ(frame(0), QRect(0, 0, 200, 200)) << "the first row moves, it does not jump";
+    EXPECT_EQ(frame(1), QRect(0, 100, 100, 100)) << "a new row starts in its place";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return frame(0) == QRect(0, 0, 100, 100); }, 2000));
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_EQ(grid.rowViews().at(0)->cellContainerViewAtIndex(0)->geometry(), QRect(0, 0, 100, 100))
+        << "the cells follow their row";
+
+    // A change while another runs starts from where the rows are; a removed row takes its
+    // animation with it.
+    grid.addViewAtRow(new QWidget, 2);
+    grid.removeViewAtRow(1, 0);
+    ASSERT_EQ(grid.rowCount(), 2);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return frame(1) == QRect(0, 100, 100, 100); }, 2000));
+    EXPECT_EQ(frame(0), QRect(0, 0, 100, 100));
 }
 
 TEST(GridView, RowInsertionChainsNeighbours) {

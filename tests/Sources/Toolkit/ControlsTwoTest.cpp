@@ -183,6 +183,36 @@ TEST_F(ControlsFixture, StatefulIconMenuItemKeepsARealMenuOpenWhenAsked) {
     EXPECT_FALSE(menu.isVisible());
 }
 
+// In the menu the arrows reach the entry, which shows the hover look while it holds the
+// focus, and Return is its click: the action runs and the delegate keeps the menu open.
+TEST_F(ControlsFixture, StatefulIconMenuItemGoesByTheMenusKeys) {
+    auto keepOpen = std::make_shared<KeepOpen>();
+    QMenu menu;
+    auto* action = new QWidgetAction(&menu);
+    auto* item = new VQX3StatefulIconMenuItemView("Revert automatically", QImage(), QImage(), keepOpen);
+    action->setDefaultWidget(item);
+    menu.addAction(action);
+    int triggered = 0;
+    QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+    menu.popup(global(&window, QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menu.activateWindow();
+    QTest::keyClick(&menu, Qt::Key_Down);
+    ASSERT_TRUE(runUntil([&] { return item->hasFocus(); }));
+    EXPECT_TRUE(item->hover());
+    EXPECT_TRUE(item->hoverBgView()->isVisibleTo(item));
+    QTest::keyClick(item, Qt::Key_Return);
+    processEvents();
+    EXPECT_EQ(triggered, 1);
+    EXPECT_TRUE(menu.isVisible());
+    item->setDelegate({});
+    QTest::keyClick(item, Qt::Key_Space);
+    processEvents();
+    EXPECT_EQ(triggered, 2);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_FALSE(item->hover());
+}
+
 TEST_F(ControlsFixture, MenuTableCellHoverActiveAndTooltip) {
     auto* cell = new VQX3MenuTableCellView(&window);
     cell->setGeometry(0, 0, 240, 32);

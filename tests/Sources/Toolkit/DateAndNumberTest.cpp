@@ -1,5 +1,5 @@
 #include "Sources/Support/VQX3NSDate.h"
-#include "Sources/Toolkit/VQX3NumericHelpers.h"
+#include "Sources/Support/VQX3NumericHelpers.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "support/TestSupport.h"

@@ -7,6 +7,9 @@
 #include <QFontMetricsF>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace VQX3NSString;
@@ -151,6 +154,10 @@ TEST(StringTest, FilesAndDisplay) {
     EXPECT_EQ(stringForTime(59.9), "0:59");
     EXPECT_EQ(stringForTime(600), "10:00");
     EXPECT_EQ(stringForTime(3725), "62:05");
+    // A duration not known yet reads as nothing elapsed.
+    EXPECT_EQ(stringForTime(std::nan("")), "0:00");
+    EXPECT_EQ(stringForTime(-3), "0:00");
+    EXPECT_EQ(stringForTime(std::numeric_limits<double>::infinity()), "0:00");
     EXPECT_EQ(guessMIMETypeFromFileName("a.png"), "image/png");
     EXPECT_EQ(guessMIMETypeFromFileName("a.zzqq"), "application/octet-stream");
     EXPECT_EQ(guessMIMETypeFromFileName(QString()), "*/*");
