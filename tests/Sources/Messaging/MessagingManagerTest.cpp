@@ -155,6 +155,8 @@ TEST_F(MessagingManagerTest, ARefusedSendIsReportedAndOpensNoCallback) {
     VQX3MessagingConversation::setURLOpener([&](const QUrl& url) { opened.append(url); });
     auto conversation = serverConversationWithBob();
     ASSERT_TRUE(conversation);
+    // Its first (empty) load is in before the view listens: only what the send does counts.
+    ASSERT_TRUE(runUntil([&] { return conversation->downloaded(); }));
     conversation->setMessageSentCallbackURL(QUrl(QStringLiteral("https://portal.example/done")));
     auto view = std::make_shared<ViewRecorder>();
     conversation->setMessagingDelegate(view);
