@@ -115,7 +115,7 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     row->addWidget(separator());
     row->addWidget(m_pause);
     row->addWidget(m_stop);
-    setColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
+    createColorPickerPopover();
     m_remoteControlBar = new QWidget(this);
     m_remoteControlBar->setAttribute(Qt::WA_StyledBackground);
     m_remoteControlBar->setFixedHeight(VQX3SharingGeometry::RemoteControlBarHeight);
@@ -223,13 +223,14 @@ void VQX3ContentSharingSendingToolbarWindow::setColor(const QColor& colour) {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
-    if (m_popup && m_popup->objectName() == VQX3AutomationContentSharingColorPickerIdentifier) {
-        m_popup->close();
+    if (m_colorPickerPopover->isVisible()) {
+        m_colorPickerPopover->close();
     }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, QToolButton* button) {
     // One popover at a time; its button is on while it is open.
+    closeColorPickerPopover();
     if (m_popup) {
         m_popup->close();
     }
@@ -270,34 +271,65 @@ void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuW
     }
 }
 
-void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
-    if (m_popup && m_popupButton == m_color) {
-        m_popup->close();
-        return;
-    }
-    auto* picker = new QWidget;
+void VQX3ContentSharingSendingToolbarWindow::createColorPickerPopover() {
+    auto* picker = new QWidget(this, Qt::Popup);
     picker->setObjectName(VQX3AutomationContentSharingColorPickerIdentifier);
     picker->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"));
-    auto* grid = new QGridLayout(picker);
-    for (int i = 0; i < 16; ++i) {
+    picker->setAttribute(Qt::WA_StyledBackground);
+    picker->setStyleSheet(QStringLiteral("background: %1;").arg(toolbarColour(QStringLiteral("VQX3NavyBlack"))));
+    picker->setFixedSize(111, 111);
+    picker->installEventFilter(this);
+    auto* indicator = new QLabel(picker);
+    indicator->setPixmap(
+        QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-wb-toolb-selected"))));
+    indicator->setFixedSize(12, 12);
+    indicator->setScaledContents(true);
+    indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    indicator->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_colorIndicator = indicator;
+    m_colorPickerPopover = picker;
+    VQX3WhiteboardToolsColorView* first = nullptr;
+    for (int n = 1; n <= 16; ++n) {
         const QColor colour = VQX3ColorExtension::colorForKeyPath(
-            QString(VQX3ColorExtension::ColorPickerKeyFormat).replace(QStringLiteral("%d"), QString::number(i + 1)));
-        auto* swatch = new QPushButton(picker);
-        swatch->setObjectName(VQX3AutomationContentSharingColorIdentifier + QString::number(i + 1));
+            QString(VQX3ColorExtension::ColorPickerKeyFormat).replace(QStringLiteral("%d"), QString::number(n)));
+        // The colours run down the columns; the picker stays open while picking and the
+        // first stroke closes it.
+        auto* swatch = new VQX3WhiteboardToolsColorView(colour, this, indicator, picker);
+        swatch->setObjectName(VQX3AutomationContentSharingColorIdentifier + QString::number(n));
         swatch->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.colorNumber", "Colour %@")
-                                      .replace(QStringLiteral("%@"), QString::number(i + 1)));
-        swatch->setFixedSize(22, 22);
-        swatch->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colour.name()));
-        // The picker stays open: the first stroke closes it.
-        connect(swatch, &QPushButton::clicked, this, [this, colour] {
-            setColor(colour);
-            emit colorChosen(colour);
-        });
-        // The colours run down the columns.
-        grid->addWidget(swatch, i % 4, i / 4);
+                                      .replace(QStringLiteral("%@"), QString::number(n)));
+        swatch->move(3 + 27 * ((n - 1) / 4), 3 + 27 * ((n - 1) % 4));
+        if (n == 9) {
+            first = swatch;
+        }
+    }
+    // The first pick is colour 9, shown behind the colour button before anything is picked.
+    first->addSelectedIndicator();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setPickedColor(const QColor& color) {
+    setColor(color);
+    emit colorChosen(color);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
+    if (m_colorPickerPopover->isVisible()) {
+        m_colorPickerPopover->close();
+        return;
+    }
+    if (m_popup) {
+        m_popup->close();
     }
     m_popupButton = m_color;
-    openPopup(picker, m_color);
+    m_color->setChecked(true);
+    // Under the colour button, its arrow on the button.
+    const QPoint below = m_color->mapToGlobal(QPoint(m_color->width() / 2, m_color->height()));
+    m_colorPickerPopover->move(below.x() - m_colorPickerPopover->width() / 2, below.y() + 5);
+    m_colorPickerPopover->show();
+    m_colorPickerPopover->raise();
+    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
+        sharing->unshareableWindowsIDs().insert(quint32(m_colorPickerPopover->winId()));
+    }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::mousePressEvent(QMouseEvent* event) {
@@ -343,6 +375,11 @@ bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEven
     // The swatch follows the colour button wherever the strip's layout puts it.
     if (watched == m_color && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placeColorSwatch();
+    }
+    // However the colour popover closes (a second click, a click elsewhere, the first
+    // stroke), its button goes off.
+    if (watched == m_colorPickerPopover && event->type() == QEvent::Hide) {
+        m_color->setChecked(false);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,7 +36,7 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     setStyleSheet(QStringLiteral("VQX3RemoteControlParticipantListViewController { background: %1; border-radius: 5px; "
                                  "} QLabel { color: %2; } QListWidget { color: %2; background: transparent; border: "
                                  "none; } QListWidget::item { height: 38px; } QListWidget::item:hover { background: "
-                                 "%3; } QPushButton { color: %4; background: transparent; border: none; } "
+                                 "transparent; } QPushButton { color: %4; background: transparent; border: none; } "
                                  "QPushButton:hover { color: %2; } QPushButton:disabled { color: %5; }")
                       .arg(listColour(QStringLiteral("VQX3NavyBlack")), listColour(QStringLiteral("VQX3White")),
                            listColour(QStringLiteral("VQX3BlueGray")), listColour(QStringLiteral("VQX3MidOrange")),
@@ -58,6 +59,15 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     // The tick and the orange ground are the rows' own, not the list's selection.
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(m_list, 1);
+    m_progressIndicator = new QProgressBar(this);
+    m_progressIndicator->setObjectName(VQX3AutomationRemoteControlGrantListProgressIdentifier);
+    m_progressIndicator->setAccessibleName(
+        VQX3LocalizedString("VQX3RemoteControlParticipantListLoading", "Fetching participants"));
+    m_progressIndicator->setRange(0, 0);
+    m_progressIndicator->setTextVisible(false);
+    m_progressIndicator->setFixedHeight(4);
+    m_progressIndicator->hide();
+    layout->addWidget(m_progressIndicator);
     auto* line = new QWidget(this);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setFixedHeight(1);
@@ -70,7 +80,8 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     setupGrantButton();
     connect(m_search, &QLineEdit::textChanged, this,
             &VQX3RemoteControlParticipantListViewController::controlTextDidChange);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
+    // A click is the row's own (VQX3RemoteControlParticipantListRowView); the keyboard
+    // ticks the current row through the list.
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
     connect(m_grant, &QPushButton::clicked, this, &VQX3RemoteControlParticipantListViewController::grantControlAction);
@@ -93,6 +104,7 @@ void VQX3RemoteControlParticipantListViewController::participantsForCollaboratio
         return;
     }
     m_fetching = true;
+    showProgressIndicatorAnimation(true);
     QPointer<VQX3RemoteControlParticipantListViewController> guard(this);
     sdk->getParticipantListWithCompletionHandler(
         [guard](const QHash<QString, std::shared_ptr<KXParticipant>>& participants, const std::optional<Error>&) {
@@ -120,8 +132,18 @@ void VQX3RemoteControlParticipantListViewController::participantsForCollaboratio
                 self.m_getParticipantsError = true;
             }
             self.reloadTable();
+            self.showProgressIndicatorAnimation(false);
             self.setupGrantButton();
         });
+}
+
+void VQX3RemoteControlParticipantListViewController::showProgressIndicatorAnimation(bool show) {
+    m_progressIndicator->setVisible(show);
+}
+
+VQX3RemoteControlParticipantListRowView* VQX3RemoteControlParticipantListViewController::rowView(int row) const {
+    QListWidgetItem* item = m_list->item(row);
+    return item ? qobject_cast<VQX3RemoteControlParticipantListRowView*>(m_list->itemWidget(item)) : nullptr;
 }
 
 QList<std::shared_ptr<KXParticipant>> VQX3RemoteControlParticipantListViewController::shownParticipants() const {
@@ -152,13 +174,19 @@ void VQX3RemoteControlParticipantListViewController::reloadTable() {
         return;
     }
     for (const auto& participant : shown) {
+        // The item keeps the name for a screen reader and the keyboard; the row draws it.
         auto* item = new QListWidgetItem(participant->displayName(), m_list);
         item->setData(ParticipantRole, participant->participantId());
         item->setFlags(Qt::ItemIsEnabled);
-        const bool ticked = participant == m_selectedParticipant;
-        item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
-        item->setBackground(ticked ? QBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")))
-                                   : QBrush(Qt::transparent));
+        item->setForeground(Qt::transparent);
+        item->setSizeHint(QSize(0, VQX3RemoteControlParticipantListRowView::RowHeight));
+        auto* view = new VQX3RemoteControlParticipantListRowView;
+        view->configureForParticipant(participant);
+        if (participant == m_selectedParticipant) {
+            view->toggleSelection();
+        }
+        view->setDelegate(this);
+        m_list->setItemWidget(item, view);
     }
 }
 
@@ -174,32 +202,20 @@ void VQX3RemoteControlParticipantListViewController::setupGrantButton() {
 }
 
 void VQX3RemoteControlParticipantListViewController::rowClicked(int row) {
-    auto* item = m_list->item(row);
-    if (!item || !item->data(ParticipantRole).isValid()) {
-        return;
-    }
-    const QString id = item->data(ParticipantRole).toString();
-    for (const auto& participant : shownParticipants()) {
-        if (participant->participantId() == id) {
-            rowViewSelectionDidChangeForParticipant(participant == m_selectedParticipant ? nullptr : participant);
-            return;
-        }
+    // A message row ticks nobody.
+    if (auto* view = rowView(row)) {
+        view->toggleSelection();
     }
 }
 
 void VQX3RemoteControlParticipantListViewController::rowViewSelectionDidChangeForParticipant(
-    const std::shared_ptr<KXParticipant>& participant) {
+    VQX3RemoteControlParticipantListRowView* reporting, const std::shared_ptr<KXParticipant>& participant) {
     m_selectedParticipant = participant;
     // At most one tick.
     for (int row = 0; row < m_list->count(); ++row) {
-        auto* item = m_list->item(row);
-        if (!item->data(ParticipantRole).isValid()) {
-            continue;
+        if (auto* view = rowView(row); view && view != reporting) {
+            view->deselectRow();
         }
-        const bool ticked = participant && item->data(ParticipantRole).toString() == participant->participantId();
-        item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
-        item->setBackground(ticked ? QBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")))
-                                   : QBrush(Qt::transparent));
     }
     setupGrantButton();
 }
@@ -208,7 +224,7 @@ void VQX3RemoteControlParticipantListViewController::controlTextDidChange() {
     const QString text = m_search->text();
     if (!text.isEmpty()) {
         // Searching starts from nothing ticked.
-        rowViewSelectionDidChangeForParticipant(nullptr);
+        rowViewSelectionDidChangeForParticipant(nullptr, nullptr);
         const QString key = searchKey(text);
         QList<std::shared_ptr<KXParticipant>> result;
         for (const auto& participant : m_participantList) {

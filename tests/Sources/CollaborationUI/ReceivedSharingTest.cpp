@@ -173,6 +173,45 @@ TEST_F(ReceivedSharingTest, ThePeersFramesArePaintedFittedPausedAndResumed) {
     EXPECT_FALSE(view()->pauseOverlayView());
 }
 
+TEST_F(ReceivedSharingTest, TheFullScreenButtonTakesItsWindowFullScreenAndFollowsTheWindowItIsIn) {
+    auto* toolbar = component->toolbarViewController()->toolbarView();
+    auto* button = toolbar->fullscreenButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Expand to full screen"));
+    EXPECT_GE(button->x(), toolbar->zoomingToolsView()->geometry().right()) << "at the right edge";
+    pressAccessibly(button);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_TRUE(button->state());
+    // Left by other means (the window's own shortcut), the button follows.
+    window.showNormal();
+    EXPECT_FALSE(button->state());
+    window.showFullScreen();
+    EXPECT_TRUE(button->state());
+    pressAccessibly(button);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_FALSE(button->state());
+
+    // Moved into a window of its own, the button follows that window.
+    QWidget detached;
+    auto* layout = new QVBoxLayout(&detached);
+    layout->addWidget(component->view());
+    detached.show();
+    TestSupport::processEvents();
+    pressAccessibly(button);
+    EXPECT_TRUE(detached.isFullScreen());
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(button->state());
+    detached.showNormal();
+    EXPECT_FALSE(button->state());
+    window.layout()->addWidget(component->view());
+    TestSupport::processEvents();
+
+    // The compact form has no full-screen button.
+    toolbar->layoutForMode(VQX3CollaborationToolbarMode::Compact);
+    EXPECT_FALSE(button->isVisible());
+}
+
 TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     auto* toolbar = component->toolbarViewController()->toolbarView();
     auto* button = toolbar->remoteControlButton();

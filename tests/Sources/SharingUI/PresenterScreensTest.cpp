@@ -8,6 +8,7 @@
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
+#include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +128,21 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     EXPECT_EQ(controller->sharingWindow()->stateText(), QStringLiteral("ACTIVE SHARING"));
     grab(controller->sharingWindow(), QStringLiteral("sharing-window"));
     grab(controller->toolbarWindow(), QStringLiteral("presenter-toolbar"));
+    {
+        // While sharing, the menu's head says so above the question, and Stop Sharing shows.
+        EXPECT_TRUE(qobject_cast<VQX3SharingMenuHeaderView*>(menu.headerView()));
+        VQX3SharingTypeSelectionViewController sharingMenu(collaboration);
+        auto* header = qobject_cast<VQX3SharingMenuPresentingHeaderView*>(sharingMenu.headerView());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->titleTextField()->text(), QStringLiteral("You are currently sharing!"));
+        EXPECT_EQ(header->subtitleTextField()->text(), QStringLiteral("What would you like to share?"));
+        auto* stopEntry = sharingMenu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
+        ASSERT_TRUE(stopEntry);
+        EXPECT_TRUE(stopEntry->isVisibleTo(&sharingMenu));
+        EXPECT_TRUE(
+            sharingMenu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier)
+                ->isChecked());
+    }
 
     // Dragging the toolbar's background moves the region; the inset region is sent.
     auto* toolbar = controller->toolbarWindow();
@@ -165,10 +182,16 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     }
     ASSERT_TRUE(picker);
     EXPECT_TRUE(toolbar->colorButton()->isChecked());
-    auto* third = picker->findChild<QPushButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
+    // The mark lies on colour 9 until another is picked, and moves onto the one picked.
+    auto* ninth = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(9));
+    ASSERT_TRUE(ninth);
+    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), ninth);
+    auto* third = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
     ASSERT_TRUE(third);
+    EXPECT_EQ(third->pos(), QPoint(3, 3 + 2 * 27)) << "the colours run down the columns";
     third->click();
     EXPECT_TRUE(picker && picker->isVisible());
+    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), third);
     const QColor picked = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor3"));
     EXPECT_EQ(toolbar->pickedColor(), picked);
     QTest::mousePress(controller->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -176,7 +199,14 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     QTest::mouseRelease(controller->canvas(), Qt::LeftButton, {}, QPoint(80, 60));
     EXPECT_EQ(controller->canvas()->strokeCount(), 1);
     EXPECT_EQ(controller->canvas()->strokeColors(), QList<QColor>{picked});
-    EXPECT_TRUE(TestSupport::runUntil([&] { return !picker; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !picker->isVisible(); }));
+    EXPECT_FALSE(toolbar->colorButton()->isChecked());
+    // Opened again, it still marks the colour picked last.
+    pressAccessibly(toolbar->colorButton());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), third);
+    pressAccessibly(toolbar->colorButton());
+    EXPECT_FALSE(picker->isVisible());
     EXPECT_FALSE(toolbar->colorButton()->isChecked());
     EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
     pressAccessibly(toolbar->penButton());
@@ -281,6 +311,7 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
 
 TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSharesTheChosenOne) {
     X11TestWindow notes(QRect(40, 40, 240, 160), QStringLiteral("Budget 2027 - Spreadsheet"), Qt::darkGreen);
+    X11TestWindow minutes(QRect(300, 40, 200, 100), QStringLiteral("Minutes - Editor"), Qt::darkBlue);
     VQX3SharingTypeSelectionViewController menu(collaboration);
     auto* entry = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
     ASSERT_TRUE(entry);
@@ -299,12 +330,40 @@ TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSha
     ASSERT_TRUE(share);
     pressAccessibly(share);
     EXPECT_TRUE(picker);
-    picker->tableView()->setCurrentRow(int(titles.indexOf(QStringLiteral("Budget 2027 - Spreadsheet"))));
-    // A window that comes later is listed without losing the choice.
+    // A click on a row marks it orange; a click on another moves the mark.
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const auto chosenRows = [&] {
+        QStringList chosen;
+        for (int row = 0; picker->rowView(row); ++row) {
+            if (picker->rowView(row)->isChosen()) {
+                chosen << picker->rowView(row)->title();
+            }
+        }
+        return chosen;
+    };
+    const int budget = int(titles.indexOf(QStringLiteral("Budget 2027 - Spreadsheet")));
+    const int other = budget == 0 ? 1 : 0;
+    ASSERT_TRUE(picker->rowView(other));
+    EXPECT_TRUE(chosenRows().isEmpty());
+    QTest::mouseClick(picker->rowView(other), Qt::LeftButton, {}, QPoint(30, 19));
+    EXPECT_EQ(chosenRows(), QStringList{titles.at(other)});
+    QTest::mouseClick(picker->rowView(budget), Qt::LeftButton, {}, QPoint(30, 19));
+    EXPECT_EQ(chosenRows(), QStringList{QStringLiteral("Budget 2027 - Spreadsheet")});
+    EXPECT_EQ(picker->rowView(budget)->highlightedColor(), orange);
+    // Lit under the pointer, orange again once it leaves.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), picker->rowView(budget)->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(picker->rowView(budget), &enter);
+    EXPECT_NEAR(picker->rowView(budget)->highlightedColor().alphaF(), 0.5, 0.01);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picker->rowView(budget), &leave);
+    EXPECT_EQ(picker->rowView(budget)->highlightedColor(), orange);
+    // A window that comes later is listed without losing the choice or its mark.
     X11TestWindow later(QRect(400, 40, 200, 100), QStringLiteral("Later window"), Qt::gray);
     picker->reloadData();
     ASSERT_TRUE(picker->selectedWindow());
     EXPECT_EQ(picker->selectedWindow()->winId(), notes.windowId());
+    EXPECT_EQ(chosenRows(), QStringList{QStringLiteral("Budget 2027 - Spreadsheet")});
+    grab(picker, QStringLiteral("application-picker-chosen"));
     pressAccessibly(share);
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isSharingApplicationWindow(); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return far().receivedFrames(callId).width == 240; }));
@@ -552,7 +611,11 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     // fetches again.
     far().setParticipants(callId, {});
     VQX3RemoteControlParticipantListViewController list(collaboration);
+    list.show();
+    // The indicator turns until the SDK answers.
+    EXPECT_TRUE(list.progressIndicator()->isVisible());
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 1; }));
+    EXPECT_FALSE(list.progressIndicator()->isVisible());
     EXPECT_EQ(rows(list), QStringList{QStringLiteral("No participants in collaboration")});
     EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
     EXPECT_TRUE(list.grantButton()->isEnabled());
@@ -567,15 +630,31 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     EXPECT_EQ(list.grantButton()->text(), QStringLiteral("GRANT CONTROL"));
     EXPECT_FALSE(list.grantButton()->isEnabled()) << "nobody ticked";
 
-    // One tick at a time; a second click unticks.
-    list.rowClicked(0);
-    list.rowClicked(1);
+    // One tick at a time, by a click on the row; a second click unticks.
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const QColor blueGray = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+    ASSERT_TRUE(list.rowView(0) && list.rowView(1));
+    EXPECT_EQ(list.rowView(1)->participantNameLabel()->text(), QStringLiteral("Zoë"));
+    QTest::mouseClick(list.rowView(0), Qt::LeftButton);
+    QTest::mouseClick(list.rowView(1), Qt::LeftButton);
     EXPECT_EQ(list.selectedParticipant()->displayName(), QStringLiteral("Zoë"));
-    EXPECT_EQ(list.participantList()->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(list.participantList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_FALSE(list.rowView(0)->isTicked());
+    EXPECT_EQ(list.rowView(0)->backgroundColor(), QColor(Qt::transparent));
+    EXPECT_TRUE(list.rowView(1)->isTicked());
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), orange);
     EXPECT_TRUE(list.grantButton()->isEnabled());
+    // Blue-grey under the pointer; orange again when it leaves a ticked row.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), list.rowView(0)->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(list.rowView(1), &enter);
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), blueGray);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.rowView(1), &leave);
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), orange);
+    // By the keyboard as by the pointer: the current row unticks.
     list.rowClicked(1);
     EXPECT_FALSE(list.selectedParticipant());
+    EXPECT_FALSE(list.rowView(1)->isTicked());
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), blueGray);
     EXPECT_FALSE(list.grantButton()->isEnabled());
 
     // Typing unticks; no match says so; an empty field lists everybody, nothing ticked.
