@@ -643,6 +643,7 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     EXPECT_TRUE(list.rowView(1)->isTicked());
     EXPECT_EQ(list.rowView(1)->backgroundColor(), orange);
     EXPECT_TRUE(list.grantButton()->isEnabled());
+    grab(&list, QStringLiteral("grant-list"));
     // Blue-grey under the pointer; orange again when it leaves a ticked row.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), list.rowView(0)->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(list.rowView(1), &enter);
