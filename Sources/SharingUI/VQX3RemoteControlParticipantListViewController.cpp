@@ -36,11 +36,10 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     setStyleSheet(QStringLiteral("VQX3RemoteControlParticipantListViewController { background: %1; border-radius: 5px; "
                                  "} QLabel { color: %2; } QListWidget { color: %2; background: transparent; border: "
                                  "none; } QListWidget::item { height: 38px; } QListWidget::item:hover { background: "
-                                 "transparent; } QPushButton { color: %4; background: transparent; border: none; } "
-                                 "QPushButton:hover { color: %2; } QPushButton:disabled { color: %5; }")
+                                 "transparent; } QPushButton { color: %3; background: transparent; border: none; } "
+                                 "QPushButton:hover { color: %2; } QPushButton:disabled { color: %4; }")
                       .arg(listColour(QStringLiteral("VQX3NavyBlack")), listColour(QStringLiteral("VQX3White")),
-                           listColour(QStringLiteral("VQX3BlueGray")), listColour(QStringLiteral("VQX3MidOrange")),
-                           listColour(QStringLiteral("VQX3MidGray"))));
+                           listColour(QStringLiteral("VQX3MidOrange")), listColour(QStringLiteral("VQX3MidGray"))));
     auto* layout = new QVBoxLayout(this);
     m_menuTitleLabel = new QLabel(title, this);
     m_menuTitleLabel->setWordWrap(true);

@@ -644,6 +644,18 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     EXPECT_EQ(list.rowView(1)->backgroundColor(), orange);
     EXPECT_TRUE(list.grantButton()->isEnabled());
     grab(&list, QStringLiteral("grant-list"));
+    {
+        // GRANT CONTROL reads orange while it can be pressed.
+        const QImage shot = list.grantButton()->grab().toImage();
+        int orange = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel(shot.pixel(x, y));
+                orange += pixel.red() > 200 && pixel.blue() < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(orange, 0);
+    }
     // Blue-grey under the pointer; orange again when it leaves a ticked row.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), list.rowView(0)->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(list.rowView(1), &enter);
