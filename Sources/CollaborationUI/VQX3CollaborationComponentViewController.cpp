@@ -60,12 +60,12 @@ void VQX3CollaborationComponentViewController::setCollaboration(
     auto& center = NotificationCenter::defaultCenter();
     m_serviceTokens.push_back(center.addObserver(
         VQX3CollaborationServiceDidBecomeUnavailableNotification,
-        [this](const Notification&) { serviceUnavailableMessageView()->setOpacity(1.0); }, nullptr, call));
+        [this](const Notification&) { serviceUnavailableMessageView()->fadeTo(1.0); }, nullptr, call));
     m_serviceTokens.push_back(center.addObserver(
         VQX3CollaborationServiceDidBecomeAvailableNotification,
         [this](const Notification&) {
             if (m_serviceUnavailableMessageView) {
-                m_serviceUnavailableMessageView->setOpacity(0.0);
+                m_serviceUnavailableMessageView->fadeTo(0.0);
             }
         },
         nullptr, call));

@@ -545,11 +545,16 @@ TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeaves
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});
     auto* banner = component->serviceUnavailableMessageView();
+    // It fades in.
     ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
+    EXPECT_LT(banner->opacity(), 1.0);
+    ASSERT_TRUE(runUntil([&] { return banner->opacity() == 1.0; }));
     EXPECT_EQ(banner->messageTextField()->text(), QStringLiteral("Network Problem. Reconnecting\u2026"));
     EXPECT_EQ(banner->geometry(), QRect(0, VQX3CollaborationToolbarView::ToolbarHeight, view()->width(), 40));
     grabForLook(&window, QStringLiteral("received-sharing-network-banner"));
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true});
+    ASSERT_TRUE(runUntil([&] { return banner->opacity() < 1.0; }));
+    EXPECT_TRUE(banner->isVisible()) << "it fades out";
     ASSERT_TRUE(runUntil([&] { return !banner->isVisible(); }));
 }
 
