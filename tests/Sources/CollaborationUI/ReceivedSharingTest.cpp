@@ -239,6 +239,8 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
     auto* bar = view()->remoteControlBarView();
     EXPECT_EQ(bar->contentView(), component->remoteControlParticipantView());
+    EXPECT_LT(view()->remoteControlTopOffset(), 0) << "it slides, it does not jump";
+    ASSERT_TRUE(runUntil([&] { return view()->remoteControlTopOffset() == 0; }));
     EXPECT_EQ(bar->y(), toolbar->y() + toolbar->height());
     EXPECT_EQ(VQX3CollaborationView::remoteControlBarFrame(QRect(0, 0, 900, 40), QSize(200, 25), -25),
               QRect(350, 15, 200, 25));
@@ -263,6 +265,9 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     // Ending control from the bar hides it.
     pressAccessibly(component->remoteControlParticipantView()->closeButton());
     ASSERT_TRUE(runUntil([&] { return !view()->remoteControlBarShown(); }));
+    // Back 25 points up behind the toolbar, then gone.
+    ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(view()->remoteControlTopOffset(), VQX3CollaborationView::RemoteControlHiddenOffset);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Request control of the computer that is sharing"));
 
     // Another participant in control: the observers' bar names them.
