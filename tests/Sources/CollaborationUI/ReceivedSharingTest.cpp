@@ -358,10 +358,17 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     ASSERT_TRUE(sliderButton->isVisible());
     EXPECT_TRUE(sliderButton->isEnabled());
     EXPECT_EQ(sliderButton->accessibleName(), QStringLiteral("Content Slider"));
+    const double fitted = view()->contentScrollView()->magnification();
     pressAccessibly(sliderButton);
     EXPECT_FALSE(component->sliderToolbarHidden());
-    TestSupport::processEvents();
-    EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 100);
+    // The row opens over an animation, and the fitted content shrinks with it to the
+    // room that is left.
+    EXPECT_TRUE(view()->isSliderRowAnimating());
+    EXPECT_LT(view()->sliderToolbarContainerView()->height(), 100);
+    ASSERT_TRUE(runUntil([&] { return view()->sliderToolbarContainerView()->height() == 100; }));
+    ASSERT_TRUE(runUntil([&] { return !view()->isSliderRowAnimating(); }));
+    EXPECT_LE(view()->contentScrollView()->magnification(), fitted);
+    EXPECT_NEAR(view()->contentScrollView()->magnification(), component->fitToWindowFactor(), 0.001);
     auto* chevron = component->toolbarViewController()->toolbarView()->sliderChevron();
     EXPECT_TRUE(chevron->isVisible());
     EXPECT_EQ(chevron->geometry().bottom(), VQX3CollaborationToolbarView::ToolbarHeight - 1);
@@ -420,8 +427,11 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     // Closing the row keeps the live content.
     pressAccessibly(sliderButton);
     EXPECT_TRUE(component->sliderToolbarHidden());
-    EXPECT_FALSE(strip->view()->isVisible());
     EXPECT_FALSE(chevron->isVisible());
+    // The strip leaves the row once it has closed.
+    EXPECT_TRUE(strip->view()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return !strip->view()->isVisible(); }));
+    EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 0);
     // A slide numbered 0 is shown too when it is the first one chosen.
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {0}});
     ASSERT_TRUE(runUntil([&] { return slider->slideNumbers().size() == 13; }));
@@ -516,8 +526,7 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {1, 2}});
     ASSERT_TRUE(runUntil([&] { return library->sliderToolbarViewController()->thumbnailSlideNumbers().size() == 2; }));
     pressAccessibly(toolbar->sliderButton());
-    TestSupport::processEvents();
-    EXPECT_EQ(panel->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    ASSERT_TRUE(runUntil([&] { return panel->y() == VQX3CollaborationToolbarView::ToolbarHeight + 100; }));
     EXPECT_TRUE(panel->isVisible());
     // Still no presenter text after the toolbar laid itself out again.
     EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
@@ -530,7 +539,7 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
     EXPECT_EQ(scroll->documentView(), library->sliderContentViewController()->view());
     EXPECT_FALSE(panel->isVisible());
     ASSERT_TRUE(runUntil([&] { return scroll->height() > 300; }));
-    EXPECT_EQ(scroll->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    ASSERT_TRUE(runUntil([&] { return scroll->y() == VQX3CollaborationToolbarView::ToolbarHeight + 100; }));
     grabForLook(&host, QStringLiteral("library-sharing-slide"));
     pressAccessibly(strip->liveButton());
     ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }));
