@@ -263,6 +263,8 @@ void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
     connect(list, &VQX3RemoteControlParticipantListViewController::granted, list, &QWidget::close);
     m_popupButton = m_remoteControl;
     openPopup(list, m_remoteControl);
+    // Centred under the toolbar rather than under its button.
+    list->setGeometry(VQX3SharingGeometry::grantListFrame(geometry()));
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow() {

@@ -10,6 +10,7 @@
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
+#include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -153,6 +154,24 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(160, 310, 560, 300); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return far().receivedFrames(callId).width == 560; }));
+
+    // Grant control opens the list centred under the toolbar, its button on while it
+    // is open; a second press closes it.
+    ASSERT_TRUE(toolbar->remoteControlButton()->isEnabled());
+    pressAccessibly(toolbar->remoteControlButton());
+    auto* grantList = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == VQX3AutomationRemoteControlGrantListIdentifier && window->isVisible()) {
+                return window;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    }();
+    ASSERT_TRUE(grantList);
+    EXPECT_EQ(grantList->geometry(), VQX3SharingGeometry::grantListFrame(toolbar->geometry()));
+    EXPECT_TRUE(toolbar->remoteControlButton()->isChecked());
+    pressAccessibly(toolbar->remoteControlButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlButton()->isChecked(); }));
 
     // Pause reaches the SDK, and the button shows it once it did.
     pressAccessibly(toolbar->pauseButton());
