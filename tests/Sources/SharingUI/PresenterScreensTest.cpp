@@ -15,6 +15,7 @@
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
+#include "Platform/Desktop/X11WindowList.h"
 #include "Platform/Foundation/Clock.h"
 #include "support/XvfbServer.h"
 
@@ -558,6 +559,37 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     sharing->endSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return desktopPixels(area) == before; }));
+
+    // An application window: the frame and its toolbar sit just above the shared window,
+    // under the windows above it, and follow it when it comes to the front.
+    std::shared_ptr<KXSharingApplicationWindow> notes;
+    for (const auto& window : sharing->availableAppWindows()) {
+        if (window->winId() == other.windowId()) {
+            notes = window;
+        }
+    }
+    ASSERT_TRUE(notes);
+    sharing->startShraingApplicationWindow(notes);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return sharingWindow() && sharingWindow()->sharingWindow()->isVisible(); }));
+    controller = sharingWindow();
+    const auto frameId = quint32(controller->sharingWindow()->winId());
+    const auto toolbarId = quint32(controller->toolbarWindow()->winId());
+    const auto stackedJustAbove = [&](quint32 shared) {
+        const auto order = X11WindowList::stackingOrder();
+        const auto at = [&](quint32 id) { return order.indexOf(id); };
+        return at(shared) >= 0 && at(frameId) == at(shared) + 1 && at(toolbarId) == at(frameId) + 1;
+    };
+    EXPECT_TRUE(TestSupport::runUntil([&] { return stackedJustAbove(other.windowId()); }));
+    EXPECT_GT(X11WindowList::stackingOrder().indexOf(top.windowId()), X11WindowList::stackingOrder().indexOf(toolbarId))
+        << "the window above the shared one stays above the frame";
+    X11WindowList::activate(other.windowId());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        const auto order = X11WindowList::stackingOrder();
+        return order.indexOf(top.windowId()) < order.indexOf(other.windowId()) && stackedJustAbove(other.windowId());
+    })) << "the frame follows the shared window to the front";
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
 }
 
 TEST(SharingFrameWithoutACompositorTest, LeavesTheOtherWindowsAsTheyWere) {
