@@ -175,6 +175,7 @@ void VQX3CollaborationView::placeOverlays() {
     if (QWidget* toolbar = toolbarView()) {
         m_remoteControlBar->adjustSize();
         m_remoteControlBar->setGeometry(remoteControlBarFrame(
-            toolbar->geometry(), m_remoteControlBar->sizeHint().expandedTo({120, 25}), m_remoteControlTopOffset));
+            toolbar->geometry(), m_remoteControlBar->sizeHint().expandedTo({120, VQX3RemoteControlBarView::BarHeight}),
+            m_remoteControlTopOffset));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QString toolbarColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
@@ -116,16 +119,10 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     row->addWidget(m_pause);
     row->addWidget(m_stop);
     createColorPickerPopover();
-    m_remoteControlBar = new QWidget(this);
-    m_remoteControlBar->setAttribute(Qt::WA_StyledBackground);
-    m_remoteControlBar->setFixedHeight(VQX3SharingGeometry::RemoteControlBarHeight);
-    m_remoteControlBar->setStyleSheet(
-        QStringLiteral("background: %1; color: %2;")
-            .arg(toolbarColour(QStringLiteral("VQX3PresenceRed")), toolbarColour(QStringLiteral("VQX3White"))));
-    auto* bar = new QHBoxLayout(m_remoteControlBar);
-    bar->setContentsMargins(6, 0, 6, 0);
-    m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(m_remoteControlBar);
-    bar->addWidget(m_remoteControlPresenterView, 0, Qt::AlignHCenter);
+    auto* bar = new VQX3RemoteControlBarView(this);
+    m_remoteControlBar = bar;
+    m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(bar);
+    bar->setContentView(m_remoteControlPresenterView);
     m_remoteControlLabel = m_remoteControlPresenterView->labelTextField();
     m_endRemoteControl = m_remoteControlPresenterView->closeButton();
     m_remoteControlBar->setVisible(false);
@@ -208,11 +205,11 @@ void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setRemoteControlBar(bool shown, const QString& controllerName) {
-    m_remoteControlBar->setVisible(shown);
-    updateShape();
     if (shown) {
         m_remoteControlPresenterView->setParticipantName(controllerName);
     }
+    m_remoteControlBar->setVisible(shown);
+    layoutStrip();
     m_endRemoteControl->setEnabled(shown);
 }
 
@@ -361,8 +358,10 @@ void VQX3ContentSharingSendingToolbarWindow::mouseReleaseEvent(QMouseEvent* even
 
 void VQX3ContentSharingSendingToolbarWindow::layoutStrip() {
     m_strip->setGeometry(0, m_stripOffset, width(), VQX3SharingGeometry::ToolbarStripHeight);
-    m_remoteControlBar->setGeometry(0, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight, width(),
-                                    VQX3SharingGeometry::RemoteControlBarHeight);
+    // The bar as wide as what it holds, centred under the strip.
+    const int barWidth = std::min(m_remoteControlBar->sizeHint().width(), width());
+    m_remoteControlBar->setGeometry((width() - barWidth) / 2, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight,
+                                    barWidth, VQX3SharingGeometry::RemoteControlBarHeight);
     placeColorSwatch();
     updateShape();
 }

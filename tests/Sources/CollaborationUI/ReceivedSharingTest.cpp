@@ -22,10 +22,12 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -245,6 +247,25 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     EXPECT_EQ(VQX3CollaborationView::remoteControlBarFrame(QRect(0, 0, 900, 40), QSize(200, 25), -25),
               QRect(350, 15, 200, 25));
     grabForLook(&window, QStringLiteral("received-sharing-control"));
+    // The bar: 18 high, a rounded end either side of the red middle; in it the label, a
+    // separator, paste, a separator and close, flush right.
+    EXPECT_EQ(bar->height(), 18);
+    const QImage barLook = bar->grab().toImage();
+    const QColor red = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed"));
+    EXPECT_EQ(QColor(barLook.pixel(bar->containerView()->x() + 2, 2)), red);
+    EXPECT_EQ(QColor(barLook.pixel(2, 2)), red) << "the left end";
+    EXPECT_EQ(QColor(barLook.pixel(bar->width() - 3, 2)), red) << "the right end";
+    EXPECT_NE(QColor(barLook.pixel(0, 17)), red) << "its lower corners are round";
+    auto* controls = component->remoteControlParticipantView();
+    auto* paste = controls->pasteButton();
+    EXPECT_EQ(paste->width(), 31);
+    EXPECT_FALSE(paste->normalImage().isNull());
+    EXPECT_FALSE(paste->hoverImage().isNull());
+    EXPECT_EQ(paste->accessibleName(), QStringLiteral("Send copied text to the remote computer"));
+    EXPECT_LE(controls->label()->geometry().right() + 9 + 1 + 7, paste->x());
+    EXPECT_EQ(controls->closeButton()->geometry().right(), controls->width() - 1);
+    EXPECT_EQ(controls->closeButton()->x() - paste->geometry().right() - 1, 7 + 1 + 11);
+    EXPECT_FALSE(controls->closeButton()->normalImage().isNull());
 
     // Pointer input over the picture reaches the presenter.
     QTest::mouseClick(view()->sharingView(), Qt::LeftButton, {}, QPoint(20, 10));
@@ -276,6 +297,14 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
     EXPECT_EQ(bar->contentView(), component->remoteControlObserverView());
     EXPECT_EQ(component->remoteControlObserverView()->label()->text(), QStringLiteral("Carol has Control"));
+    // A long name is shortened so that the whole fits 230 points.
+    auto* observer = component->remoteControlObserverView();
+    observer->setParticipantName(QStringLiteral("Bartholomew Featherstonehaugh-Cholmondeley of the Eastern Office"));
+    const QString said = observer->label()->text();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("\u2026 has Control"))) << said.toStdString();
+    EXPECT_LE(QFontMetrics(observer->label()->font()).horizontalAdvance(said), 230);
+    observer->setParticipantName(QString());
+    EXPECT_EQ(observer->label()->text(), said) << "a missing name changes nothing";
 }
 
 TEST_F(ReceivedSharingTest, ARefusedRequestReturnsTheButtonAndShowsTheRefusal) {

@@ -3,6 +3,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
@@ -424,6 +425,15 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     auto controller = sharingWindow();
     EXPECT_EQ(controller->sharingWindow()->borderColorKey(), QStringLiteral("VQX3PresenceRed"));
     EXPECT_EQ(controller->toolbarWindow()->remoteControlLabel()->text(), QStringLiteral("Bob has Control"));
+    // The red bar hangs under the strip, centred, as wide as what it holds.
+    auto* toolbar = controller->toolbarWindow();
+    auto* bar = toolbar->findChild<VQX3RemoteControlBarView*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->contentView(), toolbar->remoteControlPresenterView());
+    EXPECT_EQ(bar->height(), VQX3RemoteControlBarView::BarHeight);
+    EXPECT_LT(bar->width(), toolbar->width());
+    EXPECT_EQ(bar->x() + bar->width() / 2, toolbar->width() / 2);
     // A long name is shortened so that the bar's text stays in its room.
     auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
     presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
