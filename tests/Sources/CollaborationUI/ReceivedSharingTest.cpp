@@ -23,6 +23,7 @@
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 
 #include <QAccessible>
@@ -137,6 +138,20 @@ TEST_F(ReceivedSharingTest, ThePeersFramesArePaintedFittedPausedAndResumed) {
     EXPECT_EQ(view()->sharingView()->contentSize(), QSizeF(640, 360));
     EXPECT_NEAR(view()->contentScrollView()->magnification(), 900.0 / 640.0, 0.001);
     EXPECT_EQ(percentage(), QStringLiteral("140%"));
+    // The zoom slider is drawn from its pictures: the bar filled up to the knob, and the
+    // rest unfilled.
+    auto* slider = qobject_cast<VQX3ConfigurableScroller*>(
+        component->toolbarViewController()->toolbarView()->zoomingToolsView()->zoomSlider());
+    ASSERT_TRUE(slider);
+    for (const QImage& picture :
+         {slider->cell()->knobImage(), slider->cell()->backgroundImage(), slider->cell()->foregroundImage(),
+          slider->cell()->leftBarImage(), slider->cell()->rightBarImage()}) {
+        EXPECT_FALSE(picture.isNull());
+    }
+    const QImage sliderLook = slider->grab().toImage();
+    EXPECT_TRUE(slider->lastDrawn().filled && slider->lastDrawn().unfilled);
+    const QRectF knob = slider->knobRect();
+    EXPECT_EQ(QColor(sliderLook.pixel(int(knob.center().x()), int(knob.center().y()))), QColor(Qt::white));
     // The frame painted is the decoded one itself, not a copy.
     EXPECT_EQ(view()->sharingView()->screenSharingView()->currentFrame().cacheKey(),
               collaboration->contentSharing()->screenSharingListener()->latestFrame().cacheKey());
