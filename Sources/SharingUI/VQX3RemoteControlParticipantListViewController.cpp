@@ -3,14 +3,19 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +25,12 @@
 
 namespace {
 QString listColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
+// Navy, the desktop faintly through it.
+QString listBackground() {
+    QColor navy = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    navy.setAlphaF(0.95f);
+    return navy.name(QColor::HexArgb);
+}
 // Which participant a row stands for; message rows stand for none.
 constexpr int ParticipantRole = Qt::UserRole;
 } // namespace
@@ -38,7 +49,7 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
                                  "none; } QListWidget::item { height: 38px; } QListWidget::item:hover { background: "
                                  "transparent; } QPushButton { color: %3; background: transparent; border: none; } "
                                  "QPushButton:hover { color: %2; } QPushButton:disabled { color: %4; }")
-                      .arg(listColour(QStringLiteral("VQX3NavyBlack")), listColour(QStringLiteral("VQX3White")),
+                      .arg(listBackground(), listColour(QStringLiteral("VQX3White")),
                            listColour(QStringLiteral("VQX3MidOrange")), listColour(QStringLiteral("VQX3MidGray"))));
     auto* layout = new QVBoxLayout(this);
     m_menuTitleLabel = new QLabel(title, this);
@@ -49,7 +60,20 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     m_search->setObjectName(VQX3AutomationRemoteControlGrantListSearchIdentifier);
     m_search->setPlaceholderText(VQX3LocalizedString("VQX3RemoteControlSearchPlaceholder", "Search"));
     m_search->setAccessibleName(m_search->placeholderText());
-    m_search->setClearButtonEnabled(true);
+    m_search->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    m_search->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSearchTextColour(QStringLiteral("VQX3MidGray"));
+    m_search->addAction(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("qib-search")))),
+                        QLineEdit::LeadingPosition);
+    // Our own clear picture in place of the platform's, there only while there is text.
+    m_clearSearch =
+        m_search->addAction(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("clear_icon")))),
+                            QLineEdit::TrailingPosition);
+    m_clearSearch->setText(VQX3LocalizedString("VQX3RemoteControlSearchClear", "Clear search"));
+    m_clearSearch->setToolTip(m_clearSearch->text());
+    m_clearSearch->setVisible(false);
+    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
     m_search->setEnabled(false);
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
@@ -219,8 +243,19 @@ void VQX3RemoteControlParticipantListViewController::rowViewSelectionDidChangeFo
     setupGrantButton();
 }
 
+void VQX3RemoteControlParticipantListViewController::setSearchTextColour(const QString& key) {
+    // A white field with a white border; the placeholder in grey.
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %2; "
+                                           "padding: 2px; }")
+                                .arg(listColour(key), listColour(QStringLiteral("VQX3White"))));
+    QPalette palette = m_search->palette();
+    palette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_search->setPalette(palette);
+}
+
 void VQX3RemoteControlParticipantListViewController::controlTextDidChange() {
     const QString text = m_search->text();
+    m_clearSearch->setVisible(!text.isEmpty());
     if (!text.isEmpty()) {
         // Searching starts from nothing ticked.
         rowViewSelectionDidChangeForParticipant(nullptr, nullptr);
@@ -232,10 +267,10 @@ void VQX3RemoteControlParticipantListViewController::controlTextDidChange() {
             }
         }
         m_searchResult = result;
-        m_search->setStyleSheet(QStringLiteral("color: %1;").arg(listColour(QStringLiteral("VQX3BlueGray"))));
+        setSearchTextColour(QStringLiteral("VQX3BlueGray"));
     } else {
         m_searchResult.reset();
-        m_search->setStyleSheet(QStringLiteral("color: %1;").arg(listColour(QStringLiteral("VQX3MidGray"))));
+        setSearchTextColour(QStringLiteral("VQX3MidGray"));
     }
     reloadTable();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class KXParticipant;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -56,6 +57,8 @@ public:
     std::shared_ptr<KXParticipant> selectedParticipant() const { return m_selectedParticipant; }
     QListWidget* participantList() const { return m_list; }
     QLineEdit* searchField() const { return m_search; }
+    // The field's own clear picture, shown while it holds text.
+    QAction* clearSearchAction() const { return m_clearSearch; }
     QPushButton* grantButton() const { return m_grant; }
     // Case and accents do not count: "Zoë" is found with "zoe".
     static QString searchKey(const QString& text);
@@ -66,6 +69,7 @@ signals:
 
 private:
     void controlTextDidChange();
+    void setSearchTextColour(const QString& key);
     void reloadTable();
     void setupGrantButton();
     void addMessageRow(const QString& message);
@@ -80,6 +84,7 @@ private:
     bool m_fetching = false;
     QLabel* m_menuTitleLabel = nullptr;
     QLineEdit* m_search = nullptr;
+    QAction* m_clearSearch = nullptr;
     QListWidget* m_list = nullptr;
     QPushButton* m_grant = nullptr;
     QProgressBar* m_progressIndicator = nullptr;

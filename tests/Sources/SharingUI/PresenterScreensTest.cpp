@@ -21,6 +21,7 @@
 #include "support/XvfbServer.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QElapsedTimer>
@@ -741,7 +742,16 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     EXPECT_EQ(rows(list), QStringList{QStringLiteral("No results")});
     list.rowClicked(0);
     EXPECT_FALSE(list.selectedParticipant()) << "a message row ticks nobody";
-    list.searchField()->clear();
+    // The field's magnifier leads; its clear picture shows while there is text and
+    // empties the field.
+    const auto fieldActions = list.searchField()->actions();
+    ASSERT_EQ(fieldActions.size(), 2);
+    EXPECT_FALSE(fieldActions.first()->icon().isNull());
+    EXPECT_FALSE(list.clearSearchAction()->icon().isNull());
+    EXPECT_TRUE(list.clearSearchAction()->isVisible());
+    list.clearSearchAction()->trigger();
+    EXPECT_TRUE(list.searchField()->text().isEmpty());
+    EXPECT_FALSE(list.clearSearchAction()->isVisible());
     EXPECT_EQ(rows(list), QStringList({"Bob", "Zoë"}));
     EXPECT_FALSE(list.selectedParticipant());
     session->endCall();
