@@ -289,6 +289,22 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     // Each paste into the clipboard sheet sends one clipboard event.
     pressAccessibly(component->remoteControlParticipantView()->pasteButton());
     ASSERT_TRUE(runUntil([&] { return component->clipboardWindow() && component->clipboardWindow()->isVisible(); }));
+    // A borderless rounded navy panel, Cancel across its foot.
+    auto* sheet = component->clipboardWindow();
+    EXPECT_EQ(sheet->size(), QSize(353, 175));
+    EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
+    const QImage sheetLook = sheet->grab().toImage();
+    EXPECT_EQ(qAlpha(sheetLook.pixel(0, 0)), 0) << "a round corner";
+    EXPECT_NEAR(qAlpha(sheetLook.pixel(5, 100)), 0.85 * 255, 2);
+    auto* cancel = sheet->findChild<QPushButton*>(VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->geometry(), QRect(0, 175 - 28, 353, 28));
+    EXPECT_EQ(sheet->clipboardTextView()->height(), 28);
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut: " << label->text().toStdString();
+        EXPECT_LE(label->geometry().bottom(), sheet->clipboardTextView()->y());
+    }
+    grabForLook(sheet, QStringLiteral("clipboard-sheet"));
     QMimeData pasted;
     pasted.setText(QStringLiteral("hello"));
     component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
