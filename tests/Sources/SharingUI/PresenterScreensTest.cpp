@@ -435,6 +435,7 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     EXPECT_EQ(bar->height(), VQX3RemoteControlBarView::BarHeight);
     EXPECT_LT(bar->width(), toolbar->width());
     EXPECT_EQ(bar->x() + bar->width() / 2, toolbar->width() / 2);
+    grab(toolbar, QStringLiteral("presenter-toolbar-remote-control"));
     // A long name is shortened so that the bar's text stays in its room.
     auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
     presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
