@@ -203,3 +203,75 @@ void X11WindowList::activate(quint32 windowId) {
                    reinterpret_cast<const char*>(&event));
     xcb_flush(display.connection);
 }
+
+namespace {
+// Asks the window manager to add or remove the always-on-top state (EWMH _NET_WM_STATE).
+void sendAboveState(const WindowListDisplay& display, quint32 windowId, bool above) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = windowId;
+    event.type = display.atom("_NET_WM_STATE");
+    event.data.data32[0] = above ? 1 : 0; // add or remove
+    event.data.data32[1] = display.atom("_NET_WM_STATE_ABOVE");
+    event.data.data32[3] = 2;
+    xcb_send_event(display.connection, 0, display.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+} // namespace
+
+void X11WindowList::stackJustAbove(quint32 windowId, quint32 siblingId) {
+    WindowListDisplay display;
+    if (!display.connection || !windowId || !siblingId) {
+        return;
+    }
+    sendAboveState(display, windowId, false);
+    // A window manager restacks on request (EWMH _NET_RESTACK_WINDOW, from a pager)...
+    xcb_client_message_event_t restack{};
+    restack.response_type = XCB_CLIENT_MESSAGE;
+    restack.format = 32;
+    restack.window = windowId;
+    restack.type = display.atom("_NET_RESTACK_WINDOW");
+    restack.data.data32[0] = 2;
+    restack.data.data32[1] = siblingId;
+    restack.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(display.connection, 0, display.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&restack));
+    // ...and without one the server does it; under a reparenting manager the two are not
+    // siblings and the server refuses this part, which changes nothing.
+    const quint32 values[] = {siblingId, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(display.connection, windowId, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    xcb_flush(display.connection);
+}
+
+void X11WindowList::keepAbove(quint32 windowId) {
+    WindowListDisplay display;
+    if (!display.connection || !windowId) {
+        return;
+    }
+    sendAboveState(display, windowId, true);
+    const quint32 stackMode = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(display.connection, windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
+    xcb_flush(display.connection);
+}
+
+QList<quint32> X11WindowList::stackingOrder() {
+    WindowListDisplay display;
+    QList<quint32> order;
+    if (!display.connection) {
+        return order;
+    }
+    auto* tree = xcb_query_tree_reply(display.connection, xcb_query_tree(display.connection, display.root), nullptr);
+    if (!tree) {
+        return order;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        order.append(children[i]);
+    }
+    std::free(tree);
+    return order;
+}

@@ -24,6 +24,14 @@ QList<X11Window> windows();
 bool isViewable(quint32 windowId);
 // Raises and maps the window through the window manager (or directly without one).
 void activate(quint32 windowId);
+// Stacks the window just above the sibling and out of the always-on-top layer: through
+// the window manager's restack request, or directly without one.
+void stackJustAbove(quint32 windowId, quint32 siblingId);
+// Puts the window back into the always-on-top layer and on top.
+void keepAbove(quint32 windowId);
+// The root's children, bottom to top (the top-level windows without a window manager,
+// their frames with one). Empty without a display.
+QList<quint32> stackingOrder();
 // The icon of _NET_WM_ICON's data (width, height, then ARGB pixels, repeated for
 // each size): the largest not above the size asked, else the smallest. Pure.
 QImage iconFromProperty(const quint32* data, qsizetype count, int preferredSize = 64);

@@ -60,12 +60,12 @@ void VQX3CollaborationComponentViewController::setCollaboration(
     auto& center = NotificationCenter::defaultCenter();
     m_serviceTokens.push_back(center.addObserver(
         VQX3CollaborationServiceDidBecomeUnavailableNotification,
-        [this](const Notification&) { serviceUnavailableMessageView()->setOpacity(1.0); }, nullptr, call));
+        [this](const Notification&) { serviceUnavailableMessageView()->fadeTo(1.0); }, nullptr, call));
     m_serviceTokens.push_back(center.addObserver(
         VQX3CollaborationServiceDidBecomeAvailableNotification,
         [this](const Notification&) {
             if (m_serviceUnavailableMessageView) {
-                m_serviceUnavailableMessageView->setOpacity(0.0);
+                m_serviceUnavailableMessageView->fadeTo(0.0);
             }
         },
         nullptr, call));
@@ -314,18 +314,47 @@ void VQX3CollaborationComponentViewController::setSliderToolbarHidden(bool hidde
     }
     VQX3Log::debug("[%@] Toggling slider toolbar to hidden '%hhd'.. { Called from: %@ }", ClassName, hidden, ClassName);
     m_sliderToolbarHidden = hidden;
-    // Fitted content is sized for the room the row leaves it.
-    const bool fitted = fittedToWindowSize() && sharingView();
-    const double factor = fitted ? fitToWindowFactorWithDeltas(hidden ? SliderRowDelta : -SliderRowDelta, 0) : 1.0;
-    if (m_sliderToolbar) {
-        m_sliderToolbar->view()->setVisible(!hidden);
+    auto* sharing = sharingView();
+    // Fitted content is sized, during the same animation, for the room the row leaves
+    // it; the vertical scroller stays as it was meanwhile rather than flash.
+    m_sliderRowFitted = fittedToWindowSize() && sharing;
+    m_sliderRowTargetMagnification =
+        m_sliderRowFitted ? fitToWindowFactorWithDeltas(hidden ? SliderRowDelta : -SliderRowDelta, 0) : 1.0;
+    m_sliderRowStartMagnification = sharing ? sharing->contentScrollView()->magnification() : 1.0;
+    if (m_sliderToolbar && !hidden) {
+        // In the row only while it is open; it leaves once the row has closed.
+        m_sliderToolbar->view()->setVisible(true);
     }
-    if (auto* sharing = sharingView()) {
+    if (sharing) {
+        if (m_sliderRowFitted) {
+            m_sliderRowScrollerPolicy = sharing->contentScrollView()->verticalScrollBarPolicy();
+            sharing->contentScrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        if (!m_sliderRowConnected) {
+            m_sliderRowConnected = true;
+            connect(sharing, &VQX3SharingView::sliderRowAnimationStep, this, [this](double progress) {
+                if (m_sliderRowFitted) {
+                    setScrollViewMagnification(m_sliderRowStartMagnification +
+                                               (m_sliderRowTargetMagnification - m_sliderRowStartMagnification) *
+                                                   progress);
+                }
+                placeServiceUnavailableMessageView();
+            });
+            connect(sharing, &VQX3SharingView::sliderRowAnimationFinished, this, [this](bool rowHidden) {
+                if (m_sliderRowFitted) {
+                    setZoomValue(m_sliderRowTargetMagnification);
+                    setScrollViewMagnification(m_sliderRowTargetMagnification);
+                    if (auto* view = sharingView()) {
+                        view->contentScrollView()->setVerticalScrollBarPolicy(m_sliderRowScrollerPolicy);
+                    }
+                    m_sliderRowFitted = false;
+                }
+                if (rowHidden && m_sliderToolbar && m_sliderToolbarHidden) {
+                    m_sliderToolbar->view()->setVisible(false);
+                }
+            });
+        }
         sharing->setSliderToolbarViewHidden(hidden);
-    }
-    if (fitted) {
-        setZoomValue(factor);
-        setScrollViewMagnification(factor);
     }
     if (m_toolbarViewController) {
         m_toolbarViewController->updateSliderButton();

@@ -123,5 +123,12 @@ private:
     std::vector<ObserverToken> m_serviceTokens;
     void placeServiceUnavailableMessageView();
     bool m_sliderToolbarHidden = true;
+    // The slider row's animation: whether fitted content follows it, and from and to
+    // which magnification.
+    bool m_sliderRowConnected = false;
+    bool m_sliderRowFitted = false;
+    double m_sliderRowStartMagnification = 1.0;
+    double m_sliderRowTargetMagnification = 1.0;
+    Qt::ScrollBarPolicy m_sliderRowScrollerPolicy = Qt::ScrollBarAsNeeded;
     bool m_zoomsContentScrollView = false;
 };

@@ -10,9 +10,14 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+
+#include <cmath>
 
 VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCollaborationToolbarViewIdentifier);
@@ -32,7 +37,10 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_stopButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-close2-h")));
     m_stopButton->setButtonType(VQX3HoverButton::MomentaryChange);
     m_stopButton->setCustomToolTip(VQX3LocalizedString("VQX3ContentSharing.stopButton.tooltip", "Stop sharing"));
-    m_stopButton->setFixedSize(36, 28);
+    m_stopButton->setFixedSize(StopSharingButtonWidth, 28);
+    m_stopButtonOpacity = new QGraphicsOpacityEffect(m_stopButton);
+    m_stopButtonOpacity->setOpacity(1.0);
+    m_stopButton->setGraphicsEffect(m_stopButtonOpacity);
 
     m_detachButton = new VQX3ToggleButton(this);
     m_detachButton->setObjectName(VQX3AutomationCollaborationDetachButtonIdentifier);
@@ -51,6 +59,24 @@ VQX3CollaborationToolbarView::VQX3CollaborationToolbarView(QWidget* parent) : QW
     m_swapButton->setCustomToolTip(VQX3LocalizedString("VQX3ContentSharing.swapButton.tooltip", "Swap windows"));
     m_swapButton->setFixedSize(ButtonWidth, 28);
     m_swapButton->setEnabled(false);
+
+    m_fullscreenButton = new VQX3ToggleButton(this);
+    m_fullscreenButton->setObjectName(VQX3AutomationCollaborationFullScreenButtonIdentifier);
+    m_fullscreenButton->setNormalImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-enterfullscreen-n")));
+    m_fullscreenButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-enterfullscreen-h")));
+    m_fullscreenButton->setDisabledImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-enterfullscreen-d")));
+    m_fullscreenButton->setAlternateImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-exitfullscreen-n")));
+    m_fullscreenButton->setAlternateHoverImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-exitfullscreen-h")));
+    m_fullscreenButton->setAlternateDisabledImage(
+        VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-exitfullscreen-d")));
+    m_fullscreenButton->setCustomToolTip(
+        VQX3LocalizedString("VQX3ContentSharing.fullScreenButton.tooltip", "Expand to full screen"));
+    m_fullscreenButton->setFixedSize(ButtonWidth, 28);
+    m_fullscreenButton->setState(false);
 
     m_sliderButton = new VQX3ToggleButton(this);
     m_sliderButton->setObjectName(VQX3AutomationCollaborationSliderButtonIdentifier);
@@ -155,7 +181,8 @@ QHBoxLayout* VQX3CollaborationToolbarView::resetRow() {
     }
     for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_stopButton),
                            static_cast<QWidget*>(m_detachButton), static_cast<QWidget*>(m_swapButton),
-                           static_cast<QWidget*>(m_zoomingToolsView), static_cast<QWidget*>(m_sliderButton)}) {
+                           static_cast<QWidget*>(m_zoomingToolsView), static_cast<QWidget*>(m_sliderButton),
+                           static_cast<QWidget*>(m_fullscreenButton)}) {
         child->hide();
     }
     if (m_customToolsView) {
@@ -196,12 +223,93 @@ void VQX3CollaborationToolbarView::layoutExtendedMode() {
         m_customToolsView->show();
     }
     row->addWidget(m_zoomingToolsView);
+    // Full screen at the right edge; the compact form has none.
+    row->addWidget(m_fullscreenButton);
     for (QWidget* child : {static_cast<QWidget*>(m_presenterField), static_cast<QWidget*>(m_detachButton),
-                           static_cast<QWidget*>(m_swapButton), static_cast<QWidget*>(m_zoomingToolsView)}) {
+                           static_cast<QWidget*>(m_swapButton), static_cast<QWidget*>(m_zoomingToolsView),
+                           static_cast<QWidget*>(m_fullscreenButton)}) {
         child->setVisible(!isSuppressed(child));
     }
     // The stop button is there only for those who may stop the sharing.
-    m_stopButton->setVisible(m_stopButton->isEnabled() && !isSuppressed(m_stopButton));
+    setStopSharingButtonShown(m_stopButton->isEnabled() && !isSuppressed(m_stopButton), false);
+}
+
+void VQX3CollaborationToolbarView::setStopSharingButtonShown(bool shown, bool animated) {
+    if (m_stopButtonAnimation) {
+        m_stopButtonAnimation->stop();
+        m_stopButtonAnimation->deleteLater();
+    }
+    if (!animated) {
+        m_stopButton->setFixedWidth(StopSharingButtonWidth);
+        m_stopButtonOpacity->setOpacity(1.0);
+        m_stopButton->setVisible(shown);
+        return;
+    }
+    const double from = m_stopButton->isVisible() ? m_stopButtonOpacity->opacity() : 0.0;
+    const double to = shown ? 1.0 : 0.0;
+    if (shown) {
+        if (!m_stopButton->isVisible()) {
+            m_stopButton->setFixedWidth(0);
+            m_stopButtonOpacity->setOpacity(0.0);
+        }
+        m_stopButton->show();
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(StopSharingButtonFadeMs);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, m_stopButton, [this](const QVariant& value) {
+        const double step = value.toDouble();
+        m_stopButtonOpacity->setOpacity(step);
+        m_stopButton->setFixedWidth(int(std::lround(StopSharingButtonWidth * step)));
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, shown] {
+        m_stopButton->setVisible(shown);
+        if (!shown) {
+            // Hidden, it keeps its full width for the next layout.
+            m_stopButton->setFixedWidth(StopSharingButtonWidth);
+        }
+        animation->deleteLater();
+    });
+    m_stopButtonAnimation = animation;
+    animation->start();
+}
+
+double VQX3CollaborationToolbarView::stopSharingButtonOpacity() const { return m_stopButtonOpacity->opacity(); }
+
+bool VQX3CollaborationToolbarView::event(QEvent* event) {
+    // Moved into another window (detached, attached back): follow that one.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        followWindow();
+    }
+    return QWidget::event(event);
+}
+
+void VQX3CollaborationToolbarView::followWindow() {
+    QWidget* current = window();
+    if (current == m_watchedWindow) {
+        return;
+    }
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = current;
+    if (current && current != this) {
+        current->installEventFilter(this);
+    }
+    refreshFullscreenButtonState();
+}
+
+bool VQX3CollaborationToolbarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) {
+        refreshFullscreenButtonState();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VQX3CollaborationToolbarView::refreshFullscreenButtonState() {
+    QWidget* holder = window();
+    m_fullscreenButton->setState(holder && holder != this && holder->isFullScreen());
 }
 
 void VQX3CollaborationToolbarView::paintEvent(QPaintEvent*) {

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QVariantAnimation;
 class QLabel;
 class VQX3CollaborationZoomingToolsView;
 class VQX3HoverButton;
@@ -25,12 +27,14 @@ inline const QString VQX3AutomationCollaborationDetachButtonIdentifier =
     QStringLiteral("VQX3AutomationCollaborationDetachButtonIdentifier");
 inline const QString VQX3AutomationCollaborationSwapButtonIdentifier =
     QStringLiteral("VQX3AutomationCollaborationSwapButtonIdentifier");
+inline const QString VQX3AutomationCollaborationFullScreenButtonIdentifier =
+    QStringLiteral("VQX3AutomationCollaborationFullScreenButtonIdentifier");
 inline const QString VQX3AutomationCollaborationSliderButtonIdentifier =
     QStringLiteral("VQX3AutomationCollaborationSliderButtonIdentifier");
 
 // The 40-point bar across the top of a collaboration view: who is sharing, stop
-// sharing, the zoom tools, detach or attach, and swap. The compact form fits the
-// conference window's small left panel.
+// sharing, the zoom tools, detach or attach, swap and full screen. The compact form
+// fits the conference window's small left panel.
 class VQX3CollaborationToolbarView : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +42,8 @@ public:
     static constexpr int ToolbarHeight = 40;
     static constexpr int ButtonMargin = 8;
     static constexpr int ButtonWidth = 24;
+    static constexpr int StopSharingButtonWidth = 36;
+    static constexpr int StopSharingButtonFadeMs = 250;
 
     explicit VQX3CollaborationToolbarView(QWidget* parent = nullptr);
 
@@ -51,8 +57,16 @@ public:
 
     QLabel* currentPresenterTextField() const { return m_presenterField; }
     VQX3HoverButton* stopSharingButton() const { return m_stopButton; }
+    // Shows or hides the stop button; animated, it fades and its width opens to 36 points
+    // or closes to none, so the rest of the bar closes the gap.
+    void setStopSharingButtonShown(bool shown, bool animated);
+    double stopSharingButtonOpacity() const;
     VQX3ToggleButton* detachButton() const { return m_detachButton; }
     VQX3HoverButton* swapButton() const { return m_swapButton; }
+    // On while the window that holds the toolbar is full screen.
+    VQX3ToggleButton* fullscreenButton() const { return m_fullscreenButton; }
+    // The full-screen button follows the window the toolbar is in.
+    void refreshFullscreenButtonState();
     VQX3CollaborationZoomingToolsView* zoomingToolsView() const { return m_zoomingToolsView; }
     VQX3ToggleButton* sliderButton() const { return m_sliderButton; }
     // Shown under the slider button while the strip is open.
@@ -79,15 +93,24 @@ protected:
     QHBoxLayout* resetRow();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Watches the window the toolbar is in (it changes when the component detaches).
+    void followWindow();
+
     VQX3CollaborationToolbarMode m_mode = VQX3CollaborationToolbarMode::Extended;
     bool m_detached = false;
     QHBoxLayout* m_row = nullptr;
     QLabel* m_presenterField = nullptr;
     VQX3HoverButton* m_stopButton = nullptr;
+    QGraphicsOpacityEffect* m_stopButtonOpacity = nullptr;
+    QPointer<QVariantAnimation> m_stopButtonAnimation;
     VQX3ToggleButton* m_detachButton = nullptr;
     VQX3HoverButton* m_swapButton = nullptr;
+    VQX3ToggleButton* m_fullscreenButton = nullptr;
+    QPointer<QWidget> m_watchedWindow;
     VQX3CollaborationZoomingToolsView* m_zoomingToolsView = nullptr;
     VQX3ToggleButton* m_sliderButton = nullptr;
     VQX3SliderChevronView* m_sliderChevron = nullptr;

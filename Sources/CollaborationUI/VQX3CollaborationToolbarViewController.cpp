@@ -76,6 +76,8 @@ void VQX3CollaborationToolbarViewController::wire() {
             call(&VQX3CollaborationToolbarViewControllerDelegate::swap));
     connect(m_view->stopSharingButton(), &QAbstractButton::clicked, this,
             call(&VQX3CollaborationToolbarViewControllerDelegate::stopSharing));
+    connect(m_view->fullscreenButton(), &QAbstractButton::clicked, this,
+            &VQX3CollaborationToolbarViewController::toggleFullscreen);
     connect(m_view->sliderButton(), &QAbstractButton::clicked, this, [this] {
         VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("toggleSliderToolbar:"),
                        ClassName);
@@ -251,8 +253,10 @@ void VQX3CollaborationToolbarViewController::updateStopSharingButtonState() {
     const bool allowed =
         mayStopSharing(m_localParticipant.get()) || (collaboration && collaboration->isBFCPCollaboration());
     m_view->stopSharingButton()->setEnabled(allowed);
-    m_view->stopSharingButton()->setVisible(allowed && m_view->showsStopSharingButton() &&
-                                            !m_view->isSuppressed(m_view->stopSharingButton()));
+    // A role that changes while the bar shows fades the button in or out.
+    m_view->setStopSharingButtonShown(allowed && m_view->showsStopSharingButton() &&
+                                          !m_view->isSuppressed(m_view->stopSharingButton()),
+                                      m_view->isVisible());
 }
 
 void VQX3CollaborationToolbarViewController::setPresenterName(const QString& name) {
@@ -270,4 +274,19 @@ void VQX3CollaborationToolbarViewController::setPresenterName(const QString& nam
         m_view->currentPresenterTextField()->setText(text);
         m_view->currentPresenterTextField()->setToolTip(text);
     }
+}
+
+void VQX3CollaborationToolbarViewController::toggleFullscreen() {
+    // The window the toolbar is in: the conference window, or the component's own once
+    // detached.
+    QWidget* holder = m_view->window();
+    if (holder && holder != m_view) {
+        if (holder->isFullScreen()) {
+            holder->showNormal();
+        } else {
+            holder->showFullScreen();
+        }
+    }
+    m_view->fullscreenButton()->setHover(false);
+    m_view->refreshFullscreenButtonState();
 }

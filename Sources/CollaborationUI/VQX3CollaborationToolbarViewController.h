@@ -64,13 +64,15 @@ public:
     void setCollaboration(const std::shared_ptr<VQX3Collaboration>& collaboration);
     std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration.lock(); }
     void updateSliderButton();
+    // Enters or leaves full screen in the window the toolbar is in.
+    void toggleFullscreen();
     // Whether slides may be shown now: the capability allows it, there is a slide and
     // the local user does not control the presenter's computer.
     static bool slidesUsable(bool capabilityAllowed, int slideCount, bool remoteControlActive, bool remoteControlLocal);
     // Dresses the remote-control button for a remote-control state (0 none, 1 pending,
     // 2 established, 3 ending).
     void setupRemoteControlButtonWithState(VQX3ContentSharing::RemoteControlState state);
-    // Whether the local participant may stop the sharing. the local participant may stop the sharing.
+    // Whether the local participant may stop the sharing.
     static bool mayStopSharing(const KXActiveParticipant* localParticipant);
 
 private:

@@ -10,6 +10,7 @@
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QLabel>
+#include <QVariantAnimation>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -97,13 +98,37 @@ QRect VQX3CollaborationView::pauseOverlayFrame(const QRect& view, int sliderRowB
 void VQX3CollaborationView::showRemoteControlBarView() {
     m_remoteControlBarShown = true;
     m_remoteControlBar->show();
-    placeOverlays();
+    // It slides out from behind the toolbar.
+    slideRemoteControlBarTo(0);
 }
 
 void VQX3CollaborationView::hideRemoteControlBarView() {
     m_remoteControlBarShown = false;
-    placeOverlays();
-    m_remoteControlBar->hide();
+    slideRemoteControlBarTo(RemoteControlHiddenOffset);
+}
+
+void VQX3CollaborationView::slideRemoteControlBarTo(int offset) {
+    if (m_remoteControlSlide) {
+        m_remoteControlSlide->stop();
+        m_remoteControlSlide->deleteLater();
+    }
+    auto* slide = new QVariantAnimation(this);
+    slide->setDuration(RemoteControlSlideMs);
+    slide->setStartValue(m_remoteControlTopOffset);
+    slide->setEndValue(offset);
+    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_remoteControlTopOffset = value.toInt();
+        placeOverlays();
+    });
+    connect(slide, &QVariantAnimation::finished, this, [this, slide] {
+        // Once back behind the toolbar it goes.
+        if (!m_remoteControlBarShown) {
+            m_remoteControlBar->hide();
+        }
+        slide->deleteLater();
+    });
+    m_remoteControlSlide = slide;
+    slide->start();
 }
 
 void VQX3CollaborationView::setPauseOverlayViewHidden(bool hidden) {
@@ -149,8 +174,8 @@ void VQX3CollaborationView::placeOverlays() {
     }
     if (QWidget* toolbar = toolbarView()) {
         m_remoteControlBar->adjustSize();
-        m_remoteControlBar->setGeometry(remoteControlBarFrame(toolbar->geometry(),
-                                                              m_remoteControlBar->sizeHint().expandedTo({120, 25}),
-                                                              m_remoteControlBarShown ? 0 : RemoteControlHiddenOffset));
+        m_remoteControlBar->setGeometry(remoteControlBarFrame(
+            toolbar->geometry(), m_remoteControlBar->sizeHint().expandedTo({120, VQX3RemoteControlBarView::BarHeight}),
+            m_remoteControlTopOffset));
     }
 }

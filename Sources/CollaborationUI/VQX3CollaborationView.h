@@ -21,6 +21,8 @@ inline const QString VQX3AutomationCollaborationViewIdentifier =
 // the magnifying scroll view, the cover shown until the first picture, the cover
 // shown while the presenter pauses and the remote-control bar that slides out below
 // the toolbar.
+class QVariantAnimation;
+
 class VQX3CollaborationView : public VQX3SharingView {
     Q_OBJECT
 public:
@@ -39,6 +41,10 @@ public:
     void showRemoteControlBarView();
     void hideRemoteControlBarView();
     bool remoteControlBarShown() const { return m_remoteControlBarShown; }
+    // Where the bar's top lies below the toolbar's bottom: -25 hidden, 0 shown; it slides
+    // between the two.
+    int remoteControlTopOffset() const { return m_remoteControlTopOffset; }
+    static constexpr int RemoteControlSlideMs = 250;
     bool pauseOverlayViewHidden() const { return m_pauseOverlayHidden; }
     void setPauseOverlayViewHidden(bool hidden);
     QWidget* pauseOverlayView() const { return m_pauseOverlay; }
@@ -54,6 +60,7 @@ protected:
 
 private:
     void placeOverlays();
+    void slideRemoteControlBarTo(int offset);
 
     VQX3ScreenSharingDocumentView* m_sharingView = nullptr;
     QPointer<VQX3InitialCollaborationView> m_initialView;
@@ -61,4 +68,6 @@ private:
     QPointer<QWidget> m_pauseOverlay;
     bool m_pauseOverlayHidden = true;
     bool m_remoteControlBarShown = false;
+    int m_remoteControlTopOffset = RemoteControlHiddenOffset;
+    QPointer<QVariantAnimation> m_remoteControlSlide;
 };

@@ -5,6 +5,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Sliders.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,10 @@ VQX3CollaborationZoomingToolsView::VQX3CollaborationZoomingToolsView(QWidget* pa
         QStringLiteral("collaboration-enlarge"), VQX3LocalizedString("VQX3ContentSharing.zoomIn.tooltip", "Zoom in"),
         this, VQX3AutomationCollaborationZoomingToolsViewZoomInButtonIdentifier);
     m_zoomInButton->setButtonType(VQX3HoverButton::MomentaryChange);
-    m_zoomSlider = new QSlider(Qt::Horizontal, this);
+    const auto picture = [](const char* name) { return VQX3ToolkitImages::imageNamed(QString::fromLatin1(name)); };
+    m_zoomSlider = new VQX3ConfigurableScroller(
+        picture("collaboration_knob"), picture("collaboration_barFill"), picture("collaboration_barFillBeforeKnob"),
+        picture("collaboration_barLeftAge"), picture("collaboration_barRightAge"), this);
     m_zoomSlider->setObjectName(VQX3AutomationCollaborationZoomingToolsViewZoomSliderIdentifier);
     m_zoomSlider->setFixedSize(84, 16);
     m_zoomSlider->setToolTip(VQX3LocalizedString("VQX3ContentSharing.zoomSlider.tooltip", "Zoom"));

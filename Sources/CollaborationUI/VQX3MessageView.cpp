@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +67,22 @@ void VQX3MessageView::setOpacity(double opacity) {
     }
     effect->setOpacity(opacity);
     setVisible(opacity > 0);
+}
+
+void VQX3MessageView::fadeTo(double opacity) {
+    if (m_fade) {
+        m_fade->stop();
+        m_fade->deleteLater();
+    }
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(FadeMs);
+    fade->setStartValue(isVisible() ? m_opacity : 0.0);
+    fade->setEndValue(opacity);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOpacity(value.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, fade, &QObject::deleteLater);
+    m_fade = fade;
+    fade->start();
 }
 
 void VQX3MessageView::paintEvent(QPaintEvent*) {

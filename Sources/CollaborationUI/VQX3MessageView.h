@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QVariantAnimation;
 
 inline const QString VQX3AutomationMessageViewIdentifier = QStringLiteral("VQX3AutomationMessageViewIdentifier");
 inline const QString VQX3AutomationMessageViewTitleTextFieldIdentifier =
@@ -28,6 +30,9 @@ public:
     // 0 transparent to 1 opaque.
     double opacity() const { return m_opacity; }
     void setOpacity(double opacity);
+    // Animates the opacity to the value (shown while above 0).
+    void fadeTo(double opacity);
+    static constexpr int FadeMs = 250;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,4 +41,5 @@ private:
     QLabel* m_titleField = nullptr;
     QLabel* m_messageField = nullptr;
     double m_opacity = 1.0;
+    QPointer<QVariantAnimation> m_fade;
 };

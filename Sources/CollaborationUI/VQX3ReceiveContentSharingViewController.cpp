@@ -129,9 +129,9 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
 
     m_participantView = new VQX3RemoteControlParticipantView(view);
     m_participantView->hide();
-    connect(m_participantView->closeButton(), &QPushButton::clicked, this,
+    connect(m_participantView->closeButton(), &QAbstractButton::clicked, this,
             &VQX3ReceiveContentSharingViewController::closeRemoteControlAction);
-    connect(m_participantView->pasteButton(), &QPushButton::clicked, this,
+    connect(m_participantView->pasteButton(), &QAbstractButton::clicked, this,
             &VQX3ReceiveContentSharingViewController::pasteRemoteControlAction);
     m_observerView = new VQX3RemoteControlObserverView(view);
     m_observerView->hide();

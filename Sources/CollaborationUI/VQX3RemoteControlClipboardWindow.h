@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 
 class VQX3TextView;
 
@@ -17,8 +18,16 @@ class VQX3RemoteControlClipboardWindow : public QDialog {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3RemoteControlClipboardWindow");
+    static constexpr QSize ContentSize{353, 175};
+    static constexpr int SideMargin = 17;
+    static constexpr int TextAreaHeight = 28;
+
     explicit VQX3RemoteControlClipboardWindow(QWidget* parent = nullptr);
     VQX3TextView* clipboardTextView() const { return m_textView; }
+
+protected:
+    // The rounded, faintly see-through navy panel.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     VQX3TextView* m_textView = nullptr;

@@ -5,6 +5,9 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 VQX3SharingView::VQX3SharingView(QWidget* toolbarView, QWidget* parent) : QWidget(parent), m_toolbarView(toolbarView) {
     m_sliderContainer = new QWidget(this);
@@ -40,8 +43,38 @@ void VQX3SharingView::setSliderToolbarViewHidden(bool hidden) {
         return;
     }
     m_sliderHidden = hidden;
-    m_sliderContainer->setFixedHeight(hidden ? 0 : SliderRowHeight);
-    sliderRowDidChange();
+    if (m_sliderAnimation) {
+        m_sliderAnimation->stop();
+        m_sliderAnimation->deleteLater();
+        m_sliderAnimation = nullptr;
+    }
+    const int from = m_sliderContainer->height();
+    const int to = hidden ? 0 : SliderRowHeight;
+    const auto step = [this, from, to](double progress) {
+        m_sliderContainer->setFixedHeight(int(std::lround(from + (to - from) * progress)));
+        sliderRowDidChange();
+        emit sliderRowAnimationStep(progress);
+    };
+    if (!isVisible()) {
+        step(1.0);
+        emit sliderRowAnimationFinished(hidden);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(SliderRowAnimationMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [step](const QVariant& value) { step(value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, hidden] {
+        if (m_sliderAnimation == animation) {
+            m_sliderAnimation = nullptr;
+        }
+        animation->deleteLater();
+        emit sliderRowAnimationFinished(hidden);
+    });
+    m_sliderAnimation = animation;
+    animation->start();
 }
 
 QSizeF VQX3SharingView::contentSubviewSize() const {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QVariantAnimation;
 class QVBoxLayout;
 class VQX3MagnifiedDocumentView;
 class VQX3MagnifyingScrollView;
@@ -22,6 +23,7 @@ class VQX3SharingView : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3SharingView");
     static constexpr int SliderRowHeight = 100;
+    static constexpr int SliderRowAnimationMs = 250;
 
     VQX3SharingView(QWidget* toolbarView, QWidget* parent = nullptr);
 
@@ -35,12 +37,17 @@ public:
     VQX3CollaborationContentMode contentMode() const { return m_contentMode; }
     void setContentMode(VQX3CollaborationContentMode mode);
     bool sliderToolbarViewHidden() const { return m_sliderHidden; }
+    // Opens or closes the slider row; while the view shows, the row's height animates
+    // and each step is reported (0 to 1), then the end.
     void setSliderToolbarViewHidden(bool hidden);
+    bool isSliderRowAnimating() const { return m_sliderAnimation != nullptr; }
     // The unmagnified size of the document shown now.
     QSizeF contentSubviewSize() const;
 
 signals:
     void frameDidChange();
+    void sliderRowAnimationStep(double progress);
+    void sliderRowAnimationFinished(bool hidden);
 
 protected:
     // Builds the column; subclasses call it after making their content.
@@ -58,4 +65,5 @@ private:
     QPointer<VQX3MagnifiedDocumentView> m_slideView;
     VQX3CollaborationContentMode m_contentMode = VQX3CollaborationContentMode::Live;
     bool m_sliderHidden = true;
+    QPointer<QVariantAnimation> m_sliderAnimation;
 };

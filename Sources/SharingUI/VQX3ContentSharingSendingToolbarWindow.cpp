@@ -2,6 +2,7 @@
 
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QString toolbarColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
@@ -112,17 +115,11 @@ VQX3ContentSharingSendingToolbarWindow::VQX3ContentSharingSendingToolbarWindow(
     row->addWidget(separator());
     row->addWidget(m_pause);
     row->addWidget(m_stop);
-    setColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
-    m_remoteControlBar = new QWidget(this);
-    m_remoteControlBar->setAttribute(Qt::WA_StyledBackground);
-    m_remoteControlBar->setFixedHeight(VQX3SharingGeometry::RemoteControlBarHeight);
-    m_remoteControlBar->setStyleSheet(
-        QStringLiteral("background: %1; color: %2;")
-            .arg(toolbarColour(QStringLiteral("VQX3PresenceRed")), toolbarColour(QStringLiteral("VQX3White"))));
-    auto* bar = new QHBoxLayout(m_remoteControlBar);
-    bar->setContentsMargins(6, 0, 6, 0);
-    m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(m_remoteControlBar);
-    bar->addWidget(m_remoteControlPresenterView, 0, Qt::AlignHCenter);
+    createColorPickerPopover();
+    auto* bar = new VQX3RemoteControlBarView(this);
+    m_remoteControlBar = bar;
+    m_remoteControlPresenterView = new VQX3RemoteControlPresenterView(bar);
+    bar->setContentView(m_remoteControlPresenterView);
     m_remoteControlLabel = m_remoteControlPresenterView->labelTextField();
     m_endRemoteControl = m_remoteControlPresenterView->closeButton();
     m_remoteControlBar->setVisible(false);
@@ -205,11 +202,11 @@ void VQX3ContentSharingSendingToolbarWindow::updatePauseButtonsForPausedSharing(
 }
 
 void VQX3ContentSharingSendingToolbarWindow::setRemoteControlBar(bool shown, const QString& controllerName) {
-    m_remoteControlBar->setVisible(shown);
-    updateShape();
     if (shown) {
         m_remoteControlPresenterView->setParticipantName(controllerName);
     }
+    m_remoteControlBar->setVisible(shown);
+    layoutStrip();
     m_endRemoteControl->setEnabled(shown);
 }
 
@@ -220,13 +217,14 @@ void VQX3ContentSharingSendingToolbarWindow::setColor(const QColor& colour) {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
-    if (m_popup && m_popup->objectName() == VQX3AutomationContentSharingColorPickerIdentifier) {
-        m_popup->close();
+    if (m_colorPickerPopover->isVisible()) {
+        m_colorPickerPopover->close();
     }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::openPopup(QWidget* popup, QToolButton* button) {
     // One popover at a time; its button is on while it is open.
+    closeColorPickerPopover();
     if (m_popup) {
         m_popup->close();
     }
@@ -259,6 +257,8 @@ void VQX3ContentSharingSendingToolbarWindow::remoteControlAction() {
     connect(list, &VQX3RemoteControlParticipantListViewController::granted, list, &QWidget::close);
     m_popupButton = m_remoteControl;
     openPopup(list, m_remoteControl);
+    // Centred under the toolbar rather than under its button.
+    list->setGeometry(VQX3SharingGeometry::grantListFrame(geometry()));
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuWindow() {
@@ -267,34 +267,65 @@ void VQX3ContentSharingSendingToolbarWindow::closeAndReleaseParticipantListMenuW
     }
 }
 
-void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
-    if (m_popup && m_popupButton == m_color) {
-        m_popup->close();
-        return;
-    }
-    auto* picker = new QWidget;
+void VQX3ContentSharingSendingToolbarWindow::createColorPickerPopover() {
+    auto* picker = new QWidget(this, Qt::Popup);
     picker->setObjectName(VQX3AutomationContentSharingColorPickerIdentifier);
     picker->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.color", "Pen colour"));
-    auto* grid = new QGridLayout(picker);
-    for (int i = 0; i < 16; ++i) {
+    picker->setAttribute(Qt::WA_StyledBackground);
+    picker->setStyleSheet(QStringLiteral("background: %1;").arg(toolbarColour(QStringLiteral("VQX3NavyBlack"))));
+    picker->setFixedSize(111, 111);
+    picker->installEventFilter(this);
+    auto* indicator = new QLabel(picker);
+    indicator->setPixmap(
+        QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-wb-toolb-selected"))));
+    indicator->setFixedSize(12, 12);
+    indicator->setScaledContents(true);
+    indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    indicator->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_colorIndicator = indicator;
+    m_colorPickerPopover = picker;
+    VQX3WhiteboardToolsColorView* first = nullptr;
+    for (int n = 1; n <= 16; ++n) {
         const QColor colour = VQX3ColorExtension::colorForKeyPath(
-            QString(VQX3ColorExtension::ColorPickerKeyFormat).replace(QStringLiteral("%d"), QString::number(i + 1)));
-        auto* swatch = new QPushButton(picker);
-        swatch->setObjectName(VQX3AutomationContentSharingColorIdentifier + QString::number(i + 1));
+            QString(VQX3ColorExtension::ColorPickerKeyFormat).replace(QStringLiteral("%d"), QString::number(n)));
+        // The colours run down the columns; the picker stays open while picking and the
+        // first stroke closes it.
+        auto* swatch = new VQX3WhiteboardToolsColorView(colour, this, indicator, picker);
+        swatch->setObjectName(VQX3AutomationContentSharingColorIdentifier + QString::number(n));
         swatch->setAccessibleName(VQX3LocalizedString("VQX3ContentSharingToolbar.colorNumber", "Colour %@")
-                                      .replace(QStringLiteral("%@"), QString::number(i + 1)));
-        swatch->setFixedSize(22, 22);
-        swatch->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colour.name()));
-        // The picker stays open: the first stroke closes it.
-        connect(swatch, &QPushButton::clicked, this, [this, colour] {
-            setColor(colour);
-            emit colorChosen(colour);
-        });
-        // The colours run down the columns.
-        grid->addWidget(swatch, i % 4, i / 4);
+                                      .replace(QStringLiteral("%@"), QString::number(n)));
+        swatch->move(3 + 27 * ((n - 1) / 4), 3 + 27 * ((n - 1) % 4));
+        if (n == 9) {
+            first = swatch;
+        }
+    }
+    // The first pick is colour 9, shown behind the colour button before anything is picked.
+    first->addSelectedIndicator();
+}
+
+void VQX3ContentSharingSendingToolbarWindow::setPickedColor(const QColor& color) {
+    setColor(color);
+    emit colorChosen(color);
+}
+
+void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
+    if (m_colorPickerPopover->isVisible()) {
+        m_colorPickerPopover->close();
+        return;
+    }
+    if (m_popup) {
+        m_popup->close();
     }
     m_popupButton = m_color;
-    openPopup(picker, m_color);
+    m_color->setChecked(true);
+    // Under the colour button, its arrow on the button.
+    const QPoint below = m_color->mapToGlobal(QPoint(m_color->width() / 2, m_color->height()));
+    m_colorPickerPopover->move(below.x() - m_colorPickerPopover->width() / 2, below.y() + 5);
+    m_colorPickerPopover->show();
+    m_colorPickerPopover->raise();
+    if (auto sharing = m_collaboration ? m_collaboration->contentSharing() : nullptr) {
+        sharing->unshareableWindowsIDs().insert(quint32(m_colorPickerPopover->winId()));
+    }
 }
 
 void VQX3ContentSharingSendingToolbarWindow::mousePressEvent(QMouseEvent* event) {
@@ -324,8 +355,10 @@ void VQX3ContentSharingSendingToolbarWindow::mouseReleaseEvent(QMouseEvent* even
 
 void VQX3ContentSharingSendingToolbarWindow::layoutStrip() {
     m_strip->setGeometry(0, m_stripOffset, width(), VQX3SharingGeometry::ToolbarStripHeight);
-    m_remoteControlBar->setGeometry(0, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight, width(),
-                                    VQX3SharingGeometry::RemoteControlBarHeight);
+    // The bar as wide as what it holds, centred under the strip.
+    const int barWidth = std::min(m_remoteControlBar->sizeHint().width(), width());
+    m_remoteControlBar->setGeometry((width() - barWidth) / 2, m_stripOffset + VQX3SharingGeometry::ToolbarStripHeight,
+                                    barWidth, VQX3SharingGeometry::RemoteControlBarHeight);
     placeColorSwatch();
     updateShape();
 }
@@ -340,6 +373,11 @@ bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEven
     // The swatch follows the colour button wherever the strip's layout puts it.
     if (watched == m_color && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placeColorSwatch();
+    }
+    // However the colour popover closes (a second click, a click elsewhere, the first
+    // stroke), its button goes off.
+    if (watched == m_colorPickerPopover && event->type() == QEvent::Hide) {
+        m_color->setChecked(false);
     }
     return QWidget::eventFilter(watched, event);
 }

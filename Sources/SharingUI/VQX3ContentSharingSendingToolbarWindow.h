@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Sources/CollaborationUI/VQX3WhiteboardToolsColorView.h"
+
 #include <functional>
 #include <memory>
 
@@ -39,7 +41,7 @@ inline const QString VQX3AutomationContentSharingStopSharingButtonIdentifier =
 // The presenter's floating toolbar: pen, pointer, pen colour, change of screen, giving
 // control, pause or resume and stop, over the remote-control bar that names the
 // controller and takes control back. Dragging its background moves a shared region.
-class VQX3ContentSharingSendingToolbarWindow : public QWidget {
+class VQX3ContentSharingSendingToolbarWindow : public QWidget, public VQX3WhiteboardToolsColorViewDelegate {
     Q_OBJECT
     // How far the strip and its bar are slid out of the window: 0 shown, -42 out at the
     // top (the toolbar inside the shared frame), 42 out at the bottom.
@@ -72,6 +74,11 @@ public:
     // Above the frame the strip's top corners are round, inside it its bottom ones.
     void setToolbarInTopPosition(bool top);
     VQX3RoundCornersView* stripView() const { return m_strip; }
+    // The pen-colour popover, made once: sixteen swatches with the mark on the one picked.
+    QWidget* colorPickerPopover() const { return m_colorPickerPopover; }
+    QWidget* colorIndicator() const { return m_colorIndicator; }
+    // A swatch was picked: the pen's next stroke takes its colour.
+    void setPickedColor(const QColor& color) override;
     // Shows only the strip and the bar (for a desktop that does not composite windows).
     void setShaped(bool shaped);
     // Region sharing: the toolbar can be dragged, and moves the frame with it.
@@ -114,6 +121,7 @@ private:
     void placeColorSwatch();
     // The button actions of the colour, change-screen and grant-control buttons: each
     // opens its popover, or closes it when it is open.
+    void createColorPickerPopover();
     void colorSelected();
     void changeScreen();
     void remoteControlAction();
@@ -137,6 +145,8 @@ private:
     VQX3RemoteControlPresenterView* m_remoteControlPresenterView = nullptr;
     QLabel* m_remoteControlLabel = nullptr;
     QPushButton* m_endRemoteControl = nullptr;
+    QWidget* m_colorPickerPopover = nullptr;
+    QWidget* m_colorIndicator = nullptr;
     QPointer<QWidget> m_popup;
     QPointer<QToolButton> m_popupButton;
     QPoint m_dragStart;

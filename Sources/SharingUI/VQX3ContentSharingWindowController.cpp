@@ -8,6 +8,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Desktop/X11Compositing.h"
+#include "Platform/Desktop/X11WindowList.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -502,8 +504,50 @@ void VQX3ContentSharingWindowController::showWindow() {
     sharing->unshareableWindowsIDs().insert(quint32(m_sharingWindow->winId()));
     sharing->unshareableWindowsIDs().insert(quint32(m_toolbar->winId()));
     sharing->startScrapingWindow(quint32(m_sharingWindow->winId()), 1);
+    if (sharing->isSharingApplicationWindow()) {
+        // The shared window is in the picture already; the frame around it is not.
+        sharing->stopScrapingWindow(quint32(m_sharingWindow->winId()));
+    }
     m_toolbar->setMovable(sharing->isSharingPortionOfScreen() && !m_canvas);
     updateToolbarFrame();
+}
+
+void VQX3ContentSharingWindowController::didChangeActiveApplication() {
+    if (m_sharingActive) {
+        orderFrameWindows();
+    }
+}
+
+void VQX3ContentSharingWindowController::orderFrameWindows() {
+    if (!m_sharingWindow || !m_toolbar || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    auto sharing = contentSharing();
+    const auto shared = sharing->isSharingApplicationWindow() ? sharing->sharingApplicationWindow() : nullptr;
+    if (shared && shared->winId()) {
+        const auto frameId = quint32(m_sharingWindow->winId());
+        X11WindowList::stackJustAbove(frameId, shared->winId());
+        X11WindowList::stackJustAbove(quint32(m_toolbar->winId()), frameId);
+        m_orderedAboveSharedWindow = true;
+        if (!m_activationPoll) {
+            m_activationPoll = new QTimer(m_sharingWindow);
+            m_activationPoll->setInterval(1000);
+            connect(m_activationPoll, &QTimer::timeout, this,
+                    &VQX3ContentSharingWindowController::didChangeActiveApplication);
+            m_activationPoll->start();
+        }
+        return;
+    }
+    if (m_activationPoll) {
+        m_activationPoll->stop();
+        m_activationPoll->deleteLater();
+    }
+    if (m_orderedAboveSharedWindow) {
+        // Back to the status level: above every other window.
+        m_orderedAboveSharedWindow = false;
+        X11WindowList::keepAbove(quint32(m_sharingWindow->winId()));
+        X11WindowList::keepAbove(quint32(m_toolbar->winId()));
+    }
 }
 
 void VQX3ContentSharingWindowController::close() {
@@ -615,7 +659,10 @@ void VQX3ContentSharingWindowController::updateToolbarFrame() {
     }
     m_toolbar->setGeometry(placement.window);
     m_toolbar->setToolbarInTopPosition(m_upToolbarPosition);
-    m_toolbar->raise();
+    orderFrameWindows();
+    if (!contentSharing()->isSharingApplicationWindow()) {
+        m_toolbar->raise();
+    }
     // The label shows beside a toolbar above the frame, and only once a toolbar inside
     // it has slid away.
     m_sharingWindow->setStateLabelSlidOut(!m_upToolbarPosition && !m_sharingToolbarHidden);
@@ -746,6 +793,7 @@ void VQX3ContentSharingWindowController::didShowWindow() {
     if (m_sharingWindow) {
         m_sharingWindow->show();
     }
+    orderFrameWindows();
 }
 
 void VQX3ContentSharingWindowController::willStartSharingAppWindow() {

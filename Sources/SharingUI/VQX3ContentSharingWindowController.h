@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 #include <QVariantAnimation>
 class VQX3Collaboration;
 class VQX3ContentSharing;
@@ -208,6 +209,10 @@ public:
     void drawingDidStart();
     // Whether the desktop shows through translucent windows.
     static bool desktopComposites();
+    // Another application became active: while sharing, an application window's frame
+    // goes back just above the shared window (X11 tells no one, so this also runs each
+    // second while an application window is shared).
+    void didChangeActiveApplication();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -216,6 +221,9 @@ private:
     explicit VQX3ContentSharingWindowController(std::shared_ptr<VQX3Collaboration> collaboration);
     void setUp();
     void updateToolbarFrame();
+    // Application-window sharing: the frame just above the shared window and the toolbar
+    // just above the frame, out of the always-on-top layer; other modes put them back.
+    void orderFrameWindows();
     void selectDrawingTool(bool on);
     void selectMarkerTool(bool on);
     QList<QRect> screens() const;
@@ -237,4 +245,6 @@ private:
     bool m_sharingActive = false;
     bool m_composited = true;
     QRect m_lastScreenWithSharingWindow;
+    QPointer<QTimer> m_activationPoll;
+    bool m_orderedAboveSharedWindow = false;
 };

@@ -3,15 +3,21 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/Collaboration/VQX3ContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
 #include "Platform/VornuKexcore/Conference/KXParticipant.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +25,12 @@
 
 namespace {
 QString listColour(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key).name(QColor::HexArgb); }
+// Navy, the desktop faintly through it.
+QString listBackground() {
+    QColor navy = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
+    navy.setAlphaF(0.95f);
+    return navy.name(QColor::HexArgb);
+}
 // Which participant a row stands for; message rows stand for none.
 constexpr int ParticipantRole = Qt::UserRole;
 } // namespace
@@ -35,11 +47,10 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     setStyleSheet(QStringLiteral("VQX3RemoteControlParticipantListViewController { background: %1; border-radius: 5px; "
                                  "} QLabel { color: %2; } QListWidget { color: %2; background: transparent; border: "
                                  "none; } QListWidget::item { height: 38px; } QListWidget::item:hover { background: "
-                                 "%3; } QPushButton { color: %4; background: transparent; border: none; } "
-                                 "QPushButton:hover { color: %2; } QPushButton:disabled { color: %5; }")
-                      .arg(listColour(QStringLiteral("VQX3NavyBlack")), listColour(QStringLiteral("VQX3White")),
-                           listColour(QStringLiteral("VQX3BlueGray")), listColour(QStringLiteral("VQX3MidOrange")),
-                           listColour(QStringLiteral("VQX3MidGray"))));
+                                 "transparent; } QPushButton { color: %3; background: transparent; border: none; } "
+                                 "QPushButton:hover { color: %2; } QPushButton:disabled { color: %4; }")
+                      .arg(listBackground(), listColour(QStringLiteral("VQX3White")),
+                           listColour(QStringLiteral("VQX3MidOrange")), listColour(QStringLiteral("VQX3MidGray"))));
     auto* layout = new QVBoxLayout(this);
     m_menuTitleLabel = new QLabel(title, this);
     m_menuTitleLabel->setWordWrap(true);
@@ -49,7 +60,20 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     m_search->setObjectName(VQX3AutomationRemoteControlGrantListSearchIdentifier);
     m_search->setPlaceholderText(VQX3LocalizedString("VQX3RemoteControlSearchPlaceholder", "Search"));
     m_search->setAccessibleName(m_search->placeholderText());
-    m_search->setClearButtonEnabled(true);
+    m_search->setFont(
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
+    m_search->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSearchTextColour(QStringLiteral("VQX3MidGray"));
+    m_search->addAction(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("qib-search")))),
+                        QLineEdit::LeadingPosition);
+    // Our own clear picture in place of the platform's, there only while there is text.
+    m_clearSearch =
+        m_search->addAction(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("clear_icon")))),
+                            QLineEdit::TrailingPosition);
+    m_clearSearch->setText(VQX3LocalizedString("VQX3RemoteControlSearchClear", "Clear search"));
+    m_clearSearch->setToolTip(m_clearSearch->text());
+    m_clearSearch->setVisible(false);
+    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
     m_search->setEnabled(false);
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
@@ -58,6 +82,15 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     // The tick and the orange ground are the rows' own, not the list's selection.
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(m_list, 1);
+    m_progressIndicator = new QProgressBar(this);
+    m_progressIndicator->setObjectName(VQX3AutomationRemoteControlGrantListProgressIdentifier);
+    m_progressIndicator->setAccessibleName(
+        VQX3LocalizedString("VQX3RemoteControlParticipantListLoading", "Fetching participants"));
+    m_progressIndicator->setRange(0, 0);
+    m_progressIndicator->setTextVisible(false);
+    m_progressIndicator->setFixedHeight(4);
+    m_progressIndicator->hide();
+    layout->addWidget(m_progressIndicator);
     auto* line = new QWidget(this);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setFixedHeight(1);
@@ -70,7 +103,8 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
     setupGrantButton();
     connect(m_search, &QLineEdit::textChanged, this,
             &VQX3RemoteControlParticipantListViewController::controlTextDidChange);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
+    // A click is the row's own (VQX3RemoteControlParticipantListRowView); the keyboard
+    // ticks the current row through the list.
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
     connect(m_grant, &QPushButton::clicked, this, &VQX3RemoteControlParticipantListViewController::grantControlAction);
@@ -93,6 +127,7 @@ void VQX3RemoteControlParticipantListViewController::participantsForCollaboratio
         return;
     }
     m_fetching = true;
+    showProgressIndicatorAnimation(true);
     QPointer<VQX3RemoteControlParticipantListViewController> guard(this);
     sdk->getParticipantListWithCompletionHandler(
         [guard](const QHash<QString, std::shared_ptr<KXParticipant>>& participants, const std::optional<Error>&) {
@@ -120,8 +155,18 @@ void VQX3RemoteControlParticipantListViewController::participantsForCollaboratio
                 self.m_getParticipantsError = true;
             }
             self.reloadTable();
+            self.showProgressIndicatorAnimation(false);
             self.setupGrantButton();
         });
+}
+
+void VQX3RemoteControlParticipantListViewController::showProgressIndicatorAnimation(bool show) {
+    m_progressIndicator->setVisible(show);
+}
+
+VQX3RemoteControlParticipantListRowView* VQX3RemoteControlParticipantListViewController::rowView(int row) const {
+    QListWidgetItem* item = m_list->item(row);
+    return item ? qobject_cast<VQX3RemoteControlParticipantListRowView*>(m_list->itemWidget(item)) : nullptr;
 }
 
 QList<std::shared_ptr<KXParticipant>> VQX3RemoteControlParticipantListViewController::shownParticipants() const {
@@ -152,13 +197,19 @@ void VQX3RemoteControlParticipantListViewController::reloadTable() {
         return;
     }
     for (const auto& participant : shown) {
+        // The item keeps the name for a screen reader and the keyboard; the row draws it.
         auto* item = new QListWidgetItem(participant->displayName(), m_list);
         item->setData(ParticipantRole, participant->participantId());
         item->setFlags(Qt::ItemIsEnabled);
-        const bool ticked = participant == m_selectedParticipant;
-        item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
-        item->setBackground(ticked ? QBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")))
-                                   : QBrush(Qt::transparent));
+        item->setForeground(Qt::transparent);
+        item->setSizeHint(QSize(0, VQX3RemoteControlParticipantListRowView::RowHeight));
+        auto* view = new VQX3RemoteControlParticipantListRowView;
+        view->configureForParticipant(participant);
+        if (participant == m_selectedParticipant) {
+            view->toggleSelection();
+        }
+        view->setDelegate(this);
+        m_list->setItemWidget(item, view);
     }
 }
 
@@ -174,41 +225,40 @@ void VQX3RemoteControlParticipantListViewController::setupGrantButton() {
 }
 
 void VQX3RemoteControlParticipantListViewController::rowClicked(int row) {
-    auto* item = m_list->item(row);
-    if (!item || !item->data(ParticipantRole).isValid()) {
-        return;
-    }
-    const QString id = item->data(ParticipantRole).toString();
-    for (const auto& participant : shownParticipants()) {
-        if (participant->participantId() == id) {
-            rowViewSelectionDidChangeForParticipant(participant == m_selectedParticipant ? nullptr : participant);
-            return;
-        }
+    // A message row ticks nobody.
+    if (auto* view = rowView(row)) {
+        view->toggleSelection();
     }
 }
 
 void VQX3RemoteControlParticipantListViewController::rowViewSelectionDidChangeForParticipant(
-    const std::shared_ptr<KXParticipant>& participant) {
+    VQX3RemoteControlParticipantListRowView* reporting, const std::shared_ptr<KXParticipant>& participant) {
     m_selectedParticipant = participant;
     // At most one tick.
     for (int row = 0; row < m_list->count(); ++row) {
-        auto* item = m_list->item(row);
-        if (!item->data(ParticipantRole).isValid()) {
-            continue;
+        if (auto* view = rowView(row); view && view != reporting) {
+            view->deselectRow();
         }
-        const bool ticked = participant && item->data(ParticipantRole).toString() == participant->participantId();
-        item->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
-        item->setBackground(ticked ? QBrush(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")))
-                                   : QBrush(Qt::transparent));
     }
     setupGrantButton();
 }
 
+void VQX3RemoteControlParticipantListViewController::setSearchTextColour(const QString& key) {
+    // A white field with a white border; the placeholder in grey.
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %2; "
+                                           "padding: 2px; }")
+                                .arg(listColour(key), listColour(QStringLiteral("VQX3White"))));
+    QPalette palette = m_search->palette();
+    palette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+    m_search->setPalette(palette);
+}
+
 void VQX3RemoteControlParticipantListViewController::controlTextDidChange() {
     const QString text = m_search->text();
+    m_clearSearch->setVisible(!text.isEmpty());
     if (!text.isEmpty()) {
         // Searching starts from nothing ticked.
-        rowViewSelectionDidChangeForParticipant(nullptr);
+        rowViewSelectionDidChangeForParticipant(nullptr, nullptr);
         const QString key = searchKey(text);
         QList<std::shared_ptr<KXParticipant>> result;
         for (const auto& participant : m_participantList) {
@@ -217,10 +267,10 @@ void VQX3RemoteControlParticipantListViewController::controlTextDidChange() {
             }
         }
         m_searchResult = result;
-        m_search->setStyleSheet(QStringLiteral("color: %1;").arg(listColour(QStringLiteral("VQX3BlueGray"))));
+        setSearchTextColour(QStringLiteral("VQX3BlueGray"));
     } else {
         m_searchResult.reset();
-        m_search->setStyleSheet(QStringLiteral("color: %1;").arg(listColour(QStringLiteral("VQX3MidGray"))));
+        setSearchTextColour(QStringLiteral("VQX3MidGray"));
     }
     reloadTable();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sources/SharingUI/VQX3RemoteControlParticipantListRowView.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -7,9 +9,11 @@
 #include <optional>
 
 class KXParticipant;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class VQX3Collaboration;
 
@@ -19,6 +23,8 @@ inline const QString VQX3AutomationRemoteControlGrantListSearchIdentifier =
     QStringLiteral("VQX3AutomationRemoteControlGrantListSearchIdentifier");
 inline const QString VQX3AutomationRemoteControlGrantListTableIdentifier =
     QStringLiteral("VQX3AutomationRemoteControlGrantListTableIdentifier");
+inline const QString VQX3AutomationRemoteControlGrantListProgressIdentifier =
+    QStringLiteral("VQX3AutomationRemoteControlGrantListProgressIdentifier");
 inline const QString VQX3AutomationRemoteControlGrantButtonIdentifier =
     QStringLiteral("VQX3AutomationRemoteControlGrantButtonIdentifier");
 
@@ -26,7 +32,8 @@ inline const QString VQX3AutomationRemoteControlGrantButtonIdentifier =
 // the collaboration's other participants, a search that ignores case and accents, one
 // tick and GRANT CONTROL. When the list cannot be fetched, or nobody else is there, a
 // message row says so and the button reads TRY AGAIN and fetches again.
-class VQX3RemoteControlParticipantListViewController : public QWidget {
+class VQX3RemoteControlParticipantListViewController : public QWidget,
+                                                       public VQX3RemoteControlParticipantListRowViewDelegate {
     Q_OBJECT
 
 public:
@@ -40,10 +47,18 @@ public:
     void grantControlAction();
     // A click on a row: ticks its participant, or unticks the ticked one.
     void rowClicked(int row);
-    void rowViewSelectionDidChangeForParticipant(const std::shared_ptr<KXParticipant>& participant);
+    void rowViewSelectionDidChangeForParticipant(VQX3RemoteControlParticipantListRowView* row,
+                                                 const std::shared_ptr<KXParticipant>& participant) override;
+    // The view of a participant's row, or nothing for a message row or past the end.
+    VQX3RemoteControlParticipantListRowView* rowView(int row) const;
+    // Shown and turning while the participants are being fetched.
+    QProgressBar* progressIndicator() const { return m_progressIndicator; }
+    void showProgressIndicatorAnimation(bool show);
     std::shared_ptr<KXParticipant> selectedParticipant() const { return m_selectedParticipant; }
     QListWidget* participantList() const { return m_list; }
     QLineEdit* searchField() const { return m_search; }
+    // The field's own clear picture, shown while it holds text.
+    QAction* clearSearchAction() const { return m_clearSearch; }
     QPushButton* grantButton() const { return m_grant; }
     // Case and accents do not count: "Zoë" is found with "zoe".
     static QString searchKey(const QString& text);
@@ -54,6 +69,7 @@ signals:
 
 private:
     void controlTextDidChange();
+    void setSearchTextColour(const QString& key);
     void reloadTable();
     void setupGrantButton();
     void addMessageRow(const QString& message);
@@ -68,6 +84,8 @@ private:
     bool m_fetching = false;
     QLabel* m_menuTitleLabel = nullptr;
     QLineEdit* m_search = nullptr;
+    QAction* m_clearSearch = nullptr;
     QListWidget* m_list = nullptr;
     QPushButton* m_grant = nullptr;
+    QProgressBar* m_progressIndicator = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "VQX3SelectSharingApplicationWindowViewController.h"
 
 #include "Sources/Collaboration/VQX3ContentSharing.h"
+#include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/VornuKexcore/Collaboration/KXSharingTypes.h"
@@ -43,12 +44,15 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
     m_tableView->setObjectName(VQX3AutomationCollaborationSharingApplicationListIdentifier);
     m_tableView->setAccessibleName(VQX3LocalizedString("VQX3ApplicationSharing.list", "Application windows"));
     m_tableView->setIconSize(QSize(20, 20));
+    // Each row draws itself (VQX3SelectSharingApplicationRowView): the list keeps the
+    // selection and the titles a screen reader reads, and paints neither.
     m_tableView->setStyleSheet(
-        QStringLiteral("QListWidget { background: %1; color: %2; border: none; } QListWidget::item { height: 38px; "
-                       "padding-left: 20px; } QListWidget::item:selected { background: %3; } "
-                       "QListWidget::item:hover { background: %4; }")
-            .arg(pickerColour(QStringLiteral("VQX3NavyBlack")), pickerColour(QStringLiteral("VQX3White")),
-                 pickerColour(QStringLiteral("VQX3MidOrange")), pickerColour(QStringLiteral("VQX3BlueGray"))));
+        QStringLiteral("QListWidget { background: %1; border: none; } QListWidget::item { color: transparent; "
+                       "background: transparent; } QListWidget::item:selected { background: transparent; } "
+                       "QListWidget::item:hover { background: transparent; }")
+            .arg(pickerColour(QStringLiteral("VQX3NavyBlack"))));
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_tableView, 1);
     auto* line = new QWidget(this);
     line->setFixedHeight(1);
@@ -78,6 +82,7 @@ VQX3SelectSharingApplicationWindowViewController::VQX3SelectSharingApplicationWi
         if (row >= 0 && row < m_windowsList.size()) {
             m_selectedWindow = m_windowsList.at(row);
         }
+        updateClickedRowView(row);
     });
     fillTable();
     // X11 tells no one of other applications' windows coming and going: look again
@@ -94,9 +99,36 @@ void VQX3SelectSharingApplicationWindowViewController::fillTable() {
     QSignalBlocker blocker(m_tableView);
     m_tableView->clear();
     for (const auto& window : m_windowsList) {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(window->windowIcon())), window->fullTitle());
-        item->setToolTip(window->fullTitle());
+        auto* item = new QListWidgetItem(window->fullTitle());
+        item->setSizeHint(QSize(0, VQX3SelectSharingApplicationRowView::RowHeight));
         m_tableView->addItem(item);
+        // A new row starts unmarked.
+        m_tableView->setItemWidget(item,
+                                   new VQX3SelectSharingApplicationRowView(window->windowIcon(), window->fullTitle()));
+    }
+}
+
+VQX3SelectSharingApplicationRowView* VQX3SelectSharingApplicationWindowViewController::rowView(int row) const {
+    QListWidgetItem* item = m_tableView->item(row);
+    return item ? qobject_cast<VQX3SelectSharingApplicationRowView*>(m_tableView->itemWidget(item)) : nullptr;
+}
+
+void VQX3SelectSharingApplicationWindowViewController::updateClickedRowView(int row) {
+    // No selection leaves the mark where it is.
+    if (row < 0) {
+        return;
+    }
+    changeAllRowsVisibleStateToNormal();
+    if (auto* view = rowView(row)) {
+        view->setChosen(true);
+    }
+}
+
+void VQX3SelectSharingApplicationWindowViewController::changeAllRowsVisibleStateToNormal() {
+    for (int row = 0; row < m_tableView->count(); ++row) {
+        if (auto* view = rowView(row)) {
+            view->setChosen(false);
+        }
     }
 }
 
@@ -122,6 +154,7 @@ void VQX3SelectSharingApplicationWindowViewController::reloadData() {
             if (m_windowsList.at(row)->winId() == m_selectedWindow->winId()) {
                 QSignalBlocker blocker(m_tableView);
                 m_tableView->setCurrentRow(row);
+                updateClickedRowView(row);
                 break;
             }
         }

@@ -11,6 +11,7 @@ class QListWidget;
 class QPushButton;
 class QTimer;
 class VQX3ContentSharing;
+class VQX3SelectSharingApplicationRowView;
 
 inline const QString VQX3AutomationCollaborationSharingApplicationPickerIdentifier =
     QStringLiteral("VQX3AutomationCollaborationSharingApplicationPickerIdentifier");
@@ -51,6 +52,8 @@ public:
     QList<std::shared_ptr<KXSharingApplicationWindow>> windowsList() const { return m_windowsList; }
     std::shared_ptr<KXSharingApplicationWindow> selectedWindow() const { return m_selectedWindow; }
     QListWidget* tableView() const { return m_tableView; }
+    // The view of a row, or nothing past the end.
+    VQX3SelectSharingApplicationRowView* rowView(int row) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -58,6 +61,9 @@ protected:
 
 private:
     void fillTable();
+    // Marks the chosen row and unmarks the others; no selection (-1) changes nothing.
+    void updateClickedRowView(int row);
+    void changeAllRowsVisibleStateToNormal();
     void close();
 
     std::shared_ptr<VQX3ContentSharing> m_contentSharing;

@@ -65,6 +65,11 @@ ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen,
     return {QRect(x, stripTop, ToolbarWidth, ToolbarStripHeight + RemoteControlBarHeight), up};
 }
 
+QRect grantListFrame(const QRect& toolbarWindow) {
+    return QRect(toolbarWindow.x() + toolbarWindow.width() / 2 - 120,
+                 toolbarWindow.y() + toolbarWindow.height() + toolbarWindow.height() / 2, 240, 280);
+}
+
 QRect pointerWindowFrame(const QRect& windowFrame) { return QRect(windowFrame.center(), QSize(72, 48)); }
 
 QRegion frameShape(const QSize& window, bool region, const QRect& label) {

@@ -35,6 +35,9 @@ struct ToolbarPlacement {
     bool up = true;
 };
 ToolbarPlacement toolbarPlacement(const QRect& windowFrame, const QRect& screen, bool region);
+// The grant list under the toolbar window: 240 x 280, centred on the toolbar, its top
+// half the toolbar window's height below the toolbar's bottom edge.
+QRect grantListFrame(const QRect& toolbarWindow);
 // The pointer window: 72 x 48 with its top-left corner at the frame's centre.
 QRect pointerWindowFrame(const QRect& windowFrame);
 

@@ -79,35 +79,22 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     const bool bfcpActive = session && session->isP2PCallBFCPSharingActive();
 
     // Header: who shares, then the question.
-    const QString question = VQX3LocalizedString("VQX3ContentSharingTypeMenu.title", "What would you like to share?");
     const bool plain = (!sharing->isReceivingContent() && !sharing->isPresenting()) ||
                        (sharing->isReceivingContent() && m_collaboration->isBFCPCollaboration() && !bfcpActive);
-    m_title = new QLabel(this);
-    m_title->setObjectName(VQX3AutomationSharingMenuHeaderTitleIdentifier);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setMinimumHeight(plain ? 61 : 30);
-    m_title->setStyleSheet(QStringLiteral("color: %1; padding: 0 14px;")
-                               .arg(themed(plain ? QStringLiteral("VQX3MidGray") : QStringLiteral("VQX3MidOrange"))));
     if (plain) {
-        m_title->setText(question);
+        setupHeaderViewForContentSharingMenu();
     } else {
         const QString sharingFormat =
             VQX3LocalizedString("VQX3ParticipantIsSharingMenuTitle", "%@ is currently sharing!");
+        QString title;
         if (auto presenter = sharing->currentPresenter()) {
-            m_title->setText(QString(sharingFormat).replace(QStringLiteral("%@"), presenter->displayName()));
+            title = QString(sharingFormat).replace(QStringLiteral("%@"), presenter->displayName());
         } else if (bfcpActive && !sharing->isPresenting() && session) {
-            m_title->setText(QString(sharingFormat).replace(QStringLiteral("%@"), session->remoteDisplayName()));
+            title = QString(sharingFormat).replace(QStringLiteral("%@"), session->remoteDisplayName());
         } else {
-            m_title->setText(VQX3LocalizedString("VQX3YouAreSharingMenuTitle", "You are currently sharing!"));
+            title = VQX3LocalizedString("VQX3YouAreSharingMenuTitle", "You are currently sharing!");
         }
-    }
-    m_itemsStackView->addWidget(m_title);
-    if (!plain) {
-        auto* subtitle = new QLabel(question, this);
-        subtitle->setAlignment(Qt::AlignCenter);
-        subtitle->setMinimumHeight(31);
-        subtitle->setStyleSheet(QStringLiteral("color: %1; padding: 0 14px;").arg(themed(QStringLiteral("VQX3White"))));
-        m_itemsStackView->addWidget(subtitle);
+        setupPresentingHeaderViewForContentSharingMenu(title);
     }
 
     const bool fullScreenAllowed = KXCapability::isAllowed(m_collaboration->shareFullScreenCapability());
@@ -157,6 +144,78 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
                                VQX3AutomationConferenceSharingMenuWhiteboardSharingButtonIdentifier);
         connect(board, &QPushButton::clicked, this, &VQX3SharingTypeSelectionViewController::showWhiteboardSharing);
     }
+    setupFooterViewForContentSharingMenu();
+}
+
+namespace {
+QLabel* headerLabel(QWidget* parent, const QString& colourKey) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(themed(colourKey)));
+    return label;
+}
+
+// The header's separator, 2 points of blue-grey across its bottom.
+void addBottomSeparator(QVBoxLayout* column, QWidget* parent) {
+    auto* separator = new QWidget(parent);
+    separator->setAttribute(Qt::WA_StyledBackground);
+    separator->setFixedHeight(2);
+    separator->setStyleSheet(QStringLiteral("background: %1;").arg(themed(QStringLiteral("VQX3BlueGray"))));
+    column->addWidget(separator);
+}
+} // namespace
+
+VQX3SharingMenuHeaderView::VQX3SharingMenuHeaderView(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(61);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleTextField = headerLabel(this, QStringLiteral("VQX3MidGray"));
+    m_titleTextField->setContentsMargins(14, 0, 14, 0);
+    column->addWidget(m_titleTextField, 1);
+    addBottomSeparator(column, this);
+}
+
+VQX3SharingMenuPresentingHeaderView::VQX3SharingMenuPresentingHeaderView(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(61);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The title's centre 10 points above the middle, the subtitle's 10 below.
+    m_titleTextField = headerLabel(this, QStringLiteral("VQX3MidOrange"));
+    m_titleTextField->setContentsMargins(14, 0, 14, 0);
+    m_subtitleTextField = headerLabel(this, QStringLiteral("VQX3White"));
+    m_subtitleTextField->setContentsMargins(14, 0, 14, 0);
+    column->addStretch(1);
+    column->addWidget(m_titleTextField);
+    column->addWidget(m_subtitleTextField);
+    column->addStretch(1);
+    addBottomSeparator(column, this);
+}
+
+void VQX3SharingTypeSelectionViewController::setupHeaderViewForContentSharingMenu() {
+    auto* header = new VQX3SharingMenuHeaderView(this);
+    header->titleTextField()->setText(
+        VQX3LocalizedString("VQX3ContentSharingTypeMenu.title", "What would you like to share?"));
+    m_title = header->titleTextField();
+    m_title->setObjectName(VQX3AutomationSharingMenuHeaderTitleIdentifier);
+    m_headerView = header;
+    m_itemsStackView->addWidget(header);
+}
+
+void VQX3SharingTypeSelectionViewController::setupPresentingHeaderViewForContentSharingMenu(const QString& title) {
+    auto* header = new VQX3SharingMenuPresentingHeaderView(this);
+    header->titleTextField()->setText(title);
+    header->subtitleTextField()->setText(
+        VQX3LocalizedString("VQX3ContentSharingTypeMenu.title", "What would you like to share?"));
+    m_title = header->titleTextField();
+    m_title->setObjectName(VQX3AutomationSharingMenuHeaderTitleIdentifier);
+    m_headerView = header;
+    m_itemsStackView->addWidget(header);
+}
+
+void VQX3SharingTypeSelectionViewController::setupFooterViewForContentSharingMenu() {
     auto* footer = new VQX3SharingMenuFooterView(this);
     footer->setVisible(!isUserNotSharing());
     connect(footer->titleTextField(), &QPushButton::clicked, this,

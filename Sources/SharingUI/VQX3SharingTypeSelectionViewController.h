@@ -50,6 +50,33 @@ private:
     std::shared_ptr<KXSharingDisplay> m_display;
 };
 
+// The menu's head while nothing is shared: the question alone, over a separator.
+class VQX3SharingMenuHeaderView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VQX3SharingMenuHeaderView(QWidget* parent = nullptr);
+    QLabel* titleTextField() const { return m_titleTextField; }
+
+private:
+    QLabel* m_titleTextField = nullptr;
+};
+
+// The menu's head while something is shared: who shares in orange above the question,
+// over a separator.
+class VQX3SharingMenuPresentingHeaderView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VQX3SharingMenuPresentingHeaderView(QWidget* parent = nullptr);
+    QLabel* titleTextField() const { return m_titleTextField; }
+    QLabel* subtitleTextField() const { return m_subtitleTextField; }
+
+private:
+    QLabel* m_titleTextField = nullptr;
+    QLabel* m_subtitleTextField = nullptr;
+};
+
 // The menu's foot: Stop Sharing as a capsule under a separator.
 class VQX3SharingMenuFooterView : public QWidget {
     Q_OBJECT
@@ -91,10 +118,15 @@ public:
     bool isUserNotSharing() const;
 
     QString headerTitle() const;
+    // The head of the menu: a VQX3SharingMenuHeaderView or a VQX3SharingMenuPresentingHeaderView.
+    QWidget* headerView() const { return m_headerView; }
     VQX3SelectSharingApplicationWindowViewController* applicationPicker() const { return m_picker; }
 
 private:
     void closeMenu();
+    void setupHeaderViewForContentSharingMenu();
+    void setupPresentingHeaderViewForContentSharingMenu(const QString& title);
+    void setupFooterViewForContentSharingMenu();
     VQX3SharingMenuItemView* addEntry(const QString& title, const QImage& image, bool enabled, bool checked,
                                       const QString& automationIdentifier);
 
@@ -102,6 +134,7 @@ private:
     QList<std::shared_ptr<KXSharingDisplay>> m_displays;
     QVBoxLayout* m_itemsStackView = nullptr;
     QLabel* m_title = nullptr;
+    QWidget* m_headerView = nullptr;
     QPointer<QWidget> m_fromView;
     QPointer<VQX3SelectSharingApplicationWindowViewController> m_picker;
     std::function<void()> m_close;

@@ -28,6 +28,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -137,6 +138,20 @@ TEST_F(ReceivedSharingTest, ThePeersFramesArePaintedFittedPausedAndResumed) {
     EXPECT_EQ(view()->sharingView()->contentSize(), QSizeF(640, 360));
     EXPECT_NEAR(view()->contentScrollView()->magnification(), 900.0 / 640.0, 0.001);
     EXPECT_EQ(percentage(), QStringLiteral("140%"));
+    // The zoom slider is drawn from its pictures: the bar filled up to the knob, and the
+    // rest unfilled.
+    auto* slider = qobject_cast<VQX3ConfigurableScroller*>(
+        component->toolbarViewController()->toolbarView()->zoomingToolsView()->zoomSlider());
+    ASSERT_TRUE(slider);
+    for (const QImage& picture :
+         {slider->cell()->knobImage(), slider->cell()->backgroundImage(), slider->cell()->foregroundImage(),
+          slider->cell()->leftBarImage(), slider->cell()->rightBarImage()}) {
+        EXPECT_FALSE(picture.isNull());
+    }
+    const QImage sliderLook = slider->grab().toImage();
+    EXPECT_TRUE(slider->lastDrawn().filled && slider->lastDrawn().unfilled);
+    const QRectF knob = slider->knobRect();
+    EXPECT_EQ(QColor(sliderLook.pixel(int(knob.center().x()), int(knob.center().y()))), QColor(Qt::white));
     // The frame painted is the decoded one itself, not a copy.
     EXPECT_EQ(view()->sharingView()->screenSharingView()->currentFrame().cacheKey(),
               collaboration->contentSharing()->screenSharingListener()->latestFrame().cacheKey());
@@ -175,6 +190,45 @@ TEST_F(ReceivedSharingTest, ThePeersFramesArePaintedFittedPausedAndResumed) {
     EXPECT_FALSE(view()->pauseOverlayView());
 }
 
+TEST_F(ReceivedSharingTest, TheFullScreenButtonTakesItsWindowFullScreenAndFollowsTheWindowItIsIn) {
+    auto* toolbar = component->toolbarViewController()->toolbarView();
+    auto* button = toolbar->fullscreenButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Expand to full screen"));
+    EXPECT_GE(button->x(), toolbar->zoomingToolsView()->geometry().right()) << "at the right edge";
+    pressAccessibly(button);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_TRUE(button->state());
+    // Left by other means (the window's own shortcut), the button follows.
+    window.showNormal();
+    EXPECT_FALSE(button->state());
+    window.showFullScreen();
+    EXPECT_TRUE(button->state());
+    pressAccessibly(button);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_FALSE(button->state());
+
+    // Moved into a window of its own, the button follows that window.
+    QWidget detached;
+    auto* layout = new QVBoxLayout(&detached);
+    layout->addWidget(component->view());
+    detached.show();
+    TestSupport::processEvents();
+    pressAccessibly(button);
+    EXPECT_TRUE(detached.isFullScreen());
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(button->state());
+    detached.showNormal();
+    EXPECT_FALSE(button->state());
+    window.layout()->addWidget(component->view());
+    TestSupport::processEvents();
+
+    // The compact form has no full-screen button.
+    toolbar->layoutForMode(VQX3CollaborationToolbarMode::Compact);
+    EXPECT_FALSE(button->isVisible());
+}
+
 TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     auto* toolbar = component->toolbarViewController()->toolbarView();
     auto* button = toolbar->remoteControlButton();
@@ -202,10 +256,31 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
     auto* bar = view()->remoteControlBarView();
     EXPECT_EQ(bar->contentView(), component->remoteControlParticipantView());
+    EXPECT_LT(view()->remoteControlTopOffset(), 0) << "it slides, it does not jump";
+    ASSERT_TRUE(runUntil([&] { return view()->remoteControlTopOffset() == 0; }));
     EXPECT_EQ(bar->y(), toolbar->y() + toolbar->height());
     EXPECT_EQ(VQX3CollaborationView::remoteControlBarFrame(QRect(0, 0, 900, 40), QSize(200, 25), -25),
               QRect(350, 15, 200, 25));
     grabForLook(&window, QStringLiteral("received-sharing-control"));
+    // The bar: 18 high, a rounded end either side of the red middle; in it the label, a
+    // separator, paste, a separator and close, flush right.
+    EXPECT_EQ(bar->height(), 18);
+    const QImage barLook = bar->grab().toImage();
+    const QColor red = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3PresenceRed"));
+    EXPECT_EQ(QColor(barLook.pixel(bar->containerView()->x() + 2, 2)), red);
+    EXPECT_EQ(QColor(barLook.pixel(2, 2)), red) << "the left end";
+    EXPECT_EQ(QColor(barLook.pixel(bar->width() - 3, 2)), red) << "the right end";
+    EXPECT_NE(QColor(barLook.pixel(0, 17)), red) << "its lower corners are round";
+    auto* controls = component->remoteControlParticipantView();
+    auto* paste = controls->pasteButton();
+    EXPECT_EQ(paste->width(), 31);
+    EXPECT_FALSE(paste->normalImage().isNull());
+    EXPECT_FALSE(paste->hoverImage().isNull());
+    EXPECT_EQ(paste->accessibleName(), QStringLiteral("Send copied text to the remote computer"));
+    EXPECT_LE(controls->label()->geometry().right() + 9 + 1 + 7, paste->x());
+    EXPECT_EQ(controls->closeButton()->geometry().right(), controls->width() - 1);
+    EXPECT_EQ(controls->closeButton()->x() - paste->geometry().right() - 1, 7 + 1 + 11);
+    EXPECT_FALSE(controls->closeButton()->normalImage().isNull());
 
     // Pointer input over the picture reaches the presenter.
     QTest::mouseClick(view()->sharingView(), Qt::LeftButton, {}, QPoint(20, 10));
@@ -214,6 +289,22 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     // Each paste into the clipboard sheet sends one clipboard event.
     pressAccessibly(component->remoteControlParticipantView()->pasteButton());
     ASSERT_TRUE(runUntil([&] { return component->clipboardWindow() && component->clipboardWindow()->isVisible(); }));
+    // A borderless rounded navy panel, Cancel across its foot.
+    auto* sheet = component->clipboardWindow();
+    EXPECT_EQ(sheet->size(), QSize(353, 175));
+    EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
+    const QImage sheetLook = sheet->grab().toImage();
+    EXPECT_EQ(qAlpha(sheetLook.pixel(0, 0)), 0) << "a round corner";
+    EXPECT_NEAR(qAlpha(sheetLook.pixel(5, 100)), 0.85 * 255, 2);
+    auto* cancel = sheet->findChild<QPushButton*>(VQX3AutomationRemoteControlClipboardWindowCancelButtonIdentifier);
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->geometry(), QRect(0, 175 - 28, 353, 28));
+    EXPECT_EQ(sheet->clipboardTextView()->height(), 28);
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut: " << label->text().toStdString();
+        EXPECT_LE(label->geometry().bottom(), sheet->clipboardTextView()->y());
+    }
+    grabForLook(sheet, QStringLiteral("clipboard-sheet"));
     QMimeData pasted;
     pasted.setText(QStringLiteral("hello"));
     component->clipboardWindow()->clipboardTextView()->readSelectionFromPasteboard(&pasted);
@@ -226,6 +317,9 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     // Ending control from the bar hides it.
     pressAccessibly(component->remoteControlParticipantView()->closeButton());
     ASSERT_TRUE(runUntil([&] { return !view()->remoteControlBarShown(); }));
+    // Back 25 points up behind the toolbar, then gone.
+    ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(view()->remoteControlTopOffset(), VQX3CollaborationView::RemoteControlHiddenOffset);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Request control of the computer that is sharing"));
 
     // Another participant in control: the observers' bar names them.
@@ -234,6 +328,14 @@ TEST_F(ReceivedSharingTest, RemoteControlIsAskedShownUsedAndEnded) {
     ASSERT_TRUE(runUntil([&] { return view()->remoteControlBarShown(); }));
     EXPECT_EQ(bar->contentView(), component->remoteControlObserverView());
     EXPECT_EQ(component->remoteControlObserverView()->label()->text(), QStringLiteral("Carol has Control"));
+    // A long name is shortened so that the whole fits 230 points.
+    auto* observer = component->remoteControlObserverView();
+    observer->setParticipantName(QStringLiteral("Bartholomew Featherstonehaugh-Cholmondeley of the Eastern Office"));
+    const QString said = observer->label()->text();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("\u2026 has Control"))) << said.toStdString();
+    EXPECT_LE(QFontMetrics(observer->label()->font()).horizontalAdvance(said), 230);
+    observer->setParticipantName(QString());
+    EXPECT_EQ(observer->label()->text(), said) << "a missing name changes nothing";
 }
 
 TEST_F(ReceivedSharingTest, ARefusedRequestReturnsTheButtonAndShowsTheRefusal) {
@@ -316,10 +418,17 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     ASSERT_TRUE(sliderButton->isVisible());
     EXPECT_TRUE(sliderButton->isEnabled());
     EXPECT_EQ(sliderButton->accessibleName(), QStringLiteral("Content Slider"));
+    const double fitted = view()->contentScrollView()->magnification();
     pressAccessibly(sliderButton);
     EXPECT_FALSE(component->sliderToolbarHidden());
-    TestSupport::processEvents();
-    EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 100);
+    // The row opens over an animation, and the fitted content shrinks with it to the
+    // room that is left.
+    EXPECT_TRUE(view()->isSliderRowAnimating());
+    EXPECT_LT(view()->sliderToolbarContainerView()->height(), 100);
+    ASSERT_TRUE(runUntil([&] { return view()->sliderToolbarContainerView()->height() == 100; }));
+    ASSERT_TRUE(runUntil([&] { return !view()->isSliderRowAnimating(); }));
+    EXPECT_LE(view()->contentScrollView()->magnification(), fitted);
+    EXPECT_NEAR(view()->contentScrollView()->magnification(), component->fitToWindowFactor(), 0.001);
     auto* chevron = component->toolbarViewController()->toolbarView()->sliderChevron();
     EXPECT_TRUE(chevron->isVisible());
     EXPECT_EQ(chevron->geometry().bottom(), VQX3CollaborationToolbarView::ToolbarHeight - 1);
@@ -384,8 +493,11 @@ TEST_F(ReceivedSharingTest, SlidesOpenStepShowTheirNumbersAndOnlyVisibleThumbnai
     // Closing the row keeps the live content.
     pressAccessibly(sliderButton);
     EXPECT_TRUE(component->sliderToolbarHidden());
-    EXPECT_FALSE(strip->view()->isVisible());
     EXPECT_FALSE(chevron->isVisible());
+    // The strip leaves the row once it has closed.
+    EXPECT_TRUE(strip->view()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return !strip->view()->isVisible(); }));
+    EXPECT_EQ(view()->sliderToolbarContainerView()->height(), 0);
     // A slide numbered 0 is shown too when it is the first one chosen.
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {0}});
     ASSERT_TRUE(runUntil([&] { return slider->slideNumbers().size() == 13; }));
@@ -480,8 +592,7 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesAdded, .slideNumbers = {1, 2}});
     ASSERT_TRUE(runUntil([&] { return library->sliderToolbarViewController()->thumbnailSlideNumbers().size() == 2; }));
     pressAccessibly(toolbar->sliderButton());
-    TestSupport::processEvents();
-    EXPECT_EQ(panel->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    ASSERT_TRUE(runUntil([&] { return panel->y() == VQX3CollaborationToolbarView::ToolbarHeight + 100; }));
     EXPECT_TRUE(panel->isVisible());
     // Still no presenter text after the toolbar laid itself out again.
     EXPECT_FALSE(toolbar->currentPresenterTextField()->isVisible());
@@ -494,7 +605,7 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
     EXPECT_EQ(scroll->documentView(), library->sliderContentViewController()->view());
     EXPECT_FALSE(panel->isVisible());
     ASSERT_TRUE(runUntil([&] { return scroll->height() > 300; }));
-    EXPECT_EQ(scroll->y(), VQX3CollaborationToolbarView::ToolbarHeight + 100);
+    ASSERT_TRUE(runUntil([&] { return scroll->y() == VQX3CollaborationToolbarView::ToolbarHeight + 100; }));
     grabForLook(&host, QStringLiteral("library-sharing-slide"));
     pressAccessibly(strip->liveButton());
     ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }));
@@ -514,11 +625,16 @@ TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeaves
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});
     auto* banner = component->serviceUnavailableMessageView();
+    // It fades in.
     ASSERT_TRUE(runUntil([&] { return banner->isVisible(); }));
+    EXPECT_LT(banner->opacity(), 1.0);
+    ASSERT_TRUE(runUntil([&] { return banner->opacity() == 1.0; }));
     EXPECT_EQ(banner->messageTextField()->text(), QStringLiteral("Network Problem. Reconnecting\u2026"));
     EXPECT_EQ(banner->geometry(), QRect(0, VQX3CollaborationToolbarView::ToolbarHeight, view()->width(), 40));
     grabForLook(&window, QStringLiteral("received-sharing-network-banner"));
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = true});
+    ASSERT_TRUE(runUntil([&] { return banner->opacity() < 1.0; }));
+    EXPECT_TRUE(banner->isVisible()) << "it fades out";
     ASSERT_TRUE(runUntil([&] { return !banner->isVisible(); }));
 }
 

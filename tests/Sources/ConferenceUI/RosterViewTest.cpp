@@ -5,6 +5,8 @@
 #include "Platform/VornuKexcore/Conference/KXDataSet.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
+#include "Sources/CollaborationUI/VQX3CollaborationToolbarViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceModeratorTouchBarController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListHeaderView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterParticipantListItemView.h"
@@ -348,4 +350,32 @@ TEST_F(RosterViewTest, TheModeratorTouchStripRecordsAndSilencesThroughTheCall) {
     const QString talker = join(QStringLiteral("Quinn Park"));
     strip.silenceAllClicked();
     EXPECT_TRUE(TestSupport::runUntil([&] { return participant(talker)->isAudioMutedByServer(); }));
+}
+
+TEST_F(RosterTest, TheCollaborationToolbarsStopButtonFadesInAndOutWithTheLocalUsersRole) {
+    VQX3CollaborationToolbarViewController toolbar(participant(localParticipantId()), QStringLiteral("Blake"), false,
+                                                   nullptr);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(toolbar.toolbarView());
+    window.resize(700, 40);
+    window.show();
+    settle();
+    auto* view = toolbar.toolbarView();
+    auto* stop = view->stopSharingButton();
+    // Alice moderates: the button is there, whole.
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(stop->width(), VQX3CollaborationToolbarView::StopSharingButtonWidth);
+    // No role any more: it fades out and leaves no gap.
+    change(localParticipantId(), [](SimulatedConferenceParticipant& p) { p.moderator = false; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !stop->isVisible(); }));
+    // Made presenter: it fades in and its room opens to 36 points.
+    change(localParticipantId(), [](SimulatedConferenceParticipant& p) { p.presenter = true; });
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_LT(view->stopSharingButtonOpacity(), 1.0);
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return view->stopSharingButtonOpacity() == 1.0 &&
+               stop->width() == VQX3CollaborationToolbarView::StopSharingButtonWidth;
+    }));
+    EXPECT_TRUE(stop->isEnabled());
 }

@@ -3,27 +3,32 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 #include "Sources/SharingUI/VQX3RemoteControlPresenterView.h"
+#include "Sources/SharingUI/VQX3SelectSharingApplicationRowView.h"
 #include "Sources/SharingUI/VQX3SelectSharingApplicationWindowViewController.h"
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
+#include "Platform/Desktop/X11WindowList.h"
 #include "Platform/Foundation/Clock.h"
 #include "support/XvfbServer.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,6 +150,21 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     EXPECT_EQ(controller->sharingWindow()->stateText(), QStringLiteral("ACTIVE SHARING"));
     grab(controller->sharingWindow(), QStringLiteral("sharing-window"));
     grab(controller->toolbarWindow(), QStringLiteral("presenter-toolbar"));
+    {
+        // While sharing, the menu's head says so above the question, and Stop Sharing shows.
+        EXPECT_TRUE(qobject_cast<VQX3SharingMenuHeaderView*>(menu.headerView()));
+        VQX3SharingTypeSelectionViewController sharingMenu(collaboration);
+        auto* header = qobject_cast<VQX3SharingMenuPresentingHeaderView*>(sharingMenu.headerView());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->titleTextField()->text(), QStringLiteral("You are currently sharing!"));
+        EXPECT_EQ(header->subtitleTextField()->text(), QStringLiteral("What would you like to share?"));
+        auto* stopEntry = sharingMenu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuStopSharingIdentifier);
+        ASSERT_TRUE(stopEntry);
+        EXPECT_TRUE(stopEntry->isVisibleTo(&sharingMenu));
+        EXPECT_TRUE(
+            sharingMenu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuPartOfTheScreenItemIdentifier)
+                ->isChecked());
+    }
 
     // Dragging the toolbar's background moves the region; the inset region is sent.
     auto* toolbar = controller->toolbarWindow();
@@ -155,6 +175,24 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     QTest::mouseRelease(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->sharingFrame() == QRect(160, 310, 560, 300); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return far().receivedFrames(callId).width == 560; }));
+
+    // Grant control opens the list centred under the toolbar, its button on while it
+    // is open; a second press closes it.
+    ASSERT_TRUE(toolbar->remoteControlButton()->isEnabled());
+    pressAccessibly(toolbar->remoteControlButton());
+    auto* grantList = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == VQX3AutomationRemoteControlGrantListIdentifier && window->isVisible()) {
+                return window;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    }();
+    ASSERT_TRUE(grantList);
+    EXPECT_EQ(grantList->geometry(), VQX3SharingGeometry::grantListFrame(toolbar->geometry()));
+    EXPECT_TRUE(toolbar->remoteControlButton()->isChecked());
+    pressAccessibly(toolbar->remoteControlButton());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlButton()->isChecked(); }));
 
     // Pause reaches the SDK, and the button shows it once it did.
     pressAccessibly(toolbar->pauseButton());
@@ -184,10 +222,16 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     }
     ASSERT_TRUE(picker);
     EXPECT_TRUE(toolbar->colorButton()->isChecked());
-    auto* third = picker->findChild<QPushButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
+    // The mark lies on colour 9 until another is picked, and moves onto the one picked.
+    auto* ninth = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(9));
+    ASSERT_TRUE(ninth);
+    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), ninth);
+    auto* third = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
     ASSERT_TRUE(third);
+    EXPECT_EQ(third->pos(), QPoint(3, 3 + 2 * 27)) << "the colours run down the columns";
     third->click();
     EXPECT_TRUE(picker && picker->isVisible());
+    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), third);
     const QColor picked = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor3"));
     EXPECT_EQ(toolbar->pickedColor(), picked);
     QTest::mousePress(controller->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -195,7 +239,14 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     QTest::mouseRelease(controller->canvas(), Qt::LeftButton, {}, QPoint(80, 60));
     EXPECT_EQ(controller->canvas()->strokeCount(), 1);
     EXPECT_EQ(controller->canvas()->strokeColors(), QList<QColor>{picked});
-    EXPECT_TRUE(TestSupport::runUntil([&] { return !picker; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !picker->isVisible(); }));
+    EXPECT_FALSE(toolbar->colorButton()->isChecked());
+    // Opened again, it still marks the colour picked last.
+    pressAccessibly(toolbar->colorButton());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), third);
+    pressAccessibly(toolbar->colorButton());
+    EXPECT_FALSE(picker->isVisible());
     EXPECT_FALSE(toolbar->colorButton()->isChecked());
     EXPECT_EQ(toolbar->penButton()->toolTip(), QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
     pressAccessibly(toolbar->penButton());
@@ -304,6 +355,7 @@ TEST_F(PresenterScreensTest, InsideAFullScreenFrameTheToolbarHidesFiveSecondsAft
 
 TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSharesTheChosenOne) {
     X11TestWindow notes(QRect(40, 40, 240, 160), QStringLiteral("Budget 2027 - Spreadsheet"), Qt::darkGreen);
+    X11TestWindow minutes(QRect(300, 40, 200, 100), QStringLiteral("Minutes - Editor"), Qt::darkBlue);
     VQX3SharingTypeSelectionViewController menu(collaboration);
     auto* entry = menu.findChild<QPushButton*>(VQX3AutomationConferenceSharingMenuAppWindowItemIdentifier);
     ASSERT_TRUE(entry);
@@ -322,12 +374,40 @@ TEST_F(PresenterScreensTest, ThePickerListsOtherApplicationsWindowsByTitleAndSha
     ASSERT_TRUE(share);
     pressAccessibly(share);
     EXPECT_TRUE(picker);
-    picker->tableView()->setCurrentRow(int(titles.indexOf(QStringLiteral("Budget 2027 - Spreadsheet"))));
-    // A window that comes later is listed without losing the choice.
+    // A click on a row marks it orange; a click on another moves the mark.
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const auto chosenRows = [&] {
+        QStringList chosen;
+        for (int row = 0; picker->rowView(row); ++row) {
+            if (picker->rowView(row)->isChosen()) {
+                chosen << picker->rowView(row)->title();
+            }
+        }
+        return chosen;
+    };
+    const int budget = int(titles.indexOf(QStringLiteral("Budget 2027 - Spreadsheet")));
+    const int other = budget == 0 ? 1 : 0;
+    ASSERT_TRUE(picker->rowView(other));
+    EXPECT_TRUE(chosenRows().isEmpty());
+    QTest::mouseClick(picker->rowView(other), Qt::LeftButton, {}, QPoint(30, 19));
+    EXPECT_EQ(chosenRows(), QStringList{titles.at(other)});
+    QTest::mouseClick(picker->rowView(budget), Qt::LeftButton, {}, QPoint(30, 19));
+    EXPECT_EQ(chosenRows(), QStringList{QStringLiteral("Budget 2027 - Spreadsheet")});
+    EXPECT_EQ(picker->rowView(budget)->highlightedColor(), orange);
+    // Lit under the pointer, orange again once it leaves.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), picker->rowView(budget)->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(picker->rowView(budget), &enter);
+    EXPECT_NEAR(picker->rowView(budget)->highlightedColor().alphaF(), 0.5, 0.01);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picker->rowView(budget), &leave);
+    EXPECT_EQ(picker->rowView(budget)->highlightedColor(), orange);
+    // A window that comes later is listed without losing the choice or its mark.
     X11TestWindow later(QRect(400, 40, 200, 100), QStringLiteral("Later window"), Qt::gray);
     picker->reloadData();
     ASSERT_TRUE(picker->selectedWindow());
     EXPECT_EQ(picker->selectedWindow()->winId(), notes.windowId());
+    EXPECT_EQ(chosenRows(), QStringList{QStringLiteral("Budget 2027 - Spreadsheet")});
+    grab(picker, QStringLiteral("application-picker-chosen"));
     pressAccessibly(share);
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isSharingApplicationWindow(); }));
     ASSERT_TRUE(TestSupport::runUntil([&] { return far().receivedFrames(callId).width == 240; }));
@@ -368,6 +448,16 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     auto controller = sharingWindow();
     EXPECT_EQ(controller->sharingWindow()->borderColorKey(), QStringLiteral("VQX3PresenceRed"));
     EXPECT_EQ(controller->toolbarWindow()->remoteControlLabel()->text(), QStringLiteral("Bob has Control"));
+    // The red bar hangs under the strip, centred, as wide as what it holds.
+    auto* toolbar = controller->toolbarWindow();
+    auto* bar = toolbar->findChild<VQX3RemoteControlBarView*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->contentView(), toolbar->remoteControlPresenterView());
+    EXPECT_EQ(bar->height(), VQX3RemoteControlBarView::BarHeight);
+    EXPECT_LT(bar->width(), toolbar->width());
+    EXPECT_EQ(bar->x() + bar->width() / 2, toolbar->width() / 2);
+    grab(toolbar, QStringLiteral("presenter-toolbar-remote-control"));
     // A long name is shortened so that the bar's text stays in its room.
     auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
     presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
@@ -503,6 +593,37 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     sharing->endSharingWithCompletionHandler();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return desktopPixels(area) == before; }));
+
+    // An application window: the frame and its toolbar sit just above the shared window,
+    // under the windows above it, and follow it when it comes to the front.
+    std::shared_ptr<KXSharingApplicationWindow> notes;
+    for (const auto& window : sharing->availableAppWindows()) {
+        if (window->winId() == other.windowId()) {
+            notes = window;
+        }
+    }
+    ASSERT_TRUE(notes);
+    sharing->startShraingApplicationWindow(notes);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return sharingWindow() && sharingWindow()->sharingWindow()->isVisible(); }));
+    controller = sharingWindow();
+    const auto frameId = quint32(controller->sharingWindow()->winId());
+    const auto toolbarId = quint32(controller->toolbarWindow()->winId());
+    const auto stackedJustAbove = [&](quint32 shared) {
+        const auto order = X11WindowList::stackingOrder();
+        const auto at = [&](quint32 id) { return order.indexOf(id); };
+        return at(shared) >= 0 && at(frameId) == at(shared) + 1 && at(toolbarId) == at(frameId) + 1;
+    };
+    EXPECT_TRUE(TestSupport::runUntil([&] { return stackedJustAbove(other.windowId()); }));
+    EXPECT_GT(X11WindowList::stackingOrder().indexOf(top.windowId()), X11WindowList::stackingOrder().indexOf(toolbarId))
+        << "the window above the shared one stays above the frame";
+    X11WindowList::activate(other.windowId());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        const auto order = X11WindowList::stackingOrder();
+        return order.indexOf(top.windowId()) < order.indexOf(other.windowId()) && stackedJustAbove(other.windowId());
+    })) << "the frame follows the shared window to the front";
+    sharing->endSharingWithCompletionHandler();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !sharingWindow(); }));
 }
 
 TEST(SharingFrameWithoutACompositorTest, LeavesTheOtherWindowsAsTheyWere) {
@@ -575,7 +696,11 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     // fetches again.
     far().setParticipants(callId, {});
     VQX3RemoteControlParticipantListViewController list(collaboration);
+    list.show();
+    // The indicator turns until the SDK answers.
+    EXPECT_TRUE(list.progressIndicator()->isVisible());
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 1; }));
+    EXPECT_FALSE(list.progressIndicator()->isVisible());
     EXPECT_EQ(rows(list), QStringList{QStringLiteral("No participants in collaboration")});
     EXPECT_EQ(list.grantButton()->text(), QStringLiteral("TRY AGAIN"));
     EXPECT_TRUE(list.grantButton()->isEnabled());
@@ -590,15 +715,44 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     EXPECT_EQ(list.grantButton()->text(), QStringLiteral("GRANT CONTROL"));
     EXPECT_FALSE(list.grantButton()->isEnabled()) << "nobody ticked";
 
-    // One tick at a time; a second click unticks.
-    list.rowClicked(0);
-    list.rowClicked(1);
+    // One tick at a time, by a click on the row; a second click unticks.
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const QColor blueGray = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray"));
+    ASSERT_TRUE(list.rowView(0) && list.rowView(1));
+    EXPECT_EQ(list.rowView(1)->participantNameLabel()->text(), QStringLiteral("Zoë"));
+    QTest::mouseClick(list.rowView(0), Qt::LeftButton);
+    QTest::mouseClick(list.rowView(1), Qt::LeftButton);
     EXPECT_EQ(list.selectedParticipant()->displayName(), QStringLiteral("Zoë"));
-    EXPECT_EQ(list.participantList()->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(list.participantList()->item(1)->checkState(), Qt::Checked);
+    EXPECT_FALSE(list.rowView(0)->isTicked());
+    EXPECT_EQ(list.rowView(0)->backgroundColor(), QColor(Qt::transparent));
+    EXPECT_TRUE(list.rowView(1)->isTicked());
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), orange);
     EXPECT_TRUE(list.grantButton()->isEnabled());
+    grab(&list, QStringLiteral("grant-list"));
+    {
+        // GRANT CONTROL reads orange while it can be pressed.
+        const QImage shot = list.grantButton()->grab().toImage();
+        int orange = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel(shot.pixel(x, y));
+                orange += pixel.red() > 200 && pixel.blue() < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(orange, 0);
+    }
+    // Blue-grey under the pointer; orange again when it leaves a ticked row.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), list.rowView(0)->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(list.rowView(1), &enter);
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), blueGray);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.rowView(1), &leave);
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), orange);
+    // By the keyboard as by the pointer: the current row unticks.
     list.rowClicked(1);
     EXPECT_FALSE(list.selectedParticipant());
+    EXPECT_FALSE(list.rowView(1)->isTicked());
+    EXPECT_EQ(list.rowView(1)->backgroundColor(), blueGray);
     EXPECT_FALSE(list.grantButton()->isEnabled());
 
     // Typing unticks; no match says so; an empty field lists everybody, nothing ticked.
@@ -611,7 +765,16 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     EXPECT_EQ(rows(list), QStringList{QStringLiteral("No results")});
     list.rowClicked(0);
     EXPECT_FALSE(list.selectedParticipant()) << "a message row ticks nobody";
-    list.searchField()->clear();
+    // The field's magnifier leads; its clear picture shows while there is text and
+    // empties the field.
+    const auto fieldActions = list.searchField()->actions();
+    ASSERT_EQ(fieldActions.size(), 2);
+    EXPECT_FALSE(fieldActions.first()->icon().isNull());
+    EXPECT_FALSE(list.clearSearchAction()->icon().isNull());
+    EXPECT_TRUE(list.clearSearchAction()->isVisible());
+    list.clearSearchAction()->trigger();
+    EXPECT_TRUE(list.searchField()->text().isEmpty());
+    EXPECT_FALSE(list.clearSearchAction()->isVisible());
     EXPECT_EQ(rows(list), QStringList({"Bob", "Zoë"}));
     EXPECT_FALSE(list.selectedParticipant());
     session->endCall();

@@ -121,3 +121,18 @@ TEST(SharingGeometryTest, ARegionResizesByItsBorderAndMarkers) {
     EXPECT_EQ(G::resizedFrame(start, Qt::LeftEdge, {200, 0}, minimum), QRect(160, 100, 540, 400))
         << "the right edge stays where it was";
 }
+
+TEST(SharingGeometryTest, TheGrantListHangsCentredUnderTheToolbar) {
+    using VQX3SharingGeometry::grantListFrame;
+    const struct {
+        QRect toolbar;
+        QRect list;
+    } cases[] = {
+        {QRect(492, 140, 295, 60), QRect(519, 230, 240, 280)},
+        {QRect(0, 0, 295, 60), QRect(27, 90, 240, 280)},
+        {QRect(100, 50, 295, 42), QRect(127, 113, 240, 280)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(grantListFrame(c.toolbar), c.list) << c.toolbar.x() << "," << c.toolbar.y();
+    }
+}
