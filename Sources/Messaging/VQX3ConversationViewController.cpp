@@ -436,6 +436,7 @@ VQX3ConversationViewController::CallAvailability VQX3ConversationViewController:
     if (availability.callingAllowed) {
         availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
         availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
+        availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
     }
     return availability;
 }
@@ -456,6 +457,11 @@ void VQX3ConversationViewController::updateDialButtonStates() {
             button->setEnabled(availability.callingAllowed && callable && canStart);
             button->setToolTip(tooltip);
         }
+    }
+    // The other phone carries audio only: the video button says so; audio keeps the number.
+    if (m_videoCall && availability.otherPhoneActivated) {
+        m_videoCall->setToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                    "Video is disabled in the current mode"));
     }
 }
 

@@ -260,13 +260,13 @@ void VQX3ConversationViewController::updateButtonVisibility() {
     enabled = enabled || !m_animatedEmojiToSend.isEmpty();
     m_send->setEnabled(m_conversation && !sending && enabled);
     m_input->setEnabled(m_conversation != nullptr);
-    if (m_paste) {
-        m_paste->setEnabled(m_conversation && !sending);
-    }
-    for (QWidget* control : {static_cast<QWidget*>(m_attach.data()), static_cast<QWidget*>(m_capture.data())}) {
-        if (control) {
-            control->setEnabled(m_conversation && !sending && !draftHasAttachment());
-        }
+    if (m_attach) {
+        const bool attachment = draftHasAttachment();
+        m_attach->setEnabled(m_conversation && !sending && !attachment);
+        m_attach->setChecked(attachment);
+        m_attach->setToolTip(
+            attachment ? VQX3LocalizedString("VQX3SendOneAttachmentTooltip", "Please send one attachment at a time")
+                       : VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
     }
 }
 

@@ -11,6 +11,8 @@
 #include "VQX3QIBTabbedConversationRows.h"
 #include "VQX3Tap2CallMainController.h"
 
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLineEdit>
@@ -146,11 +149,6 @@ void VQX3QIBWindowController::build() {
     splitter->addWidget(m_conversationViewController->view());
     m_conversationViewController->setMessagingManager(m_manager);
     m_conversationViewController->setDelegate(weak_from_this());
-    m_conversationViewController->setCaptureMenuHandler([weak = weak_from_this()](VQX3CaptureType captureType) {
-        if (auto self = weak.lock()) {
-            self->showCaptureMenuForType(captureType);
-        }
-    });
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({TabColumnWidth, 520});
     layout->addWidget(splitter);
@@ -467,6 +465,7 @@ void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3Mes
     read->setEnabled(conversation->hasUnreadMessages());
     QObject::connect(read, &QAction::triggered, menu, [target] {
         if (auto chosen = target.lock()) {
+            VQX3Log::debug(QStringLiteral("[%@] Mark all content as read menu item clicked"), ClassName);
             chosen->markAllContentAsRead();
         }
     });
@@ -485,10 +484,118 @@ void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3Mes
     leave->setEnabled(conversation->canLeave());
     QObject::connect(leave, &QAction::triggered, menu, [target] {
         if (auto chosen = target.lock()) {
+            VQX3Log::debug(QStringLiteral("[%@] Leave conversation menu item clicked"), ClassName);
             chosen->leaveConversation();
         }
     });
     menu->popup(globalPoint);
+}
+
+void VQX3QIBWindowController::willShowAttachmentsMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                      QWidget* relativeToView) {
+    showAttachmentMenuForConversation(conversation, relativeToView);
+}
+
+QList<VQX3QIBWindowController::AttachmentMenuEntry>
+VQX3QIBWindowController::attachmentMenuEntries(bool richContentAllowed, bool hasActiveCall, bool activeCallHasVideo,
+                                               bool pasteboardAttachable, bool hasExternalParticipant) {
+    QList<AttachmentMenuEntry> entries;
+    if (richContentAllowed) {
+        const auto allowed = [&](VQX3CaptureType type) {
+            return VQX3ConversationViewController::captureEntryEnabled(type, true, hasActiveCall, activeCallHasVideo);
+        };
+        entries.append({AttachmentMenuItem::RecordAudio, allowed(VQX3CaptureType::Audio)});
+        entries.append({AttachmentMenuItem::RecordVideo, allowed(VQX3CaptureType::Video)});
+        entries.append({AttachmentMenuItem::TakePhoto, allowed(VQX3CaptureType::Photo)});
+    }
+    entries.append({AttachmentMenuItem::Paste, pasteboardAttachable && !hasExternalParticipant});
+    entries.append({AttachmentMenuItem::AttachFile, true});
+    return entries;
+}
+
+QMenu* VQX3QIBWindowController::showAttachmentMenuForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, QWidget* relativeToView) {
+    if (!conversation || !m_window) {
+        return nullptr;
+    }
+    auto* menu =
+        replaceMenu(AttachmentMenuIdentifier, VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
+    if (!menu) {
+        return nullptr;
+    }
+    const auto limits = m_manager ? m_manager->limitsForProviderType(conversation->providerType()) : nullptr;
+    const bool rich = limits && limits->richContentAllowed();
+    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const bool active = sessions && sessions->hasActiveCall();
+    const auto call = active ? sessions->findActiveCall() : nullptr;
+    const bool video = call && call->callHasVideo();
+    const bool attachable =
+        VQX3MessagingConversation::canAttachFileFromPasteboard(QApplication::clipboard()->mimeData(), rich);
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    const std::weak_ptr<VQX3MessagingConversation> target = conversation;
+    for (const auto& entry :
+         attachmentMenuEntries(rich, active, video, attachable, conversation->hasExternalParticipant())) {
+        QString identifier;
+        QString title;
+        std::function<void(VQX3QIBWindowController&)> chosen;
+        switch (entry.item) {
+        case AttachmentMenuItem::RecordAudio:
+            identifier = RecordAudioItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBRecordAudioMenuItemTitle", "Record Audio");
+            chosen = [](VQX3QIBWindowController& self) { self.showCaptureMenuForType(VQX3CaptureType::Audio); };
+            break;
+        case AttachmentMenuItem::RecordVideo:
+            identifier = RecordVideoItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBRecordVideoMenuItemTitle", "Record Video");
+            chosen = [](VQX3QIBWindowController& self) { self.showCaptureMenuForType(VQX3CaptureType::Video); };
+            break;
+        case AttachmentMenuItem::TakePhoto:
+            identifier = TakePhotoItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBTakePhotoMenuItemTitle", "Take a Photo");
+            chosen = [](VQX3QIBWindowController& self) { self.showCaptureMenuForType(VQX3CaptureType::Photo); };
+            break;
+        case AttachmentMenuItem::Paste:
+            identifier = PasteItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBPasteMenuItemTitle", "Paste from Clipboard");
+            chosen = [](VQX3QIBWindowController& self) {
+                self.closeAllMenus();
+                self.m_conversationViewController->attachFileFromPasteboard();
+            };
+            break;
+        case AttachmentMenuItem::AttachFile:
+            identifier = AttachFileItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBAttachFileMenuItemTitle", "Attach File");
+            chosen = [](VQX3QIBWindowController& self) {
+                VQX3Log::debug(QStringLiteral("[%@] Attach file menu item clicked"), ClassName);
+                self.closeAllMenus();
+                self.m_conversationViewController->displayFileSelectionWindow();
+            };
+            break;
+        }
+        QAction* action = menu->addAction(title);
+        action->setObjectName(identifier);
+        action->setEnabled(entry.enabled);
+        QObject::connect(action, &QAction::triggered, menu, [weak, target, chosen] {
+            auto self = weak.lock();
+            // The menu acts on the conversation it was opened for, while the pane shows it.
+            if (self && target.lock() && target.lock() == self->m_conversationViewController->messagingConversation()) {
+                chosen(*self);
+            }
+        });
+    }
+    // It opens above the button, which sits at the bottom of the window.
+    const QPoint origin = relativeToView ? relativeToView->mapToGlobal(QPoint(0, 0)) : QCursor::pos();
+    menu->popup(QPoint(origin.x(), origin.y() - menu->sizeHint().height()));
+    return menu;
+}
+
+void VQX3QIBWindowController::closeAllMenus() {
+    if (m_menu && m_menu->isVisible()) {
+        m_menu->close();
+    }
+    if (m_participantSelection && m_participantSelection->isVisible()) {
+        m_participantSelection->close();
+    }
 }
 
 VQX3ParticipantSelectionMenuViewController* VQX3QIBWindowController::participantSelectionMenu() const {
@@ -696,6 +803,8 @@ void VQX3QIBWindowController::windowWillClose() {
         m_manager->changePolingInterval(unsigned(std::max(0, m_manager->configuredRefreshValue())));
         m_manager->removeAllOpenedConversations();
     }
+    closeAllMenus();
+    m_conversationViewController->closeMenu();
     m_conversation.reset();
     if (m_tabs) {
         m_tabs->clear();

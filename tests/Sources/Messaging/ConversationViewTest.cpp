@@ -1,6 +1,7 @@
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Messaging/VQX3ChatInputContainer.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
+#include "Sources/Messaging/VQX3AttachmentErrorIndicatorView.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
@@ -404,11 +405,27 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     EXPECT_TRUE(next->isEnabled());
     EXPECT_FALSE(previous->isEnabled());
     EXPECT_EQ(pane()->messagesDataProvider()->highlightedPhrase(), QStringLiteral("needle"));
+    // Only the current result's row paints the hit, over the phrase's first match.
+    auto* provider = pane()->messagesDataProvider();
+    const auto paintedRows = [&] {
+        QStringList rows;
+        for (int row = 0; row < provider->numberOfRows(); ++row) {
+            const auto [start, length] = provider->highlightRangeOfRow(row);
+            if (length > 0) {
+                rows.append(provider->textOfRow(row).mid(start, length) + QLatin1Char('@') + provider->textOfRow(row));
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(runUntil([&] { return !paintedRows().isEmpty(); }));
+    EXPECT_EQ(paintedRows(), QStringList{"needle@needle number 4"});
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(label->text(), QStringLiteral("4 / 5"));
     EXPECT_TRUE(previous->isEnabled());
     ASSERT_TRUE(runUntil([&] { return found->currentSearchMessageNumber() == 4; }));
+    EXPECT_TRUE(runUntil([&] { return paintedRows() == QStringList{"needle@needle number 3"}; }))
+        << paintedRows().join(QLatin1Char('|')).toStdString();
     QTest::mouseClick(previous, Qt::LeftButton);
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
     // A target outside the results does nothing.
@@ -419,6 +436,27 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     manager->cancelSearch();
+}
+
+TEST(SearchHighlight, PaintsTheFirstMatchInsideTheCurrentMessagesPartOrTheWholePart) {
+    // A row of three parts joined by two carriage returns: they start at 0, 3 and 7.
+    const QList<std::pair<QString, QString>> parts{{"m1", "a"}, {"m2", "bb"}, {"m3", "say NEEDLE needle"}};
+    const struct {
+        const char* current;
+        const char* phrase;
+        std::pair<int, int> range;
+    } cases[] = {
+        {"m3", "needle", {11, 6}},                           // the first match, ignoring case
+        {"m2", "needle", {3, 2}},                            // the part lacks it: all of the part
+        {"m1", "a", {0, 1}},       {"m9", "needle", {0, 0}}, // the current message is not in this row
+        {"m3", "", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3QIBMessagesDataProvider::highlightRange(parts, QString::fromLatin1(c.current),
+                                                              QString::fromLatin1(c.phrase)),
+                  c.range)
+            << c.current << " " << c.phrase;
+    }
 }
 
 // --- Composer ----------------------------------------------------------------------------------
@@ -598,8 +636,23 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     EXPECT_TRUE(send()->isEnabled());
     grab(QStringLiteral("composer-attachment.png"));
 
-    // The delete button takes it off at once.
-    QTest::mouseClick(child<QPushButton>(Pane::DeleteAttachmentIdentifier), Qt::LeftButton);
+    // The thumbnail shows the kind's picture; its delete button shows under the pointer
+    // (or the keyboard) with a blue border, and takes the file off at once.
+    auto* thumbnail = child<QWidget>(Pane::AttachmentThumbnailIdentifier)->parentWidget();
+    auto* remove = child<QPushButton>(Pane::DeleteAttachmentIdentifier);
+    ASSERT_TRUE(thumbnail && remove);
+    EXPECT_FALSE(remove->isVisible());
+    host->controller->window()->show();
+    ASSERT_TRUE(runUntil([&] { return thumbnail->isVisible(); }));
+    thumbnail->setFocus(Qt::TabFocusReason); // as the Tab key brings it
+    ASSERT_TRUE(runUntil([&] { return remove->isVisible() && remove->hasFocus(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    input()->setFocus();
+    ASSERT_TRUE(runUntil([&] { return !remove->isVisible(); }));
+    QTest::mouseMove(thumbnail, thumbnail->rect().center());
+    ASSERT_TRUE(runUntil([&] { return remove->isVisible(); }));
+    grab(QStringLiteral("composer-attachment-hovered.png"));
+    QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_FALSE(pane()->draftHasAttachment());
     EXPECT_FALSE(send()->isEnabled());
 }
@@ -1143,6 +1196,78 @@ private:
     QList<QPointer<QTcpSocket>> m_held;
 };
 } // namespace
+
+TEST(AttachmentRowErrors, AnOwnUnsentMessageAndAFailedDownloadSaySoUnderTheBubble) {
+    const QString sendFailed = QStringLiteral("Send failed");
+    const QString media = QStringLiteral("Media could not be retrieved");
+    const struct {
+        bool fromMe;
+        KXMessageStatus status;
+        bool downloadFailed;
+        QString title;
+    } cases[] = {
+        {true, KXMessageStatus::Failed, false, sendFailed},   {true, KXMessageStatus::Failed, true, media},
+        {true, KXMessageStatus::Completed, false, QString()}, {false, KXMessageStatus::Failed, false, QString()},
+        {false, KXMessageStatus::Completed, true, media},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3MessageAttachmentController::errorButtonTitle(c.fromMe, int(c.status), c.downloadFailed), c.title)
+            << c.fromMe << int(c.status) << c.downloadFailed;
+    }
+    // The emblem 16 by 14 at the bottom, 3 in; the text 3 beside it, 5 below the top.
+    const QRectF bounds(10, 20, 200, 22);
+    EXPECT_EQ(VQX3AttachmentErrorIndicatorView::errorImageRect(bounds), QRectF(13, 28, 16, 14));
+    EXPECT_EQ(VQX3AttachmentErrorIndicatorView::errorLabelRect(bounds), QRectF(32, 25, 175, 17));
+}
+
+TEST_F(ConversationViewTest, AFileThatCannotBeDownloadedSaysSoUnderItsBubble) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    // Nothing listens on the discard port: the download fails at once.
+    ASSERT_EQ(server().postMessageWithAttachments(id, ivan, QString(),
+                                                  {{QStringLiteral("notes.pdf"), QStringLiteral("application/pdf"),
+                                                    false, QStringLiteral("http://127.0.0.1:9/notes.pdf")}},
+                                                  &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(
+        runUntil([&] { return provider->numberOfRows() > 0 && provider->kindOfRow(0) == Kind::IncomingAttachment; }));
+    auto controller = pane()->attachmentControllerForRow(0);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->errorButtonTitle().isEmpty());
+    controller->openAttachment(nullptr);
+    ASSERT_TRUE(runUntil([&] { return controller->downloadFailed(); }));
+    EXPECT_EQ(controller->errorButtonTitle(), QStringLiteral("Media could not be retrieved"));
+    EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-retry-n"));
+    grab(QStringLiteral("conversation-attachment-download-failed.png"));
+}
+
+TEST_F(ConversationViewTest, AnotherPersonsRowsShowTheSendersPictureAndOwnRowsNone) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("From Ivan"), {}, &ignored), 0);
+    ASSERT_EQ(server().postMessage(id, alice, QStringLiteral("From me"), {}, &ignored), 0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 2; }));
+    int theirs = -1;
+    int mine = -1;
+    for (int row = 0; row < provider->numberOfRows(); ++row) {
+        if (provider->kindOfRow(row) == Kind::IncomingMessage) {
+            theirs = row;
+        } else if (provider->kindOfRow(row) == Kind::OutgoingMessage) {
+            mine = row;
+        }
+    }
+    ASSERT_GE(theirs, 0);
+    ASSERT_GE(mine, 0);
+    const auto value = [&](int row, int role) { return provider->indexForTableRow(row).data(role); };
+    EXPECT_FALSE(value(theirs, Provider::AvatarRole).value<QImage>().isNull());
+    EXPECT_FALSE(value(mine, Provider::AvatarRole).isValid());
+    EXPECT_FALSE(value(theirs, Provider::PresenceImageRole).isValid()) << "a sender no contact stands for has no dot";
+    grab(QStringLiteral("conversation-rows-avatar.png"));
+}
 
 TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDownloadAsksFirst) {
     FileServer files(QByteArray(3000, 'p'));
