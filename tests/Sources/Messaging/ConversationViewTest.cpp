@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
@@ -1454,6 +1455,110 @@ TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
 }
+TEST(ConversationHistoryRows, TheLooksFollowTheProviderAndNewsAndTheBadgeHidesForAnInactiveConversation) {
+    using Model = VQX3ConversationListModel;
+    using Look = Model::Look;
+    EXPECT_EQ(Model::lookFor(0, false), Look::Opened);
+    EXPECT_EQ(Model::lookFor(1, false), Look::Opened);
+    EXPECT_EQ(Model::lookFor(0, true), Look::NewProviderZero);
+    EXPECT_EQ(Model::lookFor(1, true), Look::NewOther);
+    struct Case {
+        Look look;
+        bool hovered;
+        const char* name;
+        const char* message;
+        int messageSize;
+        bool bold;
+        const char* badge;
+    } cases[] = {
+        {Look::Opened, false, "VQX3BlueGray", "VQX3MidGray", 11, false, "qib-badge-g"},
+        {Look::NewProviderZero, false, "VQX3PresenceRed", "VQX3ConversationHistoryLastMessageTextColor", 12, false,
+         "qib-badge-r"},
+        {Look::NewOther, false, "VQX3BlueGray", "VQX3MidGray", 12, true, "qib-badge-r"},
+        {Look::NewProviderZero, true, "VQX3White", "VQX3White", 11, false, "qib-badge-r"},
+    };
+    for (const auto& c : cases) {
+        const auto look = Model::rowLook(c.look, c.hovered);
+        EXPECT_EQ(look.nameColor, QLatin1String(c.name)) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.messageColor, QLatin1String(c.message)) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.messageSize, c.messageSize) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.bold, c.bold) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.badgeImage, QLatin1String(c.badge)) << int(c.look) << c.hovered;
+    }
+    // Hovering keeps the time's look (it is hidden under the shortcuts).
+    EXPECT_EQ(Model::rowLook(Look::NewProviderZero, true).timeColor, QStringLiteral("VQX3PresenceRed"));
+    EXPECT_EQ(Model::badgeText(0, QStringLiteral("0"), true), QString());
+    EXPECT_EQ(Model::badgeText(5, QStringLiteral("5"), true), QStringLiteral("5"));
+    EXPECT_EQ(Model::badgeText(5, QStringLiteral("5"), false), QString());
+}
+
+TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFollowTheGates) {
+    const QString lena = QStringLiteral("lena@view.lorimel.test");
+    server().setParticipantDetails(
+        lena, {QStringLiteral("Lena"), QStringLiteral("Lind"), {}, {{QStringLiteral("5200"), 1, true}}, {}});
+    const QString id = newConversation(lena, 2);
+    VQX3ConversationListViewController list(manager);
+    list.resize(360, 420);
+    list.show();
+    auto* model = list.model();
+    int row = -1;
+    ASSERT_TRUE(runUntil([&] {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->conversationAtRow(i) && model->conversationAtRow(i)->conversationId() == id) {
+                row = i;
+            }
+        }
+        return row >= 0;
+    }));
+    const auto conversation = model->conversationAtRow(row);
+    ASSERT_TRUE(runUntil([&] { return conversation->unreadMessageCount() == 2; }));
+    const QModelIndex index = model->index(row);
+    EXPECT_FALSE(index.data(VQX3ConversationListModel::AvatarRole).value<QImage>().isNull());
+    EXPECT_EQ(index.data(VQX3ConversationListModel::BadgeRole).toString(), QStringLiteral("2"));
+    EXPECT_FALSE(index.data(VQX3ConversationListModel::HistoricalRole).toBool());
+    EXPECT_EQ(index.data(VQX3ConversationListModel::AttachmentImageRole).toString(), QString());
+    EXPECT_EQ(index.data(VQX3ConversationListModel::LookRole).toInt(),
+              int(VQX3ConversationListModel::lookFor(conversation->providerType(), true)));
+
+    auto* audio = list.findChild<QToolButton*>(VQX3ConversationListViewController::CallButtonIdentifier);
+    auto* video = list.findChild<QToolButton*>(VQX3ConversationListViewController::VideoButtonIdentifier);
+    auto* open = list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
+    auto* more = list.findChild<QToolButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
+    ASSERT_TRUE(audio && video && open && more);
+    // Calling not allowed: no call shortcuts, whatever the gates report later.
+    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{false, true, true}; });
+    list.showShortcutsForRow(row);
+    EXPECT_FALSE(audio->isVisible());
+    EXPECT_FALSE(video->isVisible());
+    list.updateDialButtonStates();
+    EXPECT_FALSE(audio->isVisible());
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Open Conversation"));
+    EXPECT_EQ(more->toolTip(), QStringLiteral("More options..."));
+    // Audio possible, video not: the number on the one, "No Phone Number" on the other.
+    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, false}; });
+    list.updateDialButtonStates();
+    EXPECT_TRUE(audio->isVisible());
+    EXPECT_TRUE(audio->isEnabled());
+    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5200"));
+    EXPECT_FALSE(video->isEnabled());
+    EXPECT_EQ(video->toolTip(), QStringLiteral("No Phone Number"));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/history-row-hovered.png"));
+    }
+    // A menu of the row keeps it hovered while the pointer goes elsewhere.
+    QMenu* menu = list.showConversationMenuForRow(row);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(runUntil([&] { return menu->isVisible(); }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.tableView()->viewport(), &leave);
+    EXPECT_EQ(list.hoveredRow(), row);
+    QCursor::setPos(list.mapToGlobal(QPoint(-80, -80)));
+    menu->close();
+    ASSERT_TRUE(runUntil([&] { return list.hoveredRow() == -1; }));
+    Pane::setCallAvailabilitySource({});
+}
+
 TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTakesTheListThere) {
     const QString id = newConversation(ivan, 40);
     open(id);
