@@ -127,7 +127,7 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
         center.addObserver(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
                            [weak](const Notification& notification) {
                                if (auto self = weak.lock()) {
-                                   self->m_tableScrollingEnabled = !notification.object.toBool();
+                                   self->setScrollable(notification.object);
                                }
                            }));
     // The call buttons follow the call gates as they open and close.
@@ -145,6 +145,16 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
 }
 
 VQX3ConversationViewController::VQX3ConversationViewController() { build(); }
+
+void VQX3ConversationViewController::setScrollable(const QVariant& menuOpen) {
+    // The joined list says whether it is open; anything else is not its word.
+    if (menuOpen.typeId() != QMetaType::Bool && menuOpen.typeId() != QMetaType::Int) {
+        VQX3Log::error(QStringLiteral("[%@] Scroll cannot be changed becouse is not proper notification object"),
+                       ClassName);
+        return;
+    }
+    m_tableScrollingEnabled = !menuOpen.toBool();
+}
 
 QListView* VQX3ConversationViewController::messageTable() const { return m_table; }
 
@@ -354,6 +364,9 @@ void VQX3ConversationViewController::configureForConversation(
     setupComposingParticipants(m_conversation ? m_conversation->composingParticipants()
                                               : QList<std::shared_ptr<VQX3MessagingParticipant>>());
     updateDialButtonStates();
+    // Nobody outside the organisation takes part in these conversations.
+    VQX3Log::debug(QStringLiteral("[%@] Conversation has external participant %hhd. { Called from: %@ }"), ClassName, 0,
+                   QStringLiteral("setupConversationProperties"));
     m_provider->configureWithConversation(m_conversation);
     reloadData();
     if (searching) {

@@ -246,6 +246,9 @@ public:
     QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
     // Off while the joined list is open.
     bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
+    // Scrolling off while the joined list is open (a true flag), on again when it closes;
+    // any other object is logged and ignored.
+    void setScrollable(const QVariant& menuOpen);
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;

@@ -415,6 +415,13 @@ void VQX3ConversationViewController::didChangeComposingParticipants(
 
 void VQX3ConversationViewController::setupComposingParticipants(
     const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants) {
+    if (m_conversation) {
+        VQX3Log::debug(
+            QStringLiteral("[%@] Conversation: %@ providerType: %d, isTypingStatusAllowed: %d. { Called from: %@ }"),
+            ClassName, m_conversation->conversationId(), int(m_conversation->providerType()),
+            int(m_conversation->isTypingStatusAllowed()),
+            QStringLiteral("setupComposingParticipants:forConversation:"));
+    }
     if (!m_conversation || !m_conversation->isTypingStatusAllowed() || participants.isEmpty()) {
         m_typing->hide();
         m_typing->clear();

@@ -1026,6 +1026,10 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_FALSE(menu->isMenuOpen());
     EXPECT_FALSE(lastOpen);
     EXPECT_TRUE(pane()->tableScrollingEnabled());
+    // Only the list's own flag counts: any other object leaves scrolling as it is.
+    NotificationCenter::defaultCenter().post(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
+                                             QStringLiteral("open"));
+    EXPECT_TRUE(pane()->tableScrollingEnabled());
 }
 
 TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelete) {
