@@ -14,6 +14,7 @@
 #include "VQX3MessagingLimits.h"
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
+#include "VQX3Tap2CallContextMenuController.h"
 #include "VQX3Tap2CallMainController.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
@@ -27,9 +28,11 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -130,6 +133,13 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
                                    self->setScrollable(notification.object);
                                }
                            }));
+    // A call menu that closes gives the call buttons their normal pictures again.
+    controller->m_observers.push_back(
+        center.addObserver(VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [weak](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->updateCallButtonImages();
+            }
+        }));
     // The call buttons follow the call gates as they open and close.
     const auto gateChanged = guardedObserver(weak, &VQX3ConversationViewController::updateDialButtonStates);
     const void* observer = controller.get();
@@ -235,6 +245,7 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
                         VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"));
     m_videoCall = paneButton(bar, VideoCallButtonIdentifier, VQX3LocalizedString("VQX3QIBVideoButton", "Video"),
                              VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"));
+    updateCallButtonImages();
     m_menuButton = paneButton(bar, MenuButtonIdentifier, QStringLiteral("\u22EF"),
                               VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     m_menuButton->setToolTip(m_menuButton->accessibleName());
@@ -488,7 +499,25 @@ void VQX3ConversationViewController::callAction(bool video) {
         m_tap2Call = VQX3Tap2CallMainController::create();
     }
     m_tap2Call->showVideoCallMenu(video, false, m_conversation, QRectF(button->rect()), button);
+    m_pressedCallButton = button;
+    updateCallButtonImages();
     closePopovers();
+}
+
+void VQX3ConversationViewController::updateCallButtonImages() {
+    const bool menuOpen = m_tap2Call && m_tap2Call->isMenuOpen();
+    const std::pair<QPushButton*, QString> buttons[] = {{m_call.data(), QStringLiteral("qib-audio")},
+                                                        {m_videoCall.data(), QStringLiteral("qib-video")}};
+    for (const auto& [button, picture] : buttons) {
+        if (!button) {
+            continue;
+        }
+        const bool highlighted = menuOpen && button == m_pressedCallButton;
+        const QString name = picture + (highlighted ? QStringLiteral("-h") : QStringLiteral("-n"));
+        button->setProperty("imageName", name);
+        const QImage image = VQX3ToolkitImages::imageNamed(name);
+        button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    }
 }
 
 // --- Subject ---------------------------------------------------------------------------

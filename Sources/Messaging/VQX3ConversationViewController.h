@@ -206,6 +206,10 @@ public:
     void changeConversationSubject();
     void updateDialButtonStates();
     void callAction(bool video = false);
+    // The call buttons' pictures: the pressed one highlighted while its call menu is open,
+    // the other (and both once the menu closed) in its normal picture. The picture's name
+    // is kept in the button's "imageName" property.
+    void updateCallButtonImages();
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
 
     // --- Message table --------------------------------------------------------------
@@ -428,6 +432,7 @@ private:
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    QPointer<QPushButton> m_pressedCallButton;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;

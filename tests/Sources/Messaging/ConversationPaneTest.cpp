@@ -443,13 +443,19 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     auto* call = child<QPushButton>(Pane::CallButtonIdentifier);
     ASSERT_TRUE(call->isEnabled());
     EXPECT_EQ(call->toolTip(), QStringLiteral("Work 5100"));
+    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    EXPECT_EQ(call->property("imageName").toString(), QStringLiteral("qib-audio-n"));
     QTest::mouseClick(call, Qt::LeftButton);
     TestSupport::processEvents();
     auto tap2Call = pane()->tap2CallController();
     ASSERT_TRUE(tap2Call);
     EXPECT_TRUE(tap2Call->contextMenu()->isMenuOpen());
     EXPECT_EQ(tap2Call->contextMenu()->menuWindow()->rootMenuNode()->children().size(), 2);
+    // The pressed button stays highlighted while its menu is open, the other does not.
+    EXPECT_EQ(call->property("imageName").toString(), QStringLiteral("qib-audio-h"));
+    EXPECT_EQ(video->property("imageName").toString(), QStringLiteral("qib-video-n"));
     tap2Call->contextMenu()->closeMenu();
+    ASSERT_TRUE(runUntil([&] { return call->property("imageName").toString() == QStringLiteral("qib-audio-n"); }));
 
     // Several people: the participant list; nobody with a number: no call.
     auto group = openConversationWith({gina, hank});
