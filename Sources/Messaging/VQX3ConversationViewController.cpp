@@ -7,6 +7,7 @@
 #include "VQX3QIBMessageRowDelegate.h"
 
 #include "VQX3AddedParticipantsMenuController.h"
+#include "VQX3ButtonPictures.h"
 
 #include "VQX3EmojiPopovers.h"
 #include "VQX3InputChatTextView.h"
@@ -249,6 +250,11 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     m_menuButton = paneButton(bar, MenuButtonIdentifier, QStringLiteral("\u22EF"),
                               VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     m_menuButton->setToolTip(m_menuButton->accessibleName());
+    VQX3ButtonPictures::setButtonPictures(m_menuButton, QStringLiteral("qib-menu-n"), QStringLiteral("qib-menu-h"));
+    // The count stays; the picture says the list opens below.
+    VQX3ButtonPictures::setButtonPictures(m_participantsButton, QStringLiteral("qib-pulldown-n"),
+                                          QStringLiteral("qib-pulldown-h"), QString(), true);
+    m_participantsButton->setLayoutDirection(Qt::RightToLeft);
     header->addWidget(m_call);
     header->addWidget(m_videoCall);
     header->addWidget(m_menuButton);
@@ -266,9 +272,16 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
         VQX3LocalizedString("VQX3ConversationView.enterConversationSubject.title", "Enter conversation subject..."));
     m_subjectClear = paneButton(m_subjectContainer, SubjectClearIdentifier, QStringLiteral("\u2715"),
                                 VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"));
+    VQX3ButtonPictures::setButtonPictures(m_subjectClear, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
     m_subjectDone = paneButton(m_subjectContainer, SubjectDoneIdentifier,
                                VQX3LocalizedString("VQX3QIBSubjectDone", "Done"), QString());
+    m_subjectEmoji = paneButton(m_subjectContainer, SubjectEmojiIdentifier, QStringLiteral("\u263A"),
+                                VQX3LocalizedString("VQX3QIBSubjectEmojiButton", "Insert an emoji into the subject"));
+    m_subjectEmoji->setToolTip(m_subjectEmoji->accessibleName());
+    VQX3ButtonPictures::setButtonPictures(m_subjectEmoji, QStringLiteral("ic_input_emoji"),
+                                          QStringLiteral("ic_input_emoji_h"));
     subject->addWidget(m_subjectField, 1);
+    subject->addWidget(m_subjectEmoji);
     subject->addWidget(m_subjectClear);
     subject->addWidget(m_subjectDone);
     m_subjectContainer->hide();
@@ -307,6 +320,7 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     });
     QObject::connect(m_subjectField, &QLineEdit::returnPressed, m_view, [this] { changeConversationSubject(); });
     QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
+    QObject::connect(m_subjectEmoji, &QPushButton::clicked, m_view, [this] { emojiSubjectAction(); });
     QObject::connect(m_subjectClear, &QPushButton::clicked, m_view, [this] {
         m_subjectField->clear();
         if (m_conversation) {
@@ -515,7 +529,7 @@ void VQX3ConversationViewController::updateCallButtonImages() {
         const bool highlighted = menuOpen && button == m_pressedCallButton;
         const QString name = picture + (highlighted ? QStringLiteral("-h") : QStringLiteral("-n"));
         button->setProperty("imageName", name);
-        const QImage image = VQX3ToolkitImages::imageNamed(name);
+        const QImage image = VQX3ButtonPictures::pictureForButton(button, name);
         button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     }
 }

@@ -120,6 +120,8 @@ public:
         QStringLiteral("VQX3AutomationQibWindowEnteredSubjectTextFieldIdentifier");
     inline static const QString SubjectDoneIdentifier =
         QStringLiteral("VQX3AutomationQibWindowDoneSubjectButtonIdentifier");
+    inline static const QString SubjectEmojiIdentifier =
+        QStringLiteral("VQX3AutomationQibWindowSubjectEmojiButtonIdentifier");
     inline static const QString SubjectClearIdentifier =
         QStringLiteral("VQX3AutomationQibWindowClearSubjectTextFieldIdentifier");
     inline static const QString SearchLabelIdentifier = QStringLiteral("VQX3AutomationQIBSearchResultLabelIdentifier");
@@ -267,6 +269,8 @@ public:
     int maxMessageLength() const;
     bool messageLengthLimited() const;
     void emojiAction();
+    // The subject editor's emoji button: the palette types into the subject.
+    void emojiSubjectAction();
     void animatedEmojiAction();
     void setupAnimojiWithPreview(const QString& key);
     bool sendAnimatedEmoji(const QString& text);
@@ -396,6 +400,7 @@ private:
     QPointer<QPropertyAnimation> m_subjectAnimation;
     QPointer<QLineEdit> m_subjectField;
     QPointer<QPushButton> m_subjectClear;
+    QPointer<QPushButton> m_subjectEmoji;
     QPointer<QPushButton> m_subjectDone;
     QPointer<QWidget> m_searchContainer;
     QPointer<QLabel> m_searchLabel;

@@ -20,6 +20,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3ButtonPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,6 +135,10 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     m_attach->setObjectName(AttachButtonIdentifier);
     m_attach->setAccessibleName(VQX3LocalizedString("VQX3QIBAttachButtonAccessibility", "Add an attachment"));
     m_attach->setCheckable(true);
+    // On and disabled while a file waits, the picture undimmed.
+    VQX3ButtonPictures::setButtonPictures(m_attach, QStringLiteral("ic_input_attachment"),
+                                          QStringLiteral("ic_input_attachment_h"),
+                                          QStringLiteral("ic_input_attachment_a"));
     composer->addWidget(m_attach);
     // The click's own toggle is undone: the button is on exactly while a file waits.
     QObject::connect(m_attach, &QPushButton::clicked, m_view, [this] {

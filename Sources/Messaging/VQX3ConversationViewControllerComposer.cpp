@@ -17,7 +17,9 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3ButtonPictures.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -143,6 +145,9 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
         small->setFixedWidth(34);
         small->setToolTip(small->accessibleName());
     }
+    VQX3ButtonPictures::setButtonPictures(m_clearMessage, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
+    VQX3ButtonPictures::setButtonPictures(m_emoji, QStringLiteral("ic_input_emoji"),
+                                          QStringLiteral("ic_input_emoji_h"));
     m_input->setMinimumWidth(160);
     m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
     m_send->setObjectName(SendButtonIdentifier);
@@ -489,6 +494,27 @@ void VQX3ConversationViewController::emojiAction() {
             }
         });
     updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::emojiSubjectAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("emojiSubjectAction:"));
+    if (!m_subjectField || !m_subjectEmoji) {
+        return;
+    }
+    closePopovers();
+    m_subjectField->setFocus();
+    if (!m_emojiPalette) {
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_view);
+    }
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    m_emojiPalette->show(
+        m_subjectEmoji,
+        [weak](const QString& emoji) {
+            if (auto self = weak.lock(); self && self->m_subjectField && self->m_subjectField->isEnabled()) {
+                self->m_subjectField->insert(emoji);
+            }
+        },
+        [] {});
 }
 
 void VQX3ConversationViewController::resetEmojiButtons() {

@@ -251,6 +251,15 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     auto conversation = openConversationWith({gina});
     EXPECT_EQ(attach()->toolTip(), QStringLiteral("Add an attachment"));
     EXPECT_FALSE(attach()->isChecked());
+    // Its picture: plain, another under the pointer, a third while a file waits.
+    const auto picture = [this] { return attach()->property("imageName").toString(); };
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(attach(), &enter);
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_h"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(attach(), &leave);
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
     QApplication::clipboard()->clear();
     QMenu* menu = pressAttach();
     ASSERT_TRUE(menu);
@@ -274,6 +283,7 @@ TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("pier.png"));
     EXPECT_FALSE(attach()->isEnabled());
     EXPECT_TRUE(attach()->isChecked());
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_a"));
     QApplication::clipboard()->clear();
 }
 

@@ -770,6 +770,17 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
         ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
         EXPECT_TRUE(child<QLineEdit>(Pane::SubjectFieldIdentifier)->hasFocus() ||
                     !host->controller->window()->isActiveWindow());
+        // The editor's own emoji button types into the subject, not the message.
+        child<QLineEdit>(Pane::SubjectFieldIdentifier)->clear();
+        const QString typed = input()->toPlainText();
+        QTest::mouseClick(child<QPushButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
+        auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
+        ASSERT_TRUE(palette && palette->isVisible());
+        QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
+                          Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(Pane::SubjectFieldIdentifier)->text(), VQX3EmojiPalettePopover::emojis().first());
+        EXPECT_EQ(input()->toPlainText(), typed);
+        palette->hide();
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Quarterly"));
         QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
         EXPECT_FALSE(pane()->subjectViewIsVisible());
