@@ -572,6 +572,12 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
                                                                      VQX3NotificationAudioConferenceCallCanBeStarted);
     VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, gateChanged,
                                                                      VQX3NotificationVideoCallCanBeStarted);
+    m_callMenuObserver = NotificationCenter::defaultCenter().addObserver(
+        VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [guard](const Notification&) {
+            if (guard) {
+                guard->menuDidClose();
+            }
+        });
     m_participantObserver = NotificationCenter::defaultCenter().addObserver(
         VQX3MessagingConversation::ParticipantDidUpdateNotification, [guard](const Notification& notification) {
             if (!guard) {
@@ -709,21 +715,26 @@ void VQX3ConversationListViewController::popupMenuAtRow(int row) {
     // The row keeps its hovered look while its menu is open; once it closes with the
     // pointer elsewhere the look ends.
     showShortcutsForRow(row);
-    connect(m_menu, &QMenu::aboutToHide, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (menuIsOpen() || !m_table) {
-                return;
-            }
-            const QPoint pointer = m_table->viewport()->mapFromGlobal(QCursor::pos());
-            const QModelIndex under =
-                m_table->viewport()->rect().contains(pointer) ? m_table->indexAt(pointer) : QModelIndex();
-            showShortcutsForRow(under.isValid() ? under.row() : -1);
-        });
-    });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { menuDidClose(); });
     m_menu->popup(m_table->viewport()->mapToGlobal(rect.bottomRight()));
 }
 
-bool VQX3ConversationListViewController::menuIsOpen() const { return m_menu && m_menu->isVisible(); }
+bool VQX3ConversationListViewController::menuIsOpen() const {
+    return (m_menu && m_menu->isVisible()) || (m_tap2Call && m_tap2Call->isMenuOpen());
+}
+
+void VQX3ConversationListViewController::menuDidClose() {
+    QTimer::singleShot(0, this, [this] {
+        if (menuIsOpen() || !m_table) {
+            return;
+        }
+        // The row keeps its look only while the pointer is still over it.
+        const QPoint pointer = m_table->viewport()->mapFromGlobal(QCursor::pos());
+        const QModelIndex under =
+            m_table->viewport()->rect().contains(pointer) ? m_table->indexAt(pointer) : QModelIndex();
+        showShortcutsForRow(under.isValid() ? under.row() : -1);
+    });
+}
 
 void VQX3ConversationListViewController::raiseForRightClick() {
     if (QWidget* top = window()) {
@@ -884,6 +895,9 @@ bool VQX3ConversationListViewController::eventFilter(QObject* watched, QEvent* e
             if (row != m_hoveredRow && !menuIsOpen()) {
                 showShortcutsForRow(row);
             }
+        } else if (event->type() == QEvent::Wheel && !scrollingEnabled()) {
+            // The list stands still while a menu of one of its rows is open.
+            return true;
         } else if (event->type() == QEvent::Leave && m_shortcuts && !m_shortcuts->underMouse() && !menuIsOpen()) {
             showShortcutsForRow(-1);
         }

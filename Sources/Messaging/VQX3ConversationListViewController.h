@@ -169,8 +169,10 @@ public:
     // for people with a number while the call gate is open, the tooltip the number or
     // "No Phone Number". Run again by the call gates and the participants' updates.
     void updateDialButtonStates();
-    // Whether a menu of a row is open (the row stays hovered meanwhile).
+    // Whether a menu of a row is open, its own or the tap-to-call one (the row stays
+    // hovered and the list does not scroll meanwhile).
     bool menuIsOpen() const;
+    bool scrollingEnabled() const { return !menuIsOpen(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -180,6 +182,8 @@ private:
     void raiseForRightClick();
     QMenu* replaceMenu(const QString& identifier);
     void popupMenuAtRow(int row);
+    // A row's menu closed: the hovered look stays only under the pointer.
+    void menuDidClose();
     class Relay;
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<Relay> m_relay;
@@ -194,4 +198,5 @@ private:
     QPointer<QMenu> m_menu;
     int m_hoveredRow = -1;
     ObserverToken m_participantObserver;
+    ObserverToken m_callMenuObserver;
 };

@@ -1568,9 +1568,11 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(list.tableView()->viewport(), &leave);
     EXPECT_EQ(list.hoveredRow(), row);
+    EXPECT_FALSE(list.scrollingEnabled()) << "the list stands still under an open menu";
     QCursor::setPos(list.mapToGlobal(QPoint(-80, -80)));
     menu->close();
     ASSERT_TRUE(runUntil([&] { return list.hoveredRow() == -1; }));
+    EXPECT_TRUE(list.scrollingEnabled());
     Pane::setCallAvailabilitySource({});
 }
 
