@@ -34,6 +34,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QListView>
+#include <QResizeEvent>
+#include <QMoveEvent>
 #include <QSplitter>
 #include <QWidget>
 
@@ -46,8 +49,37 @@ public:
     std::function<bool()> shouldClose;
     std::function<void()> willClose;
     std::function<void()> becameActive;
+    // The window moved or changed its size, or a click landed on a watched view.
+    std::function<void()> movedOrResized;
+    std::function<void()> clicked;
+    // Reports presses on the view to clicked.
+    void watchClicks(QWidget* view) {
+        if (view) {
+            view->installEventFilter(this);
+        }
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && clicked) {
+            clicked();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    // Only the person's own moves count: the window manager places a new window before it
+    // becomes active, and that must not close what the window restored on opening.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (isVisible() && isActiveWindow() && movedOrResized) {
+            movedOrResized();
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (isVisible() && isActiveWindow() && movedOrResized) {
+            movedOrResized();
+        }
+    }
     // The window's first activation comes with its showing, which shows the newest
     // message already; only coming back to it afterwards counts.
     void changeEvent(QEvent* event) override {
@@ -106,6 +138,8 @@ VQX3QIBWindowController::~VQX3QIBWindowController() {
         window->shouldClose = nullptr;
         window->willClose = nullptr;
         window->becameActive = nullptr;
+        window->movedOrResized = nullptr;
+        window->clicked = nullptr;
         window->deleteLater();
     }
     if (m_recordingWindow) {
@@ -175,6 +209,19 @@ void VQX3QIBWindowController::build() {
             self->windowDidBecomeKey();
         }
     };
+    // The emoji preview stands beside the composer: it goes when the window moves or
+    // resizes, or a click lands in the tabs or the messages.
+    const auto closePopovers = [weak] {
+        if (auto self = weak.lock(); self && self->m_conversationViewController) {
+            self->m_conversationViewController->closePopovers();
+        }
+    };
+    window->movedOrResized = closePopovers;
+    window->clicked = closePopovers;
+    window->watchClicks(m_tabs->viewport());
+    if (QListView* messages = m_conversationViewController->messageTable()) {
+        window->watchClicks(messages->viewport());
+    }
     // A right click on a tab (or the menu key on the current one) offers that
     // conversation's menu where it was asked for.
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -581,6 +581,17 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     pane()->closePopovers();
     EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
     EXPECT_FALSE(send()->isEnabled());
+    // The window moving, or a click among the messages, closes the preview too.
+    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    QWidget* window = host->controller->window();
+    window->activateWindow();
+    ASSERT_TRUE(runUntil([&] { return window->isActiveWindow(); }));
+    window->move(window->pos() + QPoint(12, 12));
+    ASSERT_TRUE(runUntil([&] { return pane()->animatedEmojiToSend().isEmpty(); }));
+    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    EXPECT_FALSE(pane()->animatedEmojiToSend().isEmpty());
+    QTest::mouseClick(child<QListView>(Pane::MessageListIdentifier)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
     // The palette types ordinary emojis into the input.
     QTest::mouseClick(child<QPushButton>(Pane::EmojiButtonIdentifier), Qt::LeftButton);
     auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
