@@ -1,26 +1,35 @@
 #include "VQX3ConversationListViewController.h"
 
 #include "VQX3ConversationMenuSelection.h"
+#include "VQX3ConversationViewController.h"
 #include "VQX3MessagingConversation.h"
+#include "VQX3MessagingConversationPresentation.h"
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBMessagingManager.h"
 #include "VQX3Tap2CallContextMenuController.h"
 #include "VQX3Tap2CallMainController.h"
 
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QBoxLayout>
+#include <QCursor>
+#include <QIcon>
+#include <QTimer>
 #include <QEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -29,6 +38,14 @@
 
 namespace {
 QColor historyColor(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
+QColor historyColor(const QString& key) { return VQX3ColorExtension::colorForKeyPath(key); }
+
+// Whether the conversation is still active on the server (an inactive one shows the
+// historical badge in place of its unread badge).
+bool isActiveConversation(const VQX3MessagingConversation& conversation) {
+    const auto kx = conversation.conversation();
+    return !kx || kx->isActive();
+}
 
 // Paints the rows from the model's data: the conversation's name, its last message and
 // time and its unread count; the notices centred.
@@ -68,37 +85,92 @@ public:
                               QStringLiteral("\U0001F50D  ") + text);
             break;
         case Kind::Conversation: {
-            const int unread = index.data(VQX3ConversationListModel::UnreadRole).toInt();
-            QFont name = option.font;
-            name.setBold(unread > 0);
-            painter->setFont(name);
-            painter->setPen(historyColor("VQX3NavyBlue"));
-            const QString time = index.data(VQX3ConversationListModel::TimeRole).toString();
-            const QString badge = unread <= 0   ? QString()
-                                  : unread > 99 ? QStringLiteral("99+")
-                                                : QString::number(unread);
-            const QFontMetrics plain(option.font);
-            const auto parts = VQX3ConversationListModel::conversationRowRects(
-                rect, plain.horizontalAdvance(time) + 8, badge.isEmpty() ? 0 : plain.horizontalAdvance(badge) + 10,
-                m_shortcutsRoom ? m_shortcutsRoom(index.row()) : 0);
-            painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignBottom,
-                              painter->fontMetrics().elidedText(text, Qt::ElideRight, parts.name.width()));
-            painter->setFont(option.font);
-            painter->setPen(historyColor("VQX3MidGray"));
-            if (!parts.time.isEmpty()) {
-                painter->drawText(parts.time, Qt::AlignRight | Qt::AlignBottom, time);
+            using Model = VQX3ConversationListModel;
+            const int room = m_shortcutsRoom ? m_shortcutsRoom(index.row()) : 0;
+            const bool hovered = room > 0;
+            const auto look = Model::rowLook(Model::Look(index.data(Model::LookRole).toInt()), hovered);
+            if (hovered) {
+                painter->fillRect(rect, historyColor("VQX3MidOrange"));
             }
-            painter->setPen(historyColor("VQX3ConversationHistoryLastMessageTextColor"));
-            painter->drawText(
-                parts.lastMessage, Qt::AlignLeft | Qt::AlignTop,
-                painter->fontMetrics().elidedText(index.data(VQX3ConversationListModel::LastMessageRole).toString(),
-                                                  Qt::ElideRight, parts.lastMessage.width()));
-            if (!badge.isEmpty()) {
+            painter->setRenderHint(QPainter::Antialiasing);
+            // The avatar with the presence dot at its lower right.
+            const QRect avatar = avatarRect(rect);
+            if (const QImage picture = index.data(Model::AvatarRole).value<QImage>(); !picture.isNull()) {
+                drawRound(painter, picture, avatar);
+            }
+            if (const QImage dot = index.data(Model::PresenceImageRole).value<QImage>(); !dot.isNull()) {
+                drawRound(painter, dot, presenceRect(avatar));
+            }
+            const auto textFont = [&option](int size, bool bold) {
+                QFont font = option.font;
+                font.setPixelSize(VQX3FontExtension::scaledPixelSize(float(size)));
+                font.setBold(bold);
+                return font;
+            };
+            const QFont nameFont = textFont(look.nameSize, look.bold);
+            const QFont messageFont = textFont(look.messageSize, look.bold);
+            const QFont timeFont = textFont(look.timeSize, look.bold);
+            const QString time = index.data(Model::TimeRole).toString();
+            const QString badge = index.data(Model::BadgeRole).toString();
+            const bool historical = index.data(Model::HistoricalRole).toBool();
+            const QString attachment = hovered ? QString() : index.data(Model::AttachmentImageRole).toString();
+            const int attachmentRoom = attachment.isEmpty() ? 0 : AttachmentIconSize + 4;
+            const QFontMetrics timeMetrics(timeFont);
+            const QFontMetrics badgeMetrics(option.font);
+            const int badgeWidth = historical        ? AttachmentIconSize
+                                   : badge.isEmpty() ? 0
+                                                     : std::max(24, badgeMetrics.horizontalAdvance(badge) + 10);
+            const auto parts =
+                Model::conversationRowRects(rect.adjusted(AvatarRoom, 0, 0, 0),
+                                            timeMetrics.horizontalAdvance(time) + 8 + attachmentRoom, badgeWidth, room);
+            QRect name = parts.name;
+            if (const QImage type = index.data(Model::TypeImageRole).value<QImage>(); !type.isNull()) {
+                const QRect badgeRect(name.left(), name.bottom() - TypeBadgeSize - 1, TypeBadgeSize, TypeBadgeSize);
+                painter->drawImage(badgeRect,
+                                   type.scaled(badgeRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                name.setLeft(badgeRect.right() + 4);
+            }
+            painter->setFont(nameFont);
+            painter->setPen(historyColor(look.nameColor));
+            painter->drawText(name, Qt::AlignLeft | Qt::AlignBottom,
+                              painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                                name.width()));
+            if (!parts.time.isEmpty()) {
+                QRect timeRect = parts.time;
+                if (attachmentRoom > 0) {
+                    const QImage icon = VQX3ToolkitImages::imageNamed(attachment);
+                    const QRect iconRect(timeRect.left() + 4, timeRect.bottom() - AttachmentIconSize - 1,
+                                         AttachmentIconSize, AttachmentIconSize);
+                    painter->drawImage(iconRect,
+                                       icon.scaled(iconRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    timeRect.setLeft(iconRect.right() + 1);
+                }
+                painter->setFont(timeFont);
+                painter->setPen(historyColor(look.timeColor));
+                painter->drawText(timeRect, Qt::AlignRight | Qt::AlignBottom, time);
+            }
+            painter->setFont(messageFont);
+            painter->setPen(historyColor(look.messageColor));
+            painter->drawText(parts.lastMessage, Qt::AlignLeft | Qt::AlignTop,
+                              painter->fontMetrics().elidedText(index.data(Model::LastMessageRole).toString(),
+                                                                Qt::ElideRight, parts.lastMessage.width()));
+            if (!parts.badge.isEmpty() && historical) {
+                const QImage icon = VQX3ToolkitImages::imageNamed(QStringLiteral("main-im-historical-conversation"));
+                const QRect iconRect(parts.badge.topLeft(), QSize(AttachmentIconSize, AttachmentIconSize));
+                painter->drawImage(iconRect,
+                                   icon.scaled(iconRect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            } else if (!parts.badge.isEmpty()) {
                 const QRect pill = parts.badge;
-                painter->setRenderHint(QPainter::Antialiasing);
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(historyColor("VQX3UnreadMessageIndicatorColor"));
-                painter->drawRoundedRect(pill, 8, 8);
+                const QImage ground = VQX3ToolkitImages::imageNamed(index.data(Model::BadgeImageRole).toString());
+                if (ground.isNull()) {
+                    painter->setPen(Qt::NoPen);
+                    painter->setBrush(historyColor("VQX3UnreadMessageIndicatorColor"));
+                    painter->drawRoundedRect(pill, 8, 8);
+                } else {
+                    painter->drawImage(pill,
+                                       ground.scaled(pill.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                }
+                painter->setFont(option.font);
                 painter->setPen(historyColor("VQX3White"));
                 painter->drawText(pill, Qt::AlignCenter, badge);
             }
@@ -111,6 +183,23 @@ public:
     }
 
 private:
+    static constexpr int AvatarSize = 26;
+    static constexpr int AvatarRoom = 8 + AvatarSize;
+    static constexpr int TypeBadgeSize = 12;
+    static constexpr int AttachmentIconSize = 14;
+    static QRect avatarRect(const QRect& row) {
+        return QRect(row.left() + 8, row.top() + (row.height() - AvatarSize) / 2, AvatarSize, AvatarSize);
+    }
+    static QRect presenceRect(const QRect& avatar) { return QRect(avatar.right() - 8, avatar.bottom() - 8, 10, 10); }
+    static void drawRound(QPainter* painter, const QImage& image, const QRect& target) {
+        painter->save();
+        QPainterPath clip;
+        clip.addEllipse(QRectF(target));
+        painter->setClipPath(clip);
+        painter->drawImage(target,
+                           image.scaled(target.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        painter->restore();
+    }
     std::function<int(int)> m_shortcutsRoom;
 };
 } // namespace
@@ -267,9 +356,108 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
         return conversation ? conversation->unreadMessageCount() : 0;
     case Qt::ToolTipRole:
         return conversation ? conversation->conversationNameTooltip() : QVariant();
+    case AvatarRole:
+    case PresenceImageRole: {
+        if (!conversation) {
+            return QVariant();
+        }
+        if (conversation->isMultiParty()) {
+            return role == AvatarRole
+                       ? QVariant(VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar())
+                       : QVariant();
+        }
+        const auto participant = conversation->p2pMessagingParticipant();
+        if (!participant) {
+            return QVariant();
+        }
+        if (role == AvatarRole) {
+            return participant->avatarImage();
+        }
+        return participant->hasContact() ? QVariant(participant->contactPresenceImage()) : QVariant();
+    }
+    case TypeImageRole:
+        return conversation ? QVariant(conversation->conversationTypeImage()) : QVariant();
+    case AttachmentImageRole:
+        if (!conversation || !conversation->hasAttachments()) {
+            return QString();
+        }
+        return conversation->hasUnviewedAttachment() ? QStringLiteral("main-im-attachment-unread")
+                                                     : QStringLiteral("main-im-attachment-read");
+    case BadgeRole:
+        return conversation ? badgeText(conversation->unreadMessageCount(), conversation->unreadBadgeDescription(),
+                                        isActiveConversation(*conversation))
+                            : QString();
+    case BadgeImageRole:
+        return conversation
+                   ? rowLook(lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess()),
+                             false)
+                         .badgeImage
+                   : QString();
+    case HistoricalRole:
+        return conversation && !isActiveConversation(*conversation);
+    case LookRole:
+        return conversation
+                   ? int(lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess()))
+                   : int(Look::Opened);
     default:
         return QVariant();
     }
+}
+
+VQX3ConversationListModel::Look VQX3ConversationListModel::lookFor(unsigned providerType, bool unreadSinceLastAccess) {
+    if (!unreadSinceLastAccess) {
+        return Look::Opened;
+    }
+    return providerType == 0 ? Look::NewProviderZero : Look::NewOther;
+}
+
+VQX3ConversationListModel::RowLook VQX3ConversationListModel::rowLook(Look look, bool hovered) {
+    RowLook result;
+    switch (look) {
+    case Look::Opened:
+        result = {QStringLiteral("VQX3BlueGray"),
+                  QStringLiteral("VQX3MidGray"),
+                  QStringLiteral("VQX3BlueGray"),
+                  12,
+                  11,
+                  11,
+                  false,
+                  QStringLiteral("qib-badge-g")};
+        break;
+    case Look::NewProviderZero:
+        result = {QStringLiteral("VQX3PresenceRed"),
+                  QStringLiteral("VQX3ConversationHistoryLastMessageTextColor"),
+                  QStringLiteral("VQX3PresenceRed"),
+                  12,
+                  12,
+                  12,
+                  false,
+                  QStringLiteral("qib-badge-r")};
+        break;
+    case Look::NewOther:
+        result = {QStringLiteral("VQX3BlueGray"),
+                  QStringLiteral("VQX3MidGray"),
+                  QStringLiteral("VQX3BlueGray"),
+                  12,
+                  12,
+                  12,
+                  true,
+                  QStringLiteral("qib-badge-r")};
+        break;
+    }
+    if (hovered) {
+        // The time and the badge keep their looks; the time is hidden under the shortcuts.
+        result.nameColor = QStringLiteral("VQX3White");
+        result.messageColor = QStringLiteral("VQX3White");
+        result.nameSize = 12;
+        result.messageSize = 11;
+        result.bold = false;
+    }
+    return result;
+}
+
+QString VQX3ConversationListModel::badgeText(int unreadCount, const QString& description, bool active) {
+    return unreadCount > 0 && active ? description : QString();
 }
 
 QString VQX3ConversationListModel::searchMessageForMessage(const QString& message, qsizetype results) {
@@ -336,24 +524,70 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
     auto* buttons = new QHBoxLayout(m_shortcuts);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
-    auto button = [this, buttons](const QString& identifier, const QString& text, const QString& name) {
+    auto button = [this, buttons](const QString& identifier, const QString& text, const QString& name,
+                                  const QString& picture) {
         auto* tool = new QToolButton(m_shortcuts);
         tool->setObjectName(identifier);
         tool->setText(text);
         tool->setAccessibleName(name);
-        tool->setToolTip(name);
         tool->setAutoRaise(true);
+        // The picture, and its hover form while the pointer is over the button.
+        const QImage normal = VQX3ToolkitImages::imageNamed(picture + QStringLiteral("-normal"));
+        if (!normal.isNull()) {
+            QIcon icon(QPixmap::fromImage(normal));
+            icon.addPixmap(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(picture + QStringLiteral("-hover"))),
+                           QIcon::Active);
+            tool->setIcon(icon);
+            tool->setIconSize(QSize(20, 20));
+            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
         buttons->addWidget(tool);
         return tool;
     };
+    // In the row's order: audio, video, open, more.
+    m_call =
+        button(CallButtonIdentifier, QStringLiteral("\u260E"),
+               VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"), QStringLiteral("contact-action-phone"));
+    m_videoCall =
+        button(VideoButtonIdentifier, QStringLiteral("\u25B6"),
+               VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"), QStringLiteral("contact-action-video"));
     m_open = button(OpenButtonIdentifier, QStringLiteral("\u2709"),
-                    VQX3LocalizedString("VQX3QIBOpenConversation", "Open the conversation"));
-    m_call = button(CallButtonIdentifier, QStringLiteral("\u260E"),
-                    VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"));
-    m_videoCall = button(VideoButtonIdentifier, QStringLiteral("\u25B6"),
-                         VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"));
+                    VQX3LocalizedString("VQX3QIBOpenConversation", "Open the conversation"),
+                    QStringLiteral("contact-action-im"));
     m_menuButton = button(MenuButtonIdentifier, QStringLiteral("\u22EF"),
-                          VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
+                          VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"),
+                          QStringLiteral("contact-action-more"));
+    m_open->setToolTip(VQX3LocalizedString("VQX3QIBConversationHistoryRowView.imButton.tooltip", "Open Conversation"));
+    m_menuButton->setToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+    // The call shortcuts follow the call gates as they open and close.
+    const QPointer<VQX3ConversationListViewController> guard(this);
+    const auto gateChanged = [guard](const Notification&) {
+        if (guard) {
+            guard->updateDialButtonStates();
+        }
+    };
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gateChanged,
+                                                                     VQX3NotificationAudioCallCanBeStarted);
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gateChanged,
+                                                                     VQX3NotificationAudioConferenceCallCanBeStarted);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, gateChanged,
+                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_callMenuObserver = NotificationCenter::defaultCenter().addObserver(
+        VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [guard](const Notification&) {
+            if (guard) {
+                guard->menuDidClose();
+            }
+        });
+    m_participantObserver = NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingConversation::ParticipantDidUpdateNotification, [guard](const Notification& notification) {
+            if (!guard) {
+                return;
+            }
+            const auto shown = guard->m_model->conversationAtRow(guard->m_hoveredRow);
+            if (shown && notification.object.value<void*>() == static_cast<void*>(shown.get())) {
+                guard->updateDialButtonStates();
+            }
+        });
     m_shortcuts->hide();
     connect(m_open, &QToolButton::clicked, this, [this] { activateRow(m_hoveredRow); });
     connect(m_call, &QToolButton::clicked, this, [this] { showLeftClickCallActionForRow(m_hoveredRow, false); });
@@ -382,7 +616,10 @@ VQX3ConversationListViewController::VQX3ConversationListViewController(
     updateMessagingManager(manager);
 }
 
-VQX3ConversationListViewController::~VQX3ConversationListViewController() = default;
+VQX3ConversationListViewController::~VQX3ConversationListViewController() {
+    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+}
 
 void VQX3ConversationListViewController::updateMessagingManager(
     const std::shared_ptr<VQX3QIBMessagingManager>& manager) {
@@ -475,7 +712,28 @@ QMenu* VQX3ConversationListViewController::replaceMenu(const QString& identifier
 
 void VQX3ConversationListViewController::popupMenuAtRow(int row) {
     const QRect rect = m_table->visualRect(m_model->index(row));
+    // The row keeps its hovered look while its menu is open; once it closes with the
+    // pointer elsewhere the look ends.
+    showShortcutsForRow(row);
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { menuDidClose(); });
     m_menu->popup(m_table->viewport()->mapToGlobal(rect.bottomRight()));
+}
+
+bool VQX3ConversationListViewController::menuIsOpen() const {
+    return (m_menu && m_menu->isVisible()) || (m_tap2Call && m_tap2Call->isMenuOpen());
+}
+
+void VQX3ConversationListViewController::menuDidClose() {
+    QTimer::singleShot(0, this, [this] {
+        if (menuIsOpen() || !m_table) {
+            return;
+        }
+        // The row keeps its look only while the pointer is still over it.
+        const QPoint pointer = m_table->viewport()->mapFromGlobal(QCursor::pos());
+        const QModelIndex under =
+            m_table->viewport()->rect().contains(pointer) ? m_table->indexAt(pointer) : QModelIndex();
+        showShortcutsForRow(under.isValid() ? under.row() : -1);
+    });
 }
 
 void VQX3ConversationListViewController::raiseForRightClick() {
@@ -590,10 +848,7 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
         m_table->viewport()->update();
         return;
     }
-    const auto item = m_model->conversationAtRow(row);
-    const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
-    m_call->setEnabled(callable);
-    m_videoCall->setEnabled(callable);
+    updateDialButtonStates();
     m_shortcuts->adjustSize();
     const QRect rect = m_table->visualRect(m_model->index(row));
     m_shortcuts->move(rect.right() - m_shortcuts->width() - 8,
@@ -604,15 +859,46 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
     m_table->viewport()->update();
 }
 
+void VQX3ConversationListViewController::updateDialButtonStates() {
+    const auto item = m_model->conversationAtRow(m_hoveredRow);
+    if (!m_call || !m_videoCall) {
+        return;
+    }
+    // Shown only where calls may be made at all; enabled for people with a number while
+    // the call gate is open; the tooltip names the number, or says there is none.
+    const auto availability = VQX3ConversationViewController::callAvailability();
+    const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+    const QString number =
+        item ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(item) : QString();
+    const std::pair<QToolButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
+                                                     {m_videoCall.data(), availability.videoCallCanBeStarted}};
+    for (const auto& [button, canStart] : buttons) {
+        const bool enabled = availability.callingAllowed && callable && canStart;
+        button->setVisible(availability.callingAllowed);
+        button->setEnabled(enabled);
+        button->setToolTip(enabled ? number : VQX3LocalizedString("VQX3QIBNoPhoneNumber", "No Phone Number"));
+    }
+    if (m_shortcuts && !m_shortcuts->isHidden()) {
+        m_shortcuts->adjustSize();
+        const QRect rect = m_table->visualRect(m_model->index(m_hoveredRow));
+        m_shortcuts->move(rect.right() - m_shortcuts->width() - 8,
+                          rect.top() + (rect.height() - m_shortcuts->height()) / 2);
+    }
+}
+
 bool VQX3ConversationListViewController::eventFilter(QObject* watched, QEvent* event) {
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const QModelIndex index = m_table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
             const int row = index.isValid() ? index.row() : -1;
-            if (row != m_hoveredRow) {
+            // A menu open for a row keeps that row in its hovered look until it closes.
+            if (row != m_hoveredRow && !menuIsOpen()) {
                 showShortcutsForRow(row);
             }
-        } else if (event->type() == QEvent::Leave && m_shortcuts && !m_shortcuts->underMouse()) {
+        } else if (event->type() == QEvent::Wheel && !scrollingEnabled()) {
+            // The list stands still while a menu of one of its rows is open.
+            return true;
+        } else if (event->type() == QEvent::Leave && m_shortcuts && !m_shortcuts->underMouse() && !menuIsOpen()) {
             showShortcutsForRow(-1);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QRect>
@@ -32,7 +34,45 @@ inline const QString VQX3AutomationQibContactShortcutsMenuIdentifier =
 class VQX3ConversationListModel : public QAbstractListModel {
 public:
     enum class RowKind : int { Placeholder = 0, Error = 1, Phrase = 2, Conversation = 3, NoResult = 4 };
-    enum Role { KindRole = Qt::UserRole + 1, LastMessageRole, TimeRole, UnreadRole, ErrorTypeRole };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        LastMessageRole,
+        TimeRole,
+        UnreadRole,
+        ErrorTypeRole,
+        // A conversation row's pictures: the other party's avatar (the multi-party
+        // picture for several people), its presence dot (only with a matched contact),
+        // the badge of the conversation's type, the attachment icon's name (empty without
+        // attachments).
+        AvatarRole,
+        PresenceImageRole,
+        TypeImageRole,
+        AttachmentImageRole,
+        // The unread badge's text, empty while it is hidden (no unread content, or the
+        // conversation is no longer active and shows the historical badge instead).
+        BadgeRole,
+        BadgeImageRole,
+        HistoricalRole,
+        LookRole,
+    };
+    // The text looks of a conversation row: opened, new of provider type 0, new of any
+    // other provider; hovered rows are drawn white over the orange ground.
+    enum class Look : int { Opened = 0, NewProviderZero = 1, NewOther = 2 };
+    struct RowLook {
+        QString nameColor;
+        QString messageColor;
+        QString timeColor;
+        int nameSize = 12;
+        int messageSize = 11;
+        int timeSize = 11;
+        bool bold = false;
+        QString badgeImage;
+    };
+    static Look lookFor(unsigned providerType, bool unreadSinceLastAccess);
+    static RowLook rowLook(Look look, bool hovered);
+    // The unread badge's text: hidden (empty) without unread content or for a conversation
+    // that is no longer active.
+    static QString badgeText(int unreadCount, const QString& description, bool active);
 
     explicit VQX3ConversationListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     void setManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) { m_manager = manager; }
@@ -125,6 +165,14 @@ public:
     // The row the shortcuts stand over, or -1.
     int hoveredRow() const { return m_hoveredRow; }
     void showShortcutsForRow(int row);
+    // The call shortcuts of the hovered row: shown only where calling is allowed, enabled
+    // for people with a number while the call gate is open, the tooltip the number or
+    // "No Phone Number". Run again by the call gates and the participants' updates.
+    void updateDialButtonStates();
+    // Whether a menu of a row is open, its own or the tap-to-call one (the row stays
+    // hovered and the list does not scroll meanwhile).
+    bool menuIsOpen() const;
+    bool scrollingEnabled() const { return !menuIsOpen(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,6 +182,8 @@ private:
     void raiseForRightClick();
     QMenu* replaceMenu(const QString& identifier);
     void popupMenuAtRow(int row);
+    // A row's menu closed: the hovered look stays only under the pointer.
+    void menuDidClose();
     class Relay;
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<Relay> m_relay;
@@ -147,4 +197,6 @@ private:
     QPointer<QToolButton> m_menuButton;
     QPointer<QMenu> m_menu;
     int m_hoveredRow = -1;
+    ObserverToken m_participantObserver;
+    ObserverToken m_callMenuObserver;
 };

@@ -7,6 +7,7 @@
 #include "VQX3QIBMessageRowDelegate.h"
 
 #include "VQX3AddedParticipantsMenuController.h"
+#include "VQX3ButtonPictures.h"
 
 #include "VQX3EmojiPopovers.h"
 #include "VQX3InputChatTextView.h"
@@ -14,6 +15,7 @@
 #include "VQX3MessagingLimits.h"
 #include "VQX3QIBMessagesDataProvider.h"
 #include "VQX3QIBMessagingManager.h"
+#include "VQX3Tap2CallContextMenuController.h"
 #include "VQX3Tap2CallMainController.h"
 
 #include "Platform/VornuKexcore/Messaging/KXMessagingAttachment.h"
@@ -27,9 +29,11 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QBoxLayout>
 #include <QDragEnterEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -127,9 +131,16 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
         center.addObserver(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
                            [weak](const Notification& notification) {
                                if (auto self = weak.lock()) {
-                                   self->m_tableScrollingEnabled = !notification.object.toBool();
+                                   self->setScrollable(notification.object);
                                }
                            }));
+    // A call menu that closes gives the call buttons their normal pictures again.
+    controller->m_observers.push_back(
+        center.addObserver(VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [weak](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->updateCallButtonImages();
+            }
+        }));
     // The call buttons follow the call gates as they open and close.
     const auto gateChanged = guardedObserver(weak, &VQX3ConversationViewController::updateDialButtonStates);
     const void* observer = controller.get();
@@ -145,6 +156,16 @@ std::shared_ptr<VQX3ConversationViewController> VQX3ConversationViewController::
 }
 
 VQX3ConversationViewController::VQX3ConversationViewController() { build(); }
+
+void VQX3ConversationViewController::setScrollable(const QVariant& menuOpen) {
+    // The joined list says whether it is open; anything else is not its word.
+    if (menuOpen.typeId() != QMetaType::Bool && menuOpen.typeId() != QMetaType::Int) {
+        VQX3Log::error(QStringLiteral("[%@] Scroll cannot be changed becouse is not proper notification object"),
+                       ClassName);
+        return;
+    }
+    m_tableScrollingEnabled = !menuOpen.toBool();
+}
 
 QListView* VQX3ConversationViewController::messageTable() const { return m_table; }
 
@@ -225,9 +246,15 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
                         VQX3LocalizedString("VQX3QIBAudioCallButton", "Audio call"));
     m_videoCall = paneButton(bar, VideoCallButtonIdentifier, VQX3LocalizedString("VQX3QIBVideoButton", "Video"),
                              VQX3LocalizedString("VQX3QIBVideoCallButton", "Video call"));
+    updateCallButtonImages();
     m_menuButton = paneButton(bar, MenuButtonIdentifier, QStringLiteral("\u22EF"),
                               VQX3LocalizedString("VQX3MoreConversationOptionsTooltip", "More conversation options"));
     m_menuButton->setToolTip(m_menuButton->accessibleName());
+    VQX3ButtonPictures::setButtonPictures(m_menuButton, QStringLiteral("qib-menu-n"), QStringLiteral("qib-menu-h"));
+    // The count stays; the picture says the list opens below.
+    VQX3ButtonPictures::setButtonPictures(m_participantsButton, QStringLiteral("qib-pulldown-n"),
+                                          QStringLiteral("qib-pulldown-h"), QString(), true);
+    m_participantsButton->setLayoutDirection(Qt::RightToLeft);
     header->addWidget(m_call);
     header->addWidget(m_videoCall);
     header->addWidget(m_menuButton);
@@ -245,9 +272,16 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
         VQX3LocalizedString("VQX3ConversationView.enterConversationSubject.title", "Enter conversation subject..."));
     m_subjectClear = paneButton(m_subjectContainer, SubjectClearIdentifier, QStringLiteral("\u2715"),
                                 VQX3LocalizedString("VQX3QIBSubjectClear", "Clear the subject"));
+    VQX3ButtonPictures::setButtonPictures(m_subjectClear, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
     m_subjectDone = paneButton(m_subjectContainer, SubjectDoneIdentifier,
                                VQX3LocalizedString("VQX3QIBSubjectDone", "Done"), QString());
+    m_subjectEmoji = paneButton(m_subjectContainer, SubjectEmojiIdentifier, QStringLiteral("\u263A"),
+                                VQX3LocalizedString("VQX3QIBSubjectEmojiButton", "Insert an emoji into the subject"));
+    m_subjectEmoji->setToolTip(m_subjectEmoji->accessibleName());
+    VQX3ButtonPictures::setButtonPictures(m_subjectEmoji, QStringLiteral("ic_input_emoji"),
+                                          QStringLiteral("ic_input_emoji_h"));
     subject->addWidget(m_subjectField, 1);
+    subject->addWidget(m_subjectEmoji);
     subject->addWidget(m_subjectClear);
     subject->addWidget(m_subjectDone);
     m_subjectContainer->hide();
@@ -286,6 +320,7 @@ void VQX3ConversationViewController::buildTopBar(QBoxLayout* layout) {
     });
     QObject::connect(m_subjectField, &QLineEdit::returnPressed, m_view, [this] { changeConversationSubject(); });
     QObject::connect(m_subjectDone, &QPushButton::clicked, m_view, [this] { changeConversationSubject(); });
+    QObject::connect(m_subjectEmoji, &QPushButton::clicked, m_view, [this] { emojiSubjectAction(); });
     QObject::connect(m_subjectClear, &QPushButton::clicked, m_view, [this] {
         m_subjectField->clear();
         if (m_conversation) {
@@ -354,6 +389,9 @@ void VQX3ConversationViewController::configureForConversation(
     setupComposingParticipants(m_conversation ? m_conversation->composingParticipants()
                                               : QList<std::shared_ptr<VQX3MessagingParticipant>>());
     updateDialButtonStates();
+    // Nobody outside the organisation takes part in these conversations.
+    VQX3Log::debug(QStringLiteral("[%@] Conversation has external participant %hhd. { Called from: %@ }"), ClassName, 0,
+                   QStringLiteral("setupConversationProperties"));
     m_provider->configureWithConversation(m_conversation);
     reloadData();
     if (searching) {
@@ -436,6 +474,7 @@ VQX3ConversationViewController::CallAvailability VQX3ConversationViewController:
     if (availability.callingAllowed) {
         availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
         availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
+        availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
     }
     return availability;
 }
@@ -457,6 +496,11 @@ void VQX3ConversationViewController::updateDialButtonStates() {
             button->setToolTip(tooltip);
         }
     }
+    // The other phone carries audio only: the video button says so; audio keeps the number.
+    if (m_videoCall && availability.otherPhoneActivated) {
+        m_videoCall->setToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
+                                                    "Video is disabled in the current mode"));
+    }
 }
 
 void VQX3ConversationViewController::callAction(bool video) {
@@ -469,7 +513,25 @@ void VQX3ConversationViewController::callAction(bool video) {
         m_tap2Call = VQX3Tap2CallMainController::create();
     }
     m_tap2Call->showVideoCallMenu(video, false, m_conversation, QRectF(button->rect()), button);
+    m_pressedCallButton = button;
+    updateCallButtonImages();
     closePopovers();
+}
+
+void VQX3ConversationViewController::updateCallButtonImages() {
+    const bool menuOpen = m_tap2Call && m_tap2Call->isMenuOpen();
+    const std::pair<QPushButton*, QString> buttons[] = {{m_call.data(), QStringLiteral("qib-audio")},
+                                                        {m_videoCall.data(), QStringLiteral("qib-video")}};
+    for (const auto& [button, picture] : buttons) {
+        if (!button) {
+            continue;
+        }
+        const bool highlighted = menuOpen && button == m_pressedCallButton;
+        const QString name = picture + (highlighted ? QStringLiteral("-h") : QStringLiteral("-n"));
+        button->setProperty("imageName", name);
+        const QImage image = VQX3ButtonPictures::pictureForButton(button, name);
+        button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    }
 }
 
 // --- Subject ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Sources/Messaging/VQX3CaptureTypes.h"
 #include "VQX3ChatInputContainer.h"
+#include "VQX3ChatInputContainerAttachmentView.h"
 #include "VQX3InputChatTextView.h"
 #include "VQX3MessagingConversation.h"
 
@@ -45,7 +46,6 @@ inline const QString VQX3AutomationQIBConversationTopBarIdentifier =
     QStringLiteral("VQX3AutomationQIBConversationTopBarIdentifier");
 inline const QString VQX3AutomationQIBSubjectEditorIdentifier =
     QStringLiteral("VQX3AutomationQIBSubjectEditorIdentifier");
-inline const QString VQX3AutomationQIBCaptureMenuIdentifier = QStringLiteral("VQX3AutomationQIBCaptureMenuIdentifier");
 inline const QString VQX3AutomationQIBComposerIdentifier = QStringLiteral("VQX3AutomationQIBComposerIdentifier");
 inline const QString VQX3AutomationQIBSearchBarIdentifier = QStringLiteral("VQX3AutomationQIBSearchBarIdentifier");
 inline const QString VQX3AutomationQIBMessageLinksMenuIdentifier =
@@ -61,6 +61,9 @@ public:
                                           QWidget* relativeToView) = 0;
     virtual void showParticipantListMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                                         QWidget* relativeToView) = 0;
+    // The attachment button was pressed: the window shows its attachment menu there.
+    virtual void willShowAttachmentsMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                         QWidget* relativeToView) = 0;
 };
 
 // The conversation pane of the messaging window. The top bar names the conversation,
@@ -89,27 +92,20 @@ public:
     inline static const QString VideoCallButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationsViewDialVideoButtonIdentifier");
     inline static const QString MenuButtonIdentifier =
-        QStringLiteral("VQX3AutomationQibWindowConversationMenuButtonIdentifier");
+        QStringLiteral("VQX3AutomationQIBConversationsViewMenuButtonIdentifier");
     inline static const QString ParticipantListButtonIdentifier =
         QStringLiteral("VQX3AutomationQIBConversationsViewParticipantListButtonIdentifier");
     inline static const QString AttachButtonIdentifier =
         QStringLiteral("VQX3AutomationQibWindowAttachmenButtonIdentifier");
-    inline static const QString PasteButtonIdentifier = QStringLiteral("VQX3AutomationQIBPasteButtonIdentifier");
-    inline static const QString CaptureButtonIdentifier = QStringLiteral("VQX3AutomationQIBCaptureButtonIdentifier");
-    inline static const QString CaptureAudioIdentifier =
-        QStringLiteral("VQX3AutomationQIBRecordAudioMenuItemIdentifier");
-    inline static const QString CaptureVideoIdentifier =
-        QStringLiteral("VQX3AutomationQIBRecordVideoMenuItemIdentifier");
-    inline static const QString CapturePhotoIdentifier = QStringLiteral("VQX3AutomationQIBTakePhotoMenuItemIdentifier");
     inline static const QString AttachmentViewIdentifier = QStringLiteral("VQX3AutomationQIBDraftAttachmentIdentifier");
     inline static const QString AttachmentNameIdentifier =
         QStringLiteral("VQX3AutomationQIBDraftAttachmentNameIdentifier");
     inline static const QString AttachmentThumbnailIdentifier =
-        QStringLiteral("VQX3AutomationQIBDraftAttachmentThumbnailIdentifier");
+        VQX3ChatInputContainerAttachmentView::ThumbnailIdentifier;
     inline static const QString AttachmentStatusIdentifier =
         QStringLiteral("VQX3AutomationQIBDraftAttachmentStatusIdentifier");
     inline static const QString DeleteAttachmentIdentifier =
-        QStringLiteral("VQX3AutomationQIBDeleteAttachmentButtonIdentifier");
+        VQX3ChatInputContainerAttachmentView::DeleteAttachmentIdentifier;
     inline static const QString FailedMessageBarIdentifier = QStringLiteral("VQX3AutomationQIBFailedMessageIdentifier");
     inline static const QString ResendButtonIdentifier = QStringLiteral("VQX3AutomationQIBResendButtonIdentifier");
     inline static const QString RemoveFailedButtonIdentifier =
@@ -124,6 +120,8 @@ public:
         QStringLiteral("VQX3AutomationQibWindowEnteredSubjectTextFieldIdentifier");
     inline static const QString SubjectDoneIdentifier =
         QStringLiteral("VQX3AutomationQibWindowDoneSubjectButtonIdentifier");
+    inline static const QString SubjectEmojiIdentifier =
+        QStringLiteral("VQX3AutomationQibWindowSubjectEmojiButtonIdentifier");
     inline static const QString SubjectClearIdentifier =
         QStringLiteral("VQX3AutomationQibWindowClearSubjectTextFieldIdentifier");
     inline static const QString SearchLabelIdentifier = QStringLiteral("VQX3AutomationQIBSearchResultLabelIdentifier");
@@ -171,6 +169,8 @@ public:
         bool callingAllowed = false;
         bool audioCallCanBeStarted = false;
         bool videoCallCanBeStarted = false;
+        // Calls go through the other phone: video is off then.
+        bool otherPhoneActivated = false;
     };
     using CallAvailabilitySource = std::function<CallAvailability()>;
     static void setCallAvailabilitySource(CallAvailabilitySource source);
@@ -200,12 +200,6 @@ public:
 
     // The manager whose provider limits decide what may be attached.
     void setMessagingManager(const std::weak_ptr<VQX3QIBMessagingManager>& manager) { m_manager = manager; }
-    // Where the capture button's choice goes (0 audio, 1 video, 2 photo): the window
-    // that hosts the capture sheet.
-    void setCaptureMenuHandler(std::function<void(VQX3CaptureType captureType)> handler) {
-        m_captureHandler = std::move(handler);
-    }
-
     // --- Top bar and subject ----------------------------------------------------------
     void displaySubjectView(bool show);
     bool subjectViewIsVisible() const { return m_subjectViewIsVisible; }
@@ -214,6 +208,10 @@ public:
     void changeConversationSubject();
     void updateDialButtonStates();
     void callAction(bool video = false);
+    // The call buttons' pictures: the pressed one highlighted while its call menu is open,
+    // the other (and both once the menu closed) in its normal picture. The picture's name
+    // is kept in the button's "imageName" property.
+    void updateCallButtonImages();
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallController() const { return m_tap2Call; }
 
     // --- Message table --------------------------------------------------------------
@@ -254,6 +252,9 @@ public:
     QMenu* showLinksMenuForRow(int tableRow, const QPoint& globalPosition);
     // Off while the joined list is open.
     bool tableScrollingEnabled() const { return m_tableScrollingEnabled; }
+    // Scrolling off while the joined list is open (a true flag), on again when it closes;
+    // any other object is logged and ignored.
+    void setScrollable(const QVariant& menuOpen);
 
     // --- Composer ---------------------------------------------------------------------
     VQX3InputChatTextView* inputTextView() const;
@@ -268,6 +269,8 @@ public:
     int maxMessageLength() const;
     bool messageLengthLimited() const;
     void emojiAction();
+    // The subject editor's emoji button: the palette types into the subject.
+    void emojiSubjectAction();
     void animatedEmojiAction();
     void setupAnimojiWithPreview(const QString& key);
     bool sendAnimatedEmoji(const QString& text);
@@ -280,8 +283,14 @@ public:
     // A file copied into the private folder keeps the name it had for the peer.
     bool attachFileAtPath(const QString& path, bool captured = false, const QString& name = QString());
     void addAttachmentForPath(const QString& path) { attachFileAtPath(path, true); }
-    // Asks for a file and attaches it.
-    void attachAction();
+    // The attachment button: the window's attachment menu opens beside it.
+    void selectFileAction();
+    QPushButton* attachmentButton() const { return m_attach; }
+    // The attachment menu's "Attach File": asks for a file and attaches it.
+    void displayFileSelectionWindow();
+    // The attachment menu's "Paste from Clipboard": the clipboard's file or picture
+    // goes to the draft when the rules take it.
+    void attachFileFromPasteboard();
     // The clipboard's file or picture goes to the draft when the rules take it; text
     // goes into the compose field. Answers whether something was attached.
     bool pasteAction();
@@ -328,8 +337,6 @@ public:
     // rich content and no call; a photo needs rich content and no call with video.
     static bool captureEntryEnabled(VQX3CaptureType captureType, bool richContentAllowed, bool hasActiveCall,
                                     bool activeCallHasVideo);
-    // Enables the capture menu's entries by those rules for the calls as they stand.
-    void updateCaptureMenu();
     // The counter's colour key for the length against the limit.
     static QString counterColorKey(int length, int maximum, bool limited);
 
@@ -393,6 +400,7 @@ private:
     QPointer<QPropertyAnimation> m_subjectAnimation;
     QPointer<QLineEdit> m_subjectField;
     QPointer<QPushButton> m_subjectClear;
+    QPointer<QPushButton> m_subjectEmoji;
     QPointer<QPushButton> m_subjectDone;
     QPointer<QWidget> m_searchContainer;
     QPointer<QLabel> m_searchLabel;
@@ -413,14 +421,11 @@ private:
     QPointer<QPushButton> m_clearMessage;
     QPointer<QPushButton> m_send;
     QPointer<QPushButton> m_attach;
-    QPointer<QPushButton> m_paste;
-    QPointer<QToolButton> m_capture;
     QPointer<QPushButton> m_emoji;
     QPointer<QPushButton> m_animatedEmoji;
     QPointer<QWidget> m_attachmentView;
-    QPointer<QLabel> m_attachmentThumbnail;
+    QPointer<VQX3ChatInputContainerAttachmentView> m_attachmentThumbnail;
     QPointer<QLabel> m_attachmentName;
-    QPointer<QPushButton> m_deleteAttachment;
     QPointer<QLabel> m_attachmentStatus;
     QPointer<QWidget> m_failedBar;
     QPointer<QPushButton> m_resend;
@@ -431,8 +436,8 @@ private:
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::weak_ptr<VQX3QIBMessagingManager> m_manager;
     std::weak_ptr<VQX3ConversationViewControllerDelegate> m_delegate;
-    std::function<void(VQX3CaptureType)> m_captureHandler;
     std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    QPointer<QPushButton> m_pressedCallButton;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QHash<QString, std::shared_ptr<VQX3MessageAttachmentController>> m_attachmentControllers;

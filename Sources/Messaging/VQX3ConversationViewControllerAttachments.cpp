@@ -21,6 +21,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3ButtonPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +50,11 @@ VQX3ConversationViewController::FileChooser& fileChooser() {
 }
 
 // A window-modal file dialog that answers once, when a file was chosen or the user gave up.
-void chooseWithDialog(QWidget* parent, std::function<void(const QString&)> chosen) {
-    auto* dialog = new QFileDialog(parent, VQX3LocalizedString("VQX3QIBAttachFileTitle", "Attach a File"));
+void chooseWithDialog(QWidget* parent, const QString& conversationName, std::function<void(const QString&)> chosen) {
+    auto* dialog =
+        new QFileDialog(parent, VQX3LocalizedString("VQX3QIBChooseFileWindowMessage", "Choose a file for %@...")
+                                    .replace(QStringLiteral("%@"), conversationName));
+    dialog->setLabelText(QFileDialog::Accept, VQX3LocalizedString("VQX3QIBSendButtonTitle", "Add"));
     dialog->setObjectName(VQX3AutomationQIBAttachFileDialogIdentifier);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);
@@ -110,21 +114,13 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     m_attachmentView->setAccessibleName(VQX3LocalizedString("VQX3QIBDraftAttachment", "Attachment"));
     auto* attachmentLayout = new QHBoxLayout(m_attachmentView);
     attachmentLayout->setContentsMargins(0, 0, 0, 0);
-    m_attachmentThumbnail = new QLabel(m_attachmentView);
-    m_attachmentThumbnail->setObjectName(AttachmentThumbnailIdentifier);
-    m_attachmentThumbnail->setAccessibleName(VQX3LocalizedString("VQX3QIBDraftAttachmentThumbnail", "Thumbnail"));
-    m_attachmentThumbnail->setFixedSize(AttachmentThumbnailSize, AttachmentThumbnailSize);
-    m_attachmentThumbnail->setAlignment(Qt::AlignCenter);
+    // The file's thumbnail, whose delete button shows under the pointer or the keyboard.
+    m_attachmentThumbnail = new VQX3ChatInputContainerAttachmentView(m_attachmentView);
     m_attachmentName = new QLabel(m_attachmentView);
     m_attachmentName->setObjectName(AttachmentNameIdentifier);
     m_attachmentName->setTextFormat(Qt::PlainText);
-    m_deleteAttachment = new QPushButton(QStringLiteral("\u2715"), m_attachmentView);
-    m_deleteAttachment->setObjectName(DeleteAttachmentIdentifier);
-    m_deleteAttachment->setAccessibleName(VQX3LocalizedString("VQX3QIBDeleteAttachment", "Remove the attachment"));
-    m_deleteAttachment->setFlat(true);
     attachmentLayout->addWidget(m_attachmentThumbnail);
     attachmentLayout->addWidget(m_attachmentName, 1);
-    attachmentLayout->addWidget(m_deleteAttachment);
     m_attachmentView->hide();
     attachmentRow->addWidget(m_attachmentView, 1);
     m_attachmentStatus = new QLabel(parent);
@@ -133,50 +129,24 @@ void VQX3ConversationViewController::buildAttachmentControls(QBoxLayout* compose
     m_attachmentStatus->hide();
     attachmentRow->addWidget(m_attachmentStatus, 1);
 
+    // One button for every way of attaching: it opens the window's attachment menu
+    // (record, photograph, paste or choose a file) and is on while a file waits.
     m_attach = new QPushButton(VQX3LocalizedString("VQX3QIBAttachButton", "Attach"), parent);
     m_attach->setObjectName(AttachButtonIdentifier);
-    m_attach->setAccessibleName(VQX3LocalizedString("VQX3QIBAttachButtonAccessibility", "Attach a file"));
-    m_paste = new QPushButton(VQX3LocalizedString("VQX3QIBPasteButton", "Paste"), parent);
-    m_paste->setObjectName(PasteButtonIdentifier);
-    m_paste->setAccessibleName(VQX3LocalizedString("VQX3QIBPasteButtonAccessibility", "Paste"));
-    m_capture = new QToolButton(parent);
-    m_capture->setObjectName(CaptureButtonIdentifier);
-    m_capture->setText(VQX3LocalizedString("VQX3QIBCaptureButton", "Record"));
-    m_capture->setAccessibleName(
-        VQX3LocalizedString("VQX3QIBCaptureButtonAccessibility", "Record audio, video or a photo"));
-    m_capture->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_capture);
-    menu->setObjectName(VQX3AutomationQIBCaptureMenuIdentifier);
-    menu->setAccessibleName(m_capture->accessibleName());
-    const struct {
-        const QString& identifier;
-        const char* key;
-        const char* title;
-        VQX3CaptureType type;
-    } captures[] = {
-        {CaptureAudioIdentifier, "VQX3QIBCaptureAudio", "Audio Message", VQX3CaptureType::Audio},
-        {CaptureVideoIdentifier, "VQX3QIBCaptureVideo", "Video Message", VQX3CaptureType::Video},
-        {CapturePhotoIdentifier, "VQX3QIBCapturePhoto", "Photo", VQX3CaptureType::Photo},
-    };
-    for (const auto& capture : captures) {
-        QAction* action = menu->addAction(VQX3LocalizedString(capture.key, capture.title));
-        action->setObjectName(capture.identifier);
-        const VQX3CaptureType type = capture.type;
-        QObject::connect(action, &QAction::triggered, m_view, [this, type] {
-            if (m_conversation && m_captureHandler) {
-                m_captureHandler(type);
-            }
-        });
-    }
-    m_capture->setMenu(menu);
-    QObject::connect(menu, &QMenu::aboutToShow, m_view, [this] { updateCaptureMenu(); });
+    m_attach->setAccessibleName(VQX3LocalizedString("VQX3QIBAttachButtonAccessibility", "Add an attachment"));
+    m_attach->setCheckable(true);
+    // On and disabled while a file waits, the picture undimmed.
+    VQX3ButtonPictures::setButtonPictures(m_attach, QStringLiteral("ic_input_attachment"),
+                                          QStringLiteral("ic_input_attachment_h"),
+                                          QStringLiteral("ic_input_attachment_a"));
     composer->addWidget(m_attach);
-    composer->addWidget(m_paste);
-    composer->addWidget(m_capture);
-
-    QObject::connect(m_attach, &QPushButton::clicked, m_view, [this] { attachAction(); });
-    QObject::connect(m_paste, &QPushButton::clicked, m_view, [this] { pasteAction(); });
-    QObject::connect(m_deleteAttachment, &QPushButton::clicked, m_view, [this] { deleteAttachmentAction(); });
+    // The click's own toggle is undone: the button is on exactly while a file waits.
+    QObject::connect(m_attach, &QPushButton::clicked, m_view, [this] {
+        m_attach->setChecked(draftHasAttachment());
+        selectFileAction();
+    });
+    QObject::connect(m_attachmentThumbnail->deleteAttachmentButton(), &QPushButton::clicked, m_view,
+                     [this] { deleteAttachmentAction(); });
     // Copied files never become text; a picture without text is attached; text (web
     // links included) stays the input's own paste.
     m_input->setAttachablePasteboardTest([](const QMimeData* data) {
@@ -194,28 +164,6 @@ bool VQX3ConversationViewController::captureEntryEnabled(VQX3CaptureType capture
         return false;
     }
     return captureType == VQX3CaptureType::Photo ? !(hasActiveCall && activeCallHasVideo) : !hasActiveCall;
-}
-
-void VQX3ConversationViewController::updateCaptureMenu() {
-    if (!m_capture || !m_capture->menu()) {
-        return;
-    }
-    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
-    const bool active = sessions && sessions->hasActiveCall();
-    const auto call = active ? sessions->findActiveCall() : nullptr;
-    const bool video = call && call->callHasVideo();
-    const bool rich = richContentAllowed();
-    const struct {
-        const QString& identifier;
-        VQX3CaptureType type;
-    } entries[] = {{CaptureAudioIdentifier, VQX3CaptureType::Audio},
-                   {CaptureVideoIdentifier, VQX3CaptureType::Video},
-                   {CapturePhotoIdentifier, VQX3CaptureType::Photo}};
-    for (const auto& entry : entries) {
-        if (auto* action = m_capture->menu()->findChild<QAction*>(entry.identifier)) {
-            action->setEnabled(captureEntryEnabled(entry.type, rich, active, video));
-        }
-    }
 }
 
 bool VQX3ConversationViewController::richContentAllowed() const {
@@ -364,7 +312,21 @@ bool VQX3ConversationViewController::attachCopyOfFile(const QString& path) {
     return true;
 }
 
-void VQX3ConversationViewController::attachAction() {
+void VQX3ConversationViewController::selectFileAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("selectFileAction:"));
+    if (auto delegate = m_delegate.lock(); delegate && m_conversation) {
+        delegate->willShowAttachmentsMenu(m_conversation, m_attach);
+    }
+    closePopovers();
+}
+
+void VQX3ConversationViewController::attachFileFromPasteboard() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("attachFileFromPasteboard"));
+    attachClipboard(QApplication::clipboard()->mimeData());
+}
+
+void VQX3ConversationViewController::displayFileSelectionWindow() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("displayFileSelectionWindow"));
     if (!m_conversation) {
         return;
     }
@@ -381,12 +343,14 @@ void VQX3ConversationViewController::attachAction() {
         }
         if (self->attachFileAtPath(path)) {
             VQX3Log::debug(QStringLiteral("[%@] File can be added"), ClassName);
+        } else {
+            VQX3Log::error(QStringLiteral("[%@] File cannot be added"), ClassName);
         }
     };
     if (fileChooser()) {
         fileChooser()(m_view, chosen);
     } else {
-        chooseWithDialog(m_view, chosen);
+        chooseWithDialog(m_view, m_conversation->messagingConversationName(), chosen);
     }
 }
 
@@ -537,12 +501,9 @@ void VQX3ConversationViewController::deleteAttachmentAction() {
 }
 
 void VQX3ConversationViewController::updateAttachmentButton() {
-    const bool attachment = draftHasAttachment();
-    if (m_attach) {
-        m_attach->setToolTip(
-            attachment ? VQX3LocalizedString("VQX3SendOneAttachmentTooltip", "Please send one attachment at a time")
-                       : VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
-    }
+    VQX3Log::debug(QStringLiteral("[%@] Conversation has attachment %ddh. { Called from: %@ }"), ClassName,
+                   int(draftHasAttachment()), QStringLiteral("updateAttachmentButton"));
+    // The button's state, tooltip and the Send button follow the draft's file.
     updateButtonVisibility();
 }
 
@@ -626,6 +587,7 @@ void VQX3ConversationViewController::updateAttachmentView() {
         return;
     }
     if (!draftHasAttachment()) {
+        m_attachmentThumbnail->setThumbnailImage(QImage());
         m_attachmentView->hide();
         return;
     }
@@ -641,9 +603,7 @@ void VQX3ConversationViewController::updateAttachmentView() {
     if (picture.isNull()) {
         picture = VQX3ToolkitImages::imageNamed(VQX3QIBMessagingManager::notificationImageForAttachment(name));
     }
-    m_attachmentThumbnail->setPixmap(
-        picture.isNull() ? QPixmap()
-                         : QPixmap::fromImage(picture.scaled(AttachmentThumbnailSize, AttachmentThumbnailSize,
-                                                             Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_attachmentThumbnail->setFileExtension(QFileInfo(name).suffix());
+    m_attachmentThumbnail->setThumbnailImage(picture);
     m_attachmentView->show();
 }

@@ -17,7 +17,9 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "VQX3ButtonPictures.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -143,6 +145,9 @@ void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
         small->setFixedWidth(34);
         small->setToolTip(small->accessibleName());
     }
+    VQX3ButtonPictures::setButtonPictures(m_clearMessage, QStringLiteral("qib-clear-n"), QStringLiteral("qib-clear-h"));
+    VQX3ButtonPictures::setButtonPictures(m_emoji, QStringLiteral("ic_input_emoji"),
+                                          QStringLiteral("ic_input_emoji_h"));
     m_input->setMinimumWidth(160);
     m_send = new QPushButton(VQX3LocalizedString("VQX3QIBSendButton", "Send"), m_bottomContainer);
     m_send->setObjectName(SendButtonIdentifier);
@@ -260,13 +265,13 @@ void VQX3ConversationViewController::updateButtonVisibility() {
     enabled = enabled || !m_animatedEmojiToSend.isEmpty();
     m_send->setEnabled(m_conversation && !sending && enabled);
     m_input->setEnabled(m_conversation != nullptr);
-    if (m_paste) {
-        m_paste->setEnabled(m_conversation && !sending);
-    }
-    for (QWidget* control : {static_cast<QWidget*>(m_attach.data()), static_cast<QWidget*>(m_capture.data())}) {
-        if (control) {
-            control->setEnabled(m_conversation && !sending && !draftHasAttachment());
-        }
+    if (m_attach) {
+        const bool attachment = draftHasAttachment();
+        m_attach->setEnabled(m_conversation && !sending && !attachment);
+        m_attach->setChecked(attachment);
+        m_attach->setToolTip(
+            attachment ? VQX3LocalizedString("VQX3SendOneAttachmentTooltip", "Please send one attachment at a time")
+                       : VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
     }
 }
 
@@ -415,6 +420,13 @@ void VQX3ConversationViewController::didChangeComposingParticipants(
 
 void VQX3ConversationViewController::setupComposingParticipants(
     const QList<std::shared_ptr<VQX3MessagingParticipant>>& participants) {
+    if (m_conversation) {
+        VQX3Log::debug(
+            QStringLiteral("[%@] Conversation: %@ providerType: %d, isTypingStatusAllowed: %d. { Called from: %@ }"),
+            ClassName, m_conversation->conversationId(), int(m_conversation->providerType()),
+            int(m_conversation->isTypingStatusAllowed()),
+            QStringLiteral("setupComposingParticipants:forConversation:"));
+    }
     if (!m_conversation || !m_conversation->isTypingStatusAllowed() || participants.isEmpty()) {
         m_typing->hide();
         m_typing->clear();
@@ -482,6 +494,27 @@ void VQX3ConversationViewController::emojiAction() {
             }
         });
     updateButtonVisibility();
+}
+
+void VQX3ConversationViewController::emojiSubjectAction() {
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName, QStringLiteral("emojiSubjectAction:"));
+    if (!m_subjectField || !m_subjectEmoji) {
+        return;
+    }
+    closePopovers();
+    m_subjectField->setFocus();
+    if (!m_emojiPalette) {
+        m_emojiPalette = new VQX3EmojiPalettePopover(m_view);
+    }
+    const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
+    m_emojiPalette->show(
+        m_subjectEmoji,
+        [weak](const QString& emoji) {
+            if (auto self = weak.lock(); self && self->m_subjectField && self->m_subjectField->isEnabled()) {
+                self->m_subjectField->insert(emoji);
+            }
+        },
+        [] {});
 }
 
 void VQX3ConversationViewController::resetEmojiButtons() {

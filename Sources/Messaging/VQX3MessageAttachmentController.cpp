@@ -103,6 +103,18 @@ QString VQX3MessageAttachmentController::fileSizeAndNameText() const {
     return m_attachment->name() + QLatin1Char('\n') + VQX3NSString::fileSizeStringForSize(m_attachment->size());
 }
 
+QString VQX3MessageAttachmentController::errorButtonTitle(bool fromMe, int messageStatus, bool downloadFailed) {
+    const QString mediaFailed = VQX3LocalizedString("VQX3MediaCouldNotBeRetrived", "Media could not be retrieved");
+    if (fromMe && messageStatus == int(KXMessageStatus::Failed)) {
+        return downloadFailed ? mediaFailed : VQX3LocalizedString("VQX3FileSendFailed", "Send failed");
+    }
+    return downloadFailed ? mediaFailed : QString();
+}
+
+QString VQX3MessageAttachmentController::errorButtonTitle() const {
+    return m_message ? errorButtonTitle(m_message->isFromMe(), int(m_message->status()), m_downloadFailed) : QString();
+}
+
 void VQX3MessageAttachmentController::refreshBubble() {
     // A message that could not be sent shows the Retry and Delete pair.
     const bool sendFailed = m_message && m_message->status() == KXMessageStatus::Failed;

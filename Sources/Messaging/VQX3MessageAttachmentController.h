@@ -62,6 +62,11 @@ public:
     QUrl imgPath() const { return m_imgPath; }
     // The line under the bubble: the name, then the size once known.
     QString fileSizeAndNameText() const;
+    // The error line under the bubble: an own message that was not sent reads "Send
+    // failed", a file whose download failed "Media could not be retrieved"; empty when
+    // neither holds (a received message shows only its download's failure).
+    static QString errorButtonTitle(bool fromMe, int messageStatus, bool downloadFailed);
+    QString errorButtonTitle() const;
     // Told when the file's status changes or a download ends.
     void setChangeHandler(std::function<void()> changed) { m_changed = std::move(changed); }
 

@@ -5,6 +5,7 @@
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3NSString.h"
@@ -15,6 +16,9 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QIcon>
+#include <QAction>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -83,6 +87,24 @@ VQX3ParticipantSelectionMenuViewController::VQX3ParticipantSelectionMenuViewCont
     m_search->setPlaceholderText(VQX3LocalizedString("VQX3ParticipantSelectionMenuView.search.placeholder", "Search"));
     m_search->setAccessibleName(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
+    // The magnifier before the text; the field's own clear button wears the clear picture.
+    if (const QImage magnifier = VQX3ToolkitImages::imageNamed(QStringLiteral("qib-search")); !magnifier.isNull()) {
+        QAction* searchAction = m_search->addAction(QIcon(QPixmap::fromImage(magnifier)), QLineEdit::LeadingPosition);
+        searchAction->setProperty("imageName", QStringLiteral("qib-search"));
+    }
+    if (const QImage clear = VQX3ToolkitImages::imageNamed(QStringLiteral("clear_icon")); !clear.isNull()) {
+        for (QAction* action : m_search->findChildren<QAction*>()) {
+            if (action->objectName() == QLatin1String("_q_qlineeditclearaction")) {
+                action->setIcon(QIcon(QPixmap::fromImage(clear)));
+                action->setProperty("imageName", QStringLiteral("clear_icon"));
+            }
+        }
+    }
+    {
+        QPalette palette = m_search->palette();
+        palette.setColor(QPalette::PlaceholderText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
+        m_search->setPalette(palette);
+    }
     layout->addWidget(m_search);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 0);

@@ -1,6 +1,7 @@
 #include "VQX3QIBMessageRowDelegate.h"
 
 #include "VQX3AnimatedEmojisHelper.h"
+#include "VQX3AttachmentErrorIndicatorView.h"
 #include "VQX3MessageAttachmentController.h"
 #include "VQX3MessagingConversation.h"
 
@@ -31,7 +32,7 @@ constexpr int kAnimojiSize = 56;
 QColor rowTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
 
 // Draws the text wrapped at the width, with the matches of the phrase highlighted.
-void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QString& phrase,
+void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text, const QVariant& highlight,
                      const QColor& color, const QVariantList& links = {}) {
     QString laidOut = text;
     laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -40,15 +41,13 @@ void drawMessageText(QPainter* painter, const QRectF& rect, const QString& text,
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QList<QTextLayout::FormatRange> ranges;
-    if (!phrase.isEmpty()) {
-        for (qsizetype at = text.indexOf(phrase, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(phrase, at + phrase.size(), Qt::CaseInsensitive)) {
-            QTextLayout::FormatRange range;
-            range.start = int(at);
-            range.length = int(phrase.size());
-            range.format.setBackground(rowTheme("VQX3PopupYellowColor"));
-            ranges.append(range);
-        }
+    // The current search hit on a green ground.
+    if (highlight.isValid()) {
+        QTextLayout::FormatRange range;
+        range.start = highlight.toPoint().x();
+        range.length = highlight.toPoint().y();
+        range.format.setBackground(rowTheme("VQX3Green"));
+        ranges.append(range);
     }
     // Links read in the link colour, underlined.
     for (const QVariant& value : links) {
@@ -124,6 +123,20 @@ bool VQX3QIBMessageRowDelegate::isAnimatingImageNamed(const QString& imageName) 
     return movie && movie->state() == QMovie::Running;
 }
 
+QRectF VQX3QIBMessageRowDelegate::senderAvatarRect(const QRect& row, int contentTop) {
+    return QRectF(row.left() + 8, contentTop, SenderAvatarSize, SenderAvatarSize);
+}
+
+QRectF VQX3QIBMessageRowDelegate::presenceDotRect(const QRectF& avatar) {
+    return QRectF(avatar.right() - PresenceDotSize + 1, avatar.bottom() - PresenceDotSize + 1, PresenceDotSize,
+                  PresenceDotSize);
+}
+
+QRectF VQX3QIBMessageRowDelegate::errorIndicatorRect(const QRectF& besideBubble) {
+    return QRectF(besideBubble.left() - VQX3AttachmentErrorIndicatorView::Margin,
+                  besideBubble.bottom() - ErrorIndicatorHeight, besideBubble.width(), ErrorIndicatorHeight);
+}
+
 QRect VQX3QIBMessageRowDelegate::attachmentBubbleRect(const QRectF& contentRect) {
     const int side = std::max(40, std::min(AttachmentBubbleSize, int(contentRect.height())));
     return QRect(int(contentRect.left()), int(contentRect.top()), side, side);
@@ -168,7 +181,10 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     }
     const bool own = VQX3QIBMessagesDataProvider::isOwnKind(kind);
     const bool hideTime = index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool();
-    const bool failed = index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
+    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    const auto controller = file && m_attachmentLookup ? m_attachmentLookup(index) : nullptr;
+    // A file's row says what failed under its bubble, not in its line.
+    const bool failed = index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool() && !controller;
     // The sender and the time over the bubble, unless the row follows on the one before.
     int top = rect.top() + 4;
     if (!hideTime) {
@@ -186,6 +202,24 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
         painter->setFont(VQX3MessageTextMeasurer::messageFont());
         top += kNameHeight;
+        if (!own) {
+            // The sender's round picture beside the bubble, with the presence dot of a
+            // sender the contacts know.
+            const QImage avatar = index.data(VQX3QIBMessagesDataProvider::AvatarRole).value<QImage>();
+            const QRectF avatarRect = senderAvatarRect(rect, top);
+            if (!avatar.isNull()) {
+                painter->save();
+                QPainterPath round;
+                round.addEllipse(avatarRect);
+                painter->setClipPath(round);
+                painter->drawImage(avatarRect, avatar);
+                painter->restore();
+            }
+            const QImage presence = index.data(VQX3QIBMessagesDataProvider::PresenceImageRole).value<QImage>();
+            if (!presence.isNull()) {
+                painter->drawImage(presenceDotRect(avatarRect), presence);
+            }
+        }
     }
     if (kind == VQX3MessageRowKind::OutgoingAnimoji || kind == VQX3MessageRowKind::IncomingAnimoji) {
         const QImage image = animatedEmojiImageForBody(body);
@@ -197,7 +231,6 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->restore();
         return;
     }
-    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
     const int textWidth = VQX3QIBMessagesDataProvider::textWidthForTable(rect.width(), own);
     // The bubble is as wide as its longest line, up to the text width.
     int natural = 0;
@@ -206,7 +239,8 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
     }
     if (file) {
-        natural = std::max(natural, 220);
+        // Room beside the bubble for the name, the size and what failed.
+        natural = std::max(natural, 300);
     }
     const int bubbleWidth = std::max(60, std::min(textWidth, natural) + 2 * kBubblePadding);
     const int bubbleLeft = own ? rect.right() - kMargin - bubbleWidth : rect.left() + kMargin + 24;
@@ -214,14 +248,13 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     QPainterPath path;
     path.addRoundedRect(bubble, 8, 8);
     painter->fillPath(path, own ? rowTheme("VQX3LightOrangeColor") : rowTheme("VQX3OffWhite"));
-    if (failed) {
+    if (index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
         painter->setPen(rowTheme("VQX3PresenceRed"));
         painter->drawPath(path);
     }
     QRectF textRect = bubble.adjusted(kBubblePadding, kBubblePadding, -kBubblePadding, -kBubblePadding);
     if (file) {
         const QString name = index.data(VQX3QIBMessagesDataProvider::FileNameRole).toString();
-        const auto controller = m_attachmentLookup ? m_attachmentLookup(index) : nullptr;
         QRect iconRect(int(textRect.left()), int(textRect.top()), kIconSize, kIconSize);
         if (controller) {
             // The bubble with the file's preview and the state of its transfer.
@@ -240,20 +273,40 @@ void VQX3QIBMessageRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
                    !icon.isNull()) {
             painter->drawImage(iconRect, icon);
         }
+        // Beside the bubble: the name over the size, what a click does, and what failed.
+        const QRectF sideRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
+                              iconRect.height());
+        const int lineHeight = painter->fontMetrics().height();
+        QStringList nameLines = controller ? controller->fileSizeAndNameText().split(QLatin1Char('\n')) : QStringList{};
+        if (nameLines.join(QString()).isEmpty()) {
+            nameLines = QStringList{name};
+        }
         painter->setPen(rowTheme("VQX3NavyBlue"));
-        const QRectF nameRect(iconRect.right() + 8, iconRect.top(), textRect.right() - iconRect.right() - 8,
-                              std::min(iconRect.height(), 40));
-        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop,
-                          painter->fontMetrics().elidedText(name, Qt::ElideMiddle, int(nameRect.width())));
+        qreal lineTop = sideRect.top();
+        for (int line = 0; line < nameLines.size(); ++line) {
+            if (line == 1) {
+                painter->setPen(rowTheme("VQX3MidGray"));
+            }
+            painter->drawText(
+                QRectF(sideRect.left(), lineTop, sideRect.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                painter->fontMetrics().elidedText(nameLines.at(line), Qt::ElideMiddle, int(sideRect.width())));
+            lineTop += lineHeight;
+        }
         // What a click does with the file now: download it, cancel that, or open it.
         const QString action = index.data(VQX3QIBMessagesDataProvider::AttachmentActionRole).toString();
         if (!action.isEmpty()) {
             painter->setPen(rowTheme("VQX3MidBlue"));
-            painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom, action);
+            painter->drawText(QRectF(sideRect.left(), lineTop + 2, sideRect.width(), lineHeight),
+                              Qt::AlignLeft | Qt::AlignTop, action);
+        }
+        if (controller) {
+            VQX3AttachmentErrorIndicatorView indicator;
+            indicator.setErrorTitle(controller->errorButtonTitle());
+            indicator.paint(*painter, errorIndicatorRect(sideRect));
         }
         textRect.setTop(iconRect.bottom() + 8);
     }
-    drawMessageText(painter, textRect, body, m_provider ? m_provider->highlightedPhrase() : QString(),
+    drawMessageText(painter, textRect, body, index.data(VQX3QIBMessagesDataProvider::HighlightRangeRole),
                     rowTheme("VQX3Black"), index.data(VQX3QIBMessagesDataProvider::LinksRole).toList());
     painter->restore();
 }

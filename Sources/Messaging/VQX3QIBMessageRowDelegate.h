@@ -38,6 +38,15 @@ public:
     // Where an attachment row's bubble sits in the row's bubble of that rectangle.
     static QRect attachmentBubbleRect(const QRectF& contentRect);
     static constexpr int AttachmentBubbleSize = 96;
+    // Another's row: the sender's round picture at the top of the content, left of the
+    // bubble, and the presence dot on its lower right.
+    static QRectF senderAvatarRect(const QRect& row, int contentTop);
+    static QRectF presenceDotRect(const QRectF& avatar);
+    static constexpr int SenderAvatarSize = 26;
+    static constexpr int PresenceDotSize = 9;
+    // Where a file row's error line sits: at the bottom of the room beside the bubble.
+    static QRectF errorIndicatorRect(const QRectF& besideBubble);
+    static constexpr int ErrorIndicatorHeight = 22;
 
 private:
     VQX3QIBMessagesDataProvider* m_provider;

@@ -15,6 +15,7 @@
 
 #include "Platform/Foundation/Localization.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QTextLayout>
 
@@ -355,14 +356,52 @@ int VQX3QIBMessagesDataProvider::heightOfRow(int tableRow) const {
 }
 
 bool VQX3QIBMessagesDataProvider::rowHasHighlightedText(int tableRow) const {
-    if (m_phrase.isEmpty()) {
-        return false;
+    return highlightRangeOfRow(tableRow).second > 0;
+}
+
+std::pair<int, int> VQX3QIBMessagesDataProvider::highlightRange(const QList<std::pair<QString, QString>>& parts,
+                                                                const QString& currentMessageId,
+                                                                const QString& phrase) {
+    if (currentMessageId.isEmpty() || phrase.isEmpty()) {
+        return {0, 0};
+    }
+    int start = 0;
+    for (const auto& [messageId, body] : parts) {
+        if (messageId == currentMessageId) {
+            const qsizetype found = body.indexOf(phrase, 0, Qt::CaseInsensitive);
+            return found >= 0 ? std::pair<int, int>{start + int(found), int(phrase.size())}
+                              : std::pair<int, int>{start, int(body.size())};
+        }
+        start += int(body.size()) + 2;
+    }
+    return {0, 0};
+}
+
+std::pair<int, int> VQX3QIBMessagesDataProvider::highlightRangeOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    const auto current =
+        m_conversation && m_conversation->searchActive() ? m_conversation->currentSearchMessage() : nullptr;
+    if (!message || !current || m_phrase.isEmpty()) {
+        return {0, 0};
     }
     const VQX3MessageRowKind kind = kindOfRow(tableRow);
-    const bool textRow = kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::IncomingMessage ||
-                         kind == VQX3MessageRowKind::OutgoingAttachment ||
-                         kind == VQX3MessageRowKind::IncomingAttachment;
-    return textRow && textOfRow(tableRow).contains(m_phrase, Qt::CaseInsensitive);
+    QList<std::pair<QString, QString>> parts{{message->messageId(), message->body()}};
+    if (kind == VQX3MessageRowKind::OutgoingMessage || kind == VQX3MessageRowKind::IncomingMessage) {
+        for (const auto& shown : m_conversation->listOfMessagesForCoalesceMessage(message)) {
+            parts.append({shown->messageId(), shown->body()});
+        }
+    } else if (kind != VQX3MessageRowKind::OutgoingAttachment && kind != VQX3MessageRowKind::IncomingAttachment) {
+        return {0, 0};
+    }
+    return highlightRange(parts, current->messageId(), m_phrase);
+}
+
+std::shared_ptr<VQX3MessagingParticipant> VQX3QIBMessagesDataProvider::participantOfRow(int tableRow) const {
+    const auto message = messageAtRow(tableRow);
+    if (!message || message->isFromMe() || !message->fromParticipant() || !m_conversation) {
+        return nullptr;
+    }
+    return m_conversation->messagingParticipantForKXParticipant(message->fromParticipant());
 }
 
 QString VQX3QIBMessagesDataProvider::senderOfRow(int tableRow) const {
@@ -524,6 +563,24 @@ QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) c
         return kindOfRow(tableRow) == VQX3MessageRowKind::Participants
                    ? VQX3SystemRowTexts::addedParticipantNames(m_conversation.get(), *message)
                    : QStringList();
+    case HighlightRangeRole: {
+        const auto [start, length] = highlightRangeOfRow(tableRow);
+        return length > 0 ? QVariant(QPoint(start, length)) : QVariant();
+    }
+    case AvatarRole:
+    case PresenceImageRole: {
+        if (!isMessageKind(kindOfRow(tableRow))) {
+            return QVariant();
+        }
+        const auto participant = participantOfRow(tableRow);
+        if (!participant) {
+            return QVariant();
+        }
+        if (role == AvatarRole) {
+            return participant->avatarImage();
+        }
+        return participant->hasContact() ? QVariant(participant->contactPresenceImage()) : QVariant();
+    }
     case TableRowRole:
         return tableRow;
     case Qt::SizeHintRole:

@@ -3,14 +3,17 @@
 #include <QAbstractListModel>
 #include <QFont>
 #include <QHash>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class KXMessage;
 class VQX3MessagingConversation;
+class VQX3MessagingParticipant;
 
 // What a row of the message table shows, by the message's kind, direction and content.
 enum class VQX3MessageRowKind : int {
@@ -63,6 +66,13 @@ public:
         LinksRole,
         // An own row's line: "Me" and the time (none yet while the message is unsent).
         UserAndTimeRole,
+        // The sender's round picture and presence dot on another's message row (QImage):
+        // none on own rows; the dot only for a sender the contacts know.
+        AvatarRole,
+        PresenceImageRole,
+        // The current search hit painted in the row's text: a QPoint of start and length
+        // (UTF-16 units of the row's text), or none.
+        HighlightRangeRole,
     };
     static constexpr int OwnInset = 120;
     static constexpr int OtherInset = 134;
@@ -101,8 +111,18 @@ public:
     VQX3MessageRowKind kindOfRow(int tableRow) const;
     int heightOfRow(int tableRow) const;
     bool shouldHideTimeLabel(int tableRow) const;
-    // Whether the row's text holds a match of the highlighted phrase.
+    // Whether the row paints the conversation's current search hit.
     bool rowHasHighlightedText(int tableRow) const;
+    // Where the row paints the current search hit, as start and length in its text; a
+    // length of 0 when it paints none. A text row holds the hit when the current search
+    // message is its own or one shown with it: the phrase's first match, ignoring case,
+    // inside that message's part of the text, or the whole part when the part lacks it.
+    // A file's row holds it when the current search message is its own.
+    std::pair<int, int> highlightRangeOfRow(int tableRow) const;
+    // The same rule over a row's parts: each part's message id and its body, the row's
+    // own first; the parts are joined by two carriage returns.
+    static std::pair<int, int> highlightRange(const QList<std::pair<QString, QString>>& parts,
+                                              const QString& currentMessageId, const QString& phrase);
     // The text a text or attachment row shows: its body, with the bodies of the
     // messages shown together with it.
     QString textOfRow(int tableRow) const;
@@ -141,6 +161,7 @@ private:
         QString text;
     };
     QString senderOfRow(int tableRow) const;
+    std::shared_ptr<VQX3MessagingParticipant> participantOfRow(int tableRow) const;
 
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::vector<std::shared_ptr<KXMessage>> m_rows; // newest first

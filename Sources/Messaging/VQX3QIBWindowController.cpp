@@ -11,6 +11,8 @@
 #include "VQX3QIBTabbedConversationRows.h"
 #include "VQX3Tap2CallMainController.h"
 
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
@@ -26,11 +28,15 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QListView>
+#include <QResizeEvent>
+#include <QMoveEvent>
 #include <QSplitter>
 #include <QWidget>
 
@@ -43,8 +49,37 @@ public:
     std::function<bool()> shouldClose;
     std::function<void()> willClose;
     std::function<void()> becameActive;
+    // The window moved or changed its size, or a click landed on a watched view.
+    std::function<void()> movedOrResized;
+    std::function<void()> clicked;
+    // Reports presses on the view to clicked.
+    void watchClicks(QWidget* view) {
+        if (view) {
+            view->installEventFilter(this);
+        }
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && clicked) {
+            clicked();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    // Only the person's own moves count: the window manager places a new window before it
+    // becomes active, and that must not close what the window restored on opening.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (isVisible() && isActiveWindow() && movedOrResized) {
+            movedOrResized();
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (isVisible() && isActiveWindow() && movedOrResized) {
+            movedOrResized();
+        }
+    }
     // The window's first activation comes with its showing, which shows the newest
     // message already; only coming back to it afterwards counts.
     void changeEvent(QEvent* event) override {
@@ -103,6 +138,8 @@ VQX3QIBWindowController::~VQX3QIBWindowController() {
         window->shouldClose = nullptr;
         window->willClose = nullptr;
         window->becameActive = nullptr;
+        window->movedOrResized = nullptr;
+        window->clicked = nullptr;
         window->deleteLater();
     }
     if (m_recordingWindow) {
@@ -146,11 +183,6 @@ void VQX3QIBWindowController::build() {
     splitter->addWidget(m_conversationViewController->view());
     m_conversationViewController->setMessagingManager(m_manager);
     m_conversationViewController->setDelegate(weak_from_this());
-    m_conversationViewController->setCaptureMenuHandler([weak = weak_from_this()](VQX3CaptureType captureType) {
-        if (auto self = weak.lock()) {
-            self->showCaptureMenuForType(captureType);
-        }
-    });
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({TabColumnWidth, 520});
     layout->addWidget(splitter);
@@ -177,6 +209,19 @@ void VQX3QIBWindowController::build() {
             self->windowDidBecomeKey();
         }
     };
+    // The emoji preview stands beside the composer: it goes when the window moves or
+    // resizes, or a click lands in the tabs or the messages.
+    const auto closePopovers = [weak] {
+        if (auto self = weak.lock(); self && self->m_conversationViewController) {
+            self->m_conversationViewController->closePopovers();
+        }
+    };
+    window->movedOrResized = closePopovers;
+    window->clicked = closePopovers;
+    window->watchClicks(m_tabs->viewport());
+    if (QListView* messages = m_conversationViewController->messageTable()) {
+        window->watchClicks(messages->viewport());
+    }
     // A right click on a tab (or the menu key on the current one) offers that
     // conversation's menu where it was asked for.
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -467,6 +512,7 @@ void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3Mes
     read->setEnabled(conversation->hasUnreadMessages());
     QObject::connect(read, &QAction::triggered, menu, [target] {
         if (auto chosen = target.lock()) {
+            VQX3Log::debug(QStringLiteral("[%@] Mark all content as read menu item clicked"), ClassName);
             chosen->markAllContentAsRead();
         }
     });
@@ -485,10 +531,118 @@ void VQX3QIBWindowController::showConversationMenu(const std::shared_ptr<VQX3Mes
     leave->setEnabled(conversation->canLeave());
     QObject::connect(leave, &QAction::triggered, menu, [target] {
         if (auto chosen = target.lock()) {
+            VQX3Log::debug(QStringLiteral("[%@] Leave conversation menu item clicked"), ClassName);
             chosen->leaveConversation();
         }
     });
     menu->popup(globalPoint);
+}
+
+void VQX3QIBWindowController::willShowAttachmentsMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                                      QWidget* relativeToView) {
+    showAttachmentMenuForConversation(conversation, relativeToView);
+}
+
+QList<VQX3QIBWindowController::AttachmentMenuEntry>
+VQX3QIBWindowController::attachmentMenuEntries(bool richContentAllowed, bool hasActiveCall, bool activeCallHasVideo,
+                                               bool pasteboardAttachable, bool hasExternalParticipant) {
+    QList<AttachmentMenuEntry> entries;
+    if (richContentAllowed) {
+        const auto allowed = [&](VQX3CaptureType type) {
+            return VQX3ConversationViewController::captureEntryEnabled(type, true, hasActiveCall, activeCallHasVideo);
+        };
+        entries.append({AttachmentMenuItem::RecordAudio, allowed(VQX3CaptureType::Audio)});
+        entries.append({AttachmentMenuItem::RecordVideo, allowed(VQX3CaptureType::Video)});
+        entries.append({AttachmentMenuItem::TakePhoto, allowed(VQX3CaptureType::Photo)});
+    }
+    entries.append({AttachmentMenuItem::Paste, pasteboardAttachable && !hasExternalParticipant});
+    entries.append({AttachmentMenuItem::AttachFile, true});
+    return entries;
+}
+
+QMenu* VQX3QIBWindowController::showAttachmentMenuForConversation(
+    const std::shared_ptr<VQX3MessagingConversation>& conversation, QWidget* relativeToView) {
+    if (!conversation || !m_window) {
+        return nullptr;
+    }
+    auto* menu =
+        replaceMenu(AttachmentMenuIdentifier, VQX3LocalizedString("VQX3AddAnAttachmentTooltip", "Add an attachment"));
+    if (!menu) {
+        return nullptr;
+    }
+    const auto limits = m_manager ? m_manager->limitsForProviderType(conversation->providerType()) : nullptr;
+    const bool rich = limits && limits->richContentAllowed();
+    const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
+    const bool active = sessions && sessions->hasActiveCall();
+    const auto call = active ? sessions->findActiveCall() : nullptr;
+    const bool video = call && call->callHasVideo();
+    const bool attachable =
+        VQX3MessagingConversation::canAttachFileFromPasteboard(QApplication::clipboard()->mimeData(), rich);
+    const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();
+    const std::weak_ptr<VQX3MessagingConversation> target = conversation;
+    for (const auto& entry :
+         attachmentMenuEntries(rich, active, video, attachable, conversation->hasExternalParticipant())) {
+        QString identifier;
+        QString title;
+        std::function<void(VQX3QIBWindowController&)> chosen;
+        switch (entry.item) {
+        case AttachmentMenuItem::RecordAudio:
+            identifier = RecordAudioItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBRecordAudioMenuItemTitle", "Record Audio");
+            chosen = [](VQX3QIBWindowController& self) { self.showCaptureMenuForType(VQX3CaptureType::Audio); };
+            break;
+        case AttachmentMenuItem::RecordVideo:
+            identifier = RecordVideoItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBRecordVideoMenuItemTitle", "Record Video");
+            chosen = [](VQX3QIBWindowController& self) { self.showCaptureMenuForType(VQX3CaptureType::Video); };
+            break;
+        case AttachmentMenuItem::TakePhoto:
+            identifier = TakePhotoItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBTakePhotoMenuItemTitle", "Take a Photo");
+            chosen = [](VQX3QIBWindowController& self) { self.showCaptureMenuForType(VQX3CaptureType::Photo); };
+            break;
+        case AttachmentMenuItem::Paste:
+            identifier = PasteItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBPasteMenuItemTitle", "Paste from Clipboard");
+            chosen = [](VQX3QIBWindowController& self) {
+                self.closeAllMenus();
+                self.m_conversationViewController->attachFileFromPasteboard();
+            };
+            break;
+        case AttachmentMenuItem::AttachFile:
+            identifier = AttachFileItemIdentifier;
+            title = VQX3LocalizedString("VQX3QIBAttachFileMenuItemTitle", "Attach File");
+            chosen = [](VQX3QIBWindowController& self) {
+                VQX3Log::debug(QStringLiteral("[%@] Attach file menu item clicked"), ClassName);
+                self.closeAllMenus();
+                self.m_conversationViewController->displayFileSelectionWindow();
+            };
+            break;
+        }
+        QAction* action = menu->addAction(title);
+        action->setObjectName(identifier);
+        action->setEnabled(entry.enabled);
+        QObject::connect(action, &QAction::triggered, menu, [weak, target, chosen] {
+            auto self = weak.lock();
+            // The menu acts on the conversation it was opened for, while the pane shows it.
+            if (self && target.lock() && target.lock() == self->m_conversationViewController->messagingConversation()) {
+                chosen(*self);
+            }
+        });
+    }
+    // It opens above the button, which sits at the bottom of the window.
+    const QPoint origin = relativeToView ? relativeToView->mapToGlobal(QPoint(0, 0)) : QCursor::pos();
+    menu->popup(QPoint(origin.x(), origin.y() - menu->sizeHint().height()));
+    return menu;
+}
+
+void VQX3QIBWindowController::closeAllMenus() {
+    if (m_menu && m_menu->isVisible()) {
+        m_menu->close();
+    }
+    if (m_participantSelection && m_participantSelection->isVisible()) {
+        m_participantSelection->close();
+    }
 }
 
 VQX3ParticipantSelectionMenuViewController* VQX3QIBWindowController::participantSelectionMenu() const {
@@ -696,6 +850,8 @@ void VQX3QIBWindowController::windowWillClose() {
         m_manager->changePolingInterval(unsigned(std::max(0, m_manager->configuredRefreshValue())));
         m_manager->removeAllOpenedConversations();
     }
+    closeAllMenus();
+    m_conversationViewController->closeMenu();
     m_conversation.reset();
     if (m_tabs) {
         m_tabs->clear();

@@ -8,6 +8,7 @@
 
 #include "Sources/Windows/VQX3ConversationsWindowControlling.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -67,6 +68,29 @@ public:
         QStringLiteral("VQX3AutomationQIBRightClickLeaveConversationMenuItemIdentifier");
     inline static const QString RightClickCloseItemIdentifier =
         QStringLiteral("VQX3AutomationQIBRightClickCloseConversationMenuItemIdentifier");
+    inline static const QString AttachmentMenuIdentifier = QStringLiteral("VQX3AutomationQIBAttachmentMenuIdentifier");
+    inline static const QString RecordAudioItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRecordAudioMenuItemIdentifier");
+    inline static const QString RecordVideoItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBRecordVideoMenuItemIdentifier");
+    inline static const QString TakePhotoItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBTakePhotoMenuItemIdentifier");
+    inline static const QString PasteItemIdentifier = QStringLiteral("VQX3AutomationQIBPasteMenuItemIdentifier");
+    inline static const QString AttachFileItemIdentifier =
+        QStringLiteral("VQX3AutomationQIBAttachFileMenuItemIdentifier");
+
+    // The entries of the attachment menu, in their order, and whether each may be chosen:
+    // recordings need rich content and no call, a photo rich content and no call with
+    // video; pasting needs an attachable clipboard and no outside participant.
+    enum class AttachmentMenuItem : int { RecordAudio = 0, RecordVideo = 1, TakePhoto = 2, Paste = 3, AttachFile = 4 };
+    struct AttachmentMenuEntry {
+        AttachmentMenuItem item;
+        bool enabled;
+        bool operator==(const AttachmentMenuEntry&) const = default;
+    };
+    static QList<AttachmentMenuEntry> attachmentMenuEntries(bool richContentAllowed, bool hasActiveCall,
+                                                            bool activeCallHasVideo, bool pasteboardAttachable,
+                                                            bool hasExternalParticipant);
 
     // initWithMessagingManager:
     static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -137,6 +161,14 @@ public:
     // VQX3ConversationViewControllerDelegate
     void willShowConversationMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
                                   QWidget* relativeToView) override;
+    void willShowAttachmentsMenu(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                 QWidget* relativeToView) override;
+    // The attachment menu of the pane's attachment button, above it; a second press
+    // while it is open closes it. None then.
+    QMenu* showAttachmentMenuForConversation(const std::shared_ptr<VQX3MessagingConversation>& conversation,
+                                             QWidget* relativeToView);
+    // Closes the open menu and the add-participants panel.
+    void closeAllMenus();
     // The add-participants panel for the conversation, under the anchor (or at the
     // pointer); the checked contacts are added by their messaging addresses.
     VQX3ParticipantSelectionMenuViewController*

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -293,6 +294,17 @@ TEST_F(ContactMessagingEndpointsTest, TheAddParticipantsPanelNeverOffersADimmedC
             EXPECT_EQ(to, conversation);
             added = contacts;
         });
+    // The search field: the magnifier before the text and the clear picture on its button.
+    auto* search = panel.findChild<QLineEdit*>(VQX3ParticipantSelectionMenuViewController::SearchFieldIdentifier);
+    ASSERT_TRUE(search);
+    QStringList pictures;
+    for (QAction* action : search->findChildren<QAction*>()) {
+        if (action->property("imageName").isValid()) {
+            pictures.append(action->property("imageName").toString());
+        }
+    }
+    pictures.sort();
+    EXPECT_EQ(pictures, (QStringList{"clear_icon", "qib-search"}));
     auto* list = panel.participantTableView();
     ASSERT_EQ(list->count(), 3);
     EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled) << "already in the conversation";

@@ -163,6 +163,25 @@ protected:
     QLabel* attachmentName() const { return child<QLabel>(Pane::AttachmentNameIdentifier); }
     QLabel* status() const { return child<QLabel>(Pane::AttachmentStatusIdentifier); }
     QPushButton* send() const { return child<QPushButton>(Pane::SendButtonIdentifier); }
+    QPushButton* attach() const { return child<QPushButton>(Pane::AttachButtonIdentifier); }
+    // Presses the attachment button: the window's attachment menu, or none when the press
+    // closed it.
+    QMenu* pressAttach() const {
+        QTest::mouseClick(attach(), Qt::LeftButton);
+        return host->controller->shownMenu() && host->controller->shownMenu()->isVisible()
+                   ? host->controller->shownMenu()
+                   : nullptr;
+    }
+    // Chooses an entry of the attachment menu, as a click on it does.
+    void chooseAttachmentEntry(const QString& identifier) const {
+        QMenu* menu = pressAttach();
+        ASSERT_TRUE(menu);
+        auto* entry = menu->findChild<QAction*>(identifier);
+        ASSERT_TRUE(entry) << identifier.toStdString();
+        ASSERT_TRUE(entry->isEnabled()) << identifier.toStdString();
+        menu->close();
+        entry->trigger();
+    }
     bool showsAttachment() const { return child<QWidget>(Pane::AttachmentViewIdentifier)->isVisible(); }
 
     QString nextChoice;
@@ -175,9 +194,8 @@ protected:
 TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMessage) {
     auto conversation = openConversationWith({gina});
     for (const QString& name :
-         {Pane::CallButtonIdentifier, Pane::AttachButtonIdentifier, Pane::PasteButtonIdentifier,
-          Pane::CaptureButtonIdentifier, Pane::SendButtonIdentifier, Pane::InputIdentifier, Pane::MessageListIdentifier,
-          Pane::AttachmentViewIdentifier, Pane::AttachmentThumbnailIdentifier}) {
+         {Pane::CallButtonIdentifier, Pane::AttachButtonIdentifier, Pane::SendButtonIdentifier, Pane::InputIdentifier,
+          Pane::MessageListIdentifier, Pane::AttachmentViewIdentifier, Pane::AttachmentThumbnailIdentifier}) {
         auto* control = child<QWidget>(name);
         ASSERT_TRUE(control) << name.toStdString();
         EXPECT_FALSE(control->accessibleName().isEmpty()) << name.toStdString();
@@ -188,7 +206,7 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     // A program is refused and named; nothing is attached.
     nextChoice = writeFile(QStringLiteral("setup.sh"), "#!/bin/sh\n");
     QFile::setPermissions(nextChoice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QTest::mouseClick(child<QPushButton>(Pane::AttachButtonIdentifier), Qt::LeftButton);
+    chooseAttachmentEntry(VQX3QIBWindowController::AttachFileItemIdentifier);
     EXPECT_FALSE(showsAttachment());
     EXPECT_TRUE(status()->isVisible());
     EXPECT_TRUE(status()->text().contains(QStringLiteral("setup.sh")));
@@ -197,7 +215,7 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
 
     // A document: its name and the picture of its kind; it can be sent without text.
     nextChoice = writeFile(QStringLiteral("minutes.pdf"), "%PDF-1.4\n");
-    QTest::mouseClick(child<QPushButton>(Pane::AttachButtonIdentifier), Qt::LeftButton);
+    chooseAttachmentEntry(VQX3QIBWindowController::AttachFileItemIdentifier);
     ASSERT_TRUE(showsAttachment());
     EXPECT_FALSE(status()->isVisible());
     EXPECT_EQ(attachmentName()->text(), QStringLiteral("minutes.pdf"));
@@ -229,6 +247,96 @@ TEST_F(ConversationPaneTest, EveryControlHasANameAndAChosenFileIsSentWithTheMess
     EXPECT_FALSE(send()->isEnabled()) << "the sent message took the file along";
 }
 
+TEST_F(ConversationPaneTest, TheAttachmentButtonTogglesTheMenuOfEveryWayToAttach) {
+    auto conversation = openConversationWith({gina});
+    EXPECT_EQ(attach()->toolTip(), QStringLiteral("Add an attachment"));
+    EXPECT_FALSE(attach()->isChecked());
+    // Its picture: plain, another under the pointer, a third while a file waits.
+    const auto picture = [this] { return attach()->property("imageName").toString(); };
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(attach(), &enter);
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_h"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(attach(), &leave);
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment"));
+    QApplication::clipboard()->clear();
+    QMenu* menu = pressAttach();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), VQX3QIBWindowController::AttachmentMenuIdentifier);
+    QStringList titles;
+    for (QAction* entry : menu->actions()) {
+        titles.append(entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" (off)")));
+    }
+    EXPECT_EQ(titles, (QStringList{"Record Audio", "Record Video", "Take a Photo", "Paste from Clipboard (off)",
+                                   "Attach File"}));
+    EXPECT_FALSE(pressAttach()) << "a second press closes the open menu";
+    EXPECT_TRUE(pressAttach()) << "and the next one opens it again";
+    host->controller->shownMenu()->close();
+
+    // A copied picture file: the paste entry attaches it.
+    auto* file = new QMimeData;
+    file->setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("pier.png")))});
+    QApplication::clipboard()->setMimeData(file);
+    chooseAttachmentEntry(VQX3QIBWindowController::PasteItemIdentifier);
+    ASSERT_TRUE(showsAttachment());
+    EXPECT_EQ(attachmentName()->text(), QStringLiteral("pier.png"));
+    EXPECT_FALSE(attach()->isEnabled());
+    EXPECT_TRUE(attach()->isChecked());
+    EXPECT_EQ(picture(), QStringLiteral("ic_input_attachment_a"));
+    QApplication::clipboard()->clear();
+}
+
+TEST(AttachmentMenuEntries, FollowRichContentTheCallAndTheClipboard) {
+    using Item = VQX3QIBWindowController::AttachmentMenuItem;
+    using Entries = QList<VQX3QIBWindowController::AttachmentMenuEntry>;
+    const struct {
+        bool rich, call, video, paste, external;
+        Entries entries;
+    } cases[] = {
+        {true,
+         false,
+         false,
+         true,
+         false,
+         {{Item::RecordAudio, true},
+          {Item::RecordVideo, true},
+          {Item::TakePhoto, true},
+          {Item::Paste, true},
+          {Item::AttachFile, true}}},
+        // An audio call leaves the photo; a video call takes it too.
+        {true,
+         true,
+         false,
+         true,
+         false,
+         {{Item::RecordAudio, false},
+          {Item::RecordVideo, false},
+          {Item::TakePhoto, true},
+          {Item::Paste, true},
+          {Item::AttachFile, true}}},
+        {true,
+         true,
+         true,
+         false,
+         false,
+         {{Item::RecordAudio, false},
+          {Item::RecordVideo, false},
+          {Item::TakePhoto, false},
+          {Item::Paste, false},
+          {Item::AttachFile, true}}},
+        // Without rich content only pasting and choosing a file; an outside participant
+        // takes no paste.
+        {false, false, false, true, false, {{Item::Paste, true}, {Item::AttachFile, true}}},
+        {false, false, false, true, true, {{Item::Paste, false}, {Item::AttachFile, true}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3QIBWindowController::attachmentMenuEntries(c.rich, c.call, c.video, c.paste, c.external),
+                  c.entries)
+            << c.rich << c.call << c.video << c.paste << c.external;
+    }
+}
+
 TEST_F(ConversationPaneTest, TheMessageFieldKeepsThePanesWidthAtTheWindowsNarrowest) {
     openConversationWith({gina});
     QWidget* window = host->controller->window();
@@ -255,9 +363,14 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
     QClipboard* clipboard = QApplication::clipboard();
 
-    // Text is pasted as text.
+    // Text is pasted as text; the attachment menu does not offer to attach it.
     clipboard->setText(QStringLiteral("copied words"));
-    QTest::mouseClick(child<QPushButton>(Pane::PasteButtonIdentifier), Qt::LeftButton);
+    QMenu* menu = pressAttach();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->findChild<QAction*>(VQX3QIBWindowController::PasteItemIdentifier)->isEnabled());
+    menu->close();
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(input->toPlainText(), QStringLiteral("copied words"));
     EXPECT_FALSE(showsAttachment());
     input->clear();
@@ -310,8 +423,9 @@ TEST_F(ConversationPaneTest, PastingAttachesCopiedFilesAndPicturesAndLeavesTextT
     asked.first()->pressButton(1);
     TestSupport::processEvents();
     EXPECT_EQ(conversation->attachmentPath(), copied);
-    EXPECT_FALSE(child<QPushButton>(Pane::AttachButtonIdentifier)->isEnabled());
-    EXPECT_FALSE(child<QToolButton>(Pane::CaptureButtonIdentifier)->isEnabled());
+    EXPECT_FALSE(attach()->isEnabled()) << "one file per message";
+    EXPECT_TRUE(attach()->isChecked());
+    EXPECT_EQ(attach()->toolTip(), QStringLiteral("Please send one attachment at a time"));
 
     // A copied image without a file is written into the private attachment folder.
     conversation = openConversationWith({hank});
@@ -339,13 +453,19 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     auto* call = child<QPushButton>(Pane::CallButtonIdentifier);
     ASSERT_TRUE(call->isEnabled());
     EXPECT_EQ(call->toolTip(), QStringLiteral("Work 5100"));
+    auto* video = child<QPushButton>(Pane::VideoCallButtonIdentifier);
+    EXPECT_EQ(call->property("imageName").toString(), QStringLiteral("qib-audio-n"));
     QTest::mouseClick(call, Qt::LeftButton);
     TestSupport::processEvents();
     auto tap2Call = pane()->tap2CallController();
     ASSERT_TRUE(tap2Call);
     EXPECT_TRUE(tap2Call->contextMenu()->isMenuOpen());
     EXPECT_EQ(tap2Call->contextMenu()->menuWindow()->rootMenuNode()->children().size(), 2);
+    // The pressed button stays highlighted while its menu is open, the other does not.
+    EXPECT_EQ(call->property("imageName").toString(), QStringLiteral("qib-audio-h"));
+    EXPECT_EQ(video->property("imageName").toString(), QStringLiteral("qib-video-n"));
     tap2Call->contextMenu()->closeMenu();
+    ASSERT_TRUE(runUntil([&] { return call->property("imageName").toString() == QStringLiteral("qib-audio-n"); }));
 
     // Several people: the participant list; nobody with a number: no call.
     auto group = openConversationWith({gina, hank});
@@ -359,10 +479,9 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     EXPECT_FALSE(call->isEnabled());
     EXPECT_EQ(call->toolTip(), QStringLiteral("No Phone Number"));
 
-    // The capture menu opens the sheet; the recording it hands over is attached.
-    auto* audio = child<QAction>(Pane::CaptureAudioIdentifier);
-    ASSERT_TRUE(audio);
-    audio->trigger();
+    // The attachment menu's recording entry opens the sheet; the recording it hands over
+    // is attached.
+    chooseAttachmentEntry(VQX3QIBWindowController::RecordAudioItemIdentifier);
     ASSERT_TRUE(host->controller->isRecordingWindowVisible());
     EXPECT_FALSE(pane()->view()->isEnabled());
     const QString recording = writeFile(QStringLiteral("recording.m4a"), "audio");
@@ -458,6 +577,11 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
         EXPECT_EQ(audio->isEnabled(), c.audioEnabled);
         EXPECT_EQ(video->isEnabled(), c.videoEnabled);
     }
+    // Through the other phone the video button says why; audio keeps the number.
+    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, false, true}; });
+    pane()->updateDialButtonStates();
+    EXPECT_EQ(video->toolTip(), QStringLiteral("Video is disabled in the current mode"));
+    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5100"));
     // Allowed, but nobody with a number: shown and never enabled.
     openConversationWith({hank});
     EXPECT_TRUE(audio->isVisible());

@@ -1,6 +1,7 @@
 #include "Sources/Messaging/VQX3AddedParticipantsMenuController.h"
 #include "Sources/Messaging/VQX3ChatInputContainer.h"
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
+#include "Sources/Messaging/VQX3AttachmentErrorIndicatorView.h"
 #include "Sources/Messaging/VQX3ConversationViewController.h"
 #include "Sources/Messaging/VQX3EmojiPopovers.h"
 #include "Sources/Messaging/VQX3InputChatTextView.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
@@ -405,11 +407,27 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     EXPECT_TRUE(next->isEnabled());
     EXPECT_FALSE(previous->isEnabled());
     EXPECT_EQ(pane()->messagesDataProvider()->highlightedPhrase(), QStringLiteral("needle"));
+    // Only the current result's row paints the hit, over the phrase's first match.
+    auto* provider = pane()->messagesDataProvider();
+    const auto paintedRows = [&] {
+        QStringList rows;
+        for (int row = 0; row < provider->numberOfRows(); ++row) {
+            const auto [start, length] = provider->highlightRangeOfRow(row);
+            if (length > 0) {
+                rows.append(provider->textOfRow(row).mid(start, length) + QLatin1Char('@') + provider->textOfRow(row));
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(runUntil([&] { return !paintedRows().isEmpty(); }));
+    EXPECT_EQ(paintedRows(), QStringList{"needle@needle number 4"});
 
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(label->text(), QStringLiteral("4 / 5"));
     EXPECT_TRUE(previous->isEnabled());
     ASSERT_TRUE(runUntil([&] { return found->currentSearchMessageNumber() == 4; }));
+    EXPECT_TRUE(runUntil([&] { return paintedRows() == QStringList{"needle@needle number 3"}; }))
+        << paintedRows().join(QLatin1Char('|')).toStdString();
     QTest::mouseClick(previous, Qt::LeftButton);
     EXPECT_EQ(label->text(), QStringLiteral("5 / 5"));
     // A target outside the results does nothing.
@@ -420,6 +438,27 @@ TEST_F(ConversationViewTest, TheSearchBarStepsThroughTheMatchesFromTheNewest) {
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     manager->cancelSearch();
+}
+
+TEST(SearchHighlight, PaintsTheFirstMatchInsideTheCurrentMessagesPartOrTheWholePart) {
+    // A row of three parts joined by two carriage returns: they start at 0, 3 and 7.
+    const QList<std::pair<QString, QString>> parts{{"m1", "a"}, {"m2", "bb"}, {"m3", "say NEEDLE needle"}};
+    const struct {
+        const char* current;
+        const char* phrase;
+        std::pair<int, int> range;
+    } cases[] = {
+        {"m3", "needle", {11, 6}},                           // the first match, ignoring case
+        {"m2", "needle", {3, 2}},                            // the part lacks it: all of the part
+        {"m1", "a", {0, 1}},       {"m9", "needle", {0, 0}}, // the current message is not in this row
+        {"m3", "", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3QIBMessagesDataProvider::highlightRange(parts, QString::fromLatin1(c.current),
+                                                              QString::fromLatin1(c.phrase)),
+                  c.range)
+            << c.current << " " << c.phrase;
+    }
 }
 
 // --- Composer ----------------------------------------------------------------------------------
@@ -543,6 +582,17 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     pane()->closePopovers();
     EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
     EXPECT_FALSE(send()->isEnabled());
+    // The window moving, or a click among the messages, closes the preview too.
+    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    QWidget* window = host->controller->window();
+    window->activateWindow();
+    ASSERT_TRUE(runUntil([&] { return window->isActiveWindow(); }));
+    window->move(window->pos() + QPoint(12, 12));
+    ASSERT_TRUE(runUntil([&] { return pane()->animatedEmojiToSend().isEmpty(); }));
+    pane()->setupAnimojiWithPreview(QStringLiteral("(heart)"));
+    EXPECT_FALSE(pane()->animatedEmojiToSend().isEmpty());
+    QTest::mouseClick(child<QListView>(Pane::MessageListIdentifier)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(pane()->animatedEmojiToSend().isEmpty());
     // The palette types ordinary emojis into the input.
     QTest::mouseClick(child<QPushButton>(Pane::EmojiButtonIdentifier), Qt::LeftButton);
     auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
@@ -599,8 +649,23 @@ TEST_F(ConversationViewTest, DroppedFilesAreCheckedCopiedOnceAndOnlyOneAtATime) 
     EXPECT_TRUE(send()->isEnabled());
     grab(QStringLiteral("composer-attachment.png"));
 
-    // The delete button takes it off at once.
-    QTest::mouseClick(child<QPushButton>(Pane::DeleteAttachmentIdentifier), Qt::LeftButton);
+    // The thumbnail shows the kind's picture; its delete button shows under the pointer
+    // (or the keyboard) with a blue border, and takes the file off at once.
+    auto* thumbnail = child<QWidget>(Pane::AttachmentThumbnailIdentifier)->parentWidget();
+    auto* remove = child<QPushButton>(Pane::DeleteAttachmentIdentifier);
+    ASSERT_TRUE(thumbnail && remove);
+    EXPECT_FALSE(remove->isVisible());
+    host->controller->window()->show();
+    ASSERT_TRUE(runUntil([&] { return thumbnail->isVisible(); }));
+    thumbnail->setFocus(Qt::TabFocusReason); // as the Tab key brings it
+    ASSERT_TRUE(runUntil([&] { return remove->isVisible() && remove->hasFocus(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    input()->setFocus();
+    ASSERT_TRUE(runUntil([&] { return !remove->isVisible(); }));
+    QTest::mouseMove(thumbnail, thumbnail->rect().center());
+    ASSERT_TRUE(runUntil([&] { return remove->isVisible(); }));
+    grab(QStringLiteral("composer-attachment-hovered.png"));
+    QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_FALSE(pane()->draftHasAttachment());
     EXPECT_FALSE(send()->isEnabled());
 }
@@ -720,6 +785,17 @@ TEST_F(ConversationViewTest, ClosingATabClearsItsDraftAndItsMenusActOnTheConvers
         ASSERT_TRUE(runUntil([&] { return !pane()->subjectAnimationRunning(); }));
         EXPECT_TRUE(child<QLineEdit>(Pane::SubjectFieldIdentifier)->hasFocus() ||
                     !host->controller->window()->isActiveWindow());
+        // The editor's own emoji button types into the subject, not the message.
+        child<QLineEdit>(Pane::SubjectFieldIdentifier)->clear();
+        const QString typed = input()->toPlainText();
+        QTest::mouseClick(child<QPushButton>(Pane::SubjectEmojiIdentifier), Qt::LeftButton);
+        auto* palette = host->controller->window()->findChild<QFrame*>(VQX3EmojiPalettePopover::Identifier);
+        ASSERT_TRUE(palette && palette->isVisible());
+        QTest::mouseClick(palette->findChild<QToolButton*>(VQX3AutomationQIBEmojiIdentifier + QString::number(0)),
+                          Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(Pane::SubjectFieldIdentifier)->text(), VQX3EmojiPalettePopover::emojis().first());
+        EXPECT_EQ(input()->toPlainText(), typed);
+        palette->hide();
         child<QLineEdit>(Pane::SubjectFieldIdentifier)->setText(QStringLiteral("Quarterly"));
         QTest::mouseClick(child<QPushButton>(Pane::SubjectDoneIdentifier), Qt::LeftButton);
         EXPECT_FALSE(pane()->subjectViewIsVisible());
@@ -976,6 +1052,10 @@ TEST_F(ConversationViewTest, EventRowsReadTheirTextsAndAJoinedRowListsThoseAdded
     EXPECT_FALSE(menu->isMenuOpen());
     EXPECT_FALSE(lastOpen);
     EXPECT_TRUE(pane()->tableScrollingEnabled());
+    // Only the list's own flag counts: any other object leaves scrolling as it is.
+    NotificationCenter::defaultCenter().post(VQX3AddedParticipantsMenuController::DidChangeMenuVisibilityNotification,
+                                             QStringLiteral("open"));
+    EXPECT_TRUE(pane()->tableScrollingEnabled());
 }
 
 TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelete) {
@@ -1147,6 +1227,78 @@ private:
     QList<QPointer<QTcpSocket>> m_held;
 };
 } // namespace
+
+TEST(AttachmentRowErrors, AnOwnUnsentMessageAndAFailedDownloadSaySoUnderTheBubble) {
+    const QString sendFailed = QStringLiteral("Send failed");
+    const QString media = QStringLiteral("Media could not be retrieved");
+    const struct {
+        bool fromMe;
+        KXMessageStatus status;
+        bool downloadFailed;
+        QString title;
+    } cases[] = {
+        {true, KXMessageStatus::Failed, false, sendFailed},   {true, KXMessageStatus::Failed, true, media},
+        {true, KXMessageStatus::Completed, false, QString()}, {false, KXMessageStatus::Failed, false, QString()},
+        {false, KXMessageStatus::Completed, true, media},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VQX3MessageAttachmentController::errorButtonTitle(c.fromMe, int(c.status), c.downloadFailed), c.title)
+            << c.fromMe << int(c.status) << c.downloadFailed;
+    }
+    // The emblem 16 by 14 at the bottom, 3 in; the text 3 beside it, 5 below the top.
+    const QRectF bounds(10, 20, 200, 22);
+    EXPECT_EQ(VQX3AttachmentErrorIndicatorView::errorImageRect(bounds), QRectF(13, 28, 16, 14));
+    EXPECT_EQ(VQX3AttachmentErrorIndicatorView::errorLabelRect(bounds), QRectF(32, 25, 175, 17));
+}
+
+TEST_F(ConversationViewTest, AFileThatCannotBeDownloadedSaysSoUnderItsBubble) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    // Nothing listens on the discard port: the download fails at once.
+    ASSERT_EQ(server().postMessageWithAttachments(id, ivan, QString(),
+                                                  {{QStringLiteral("notes.pdf"), QStringLiteral("application/pdf"),
+                                                    false, QStringLiteral("http://127.0.0.1:9/notes.pdf")}},
+                                                  &ignored),
+              0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(
+        runUntil([&] { return provider->numberOfRows() > 0 && provider->kindOfRow(0) == Kind::IncomingAttachment; }));
+    auto controller = pane()->attachmentControllerForRow(0);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->errorButtonTitle().isEmpty());
+    controller->openAttachment(nullptr);
+    ASSERT_TRUE(runUntil([&] { return controller->downloadFailed(); }));
+    EXPECT_EQ(controller->errorButtonTitle(), QStringLiteral("Media could not be retrieved"));
+    EXPECT_EQ(controller->bubble().look().normalImage, QStringLiteral("qib-retry-n"));
+    grab(QStringLiteral("conversation-attachment-download-failed.png"));
+}
+
+TEST_F(ConversationViewTest, AnotherPersonsRowsShowTheSendersPictureAndOwnRowsNone) {
+    const QString id = newConversation(ivan, 0);
+    QString ignored;
+    ASSERT_EQ(server().postMessage(id, ivan, QStringLiteral("From Ivan"), {}, &ignored), 0);
+    ASSERT_EQ(server().postMessage(id, alice, QStringLiteral("From me"), {}, &ignored), 0);
+    open(id);
+    auto* provider = pane()->messagesDataProvider();
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() >= 2; }));
+    int theirs = -1;
+    int mine = -1;
+    for (int row = 0; row < provider->numberOfRows(); ++row) {
+        if (provider->kindOfRow(row) == Kind::IncomingMessage) {
+            theirs = row;
+        } else if (provider->kindOfRow(row) == Kind::OutgoingMessage) {
+            mine = row;
+        }
+    }
+    ASSERT_GE(theirs, 0);
+    ASSERT_GE(mine, 0);
+    const auto value = [&](int row, int role) { return provider->indexForTableRow(row).data(role); };
+    EXPECT_FALSE(value(theirs, Provider::AvatarRole).value<QImage>().isNull());
+    EXPECT_FALSE(value(mine, Provider::AvatarRole).isValid());
+    EXPECT_FALSE(value(theirs, Provider::PresenceImageRole).isValid()) << "a sender no contact stands for has no dot";
+    grab(QStringLiteral("conversation-rows-avatar.png"));
+}
 
 TEST_F(ConversationViewTest, AFileGoesFromDownloadToOpenToSaveAndCancellingItsDownloadAsksFirst) {
     FileServer files(QByteArray(3000, 'p'));
@@ -1333,6 +1485,112 @@ TEST(ConversationHistoryRows, TheLastMessageLineCountsTheMatchesDuringASearch) {
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(120), QStringLiteral("99+"));
     EXPECT_EQ(VQX3QIBTabbedConversationRowDelegate::badgeText(99), QStringLiteral("99"));
 }
+TEST(ConversationHistoryRows, TheLooksFollowTheProviderAndNewsAndTheBadgeHidesForAnInactiveConversation) {
+    using Model = VQX3ConversationListModel;
+    using Look = Model::Look;
+    EXPECT_EQ(Model::lookFor(0, false), Look::Opened);
+    EXPECT_EQ(Model::lookFor(1, false), Look::Opened);
+    EXPECT_EQ(Model::lookFor(0, true), Look::NewProviderZero);
+    EXPECT_EQ(Model::lookFor(1, true), Look::NewOther);
+    struct Case {
+        Look look;
+        bool hovered;
+        const char* name;
+        const char* message;
+        int messageSize;
+        bool bold;
+        const char* badge;
+    } cases[] = {
+        {Look::Opened, false, "VQX3BlueGray", "VQX3MidGray", 11, false, "qib-badge-g"},
+        {Look::NewProviderZero, false, "VQX3PresenceRed", "VQX3ConversationHistoryLastMessageTextColor", 12, false,
+         "qib-badge-r"},
+        {Look::NewOther, false, "VQX3BlueGray", "VQX3MidGray", 12, true, "qib-badge-r"},
+        {Look::NewProviderZero, true, "VQX3White", "VQX3White", 11, false, "qib-badge-r"},
+    };
+    for (const auto& c : cases) {
+        const auto look = Model::rowLook(c.look, c.hovered);
+        EXPECT_EQ(look.nameColor, QLatin1String(c.name)) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.messageColor, QLatin1String(c.message)) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.messageSize, c.messageSize) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.bold, c.bold) << int(c.look) << c.hovered;
+        EXPECT_EQ(look.badgeImage, QLatin1String(c.badge)) << int(c.look) << c.hovered;
+    }
+    // Hovering keeps the time's look (it is hidden under the shortcuts).
+    EXPECT_EQ(Model::rowLook(Look::NewProviderZero, true).timeColor, QStringLiteral("VQX3PresenceRed"));
+    EXPECT_EQ(Model::badgeText(0, QStringLiteral("0"), true), QString());
+    EXPECT_EQ(Model::badgeText(5, QStringLiteral("5"), true), QStringLiteral("5"));
+    EXPECT_EQ(Model::badgeText(5, QStringLiteral("5"), false), QString());
+}
+
+TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFollowTheGates) {
+    const QString lena = QStringLiteral("lena@view.lorimel.test");
+    server().setParticipantDetails(
+        lena, {QStringLiteral("Lena"), QStringLiteral("Lind"), {}, {{QStringLiteral("5200"), 1, true}}, {}});
+    const QString id = newConversation(lena, 2);
+    VQX3ConversationListViewController list(manager);
+    list.resize(360, 420);
+    list.show();
+    auto* model = list.model();
+    int row = -1;
+    ASSERT_TRUE(runUntil([&] {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->conversationAtRow(i) && model->conversationAtRow(i)->conversationId() == id) {
+                row = i;
+            }
+        }
+        return row >= 0;
+    }));
+    const auto conversation = model->conversationAtRow(row);
+    ASSERT_TRUE(runUntil([&] { return conversation->unreadMessageCount() == 2; }));
+    const QModelIndex index = model->index(row);
+    EXPECT_FALSE(index.data(VQX3ConversationListModel::AvatarRole).value<QImage>().isNull());
+    EXPECT_EQ(index.data(VQX3ConversationListModel::BadgeRole).toString(), QStringLiteral("2"));
+    EXPECT_FALSE(index.data(VQX3ConversationListModel::HistoricalRole).toBool());
+    EXPECT_EQ(index.data(VQX3ConversationListModel::AttachmentImageRole).toString(), QString());
+    EXPECT_EQ(index.data(VQX3ConversationListModel::LookRole).toInt(),
+              int(VQX3ConversationListModel::lookFor(conversation->providerType(), true)));
+
+    auto* audio = list.findChild<QToolButton*>(VQX3ConversationListViewController::CallButtonIdentifier);
+    auto* video = list.findChild<QToolButton*>(VQX3ConversationListViewController::VideoButtonIdentifier);
+    auto* open = list.findChild<QToolButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
+    auto* more = list.findChild<QToolButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
+    ASSERT_TRUE(audio && video && open && more);
+    // Calling not allowed: no call shortcuts, whatever the gates report later.
+    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{false, true, true}; });
+    list.showShortcutsForRow(row);
+    EXPECT_FALSE(audio->isVisible());
+    EXPECT_FALSE(video->isVisible());
+    list.updateDialButtonStates();
+    EXPECT_FALSE(audio->isVisible());
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Open Conversation"));
+    EXPECT_EQ(more->toolTip(), QStringLiteral("More options..."));
+    // Audio possible, video not: the number on the one, "No Phone Number" on the other.
+    Pane::setCallAvailabilitySource([] { return Pane::CallAvailability{true, true, false}; });
+    list.updateDialButtonStates();
+    EXPECT_TRUE(audio->isVisible());
+    EXPECT_TRUE(audio->isEnabled());
+    EXPECT_EQ(audio->toolTip(), QStringLiteral("Work 5200"));
+    EXPECT_FALSE(video->isEnabled());
+    EXPECT_EQ(video->toolTip(), QStringLiteral("No Phone Number"));
+    if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
+        list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/history-row-hovered.png"));
+    }
+    // A menu of the row keeps it hovered while the pointer goes elsewhere.
+    QMenu* menu = list.showConversationMenuForRow(row);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(runUntil([&] { return menu->isVisible(); }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.tableView()->viewport(), &leave);
+    EXPECT_EQ(list.hoveredRow(), row);
+    EXPECT_FALSE(list.scrollingEnabled()) << "the list stands still under an open menu";
+    QCursor::setPos(list.mapToGlobal(QPoint(-80, -80)));
+    menu->close();
+    ASSERT_TRUE(runUntil([&] { return list.hoveredRow() == -1; }));
+    EXPECT_TRUE(list.scrollingEnabled());
+    Pane::setCallAvailabilitySource({});
+}
+
 TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTakesTheListThere) {
     const QString id = newConversation(ivan, 40);
     open(id);
