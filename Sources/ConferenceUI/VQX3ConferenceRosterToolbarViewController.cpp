@@ -20,7 +20,11 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Calls/VQX3ConferenceControlModes.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -173,6 +177,20 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     layout->addSpacing(8);
     layout->addWidget(m_muteButton);
     m_view = view;
+    // The badges lie over the strip at the top right corner of their buttons.
+    auto makeBadge = [view](const QString& identifier) {
+        auto* badge = new QLabel(view);
+        badge->setObjectName(identifier);
+        badge->setFixedSize(BadgeSize, BadgeSize);
+        badge->setScaledContents(true);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->hide();
+        return badge;
+    };
+    m_audioBadge = makeBadge(VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier);
+    m_videoBadge = makeBadge(VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier);
+    m_muteButton->installEventFilter(this);
+    m_cameraButton->installEventFilter(this);
 
     connect(m_leaveButton, &QAbstractButton::clicked, this, [this] { leaveConferenceAction(); });
     connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenu(); });
@@ -187,8 +205,58 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
-    m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus,
-                                          [this](const Notification&) { updateRecordingStatus(); }));
+    m_tokens.push_back(
+        center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus, [this](const Notification&) {
+            updateRecordingStatus();
+            updateMenus();
+        }));
+    m_tokens.push_back(
+        center.addObserver(VQX3NotificationConferenceDidChangeLectureModeStatus, [this](const Notification&) {
+            refreshMuteAudioButtonState();
+            refreshBlockCameraButtonState();
+            updateMenus();
+        }));
+    for (const QString& name :
+         {VQX3NotificationConferencedidChangeEntryExitToneStatus, VQX3NotificationConferencedidChangeContinuationStatus,
+          VQX3NotificationConferenceDidChangeVideoStatus, VQX3NotificationConferenceDidChangeLockStatus}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification&) { updateMenus(); }));
+    }
+    const qint64 ownCallId = m_callId;
+    auto forThisCall = [ownCallId](const Notification& notification) {
+        bool isNumber = false;
+        return notification.object.toLongLong(&isNumber) == ownCallId && isNumber;
+    };
+    m_tokens.push_back(
+        center.addObserver(VQX3ConferenceDidUpdateCapabilitiesNotification, [this, forThisCall](const Notification& n) {
+            if (forThisCall(n)) {
+                capabilitiesDidChange();
+            }
+        }));
+    for (const QString& name :
+         {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
+        m_tokens.push_back(center.addObserver(name, [this, forThisCall](const Notification& n) {
+            if (forThisCall(n)) {
+                callServiceStateDidChange();
+            }
+        }));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3ConferenceDidUpdateActiveParticipantsNotification, [this, forThisCall](const Notification& n) {
+            auto session = m_callSession.lock();
+            if (session && forThisCall(n)) {
+                VQX3CallMenuManager::sharedInstance()->updateParticipantListMenuForCameraControlWithCallSession(
+                    session);
+            }
+        }));
+    m_tokens.push_back(center.addObserver(VQX3CameraDeviceListChanged,
+                                          [this](const Notification&) { refreshBlockCameraButtonState(); }));
+    for (const QString& name : {VQX3SpeakerVolumeChanged, VQX3SpeakerDeviceChanged}) {
+        m_tokens.push_back(
+            center.addObserver(name, [this](const Notification&) { updateToolbarDevicesButtonImage(); }));
+    }
+    // No device changes while a voice message is being recorded.
+    m_tokens.push_back(center.addObserver(VQX3AudioHelperActiveRecordingChanged,
+                                          [this](const Notification&) { updateMediaOptionsButtonEnabled(); }));
     m_tokens.push_back(center.addObserver(VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification,
                                           [this](const Notification&) {
                                               VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
@@ -227,6 +295,8 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
                                           [this](const Notification&) { refreshBlockCameraButtonState(); }));
     refreshMuteAudioButtonState();
     refreshBlockCameraButtonState();
+    updateToolbarDevicesButtonImage();
+    updateMediaOptionsButtonEnabled();
 }
 
 VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewController() {
@@ -356,6 +426,10 @@ void VQX3ConferenceRosterToolbarViewController::refreshMuteAudioButtonState() {
     m_muteButton->setEnabled(session && session->audioMuteAllowed());
     m_muteButton->setChecked(session && session->isAudioMutedLocallyOrByRemote());
     m_muteButton->setToolTip(retrieveMuteButtonTooltipText());
+    if (session) {
+        const int mode = int(session->conferenceParticipantAudioMuteMode());
+        setBadge(m_audioBadge, audioBadgeImageName(mode), audioBadgeDescription(mode));
+    }
 }
 
 void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() {
@@ -366,6 +440,153 @@ void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() 
     m_cameraButton->setEnabled(enabled);
     m_cameraButton->setChecked(session && (session->videoBlocked() || session->isVideoBlockedByRemote()));
     m_cameraButton->setToolTip(retrieveDisableVideoButtonTooltip());
+    if (session) {
+        const int mode = int(session->conferenceParticipantCameraBlockMode());
+        setBadge(m_videoBadge, videoBadgeImageName(mode), videoBadgeDescription(mode));
+    }
+}
+
+QString VQX3ConferenceRosterToolbarViewController::audioBadgeImageName(int audioMuteMode) {
+    switch (VQX3AudioMuteMode(audioMuteMode)) {
+    case VQX3AudioMuteMode::Unrestricted:
+        return QString();
+    case VQX3AudioMuteMode::MutedByServer:
+        return QStringLiteral("RosterToolbarModeratorIndicator");
+    case VQX3AudioMuteMode::LectureMode:
+        return QStringLiteral("RosterToolbarLectureModeIndicator");
+    case VQX3AudioMuteMode::SharedControl:
+        return QStringLiteral("call-notification-shared-control-normal");
+    case VQX3AudioMuteMode::PresentationOnly:
+        return QStringLiteral("ic_conference_presentationonly-call");
+    case VQX3AudioMuteMode::OtherPhone:
+        return QStringLiteral("tc-mode-badge-outline");
+    }
+    return QString();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::videoBadgeImageName(int cameraBlockMode) {
+    switch (VQX3CameraBlockMode(cameraBlockMode)) {
+    case VQX3CameraBlockMode::Unrestricted:
+        return QString();
+    case VQX3CameraBlockMode::BlockedByServer:
+        return QStringLiteral("RosterToolbarModeratorIndicator");
+    case VQX3CameraBlockMode::LectureMode:
+        return QStringLiteral("RosterToolbarLectureModeIndicator");
+    }
+    return QString();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::audioBadgeDescription(int audioMuteMode) {
+    switch (VQX3AudioMuteMode(audioMuteMode)) {
+    case VQX3AudioMuteMode::MutedByServer:
+        return VQX3LocalizedString("kVQX3ConferenceAudioMutedByServerNotification",
+                                   "The moderator muted your microphone");
+    case VQX3AudioMuteMode::LectureMode:
+        return VQX3LocalizedString("VQX3LectureModeIsActiveTooltip", "Lecture mode is active");
+    case VQX3AudioMuteMode::SharedControl:
+    case VQX3AudioMuteMode::OtherPhone:
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                   "Mute is disabled in the current mode");
+    case VQX3AudioMuteMode::PresentationOnly:
+        return VQX3LocalizedString("VQX3ConferenceRosterToolbarView.presentationOnlyBadge.accessibility",
+                                   "Presentation only");
+    case VQX3AudioMuteMode::Unrestricted:
+        break;
+    }
+    return QString();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::videoBadgeDescription(int cameraBlockMode) {
+    switch (VQX3CameraBlockMode(cameraBlockMode)) {
+    case VQX3CameraBlockMode::BlockedByServer:
+        return VQX3LocalizedString("kVQX3ConferenceVideoMutedByServerNotification",
+                                   "The moderator blocked your camera");
+    case VQX3CameraBlockMode::LectureMode:
+        return VQX3LocalizedString("VQX3LectureModeIsActiveTooltip", "Lecture mode is active");
+    case VQX3CameraBlockMode::Unrestricted:
+        break;
+    }
+    return QString();
+}
+
+void VQX3ConferenceRosterToolbarViewController::setBadge(QLabel* badge, const QString& imageName,
+                                                         const QString& description) {
+    if (!badge) {
+        return;
+    }
+    badge->setProperty("imageName", imageName);
+    badge->setAccessibleName(description);
+    if (imageName.isEmpty()) {
+        badge->clear();
+        badge->hide();
+        return;
+    }
+    badge->setPixmap(QPixmap::fromImage(toolbarImage(imageName)));
+    placeBadges();
+    badge->show();
+    badge->raise();
+}
+
+QRect VQX3ConferenceRosterToolbarViewController::badgeGeometryForButton(const QRect& buttonGeometry) {
+    return QRect(buttonGeometry.right() + 1 + BadgeRightOverhang - BadgeSize, buttonGeometry.top() - BadgeTopOverhang,
+                 BadgeSize, BadgeSize);
+}
+
+void VQX3ConferenceRosterToolbarViewController::placeBadges() {
+    if (m_audioBadge && m_muteButton) {
+        m_audioBadge->setGeometry(badgeGeometryForButton(m_muteButton->geometry()));
+    }
+    if (m_videoBadge && m_cameraButton) {
+        m_videoBadge->setGeometry(badgeGeometryForButton(m_cameraButton->geometry()));
+    }
+}
+
+bool VQX3ConferenceRosterToolbarViewController::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_muteButton || watched == m_cameraButton) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeBadges();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage() {
+    auto container = VQX3Container::defaultContainer();
+    auto devices = container ? container->component<VQX3Devices>() : nullptr;
+    m_speakerMuted = devices && devices->getSpeakerLevel() == 0.0;
+    const QString image = m_speakerMuted ? QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker")
+                                         : QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
+    m_mediaButton->setProperty("imageName", image);
+    m_mediaButton->setNormalImage(toolbarImage(image + QStringLiteral(".normal")));
+    m_mediaButton->setHoverImage(toolbarImage(image + QStringLiteral(".hover")));
+    m_mediaButton->setAlternateNormalImage(toolbarImage(image + QStringLiteral(".hover")));
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButtonEnabled() {
+    auto session = m_callSession.lock();
+    m_mediaButton->setEnabled(!(session && session->presentationOnlyMode()) &&
+                              !VQX3AudioHelper::sharedInstance().qibActiveRecording());
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMenus() {
+    if (auto session = m_callSession.lock()) {
+        VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(session);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::capabilitiesDidChange() {
+    refreshMuteAudioButtonState();
+    refreshBlockCameraButtonState();
+    updateRecordingIndicator();
+    if (m_rosterDelegate) {
+        m_rosterDelegate->muteAudioAllowedDidChange();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::callServiceStateDidChange() {
+    refreshBlockCameraButtonState();
+    auto session = m_callSession.lock();
+    m_cameraButton->setEnabled(session && session->updateVideoModeCapabilityAllowed());
+    updateMenus();
 }
 
 void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
@@ -409,8 +630,22 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
     m_recordingButton->setProperty("paused", paused);
     m_recordingButton->setAccessibleDescription(
         paused ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused") : QString());
-    m_recordingButton->setEnabled(
-        session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed()));
+    updateRecordingIndicator();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRecordingIndicator() {
+    auto session = m_callSession.lock();
+    const bool pausable =
+        session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed());
+    m_recordingButton->setEnabled(pausable);
+    if (!pausable) {
+        m_recordingButton->setToolTip(
+            VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"));
+        return;
+    }
+    m_recordingButton->setToolTip(session->isConferenceRecordingPaused()
+                                      ? VQX3LocalizedString("VQX3ConferenceMenuRecordingResumeTitle", "Resume")
+                                      : VQX3LocalizedString("VQX3ConferenceMenuRecordingPauseTitle", "Pause"));
 }
 
 void VQX3ConferenceRosterToolbarViewController::recordingIndicatorClicked() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 class QWidget;
@@ -31,6 +32,10 @@ inline const QString VQX3AutomationConferenceRosterMeetingsControlButtonIdentifi
     QStringLiteral("VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier");
 inline const QString VQX3AutomationConferenceRosterRecordingIndicatorIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier");
+inline const QString VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier");
+inline const QString VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier");
 
 // Told of the toolbar's changes that the left panel acts on; the panel owns the device
 // popover that the toolbar's device button opens and closes.
@@ -40,6 +45,8 @@ public:
     virtual void showDeviceSettingsMenu(QAbstractButton* sender) { (void)sender; }
     virtual VQX3DeviceSettingsWindow* deviceSettingsWindow() const { return nullptr; }
     virtual void muteAudioStatusDidChange(bool byRemote) { (void)byRemote; }
+    // The call's capabilities changed, so whether muting is allowed may have too.
+    virtual void muteAudioAllowedDidChange() {}
 };
 
 // The strip of call controls at the top of the conference window's roster side: leave
@@ -62,6 +69,11 @@ public:
     static constexpr int RecordingIndicatorWidth = 20;
     static constexpr int DisableVideoButtonWidth = 28;
     static constexpr int ButtonHeight = 38;
+    // The badge on the mute and camera buttons: its size, how far it reaches past its
+    // button's right edge and above its top edge.
+    static constexpr int BadgeSize = 14;
+    static constexpr int BadgeRightOverhang = 5;
+    static constexpr int BadgeTopOverhang = 6;
 
     explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
@@ -102,8 +114,30 @@ public:
     void refreshBlockCameraButtonState();
     QString retrieveMuteButtonTooltipText() const;
     QString retrieveDisableVideoButtonTooltip() const;
+    // Why the microphone or the camera is held, drawn at the corner of its button: the
+    // picture's name, empty when nothing holds it.
+    QLabel* audioAdditionalInfoIndicator() const { return m_audioBadge; }
+    QLabel* videoAdditionalInfoIndicator() const { return m_videoBadge; }
+    static QString audioBadgeImageName(int audioMuteMode);
+    static QString videoBadgeImageName(int cameraBlockMode);
+    static QString audioBadgeDescription(int audioMuteMode);
+    static QString videoBadgeDescription(int cameraBlockMode);
+    // The devices button shows a muted speaker while the speaker's level is 0.
+    void updateToolbarDevicesButtonImage();
+    // The badges' place at the top right corner of their buttons.
+    static QRect badgeGeometryForButton(const QRect& buttonGeometry);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateMenus();
+    void updateRecordingIndicator();
+    void updateMediaOptionsButtonEnabled();
+    void setBadge(QLabel* badge, const QString& imageName, const QString& description);
+    void placeBadges();
+    void capabilitiesDidChange();
+    void callServiceStateDidChange();
     void leaveConferenceAction();
     void muteAudioAction();
     void disableVideoAction();
@@ -121,6 +155,9 @@ private:
     QPointer<QWidget> m_collaborationMenu;
     VQX3ToggleButton* m_muteButton = nullptr;
     VQX3ToggleButton* m_cameraButton = nullptr;
+    QLabel* m_audioBadge = nullptr;
+    QLabel* m_videoBadge = nullptr;
+    bool m_speakerMuted = false;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
     std::vector<ObserverToken> m_tokens;
 };

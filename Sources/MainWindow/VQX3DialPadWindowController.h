@@ -123,6 +123,8 @@ public:
     // The pad, or none before its first opening; the place it was last opened from.
     QWidget* currentDialPadWindow() { return m_type == NoneType ? nullptr : this; }
     int currentDialPadType() const { return m_type; }
+    // The control the pad was last opened against.
+    QWidget* anchorView() const { return m_anchor; }
     // What the mode lets the keys and Return do: call, add the number, send tones.
     bool canMakeAudioCall() const { return m_mode == NoCallMode; }
     bool canAddToCall() const { return m_mode == DuringCallMode; }

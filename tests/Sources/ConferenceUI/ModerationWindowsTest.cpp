@@ -334,10 +334,12 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
     ASSERT_TRUE(waitForRecording(1));
     settle();
     EXPECT_FALSE(toolbar->recordingStatusIndicator()->isHidden());
+    EXPECT_EQ(toolbar->recordingStatusIndicator()->toolTip(), QStringLiteral("Pause")) << "it says what a press does";
     pressAsScreenReader(toolbar->recordingStatusIndicator());
     ASSERT_TRUE(waitForRecording(2));
     settle();
     EXPECT_TRUE(toolbar->recordingStatusIndicator()->property("paused").toBool());
+    EXPECT_EQ(toolbar->recordingStatusIndicator()->toolTip(), QStringLiteral("Resume"));
     grab(controller->window(), QStringLiteral("conference-window-recording"));
     pressAsScreenReader(toolbar->recordingStatusIndicator());
     ASSERT_TRUE(waitForRecording(1));
