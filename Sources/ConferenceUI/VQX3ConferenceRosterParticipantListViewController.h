@@ -106,6 +106,12 @@ public:
     bool shouldSelectRow(int row) const override;
     void tableViewSelectionDidChange() override;
     void contextMenuRequestedForRow(int row) override;
+    // A participant row dragged onto the video pins that participant there (a Verdak
+    // conference only, one row at a time).
+    bool tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData* pasteboard) override;
+    void tableViewDraggingSessionEnded() override;
+    // The picture a dragged participant shows: the round avatar beside the name.
+    static QImage participantDragImage(const QImage& avatar, const QString& name);
 
 protected:
     void wire(QWidget* parentView);
