@@ -482,21 +482,34 @@ void Controller::showParticipantContextMenuForView(QWidget* view, const QPoint& 
     }
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("showParticipantContextMenuForView:atMousePosition:"));
-    const QRectF at(QPointF(mousePosition), QSizeF(0, 0));
     if (m_selectedParticipants.size() < 2) {
         if (m_singleParticipantContextMenuController->containsEnabledMenuItemForParticipant(cell->participant(),
                                                                                             m_callSession)) {
-            auto* window =
-                m_singleParticipantContextMenuController->menuWindowForParticipant(cell->participant(), m_callSession);
-            showMenu(m_singleParticipantContextMenuController, window, cell, at);
+            showContextMenuForSingleParticipantRelativeToView(cell, mousePosition);
         }
         return;
     }
     if (m_selectedParticipantsContextMenuController->containsEnabledMenuItemForParticipants(m_selectedParticipants)) {
-        m_selectedParticipantsContextMenuController->setSelectedParticipants(m_selectedParticipants);
-        showMenu(m_selectedParticipantsContextMenuController, m_selectedParticipantsContextMenuController->menuWindow(),
-                 cell, at);
+        showModerationMenuForSelectedParticipantsRelativeToView(cell, mousePosition);
     }
+}
+
+void Controller::showContextMenuForSingleParticipantRelativeToView(VQX3ConferenceRosterParticipantListItemView* cell,
+                                                                   const QPoint& point) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("showContextMenuForSingleParticipantRelativeToView:inPoint:"));
+    auto* window =
+        m_singleParticipantContextMenuController->menuWindowForParticipant(cell->participant(), m_callSession);
+    showMenu(m_singleParticipantContextMenuController, window, cell, QRectF(QPointF(point), QSizeF(0, 0)));
+}
+
+void Controller::showModerationMenuForSelectedParticipantsRelativeToView(
+    VQX3ConferenceRosterParticipantListItemView* cell, const QPoint& point) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("showModerationMenuForSelectedParticipantsRelativeToView:inPoint:"));
+    m_selectedParticipantsContextMenuController->setSelectedParticipants(m_selectedParticipants);
+    showMenu(m_selectedParticipantsContextMenuController, m_selectedParticipantsContextMenuController->menuWindow(),
+             cell, QRectF(QPointF(point), QSizeF(0, 0)));
 }
 
 // --- Drops of contacts ---------------------------------------------------------------------

@@ -96,6 +96,12 @@ public:
     void blockUnblockVideoOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) override;
     void blockUnblockAudioOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) override;
     void showParticipantContextMenuForView(QWidget* view, const QPoint& mousePosition) override;
+    // The menu of the row's participant, or the moderation menu of the selection, at the
+    // point in the row.
+    void showContextMenuForSingleParticipantRelativeToView(VQX3ConferenceRosterParticipantListItemView* cell,
+                                                           const QPoint& point);
+    void showModerationMenuForSelectedParticipantsRelativeToView(VQX3ConferenceRosterParticipantListItemView* cell,
+                                                                 const QPoint& point);
     void cancelDialoutOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) override;
 
     // The table.

@@ -193,7 +193,7 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     m_cameraButton->installEventFilter(this);
 
     connect(m_leaveButton, &QAbstractButton::clicked, this, [this] { leaveConferenceAction(); });
-    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenu(); });
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenuRelativeToView(m_moreButton); });
     connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
     setCollaborationOptionsButtonVisibility(
         !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
@@ -206,16 +206,12 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
     m_tokens.push_back(
-        center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus, [this](const Notification&) {
-            updateRecordingStatus();
+        center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus, [this](const Notification& n) {
+            updateRecordingStatus(n);
             updateMenus();
         }));
-    m_tokens.push_back(
-        center.addObserver(VQX3NotificationConferenceDidChangeLectureModeStatus, [this](const Notification&) {
-            refreshMuteAudioButtonState();
-            refreshBlockCameraButtonState();
-            updateMenus();
-        }));
+    m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeLectureModeStatus,
+                                          [this](const Notification& n) { updateLectureModeStatus(n); }));
     for (const QString& name :
          {VQX3NotificationConferencedidChangeEntryExitToneStatus, VQX3NotificationConferencedidChangeContinuationStatus,
           VQX3NotificationConferenceDidChangeVideoStatus, VQX3NotificationConferenceDidChangeLockStatus}) {
@@ -240,59 +236,37 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
             }
         }));
     }
-    m_tokens.push_back(center.addObserver(
-        VQX3ConferenceDidUpdateActiveParticipantsNotification, [this, forThisCall](const Notification& n) {
-            auto session = m_callSession.lock();
-            if (session && forThisCall(n)) {
-                VQX3CallMenuManager::sharedInstance()->updateParticipantListMenuForCameraControlWithCallSession(
-                    session);
-            }
-        }));
+    m_tokens.push_back(center.addObserver(VQX3ConferenceDidUpdateActiveParticipantsNotification,
+                                          [this, forThisCall](const Notification& n) {
+                                              if (forThisCall(n)) {
+                                                  updateParticipantsList(n);
+                                              }
+                                          }));
     m_tokens.push_back(center.addObserver(VQX3CameraDeviceListChanged,
-                                          [this](const Notification&) { refreshBlockCameraButtonState(); }));
+                                          [this](const Notification& n) { blockCameraStateDidChange(n); }));
     for (const QString& name : {VQX3SpeakerVolumeChanged, VQX3SpeakerDeviceChanged}) {
-        m_tokens.push_back(
-            center.addObserver(name, [this](const Notification&) { updateToolbarDevicesButtonImage(); }));
+        m_tokens.push_back(center.addObserver(
+            name, [this](const Notification& n) { devicesDidChangedSpeakerPropertiesNotificaton(n); }));
     }
     // No device changes while a voice message is being recorded.
     m_tokens.push_back(center.addObserver(VQX3AudioHelperActiveRecordingChanged,
                                           [this](const Notification&) { updateMediaOptionsButtonEnabled(); }));
     m_tokens.push_back(center.addObserver(VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification,
-                                          [this](const Notification&) {
-                                              VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
-                                              m_mediaButton->setChecked(window && window->isVisible());
-                                          }));
-    updateRecordingStatus();
+                                          [this](const Notification& n) { updateMediaOptionsButton(n); }));
+    updateRecordingStatusWithCallSession(callSession);
     m_tokens.push_back(center.addObserver(
-        VQX3CallDidChangeMuteStatusNotification,
-        [this](const Notification&) {
-            refreshMuteAudioButtonState();
-            if (m_rosterDelegate) {
-                m_rosterDelegate->muteAudioStatusDidChange(false);
-            }
-        },
-        this, callId));
+        VQX3CallDidChangeMuteStatusNotification, [this](const Notification& n) { updateMuteState(n); }, this, callId));
     for (const QString& name :
          {VQX3CallDidUpdateVideoChannelsNotification, VQX3CallDidChangeCapabilitiesNotification}) {
         m_tokens.push_back(center.addObserver(
-            name, [this](const Notification&) { refreshBlockCameraButtonState(); }, this, callId));
+            name, [this](const Notification& n) { blockCameraStateDidChange(n); }, this, callId));
     }
     m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeAudioStatus,
-                                          [this](const Notification&) { refreshMuteAudioButtonState(); }));
-    m_tokens.push_back(
-        center.addObserver(VQX3LocalParticipantDidChangeAudioStatusByServer, [this](const Notification& n) {
-            auto session = m_callSession.lock();
-            auto local = session ? session->conferenceLocalParticipant() : nullptr;
-            if (!local || n.object.value<std::shared_ptr<KXActiveParticipant>>() != local) {
-                return;
-            }
-            refreshMuteAudioButtonState();
-            if (m_rosterDelegate) {
-                m_rosterDelegate->muteAudioStatusDidChange(true);
-            }
-        }));
+                                          [this](const Notification& n) { updateRemoteAudioStatus(n); }));
+    m_tokens.push_back(center.addObserver(VQX3LocalParticipantDidChangeAudioStatusByServer,
+                                          [this](const Notification& n) { updateRemoteAudioStatusToUnmuted(n); }));
     m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeVideoStatus,
-                                          [this](const Notification&) { refreshBlockCameraButtonState(); }));
+                                          [this](const Notification& n) { updateRemoteVideoStatus(n); }));
     refreshMuteAudioButtonState();
     refreshBlockCameraButtonState();
     updateToolbarDevicesButtonImage();
@@ -307,6 +281,7 @@ VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewContr
         m_collaborationMenu->disconnect(this);
         m_collaborationMenu->close();
     }
+    closeConferenceMenu();
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
@@ -335,15 +310,19 @@ void VQX3ConferenceRosterToolbarViewController::collaborationOptionsAction() {
         closeCollaborationOptions();
         return;
     }
-    showCollaborationOptions();
+    showCollaborationOptionsWithSender(m_collaborationButton);
 }
 
 void VQX3ConferenceRosterToolbarViewController::showCollaborationOptions() {
+    showCollaborationOptionsWithSender(m_collaborationButton);
+}
+
+void VQX3ConferenceRosterToolbarViewController::showCollaborationOptionsWithSender(QAbstractButton* sender) {
     if (m_collaborationMenu && m_collaborationMenu->isVisible()) {
         return;
     }
     VQX3Log::info("[%@] will show collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
-    if (!VQX3PresenterSharing::openSharingMenuForCallId(m_callId, m_collaborationButton)) {
+    if (!VQX3PresenterSharing::openSharingMenuForCallId(m_callId, sender ? sender : m_collaborationButton)) {
         m_collaborationButton->setChecked(false);
         return;
     }
@@ -582,6 +561,70 @@ void VQX3ConferenceRosterToolbarViewController::capabilitiesDidChange() {
     }
 }
 
+void VQX3ConferenceRosterToolbarViewController::updateMuteState(const Notification&) {
+    // The observation is limited to this toolbar's call.
+    refreshMuteAudioButtonState();
+    if (m_rosterDelegate) {
+        m_rosterDelegate->muteAudioStatusDidChange(false);
+    }
+    updateMenus();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateLectureModeStatus(const Notification&) {
+    // A lecture holds the microphone too, so the mute button's badge and tooltip follow.
+    refreshMuteAudioButtonState();
+    refreshBlockCameraButtonState();
+    updateMenus();
+}
+
+bool VQX3ConferenceRosterToolbarViewController::isLocalParticipant(const Notification& notification) const {
+    auto session = m_callSession.lock();
+    auto local = session ? session->conferenceLocalParticipant() : nullptr;
+    return local && notification.object.value<std::shared_ptr<KXActiveParticipant>>() == local;
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRemoteAudioStatusToUnmuted(const Notification& notification) {
+    if (!isLocalParticipant(notification)) {
+        return;
+    }
+    refreshMuteAudioButtonState();
+    if (m_rosterDelegate) {
+        m_rosterDelegate->muteAudioStatusDidChange(true);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRemoteAudioStatus(const Notification& notification) {
+    if (isLocalParticipant(notification)) {
+        refreshMuteAudioButtonState();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRemoteVideoStatus(const Notification& notification) {
+    if (isLocalParticipant(notification)) {
+        refreshBlockCameraButtonState();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButton(const Notification&) {
+    VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
+    m_mediaButton->setChecked(window && window->isVisible());
+}
+
+void VQX3ConferenceRosterToolbarViewController::blockCameraStateDidChange(const Notification&) {
+    // Observed for this call's id, and for every change of the camera list.
+    refreshBlockCameraButtonState();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateParticipantsList(const Notification&) {
+    if (auto session = m_callSession.lock()) {
+        VQX3CallMenuManager::sharedInstance()->updateParticipantListMenuForCameraControlWithCallSession(session);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::devicesDidChangedSpeakerPropertiesNotificaton(const Notification&) {
+    updateToolbarDevicesButtonImage();
+}
+
 void VQX3ConferenceRosterToolbarViewController::callServiceStateDidChange() {
     refreshBlockCameraButtonState();
     auto session = m_callSession.lock();
@@ -589,9 +632,13 @@ void VQX3ConferenceRosterToolbarViewController::callServiceStateDidChange() {
     updateMenus();
 }
 
-void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
+void VQX3ConferenceRosterToolbarViewController::showConferenceMenuRelativeToView(QWidget* sender) {
+    if (m_conferenceMenuFlowController && m_conferenceMenuWindow && m_conferenceMenuWindow->isVisible()) {
+        closeConferenceMenu();
+        return;
+    }
     auto session = m_callSession.lock();
-    if (!session) {
+    if (!session || !sender) {
         return;
     }
     auto manager = VQX3CallMenuManager::sharedInstance();
@@ -599,7 +646,24 @@ void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
     auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
                                               : manager->participantConferenceCallMenuForCallSession(session);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
-    VQX3CallMenuManager::showTreeNextToWidget(tree, m_moreButton);
+    manager->updateParticipantListMenuForCameraControlWithCallSession(session);
+    closeConferenceMenu();
+    m_conferenceMenuFlowController = VQX3MenuFlowController::make();
+    m_conferenceMenuWindow = new VQX3MenuWindow(m_conferenceMenuFlowController, tree);
+    m_conferenceMenuWindow->setObjectName(VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier);
+    m_conferenceMenuWindow->showRelativeToRect(QRectF(sender->rect()), sender);
+    m_conferenceMenuFlowController->setMenuOpen(true);
+}
+
+void VQX3ConferenceRosterToolbarViewController::closeConferenceMenu() {
+    if (m_conferenceMenuFlowController) {
+        m_conferenceMenuFlowController->setMenuOpen(false);
+    }
+    if (m_conferenceMenuWindow) {
+        m_conferenceMenuWindow->closeMenuWindow();
+        m_conferenceMenuWindow->release();
+    }
+    m_conferenceMenuWindow.clear();
 }
 
 void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
@@ -618,10 +682,28 @@ void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
     m_mediaButton->setChecked(window && window->isVisible());
 }
 
-void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
-    auto session = m_callSession.lock();
-    const bool shown = session && session->isConferenceRecordingActiveOrPaused();
-    const bool paused = session && session->isConferenceRecordingPaused();
+void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus(const Notification& notification) {
+    auto sessions = VQX3CallSessionManager::current();
+    bool isNumber = false;
+    const qint64 callId = notification.object.toLongLong(&isNumber);
+    if (auto session = sessions && isNumber ? sessions->callSessionWithID(callId) : nullptr) {
+        updateRecordingStatusWithCallSession(session);
+    }
+}
+
+bool VQX3ConferenceRosterToolbarViewController::callHasConference(
+    const std::shared_ptr<VQX3CallSession>& session) const {
+    auto own = m_callSession.lock();
+    return session && own && session->conference() && session->conference() == own->conference();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRecordingStatusWithCallSession(
+    const std::shared_ptr<VQX3CallSession>& session) {
+    if (!callHasConference(session)) {
+        return;
+    }
+    const bool shown = session->isConferenceRecordingActiveOrPaused();
+    const bool paused = session->isConferenceRecordingPaused();
     m_recordingButton->setVisible(shown);
     const QImage badge = toolbarImage(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
                                              : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,9 @@ class VQX3CallSession;
 class VQX3Collaboration;
 class VQX3DeviceSettingsWindow;
 
+// The meeting-controls menu opened from the toolbar.
+inline const QString VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier");
 inline const QString VQX3AutomationConferenceRosterToolbarViewIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterToolbarViewIdentifier");
 inline const QString VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier =
@@ -80,9 +84,11 @@ public:
 
     QWidget* view() const { return m_view; }
     VQX3HoverButton* leaveButton() const { return m_leaveButton; }
-    // Opens the meeting-controls menu next to its button.
+    // Opens the meeting-controls menu next to its button (the moderator controls, or the
+    // participant's), and closes the open one on a second press.
     VQX3HoverButton* meetingsControlButton() const { return m_moreButton; }
-    void showConferenceMenu();
+    void showConferenceMenuRelativeToView(QWidget* sender);
+    VQX3MenuWindow* conferenceMenuWindow() const { return m_conferenceMenuWindow; }
     // The roster delegate's device popover, opened from its button and closed by a
     // second press.
     VQX3ToggleButton* mediaOptionButton() const { return m_mediaButton; }
@@ -90,7 +96,11 @@ public:
     VQX3DeviceSettingsWindow* deviceSettingsWindow() const;
     // Shown while the meeting records; a press pauses or resumes where allowed.
     VQX3HoverButton* recordingStatusIndicator() const { return m_recordingButton; }
-    void updateRecordingStatus();
+    // The badge follows the recording of the call whose id the notification carries,
+    // when that call's conference is this toolbar's.
+    void updateRecordingStatus(const Notification& notification);
+    void updateRecordingStatusWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    bool callHasConference(const std::shared_ptr<VQX3CallSession>& session) const;
     void recordingIndicatorClicked();
     // Sharing: the button opens the call's sharing-type menu under it, and closes it on a
     // second press; enabled by the conference window as the roles and capabilities allow,
@@ -102,6 +112,7 @@ public:
     void setCollaborationOptionsButtonVisibility(bool visible);
     void collaborationOptionsAction();
     void showCollaborationOptions();
+    void showCollaborationOptionsWithSender(QAbstractButton* sender);
     void closeCollaborationOptions();
     // The open sharing menu of this toolbar, if any.
     QWidget* collaborationMenuWindow() const { return m_collaborationMenu; }
@@ -137,6 +148,18 @@ private:
     void setBadge(QLabel* badge, const QString& imageName, const QString& description);
     void placeBadges();
     void capabilitiesDidChange();
+    // The notification handlers, by the notifications they follow.
+    void updateMuteState(const Notification& notification);
+    void updateLectureModeStatus(const Notification& notification);
+    void updateRemoteAudioStatusToUnmuted(const Notification& notification);
+    void updateRemoteAudioStatus(const Notification& notification);
+    void updateRemoteVideoStatus(const Notification& notification);
+    void updateMediaOptionsButton(const Notification& notification);
+    void blockCameraStateDidChange(const Notification& notification);
+    void updateParticipantsList(const Notification& notification);
+    void devicesDidChangedSpeakerPropertiesNotificaton(const Notification& notification);
+    bool isLocalParticipant(const Notification& notification) const;
+    void closeConferenceMenu();
     void callServiceStateDidChange();
     void leaveConferenceAction();
     void muteAudioAction();
@@ -153,6 +176,8 @@ private:
     QWidget* m_collaborationSpacing = nullptr;
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QPointer<QWidget> m_collaborationMenu;
+    std::shared_ptr<VQX3MenuFlowController> m_conferenceMenuFlowController;
+    QPointer<VQX3MenuWindow> m_conferenceMenuWindow;
     VQX3ToggleButton* m_muteButton = nullptr;
     VQX3ToggleButton* m_cameraButton = nullptr;
     QLabel* m_audioBadge = nullptr;

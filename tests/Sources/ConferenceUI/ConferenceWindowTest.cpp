@@ -602,6 +602,7 @@ TEST_F(ConferenceWindowTest, TheToolbarsBadgesSayWhatHoldsTheMicrophoneAndCamera
     EXPECT_EQ(audio->geometry(), QRect(mute.right() + 1 + 5 - 14, mute.top() - 6, 14, 14));
     EXPECT_TRUE(toolbar->muteAudioButton()->isChecked());
     EXPECT_EQ(toolbar->muteAudioButton()->toolTip(), QStringLiteral("Unmute call"));
+    grab(controller->window(), QStringLiteral("conference-window-toolbar-badges"));
 
     // A lecture the user does not give holds both, with the lecture's badge.
     bridge->setLectureModeActive(true);
