@@ -54,6 +54,8 @@ enum KXError : int {
     KXErrorDirectoryCertificateError = 904,
     KXErrorDirectoryRequestTimeout = 906,
     KXErrorDirectoryLdapConnectFailed = 918,
+    // A conference lost its connection to the bridge and could not get it back.
+    KXErrorConferenceConnectionFailedToRecover = 1202,
     // A room-system search over the conference's link could not sound its signal.
     KXErrorDrovikSpeakerMuted = 1400,
     KXErrorDrovikHeadsetConnected = 1401,

@@ -54,6 +54,8 @@
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
+#include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
+#include "Sources/Meetings/VQX3PresentationOnlyModeCallbackNumberViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
@@ -321,6 +323,37 @@ void installGimloAccountDiscoverer() {
     VQX3GimloAccountDiscoverer::setClientDelegateHooks(std::move(hooks));
 }
 
+// The roster's "Automatic Callback" of a presentation-only call asks for the number in
+// the meetings' callback popover.
+class PresentationOnlyCallbackPopover : public QObject, public VQX3PresentationOnlyModeCallbackViewControllerDelegate {
+public:
+    explicit PresentationOnlyCallbackPopover(std::function<void(const QString&)> call) : m_call(std::move(call)) {}
+    void presentationOnlyModeCallBackDidCallActionWithCallbackNumber(const QString& number, const QVariant&) override {
+        if (m_call) {
+            m_call(number);
+        }
+    }
+    std::unique_ptr<VQX3PresentationOnlyModeCallbackNumberViewController> controller;
+
+private:
+    std::function<void(const QString&)> m_call;
+};
+
+void installPresentationOnlyCallback() {
+    VQX3SingleParticipantContextMenuController::setCallbackPopoverShower(
+        [](const QString& description, const QRect& rect, QWidget* view,
+           std::function<void(const QString&)> call) -> std::shared_ptr<QObject> {
+            auto popover = std::make_shared<PresentationOnlyCallbackPopover>(std::move(call));
+            popover->controller = std::make_unique<VQX3PresentationOnlyModeCallbackNumberViewController>(description);
+            popover->controller->setPresentationOnlyModeDelegate(
+                std::static_pointer_cast<VQX3PresentationOnlyModeCallbackViewControllerDelegate>(popover));
+            if (view) {
+                popover->controller->showCallbackPopoverRelativeToRect(rect, view);
+            }
+            return popover;
+        });
+}
+
 } // namespace
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessagingManager() {
@@ -352,6 +385,7 @@ void VQX3ApplicationHooks::install() {
     VQX3MessagingInstall::install();
     installRoomSystems();
     VQX3ConferenceUIInstall::install();
+    installPresentationOnlyCallback();
     installCallHistoryMessaging();
     VQX3CollaborationHooks::install();
     // A two-party video call's window shows the call's video component.

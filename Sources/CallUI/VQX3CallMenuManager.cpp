@@ -559,6 +559,10 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                              show(call->callId());
                          }
                      } else if (call->dialNewParticipantCapabilityAllowed()) {
+                         const auto& conferencePad = services().showConferenceDialPad;
+                         if (conferencePad && conferencePad(call->callId())) {
+                             return;
+                         }
                          if (const auto& toggle = services().toggleDialPad) {
                              toggle(3, call->callId());
                          }

@@ -108,6 +108,9 @@ public:
         // The main window's dial pad, bound to the call: mode 3 adds the typed number,
         // mode 4 transfers to it; a second request closes the open pad.
         std::function<void(int mode, qint64 callId)> toggleDialPad;
+        // The call's conference window's dial pad, for adding a participant when the main
+        // window has no dial bar; false when it did not open (the main window's pad then).
+        std::function<bool(qint64 callId)> showConferenceDialPad;
         // A network path to the call server (true when not told otherwise).
         std::function<bool()> networkReachable;
         // The user's call features; the connection manager's when not told otherwise.
@@ -116,7 +119,7 @@ public:
         auto entries() const {
             return std::tie(showCallStatistics, showDialInInformation, showCameraControl, showAddParticipantWindow,
                             showBecomeModeratorWindow, showStartRecordingDialog, openCollaborationOptions,
-                            toggleDialPad, networkReachable, callFeatureManager);
+                            toggleDialPad, showConferenceDialPad, networkReachable, callFeatureManager);
         }
     };
     static Services& services();

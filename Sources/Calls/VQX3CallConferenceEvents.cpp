@@ -433,11 +433,15 @@ void VQX3CallConferenceEvents::conferenceServiceDidBecomeAvailable(const KXConfe
                                              QVariant::fromValue(conference));
 }
 
-void VQX3CallConferenceEvents::conferenceServiceDidBecomeUnavailable(
-    const KXConferenceDelegate::Conference& conference) {
+void VQX3CallConferenceEvents::conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference,
+                                                                     const std::optional<Error>& error) {
     conferenceEventsLogCalled("conference:serviceDidBecomeUnavailable:");
+    QVariantMap userInfo;
+    if (error) {
+        userInfo.insert(VQX3ConferenceServiceErrorKey, QVariant::fromValue(*error));
+    }
     NotificationCenter::defaultCenter().post(VQX3ConferenceServiceDidBecomeUnavailableNotification,
-                                             QVariant::fromValue(conference));
+                                             QVariant::fromValue(conference), userInfo);
 }
 
 void VQX3CallConferenceEvents::conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,

@@ -47,7 +47,8 @@ public:
                                       const QString& brandName) override;
     void conferenceDidChangeVideoStatus(const KXConferenceDelegate::Conference& conference, bool allowed) override;
     void conferenceServiceDidBecomeAvailable(const KXConferenceDelegate::Conference& conference) override;
-    void conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference) override;
+    void conferenceServiceDidBecomeUnavailable(const KXConferenceDelegate::Conference& conference,
+                                               const std::optional<Error>& error) override;
     void conferenceDidChangeVideoSelfSeeStatus(const KXConferenceDelegate::Conference& conference,
                                                bool status) override;
     void conferenceDidChangeDisplayParticipantNameOnVideo(const KXConferenceDelegate::Conference& conference,

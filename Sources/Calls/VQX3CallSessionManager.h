@@ -85,6 +85,8 @@ inline const QString VQX3ConferenceServiceDidBecomeAvailableNotification =
     QStringLiteral("VQX3ConferenceServiceDidBecomeAvailableNotification");
 inline const QString VQX3ConferenceServiceDidBecomeUnavailableNotification =
     QStringLiteral("VQX3ConferenceServiceDidBecomeUnavailableNotification");
+// The SDK's error of a conference service's loss, when it gave one (an Error).
+inline const QString VQX3ConferenceServiceErrorKey = QStringLiteral("error");
 inline const QString VQX3ConferenceDidChangeVideoSelfSeeStatusNotification =
     QStringLiteral("VQX3ConferenceDidChangeVideoSelfSeeStatusNotification");
 inline const QString VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification =

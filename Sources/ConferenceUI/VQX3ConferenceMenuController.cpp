@@ -1,5 +1,7 @@
 #include "VQX3ConferenceMenuController.h"
 
+#include "VQX3ParticipantsFilterItemView.h"
+
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -8,10 +10,7 @@ namespace {
 // The filter and sorting entries: a checkmark, a title and a grey description.
 // Registered with every controller, so that it is there again after the shared
 // instances are reset.
-void registerFilterItemView() {
-    VQX3MenuItemViewFactory::registerViewMaker(
-        7, [](const std::shared_ptr<VQX3MenuNode>& node) { return new VQX3CheckDescriptedMenuItemView(node); });
-}
+void registerFilterItemView() { VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory(); }
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Windows/VQX3MainWindow.h"
@@ -58,6 +59,17 @@ void showAddParticipantWindow(qint64 callId) {
     }
 }
 
+bool showConferenceDialPad(qint64 callId) {
+    auto windows = windowManager();
+    auto main = windows ? windows->mainWindowController() : nullptr;
+    auto* navigation = main ? main->contentNavigationController() : nullptr;
+    if (navigation && navigation->dialBarViewController()) {
+        return false;
+    }
+    auto controller = conferenceWindowControllerForCallId(callId);
+    return controller && controller->showDialPadForConferenceWindow();
+}
+
 void askForParticipantNumber(std::function<void(const QString& number)> answer) {
     auto windows = windowManager();
     auto main = windows ? windows->mainWindowController() : nullptr;
@@ -81,6 +93,7 @@ void install() {
     auto& menus = VQX3CallMenuManager::services();
     menus.showStartRecordingDialog = showStartRecordingDialog;
     menus.showAddParticipantWindow = showAddParticipantWindow;
+    menus.showConferenceDialPad = showConferenceDialPad;
     if (!menus.showBecomeModeratorWindow) {
         menus.showBecomeModeratorWindow = showBecomeModeratorWindow;
     }

@@ -20,6 +20,9 @@ std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCal
 void showStartRecordingDialog(qint64 callId);
 void showBecomeModeratorWindow(qint64 callId);
 void showAddParticipantWindow(qint64 callId);
+// The conference window's dial pad for adding a participant, only while the main window
+// has no dial bar (whose pad is the one to use otherwise); true when it opened.
+bool showConferenceDialPad(qint64 callId);
 // Asks for the number of the person to add; a cancel answers a null text.
 void askForParticipantNumber(std::function<void(const QString& number)> answer);
 // The add-someone window, once it has been made.

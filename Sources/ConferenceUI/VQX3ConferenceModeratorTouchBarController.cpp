@@ -22,8 +22,7 @@ std::shared_ptr<VQX3TouchBar> VQX3ConferenceModeratorTouchBarController::touchBa
         // Said once: the strip will not appear later in the session.
         static bool told = false;
         if (!std::exchange(told, true)) {
-            VQX3Log::info("[%@] No touch bar is not available. { Called from: %@ }", ClassName,
-                          QStringLiteral("touchBar"));
+            VQX3Log::info("[%@] No touch bar is available. { Called from: %@ }", ClassName, QStringLiteral("touchBar"));
         }
         return nullptr;
     }
@@ -48,6 +47,16 @@ VQX3ConferenceModeratorTouchBarController::touchBarMakeItemForIdentifier(const Q
 
 void VQX3ConferenceModeratorTouchBarController::setCallId(qint64 callId) {
     m_callId = callId;
+    m_tokens.clear();
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {VQX3NotificationConferenceDidChangeRecordingStatus, VQX3ConferenceDidUpdateCapabilitiesNotification}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification& notification) {
+            if (notification.object.toLongLong() == m_callId) {
+                updateViews();
+            }
+        }));
+    }
     updateViews();
 }
 
@@ -60,10 +69,17 @@ void VQX3ConferenceModeratorTouchBarController::updateViews() {
     auto session = callSession();
     m_recordButton.enabled = session && session->recordingCapabilityAllowed();
     m_silenceAllButton.enabled = session && session->muteEveryoneCapabilityAllowed();
-    m_recordButton.title =
-        session && session->isConferenceRecordingActive()
-            ? VQX3LocalizedString("VQX3TouchBar.stopRecordingConference.buttonTitle", "Stop recording")
-            : VQX3LocalizedString("VQX3TouchBar.startRecordingConference.buttonTitle", "Start recording");
+    // A press resumes a paused recording, so the button says so.
+    if (session && session->isConferenceRecordingPaused()) {
+        m_recordButton.title =
+            VQX3LocalizedString("VQX3TouchBar.resumeRecordingConference.buttonTitle", "Resume recording");
+    } else if (session && session->isConferenceRecordingActive()) {
+        m_recordButton.title =
+            VQX3LocalizedString("VQX3TouchBar.stopRecordingConference.buttonTitle", "Stop recording");
+    } else {
+        m_recordButton.title =
+            VQX3LocalizedString("VQX3TouchBar.startRecordingConference.buttonTitle", "Start recording");
+    }
 }
 
 void VQX3ConferenceModeratorTouchBarController::recordClicked() {

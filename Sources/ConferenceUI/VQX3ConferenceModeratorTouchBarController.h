@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class VQX3CallSession;
 class VQX3TouchBar;
@@ -40,6 +43,8 @@ public:
     };
 
     VQX3ConferenceModeratorTouchBarController();
+    VQX3ConferenceModeratorTouchBarController(const VQX3ConferenceModeratorTouchBarController&) = delete;
+    VQX3ConferenceModeratorTouchBarController& operator=(const VQX3ConferenceModeratorTouchBarController&) = delete;
 
     // Whether this desktop has a touch strip: never.
     static bool touchBarAvailable() { return false; }
@@ -49,6 +54,8 @@ public:
     std::optional<Item> touchBarMakeItemForIdentifier(const QString& identifier) const;
 
     qint64 callId() const { return m_callId; }
+    // Follows the call's recording and capabilities from then on: the record button says
+    // what a press does (start, stop or resume).
     void setCallId(qint64 callId);
     const Button& recordButton() const { return m_recordButton; }
     const Button& silenceAllButton() const { return m_silenceAllButton; }
@@ -63,4 +70,5 @@ private:
     qint64 m_callId = 0;
     Button m_recordButton;
     Button m_silenceAllButton;
+    std::vector<ObserverToken> m_tokens;
 };

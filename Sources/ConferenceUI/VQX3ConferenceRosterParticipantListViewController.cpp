@@ -28,7 +28,16 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
+#include "Sources/Collaboration/VQX3Collaboration.h"
+#include "Sources/Collaboration/VQX3CollaborationManager.h"
+#include "Sources/Support/VQX3FontExtension.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 
 using namespace VQX3RosterSupport;
 
@@ -473,21 +482,34 @@ void Controller::showParticipantContextMenuForView(QWidget* view, const QPoint& 
     }
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("showParticipantContextMenuForView:atMousePosition:"));
-    const QRectF at(QPointF(mousePosition), QSizeF(0, 0));
     if (m_selectedParticipants.size() < 2) {
         if (m_singleParticipantContextMenuController->containsEnabledMenuItemForParticipant(cell->participant(),
                                                                                             m_callSession)) {
-            auto* window =
-                m_singleParticipantContextMenuController->menuWindowForParticipant(cell->participant(), m_callSession);
-            showMenu(m_singleParticipantContextMenuController, window, cell, at);
+            showContextMenuForSingleParticipantRelativeToView(cell, mousePosition);
         }
         return;
     }
     if (m_selectedParticipantsContextMenuController->containsEnabledMenuItemForParticipants(m_selectedParticipants)) {
-        m_selectedParticipantsContextMenuController->setSelectedParticipants(m_selectedParticipants);
-        showMenu(m_selectedParticipantsContextMenuController, m_selectedParticipantsContextMenuController->menuWindow(),
-                 cell, at);
+        showModerationMenuForSelectedParticipantsRelativeToView(cell, mousePosition);
     }
+}
+
+void Controller::showContextMenuForSingleParticipantRelativeToView(VQX3ConferenceRosterParticipantListItemView* cell,
+                                                                   const QPoint& point) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("showContextMenuForSingleParticipantRelativeToView:inPoint:"));
+    auto* window =
+        m_singleParticipantContextMenuController->menuWindowForParticipant(cell->participant(), m_callSession);
+    showMenu(m_singleParticipantContextMenuController, window, cell, QRectF(QPointF(point), QSizeF(0, 0)));
+}
+
+void Controller::showModerationMenuForSelectedParticipantsRelativeToView(
+    VQX3ConferenceRosterParticipantListItemView* cell, const QPoint& point) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("showModerationMenuForSelectedParticipantsRelativeToView:inPoint:"));
+    m_selectedParticipantsContextMenuController->setSelectedParticipants(m_selectedParticipants);
+    showMenu(m_selectedParticipantsContextMenuController, m_selectedParticipantsContextMenuController->menuWindow(),
+             cell, QRectF(QPointF(point), QSizeF(0, 0)));
 }
 
 // --- Drops of contacts ---------------------------------------------------------------------
@@ -578,6 +600,80 @@ void Controller::contextMenuRequestedForRow(int row) {
     if (cell) {
         showParticipantContextMenuForView(cell, QPoint(cell->width() / 2, cell->height() / 2));
     }
+}
+
+// --- Dragging a participant onto the video ---------------------------------------------
+
+QImage Controller::participantDragImage(const QImage& avatar, const QString& name) {
+    constexpr int AvatarSize = 55;
+    constexpr int Gap = 8;
+    const QFont font =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize"));
+    const QFontMetrics metrics(font);
+    const int textWidth = metrics.horizontalAdvance(name);
+    QImage picture(AvatarSize + Gap + textWidth + Gap, AvatarSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, AvatarSize, AvatarSize));
+    painter.setClipPath(circle);
+    const QImage face = avatar.isNull() ? image(QStringLiteral("default-avatar-n")) : avatar;
+    painter.drawImage(QRect(0, 0, AvatarSize, AvatarSize),
+                      face.scaled(AvatarSize, AvatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    painter.setClipping(false);
+    painter.setFont(font);
+    painter.setPen(color("VQX3BlueGray"));
+    painter.drawText(QRect(AvatarSize + Gap, 0, textWidth + Gap, AvatarSize), Qt::AlignLeft | Qt::AlignVCenter, name);
+    return picture;
+}
+
+bool Controller::tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData* pasteboard) {
+    VQX3Log::debug("[%@] Table view %p write %ld row view(s) to pasteboard=%p. { Called from: %@ }", ClassName,
+                   static_cast<const void*>(tableView()), qlonglong(rows.size()), static_cast<const void*>(pasteboard),
+                   ClassName);
+    if (!m_callSession || !pasteboard || rows.size() != 1 || !m_callSession->isVerdakConference()) {
+        return false;
+    }
+    // While the video shares the roster's panel with a collaboration there is no video to
+    // drop on.
+    auto collaborations = VQX3CollaborationManager::current();
+    auto collaboration = collaborations ? collaborations->collaborationWithCallId(m_callSession->callId()) : nullptr;
+    if (!m_videoDetachedFromRoster && collaboration && collaboration->isStarted()) {
+        return false;
+    }
+    QList<std::shared_ptr<KXActiveParticipant>> dragged;
+    for (int row : rows) {
+        auto* cell = tableView()->viewAtRow(row);
+        if (!cell || !cell->participant()) {
+            continue;
+        }
+        VQX3Log::debug("[%@] Dragging participant from %@. { Called from: %@ }", ClassName, cell->objectName(),
+                       ClassName);
+        if (dragged.isEmpty()) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            participantDragImage(cell->participantImage(), cell->participantName()).save(&buffer, "PNG");
+            pasteboard->setData(VQX3ConferenceRosterParticipantListView::ParticipantDragType, bytes);
+        }
+        dragged.append(cell->participant());
+    }
+    if (dragged.isEmpty()) {
+        return false;
+    }
+    VQX3Log::info("[%@] Dragging %lu participant(s). { Called from: %@ }", ClassName, qulonglong(dragged.size()),
+                  ClassName);
+    m_callSession->setSelectedConferenceParticipants(dragged);
+    return true;
+}
+
+void Controller::tableViewDraggingSessionEnded() {
+    if (auto* table = tableView()) {
+        table->deselectAll();
+    }
+    m_selectedParticipants.clear();
 }
 
 // --- The two-party roster -----------------------------------------------------------------

@@ -96,6 +96,12 @@ public:
     void blockUnblockVideoOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) override;
     void blockUnblockAudioOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) override;
     void showParticipantContextMenuForView(QWidget* view, const QPoint& mousePosition) override;
+    // The menu of the row's participant, or the moderation menu of the selection, at the
+    // point in the row.
+    void showContextMenuForSingleParticipantRelativeToView(VQX3ConferenceRosterParticipantListItemView* cell,
+                                                           const QPoint& point);
+    void showModerationMenuForSelectedParticipantsRelativeToView(VQX3ConferenceRosterParticipantListItemView* cell,
+                                                                 const QPoint& point);
     void cancelDialoutOfParticipant(const std::shared_ptr<KXActiveParticipant>& participant) override;
 
     // The table.
@@ -106,6 +112,12 @@ public:
     bool shouldSelectRow(int row) const override;
     void tableViewSelectionDidChange() override;
     void contextMenuRequestedForRow(int row) override;
+    // A participant row dragged onto the video pins that participant there (a Verdak
+    // conference only, one row at a time).
+    bool tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData* pasteboard) override;
+    void tableViewDraggingSessionEnded() override;
+    // The picture a dragged participant shows: the round avatar beside the name.
+    static QImage participantDragImage(const QImage& avatar, const QString& name);
 
 protected:
     void wire(QWidget* parentView);

@@ -3,11 +3,15 @@
 #include "VQX3ConferenceRosterParticipantListItemView.h"
 #include "VQX3ConferenceRosterParticipantListRowView.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Rows made beyond the visible ones on either side, so a small scroll shows no gap.
@@ -189,6 +193,36 @@ void VQX3ConferenceRosterParticipantTableView::clickRow(int row, Qt::KeyboardMod
     }
 }
 
+void VQX3ConferenceRosterParticipantTableView::startDragFromRow(int row) {
+    if (!m_dataSource || row < 0 || row >= m_rowCount) {
+        return;
+    }
+    // A selected row takes the whole selection with it.
+    QList<int> rows;
+    if (m_selected.contains(row)) {
+        rows = selectedRowIndexes();
+    } else {
+        rows = {row};
+    }
+    auto* data = new QMimeData;
+    if (!m_dataSource->tableViewWriteRowsWithIndexes(rows, data)) {
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    // The drag shows the participant's picture instead of the row, centred on it.
+    const QImage picture = QImage::fromData(data->data(data->formats().value(0)));
+    if (!picture.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(picture));
+        drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+    if (m_dataSource) {
+        m_dataSource->tableViewDraggingSessionEnded();
+    }
+}
+
 bool VQX3ConferenceRosterParticipantTableView::eventFilter(QObject* watched, QEvent* event) {
     auto* view = qobject_cast<VQX3ConferenceRosterParticipantListRowView*>(watched);
     if (!view) {
@@ -199,7 +233,19 @@ bool VQX3ConferenceRosterParticipantTableView::eventFilter(QObject* watched, QEv
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             clickRow(row, mouse->modifiers());
+            m_dragRow = row;
+            m_dragStart = mouse->globalPosition().toPoint();
         }
+    } else if (event->type() == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_dragRow >= 0 && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->globalPosition().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            const int dragged = std::exchange(m_dragRow, -1);
+            startDragFromRow(dragged);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        m_dragRow = -1;
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int next = key->key() == Qt::Key_Down ? row + 1 : key->key() == Qt::Key_Up ? row - 1 : -2;

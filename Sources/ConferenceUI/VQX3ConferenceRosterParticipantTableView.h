@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMimeData;
 class VQX3ConferenceRosterParticipantListItemView;
 class VQX3ConferenceRosterParticipantListRowView;
 
@@ -25,6 +26,15 @@ public:
     virtual void tableViewSelectionDidChange() = 0;
     // The keyboard's menu key on a row.
     virtual void contextMenuRequestedForRow(int row) = 0;
+    // A drag of these rows is about to begin: the data source writes what the drag
+    // carries and answers whether it may go.
+    virtual bool tableViewWriteRowsWithIndexes(const QList<int>& rows, QMimeData* pasteboard) {
+        (void)rows;
+        (void)pasteboard;
+        return false;
+    }
+    // The drag begun from the rows has ended, dropped or not.
+    virtual void tableViewDraggingSessionEnded() {}
 };
 
 // The roster's table: one column of 38-point rows, several selectable at once. Only
@@ -68,12 +78,16 @@ private:
     void configureRow(int row);
     void clickRow(int row, Qt::KeyboardModifiers modifiers);
     void setSelection(const QSet<int>& rows);
+    void startDragFromRow(int row);
 
     VQX3ConferenceRosterParticipantTableDataSource* m_dataSource = nullptr;
     QWidget* m_content = nullptr;
     int m_rowCount = 0;
     int m_anchor = -1;
     QSet<int> m_selected;
+    // Where the left button went down on a row, while a drag may still begin there.
+    int m_dragRow = -1;
+    QPoint m_dragStart;
     // Row views in sight, by participant id, and the row each shows.
     QHash<QString, QPointer<VQX3ConferenceRosterParticipantListRowView>> m_rowViews;
     QHash<int, QString> m_identifierOfRow;

@@ -20,7 +20,11 @@
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/Video/VQX3VideoComponentView.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
+#include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Calls/VQX3ConferenceControlModes.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -173,9 +177,23 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
     layout->addSpacing(8);
     layout->addWidget(m_muteButton);
     m_view = view;
+    // The badges lie over the strip at the top right corner of their buttons.
+    auto makeBadge = [view](const QString& identifier) {
+        auto* badge = new QLabel(view);
+        badge->setObjectName(identifier);
+        badge->setFixedSize(BadgeSize, BadgeSize);
+        badge->setScaledContents(true);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->hide();
+        return badge;
+    };
+    m_audioBadge = makeBadge(VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier);
+    m_videoBadge = makeBadge(VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier);
+    m_muteButton->installEventFilter(this);
+    m_cameraButton->installEventFilter(this);
 
     connect(m_leaveButton, &QAbstractButton::clicked, this, [this] { leaveConferenceAction(); });
-    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenu(); });
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenuRelativeToView(m_moreButton); });
     connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
     setCollaborationOptionsButtonVisibility(
         !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
@@ -187,46 +205,72 @@ VQX3ConferenceRosterToolbarViewController::VQX3ConferenceRosterToolbarViewContro
 
     auto& center = NotificationCenter::defaultCenter();
     const QVariant callId = QVariant::fromValue(m_callId);
-    m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus,
-                                          [this](const Notification&) { updateRecordingStatus(); }));
-    m_tokens.push_back(center.addObserver(VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification,
-                                          [this](const Notification&) {
-                                              VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
-                                              m_mediaButton->setChecked(window && window->isVisible());
-                                          }));
-    updateRecordingStatus();
-    m_tokens.push_back(center.addObserver(
-        VQX3CallDidChangeMuteStatusNotification,
-        [this](const Notification&) {
-            refreshMuteAudioButtonState();
-            if (m_rosterDelegate) {
-                m_rosterDelegate->muteAudioStatusDidChange(false);
+    m_tokens.push_back(
+        center.addObserver(VQX3NotificationConferenceDidChangeRecordingStatus, [this](const Notification& n) {
+            updateRecordingStatus(n);
+            updateMenus();
+        }));
+    m_tokens.push_back(center.addObserver(VQX3NotificationConferenceDidChangeLectureModeStatus,
+                                          [this](const Notification& n) { updateLectureModeStatus(n); }));
+    for (const QString& name :
+         {VQX3NotificationConferencedidChangeEntryExitToneStatus, VQX3NotificationConferencedidChangeContinuationStatus,
+          VQX3NotificationConferenceDidChangeVideoStatus, VQX3NotificationConferenceDidChangeLockStatus}) {
+        m_tokens.push_back(center.addObserver(name, [this](const Notification&) { updateMenus(); }));
+    }
+    const qint64 ownCallId = m_callId;
+    auto forThisCall = [ownCallId](const Notification& notification) {
+        bool isNumber = false;
+        return notification.object.toLongLong(&isNumber) == ownCallId && isNumber;
+    };
+    m_tokens.push_back(
+        center.addObserver(VQX3ConferenceDidUpdateCapabilitiesNotification, [this, forThisCall](const Notification& n) {
+            if (forThisCall(n)) {
+                capabilitiesDidChange();
             }
-        },
-        this, callId));
+        }));
+    for (const QString& name :
+         {VQX3CallServiceDidBecomeAvailableNotification, VQX3CallServiceDidBecomeUnavailableNotification}) {
+        m_tokens.push_back(center.addObserver(name, [this, forThisCall](const Notification& n) {
+            if (forThisCall(n)) {
+                callServiceStateDidChange();
+            }
+        }));
+    }
+    m_tokens.push_back(center.addObserver(VQX3ConferenceDidUpdateActiveParticipantsNotification,
+                                          [this, forThisCall](const Notification& n) {
+                                              if (forThisCall(n)) {
+                                                  updateParticipantsList(n);
+                                              }
+                                          }));
+    m_tokens.push_back(center.addObserver(VQX3CameraDeviceListChanged,
+                                          [this](const Notification& n) { blockCameraStateDidChange(n); }));
+    for (const QString& name : {VQX3SpeakerVolumeChanged, VQX3SpeakerDeviceChanged}) {
+        m_tokens.push_back(center.addObserver(
+            name, [this](const Notification& n) { devicesDidChangedSpeakerPropertiesNotificaton(n); }));
+    }
+    // No device changes while a voice message is being recorded.
+    m_tokens.push_back(center.addObserver(VQX3AudioHelperActiveRecordingChanged,
+                                          [this](const Notification&) { updateMediaOptionsButtonEnabled(); }));
+    m_tokens.push_back(center.addObserver(VQX3DeviceSettingsWindow::ChangeMediaOptionsButtonStateNotification,
+                                          [this](const Notification& n) { updateMediaOptionsButton(n); }));
+    updateRecordingStatusWithCallSession(callSession);
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDidChangeMuteStatusNotification, [this](const Notification& n) { updateMuteState(n); }, this, callId));
     for (const QString& name :
          {VQX3CallDidUpdateVideoChannelsNotification, VQX3CallDidChangeCapabilitiesNotification}) {
         m_tokens.push_back(center.addObserver(
-            name, [this](const Notification&) { refreshBlockCameraButtonState(); }, this, callId));
+            name, [this](const Notification& n) { blockCameraStateDidChange(n); }, this, callId));
     }
     m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeAudioStatus,
-                                          [this](const Notification&) { refreshMuteAudioButtonState(); }));
-    m_tokens.push_back(
-        center.addObserver(VQX3LocalParticipantDidChangeAudioStatusByServer, [this](const Notification& n) {
-            auto session = m_callSession.lock();
-            auto local = session ? session->conferenceLocalParticipant() : nullptr;
-            if (!local || n.object.value<std::shared_ptr<KXActiveParticipant>>() != local) {
-                return;
-            }
-            refreshMuteAudioButtonState();
-            if (m_rosterDelegate) {
-                m_rosterDelegate->muteAudioStatusDidChange(true);
-            }
-        }));
+                                          [this](const Notification& n) { updateRemoteAudioStatus(n); }));
+    m_tokens.push_back(center.addObserver(VQX3LocalParticipantDidChangeAudioStatusByServer,
+                                          [this](const Notification& n) { updateRemoteAudioStatusToUnmuted(n); }));
     m_tokens.push_back(center.addObserver(VQX3ActiveParticipantDidChangeVideoStatus,
-                                          [this](const Notification&) { refreshBlockCameraButtonState(); }));
+                                          [this](const Notification& n) { updateRemoteVideoStatus(n); }));
     refreshMuteAudioButtonState();
     refreshBlockCameraButtonState();
+    updateToolbarDevicesButtonImage();
+    updateMediaOptionsButtonEnabled();
 }
 
 VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewController() {
@@ -237,6 +281,7 @@ VQX3ConferenceRosterToolbarViewController::~VQX3ConferenceRosterToolbarViewContr
         m_collaborationMenu->disconnect(this);
         m_collaborationMenu->close();
     }
+    closeConferenceMenu();
     if (m_view && !m_view->parentWidget()) {
         delete m_view.data();
     }
@@ -265,15 +310,19 @@ void VQX3ConferenceRosterToolbarViewController::collaborationOptionsAction() {
         closeCollaborationOptions();
         return;
     }
-    showCollaborationOptions();
+    showCollaborationOptionsWithSender(m_collaborationButton);
 }
 
 void VQX3ConferenceRosterToolbarViewController::showCollaborationOptions() {
+    showCollaborationOptionsWithSender(m_collaborationButton);
+}
+
+void VQX3ConferenceRosterToolbarViewController::showCollaborationOptionsWithSender(QAbstractButton* sender) {
     if (m_collaborationMenu && m_collaborationMenu->isVisible()) {
         return;
     }
     VQX3Log::info("[%@] will show collaborationMenuWindow popover for callID : %d", ClassName, m_callId);
-    if (!VQX3PresenterSharing::openSharingMenuForCallId(m_callId, m_collaborationButton)) {
+    if (!VQX3PresenterSharing::openSharingMenuForCallId(m_callId, sender ? sender : m_collaborationButton)) {
         m_collaborationButton->setChecked(false);
         return;
     }
@@ -356,6 +405,10 @@ void VQX3ConferenceRosterToolbarViewController::refreshMuteAudioButtonState() {
     m_muteButton->setEnabled(session && session->audioMuteAllowed());
     m_muteButton->setChecked(session && session->isAudioMutedLocallyOrByRemote());
     m_muteButton->setToolTip(retrieveMuteButtonTooltipText());
+    if (session) {
+        const int mode = int(session->conferenceParticipantAudioMuteMode());
+        setBadge(m_audioBadge, audioBadgeImageName(mode), audioBadgeDescription(mode));
+    }
 }
 
 void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() {
@@ -366,11 +419,226 @@ void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() 
     m_cameraButton->setEnabled(enabled);
     m_cameraButton->setChecked(session && (session->videoBlocked() || session->isVideoBlockedByRemote()));
     m_cameraButton->setToolTip(retrieveDisableVideoButtonTooltip());
+    if (session) {
+        const int mode = int(session->conferenceParticipantCameraBlockMode());
+        setBadge(m_videoBadge, videoBadgeImageName(mode), videoBadgeDescription(mode));
+    }
 }
 
-void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
+QString VQX3ConferenceRosterToolbarViewController::audioBadgeImageName(int audioMuteMode) {
+    switch (VQX3AudioMuteMode(audioMuteMode)) {
+    case VQX3AudioMuteMode::Unrestricted:
+        return QString();
+    case VQX3AudioMuteMode::MutedByServer:
+        return QStringLiteral("RosterToolbarModeratorIndicator");
+    case VQX3AudioMuteMode::LectureMode:
+        return QStringLiteral("RosterToolbarLectureModeIndicator");
+    case VQX3AudioMuteMode::SharedControl:
+        return QStringLiteral("call-notification-shared-control-normal");
+    case VQX3AudioMuteMode::PresentationOnly:
+        return QStringLiteral("ic_conference_presentationonly-call");
+    case VQX3AudioMuteMode::OtherPhone:
+        return QStringLiteral("tc-mode-badge-outline");
+    }
+    return QString();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::videoBadgeImageName(int cameraBlockMode) {
+    switch (VQX3CameraBlockMode(cameraBlockMode)) {
+    case VQX3CameraBlockMode::Unrestricted:
+        return QString();
+    case VQX3CameraBlockMode::BlockedByServer:
+        return QStringLiteral("RosterToolbarModeratorIndicator");
+    case VQX3CameraBlockMode::LectureMode:
+        return QStringLiteral("RosterToolbarLectureModeIndicator");
+    }
+    return QString();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::audioBadgeDescription(int audioMuteMode) {
+    switch (VQX3AudioMuteMode(audioMuteMode)) {
+    case VQX3AudioMuteMode::MutedByServer:
+        return VQX3LocalizedString("kVQX3ConferenceAudioMutedByServerNotification",
+                                   "The moderator muted your microphone");
+    case VQX3AudioMuteMode::LectureMode:
+        return VQX3LocalizedString("VQX3LectureModeIsActiveTooltip", "Lecture mode is active");
+    case VQX3AudioMuteMode::SharedControl:
+    case VQX3AudioMuteMode::OtherPhone:
+        return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                   "Mute is disabled in the current mode");
+    case VQX3AudioMuteMode::PresentationOnly:
+        return VQX3LocalizedString("VQX3ConferenceRosterToolbarView.presentationOnlyBadge.accessibility",
+                                   "Presentation only");
+    case VQX3AudioMuteMode::Unrestricted:
+        break;
+    }
+    return QString();
+}
+
+QString VQX3ConferenceRosterToolbarViewController::videoBadgeDescription(int cameraBlockMode) {
+    switch (VQX3CameraBlockMode(cameraBlockMode)) {
+    case VQX3CameraBlockMode::BlockedByServer:
+        return VQX3LocalizedString("kVQX3ConferenceVideoMutedByServerNotification",
+                                   "The moderator blocked your camera");
+    case VQX3CameraBlockMode::LectureMode:
+        return VQX3LocalizedString("VQX3LectureModeIsActiveTooltip", "Lecture mode is active");
+    case VQX3CameraBlockMode::Unrestricted:
+        break;
+    }
+    return QString();
+}
+
+void VQX3ConferenceRosterToolbarViewController::setBadge(QLabel* badge, const QString& imageName,
+                                                         const QString& description) {
+    if (!badge) {
+        return;
+    }
+    badge->setProperty("imageName", imageName);
+    badge->setAccessibleName(description);
+    if (imageName.isEmpty()) {
+        badge->clear();
+        badge->hide();
+        return;
+    }
+    badge->setPixmap(QPixmap::fromImage(toolbarImage(imageName)));
+    placeBadges();
+    badge->show();
+    badge->raise();
+}
+
+QRect VQX3ConferenceRosterToolbarViewController::badgeGeometryForButton(const QRect& buttonGeometry) {
+    return QRect(buttonGeometry.right() + 1 + BadgeRightOverhang - BadgeSize, buttonGeometry.top() - BadgeTopOverhang,
+                 BadgeSize, BadgeSize);
+}
+
+void VQX3ConferenceRosterToolbarViewController::placeBadges() {
+    if (m_audioBadge && m_muteButton) {
+        m_audioBadge->setGeometry(badgeGeometryForButton(m_muteButton->geometry()));
+    }
+    if (m_videoBadge && m_cameraButton) {
+        m_videoBadge->setGeometry(badgeGeometryForButton(m_cameraButton->geometry()));
+    }
+}
+
+bool VQX3ConferenceRosterToolbarViewController::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_muteButton || watched == m_cameraButton) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeBadges();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage() {
+    auto container = VQX3Container::defaultContainer();
+    auto devices = container ? container->component<VQX3Devices>() : nullptr;
+    m_speakerMuted = devices && devices->getSpeakerLevel() == 0.0;
+    const QString image = m_speakerMuted ? QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker")
+                                         : QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
+    m_mediaButton->setProperty("imageName", image);
+    m_mediaButton->setNormalImage(toolbarImage(image + QStringLiteral(".normal")));
+    m_mediaButton->setHoverImage(toolbarImage(image + QStringLiteral(".hover")));
+    m_mediaButton->setAlternateNormalImage(toolbarImage(image + QStringLiteral(".hover")));
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButtonEnabled() {
     auto session = m_callSession.lock();
-    if (!session) {
+    m_mediaButton->setEnabled(!(session && session->presentationOnlyMode()) &&
+                              !VQX3AudioHelper::sharedInstance().qibActiveRecording());
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMenus() {
+    if (auto session = m_callSession.lock()) {
+        VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(session);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::capabilitiesDidChange() {
+    refreshMuteAudioButtonState();
+    refreshBlockCameraButtonState();
+    updateRecordingIndicator();
+    if (m_rosterDelegate) {
+        m_rosterDelegate->muteAudioAllowedDidChange();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMuteState(const Notification&) {
+    // The observation is limited to this toolbar's call.
+    refreshMuteAudioButtonState();
+    if (m_rosterDelegate) {
+        m_rosterDelegate->muteAudioStatusDidChange(false);
+    }
+    updateMenus();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateLectureModeStatus(const Notification&) {
+    // A lecture holds the microphone too, so the mute button's badge and tooltip follow.
+    refreshMuteAudioButtonState();
+    refreshBlockCameraButtonState();
+    updateMenus();
+}
+
+bool VQX3ConferenceRosterToolbarViewController::isLocalParticipant(const Notification& notification) const {
+    auto session = m_callSession.lock();
+    auto local = session ? session->conferenceLocalParticipant() : nullptr;
+    return local && notification.object.value<std::shared_ptr<KXActiveParticipant>>() == local;
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRemoteAudioStatusToUnmuted(const Notification& notification) {
+    if (!isLocalParticipant(notification)) {
+        return;
+    }
+    refreshMuteAudioButtonState();
+    if (m_rosterDelegate) {
+        m_rosterDelegate->muteAudioStatusDidChange(true);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRemoteAudioStatus(const Notification& notification) {
+    if (isLocalParticipant(notification)) {
+        refreshMuteAudioButtonState();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRemoteVideoStatus(const Notification& notification) {
+    if (isLocalParticipant(notification)) {
+        refreshBlockCameraButtonState();
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButton(const Notification&) {
+    VQX3DeviceSettingsWindow* window = deviceSettingsWindow();
+    m_mediaButton->setChecked(window && window->isVisible());
+}
+
+void VQX3ConferenceRosterToolbarViewController::blockCameraStateDidChange(const Notification&) {
+    // Observed for this call's id, and for every change of the camera list.
+    refreshBlockCameraButtonState();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateParticipantsList(const Notification&) {
+    if (auto session = m_callSession.lock()) {
+        VQX3CallMenuManager::sharedInstance()->updateParticipantListMenuForCameraControlWithCallSession(session);
+    }
+}
+
+void VQX3ConferenceRosterToolbarViewController::devicesDidChangedSpeakerPropertiesNotificaton(const Notification&) {
+    updateToolbarDevicesButtonImage();
+}
+
+void VQX3ConferenceRosterToolbarViewController::callServiceStateDidChange() {
+    refreshBlockCameraButtonState();
+    auto session = m_callSession.lock();
+    m_cameraButton->setEnabled(session && session->updateVideoModeCapabilityAllowed());
+    updateMenus();
+}
+
+void VQX3ConferenceRosterToolbarViewController::showConferenceMenuRelativeToView(QWidget* sender) {
+    if (m_conferenceMenuFlowController && m_conferenceMenuWindow && m_conferenceMenuWindow->isVisible()) {
+        closeConferenceMenu();
+        return;
+    }
+    auto session = m_callSession.lock();
+    if (!session || !sender) {
         return;
     }
     auto manager = VQX3CallMenuManager::sharedInstance();
@@ -378,7 +646,24 @@ void VQX3ConferenceRosterToolbarViewController::showConferenceMenu() {
     auto tree = session->localUserModerator() ? manager->conferenceCallMenuForCallSession(session)
                                               : manager->participantConferenceCallMenuForCallSession(session);
     VQX3CallMenuManager::updateMenuItemsWithRootNode(tree, *session);
-    VQX3CallMenuManager::showTreeNextToWidget(tree, m_moreButton);
+    manager->updateParticipantListMenuForCameraControlWithCallSession(session);
+    closeConferenceMenu();
+    m_conferenceMenuFlowController = VQX3MenuFlowController::make();
+    m_conferenceMenuWindow = new VQX3MenuWindow(m_conferenceMenuFlowController, tree);
+    m_conferenceMenuWindow->setObjectName(VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier);
+    m_conferenceMenuWindow->showRelativeToRect(QRectF(sender->rect()), sender);
+    m_conferenceMenuFlowController->setMenuOpen(true);
+}
+
+void VQX3ConferenceRosterToolbarViewController::closeConferenceMenu() {
+    if (m_conferenceMenuFlowController) {
+        m_conferenceMenuFlowController->setMenuOpen(false);
+    }
+    if (m_conferenceMenuWindow) {
+        m_conferenceMenuWindow->closeMenuWindow();
+        m_conferenceMenuWindow->release();
+    }
+    m_conferenceMenuWindow.clear();
 }
 
 void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
@@ -397,10 +682,28 @@ void VQX3ConferenceRosterToolbarViewController::mediaOptionsAction() {
     m_mediaButton->setChecked(window && window->isVisible());
 }
 
-void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
-    auto session = m_callSession.lock();
-    const bool shown = session && session->isConferenceRecordingActiveOrPaused();
-    const bool paused = session && session->isConferenceRecordingPaused();
+void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus(const Notification& notification) {
+    auto sessions = VQX3CallSessionManager::current();
+    bool isNumber = false;
+    const qint64 callId = notification.object.toLongLong(&isNumber);
+    if (auto session = sessions && isNumber ? sessions->callSessionWithID(callId) : nullptr) {
+        updateRecordingStatusWithCallSession(session);
+    }
+}
+
+bool VQX3ConferenceRosterToolbarViewController::callHasConference(
+    const std::shared_ptr<VQX3CallSession>& session) const {
+    auto own = m_callSession.lock();
+    return session && own && session->conference() && session->conference() == own->conference();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRecordingStatusWithCallSession(
+    const std::shared_ptr<VQX3CallSession>& session) {
+    if (!callHasConference(session)) {
+        return;
+    }
+    const bool shown = session->isConferenceRecordingActiveOrPaused();
+    const bool paused = session->isConferenceRecordingPaused();
     m_recordingButton->setVisible(shown);
     const QImage badge = toolbarImage(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
                                              : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
@@ -409,8 +712,22 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatus() {
     m_recordingButton->setProperty("paused", paused);
     m_recordingButton->setAccessibleDescription(
         paused ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPausedLabel", "Recording is paused") : QString());
-    m_recordingButton->setEnabled(
-        session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed()));
+    updateRecordingIndicator();
+}
+
+void VQX3ConferenceRosterToolbarViewController::updateRecordingIndicator() {
+    auto session = m_callSession.lock();
+    const bool pausable =
+        session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed());
+    m_recordingButton->setEnabled(pausable);
+    if (!pausable) {
+        m_recordingButton->setToolTip(
+            VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"));
+        return;
+    }
+    m_recordingButton->setToolTip(session->isConferenceRecordingPaused()
+                                      ? VQX3LocalizedString("VQX3ConferenceMenuRecordingResumeTitle", "Resume")
+                                      : VQX3LocalizedString("VQX3ConferenceMenuRecordingPauseTitle", "Pause"));
 }
 
 void VQX3ConferenceRosterToolbarViewController::recordingIndicatorClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 class QWidget;
@@ -17,6 +19,9 @@ class VQX3CallSession;
 class VQX3Collaboration;
 class VQX3DeviceSettingsWindow;
 
+// The meeting-controls menu opened from the toolbar.
+inline const QString VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterMeetingControlsMenuWindowIdentifier");
 inline const QString VQX3AutomationConferenceRosterToolbarViewIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterToolbarViewIdentifier");
 inline const QString VQX3AutomationConferenceRosterLeaveConferenceButtonIdentifier =
@@ -31,6 +36,10 @@ inline const QString VQX3AutomationConferenceRosterMeetingsControlButtonIdentifi
     QStringLiteral("VQX3AutomationConferenceRosterMeetingsControlButtonIdentifier");
 inline const QString VQX3AutomationConferenceRosterRecordingIndicatorIdentifier =
     QStringLiteral("VQX3AutomationConferenceRosterRecordingIndicatorIdentifier");
+inline const QString VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier");
+inline const QString VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier =
+    QStringLiteral("VQX3AutomationConferenceRosterVideoAdditionalInformationIdentifier");
 
 // Told of the toolbar's changes that the left panel acts on; the panel owns the device
 // popover that the toolbar's device button opens and closes.
@@ -40,6 +49,8 @@ public:
     virtual void showDeviceSettingsMenu(QAbstractButton* sender) { (void)sender; }
     virtual VQX3DeviceSettingsWindow* deviceSettingsWindow() const { return nullptr; }
     virtual void muteAudioStatusDidChange(bool byRemote) { (void)byRemote; }
+    // The call's capabilities changed, so whether muting is allowed may have too.
+    virtual void muteAudioAllowedDidChange() {}
 };
 
 // The strip of call controls at the top of the conference window's roster side: leave
@@ -62,15 +73,22 @@ public:
     static constexpr int RecordingIndicatorWidth = 20;
     static constexpr int DisableVideoButtonWidth = 28;
     static constexpr int ButtonHeight = 38;
+    // The badge on the mute and camera buttons: its size, how far it reaches past its
+    // button's right edge and above its top edge.
+    static constexpr int BadgeSize = 14;
+    static constexpr int BadgeRightOverhang = 5;
+    static constexpr int BadgeTopOverhang = 6;
 
     explicit VQX3ConferenceRosterToolbarViewController(const std::shared_ptr<VQX3CallSession>& callSession);
     ~VQX3ConferenceRosterToolbarViewController() override;
 
     QWidget* view() const { return m_view; }
     VQX3HoverButton* leaveButton() const { return m_leaveButton; }
-    // Opens the meeting-controls menu next to its button.
+    // Opens the meeting-controls menu next to its button (the moderator controls, or the
+    // participant's), and closes the open one on a second press.
     VQX3HoverButton* meetingsControlButton() const { return m_moreButton; }
-    void showConferenceMenu();
+    void showConferenceMenuRelativeToView(QWidget* sender);
+    VQX3MenuWindow* conferenceMenuWindow() const { return m_conferenceMenuWindow; }
     // The roster delegate's device popover, opened from its button and closed by a
     // second press.
     VQX3ToggleButton* mediaOptionButton() const { return m_mediaButton; }
@@ -78,7 +96,11 @@ public:
     VQX3DeviceSettingsWindow* deviceSettingsWindow() const;
     // Shown while the meeting records; a press pauses or resumes where allowed.
     VQX3HoverButton* recordingStatusIndicator() const { return m_recordingButton; }
-    void updateRecordingStatus();
+    // The badge follows the recording of the call whose id the notification carries,
+    // when that call's conference is this toolbar's.
+    void updateRecordingStatus(const Notification& notification);
+    void updateRecordingStatusWithCallSession(const std::shared_ptr<VQX3CallSession>& session);
+    bool callHasConference(const std::shared_ptr<VQX3CallSession>& session) const;
     void recordingIndicatorClicked();
     // Sharing: the button opens the call's sharing-type menu under it, and closes it on a
     // second press; enabled by the conference window as the roles and capabilities allow,
@@ -90,6 +112,7 @@ public:
     void setCollaborationOptionsButtonVisibility(bool visible);
     void collaborationOptionsAction();
     void showCollaborationOptions();
+    void showCollaborationOptionsWithSender(QAbstractButton* sender);
     void closeCollaborationOptions();
     // The open sharing menu of this toolbar, if any.
     QWidget* collaborationMenuWindow() const { return m_collaborationMenu; }
@@ -102,8 +125,42 @@ public:
     void refreshBlockCameraButtonState();
     QString retrieveMuteButtonTooltipText() const;
     QString retrieveDisableVideoButtonTooltip() const;
+    // Why the microphone or the camera is held, drawn at the corner of its button: the
+    // picture's name, empty when nothing holds it.
+    QLabel* audioAdditionalInfoIndicator() const { return m_audioBadge; }
+    QLabel* videoAdditionalInfoIndicator() const { return m_videoBadge; }
+    static QString audioBadgeImageName(int audioMuteMode);
+    static QString videoBadgeImageName(int cameraBlockMode);
+    static QString audioBadgeDescription(int audioMuteMode);
+    static QString videoBadgeDescription(int cameraBlockMode);
+    // The devices button shows a muted speaker while the speaker's level is 0.
+    void updateToolbarDevicesButtonImage();
+    // The badges' place at the top right corner of their buttons.
+    static QRect badgeGeometryForButton(const QRect& buttonGeometry);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateMenus();
+    void updateRecordingIndicator();
+    void updateMediaOptionsButtonEnabled();
+    void setBadge(QLabel* badge, const QString& imageName, const QString& description);
+    void placeBadges();
+    void capabilitiesDidChange();
+    // The notification handlers, by the notifications they follow.
+    void updateMuteState(const Notification& notification);
+    void updateLectureModeStatus(const Notification& notification);
+    void updateRemoteAudioStatusToUnmuted(const Notification& notification);
+    void updateRemoteAudioStatus(const Notification& notification);
+    void updateRemoteVideoStatus(const Notification& notification);
+    void updateMediaOptionsButton(const Notification& notification);
+    void blockCameraStateDidChange(const Notification& notification);
+    void updateParticipantsList(const Notification& notification);
+    void devicesDidChangedSpeakerPropertiesNotificaton(const Notification& notification);
+    bool isLocalParticipant(const Notification& notification) const;
+    void closeConferenceMenu();
+    void callServiceStateDidChange();
     void leaveConferenceAction();
     void muteAudioAction();
     void disableVideoAction();
@@ -119,8 +176,13 @@ private:
     QWidget* m_collaborationSpacing = nullptr;
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QPointer<QWidget> m_collaborationMenu;
+    std::shared_ptr<VQX3MenuFlowController> m_conferenceMenuFlowController;
+    QPointer<VQX3MenuWindow> m_conferenceMenuWindow;
     VQX3ToggleButton* m_muteButton = nullptr;
     VQX3ToggleButton* m_cameraButton = nullptr;
+    QLabel* m_audioBadge = nullptr;
+    QLabel* m_videoBadge = nullptr;
+    bool m_speakerMuted = false;
     VQX3ConferenceRosterToolbarViewControllerDelegate* m_rosterDelegate = nullptr;
     std::vector<ObserverToken> m_tokens;
 };

@@ -38,7 +38,11 @@
 #include "Sources/CollaborationUI/VQX3SharingView.h"
 #include "Sources/CollaborationUI/VQX3WhiteboardViewController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -136,6 +140,13 @@ void VQX3ConferenceWindowController::setUp() {
         },
         this, callId));
 
+    // A bridge that lost the meeting and could not get it back: one warning at a time,
+    // gone once the service is back.
+    m_tokens.push_back(center.addObserver(VQX3ConferenceServiceDidBecomeUnavailableNotification,
+                                          [this](const Notification& n) { conferenceServiceDidBecomeUnavailable(n); }));
+    m_tokens.push_back(center.addObserver(VQX3ConferenceServiceDidBecomeAvailableNotification, [](const Notification&) {
+        VQX3AlertHandler::sharedInstance().closeAlertForMessage(serviceInterruptionWarningMessage());
+    }));
     for (const QString& name : {VQX3CollaborationServiceDidBecomeAvailableNotification,
                                 VQX3CollaborationServiceDidBecomeUnavailableNotification}) {
         m_tokens.push_back(
@@ -275,6 +286,25 @@ void VQX3ConferenceWindowController::showAddParticipantWindow() {
     }
     showWindow();
     m_addParticipantWindow->setWindowFrameWithRect(m_window->frameGeometry());
+}
+
+bool VQX3ConferenceWindowController::showDialPadForConferenceWindow() {
+    auto windows = defaultComponent<VQX3WindowManager>();
+    auto* toolbar = m_leftPanel ? m_leftPanel->toolbarViewController() : nullptr;
+    QWidget* anchor = toolbar ? toolbar->view() : nullptr;
+    VQX3DialPadWindowController* pad = windows ? windows->dialPadWindowController() : nullptr;
+    if (!anchor || !pad) {
+        VQX3Log::error("[%@] No dial pad for the conference window of call %ld", ClassName, m_callId);
+        return false;
+    }
+    auto main = windows->mainWindowController();
+    auto* delegate = dynamic_cast<VQX3DialPadWindowDelegate*>(main.get());
+    VQX3Log::info("[%@] Showing the dial pad of the conference window of call %ld", ClassName, m_callId);
+    pad->showDialPadWindowOfType(VQX3DialPadWindowController::ConferenceType,
+                                 VQX3DialPadWindowController::DuringCallMode, anchor, anchor->rect(), delegate);
+    // The number joins this window's call, even when another call is the active one.
+    pad->setBoundCallId(m_callId);
+    return true;
 }
 
 void VQX3ConferenceWindowController::showWindow() {
@@ -689,6 +719,9 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
     // The application picker covers the content area as it resizes.
     if (event->type() == QEvent::Resize && m_applicationPicker && watched == m_applicationPicker->parentWidget()) {
         m_applicationPicker->setGeometry(static_cast<QWidget*>(watched)->rect());
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_window.get() && keyDown(*static_cast<QKeyEvent*>(event))) {
+        return true;
     }
     if (event->type() == QEvent::Move && watched == m_window.get() && m_window->isVisible()) {
         m_windowDidMove = true;
@@ -1197,4 +1230,52 @@ void VQX3ConferenceWindowController::addWhiteboardToolbar() {
     if (m_whiteboardViewController) {
         m_whiteboardViewController->setCompact(false);
     }
+}
+
+QString VQX3ConferenceWindowController::serviceInterruptionWarningMessage() {
+    return VQX3LocalizedString("kVQX3ConferenceWindowServiceInterruptionWarningMessage",
+                               "Sorry there was a service interruption that may impact your meeting experience. If "
+                               "the problem persists, please try ending and rejoining the conference");
+}
+
+void VQX3ConferenceWindowController::conferenceServiceDidBecomeUnavailable(const Notification& notification) {
+    const QVariant value = notification.userInfo.value(VQX3ConferenceServiceErrorKey);
+    if (!value.canConvert<Error>() || value.value<Error>().code() != KXErrorConferenceConnectionFailedToRecover) {
+        return;
+    }
+    const QString message = serviceInterruptionWarningMessage();
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    alerts.closeAlertForMessage(message);
+    alerts.showAlertWithMessage(message, VQX3AlertImageType::None,
+                                QStringList{VQX3LocalizedString(
+                                    "kVQX3ConferenceWindowDismissServiceInterruptionWarningButtonTitle", "Dismiss")},
+                                VQX3ConferenceWindowIdentifier, VQX3AlertHandler::ButtonHandler());
+}
+
+QString VQX3ConferenceWindowController::dialPadStringForKeyEvent(const QKeyEvent& event) const {
+    const QString text = event.text();
+    const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    auto container = VQX3Container::defaultContainer();
+    auto sessions = container ? container->component<VQX3CallSessionManager>() : nullptr;
+    if (!printable || !sessions || !sessions->findActiveCallForDTFMTone()) {
+        return QString();
+    }
+    return text;
+}
+
+bool VQX3ConferenceWindowController::keyDown(const QKeyEvent& event) {
+    const QString text = dialPadStringForKeyEvent(event);
+    if (text.isEmpty()) {
+        return false;
+    }
+    auto container = VQX3Container::defaultContainer();
+    auto windows = container ? container->component<VQX3WindowManager>() : nullptr;
+    auto main = windows ? windows->mainWindowController() : nullptr;
+    if (!main) {
+        return false;
+    }
+    main->toggleMainWindowDialPadWithString(text);
+    return true;
 }

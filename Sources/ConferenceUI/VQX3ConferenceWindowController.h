@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class VQX3CallSession;
 class VQX3ConferenceAddParticipantWindow;
 class VQX3ConferenceMeetingEndReminder;
@@ -106,11 +107,22 @@ public:
     void showConferenceNotice(int type, bool state);
     // The system notice that video quality dropped for the processor's load, once per drop.
     void showVideoQualityReducedNotificationIfNeeded();
+    // The warning that the bridge lost the meeting and could not recover it, shown once
+    // at a time over the conference window and closed when the service comes back.
+    static QString serviceInterruptionWarningMessage();
+    // What a key typed into the window hands to the main window's dial pad: its
+    // characters while a call takes tones, nothing otherwise (the key is dropped).
+    QString dialPadStringForKeyEvent(const QKeyEvent& event) const;
+    bool keyDown(const QKeyEvent& event);
+    void conferenceServiceDidBecomeUnavailable(const Notification& notification);
 
     // The conference's dialogs over this window, each made on first use and reused.
     void showStartRecordingDialogWindow();
     void showBecomeModeratorWindow();
     void showAddParticipantWindow();
+    // The shared dial pad against the roster toolbar, adding the typed number to this
+    // window's call; false when there is no toolbar or no pad to show.
+    bool showDialPadForConferenceWindow();
     VQX3ConferenceStartRecordingDialogWindow* startRecordingDialogWindow() const;
     VQX3ConferenceStartModerationDialogWindow* becomeModeratorWindow() const;
     VQX3ConferenceAddParticipantWindow* addParticipantWindow() const;

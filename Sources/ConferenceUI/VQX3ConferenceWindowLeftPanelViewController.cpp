@@ -478,6 +478,14 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
     m_flyout->showRelativeToView(m_toolbar->muteAudioButton());
 }
 
+// The note under the mute button goes once the call no longer lets the user mute.
+void VQX3ConferenceWindowLeftPanelViewController::muteAudioAllowedDidChange() {
+    auto session = m_callSession.lock();
+    if (isFlyoutVisible() && (!session || !session->audioMuteAllowed())) {
+        closeFlyout();
+    }
+}
+
 void VQX3ConferenceWindowLeftPanelViewController::muteAudioStatusDidChange(bool byRemote) {
     auto session = m_callSession.lock();
     if (!session) {

@@ -102,6 +102,7 @@ public:
     bool closePopovers();
     void restorePopovers();
     void muteAudioStatusDidChange(bool byRemote) override;
+    void muteAudioAllowedDidChange() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "VQX3SingleParticipantContextMenuController.h"
 
+#include <QApplication>
+
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "Platform/Foundation/Error.h"
@@ -42,6 +44,141 @@ std::shared_ptr<VQX3MenuNode> header(const QString& title) {
 
 } // namespace
 
+namespace {
+
+std::shared_ptr<VQX3MenuNode> menuEntry(QString title, qint64 type, bool enabled, bool tick, bool separator,
+                                        QString automation, VQX3MenuNode::ClickHandler handler) {
+    VQX3MenuNode::Values values;
+    values.title = std::move(title);
+    values.type = type;
+    values.enabled = enabled;
+    values.representedFeatureEnabled = tick;
+    values.drawSeparator = separator;
+    values.automationIdentifier = std::move(automation);
+    values.onClickHandler = std::move(handler);
+    return VQX3MenuNode::make(std::move(values));
+}
+
+VQX3SingleParticipantContextMenuController::CallbackPopoverShower& callbackPopoverShower() {
+    static SharedSlot<VQX3SingleParticipantContextMenuController::CallbackPopoverShower> shower;
+    return *shower;
+}
+
+} // namespace
+
+void VQX3SingleParticipantContextMenuController::setCallbackPopoverShower(CallbackPopoverShower shower) {
+    callbackPopoverShower() = std::move(shower);
+}
+
+VQX3MenuNode::ClickHandler VQX3SingleParticipantContextMenuController::clickHandler(
+    const Participant& participant, void (VQX3SingleParticipantContextMenuController::*action)(const Participant&)) {
+    std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
+    return [weakSelf, participant, action](const std::shared_ptr<VQX3MenuNode>&) {
+        if (auto self = weakSelf.lock()) {
+            ((*self).*action)(participant);
+        }
+    };
+}
+
+// The user's own hand, or a moderator's lowering of another participant's.
+void VQX3SingleParticipantContextMenuController::appendHandEntry(QList<std::shared_ptr<VQX3MenuNode>>& children,
+                                                                 const Participant& participant,
+                                                                 const std::shared_ptr<VQX3CallSession>& callSession) {
+    auto conference = callSession->conference();
+    const bool raised = participant->isHandRaised();
+    if (participant->isLocalUser()) {
+        const bool enabled = (allowed(conference->raiseHandCapability()) && !raised) ||
+                             (allowed(conference->lowerHandCapability()) && raised);
+        children.append(
+            menuEntry(raised ? VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerHand", "Lower Hand")
+                             : VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.raiseHand", "Raise Hand"),
+                      0, enabled, false, true, QString(),
+                      clickHandler(participant, &VQX3SingleParticipantContextMenuController::ownHandAction)));
+    } else if (callSession->localUserModerator()) {
+        std::weak_ptr<VQX3CallSession> weakSession = callSession;
+        children.append(menuEntry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerHand", "Lower Hand"), 0,
+                                  allowed(participant->lowerParticipantHandCapability()) && raised, false, true,
+                                  QString(), [weakSession, participant](const std::shared_ptr<VQX3MenuNode>&) {
+                                      if (auto s = weakSession.lock()) {
+                                          s->lowerParticipantHand(participant);
+                                      }
+                                  }));
+    }
+}
+
+void VQX3SingleParticipantContextMenuController::appendDropEntry(QList<std::shared_ptr<VQX3MenuNode>>& children,
+                                                                 const Participant& participant,
+                                                                 const std::shared_ptr<VQX3CallSession>& callSession) {
+    if (allowed(callSession->conference()->removeParticipantCapability()) &&
+        participant->connectionStatus() == KXActiveParticipantConnectionStatus::Connected) {
+        children.append(
+            menuEntry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.dropFromCall", "Drop from call"), 0,
+                      !participant->isLocalUser(), false, true,
+                      VQX3AutomationConferenceParticipantMenuBlockFromCallVideoIdentifier,
+                      clickHandler(participant, &VQX3SingleParticipantContextMenuController::dropAction)));
+    }
+}
+
+// A call in presentation-only mode: the participant can be called back on a number of
+// the user's choosing, besides the hand and the drop.
+std::shared_ptr<VQX3MenuNode>
+VQX3SingleParticipantContextMenuController::presentationOnlyModeParticipantMenuNodeForParticipant(
+    const Participant& participant, const std::shared_ptr<VQX3CallSession>& callSession) {
+    auto root = std::make_shared<VQX3MenuNode>();
+    if (!participant || !callSession || !callSession->conference()) {
+        return root;
+    }
+    std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
+    QList<std::shared_ptr<VQX3MenuNode>> children;
+    children.append(header(participant->displayName()));
+    children.append(
+        menuEntry(VQX3LocalizedString("VQX3IncomingCallFeaturesMenuFactory.autoCallback.prefix", "Automatic Callback"),
+                  0, callSession->dialNewParticipantCapabilityAllowed(), false, false, QString(),
+                  [weakSelf](const std::shared_ptr<VQX3MenuNode>&) {
+                      if (auto self = weakSelf.lock()) {
+                          self->automaticCallbackAction();
+                      }
+                  }));
+    appendHandEntry(children, participant, callSession);
+    appendDropEntry(children, participant, callSession);
+    root->setChildren(children);
+    return root;
+}
+
+void VQX3SingleParticipantContextMenuController::automaticCallbackAction() {
+    const auto& show = callbackPopoverShower();
+    if (!show) {
+        return;
+    }
+    // The menu has closed by now: the popover stands where it stood, in the window below.
+    VQX3MenuWindow* menu = window();
+    QWidget* anchor = menu && menu->isVisible() ? static_cast<QWidget*>(menu) : QApplication::activeWindow();
+    if (!anchor && m_callSession) {
+        anchor = menu;
+    }
+    QRect rect;
+    if (menu && anchor == menu) {
+        rect = menu->rect();
+    } else if (menu && anchor) {
+        rect = QRect(anchor->mapFromGlobal(menu->frameGeometry().topLeft()), menu->frameGeometry().size());
+    }
+    std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
+    m_automaticCallbackViewController =
+        show(VQX3LocalizedString("VQX3PresentationOnlyModeConferenceWindowPopupDescription", "Callback number:"), rect,
+             anchor, [weakSelf](const QString& number) {
+                 if (auto self = weakSelf.lock()) {
+                     self->presentationOnlyModeCallBackDidCallActionWithCallbackNumber(number);
+                 }
+             });
+}
+
+void VQX3SingleParticipantContextMenuController::presentationOnlyModeCallBackDidCallActionWithCallbackNumber(
+    const QString& number) {
+    if (m_callSession) {
+        m_callSession->addParticipantToConference(number);
+    }
+}
+
 void VQX3SingleParticipantContextMenuController::setCameraControlOpener(CameraControlOpener opener) {
     cameraOpener() = std::move(opener);
 }
@@ -71,6 +208,9 @@ void VQX3SingleParticipantContextMenuController::updateMenu() {
 std::shared_ptr<VQX3MenuNode>
 VQX3SingleParticipantContextMenuController::treeFor(const Participant& participant,
                                                     const std::shared_ptr<VQX3CallSession>& callSession) {
+    if (callSession && callSession->presentationOnlyMode()) {
+        return presentationOnlyModeParticipantMenuNodeForParticipant(participant, callSession);
+    }
     if (participant && participant->connectionStatus() == KXActiveParticipantConnectionStatus::Connecting) {
         return singleParticipantMenuNodeForConnectingParticipant(participant, callSession);
     }
@@ -144,24 +284,7 @@ std::shared_ptr<VQX3MenuNode> VQX3SingleParticipantContextMenuController::single
                           false, true, VQX3AutomationConferenceParticipantMenuBlockVideoIdentifier,
                           click(&VQX3SingleParticipantContextMenuController::videoAction)));
 
-    const bool raised = participant->isHandRaised();
-    if (participant->isLocalUser()) {
-        const bool enabled = (allowed(conference->raiseHandCapability()) && !raised) ||
-                             (allowed(conference->lowerHandCapability()) && raised);
-        children.append(entry(
-            raised ? VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerHand", "Lower Hand")
-                   : VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.raiseHand", "Raise Hand"),
-            0, enabled, false, true, QString(), click(&VQX3SingleParticipantContextMenuController::ownHandAction)));
-    } else if (callSession->localUserModerator()) {
-        std::weak_ptr<VQX3CallSession> weakSession = callSession;
-        children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerHand", "Lower Hand"), 0,
-                              allowed(participant->lowerParticipantHandCapability()) && raised, false, true, QString(),
-                              [weakSession, participant](const std::shared_ptr<VQX3MenuNode>&) {
-                                  if (auto s = weakSession.lock()) {
-                                      s->lowerParticipantHand(participant);
-                                  }
-                              }));
-    }
+    appendHandEntry(children, participant, callSession);
     if (callSession->localUserModerator()) {
         std::weak_ptr<VQX3CallSession> weakSession = callSession;
         children.append(entry(VQX3LocalizedString("VQX3CameraControlMenuTitle", "Control Camera..."), 0,
@@ -173,13 +296,7 @@ std::shared_ptr<VQX3MenuNode> VQX3SingleParticipantContextMenuController::single
                                   }
                               }));
     }
-    if (allowed(conference->removeParticipantCapability()) &&
-        participant->connectionStatus() == KXActiveParticipantConnectionStatus::Connected) {
-        children.append(entry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.dropFromCall", "Drop from call"),
-                              0, !participant->isLocalUser(), false, true,
-                              VQX3AutomationConferenceParticipantMenuBlockFromCallVideoIdentifier,
-                              click(&VQX3SingleParticipantContextMenuController::dropAction)));
-    }
+    appendDropEntry(children, participant, callSession);
     root->setChildren(children);
     return root;
 }

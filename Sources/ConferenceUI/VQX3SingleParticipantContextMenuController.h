@@ -2,6 +2,10 @@
 
 #include "VQX3ConferenceMenuController.h"
 
+#include "Sources/Toolkit/VQX3MenuNode.h"
+
+#include <QRect>
+
 #include <functional>
 
 class KXActiveParticipant;
@@ -59,6 +63,22 @@ public:
     std::shared_ptr<VQX3CallSession> callSession() const { return m_callSession; }
 
     static void setCameraControlOpener(CameraControlOpener opener);
+    // Shows the callback-number popover of presentation-only mode next to the rectangle
+    // of the view, with the description, and hands over the number the user calls; the
+    // popover's owner is answered. Installed by the program (the popover is the
+    // meetings' own).
+    using CallbackPopoverShower = std::function<std::shared_ptr<QObject>(
+        const QString& description, const QRect& rect, QWidget* view, std::function<void(const QString&)> call)>;
+    static void setCallbackPopoverShower(CallbackPopoverShower shower);
+
+    std::shared_ptr<VQX3MenuNode>
+    presentationOnlyModeParticipantMenuNodeForParticipant(const std::shared_ptr<KXActiveParticipant>& participant,
+                                                          const std::shared_ptr<VQX3CallSession>& callSession);
+    // "Automatic Callback": the popover asks for the number to call back.
+    void automaticCallbackAction();
+    std::shared_ptr<QObject> automaticCallbackViewController() const { return m_automaticCallbackViewController; }
+    // The popover's call: the number is dialled into the conference.
+    void presentationOnlyModeCallBackDidCallActionWithCallbackNumber(const QString& number);
 
     // The role changes, each on the participant given.
     void promoteToModerator(const std::shared_ptr<KXActiveParticipant>& participant);
@@ -78,10 +98,20 @@ private:
     void ownHandAction(const std::shared_ptr<KXActiveParticipant>& participant);
     void dropAction(const std::shared_ptr<KXActiveParticipant>& participant);
     void admission(const std::shared_ptr<KXActiveParticipant>& participant, bool admit);
+    VQX3MenuNode::ClickHandler clickHandler(
+        const std::shared_ptr<KXActiveParticipant>& participant,
+        void (VQX3SingleParticipantContextMenuController::*action)(const std::shared_ptr<KXActiveParticipant>&));
+    void appendHandEntry(QList<std::shared_ptr<VQX3MenuNode>>& children,
+                         const std::shared_ptr<KXActiveParticipant>& participant,
+                         const std::shared_ptr<VQX3CallSession>& callSession);
+    void appendDropEntry(QList<std::shared_ptr<VQX3MenuNode>>& children,
+                         const std::shared_ptr<KXActiveParticipant>& participant,
+                         const std::shared_ptr<VQX3CallSession>& callSession);
     std::function<void(const std::optional<class Error>&)> logging(const QString& errorFormat,
                                                                    const QString& successFormat, bool showError);
 
     std::weak_ptr<KXActiveParticipant> m_participant;
     std::shared_ptr<VQX3CallSession> m_callSession;
     qint64 m_clickedMenuType = Moderator;
+    std::shared_ptr<QObject> m_automaticCallbackViewController;
 };

@@ -88,6 +88,8 @@ public:
     int currentDialPadType() const { return m_type; }
     VQX3DialPadViewController* dialPadViewController() const { return m_dialPadViewController; }
     VQX3DialPadView* dialPadView() const { return m_dialPadViewController->dialPadView(); }
+    // The control the pad was last opened against.
+    QWidget* anchorView() const { return m_anchor; }
     // What the mode lets the keys and Return do: call, add the number, send tones.
     bool canMakeAudioCall() const { return m_dialPadViewController->canMakeAudioCall(); }
     bool canAddToCall() const { return m_dialPadViewController->canAddToCall(); }

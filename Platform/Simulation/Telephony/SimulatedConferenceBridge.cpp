@@ -320,6 +320,14 @@ void SimulatedConferenceBridge::setStreamingStatus(int status) {
     }
 }
 
+void SimulatedConferenceBridge::setServiceAvailable(bool available, int errorCode) {
+    SimulatedConferenceEvent event;
+    event.type = SimulatedConferenceEvent::Type::ServiceChanged;
+    event.value = available ? 1 : 0;
+    event.errorCode = available ? 0 : errorCode;
+    publish(event);
+}
+
 void SimulatedConferenceBridge::setWaitingToStart(bool waiting) {
     if (waiting == m_waitingToStart) {
         return;

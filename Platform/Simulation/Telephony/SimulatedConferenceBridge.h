@@ -114,6 +114,9 @@ public:
     // 0 not streamed, 1 starting, 2 streamed.
     int streamingStatus() const { return m_streamingStatus; }
     void setStreamingStatus(int status);
+    // The bridge loses its service to the meeting (with the SDK's error code for why, 0
+    // for none) or gets it back; the clients hear it at once.
+    void setServiceAvailable(bool available, int errorCode = 0);
     // Entry: the moderator passcode is asked for before anything else (an ordinary
     // participant answers with the passcode, or nothing when there is none).
     bool asksForModeratorPasscode() const { return m_asksForModeratorPasscode; }

@@ -28,6 +28,7 @@ struct SimulatedConferenceEvent {
         ChatAvailabilityChanged, // value: 1 available
         MeetingEndTimeChanged,   // endTime: the scheduled end, null for none
         SharingChanged,          // participant: who shares a test picture now; value 0 when nobody does
+        ServiceChanged,          // value: 1 the bridge serves the meeting again, 0 it lost it (errorCode: why)
     };
 
     Type type = Type::ParticipantUpdated;
@@ -37,4 +38,5 @@ struct SimulatedConferenceEvent {
     QString text;
     QString recipientId;
     QDateTime endTime;
+    int errorCode = 0;
 };

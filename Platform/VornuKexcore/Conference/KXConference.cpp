@@ -464,6 +464,22 @@ void KXConference::apply(const SimulatedConferenceEvent& event) {
     case EventType::ChatAvailabilityChanged:
         inConferenceChat()->receive(event);
         return;
+    case EventType::ServiceChanged: {
+        if (event.value != 0) {
+            notify([](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+                d.conferenceServiceDidBecomeAvailable(c);
+            });
+            return;
+        }
+        std::optional<Error> error;
+        if (event.errorCode != 0) {
+            error = KXMakeError(event.errorCode);
+        }
+        notify([error](KXConferenceDelegate& d, const std::shared_ptr<KXConference>& c) {
+            d.conferenceServiceDidBecomeUnavailable(c, error);
+        });
+        return;
+    }
     case EventType::SharingChanged: {
         // What a participant shares reaches this client through the call's collaboration.
         auto call = m_call.lock();

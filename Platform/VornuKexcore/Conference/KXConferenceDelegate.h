@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class KXActiveParticipant;
 class KXConference;
@@ -47,7 +49,9 @@ public:
     virtual void conferenceDidCancelPendingParticipant(const Conference&, const Pending&) {}
     virtual void conferenceDidDenyPendingParticipant(const Conference&, const Pending&) {}
     virtual void conferenceServiceDidBecomeAvailable(const Conference&) {}
-    virtual void conferenceServiceDidBecomeUnavailable(const Conference&) {}
+    // The error says why, when the SDK knows (KXErrorConferenceConnectionFailedToRecover
+    // when the connection could not be recovered).
+    virtual void conferenceServiceDidBecomeUnavailable(const Conference&, const std::optional<Error>&) {}
     virtual void conferenceDidChangeVideoSelfSeeStatus(const Conference&, bool) {}
     virtual void conferenceDidChangeDisplayParticipantNameOnVideo(const Conference&, bool) {}
     virtual void conferenceDidChangeAlwaysDisplayActiveSpeakerVideo(const Conference&, bool) {}

@@ -13,7 +13,11 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
+#include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -141,6 +145,39 @@ TEST_F(CallMenuDialPadTest, AddingByNumberOpensThePadForTheMenusCallAndItsAddDia
     toggle(3, 0);
     auto* again = controller->dialPadWindowController();
     EXPECT_FALSE(again && again->isVisible());
+}
+
+TEST_F(CallMenuDialPadTest, WithoutADialBarAddingByNumberOpensTheConferenceWindowsPadAgainstItsRosterToolbar) {
+    auto call = answeredCall();
+    ASSERT_TRUE(call && call->conference());
+    const auto& conferencePad = VQX3CallMenuManager::services().showConferenceDialPad;
+    ASSERT_TRUE(conferencePad) << "the conference windows fill the hook";
+    auto conferenceWindow = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
+        app->windowManager()->conferenceWindowControllerForCallId(call->callId()));
+    ASSERT_TRUE(conferenceWindow && conferenceWindow->leftPanelController());
+    TestSupport::processEvents();
+
+    // With the main window's dial bar, its pad is the one to use: the conference window's
+    // stays closed.
+    EXPECT_FALSE(conferencePad(call->callId()));
+    auto* pad = app->windowManager()->dialPadWindowController();
+    EXPECT_FALSE(pad->isVisible());
+
+    // Without it, the conference window's pad, against the roster toolbar, bound to the call.
+    auto* navigation = controller->contentNavigationController();
+    ASSERT_TRUE(navigation);
+    navigation->setDialBarViewController(nullptr);
+    EXPECT_TRUE(conferencePad(call->callId()));
+    ASSERT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->type(), VQX3DialPadWindowController::ConferenceType);
+    EXPECT_EQ(pad->mode(), VQX3DialPadWindowController::DuringCallMode);
+    EXPECT_EQ(pad->boundCallId(), call->callId());
+    EXPECT_EQ(pad->anchorView(), conferenceWindow->leftPanelController()->toolbarViewController()->view());
+
+    const auto before = call->conference()->participants().size();
+    QTest::keyClicks(pad, SimulatedTelephonyDemo::AnsweringNumber);
+    QTest::mouseClick(pad->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return call->conference()->participants().size() > before; }, 10000));
 }
 
 } // namespace call_menu_dial_pad

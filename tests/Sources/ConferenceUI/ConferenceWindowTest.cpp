@@ -3,16 +3,20 @@
 
 #include "support/TestSupport.h"
 
+#include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsViewController.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/ConferenceUI/VQX3ConferenceChatTabBarButton.h"
@@ -56,6 +60,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -567,6 +572,133 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
     VQX3UserDefaultsUtil::setNexboardVideoCallingFlyoutDisabled(false);
+}
+
+TEST_F(ConferenceWindowTest, TheToolbarsBadgesSayWhatHoldsTheMicrophoneAndCameraAndTheDevicesFollowTheSpeaker) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    auto* toolbar = controller->leftPanelController()->toolbarViewController();
+    QLabel* audio = toolbar->audioAdditionalInfoIndicator();
+    QLabel* video = toolbar->videoAdditionalInfoIndicator();
+    ASSERT_TRUE(audio && video);
+    EXPECT_EQ(audio->objectName(), VQX3AutomationConferenceRosterAudioAdditionalInformationIdentifier);
+    EXPECT_FALSE(audio->isVisible());
+    EXPECT_FALSE(video->isVisible());
+    auto imageOf = [](QLabel* badge) { return badge->property("imageName").toString(); };
+
+    // The moderator mutes and blocks the user: each button carries the moderator's badge
+    // at its top right corner, reaching past it.
+    const QString me = localId();
+    bridge->updateParticipant(me, [](SimulatedConferenceParticipant& p) {
+        p.audioMutedByServer = true;
+        p.videoBlockedByServer = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return audio->isVisible() && video->isVisible(); }));
+    EXPECT_EQ(imageOf(audio), QStringLiteral("RosterToolbarModeratorIndicator"));
+    EXPECT_EQ(imageOf(video), QStringLiteral("RosterToolbarModeratorIndicator"));
+    EXPECT_EQ(audio->accessibleName(), QStringLiteral("The moderator muted your microphone"));
+    EXPECT_FALSE(audio->pixmap().isNull());
+    const QRect mute = toolbar->muteAudioButton()->geometry();
+    EXPECT_EQ(audio->geometry(), QRect(mute.right() + 1 + 5 - 14, mute.top() - 6, 14, 14));
+    EXPECT_TRUE(toolbar->muteAudioButton()->isChecked());
+    EXPECT_EQ(toolbar->muteAudioButton()->toolTip(), QStringLiteral("Unmute call"));
+    grab(controller->window(), QStringLiteral("conference-window-toolbar-badges"));
+
+    // A lecture the user does not give holds both, with the lecture's badge.
+    bridge->setLectureModeActive(true);
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return imageOf(audio) == QStringLiteral("RosterToolbarLectureModeIndicator"); }));
+    EXPECT_TRUE(
+        TestSupport::runUntil([&] { return imageOf(video) == QStringLiteral("RosterToolbarLectureModeIndicator"); }));
+    EXPECT_EQ(toolbar->muteAudioButton()->toolTip(), QStringLiteral("Lecture mode is active"));
+    bridge->setLectureModeActive(false);
+    bridge->updateParticipant(me, [](SimulatedConferenceParticipant& p) {
+        p.audioMutedByServer = false;
+        p.videoBlockedByServer = false;
+    });
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !audio->isVisible() && !video->isVisible(); }));
+
+    // The devices button pictures a muted speaker at level 0, and rests while a voice
+    // message is being recorded.
+    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+    ASSERT_TRUE(devices && devices->selectedSpeakerDevice());
+    VQX3ToggleButton* media = toolbar->mediaOptionButton();
+    const double level = devices->getSpeakerLevel();
+    devices->setSpeakerVolume(0.0, devices->selectedSpeakerDevice()->guid());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return media->property("imageName").toString() ==
+               QStringLiteral("ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker");
+    }));
+    devices->setSpeakerVolume(level > 0 ? level : 0.5, devices->selectedSpeakerDevice()->guid());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return media->property("imageName").toString() == QStringLiteral("ConferenceRosterToolbarMediaOptionsButton");
+    }));
+    EXPECT_TRUE(media->isEnabled());
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(true);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !media->isEnabled(); }));
+    VQX3AudioHelper::sharedInstance().setQibActiveRecording(false);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return media->isEnabled(); }));
+}
+
+TEST_F(ConferenceWindowTest, ALostBridgeWarnsOnceUntilItComesBackAndTypedDigitsGoToTheDialPad) {
+    auto controller = join();
+    ASSERT_TRUE(controller);
+    const QString warning = VQX3ConferenceWindowController::serviceInterruptionWarningMessage();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Sorry there was a service interruption")));
+    auto warnings = [&] {
+        int count = 0;
+        for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            count += alert->message() == warning ? 1 : 0;
+        }
+        return count;
+    };
+    // A loss for another reason says nothing; one the bridge could not recover warns,
+    // once however often it comes.
+    bridge->setServiceAvailable(false, KXErrorConnectionFailure);
+    settle();
+    EXPECT_EQ(warnings(), 0);
+    bridge->setServiceAvailable(false, KXErrorConferenceConnectionFailedToRecover);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return warnings() == 1; }));
+    bridge->setServiceAvailable(false, KXErrorConferenceConnectionFailedToRecover);
+    settle();
+    EXPECT_EQ(warnings(), 1);
+    bridge->setServiceAvailable(true);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return warnings() == 0; }));
+
+    // A digit typed into the window goes to the dial pad while the call takes tones; a
+    // control key does not.
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    EXPECT_EQ(controller->dialPadStringForKeyEvent(five), QStringLiteral("5"));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    EXPECT_TRUE(controller->dialPadStringForKeyEvent(tab).isEmpty());
+}
+
+TEST(RosterToolbarBadgeTest, EachHoldHasItsPicture) {
+    using Toolbar = VQX3ConferenceRosterToolbarViewController;
+    const struct {
+        int mode;
+        const char* audio;
+        const char* video;
+    } rows[] = {
+        {0, "", ""},
+        {1, "RosterToolbarModeratorIndicator", "RosterToolbarModeratorIndicator"},
+        {2, "RosterToolbarLectureModeIndicator", "RosterToolbarLectureModeIndicator"},
+        {3, "call-notification-shared-control-normal", ""},
+        {4, "ic_conference_presentationonly-call", ""},
+        {5, "tc-mode-badge-outline", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Toolbar::audioBadgeImageName(row.mode), QLatin1String(row.audio)) << row.mode;
+        EXPECT_EQ(Toolbar::videoBadgeImageName(row.mode), QLatin1String(row.video)) << row.mode;
+        if (*row.audio) {
+            EXPECT_FALSE(VQX3ToolkitImages::imageNamed(QLatin1String(row.audio)).isNull()) << row.audio;
+            EXPECT_FALSE(Toolbar::audioBadgeDescription(row.mode).isEmpty()) << row.mode;
+        }
+    }
+    for (const char* name : {"ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker.normal",
+                             "ConferenceRosterToolbarMediaOptionsButtonMutedSpeaker.hover"}) {
+        EXPECT_FALSE(VQX3ToolkitImages::imageNamed(QLatin1String(name)).isNull()) << name;
+    }
 }
 
 TEST_F(ConferenceWindowTest, ContentMovesTheVideoToTheRosterSlotAndDetachedComponentsReturnToTheirSlots) {

@@ -27,6 +27,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QPointer>
 #include <QAccessible>
 #include <QApplication>
 #include <QAccessibleActionInterface>
@@ -329,15 +330,23 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
     ASSERT_TRUE(shownMenu) << "the meeting-controls menu is shown";
     EXPECT_TRUE(findMenuNode(shownMenu->rootMenuNode(), VQX3AutomationConferenceMenuRecordingIdentifier))
         << "with the recording among the moderator controls";
-    VQX3CallMenuManager::showTreeNextToWidget(nullptr, nullptr); // closes the menu
+    EXPECT_EQ(shownMenu, toolbar->conferenceMenuWindow());
+    // A second press closes it.
+    QPointer<VQX3MenuWindow> first(shownMenu);
+    pressAsScreenReader(toolbar->meetingsControlButton());
+    settle();
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_FALSE(toolbar->conferenceMenuWindow());
     session->toggleConferenceRecording();
     ASSERT_TRUE(waitForRecording(1));
     settle();
     EXPECT_FALSE(toolbar->recordingStatusIndicator()->isHidden());
+    EXPECT_EQ(toolbar->recordingStatusIndicator()->toolTip(), QStringLiteral("Pause")) << "it says what a press does";
     pressAsScreenReader(toolbar->recordingStatusIndicator());
     ASSERT_TRUE(waitForRecording(2));
     settle();
     EXPECT_TRUE(toolbar->recordingStatusIndicator()->property("paused").toBool());
+    EXPECT_EQ(toolbar->recordingStatusIndicator()->toolTip(), QStringLiteral("Resume"));
     grab(controller->window(), QStringLiteral("conference-window-recording"));
     pressAsScreenReader(toolbar->recordingStatusIndicator());
     ASSERT_TRUE(waitForRecording(1));

@@ -7,7 +7,9 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/ConferenceUI/VQX3ParticipantListFilter.h"
 #include "Sources/ConferenceUI/VQX3ParticipantsAdmissionMenuController.h"
+#include "Sources/ConferenceUI/VQX3ParticipantsFilterItemView.h"
 #include "Sources/ConferenceUI/VQX3ParticipantsFilterMenuController.h"
+#include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/ConferenceUI/VQX3ParticipantsSortingMenuController.h"
 #include "Sources/ConferenceUI/VQX3SelectedParticipantsContextMenuController.h"
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
@@ -120,6 +122,15 @@ TEST_F(RosterMenusTest, TheFilterMenuCountsEachFilterAndChecksTheCurrentOne) {
     EXPECT_EQ(linesOf(menu.filterMenuNode()).last(), QStringLiteral("Raised hands -v"));
     EXPECT_EQ(linesOf(menu.filterMenuNode()).first(), QStringLiteral("All Participants +"));
 
+    // Each entry is drawn with its checkmark, its title and the grey count beside it.
+    const auto raised = menu.filterMenuNode()->children().last();
+    std::unique_ptr<VQX3MenuItemView> drawn(VQX3MenuItemViewFactory::viewForMenuNode(raised));
+    auto* item = qobject_cast<VQX3ParticipantsFilterItemView*>(drawn.get());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->descriptionTextField()->text(), QStringLiteral("1 person"));
+    EXPECT_DOUBLE_EQ(item->capabilityEnabledIconImageView()->opacity(), 1.0) << "the current filter is checked";
+    EXPECT_EQ(item->descriptionTextField()->textColor(), item->normalDescriptionTextColor());
+
     // A user who is no moderator is offered six filters and leaves the raised hands.
     moderation->moderator = false;
     EXPECT_EQ(menu.filterMenuNode()->children().size(), 6);
@@ -226,6 +237,58 @@ TEST_F(RosterMenusTest, TheParticipantMenuFollowsEveryParticipantState) {
     EXPECT_FALSE(menu->containsEnabledMenuItemForParticipant(plainParticipant, session));
     EXPECT_FALSE(menu->containsEnabledMenuItemForParticipant(participantNamed("Dialled"), session))
         << "admission is refused as well";
+}
+
+TEST_F(RosterMenusTest, APresentationOnlyCallOffersTheCallbackTheHandAndTheDropToEveryone) {
+    join("Plain", [](SimulatedConferenceParticipant& p) { p.handRaised = true; });
+    joinConnecting("Dialled");
+    QString description;
+    std::function<void(const QString&)> callBack;
+    VQX3SingleParticipantContextMenuController::setCallbackPopoverShower(
+        [&](const QString& text, const QRect&, QWidget*, std::function<void(const QString&)> call) {
+            description = text;
+            callBack = std::move(call);
+            return std::make_shared<QObject>();
+        });
+    session->setPresentationOnlyMode(true);
+    auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>();
+    const struct {
+        const char* name;
+        QStringList lines;
+    } cases[] = {
+        {"Plain", {"Plain +|", "Automatic Callback +", "Lower Hand +|", "Drop from call +|"}},
+        {"Alice Archer", {"Alice Archer +|", "Automatic Callback +", "Raise Hand +|", "Drop from call -|"}},
+        // Connecting or not, the same tree.
+        {"Dialled", {"Dialled +|", "Automatic Callback +", "Lower Hand -|"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto participant = participantNamed(QString::fromLatin1(c.name));
+        ASSERT_TRUE(participant);
+        menu->menuWindowForParticipant(participant, session);
+        EXPECT_EQ(linesOf(menu->participantContextMenuNode()), c.lines);
+        EXPECT_TRUE(menu->containsEnabledMenuItemForParticipant(participant, session));
+    }
+
+    // The callback asks for a number and dials it into the meeting.
+    menu->menuWindowForParticipant(participantNamed("Plain"), session);
+    click(entry(menu->participantContextMenuNode(), "Automatic Callback"));
+    EXPECT_EQ(description, QStringLiteral("Callback number:"));
+    ASSERT_TRUE(callBack);
+    EXPECT_TRUE(menu->automaticCallbackViewController());
+    SimulatedRemotePartyScript answers;
+    answers.answerDelay = 0;
+    server->addRemoteParty(QStringLiteral("5550100"), answers);
+    callBack(QStringLiteral("5550100"));
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        for (const auto& p : bridge->participants()) {
+            if (p.address == QStringLiteral("5550100")) {
+                return true;
+            }
+        }
+        return false;
+    })) << "the callback number is dialled into the meeting";
+    VQX3SingleParticipantContextMenuController::setCallbackPopoverShower(nullptr);
 }
 
 TEST_F(RosterMenusTest, AConfirmationActsOnTheParticipantItAskedAbout) {

@@ -26,6 +26,7 @@
 #include <QAccessibleActionInterface>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -338,12 +339,14 @@ TEST_F(RosterViewTest, TheModeratorTouchStripRecordsAndSilencesThroughTheCall) {
     EXPECT_EQ(strip.recordButton().title, QStringLiteral("Start recording"));
     strip.recordClicked();
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingActive(); }));
-    strip.setCallId(session->callId());
-    EXPECT_EQ(strip.recordButton().title, QStringLiteral("Stop recording"));
+    // The strip follows the recording by itself.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return strip.recordButton().title == QStringLiteral("Stop recording"); }));
 
-    // A paused recording resumes rather than stops.
+    // A paused recording resumes rather than stops, and the button says so.
     bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Paused));
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingPaused(); }));
+    EXPECT_TRUE(
+        TestSupport::runUntil([&] { return strip.recordButton().title == QStringLiteral("Resume recording"); }));
     strip.recordClicked();
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingActive(); }));
 
@@ -378,4 +381,36 @@ TEST_F(RosterTest, TheCollaborationToolbarsStopButtonFadesInAndOutWithTheLocalUs
                stop->width() == VQX3CollaborationToolbarView::StopSharingButtonWidth;
     }));
     EXPECT_TRUE(stop->isEnabled());
+}
+
+TEST_F(RosterViewTest, AParticipantRowDragsItsPictureAndSelectsThatParticipantForTheVideo) {
+    join(QStringLiteral("Avery Stone"));
+    join(QStringLiteral("Blake Moor"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return rowNamed(QStringLiteral("Blake Moor")) >= 0; }));
+    const int avery = rowNamed(QStringLiteral("Avery Stone"));
+    const int blake = rowNamed(QStringLiteral("Blake Moor"));
+    ASSERT_TRUE(session->isVerdakConference());
+
+    // One row drags the participant's round picture beside the name, and the call takes
+    // that participant as the one the video pins where it is dropped.
+    QMimeData data;
+    ASSERT_TRUE(roster()->tableViewWriteRowsWithIndexes({avery}, &data));
+    const QImage picture = QImage::fromData(data.data(VQX3ConferenceRosterParticipantListView::ParticipantDragType));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.height(), 55);
+    EXPECT_GT(picture.width(), 55) << "the name is beside the picture";
+    ASSERT_EQ(session->selectedConferenceParticipants().size(), 1);
+    EXPECT_EQ(session->selectedConferenceParticipants().at(0)->displayName(), QStringLiteral("Avery Stone"));
+
+    // Two rows at once drag nothing.
+    QMimeData two;
+    EXPECT_FALSE(roster()->tableViewWriteRowsWithIndexes({avery, blake}, &two));
+    EXPECT_TRUE(two.formats().isEmpty());
+
+    // The end of the drag leaves no row selected.
+    clickRow(QStringLiteral("Blake Moor"));
+    ASSERT_EQ(table()->selectedRowIndexes(), QList<int>{blake});
+    roster()->tableViewDraggingSessionEnded();
+    EXPECT_TRUE(table()->selectedRowIndexes().isEmpty());
+    EXPECT_TRUE(roster()->selectedParticipants().isEmpty());
 }
