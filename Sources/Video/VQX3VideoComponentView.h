@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3VideoComponentOverlayView.h"
 #include "Sources/Video/VQX3VideoGeometry.h"
@@ -10,6 +11,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -23,6 +25,7 @@ class VQX3TileLayoutView;
 class VQX3Timer;
 class VQX3ToggleButton;
 class VQX3VideoComponentDelegate;
+class VQX3Contact;
 
 class VQX3VideoFrameView;
 class VQX3VideoRenderingView;
@@ -179,6 +182,13 @@ public:
     void refreshBlockCameraButtonState();
     void showCollaborationOptionsButton();
     void collaborationOptionsButtonClicked(QWidget* sender);
+    void showCollaborationMenuOptions(QWidget* sender);
+    QWidget* collaborationMenuWindow() const { return m_collaborationMenuWindow; }
+    // Opens the call's sharing-type menu at the anchor (centred on the screen without
+    // one), kept out of the user's own screen share, and answers it; the sharing
+    // screens above this layer install it at start-up.
+    using SharingMenuOpener = std::function<QWidget*(qint64 callId, QWidget* anchor)>;
+    static void setSharingMenuOpener(SharingMenuOpener opener);
     QWidget* bottomBar() const { return m_bottomBar; }
     QWidget* topBar() const { return m_topBar; }
     QLabel* titleTextField() const { return m_titleTextField; }
@@ -225,6 +235,8 @@ private:
     void buildSelfView();
     void buildBars();
     void buildOverlays();
+    void resolveRemoteContact();
+    void remoteContactResolved(const std::shared_ptr<VQX3Contact>& contact);
     void restackSubviews();
     void pointerMoved(const QPointF& location);
     void pointerPressed(const QPointF& location);
@@ -285,7 +297,7 @@ private:
     QWidget* m_topBar = nullptr;
     QLabel* m_titleTextField = nullptr;
     QLabel* m_timeTextField = nullptr;
-    QPointer<VQX3Popover> m_collaborationMenuWindow;
+    QPointer<QWidget> m_collaborationMenuWindow;
     std::unique_ptr<VQX3Timer> m_hideBottomBarTimer;
     QVariantAnimation* m_bottomBarAnimation = nullptr;
     QVariantAnimation* m_muteAnimation = nullptr;
@@ -300,6 +312,9 @@ private:
     QWidget* m_holdOverlay = nullptr;
     QWidget* m_noIncomingVideoContainer = nullptr;
     QLabel* m_avatarImageView = nullptr;
+    // The far end as the contacts know it, whose picture the avatar shows.
+    std::shared_ptr<VQX3Contact> m_contact;
+    std::unique_ptr<ObserverToken> m_avatarObserver;
     QLabel* m_noIncomingVideoImageView = nullptr;
     QWidget* m_activeTalkerBar = nullptr;
     QLabel* m_activeTalkerTextField = nullptr;
