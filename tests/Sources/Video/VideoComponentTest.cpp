@@ -713,6 +713,11 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
 
     // From the bar the menu hangs from the button; the button closes it again.
     view->showBottomBar();
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        TestSupport::runUntil([&] { return view->bottomBar()->y() + view->bottomBar()->height() <= view->height(); });
+        TestSupport::processEvents();
+        controller->callWindow()->grab().save(QDir(dir).filePath(QStringLiteral("p2p-video-sharing-button.png")));
+    }
     press(share);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), qMakePair(callId, static_cast<QWidget*>(share)));
