@@ -734,6 +734,15 @@ TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButto
     if (menu) {
         menu->close();
     }
+
+    // A component made once the collaboration is there shows the button at once, unless
+    // this client only receives sharing.
+    for (const bool receiveOnly : {false, true}) {
+        configuration.insert(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"), receiveOnly);
+        auto later = std::make_shared<VQX3VideoComponentViewController>(session);
+        VQX3VideoComponentView* laterView = later->videoComponentView();
+        EXPECT_EQ(laterView->collaborationOptionsButton()->isVisibleTo(laterView), !receiveOnly) << receiveOnly;
+    }
 }
 
 TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
