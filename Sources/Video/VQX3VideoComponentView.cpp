@@ -16,6 +16,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -769,7 +770,10 @@ void VQX3VideoComponentView::buildOverlays() {
     auto* blur = new QGraphicsBlurEffect(m_noIncomingVideoImageView);
     blur->setBlurRadius(30);
     m_noIncomingVideoImageView->setGraphicsEffect(blur);
-    m_avatarImageView = createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentAvatarIdentifier);
+    m_avatarImageView = new VQX3RoundImageView(m_noIncomingVideoContainer);
+    m_avatarImageView->setObjectName(VQX3AutomationVideoComponentAvatarIdentifier);
+    m_avatarImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_avatarImageView->setFixedSize(100, 100);
     auto* avatarFade = new QGraphicsOpacityEffect(m_avatarImageView);
     avatarFade->setOpacity(0.6);
     m_avatarImageView->setGraphicsEffect(avatarFade);
@@ -844,8 +848,7 @@ void VQX3VideoComponentView::remoteContactResolved(const std::shared_ptr<VQX3Con
 void VQX3VideoComponentView::setAvatarImage(const QImage& image) {
     const QImage shown =
         image.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("video_component_default_avatar")) : image;
-    m_avatarImageView->setPixmap(QPixmap::fromImage(avatarImage(shown)));
-    m_avatarImageView->setFixedSize(100, 100);
+    m_avatarImageView->setImage(avatarImage(shown));
 }
 
 void VQX3VideoComponentView::updateCallState() {
@@ -956,13 +959,11 @@ void VQX3VideoComponentView::relayout() {
     const double barTop = bottomBarTop();
     m_tileView->setGeometry(0, 0, width(), qMax(0, int(barTop) - ActiveTalkerBarHeight));
     m_noIncomingVideoContainer->setGeometry(full);
+    m_avatarImageView->move((width() - m_avatarImageView->width()) / 2, (height() - m_avatarImageView->height()) / 2);
     m_noIncomingVideoImageView->setGeometry(-60, -60, width() + 120, height() + 120);
     for (QObject* child : m_noIncomingVideoContainer->children()) {
         if (auto* image = qobject_cast<QLabel*>(child); image && image != m_noIncomingVideoImageView) {
             image->adjustSize();
-            if (image == m_avatarImageView) {
-                image->setFixedSize(100, 100);
-            }
             image->move((width() - image->width()) / 2, (height() - image->height()) / 2);
         }
     }

@@ -20,6 +20,7 @@ class QLabel;
 class QVariantAnimation;
 class VQX3HoverButton;
 class VQX3PIPBadgeButton;
+class VQX3RoundImageView;
 
 class VQX3TileLayoutView;
 class VQX3Timer;
@@ -216,7 +217,7 @@ public:
     QWidget* holdOverlay() const { return m_holdOverlay; }
     QWidget* noIncomingVideoContainer() const { return m_noIncomingVideoContainer; }
     QWidget* blockCameraOverlay() const { return m_blockCameraOverlay; }
-    QLabel* avatarImageView() const { return m_avatarImageView; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatarImageView; }
     QWidget* activeTalkerBar() const { return m_activeTalkerBar; }
     QLabel* activeTalkerTextField() const { return m_activeTalkerTextField; }
     // Whether an overlay is (or is fading to being) shown.
@@ -311,7 +312,7 @@ private:
     // State overlays.
     QWidget* m_holdOverlay = nullptr;
     QWidget* m_noIncomingVideoContainer = nullptr;
-    QLabel* m_avatarImageView = nullptr;
+    VQX3RoundImageView* m_avatarImageView = nullptr;
     // The far end as the contacts know it, whose picture the avatar shows.
     std::shared_ptr<VQX3Contact> m_contact;
     std::unique_ptr<ObserverToken> m_avatarObserver;

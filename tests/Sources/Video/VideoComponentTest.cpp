@@ -14,6 +14,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Video/VQX3MSSLayoutsViewController.h"
@@ -793,13 +794,25 @@ TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
     auto session = receiveCall(person.mobilePhone, person.firstName);
     ASSERT_TRUE(session);
     auto component = std::make_shared<VQX3VideoComponentViewController>(session);
-    QLabel* avatar = component->videoComponentView()->avatarImageView();
-    const QImage fallback = avatar->pixmap().toImage();
+    VQX3RoundImageView* avatar = component->videoComponentView()->avatarImageView();
+    const QImage fallback = avatar->image();
     ASSERT_FALSE(fallback.isNull());
     // The contact is found, then its picture arrives.
-    ASSERT_TRUE(TestSupport::runUntil([&] { return avatar->pixmap().toImage() != fallback; }, 5000))
+    ASSERT_TRUE(TestSupport::runUntil([&] { return avatar->image() != fallback; }, 5000))
         << "the far end's contact supplies the picture";
-    EXPECT_EQ(avatar->pixmap().size(), QSize(100, 100));
+    EXPECT_EQ(avatar->image().size(), QSize(100, 100));
+    EXPECT_EQ(avatar->size(), QSize(100, 100));
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        QWidget host;
+        host.resize(640, 400);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(component->view());
+        host.show();
+        TestSupport::processEvents();
+        host.grab().save(QDir(dir).filePath(QStringLiteral("video-component-no-video-contact.png")));
+        component->view()->setParent(nullptr);
+    }
 
     // A component gone before the contact answers is left alone.
     auto gone = std::make_shared<VQX3VideoComponentViewController>(session);
