@@ -534,6 +534,30 @@ TEST_F(VerdakLayoutsTest, AChoiceClosesTheTableAndTheLayoutsPopover) {
     EXPECT_EQ(bridge->videoLayout(), 12);
 }
 
+// The composed picture takes pin gestures and roster drops on whichever tile shows it,
+// also on a tile made after the component.
+TEST_F(VerdakLayoutsTest, TheComposedPictureTakesPinningOnEveryTileThatShowsIt) {
+    ASSERT_TRUE(controller->verdakLayoutInitialized());
+    VQX3VideoComponentView* view = controller->videoComponentView();
+    ASSERT_TRUE(view->videoChannelIDs().isEmpty()) << "the meeting starts without video";
+    // Video starts after the component was made.
+    session->escalateCallToVideo();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->videoChannelIDs().isEmpty(); }));
+    const QList<qint32> channels = view->videoChannelIDs();
+    VQX3VideoRenderingView* first = view->remoteVideoViewForChannelID(channels.first());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->draggingDelegate(), controller.get());
+    EXPECT_TRUE(first->verdakLayoutInitialized());
+
+    // The tile goes and the next channel update makes it anew.
+    view->removeVideoChannelWithID(channels.first());
+    controller->videoChannelsUpdated();
+    VQX3VideoRenderingView* again = view->remoteVideoViewForChannelID(channels.first());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->draggingDelegate(), controller.get()) << "a later tile takes drops and pin gestures too";
+    EXPECT_TRUE(again->verdakLayoutInitialized()) << "and offers pinning";
+}
+
 namespace {
 
 // The same composed-picture meeting, carrying a stream per participant.
