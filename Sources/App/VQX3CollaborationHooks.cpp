@@ -7,14 +7,25 @@
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowController.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
+#include "Sources/Video/VQX3VideoComponentView.h"
 #include "Sources/Windows/VQX3ConferenceWindowControlling.h"
 
 namespace {
 std::shared_ptr<VQX3WindowManager> windowManager() {
     auto container = VQX3Container::defaultContainer();
     return container ? container->component<VQX3WindowManager>() : nullptr;
+}
+
+// The call's two-party video window, when it has one (none is made here).
+std::shared_ptr<VQX3P2PVideoCallWindowController> videoWindowOfCall(qint64 callId) {
+    auto manager = windowManager();
+    if (!manager || !manager->videoCallWindowWithCallId(callId)) {
+        return nullptr;
+    }
+    return manager->p2pVideoCallWindowControllerForCallId(callId);
 }
 } // namespace
 
@@ -59,15 +70,30 @@ void VQX3CollaborationHooks::install() {
     }
     // A two-party call whose collaboration started offers what to share at once; the
     // call menus' Start Sharing opens the same menu.
+    // A two-party video window offers its sharing button instead.
     if (!windows.showCollaborationOptions) {
         windows.showCollaborationOptions = [](qint64 callId) {
+            if (auto video = videoWindowOfCall(callId)) {
+                video->showCollaborationOptions();
+                return;
+            }
             VQX3PresenterSharing::openSharingMenuForCallId(callId);
         };
     }
     auto& menus = VQX3CallMenuManager::services();
     if (!menus.openCollaborationOptions) {
-        menus.openCollaborationOptions = [](qint64 callId) { VQX3PresenterSharing::openSharingMenuForCallId(callId); };
+        menus.openCollaborationOptions = [](qint64 callId) {
+            if (auto video = videoWindowOfCall(callId); video && video->openCollaborationOptions()) {
+                return;
+            }
+            VQX3PresenterSharing::openSharingMenuForCallId(callId);
+        };
     }
+    // The video's sharing button opens the same menu from itself.
+    VQX3VideoComponentView::setSharingMenuOpener([](qint64 callId, QWidget* anchor) -> QWidget* {
+        return VQX3PresenterSharing::openSharingMenuForCallId(callId, anchor) ? VQX3PresenterSharing::openSharingMenu()
+                                                                              : nullptr;
+    });
     if (!windows.deminiaturizeWindow) {
         windows.deminiaturizeWindow = [](const QString& identifier) {
             if (auto manager = windowManager()) {

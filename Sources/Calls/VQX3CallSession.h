@@ -398,6 +398,8 @@ public:
         bool isSharingActive = false;
         // The SDK's collaboration object, for the figures of its session.
         std::shared_ptr<KXCollaboration> collaboration;
+        bool isWhiteboardActive = false;
+        bool isLibrarySharingReceivingContent = false;
     };
     static void setCollaborationStateProvider(std::function<CollaborationState(qint64 callId)> provider);
     CollaborationState collaborationState() const;
@@ -462,6 +464,11 @@ public:
     // its moderator, presenter or lecturer.
     bool startSharingCapabilityAllowed() const;
     bool isP2PCallBFCPSharingActive() const;
+    // The conference section's receive-only-sharing setting.
+    bool receiveOnlySharingEnabled() const;
+    // Whether the call's collaboration shares content, shows its whiteboard or receives
+    // a library sharing; false without a collaboration.
+    bool collaborationActive() const;
     // Asks whether the running presentation may stop; Continue runs the action.
     void showBfcpConfirmationDialog(std::function<void()> action);
     // Data sharing on this call; once it succeeded the call counts as escalated.

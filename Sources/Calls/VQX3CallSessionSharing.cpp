@@ -85,11 +85,21 @@ bool VQX3CallSession::canStartBFCPSharingInP2PCall() const {
            state.isBFCPCollaboration;
 }
 
+bool VQX3CallSession::receiveOnlySharingEnabled() const {
+    return VQX3CallEngineSettings::configurationValue(
+               QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+        .toBool();
+}
+
+bool VQX3CallSession::collaborationActive() const {
+    const auto& provider = collaborationStateProvider();
+    const CollaborationState state = provider ? provider(m_callId) : CollaborationState();
+    return state.exists &&
+           (state.isSharingActive || state.isWhiteboardActive || state.isLibrarySharingReceivingContent);
+}
+
 bool VQX3CallSession::startSharingCapabilityAllowed() const {
-    const bool receiveOnly =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
-            .toBool();
-    if (VQX3CallEngineSettings::isMirrowelEnabled() || receiveOnly) {
+    if (VQX3CallEngineSettings::isMirrowelEnabled() || receiveOnlySharingEnabled()) {
         return false;
     }
     if (canStartBFCPSharingInP2PCall()) {

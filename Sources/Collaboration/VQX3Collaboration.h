@@ -19,11 +19,6 @@ class VQX3ContentSharing;
 class VQX3Slider;
 class VQX3Whiteboard;
 
-inline const QString VQX3CollaborationServiceDidBecomeAvailableNotification =
-    QStringLiteral("VQX3CollaborationServiceDidBecomeAvailableNotification");
-inline const QString VQX3CollaborationServiceDidBecomeUnavailableNotification =
-    QStringLiteral("VQX3CollaborationServiceDidBecomeUnavailableNotification");
-
 // The collaboration of one call: its content sharing, whiteboard, library sharing and
 // slides, the capabilities the menus ask before offering an action, and the events the
 // call's conference window (its UI delegate) is told. Notifications about it carry the

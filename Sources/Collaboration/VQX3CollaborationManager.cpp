@@ -54,8 +54,14 @@ void VQX3CollaborationManager::setCollaborationService(std::shared_ptr<KXCollabo
         if (!collaboration) {
             return VQX3CallSession::CollaborationState{};
         }
-        return VQX3CallSession::CollaborationState{true, collaboration->isBFCPCollaboration(),
-                                                   collaboration->isSharingActive(), collaboration->collaboration()};
+        VQX3CallSession::CollaborationState state;
+        state.exists = true;
+        state.isBFCPCollaboration = collaboration->isBFCPCollaboration();
+        state.isSharingActive = collaboration->isSharingActive();
+        state.isWhiteboardActive = collaboration->isWhiteboardActive();
+        state.isLibrarySharingReceivingContent = collaboration->isLibrarySharingReceivingContent();
+        state.collaboration = collaboration->collaboration();
+        return state;
     });
 }
 

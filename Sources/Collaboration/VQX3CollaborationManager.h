@@ -10,9 +10,6 @@
 
 class VQX3Collaboration;
 
-inline const QString VQX3CollaborationServiceDidRemoveCollaborationNotification =
-    QStringLiteral("VQX3CollaborationServiceDidRemoveCollaborationNotification");
-
 // The collaborations of the signed-in user's calls, by call id: each one the SDK's
 // collaboration service announces is wrapped, handed to the conference window of a
 // conference call and kept until the service removes it. One for the process, from the

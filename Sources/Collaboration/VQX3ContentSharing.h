@@ -24,10 +24,6 @@ class KXSharingApplicationWindow;
 class KXSharingDisplay;
 class VQX3Alert;
 
-inline const QString VQX3ContentSharingDidStartSharingNotification =
-    QStringLiteral("VQX3ContentSharingDidStartSharingNotification");
-inline const QString VQX3ContentSharingDidEndSharingNotification =
-    QStringLiteral("VQX3ContentSharingDidEndSharingNotification");
 inline const QString VQX3ContentSharingDidChangeCapabilitiesNotification =
     QStringLiteral("VQX3ContentSharingDidChangeCapabilitiesNotification");
 inline const QString VQX3ContentSharingDidRequestRemoteControlNotification =

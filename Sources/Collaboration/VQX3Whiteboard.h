@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-inline const QString VQX3WhiteboardDidChangeWhiteboardSharingEnabledNotification =
-    QStringLiteral("VQX3WhiteboardDidChangeWhiteboardSharingEnabledNotification");
 
 // The conference window: adds or removes the whiteboard component.
 class VQX3CollaborationWhiteboarUiDelegate {

@@ -111,6 +111,21 @@ void VQX3P2PVideoCallWindowController::close() {
     m_closing = false;
 }
 
+void VQX3P2PVideoCallWindowController::showCollaborationOptions() {
+    if (auto* content = dynamic_cast<VQX3P2PVideoCallContent*>(m_content.data())) {
+        content->showCollaborationOptions();
+    }
+}
+
+bool VQX3P2PVideoCallWindowController::openCollaborationOptions() {
+    auto* content = dynamic_cast<VQX3P2PVideoCallContent*>(m_content.data());
+    if (!content) {
+        return false;
+    }
+    content->openCollaborationOptions();
+    return true;
+}
+
 void VQX3P2PVideoCallWindowController::updateWindowTitle() {
     if (auto call = m_session.lock()) {
         m_windowTitle = call->remoteDisplayName();

@@ -20,6 +20,16 @@ class VQX3BaseWindow;
 class VQX3CallSession;
 class VQX3P2PVideoCallWindowController;
 
+// What the window's video content does for the call's sharing.
+class VQX3P2PVideoCallContent {
+public:
+    virtual ~VQX3P2PVideoCallContent() = default;
+    // Offers the sharing button among the call controls.
+    virtual void showCollaborationOptions() = 0;
+    // Opens the sharing-type menu.
+    virtual void openCollaborationOptions() = 0;
+};
+
 // The window of one two-party video call: the call's video as its whole content
 // (made by the video layer through the content factory), "Name 0:07" as its title,
 // sized to the video's shape until the user sizes it, refusing to close while the call
@@ -45,6 +55,11 @@ public:
     QString windowTitle() const { return m_windowTitle; }
     bool windowSizeAdjusted() const { return m_windowSizeAdjusted; }
     bool closeButtonEnabled() const { return m_closeButtonEnabled; }
+    // The call's sharing started or may start: the video offers its sharing button.
+    void showCollaborationOptions();
+    // Start Sharing from a call menu: the sharing-type menu opens from the video;
+    // false when the window shows no video.
+    bool openCollaborationOptions();
     // Closes the window for good (the call lost its video or ended).
     void close();
     void updateWindowTitle();

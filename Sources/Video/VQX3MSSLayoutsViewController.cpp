@@ -98,6 +98,8 @@ void VQX3MSSLayoutsViewController::viewWillAppear() {
     m_channelCount->setCurrentIndex(index >= 0 ? index : 0);
 }
 
+void VQX3MSSLayoutsViewController::viewDidAppear() { m_channelCount->setFocus(Qt::PopupFocusReason); }
+
 void VQX3MSSLayoutsViewController::channelCountSelected(int index) {
     if (!m_callSession || index < 0) {
         return;

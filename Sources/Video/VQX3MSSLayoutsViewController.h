@@ -45,6 +45,8 @@ public:
     QProgressBar* channelCountChangeProgress() const { return m_progress; }
     // Reads the stored choices and the call's state again (each time it is shown).
     void viewWillAppear();
+    // Once shown, the stream-count pop-up takes the keyboard.
+    void viewDidAppear();
     void channelCountSelected(int index);
     void nameBannersToggled();
     void cameraPreviewToggled();

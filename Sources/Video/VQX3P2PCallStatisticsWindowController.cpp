@@ -112,8 +112,11 @@ VQX3P2PCallStatisticsWindowController::VQX3P2PCallStatisticsWindowController(
          {VQX3CallDidUpdateVideoChannelsNotification, VQX3ConferenceDidUpdateVideoChannelsNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { callVideoStateDidUpdate(); }));
     }
-    for (const QString& name : {VQX3CollaborationServiceDidCreateCollaborationNotification,
-                                VQX3CollaborationServiceDidChangeCapabilitiesNotification}) {
+    for (const QString& name :
+         {VQX3CollaborationServiceDidCreateCollaborationNotification,
+          VQX3CollaborationServiceDidRemoveCollaborationNotification,
+          VQX3CollaborationServiceDidChangeCapabilitiesNotification, VQX3ContentSharingDidStartSharingNotification,
+          VQX3ContentSharingDidEndSharingNotification, VQX3WhiteboardDidChangeWhiteboardSharingEnabledNotification}) {
         m_tokens.push_back(center.addObserver(name, [this](const Notification&) { collaborationStateChanged(); }));
     }
     m_tokens.push_back(center.addObserver(
@@ -169,7 +172,7 @@ bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
 
 bool VQX3P2PCallStatisticsWindowController::callHasCollaboration() const {
     auto session = m_callSession.lock();
-    return session && session->collaborationState().isSharingActive;
+    return session && session->collaborationActive();
 }
 
 void VQX3P2PCallStatisticsWindowController::collaborationStateChanged() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@
 
 class QMimeData;
 class VQX3CallSession;
-class VQX3P2PVideoCallWindowController;
 
 inline const QString VQX3AutomationP2PVideoCallWindowIdentifier =
     QStringLiteral("VQX3AutomationP2PVideoCallWindowIdentifier");
@@ -20,7 +20,9 @@ inline const QString VQX3AutomationP2PVideoCallWindowDropOverlayIdentifier =
 // The content of a two-party video call's window: the call's video component, and a
 // tint while a call or a contact is dragged over it, which offers to merge the calls
 // or transfer.
-class VQX3P2PVideoCallWindow : public QWidget, public VQX3VideoComponentViewControllerDelegte {
+class VQX3P2PVideoCallWindow : public QWidget,
+                               public VQX3VideoComponentViewControllerDelegte,
+                               public VQX3P2PVideoCallContent {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3P2PVideoCallWindow");
@@ -42,6 +44,8 @@ public:
 
     void videoComponentViewControllerDidChangeVideoViewAspectRatio(VQX3VideoComponentViewController* controller,
                                                                    double ratio) override;
+    void showCollaborationOptions() override { m_videoComponent->showCollaborationOptionsButton(); }
+    void openCollaborationOptions() override { m_videoComponent->openCollaborationOptions(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

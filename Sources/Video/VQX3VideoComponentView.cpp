@@ -1,15 +1,22 @@
 #include "VQX3VideoComponentView.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
+#include "Platform/VornuKexcore/Conference/KXParticipant.h"
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
@@ -37,6 +44,11 @@
 namespace {
 
 const char* const ShownProperty = "vqx3Shown";
+
+VQX3VideoComponentView::SharingMenuOpener& sharingMenuOpener() {
+    static SharedSlot<VQX3VideoComponentView::SharingMenuOpener> opener;
+    return *opener;
+}
 
 QColor themeColor(const QString& key, double alpha = 1.0) {
     QColor color = VQX3ColorExtension::colorForKeyPath(key);
@@ -592,7 +604,7 @@ void VQX3VideoComponentView::buildBars() {
     group->addWidget(m_blockCameraButton);
     group->addWidget(m_muteButton);
     auto s = session();
-    m_collaborationOptionsButton->setVisible(s && s->canStartBFCPSharingInP2PCall());
+    m_collaborationOptionsButton->setVisible(s && s->canStartBFCPSharingInP2PCall() && !s->receiveOnlySharingEnabled());
 
     m_muteButtonContainer = createImageView(this, VQX3AutomationVideoComponentMuteButtonContainerIdentifier,
                                             QStringLiteral("video_component_mute_background"));
@@ -716,8 +728,9 @@ void VQX3VideoComponentView::showCollaborationOptionsButton() {
     relayout();
 }
 
+void VQX3VideoComponentView::setSharingMenuOpener(SharingMenuOpener opener) { sharingMenuOpener() = std::move(opener); }
+
 void VQX3VideoComponentView::collaborationOptionsButtonClicked(QWidget* sender) {
-    Q_UNUSED(sender);
     if (m_collaborationMenuWindow && m_collaborationMenuWindow->isVisible()) {
         m_collaborationMenuWindow->close();
         return;
@@ -726,13 +739,25 @@ void VQX3VideoComponentView::collaborationOptionsButtonClicked(QWidget* sender) 
     if (!s) {
         return;
     }
-    if (!s->canStartBFCPSharingInP2PCall()) {
-        s->addCollaboration();
+    if (s->canStartBFCPSharingInP2PCall() && sharingMenuOpener()) {
+        showCollaborationMenuOptions(sender);
         return;
     }
-    // The sharing choices belong to the sharing screens above this layer; without them
-    // the call is asked for its collaboration as before.
+    // The menu follows once the call's collaboration is there.
     s->addCollaboration();
+}
+
+void VQX3VideoComponentView::showCollaborationMenuOptions(QWidget* sender) {
+    auto s = session();
+    const auto& open = sharingMenuOpener();
+    if (!s || !open) {
+        return;
+    }
+    // The menu hangs from the sharing button while the bar shows it.
+    QWidget* anchor = m_collaborationOptionsButton->isVisibleTo(this) && isBottomBarShown()
+                          ? static_cast<QWidget*>(m_collaborationOptionsButton)
+                          : sender;
+    m_collaborationMenuWindow = open(s->callId(), anchor);
 }
 
 // MARK: - State overlays
@@ -745,11 +770,15 @@ void VQX3VideoComponentView::buildOverlays() {
     auto* blur = new QGraphicsBlurEffect(m_noIncomingVideoImageView);
     blur->setBlurRadius(30);
     m_noIncomingVideoImageView->setGraphicsEffect(blur);
-    m_avatarImageView = createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentAvatarIdentifier);
+    m_avatarImageView = new VQX3RoundImageView(m_noIncomingVideoContainer);
+    m_avatarImageView->setObjectName(VQX3AutomationVideoComponentAvatarIdentifier);
+    m_avatarImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_avatarImageView->setFixedSize(100, 100);
     auto* avatarFade = new QGraphicsOpacityEffect(m_avatarImageView);
     avatarFade->setOpacity(0.6);
     m_avatarImageView->setGraphicsEffect(avatarFade);
     setAvatarImage(QImage());
+    resolveRemoteContact();
     m_avatarImageView->setAccessibleName(VQX3LocalizedString("VQX3VideoComponent.noIncomingVideo", "No video"));
     createImageView(m_noIncomingVideoContainer, VQX3AutomationVideoComponentNoIncomingVideoImageIdentifier,
                     QStringLiteral("video_component_no_incoming_video"));
@@ -783,11 +812,43 @@ void VQX3VideoComponentView::buildOverlays() {
     }
 }
 
+void VQX3VideoComponentView::resolveRemoteContact() {
+    auto s = session();
+    auto call = s ? s->call() : nullptr;
+    auto remote = call ? call->remoteParticipant() : nullptr;
+    auto container = VQX3Container::defaultContainer();
+    auto contacts = container ? container->component<VQX3ContactsManager>() : nullptr;
+    if (!remote || remote->address().isEmpty() || !contacts) {
+        return;
+    }
+    QPointer<VQX3VideoComponentView> guard(this);
+    contacts->resolveContact(remote->address(), 0,
+                             [guard](const std::shared_ptr<VQX3Contact>& contact, const std::optional<Error>&) {
+                                 if (guard && contact) {
+                                     guard->remoteContactResolved(contact);
+                                 }
+                             });
+}
+
+void VQX3VideoComponentView::remoteContactResolved(const std::shared_ptr<VQX3Contact>& contact) {
+    m_contact = contact;
+    // The picture may arrive after the contact.
+    QPointer<VQX3VideoComponentView> guard(this);
+    m_avatarObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactAvatarDidChangeNotification,
+        [guard](const Notification&) {
+            if (guard && guard->m_contact) {
+                guard->setAvatarImage(guard->m_contact->avatarImage());
+            }
+        },
+        this, QVariant::fromValue(contact)));
+    setAvatarImage(contact->avatarImage());
+}
+
 void VQX3VideoComponentView::setAvatarImage(const QImage& image) {
     const QImage shown =
         image.isNull() ? VQX3ToolkitImages::imageNamed(QStringLiteral("video_component_default_avatar")) : image;
-    m_avatarImageView->setPixmap(QPixmap::fromImage(avatarImage(shown)));
-    m_avatarImageView->setFixedSize(100, 100);
+    m_avatarImageView->setImage(avatarImage(shown));
 }
 
 void VQX3VideoComponentView::updateCallState() {
@@ -898,13 +959,11 @@ void VQX3VideoComponentView::relayout() {
     const double barTop = bottomBarTop();
     m_tileView->setGeometry(0, 0, width(), qMax(0, int(barTop) - ActiveTalkerBarHeight));
     m_noIncomingVideoContainer->setGeometry(full);
+    m_avatarImageView->move((width() - m_avatarImageView->width()) / 2, (height() - m_avatarImageView->height()) / 2);
     m_noIncomingVideoImageView->setGeometry(-60, -60, width() + 120, height() + 120);
     for (QObject* child : m_noIncomingVideoContainer->children()) {
         if (auto* image = qobject_cast<QLabel*>(child); image && image != m_noIncomingVideoImageView) {
             image->adjustSize();
-            if (image == m_avatarImageView) {
-                image->setFixedSize(100, 100);
-            }
             image->move((width() - image->width()) / 2, (height() - image->height()) / 2);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Notifications.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/Video/VQX3VideoComponentOverlayView.h"
 #include "Sources/Video/VQX3VideoGeometry.h"
@@ -10,6 +11,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -18,11 +20,13 @@ class QLabel;
 class QVariantAnimation;
 class VQX3HoverButton;
 class VQX3PIPBadgeButton;
+class VQX3RoundImageView;
 
 class VQX3TileLayoutView;
 class VQX3Timer;
 class VQX3ToggleButton;
 class VQX3VideoComponentDelegate;
+class VQX3Contact;
 
 class VQX3VideoFrameView;
 class VQX3VideoRenderingView;
@@ -179,6 +183,13 @@ public:
     void refreshBlockCameraButtonState();
     void showCollaborationOptionsButton();
     void collaborationOptionsButtonClicked(QWidget* sender);
+    void showCollaborationMenuOptions(QWidget* sender);
+    QWidget* collaborationMenuWindow() const { return m_collaborationMenuWindow; }
+    // Opens the call's sharing-type menu at the anchor (centred on the screen without
+    // one), kept out of the user's own screen share, and answers it; the sharing
+    // screens above this layer install it at start-up.
+    using SharingMenuOpener = std::function<QWidget*(qint64 callId, QWidget* anchor)>;
+    static void setSharingMenuOpener(SharingMenuOpener opener);
     QWidget* bottomBar() const { return m_bottomBar; }
     QWidget* topBar() const { return m_topBar; }
     QLabel* titleTextField() const { return m_titleTextField; }
@@ -206,7 +217,7 @@ public:
     QWidget* holdOverlay() const { return m_holdOverlay; }
     QWidget* noIncomingVideoContainer() const { return m_noIncomingVideoContainer; }
     QWidget* blockCameraOverlay() const { return m_blockCameraOverlay; }
-    QLabel* avatarImageView() const { return m_avatarImageView; }
+    VQX3RoundImageView* avatarImageView() const { return m_avatarImageView; }
     QWidget* activeTalkerBar() const { return m_activeTalkerBar; }
     QLabel* activeTalkerTextField() const { return m_activeTalkerTextField; }
     // Whether an overlay is (or is fading to being) shown.
@@ -225,6 +236,8 @@ private:
     void buildSelfView();
     void buildBars();
     void buildOverlays();
+    void resolveRemoteContact();
+    void remoteContactResolved(const std::shared_ptr<VQX3Contact>& contact);
     void restackSubviews();
     void pointerMoved(const QPointF& location);
     void pointerPressed(const QPointF& location);
@@ -285,7 +298,7 @@ private:
     QWidget* m_topBar = nullptr;
     QLabel* m_titleTextField = nullptr;
     QLabel* m_timeTextField = nullptr;
-    QPointer<VQX3Popover> m_collaborationMenuWindow;
+    QPointer<QWidget> m_collaborationMenuWindow;
     std::unique_ptr<VQX3Timer> m_hideBottomBarTimer;
     QVariantAnimation* m_bottomBarAnimation = nullptr;
     QVariantAnimation* m_muteAnimation = nullptr;
@@ -299,7 +312,10 @@ private:
     // State overlays.
     QWidget* m_holdOverlay = nullptr;
     QWidget* m_noIncomingVideoContainer = nullptr;
-    QLabel* m_avatarImageView = nullptr;
+    VQX3RoundImageView* m_avatarImageView = nullptr;
+    // The far end as the contacts know it, whose picture the avatar shows.
+    std::shared_ptr<VQX3Contact> m_contact;
+    std::unique_ptr<ObserverToken> m_avatarObserver;
     QLabel* m_noIncomingVideoImageView = nullptr;
     QWidget* m_activeTalkerBar = nullptr;
     QLabel* m_activeTalkerTextField = nullptr;

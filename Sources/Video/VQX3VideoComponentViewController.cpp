@@ -18,7 +18,9 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/VQX3CallNotifications.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -193,7 +195,14 @@ void VQX3VideoComponentViewController::registerNotifications() {
     on(
         VQX3ConferenceDidUpdateCapabilitiesNotification, [this] { conferenceCapabilitiesChanged(); }, call);
     on(
-        VQX3DevicesDidStartCameraNotification, [this] { connectLocalVideo(); }, QVariant());
+        VQX3DevicesDidStartCameraNotification,
+        [this] {
+            auto session = m_callSession.lock();
+            if (session && session->callState() == KXCallState::Established) {
+                connectLocalVideo();
+            }
+        },
+        QVariant());
     on(
         VQX3CallDisplayNameChanged,
         [this] {
@@ -251,12 +260,34 @@ void VQX3VideoComponentViewController::registerNotifications() {
         VQX3ActiveParticipantDidChangeRoleNotification, [this] { m_view->updateCallState(); }, QVariant());
     on(
         VQX3ConferenceDidUpdateActiveParticipantsNotification, [this] { m_view->updateCallState(); }, call);
+    for (const bool available : {true, false}) {
+        on(
+            available ? VQX3CollaborationServiceDidBecomeAvailableNotification
+                      : VQX3CollaborationServiceDidBecomeUnavailableNotification,
+            [this, available] {
+                if (QWidget* share = m_view->collaborationOptionsButton(); share && share->isVisibleTo(m_view)) {
+                    share->setEnabled(available);
+                }
+            },
+            QVariant());
+    }
     on(
         VQX3CameraDeviceListChanged, [this] { m_view->refreshBlockCameraButtonState(); }, QVariant());
     on(
         VQX3CallDidCahngeNetworkQualityNotification, [this] { updateNetworkQuality(); }, call);
     on(
         VQX3CallDidCahngeCurrentTimeNotification, [this] { updateCallTime(); }, call);
+    // The devices cannot be changed while a voice message is being recorded.
+    m_tokens.push_back(center.addObserver(
+        VQX3AudioHelperActiveRecordingChanged,
+        [this](const Notification& n) { updateAudioVideoButtonForRecording(n.object.toBool()); }, this));
+    updateAudioVideoButtonForRecording(VQX3AudioHelper::sharedInstance().qibActiveRecording());
+}
+
+void VQX3VideoComponentViewController::updateAudioVideoButtonForRecording(bool recording) {
+    if (QWidget* button = m_view->audioVideoButton()) {
+        button->setEnabled(!recording);
+    }
 }
 
 void VQX3VideoComponentViewController::observeChannel(qint32 channelId) {
@@ -798,6 +829,9 @@ void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
     const double panelHeight = qMax(1, panel->height());
     m_layoutsPopover->setPreferredArrowPosition(1.0 - (sender->height() * 0.5) / panelHeight);
     m_layoutsPopover->showRelativeToRect(QRectF(sender->rect()), sender);
+    if (auto* mss = qobject_cast<VQX3MSSLayoutsViewController*>(panel)) {
+        mss->viewDidAppear();
+    }
 }
 
 void VQX3VideoComponentViewController::fullscreenButtonClicked(QWidget*) {

@@ -112,6 +112,7 @@ public:
 
 private:
     void registerNotifications();
+    void updateAudioVideoButtonForRecording(bool recording);
     void observeChannel(qint32 channelId);
     void updateVideoViewWithChannelID(qint32 channelId, const std::shared_ptr<KXActiveParticipant>& participant);
     void refreshTitlesOfTrackedChannels();

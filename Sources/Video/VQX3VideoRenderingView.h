@@ -41,6 +41,7 @@ public:
     std::shared_ptr<KXVideoRendererOSX> renderer() const { return m_renderer; }
     double widthToHeightRatio() const { return m_ratio; }
     void setDraggingDelegate(VQX3VideoRenderingViewDraggingDelegate* delegate, QObject* guard);
+    VQX3VideoRenderingViewDraggingDelegate* draggingDelegate() const { return m_delegateGuard ? m_delegate : nullptr; }
     bool isVideoPinningAllowed() const;
     bool verdakLayoutInitialized() const { return m_verdakLayoutInitialized; }
     void setVerdakLayoutInitialized(bool initialized) { m_verdakLayoutInitialized = initialized; }

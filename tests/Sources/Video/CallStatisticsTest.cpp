@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaThread.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/UserNotifications/VQX3ConferenceCapabilityNotificationView.h"
 #include "Sources/UserNotifications/VQX3UserNotification.h"
@@ -323,4 +324,54 @@ TEST_F(CallStatisticsTest, TheCollaborationTabReadsTheSessionAndKeepsItsFiguresW
 
     statistics->window()->close();
     EXPECT_FALSE(panel->isTimerRunning());
+}
+
+TEST_F(CallStatisticsTest, TheCollaborationTabFollowsSharingTheWhiteboardAndALibrarySharing) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    const qint64 callId = session->callId();
+    struct ProviderReset {
+        ~ProviderReset() { VQX3CallSession::setCollaborationStateProvider({}); }
+    } providerReset;
+    VQX3CallSession::CollaborationState state;
+    state.exists = true;
+    VQX3CallSession::setCollaborationStateProvider(
+        [callId, &state](qint64 id) { return id == callId ? state : VQX3CallSession::CollaborationState{}; });
+    auto statistics = std::make_unique<VQX3P2PCallStatisticsWindowController>(session);
+    statistics->showWindow();
+    settle();
+    QTabBar* tabs = statistics->statisticsSegmentedControl();
+    constexpr int collaborationTab = VQX3P2PCallStatisticsWindowController::Collaboration;
+    EXPECT_FALSE(tabs->isTabEnabled(collaborationTab)) << "a collaboration that shows nothing";
+
+    struct Step {
+        const char* what;
+        bool sharing, whiteboard, library, exists;
+        QString notification;
+        bool enabled;
+    };
+    const QList<Step> steps{
+        {"the whiteboard is switched on", false, true, false, true,
+         VQX3WhiteboardDidChangeWhiteboardSharingEnabledNotification, true},
+        {"the whiteboard goes, a library sharing is received", false, false, true, true,
+         VQX3ContentSharingDidEndSharingNotification, true},
+        {"the library sharing ends, the screen is shared", true, false, false, true,
+         VQX3ContentSharingDidStartSharingNotification, true},
+        {"the collaboration is removed", false, false, false, false,
+         VQX3CollaborationServiceDidRemoveCollaborationNotification, false},
+    };
+    for (const Step& step : steps) {
+        state.isSharingActive = step.sharing;
+        state.isWhiteboardActive = step.whiteboard;
+        state.isLibrarySharingReceivingContent = step.library;
+        state.exists = step.exists;
+        EXPECT_EQ(session->collaborationActive(), step.enabled) << step.what;
+        NotificationCenter::defaultCenter().post(step.notification, QVariant());
+        EXPECT_EQ(tabs->isTabEnabled(collaborationTab), step.enabled) << step.what;
+        if (step.enabled) {
+            tabs->setCurrentIndex(collaborationTab);
+        }
+    }
+    EXPECT_EQ(tabs->currentIndex(), int(VQX3P2PCallStatisticsWindowController::Audio))
+        << "the window leaves the collaboration tab once there is nothing to show";
 }

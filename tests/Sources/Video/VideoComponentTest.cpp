@@ -7,12 +7,17 @@
 #include "Platform/VornuKexcore/Media/KXVideoRendererOSX.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3CollaborationNotifications.h"
 #include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
+#include "Sources/Video/VQX3MSSLayoutsViewController.h"
 #include "Sources/Video/VQX3PIPBadgeButton.h"
 #include "Sources/Video/VQX3TileLayoutView.h"
 #include "Sources/Video/VQX3QofLayoutsView.h"
@@ -22,6 +27,11 @@
 #include "Sources/Video/VQX3VerdakLayoutsViewController.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
 #include "Sources/Video/VQX3VideoComponentMainOverlayView.h"
@@ -36,11 +46,14 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -301,6 +314,25 @@ TEST_F(VideoComponentTest, TheBarsAndOverlaysHideOnTime) {
     EXPECT_EQ(roster->targetOffset(), VQX3VideoComponentRosterOverlayView::BarHeight);
 }
 
+TEST_F(VideoComponentTest, TheDevicesButtonIsOffWhileAVoiceMessageIsRecorded) {
+    auto& audio = VQX3AudioHelper::sharedInstance();
+    struct RecordingReset {
+        ~RecordingReset() { VQX3AudioHelper::sharedInstance().setQibActiveRecording(false); }
+    } recordingReset;
+    QWidget* devices = view()->audioVideoButton();
+    EXPECT_TRUE(devices->isEnabled());
+    audio.setQibActiveRecording(true);
+    EXPECT_FALSE(devices->isEnabled());
+    audio.setQibActiveRecording(false);
+    EXPECT_TRUE(devices->isEnabled());
+    // A component made while a recording runs starts with the button off.
+    audio.setQibActiveRecording(true);
+    auto later = std::make_shared<VQX3VideoComponentViewController>(session);
+    EXPECT_FALSE(later->videoComponentView()->audioVideoButton()->isEnabled());
+    audio.setQibActiveRecording(false);
+    EXPECT_TRUE(later->videoComponentView()->audioVideoButton()->isEnabled());
+}
+
 TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
     EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->holdOverlay()));
     EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->noIncomingVideoContainer()));
@@ -387,7 +419,7 @@ protected:
         CallEngineTest::SetUp();
         configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
         bridge = server->addConference(QStringLiteral("7400"), QStringLiteral("Layout Review"));
-        bridge->setMultiStream(false);
+        bridge->setMultiStream(multiStream());
         session = manager->startCallWithNumber(QStringLiteral("7400"), std::nullopt, nullptr);
         ASSERT_TRUE(session);
         ASSERT_TRUE(waitUntilStarted(session));
@@ -411,6 +443,7 @@ protected:
         KXMediaThread::drain();
         CallEngineTest::TearDown();
     }
+    virtual bool multiStream() const { return false; }
     VQX3VerdakLayoutsViewController* openPanel() {
         controller->layoutButtonClicked(anchor);
         settle();
@@ -501,7 +534,37 @@ TEST_F(VerdakLayoutsTest, AChoiceClosesTheTableAndTheLayoutsPopover) {
     EXPECT_EQ(bridge->videoLayout(), 12);
 }
 
+// The composed picture takes pin gestures and roster drops on whichever tile shows it,
+// also on a tile made after the component.
+TEST_F(VerdakLayoutsTest, TheComposedPictureTakesPinningOnEveryTileThatShowsIt) {
+    ASSERT_TRUE(controller->verdakLayoutInitialized());
+    VQX3VideoComponentView* view = controller->videoComponentView();
+    ASSERT_TRUE(view->videoChannelIDs().isEmpty()) << "the meeting starts without video";
+    // Video starts after the component was made.
+    session->escalateCallToVideo();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->videoChannelIDs().isEmpty(); }));
+    const QList<qint32> channels = view->videoChannelIDs();
+    VQX3VideoRenderingView* first = view->remoteVideoViewForChannelID(channels.first());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->draggingDelegate(), controller.get());
+    EXPECT_TRUE(first->verdakLayoutInitialized());
+
+    // The tile goes and the next channel update makes it anew.
+    view->removeVideoChannelWithID(channels.first());
+    controller->videoChannelsUpdated();
+    VQX3VideoRenderingView* again = view->remoteVideoViewForChannelID(channels.first());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->draggingDelegate(), controller.get()) << "a later tile takes drops and pin gestures too";
+    EXPECT_TRUE(again->verdakLayoutInitialized()) << "and offers pinning";
+}
+
 namespace {
+
+// The same composed-picture meeting, carrying a stream per participant.
+class MSSLayoutsTest : public VerdakLayoutsTest {
+protected:
+    bool multiStream() const override { return true; }
+};
 
 // Two-party video calls in their own windows, made by the window manager with the
 // video layer's content.
@@ -532,6 +595,53 @@ protected:
 };
 
 } // namespace
+
+TEST_F(MSSLayoutsTest, TheStreamCountAndTheBannersAreKeptAndTheSelfViewBelongsToTheCall) {
+    controller->layoutButtonClicked(anchor);
+    settle();
+    VQX3Popover* popover = controller->layoutsPopover();
+    ASSERT_TRUE(popover);
+    auto* panel = qobject_cast<VQX3MSSLayoutsViewController*>(popover->subViewController());
+    ASSERT_TRUE(panel) << "several streams take the multi-stream panel, also in a composed-picture meeting";
+    auto* count = panel->findChild<QComboBox*>(VQX3AutomationMSSLayoutsChannelCountPopUpIdentifier);
+    ASSERT_TRUE(count);
+    QStringList items;
+    for (int i = 0; i < count->count(); ++i) {
+        items << count->itemText(i);
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("4 (Maximum)"), QStringLiteral("3"), QStringLiteral("2"),
+                                  QStringLiteral("1")}));
+    EXPECT_EQ(count->currentIndex(), 0) << "nothing stored yet: the maximum";
+    EXPECT_EQ(count->window()->focusWidget(), count) << "the pop-up takes the keyboard once shown";
+
+    // Three streams: the pop-up waits for the call, then the count is kept for later calls.
+    QTest::keyClick(count, Qt::Key_Down);
+    EXPECT_FALSE(count->isEnabled());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return count->isEnabled(); }));
+    EXPECT_EQ(VQX3UserDefaultsUtil::lastMaxPreferredVideoChannelCount(), 3);
+    // The same count again completes at once.
+    count->setCurrentIndex(1);
+    emit count->activated(1);
+    EXPECT_TRUE(count->isEnabled());
+
+    auto* banners = panel->findChild<QAbstractButton*>(VQX3AutomationMSSLayoutsShowNameBannersButtonIdentifier);
+    auto* selfView = panel->findChild<QAbstractButton*>(VQX3AutomationMSSLayoutsHideSelfViewButtonIdentifier);
+    ASSERT_TRUE(banners && selfView);
+    press(banners);
+    EXPECT_TRUE(session->MSSConferenceNameBannersHidden());
+    EXPECT_TRUE(VQX3UserDefaultsUtil::shouldHideUserNameBanners()) << "the banners stay off for the next call";
+    const bool previewBefore = session->cameraPreviewVisible();
+    press(selfView);
+    EXPECT_NE(session->cameraPreviewVisible(), previewBefore) << "the self-view is the call's own";
+
+    // The panel is kept and reads its state again when it shows.
+    popover->close();
+    controller->layoutButtonClicked(anchor);
+    settle();
+    EXPECT_EQ(popover->subViewController(), panel);
+    EXPECT_EQ(count->currentIndex(), 1);
+    VQX3UserDefaultsUtil::setShouldHideUserNameBanners(false);
+}
 
 TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosingDropsVideo) {
     auto session = placeAnsweredCall();
@@ -586,6 +696,155 @@ TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosin
     settle();
     EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty());
     EXPECT_EQ(session->callState(), KXCallState::Established);
+}
+
+TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButton) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    session->escalateCallToVideo();
+    settle();
+    auto controller = windows->p2pVideoCallWindowControllerForCallId(session->callId());
+    ASSERT_TRUE(controller);
+    auto* content = qobject_cast<VQX3P2PVideoCallWindow*>(controller->videoContent());
+    ASSERT_TRUE(content);
+    VQX3VideoComponentView* view = content->videoComponentController()->videoComponentView();
+    auto* share =
+        view->findChild<QAbstractButton*>(VQX3AutomationConferenceRosterCollaborationOptionseButtonIdentifier);
+    ASSERT_TRUE(share);
+    EXPECT_FALSE(share->isVisibleTo(view)) << "the call has no collaboration yet";
+
+    // The call's sharing over BFCP starts: the collaboration has the window offer it.
+    const qint64 callId = session->callId();
+    VQX3CallSession::setCollaborationStateProvider([callId](qint64 id) {
+        return id == callId ? VQX3CallSession::CollaborationState{true, true, false}
+                            : VQX3CallSession::CollaborationState{};
+    });
+    QList<QPair<qint64, QWidget*>> opened;
+    QPointer<QWidget> menu;
+    VQX3VideoComponentView::setSharingMenuOpener([&](qint64 id, QWidget* anchor) -> QWidget* {
+        opened << qMakePair(id, anchor);
+        menu = new QWidget(nullptr, Qt::Popup);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->show();
+        return menu;
+    });
+    controller->showCollaborationOptions();
+    EXPECT_TRUE(share->isVisibleTo(view));
+    // The button follows the collaboration service.
+    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeUnavailableNotification, QVariant());
+    EXPECT_FALSE(share->isEnabled());
+    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeAvailableNotification, QVariant());
+    EXPECT_TRUE(share->isEnabled());
+
+    // From the bar the menu hangs from the button; the button closes it again.
+    view->showBottomBar();
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        TestSupport::runUntil([&] { return view->bottomBar()->y() + view->bottomBar()->height() <= view->height(); });
+        TestSupport::processEvents();
+        controller->callWindow()->grab().save(QDir(dir).filePath(QStringLiteral("p2p-video-sharing-button.png")));
+    }
+    press(share);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), qMakePair(callId, static_cast<QWidget*>(share)));
+    ASSERT_TRUE(menu && menu->isVisible());
+    press(share);
+    EXPECT_TRUE(!menu || !menu->isVisible());
+    EXPECT_EQ(opened.size(), 1) << "closing opens nothing";
+
+    // Start Sharing from a call menu while the bar is out of sight: no button to hang from.
+    view->hideBottomBar();
+    ASSERT_TRUE(controller->openCollaborationOptions());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last(), qMakePair(callId, static_cast<QWidget*>(nullptr)));
+    if (menu) {
+        menu->close();
+    }
+
+    // A component made once the collaboration is there shows the button at once, unless
+    // this client only receives sharing.
+    for (const bool receiveOnly : {false, true}) {
+        configuration.insert(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"), receiveOnly);
+        auto later = std::make_shared<VQX3VideoComponentViewController>(session);
+        VQX3VideoComponentView* laterView = later->videoComponentView();
+        EXPECT_EQ(laterView->collaborationOptionsButton()->isVisibleTo(laterView), !receiveOnly) << receiveOnly;
+    }
+}
+
+TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
+    // A colleague with a picture among the user's contacts calls.
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    SimulatedDirectoryPerson person;
+    for (const auto& candidate : directory.people()) {
+        if (candidate.hasPicture && !candidate.mobilePhone.isEmpty()) {
+            person = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(person.mobilePhone.isEmpty()) << "the directory has someone with a picture";
+    SimulatedPersonalContact personal;
+    personal.person = person;
+    directory.storePersonalContact(Alice, personal);
+    auto service = KXContactService::create(Alice, TestSupport::homeDirectory() + QStringLiteral("/video.sqlite"));
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    contacts->setContactService(service);
+    service->start();
+    class ContactsAssembly : public VQX3Assembly {
+    public:
+        ContactsAssembly(std::shared_ptr<VQX3ContactsManager> contacts, std::shared_ptr<VQX3CallSessionManager> calls)
+            : m_contacts(std::move(contacts)), m_calls(std::move(calls)) {}
+        QString assemblyName() const override { return QStringLiteral("ContactsAssembly"); }
+        QList<VQX3Definition> definitions() const override {
+            auto contacts = m_contacts;
+            auto calls = m_calls;
+            return {VQX3Definition::withClass<VQX3ContactsManager>(QStringLiteral("contactsManager"),
+                                                                   VQX3Scope::LazySingleton,
+                                                                   [contacts](VQX3Resolution&) { return contacts; }),
+                    VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
+                                                                      VQX3Scope::LazySingleton,
+                                                                      [calls](VQX3Resolution&) { return calls; })};
+        }
+
+    private:
+        std::shared_ptr<VQX3ContactsManager> m_contacts;
+        std::shared_ptr<VQX3CallSessionManager> m_calls;
+    };
+    auto previous = VQX3Container::defaultContainer();
+    struct ContainerReset {
+        std::shared_ptr<VQX3Container> previous;
+        ~ContainerReset() { previous->makeDefault(); }
+    } containerReset{previous};
+    VQX3Container::containerWithAssemblies({std::make_shared<ContactsAssembly>(contacts, manager)})->makeDefault();
+
+    auto session = receiveCall(person.mobilePhone, person.firstName);
+    ASSERT_TRUE(session);
+    auto component = std::make_shared<VQX3VideoComponentViewController>(session);
+    VQX3RoundImageView* avatar = component->videoComponentView()->avatarImageView();
+    const QImage fallback = avatar->image();
+    ASSERT_FALSE(fallback.isNull());
+    // The contact is found, then its picture arrives.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return avatar->image() != fallback; }, 5000))
+        << "the far end's contact supplies the picture";
+    EXPECT_EQ(avatar->image().size(), QSize(100, 100));
+    EXPECT_EQ(avatar->size(), QSize(100, 100));
+    if (const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR"); !dir.isEmpty()) {
+        QWidget host;
+        host.resize(640, 400);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(component->view());
+        host.show();
+        TestSupport::processEvents();
+        host.grab().save(QDir(dir).filePath(QStringLiteral("video-component-no-video-contact.png")));
+        component->view()->setParent(nullptr);
+    }
+
+    // A component gone before the contact answers is left alone.
+    auto gone = std::make_shared<VQX3VideoComponentViewController>(session);
+    gone.reset();
+    settle();
+    component.reset();
+    session->endCall();
+    settle();
 }
 
 TEST(VideoCallWindowDrops, OnlyOurOwnEightByteCallIdsCount) {
