@@ -2,6 +2,7 @@
 
 #include "VQX3ContactListLayout.h"
 #include "VQX3ContactRowState.h"
+#include "VQX3ContactSearchHeaderRowView.h"
 #include "VQX3ContactsListRowView.h"
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
@@ -9,6 +10,7 @@
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +54,9 @@ int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
         return index.isValid() ? 0 : -1;
     case Kind::Group:
         return 1;
+    case Kind::SearchHeader:
+        // Only a finished section with more matches than it lists has a button.
+        return index.data(Provider::MoreMatchesRole).toBool() && !index.data(Provider::LoadingRole).toBool() ? 2 : -1;
     default:
         return -1;
     }
@@ -67,10 +72,21 @@ VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget*
     if (kind == 1) {
         return new VQX3ContactGroupListRowView(parent);
     }
+    if (kind == 2) {
+        return new VQX3ContactSearchHeaderRowView(parent);
+    }
     return nullptr;
 }
 
 QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QModelIndex& index) const {
+    if (kindOf(index) == Kind::SearchHeader) {
+        // The information button's place at the header's right end; the title stays the list's.
+        const int width =
+            VQX3ContactSearchHeaderRowView::InfoButtonSize + 2 * VQX3ContactSearchHeaderRowView::InfoButtonRightMargin;
+        QRect rect = rowRect;
+        rect.setLeft(std::max(rowRect.left(), rowRect.right() + 1 - width));
+        return rect;
+    }
     const int width =
         kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20 : contactButtonsWidth(index);
     QRect rect = rowRect;
@@ -132,10 +148,19 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
             painter->setPen(QPen(color("VQX3BlueGray"), 2));
             painter->drawArc(QRectF(textLeft - 23, rect.center().y() - 7, 14, 14), 90 * 16, 270 * 16);
         } else if (index.data(Provider::MoreMatchesRole).toBool()) {
-            const QRectF info(rect.right() - 23, rect.center().y() - 9, 18, 18);
-            painter->setPen(QPen(color("VQX3BlueGray"), 1.4));
-            painter->drawEllipse(info.adjusted(1, 1, -1, -1));
-            painter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));
+            // The information button's picture, where its button comes under the pointer.
+            const QRectF info(rect.right() + 1 - 23, rect.center().y() - 9, 18, 18);
+            if (m_infoImage.isNull()) {
+                m_infoImage = VQX3ToolkitImages::imageNamed(QStringLiteral("searchbar-info-dark"));
+            }
+            const QImage& picture = m_infoImage;
+            if (!picture.isNull()) {
+                painter->drawImage(info, picture);
+            } else {
+                painter->setPen(QPen(color("VQX3BlueGray"), 1.4));
+                painter->drawEllipse(info.adjusted(1, 1, -1, -1));
+                painter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));
+            }
         }
         break;
     }
@@ -230,10 +255,19 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     }
     // A favourite shows its star also away from the pointer.
     if (!hovered && index.data(Provider::FavoriteRole).toBool()) {
-        painter->setPen(color("VQX3MidOrange"));
-        painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
-        painter->drawText(QRect(rect.right() - 34, rect.top(), 24, rect.height()), Qt::AlignCenter,
-                          QStringLiteral("\u2605"));
+        if (m_restingStar.isNull()) {
+            m_restingStar = VQX3ToolkitImages::imageNamed(
+                VQX3ContactRowState::contactButtonImageNames(VQX3ContactRowState::ContactButton::FavoriteResting)
+                    .first);
+        }
+        const QRect star(rect.right() - 34, rect.center().y() - 11, 22, 22);
+        if (!m_restingStar.isNull()) {
+            painter->drawImage(star, m_restingStar);
+        } else {
+            painter->setPen(color("VQX3MidOrange"));
+            painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+            painter->drawText(star, Qt::AlignCenter, QStringLiteral("\u2605"));
+        }
     }
 }
 

@@ -23,7 +23,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Kind 0 the contact rows' view, 1 the group rows'.
+    // Kind 0 the contact rows' view, 1 the group rows', 2 a search header's information button.
     int hoverViewKind(const QModelIndex& index) const override;
     VQX3RowHoverView* createHoverView(int kind, QWidget* parent) const override;
     QRect hoverViewRect(const QRect& rowRect, const QModelIndex& index) const override;
@@ -45,6 +45,8 @@ private:
     int contactButtonsWidth(const QModelIndex& index) const;
 
     mutable QHash<int, QImage> m_presenceImages;
+    mutable QImage m_infoImage;
+    mutable QImage m_restingStar;
     // The contact rows' views this delegate made (one a list it serves).
     mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
     int m_menuRow = -1;

@@ -28,6 +28,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -35,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <optional>
 
@@ -135,6 +137,16 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
         // Only the user's typing searches; a text set by the program does not.
         connect(m_field, &QLineEdit::textEdited, this, &VQX3UnifiedSearchViewController::textDidChange);
         m_field->installEventFilter(this);
+        // The field's clear button empties the field as the user's own clear: the results
+        // go, and an enhanced search opens its rows again with the keyboard in the field.
+        if (auto* clear = m_field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+            connect(clear, &QAction::triggered, this, [this] { clearSearchField(true); });
+            for (auto* button : m_field->findChildren<QToolButton*>()) {
+                if (button->defaultAction() == clear) {
+                    button->setObjectName(VQX3AutomationTabBarClearButtonIdentifier);
+                }
+            }
+        }
     }
 
     // Hidden until the typed text or the search calls for them.
