@@ -119,7 +119,7 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
     setRows(VQX3ContactListLayout::rowsForSnapshot(snapshot()));
-    VQX3Log::debug("[%@] Number of rows: %ld.", ClassName, qint64(rowCount()));
+    VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
     m_shouldClearResults = false;
 }
 
