@@ -29,12 +29,14 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -539,7 +541,14 @@ void VQX3UnifiedSearchViewController::setSearchRequestButtonVisibility(bool visi
 }
 
 void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool visible) {
-    m_view->enhancedSearchButton()->setVisible(visible);
+    auto* toggle = m_view->enhancedSearchButton();
+    // The toggle's width stands for the constraint that shows or hides it.
+    VQX3Log::debug(
+        QStringLiteral("[%@] setEnhancedSearchButtonVisibility: %hhd inMainThread: %hhd "
+                       "enhancedSearchButton: %@ enhancedSearchButtonWidthConstraint: %@. { Called from: %@ }"),
+        ClassName, visible, QThread::currentThread() == qApp->thread(), toggle->objectName(),
+        QString::number(visible ? VQX3UnifiedSearchView::ButtonWidth : 0), called());
+    toggle->setVisible(visible);
 }
 
 void VQX3UnifiedSearchViewController::setProgressIndicatorBarVisibility(bool visible) {
