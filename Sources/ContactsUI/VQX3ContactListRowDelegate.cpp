@@ -12,6 +12,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,7 +71,9 @@ VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget*
         return view;
     }
     if (kind == 1) {
-        return new VQX3ContactGroupListRowView(parent);
+        auto* view = new VQX3ContactGroupListRowView(parent);
+        m_groupRowView = view;
+        return view;
     }
     if (kind == 2) {
         return new VQX3ContactSearchHeaderRowView(parent);
@@ -87,8 +90,7 @@ QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QMod
         rect.setLeft(std::max(rowRect.left(), rowRect.right() + 1 - width));
         return rect;
     }
-    const int width =
-        kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20 : contactButtonsWidth(index);
+    const int width = kindOf(index) == Kind::Group ? groupButtonsWidth() + 10 : contactButtonsWidth(index);
     QRect rect = rowRect;
     rect.setLeft(std::max(rowRect.left(), rowRect.right() - width));
     if (kindOf(index) == Kind::Group) {
@@ -193,6 +195,14 @@ int VQX3ContactListRowDelegate::contactTextRight(const QStyleOptionViewItem& opt
     return right - contactButtonsWidth(index);
 }
 
+int VQX3ContactListRowDelegate::groupButtonsWidth() const {
+    // The group view's buttons and chevron at their size; without the view, the room of all.
+    if (m_groupRowView && m_groupRowView->layout()) {
+        return m_groupRowView->layout()->minimumSize().width();
+    }
+    return VQX3ContactsListRowView::widthForButtons() + 10;
+}
+
 int VQX3ContactListRowDelegate::contactButtonsWidth(const QModelIndex& index) const {
     // The view on the row knows which of its buttons it shows; without it, the room of all.
     for (const auto& view : m_contactRowViews) {
@@ -293,7 +303,7 @@ void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect
     const QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
     painter->setFont(nameFont);
     const int left = int(avatarBox.right()) + 10;
-    const int right = tile.right() - (hovered ? VQX3ContactsListRowView::widthForButtons() : 30);
+    const int right = tile.right() - (hovered ? groupButtonsWidth() : 30);
     const QFontMetrics metrics(nameFont);
     const QString shown =
         metrics.elidedText(name, Qt::ElideRight, std::max(0, right - left - metrics.horizontalAdvance(count)));

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 
+class VQX3ContactGroupListRowView;
 class VQX3ContactsListRowView;
 
 // Paints every row of the contact lists from its index alone: contact rows (avatar,
@@ -43,11 +44,14 @@ private:
 
     // The room the contact rows' quick actions take on the row they are on.
     int contactButtonsWidth(const QModelIndex& index) const;
+    // The room a group row's buttons and chevron take at the tile's right end.
+    int groupButtonsWidth() const;
 
     mutable QHash<int, QImage> m_presenceImages;
     mutable QImage m_infoImage;
     mutable QImage m_restingStar;
     // The contact rows' views this delegate made (one a list it serves).
     mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
+    mutable QPointer<VQX3ContactGroupListRowView> m_groupRowView;
     int m_menuRow = -1;
 };

@@ -237,6 +237,20 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
     for (auto* button : {m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
     }
+    setButtonImages(m_call, m_call->buttonTitle(), QStringLiteral("contact-action-phone-normal"),
+                    QStringLiteral("contact-action-phone-hover"));
+    setButtonImages(m_video, m_video->buttonTitle(), QStringLiteral("contact-action-video-normal"),
+                    QStringLiteral("contact-action-video-hover"));
+    setButtonImages(m_im, m_im->buttonTitle(), QStringLiteral("contact-action-im-normal"),
+                    QStringLiteral("contact-action-im-hover"));
+    setButtonImages(m_more, m_more->buttonTitle(), QStringLiteral("contact-action-more-normal"),
+                    QStringLiteral("contact-action-more-hover"));
+    for (auto* button : {m_call, m_video, m_im, m_more}) {
+        // As narrow as the contact rows' buttons once they show a picture.
+        if (button->buttonTitle().isEmpty()) {
+            button->setFixedSize(28, 22);
+        }
+    }
     m_chevron = new VQX3HoverButton(this);
     m_chevron->setObjectName(VQX3AutomationContactGroupListChevronButtonIdentifier);
     m_chevron->setFixedSize(24, 24);

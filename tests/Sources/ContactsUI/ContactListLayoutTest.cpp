@@ -338,6 +338,9 @@ TEST(ContactSearchHeaderTest, TheInformationButtonOfMoreMatchesShowsItsNoticeUnt
     const QRect onList(info->mapTo(list.viewport(), QPoint(0, 0)), info->size());
     EXPECT_EQ(rowRect.right() - onList.right(), VQX3ContactSearchHeaderRowView::InfoButtonRightMargin);
     EXPECT_FALSE(info->accessibleName().isEmpty());
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        list.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contact-search-headers.png"));
+    }
     auto* tooltips = dynamic_cast<RecordingTooltips*>(view->tooltipHandler());
     ASSERT_NE(tooltips, nullptr);
 

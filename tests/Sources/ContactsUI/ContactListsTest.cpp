@@ -589,6 +589,9 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
     };
     EXPECT_EQ(chevron->customToolTip(), tooltipFor(before));
     EXPECT_EQ(chevron->accessibleName(), tooltipFor(before));
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contact-group-row.png"));
+    }
 
     manager->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
     provider->expandGroupAtRow(groupRow());
@@ -600,6 +603,13 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
     view = qobject_cast<VQX3ContactGroupListRowView*>(tab.tableView()->hoverView());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->chevronButton()->customToolTip(), tooltipFor(!before));
+
+    // The group's buttons show their pictures and are read by their words.
+    EXPECT_EQ(view->callButton()->normalImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("contact-action-phone-normal")));
+    EXPECT_EQ(view->moreButton()->hoverImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("contact-action-more-hover")));
+    EXPECT_EQ(view->callButton()->accessibleName(), QStringLiteral("Call"));
 
     // The group's call button offers its member's numbers first; nothing is called yet.
     EXPECT_FALSE(tab.tap2CallMainController());
