@@ -29,7 +29,17 @@ QFont font(const char* name, const char* size) {
 
 Kind kindOf(const QModelIndex& index) { return Kind(index.data(Provider::KindRole).toInt()); }
 
-void drawChevron(QPainter* painter, const QRectF& box, bool expanded, const QColor& colour) {
+// The chevron's pictures: "contact-expand-n" / "contact-hide-n" at rest, the white pair on a highlighted
+// row and on the section headers.
+QString chevronImageName(bool expanded, bool white) {
+    if (white) {
+        return expanded ? QStringLiteral("contact-list-chevron-white-hide")
+                        : QStringLiteral("contact-list-chevron-white-show");
+    }
+    return expanded ? QStringLiteral("contact-hide-n") : QStringLiteral("contact-expand-n");
+}
+
+void drawChevronLines(QPainter* painter, const QRectF& box, bool expanded, const QColor& colour) {
     const QPointF c = box.center();
     QPolygonF arrow = expanded ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x(), c.y() + 2}, {c.x() + 4, c.y() - 2}}
                                : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
@@ -135,7 +145,7 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
         painter->setFont(font("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
         painter->drawText(tile.adjusted(4, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
         drawChevron(painter, QRectF(tile.right() - 24, tile.top(), 24, tile.height()),
-                    index.data(Provider::ExpandedRole).toBool(), color("VQX3White"));
+                    index.data(Provider::ExpandedRole).toBool(), true, color("VQX3White"));
         break;
     }
     case Kind::SearchHeader: {
@@ -281,6 +291,22 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     }
 }
 
+void VQX3ContactListRowDelegate::drawChevron(QPainter* painter, const QRectF& box, bool expanded, bool white,
+                                             const QColor& colour) const {
+    const QString name = chevronImageName(expanded, white);
+    auto cached = m_chevronImages.find(name);
+    if (cached == m_chevronImages.end()) {
+        cached = m_chevronImages.insert(name, VQX3ToolkitImages::imageNamed(name));
+    }
+    if (cached->isNull()) {
+        drawChevronLines(painter, box, expanded, colour);
+        return;
+    }
+    const QSizeF size = QSizeF(cached->size()).scaled(box.size().boundedTo(QSizeF(24, 24)), Qt::KeepAspectRatio);
+    painter->drawImage(QRectF(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), size),
+                       *cached);
+}
+
 void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index,
                                             bool hovered) const {
     painter->fillRect(rect, color("VQX3White"));
@@ -309,6 +335,8 @@ void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect
         metrics.elidedText(name, Qt::ElideRight, std::max(0, right - left - metrics.horizontalAdvance(count)));
     painter->drawText(QRect(left, tile.top(), right - left, tile.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       shown + count);
+    // The white chevron on the orange tile; a selected group keeps the resting one, which its
+    // off-white tile would hide if white.
     drawChevron(painter, QRectF(tile.right() - 28, tile.top(), 24, tile.height()),
-                index.data(Provider::ExpandedRole).toBool(), text);
+                index.data(Provider::ExpandedRole).toBool(), hovered, text);
 }

@@ -40,6 +40,8 @@ private:
     void paintContact(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                       bool hovered) const;
     void paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index, bool hovered) const;
+    // The chevron's picture for the state, centred in the box; lines in the colour when it is missing.
+    void drawChevron(QPainter* painter, const QRectF& box, bool expanded, bool white, const QColor& colour) const;
     QImage presenceImage(KXPresenceState state) const;
 
     // The room the contact rows' quick actions take on the row they are on.
@@ -49,6 +51,7 @@ private:
 
     mutable QHash<int, QImage> m_presenceImages;
     mutable QImage m_infoImage;
+    mutable QHash<QString, QImage> m_chevronImages;
     mutable QImage m_restingStar;
     // The contact rows' views this delegate made (one a list it serves).
     mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;

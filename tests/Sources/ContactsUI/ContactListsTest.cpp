@@ -622,6 +622,82 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
     menu->menuWindow()->close();
 }
 
+// Each chevron shows the picture of its state: on a group at rest and, white, under the pointer; white on
+// the section headers; the pair turns as the group or section opens.
+TEST_F(ContactListsTest, TheChevronsShowThePicturesOfTheirState) {
+    load();
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
+                                                                         {bob->kxContact()->contactId()});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(480, 400);
+    tab.show();
+    auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
+    ASSERT_TRUE(provider);
+    provider->refreshContactsList();
+    auto* table = tab.tableView();
+    auto* delegate = qobject_cast<VQX3ContactListRowDelegate*>(table->rowDelegate());
+    ASSERT_TRUE(delegate);
+    using Kind = VQX3ContactListRow::Kind;
+    const auto rowOfKind = [&](Kind kind) {
+        for (std::size_t i = 0; i < provider->rows().size(); ++i) {
+            if (provider->rows()[i].kind == kind) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    // The chevron's box as the row paints it, and the same box with only the tile and the named picture.
+    const auto painted = [&](int row, bool hovered) {
+        const QModelIndex index = provider->index(row);
+        table->setHoveredIndex(hovered ? index : QModelIndex());
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(), table->visualRect(index).size());
+        option.widget = table;
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            delegate->paint(&painter, option, index);
+        }
+        const bool group = provider->rows()[std::size_t(row)].kind == Kind::Group;
+        const QRect tile = group ? option.rect.adjusted(10, 4, -10, -4) : option.rect.adjusted(10, 10, -10, 0);
+        return image.copy(QRect(tile.right() - (group ? 28 : 24), tile.top(), 24, tile.height()));
+    };
+    const auto expected = [](const QImage& box, const QString& name) {
+        const QImage picture = VQX3ToolkitImages::imageNamed(name);
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        QImage image(box.size(), box.format());
+        image.fill(box.pixel(0, 0)); // the tile's colour
+        QPainter painter(&image);
+        painter.drawImage(QPointF((24 - picture.width()) / 2.0, (image.height() - picture.height()) / 2.0), picture);
+        return image;
+    };
+    const int group = rowOfKind(Kind::Group);
+    const int header = rowOfKind(Kind::SectionHeader);
+    ASSERT_GE(group, 0);
+    ASSERT_GE(header, 0);
+    const auto crew = manager->sortedContactGroups().first();
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool open = crew->expanded();
+        const QString rest = open ? QStringLiteral("contact-hide-n") : QStringLiteral("contact-expand-n");
+        const QString white = open ? QStringLiteral("contact-list-chevron-white-hide")
+                                   : QStringLiteral("contact-list-chevron-white-show");
+        QImage box = painted(rowOfKind(Kind::Group), false);
+        EXPECT_EQ(box, expected(box, rest)) << "group at rest, open " << open;
+        box = painted(rowOfKind(Kind::Group), true);
+        EXPECT_EQ(box, expected(box, white)) << "group under the pointer, open " << open;
+        provider->expandGroupAtRow(rowOfKind(Kind::Group));
+        ASSERT_NE(crew->expanded(), open);
+    }
+    const bool headerOpen = provider->index(header).data(VQX3ContactsTableViewBaseDataProvider::ExpandedRole).toBool();
+    const QImage box = painted(header, false);
+    EXPECT_EQ(box, expected(box, headerOpen ? QStringLiteral("contact-list-chevron-white-hide")
+                                            : QStringLiteral("contact-list-chevron-white-show")));
+}
+
 // A group just made comes to the top of the list once the list has its row.
 TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
     load();
