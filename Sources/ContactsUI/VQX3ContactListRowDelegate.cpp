@@ -2,6 +2,7 @@
 
 #include "VQX3ContactListLayout.h"
 #include "VQX3ContactRowState.h"
+#include "VQX3ContactSearchHeaderRowView.h"
 #include "VQX3ContactsListRowView.h"
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
@@ -9,7 +10,9 @@
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,7 +29,17 @@ QFont font(const char* name, const char* size) {
 
 Kind kindOf(const QModelIndex& index) { return Kind(index.data(Provider::KindRole).toInt()); }
 
-void drawChevron(QPainter* painter, const QRectF& box, bool expanded, const QColor& colour) {
+// The chevron's pictures: "contact-expand-n" / "contact-hide-n" at rest, the white pair on a highlighted
+// row and on the section headers.
+QString chevronImageName(bool expanded, bool white) {
+    if (white) {
+        return expanded ? QStringLiteral("contact-list-chevron-white-hide")
+                        : QStringLiteral("contact-list-chevron-white-show");
+    }
+    return expanded ? QStringLiteral("contact-hide-n") : QStringLiteral("contact-expand-n");
+}
+
+void drawChevronLines(QPainter* painter, const QRectF& box, bool expanded, const QColor& colour) {
     const QPointF c = box.center();
     QPolygonF arrow = expanded ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x(), c.y() + 2}, {c.x() + 4, c.y() - 2}}
                                : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
@@ -52,6 +65,9 @@ int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
         return index.isValid() ? 0 : -1;
     case Kind::Group:
         return 1;
+    case Kind::SearchHeader:
+        // Only a finished section with more matches than it lists has a button.
+        return index.data(Provider::MoreMatchesRole).toBool() && !index.data(Provider::LoadingRole).toBool() ? 2 : -1;
     default:
         return -1;
     }
@@ -65,14 +81,26 @@ VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget*
         return view;
     }
     if (kind == 1) {
-        return new VQX3ContactGroupListRowView(parent);
+        auto* view = new VQX3ContactGroupListRowView(parent);
+        m_groupRowView = view;
+        return view;
+    }
+    if (kind == 2) {
+        return new VQX3ContactSearchHeaderRowView(parent);
     }
     return nullptr;
 }
 
 QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QModelIndex& index) const {
-    const int width =
-        kindOf(index) == Kind::Group ? VQX3ContactsListRowView::widthForButtons() + 20 : contactButtonsWidth(index);
+    if (kindOf(index) == Kind::SearchHeader) {
+        // The information button's place at the header's right end; the title stays the list's.
+        const int width =
+            VQX3ContactSearchHeaderRowView::InfoButtonSize + 2 * VQX3ContactSearchHeaderRowView::InfoButtonRightMargin;
+        QRect rect = rowRect;
+        rect.setLeft(std::max(rowRect.left(), rowRect.right() + 1 - width));
+        return rect;
+    }
+    const int width = kindOf(index) == Kind::Group ? groupButtonsWidth() + 10 : contactButtonsWidth(index);
     QRect rect = rowRect;
     rect.setLeft(std::max(rowRect.left(), rowRect.right() - width));
     if (kindOf(index) == Kind::Group) {
@@ -117,7 +145,7 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
         painter->setFont(font("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
         painter->drawText(tile.adjusted(4, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
         drawChevron(painter, QRectF(tile.right() - 24, tile.top(), 24, tile.height()),
-                    index.data(Provider::ExpandedRole).toBool(), color("VQX3White"));
+                    index.data(Provider::ExpandedRole).toBool(), true, color("VQX3White"));
         break;
     }
     case Kind::SearchHeader: {
@@ -132,10 +160,19 @@ void VQX3ContactListRowDelegate::paint(QPainter* painter, const QStyleOptionView
             painter->setPen(QPen(color("VQX3BlueGray"), 2));
             painter->drawArc(QRectF(textLeft - 23, rect.center().y() - 7, 14, 14), 90 * 16, 270 * 16);
         } else if (index.data(Provider::MoreMatchesRole).toBool()) {
-            const QRectF info(rect.right() - 23, rect.center().y() - 9, 18, 18);
-            painter->setPen(QPen(color("VQX3BlueGray"), 1.4));
-            painter->drawEllipse(info.adjusted(1, 1, -1, -1));
-            painter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));
+            // The information button's picture, where its button comes under the pointer.
+            const QRectF info(rect.right() + 1 - 23, rect.center().y() - 9, 18, 18);
+            if (m_infoImage.isNull()) {
+                m_infoImage = VQX3ToolkitImages::imageNamed(QStringLiteral("searchbar-info-dark"));
+            }
+            const QImage& picture = m_infoImage;
+            if (!picture.isNull()) {
+                painter->drawImage(info, picture);
+            } else {
+                painter->setPen(QPen(color("VQX3BlueGray"), 1.4));
+                painter->drawEllipse(info.adjusted(1, 1, -1, -1));
+                painter->drawText(info, Qt::AlignCenter, QStringLiteral("i"));
+            }
         }
         break;
     }
@@ -166,6 +203,14 @@ int VQX3ContactListRowDelegate::contactTextRight(const QStyleOptionViewItem& opt
         return right;
     }
     return right - contactButtonsWidth(index);
+}
+
+int VQX3ContactListRowDelegate::groupButtonsWidth() const {
+    // The group view's buttons and chevron at their size; without the view, the room of all.
+    if (m_groupRowView && m_groupRowView->layout()) {
+        return m_groupRowView->layout()->minimumSize().width();
+    }
+    return VQX3ContactsListRowView::widthForButtons() + 10;
 }
 
 int VQX3ContactListRowDelegate::contactButtonsWidth(const QModelIndex& index) const {
@@ -230,11 +275,36 @@ void VQX3ContactListRowDelegate::paintContact(QPainter* painter, const QStyleOpt
     }
     // A favourite shows its star also away from the pointer.
     if (!hovered && index.data(Provider::FavoriteRole).toBool()) {
-        painter->setPen(color("VQX3MidOrange"));
-        painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
-        painter->drawText(QRect(rect.right() - 34, rect.top(), 24, rect.height()), Qt::AlignCenter,
-                          QStringLiteral("\u2605"));
+        if (m_restingStar.isNull()) {
+            m_restingStar = VQX3ToolkitImages::imageNamed(
+                VQX3ContactRowState::contactButtonImageNames(VQX3ContactRowState::ContactButton::FavoriteResting)
+                    .first);
+        }
+        const QRect star(rect.right() - 34, rect.center().y() - 11, 22, 22);
+        if (!m_restingStar.isNull()) {
+            painter->drawImage(star, m_restingStar);
+        } else {
+            painter->setPen(color("VQX3MidOrange"));
+            painter->setFont(font("VQX3DefaultFontName", "VQX3DefaultFontSize"));
+            painter->drawText(star, Qt::AlignCenter, QStringLiteral("\u2605"));
+        }
     }
+}
+
+void VQX3ContactListRowDelegate::drawChevron(QPainter* painter, const QRectF& box, bool expanded, bool white,
+                                             const QColor& colour) const {
+    const QString name = chevronImageName(expanded, white);
+    auto cached = m_chevronImages.find(name);
+    if (cached == m_chevronImages.end()) {
+        cached = m_chevronImages.insert(name, VQX3ToolkitImages::imageNamed(name));
+    }
+    if (cached->isNull()) {
+        drawChevronLines(painter, box, expanded, colour);
+        return;
+    }
+    const QSizeF size = QSizeF(cached->size()).scaled(box.size().boundedTo(QSizeF(24, 24)), Qt::KeepAspectRatio);
+    painter->drawImage(QRectF(QPointF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2), size),
+                       *cached);
 }
 
 void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index,
@@ -259,12 +329,14 @@ void VQX3ContactListRowDelegate::paintGroup(QPainter* painter, const QRect& rect
     const QFont nameFont = font("VQX3DefaultFontName", "VQX3DefaultFontSize");
     painter->setFont(nameFont);
     const int left = int(avatarBox.right()) + 10;
-    const int right = tile.right() - (hovered ? VQX3ContactsListRowView::widthForButtons() : 30);
+    const int right = tile.right() - (hovered ? groupButtonsWidth() : 30);
     const QFontMetrics metrics(nameFont);
     const QString shown =
         metrics.elidedText(name, Qt::ElideRight, std::max(0, right - left - metrics.horizontalAdvance(count)));
     painter->drawText(QRect(left, tile.top(), right - left, tile.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       shown + count);
+    // The white chevron on the orange tile; a selected group keeps the resting one, which its
+    // off-white tile would hide if white.
     drawChevron(painter, QRectF(tile.right() - 28, tile.top(), 24, tile.height()),
-                index.data(Provider::ExpandedRole).toBool(), text);
+                index.data(Provider::ExpandedRole).toBool(), hovered, text);
 }

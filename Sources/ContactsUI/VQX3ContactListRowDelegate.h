@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 
+class VQX3ContactGroupListRowView;
 class VQX3ContactsListRowView;
 
 // Paints every row of the contact lists from its index alone: contact rows (avatar,
@@ -23,7 +24,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Kind 0 the contact rows' view, 1 the group rows'.
+    // Kind 0 the contact rows' view, 1 the group rows', 2 a search header's information button.
     int hoverViewKind(const QModelIndex& index) const override;
     VQX3RowHoverView* createHoverView(int kind, QWidget* parent) const override;
     QRect hoverViewRect(const QRect& rowRect, const QModelIndex& index) const override;
@@ -39,13 +40,21 @@ private:
     void paintContact(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                       bool hovered) const;
     void paintGroup(QPainter* painter, const QRect& rect, const QModelIndex& index, bool hovered) const;
+    // The chevron's picture for the state, centred in the box; lines in the colour when it is missing.
+    void drawChevron(QPainter* painter, const QRectF& box, bool expanded, bool white, const QColor& colour) const;
     QImage presenceImage(KXPresenceState state) const;
 
     // The room the contact rows' quick actions take on the row they are on.
     int contactButtonsWidth(const QModelIndex& index) const;
+    // The room a group row's buttons and chevron take at the tile's right end.
+    int groupButtonsWidth() const;
 
     mutable QHash<int, QImage> m_presenceImages;
+    mutable QImage m_infoImage;
+    mutable QHash<QString, QImage> m_chevronImages;
+    mutable QImage m_restingStar;
     // The contact rows' views this delegate made (one a list it serves).
     mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
+    mutable QPointer<VQX3ContactGroupListRowView> m_groupRowView;
     int m_menuRow = -1;
 };

@@ -5,6 +5,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include "Platform/KXU/VQX3Log.h"
 
@@ -58,6 +59,11 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
                 delegate->setMenuRow(enabled || !m_provider ? -1 : m_provider->contextMenuRow());
             }
             viewport()->update();
+        });
+        connect(provider, &VQX3ContactsTableViewBaseDataProvider::rowShouldScrollToTop, this, [this](int row) {
+            if (m_provider) {
+                scrollTo(m_provider->index(row), QAbstractItemView::PositionAtTop);
+            }
         });
     }
 }
@@ -125,8 +131,31 @@ void VQX3ContactListTableView::keyPressEvent(QKeyEvent* event) {
     VQX3RowListView::keyPressEvent(event);
 }
 
+bool VQX3ContactListTableView::takeRightClick(QWidget* view) {
+    QWidget* shown = view ? view->window() : nullptr;
+    // While the window asks a question about its rows, their right clicks wait.
+    if (!shown || VQX3NSWindowExtension::ignoresRightClick(shown)) {
+        return false;
+    }
+    shown->raise();
+    shown->activateWindow();
+    return true;
+}
+
 void VQX3ContactListTableView::contextMenuEvent(QContextMenuEvent* event) {
     const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if ((isContactRow(index) || (index.isValid() && kindAt(index) == Kind::Group)) && !takeRightClick(this)) {
+        event->accept();
+        return;
+    }
+    if (index.isValid() && kindAt(index) == Kind::Group) {
+        // A right click on a group opens or closes its menu, as its more button does.
+        QWidget* anchor =
+            hoverView() && hoverView()->index() == index ? static_cast<QWidget*>(hoverView()) : viewport();
+        emit groupMenuRequested(index, anchor);
+        event->accept();
+        return;
+    }
     if (isContactRow(index) && m_provider) {
         QWidget* anchor =
             hoverView() && hoverView()->index() == index ? static_cast<QWidget*>(hoverView()) : viewport();

@@ -19,11 +19,16 @@ public:
     void setProvider(VQX3ContactsTableViewBaseDataProvider* provider);
     VQX3ContactsTableViewBaseDataProvider* provider() const { return m_provider; }
     int kind() const { return m_kind; }
+    // Brings the window of the view forward for a right click on a row or a row's button;
+    // false, and nothing done, while the window ignores right clicks.
+    static bool takeRightClick(QWidget* view);
 
 signals:
     // A section header (0 groups, 1 contacts) or a group row was clicked.
     void sectionHeaderActivated(int section);
     void groupRowActivated(int row);
+    // A group row was right-clicked (or its menu key pressed): its menu, shown at the anchor.
+    void groupMenuRequested(const QModelIndex& index, QWidget* anchor);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

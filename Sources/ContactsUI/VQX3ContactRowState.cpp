@@ -185,3 +185,19 @@ VQX3ContactGroupRowState VQX3ContactGroupRowState::forGroup(const ContactGroup& 
     s.memberText = QStringLiteral(" (%1)").arg(group.numberOfMembers());
     return s;
 }
+
+std::pair<QString, QString> VQX3ContactRowState::contactButtonImageNames(ContactButton button) {
+    switch (button) {
+    case ContactButton::AddContact:
+        return {QStringLiteral("main-listh-addcontact-n"), QStringLiteral("main-listh-addcontact-h")};
+    case ContactButton::Favorite:
+        return {QStringLiteral("main-listh-favorites-a"), QStringLiteral("main-listh-favorites-h")};
+    case ContactButton::NotFavorite:
+        return {QStringLiteral("main-listh-favorites-n"), QStringLiteral("main-listh-favorites-nh")};
+    case ContactButton::FavoriteResting:
+        return {QStringLiteral("main-list-favorites-a"), QString()};
+    case ContactButton::Hidden:
+        break;
+    }
+    return {};
+}

@@ -61,6 +61,9 @@ struct VQX3ContactRowState {
     // `favoriteEditable` and `canAdd` are the contacts manager's answers for the contact.
     static VQX3ContactRowState forContact(const VQX3ContactPtr& contact, const VQX3ContactRowEnvironment& environment,
                                           bool hovered, bool favoriteEditable, bool canAdd);
+    // The pictures of the favourite / add button in a state, normal and under the pointer;
+    // empty names for none (a hidden button, a resting favourite's empty hover picture).
+    static std::pair<QString, QString> contactButtonImageNames(ContactButton button);
     // The endpoint line of the call tooltips: the preferred call endpoint's type and
     // address, with the hint about the others when there are several.
     static QString callEndpointsText(const VQX3ContactPtr& contact);

@@ -1,11 +1,13 @@
 #include "VQX3ContactsListRowView.h"
 
+#include "VQX3ContactListTableView.h"
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -37,6 +39,22 @@ VQX3HoverButton* makeRowButton(QWidget* parent, const QString& word, const QStri
     button->setFixedSize(width, 22);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+// The button shows its pictures in place of its sign; without a picture the sign stays.
+void setButtonImages(VQX3HoverButton* button, const QString& sign, const QString& normal, const QString& hover) {
+    const QImage normalImage = normal.isEmpty() ? QImage() : VQX3ToolkitImages::imageNamed(normal);
+    const QString name = button->accessibleName();
+    if (normalImage.isNull()) {
+        button->setNormalImage(QImage());
+        button->setHoverImage(QImage());
+        button->setButtonTitle(sign);
+    } else {
+        button->setButtonTitle(QString());
+        button->setNormalImage(normalImage);
+        button->setHoverImage(hover.isEmpty() ? normalImage : VQX3ToolkitImages::imageNamed(hover));
+    }
+    button->setAccessibleName(name);
 }
 
 QHBoxLayout* buttonRow(QWidget* parent) {
@@ -80,6 +98,14 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     for (auto* button : {m_contactButton, m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
     }
+    setButtonImages(m_call, QStringLiteral("\u260E"), QStringLiteral("contact-action-phone-normal"),
+                    QStringLiteral("contact-action-phone-hover"));
+    setButtonImages(m_video, QStringLiteral("\u25B6"), QStringLiteral("contact-action-video-normal"),
+                    QStringLiteral("contact-action-video-hover"));
+    setButtonImages(m_im, QStringLiteral("\u2709"), QStringLiteral("contact-action-im-normal"),
+                    QStringLiteral("contact-action-im-hover"));
+    setButtonImages(m_more, QStringLiteral("\u22EF"), QStringLiteral("contact-action-more-normal"),
+                    QStringLiteral("contact-action-more-hover"));
     connect(m_call, &QAbstractButton::clicked, this, [this] {
         if (auto* p = provider()) {
             p->startAudioCallForContactAtRow(row());
@@ -102,18 +128,18 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     });
     // Right clicks on the call buttons list the other numbers, only while enabled.
     m_call->setRightAction([this](VQX3HoverButton* button) {
-        if (auto* p = provider(); p && button->isEnabled()) {
+        if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
             p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::AudioNumbers, button);
         }
     });
     // The message button's right click lists the contact's conversations, only while enabled.
     m_im->setRightAction([this](VQX3HoverButton* button) {
-        if (auto* p = provider(); p && button->isEnabled()) {
+        if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
             p->openConversationsListForContactAtRow(row(), button);
         }
     });
     m_video->setRightAction([this](VQX3HoverButton* button) {
-        if (auto* p = provider(); p && button->isEnabled()) {
+        if (auto* p = provider(); p && button->isEnabled() && VQX3ContactListTableView::takeRightClick(button)) {
             p->openContextMenuForContactAtRow(row(), VQX3ContactContextMenuController::VideoNumbers, button);
         }
     });
@@ -180,7 +206,8 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
     case Button::Hidden:
         break;
     }
-    m_contactButton->setButtonTitle(title);
+    const auto [normal, hover] = VQX3ContactRowState::contactButtonImageNames(m_state.contactButton);
+    setButtonImages(m_contactButton, title, normal, hover);
     applyButton(m_contactButton, m_state.contactButton != Button::Hidden, m_state.contactButtonEnabled,
                 m_state.contactButtonTooltip);
     // Read as its tooltip says, not as its picture: named after the tooltip is set.
@@ -197,7 +224,8 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
 VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
     setObjectName(VQX3AutomationContactGroupListRowViewIdentifier);
     auto* layout = buttonRow(this);
-    layout->setContentsMargins(0, 0, 44, 0); // the chevron stays visible
+    // The chevron sits over the painted one: 24 points wide, 4 from the tile's right edge.
+    layout->setContentsMargins(0, 0, 4, 0);
     m_call = makeButton(VQX3LocalizedString("VQX3ContactRow.callButton", "Call"),
                         VQX3AutomationContactGroupListAudioButtonIdentifier);
     m_video = makeButton(VQX3LocalizedString("VQX3ContactRow.videoButton", "Video"),
@@ -209,6 +237,27 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
     for (auto* button : {m_call, m_video, m_im, m_more}) {
         layout->addWidget(button);
     }
+    setButtonImages(m_call, m_call->buttonTitle(), QStringLiteral("contact-action-phone-normal"),
+                    QStringLiteral("contact-action-phone-hover"));
+    setButtonImages(m_video, m_video->buttonTitle(), QStringLiteral("contact-action-video-normal"),
+                    QStringLiteral("contact-action-video-hover"));
+    setButtonImages(m_im, m_im->buttonTitle(), QStringLiteral("contact-action-im-normal"),
+                    QStringLiteral("contact-action-im-hover"));
+    setButtonImages(m_more, m_more->buttonTitle(), QStringLiteral("contact-action-more-normal"),
+                    QStringLiteral("contact-action-more-hover"));
+    for (auto* button : {m_call, m_video, m_im, m_more}) {
+        // As narrow as the contact rows' buttons once they show a picture.
+        if (button->buttonTitle().isEmpty()) {
+            button->setFixedSize(28, 22);
+        }
+    }
+    m_chevron = new VQX3HoverButton(this);
+    m_chevron->setObjectName(VQX3AutomationContactGroupListChevronButtonIdentifier);
+    m_chevron->setFixedSize(24, 24);
+    m_chevron->setFocusPolicy(Qt::TabFocus);
+    layout->addSpacing(16);
+    layout->addWidget(m_chevron);
+    connect(m_chevron, &QAbstractButton::clicked, this, [this] { emit groupExpandRequested(index()); });
     connect(m_call, &QAbstractButton::clicked, this, [this] { emit groupCallRequested(index(), false); });
     connect(m_video, &QAbstractButton::clicked, this, [this] { emit groupCallRequested(index(), true); });
     connect(m_im, &QAbstractButton::clicked, this,
@@ -241,5 +290,8 @@ void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
     applyButton(m_im, true, m_state.imEnabled, m_state.imTooltip);
     applyButton(m_more, true, bool(group),
                 VQX3LocalizedString("VQX3ContactsGroupMoreOptionsToolTip", "More options..."));
+    m_chevron->setCustomToolTip(m_state.chevronTooltip);
+    m_chevron->setAccessibleName(m_state.chevronTooltip);
+    m_chevron->setEnabled(bool(group));
     setAccessibleName(group ? group->name() : QString());
 }

@@ -25,6 +25,8 @@ inline const QString VQX3AutomationContactGroupListImButtonIdentifier =
     QStringLiteral("VQX3AutomationContactGroupListImButtonIdentifier");
 inline const QString VQX3AutomationContactGroupListMoreButtonIdentifier =
     QStringLiteral("VQX3AutomationContactGroupListMoreButtonIdentifier");
+inline const QString VQX3AutomationContactGroupListChevronButtonIdentifier =
+    QStringLiteral("VQX3AutomationContactGroupListChevronButtonIdentifier");
 inline const QString VQX3AutomationContactsListRowViewIdentifier =
     QStringLiteral("VQX3AutomationContactsListRowViewIdentifier");
 inline const QString VQX3AutomationContactGroupListRowViewIdentifier =
@@ -70,9 +72,9 @@ private:
 };
 
 // The actions of the contact group row under the pointer: a voice and a video
-// conference with the members, a group conversation and the group's menu (edit the
-// name, add a contact, remove the group). The members are sorted into those that can
-// be messaged at each configure, so a reused view never passes another group's members.
+// conference with the members, a group conversation, the group's menu (edit the
+// name, add a contact, remove the group) and the chevron that opens or closes it. The members are sorted into those
+// that can be messaged at each configure, so a reused view never passes another group's members.
 class VQX3ContactGroupListRowView : public VQX3RowHoverView {
     Q_OBJECT
 public:
@@ -88,8 +90,11 @@ public:
     VQX3HoverButton* videoCallButton() const { return m_video; }
     VQX3HoverButton* imButton() const { return m_im; }
     VQX3HoverButton* moreButton() const { return m_more; }
+    // Over the painted chevron: opens or closes the group, its tooltip saying which.
+    VQX3HoverButton* chevronButton() const { return m_chevron; }
 
 signals:
+    void groupExpandRequested(const QModelIndex& index);
     void groupCallRequested(const QModelIndex& index, bool video);
     void groupConversationRequested(const QModelIndex& index, const QList<VQX3ContactPtr>& valid,
                                     const QList<VQX3ContactPtr>& invalid);
@@ -102,6 +107,7 @@ private:
     VQX3HoverButton* m_video = nullptr;
     VQX3HoverButton* m_im = nullptr;
     VQX3HoverButton* m_more = nullptr;
+    VQX3HoverButton* m_chevron = nullptr;
     VQX3ContactGroupRowState m_state;
     QList<VQX3ContactPtr> m_valid;
     QList<VQX3ContactPtr> m_invalid;

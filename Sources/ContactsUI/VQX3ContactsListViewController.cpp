@@ -16,8 +16,10 @@
 #include "Sources/Windows/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3MessagingLimits.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3Tap2CallMainController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
@@ -77,7 +79,17 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
                 &VQX3ContactsTableViewDataProvider::expandSection);
         connect(m_table, &VQX3ContactListTableView::groupRowActivated, contacts,
                 &VQX3ContactsTableViewDataProvider::expandGroupAtRow);
+        connect(m_table, &VQX3ContactListTableView::groupMenuRequested, this,
+                &VQX3ContactsListViewController::showGroupMenu);
         wireGroupRows();
+        // A contact removed while the choice of a group's members is open leaves the choice.
+        m_contactDeleted = NotificationCenter::defaultCenter().addObserver(
+            VQX3ContactDeletedNotification, [this](const Notification& notification) {
+                const auto contact = notification.object.value<VQX3ContactPtr>();
+                if (contact && m_tap2Call && m_tap2Call->isOpen()) {
+                    m_tap2Call->removeContactFromList(contact);
+                }
+            });
     }
 }
 
@@ -88,26 +100,33 @@ void VQX3ContactsListViewController::wireGroupRows() {
     if (!view) {
         return;
     }
-    connect(view, &VQX3ContactGroupListRowView::groupCallRequested, this, [](const QModelIndex& index, bool video) {
-        const auto group = groupAt(index);
-        auto calls = VQX3ContactsUIComponents::component<VQX3CallSessionManager>();
-        if (!group || !calls || !group->canMakeCallWithParticipants()) {
+    // The chevron opens or closes the group also right after a drag of the group.
+    connect(view, &VQX3ContactGroupListRowView::groupExpandRequested, this, [this](const QModelIndex& index) {
+        auto* contacts = qobject_cast<VQX3ContactsTableViewDataProvider*>(m_provider);
+        if (!contacts || !index.isValid()) {
             return;
         }
-        // One member is called; several become a conference of the call engine.
-        QStringList numbers;
-        for (const auto& member : group->members()) {
-            if (member && !member->phoneAddress().isEmpty()) {
-                numbers << member->phoneAddress();
-            }
+        if (auto manager = contacts->contactsManager()) {
+            manager->setDraggingState(VQX3ContactsDraggingState::Contacts);
         }
-        if (numbers.size() == 1) {
-            video ? calls->startVideoCallWithNumber(numbers.first()) : calls->startCallWithNumber(numbers.first());
-        } else {
-            VQX3Log::info("[%@] Group call with %lu members requested.", ClassName, qulonglong(numbers.size()));
-            video ? calls->startVideoConferenceWithNumbers(numbers) : calls->startConferenceWithNumbers(numbers);
-        }
+        contacts->expandGroupAtRow(index.row());
     });
+    // A group call offers the choice of members first: one member's numbers, or the
+    // members to call together.
+    connect(view, &VQX3ContactGroupListRowView::groupCallRequested, this,
+            [this, view](const QModelIndex& index, bool video) {
+                VQX3Log::debug("[%@] Called method: %@", ClassName,
+                               video ? QStringLiteral("contactGroupListRowViewDidRequestVideoCallStart")
+                                     : QStringLiteral("contactGroupListRowViewDidRequestAudioCallStart"));
+                const auto group = groupAt(index);
+                if (!group) {
+                    return;
+                }
+                if (!m_tap2Call) {
+                    m_tap2Call = VQX3Tap2CallMainController::create();
+                }
+                m_tap2Call->showVideoCallMenu(video, false, group, QRectF(view->rect()), view);
+            });
     connect(view, &VQX3ContactGroupListRowView::groupConversationRequested, this,
             &VQX3ContactsListViewController::startGroupConversation);
     connect(view, &VQX3ContactGroupListRowView::groupMenuRequested, this,
@@ -143,19 +162,25 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
         start();
         return;
     }
+    // The members who cannot take part are named as the list names people; right clicks
+    // wait while the question is open.
+    auto contacts = VQX3ContactsUIComponents::component<VQX3ContactsManager>();
+    const unsigned order = contacts ? contacts->contactDisplayOrder() : 0;
     QStringList names;
     for (const auto& contact : invalid) {
-        names << contact->displayName();
+        const QString name = contact->contactFirstLastNameInOrder(order);
+        names << (name.isEmpty() ? contact->displayName() : name);
     }
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    const QPointer<QWidget> shownIn(window());
+    VQX3NSWindowExtension::setIgnoresRightClick(shownIn, true);
+    VQX3AlertHandler::sharedInstance().showStagingViewAlertWithTitle(
         VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddressesTitle", "Invalid Messaging Address"),
         VQX3LocalizedString("VQX3StagingAreaAlertInvalidMessagingAddresses",
-                            "The following selected contacts do not have a valid messaging address:") +
-            QStringLiteral("\n\n") + names.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
-            VQX3LocalizedString("VQX3StagingAreaAlertProceedConversation",
-                                "The conversation will proceed without these contacts."),
-        QStringList{VQX3LocalizedString("VQX3Common.ok", "OK"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
-        VQX3MainWindowIdentifier, QString(), [start](qint64 button) {
+                            "The following selected contacts do not have a valid messaging address:"),
+        VQX3LocalizedString("VQX3StagingAreaAlertProceedConversation",
+                            "The conversation will proceed without these contacts."),
+        names.join(QLatin1Char('\n')), [start, shownIn](qint64 button) {
+            VQX3NSWindowExtension::setIgnoresRightClick(shownIn, false);
             if (button == 0) {
                 start();
             }

@@ -3,6 +3,8 @@
 #include "VQX3ContactsTableViewBaseDataProvider.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 
+#include "Platform/Foundation/Notifications.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +14,7 @@ class VQX3ContactListTableView;
 class VQX3ContactsTableViewDataProvider;
 class VQX3FavoritesContactsTableViewDataProvider;
 class VQX3ContactsManager;
+class VQX3Tap2CallMainController;
 
 inline const QString VQX3AutomationContactGroupMenuIdentifier =
     QStringLiteral("VQX3AutomationContactGroupMenuIdentifier");
@@ -42,6 +45,8 @@ public:
     bool isFavorites() const { return m_favorites; }
     VQX3ContactListTableView* tableView() const { return m_table; }
     VQX3ContactsTableViewBaseDataProvider* dataProvider() const { return m_provider; }
+    // The choice of members a group call offers; none before the first group call.
+    std::shared_ptr<VQX3Tap2CallMainController> tap2CallMainController() const { return m_tap2Call; }
 
 private:
     void wireGroupRows();
@@ -52,4 +57,7 @@ private:
     bool m_favorites = false;
     VQX3ContactListTableView* m_table = nullptr;
     VQX3ContactsTableViewBaseDataProvider* m_provider = nullptr;
+    // The choice of members of a group call, made at the first one.
+    std::shared_ptr<VQX3Tap2CallMainController> m_tap2Call;
+    ObserverToken m_contactDeleted;
 };

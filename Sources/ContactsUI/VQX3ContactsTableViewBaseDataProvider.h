@@ -177,6 +177,8 @@ public:
 signals:
     // The list stops scrolling while a row menu is open.
     void scrollingEnabledChanged(bool enabled);
+    // The row should come to the top of the list (a group just made or renamed).
+    void rowShouldScrollToTop(int row);
 
 protected:
     // Replaces all rows (a full reset of the model).

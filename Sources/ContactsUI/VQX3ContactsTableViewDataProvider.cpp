@@ -2,7 +2,9 @@
 
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Support/VQX3NSString.h"
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
@@ -66,7 +68,8 @@ VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared
         contacts->setDelegate(m_managerDelegate);
     }
     m_groupsObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        ContactGroupManager::DidChangeNotification, [this](const Notification&) { refreshContactsList(); }));
+        ContactGroupManager::DidChangeNotification,
+        [this](const Notification& notification) { refreshContactGroupsList(notification.object); }));
     refreshContactsList();
 }
 
@@ -116,7 +119,7 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
     setRows(VQX3ContactListLayout::rowsForSnapshot(snapshot()));
-    VQX3Log::debug("[%@] Number of rows: %ld.", ClassName, qint64(rowCount()));
+    VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
     m_shouldClearResults = false;
 }
 
@@ -127,6 +130,39 @@ void VQX3ContactsTableViewDataProvider::expandSection(int kind) {
         VQX3UserDefaultsUtil::setContactsSectionExpanded(!VQX3UserDefaultsUtil::contactsSectionExpanded());
     }
     refreshContactsList();
+}
+
+void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant& object) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshContactGroupsList:"));
+    refreshContactsList();
+    logGroups();
+    const QString name = object.typeId() == QMetaType::QString ? object.toString() : QString();
+    if (name.isEmpty()) {
+        return;
+    }
+    // After the table has taken the new rows.
+    const QPointer<VQX3ContactsTableViewDataProvider> guard(this);
+    dispatchMain(this, [guard, name] {
+        if (!guard) {
+            return;
+        }
+        for (std::size_t i = 0; i < guard->rows().size(); ++i) {
+            const auto& row = guard->rows()[i];
+            if (row.kind == VQX3ContactListRow::Kind::Group && row.group && row.group->name() == name) {
+                emit guard->rowShouldScrollToTop(int(i));
+                return;
+            }
+        }
+    });
+}
+
+void VQX3ContactsTableViewDataProvider::logGroups() const {
+    auto manager = contactsManager();
+    const auto groups = manager ? manager->sortedContactGroups() : QList<std::shared_ptr<ContactGroup>>();
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        VQX3Log::debug("[%@] %i - %@", ClassName, int(i + 1),
+                       VQX3NSString::encodeConfidentialDataWithDefaultMethod(groups.at(i)->name()));
+    }
 }
 
 void VQX3ContactsTableViewDataProvider::expandGroupAtRow(int row) {

@@ -28,11 +28,15 @@ public:
     void expandSection(int kind);
     // A click on a group row: ignored while a group is dragged.
     void expandGroupAtRow(int row);
+    // The groups changed: the rows are made again and, when the change names a group (one
+    // just made), that group's row comes to the top of the list once the rows are in.
+    void refreshContactGroupsList(const QVariant& object);
 
 private:
     class ManagerDelegate;
     friend class ManagerDelegate;
     bool shouldShowContactGroups();
+    void logGroups() const;
 
     std::shared_ptr<ManagerDelegate> m_managerDelegate;
     bool m_contactGroupsEnabled = false;

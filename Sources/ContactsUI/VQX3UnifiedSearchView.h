@@ -27,6 +27,9 @@ inline const QString VQX3AutomationTabBarEnhancedSearchButtonIdentifier =
     QStringLiteral("VQX3AutomationTabBarEnhancedSearchButtonIdentifier");
 inline const QString VQX3AutomationTabBarSearchLocationFieldIdentifier =
     QStringLiteral("VQX3AutomationTabBarSearchLocationFieldIdentifier");
+// The main field's own clear button (the dial bar's field draws it).
+inline const QString VQX3AutomationTabBarClearButtonIdentifier =
+    QStringLiteral("VQX3AutomationTabBarClearButtonIdentifier");
 inline const QString VQX3AutomationTabBarClearLocationButtonIdentifier =
     QStringLiteral("VQX3AutomationTabBarClearLocationButtonIdentifier");
 inline const QString VQX3AutomationTabBarSearchDepartmentFieldIdentifier =

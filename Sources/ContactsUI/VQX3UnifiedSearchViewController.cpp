@@ -28,13 +28,17 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <optional>
 
@@ -135,6 +139,16 @@ VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(
         // Only the user's typing searches; a text set by the program does not.
         connect(m_field, &QLineEdit::textEdited, this, &VQX3UnifiedSearchViewController::textDidChange);
         m_field->installEventFilter(this);
+        // The field's clear button empties the field as the user's own clear: the results
+        // go, and an enhanced search opens its rows again with the keyboard in the field.
+        if (auto* clear = m_field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+            connect(clear, &QAction::triggered, this, [this] { clearSearchField(true); });
+            for (auto* button : m_field->findChildren<QToolButton*>()) {
+                if (button->defaultAction() == clear) {
+                    button->setObjectName(VQX3AutomationTabBarClearButtonIdentifier);
+                }
+            }
+        }
     }
 
     // Hidden until the typed text or the search calls for them.
@@ -527,7 +541,14 @@ void VQX3UnifiedSearchViewController::setSearchRequestButtonVisibility(bool visi
 }
 
 void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool visible) {
-    m_view->enhancedSearchButton()->setVisible(visible);
+    auto* toggle = m_view->enhancedSearchButton();
+    // The toggle's width stands for the constraint that shows or hides it.
+    VQX3Log::debug(
+        QStringLiteral("[%@] setEnhancedSearchButtonVisibility: %hhd inMainThread: %hhd "
+                       "enhancedSearchButton: %@ enhancedSearchButtonWidthConstraint: %@. { Called from: %@ }"),
+        ClassName, visible, QThread::currentThread() == qApp->thread(), toggle->objectName(),
+        QString::number(visible ? VQX3UnifiedSearchView::ButtonWidth : 0), called());
+    toggle->setVisible(visible);
 }
 
 void VQX3UnifiedSearchViewController::setProgressIndicatorBarVisibility(bool visible) {

@@ -14,6 +14,7 @@
 #include "Sources/Core/VQX3MailMessage.h"
 #include "Sources/Core/VQX3MailSender.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3AlertImages.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NSImageExtension.h"
@@ -40,9 +41,16 @@ namespace {
 using Type = VQX3ContactEndpoint::Type;
 constexpr int CallOriginationContactDetails = 4;
 constexpr double ProgressFrameSeconds = 0.18;
-// Frames of the shade's spinner.
-const QStringList SpinnerFrames = {QStringLiteral("\u25D0"), QStringLiteral("\u25D3"), QStringLiteral("\u25D1"),
-                                   QStringLiteral("\u25D2")};
+// The shade's spinner: eight frames, one every 0.18 s.
+const QStringList SpinnerFrames = {QStringLiteral("login-spin"),  QStringLiteral("login-spin1"),
+                                   QStringLiteral("login-spin2"), QStringLiteral("login-spin3"),
+                                   QStringLiteral("login-spin4"), QStringLiteral("login-spin5"),
+                                   QStringLiteral("login-spin6"), QStringLiteral("login-spin7")};
+
+QPixmap spinnerFrame(int frame) {
+    return QPixmap::fromImage(VQX3AlertImages::imageNamed(SpinnerFrames.at(frame))
+                                  .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
 
 void styleField(VQX3ContactDetailsEditableFieldView* field, const QString& colorKey, const QString& sizeKey) {
     field->setFontColor(VQX3ColorExtension::colorForKeyPath(colorKey));
@@ -266,9 +274,6 @@ void VQX3ContactDetailsViewController::setupShadeView() {
     m_spinner = new QLabel(m_shade);
     m_spinner->setFixedSize(40, 40);
     m_spinner->setAlignment(Qt::AlignCenter);
-    QFont big = m_spinner->font();
-    big.setPixelSize(32);
-    m_spinner->setFont(big);
     m_spinner->setAccessibleName(VQX3LocalizedString("VQX3ContactDetails.inProgress", "Please wait"));
     centre->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_shade->hide();
@@ -751,12 +756,12 @@ void VQX3ContactDetailsViewController::startProgressAnimation() {
     m_shade->show();
     m_shade->raise();
     m_progressFrame = 0;
-    m_spinner->setText(SpinnerFrames.at(0));
+    m_spinner->setPixmap(spinnerFrame(0));
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(int(ProgressFrameSeconds * 1000));
     connect(m_progressTimer, &QTimer::timeout, this, [this] {
         m_progressFrame = (m_progressFrame + 1) % int(SpinnerFrames.size());
-        m_spinner->setText(SpinnerFrames.at(m_progressFrame));
+        m_spinner->setPixmap(spinnerFrame(m_progressFrame));
     });
     m_progressTimer->start();
 }

@@ -146,6 +146,9 @@ public:
     void startProgressAnimation();
     void stopProgressAnimation();
     bool isProgressAnimationRunning() const { return m_progressTimer != nullptr; }
+    // The spinner frame shown now (0 to 7) and the shade that blocks the pane meanwhile.
+    int progressFrame() const { return m_progressFrame; }
+    QWidget* progressShade() const { return m_shade; }
 
     // The view's buttons, as the pane's owner may press them.
     void didClickRemoveContact() override;

@@ -1,16 +1,27 @@
 // The rows of the Contacts list for what the manager shows (the groups form, the plain
 // list, the search sections with their counts, error rows and more-matches rows), the
-// buttons a contact or group row offers, and the call id a call-stack drag carries.
+// buttons a contact or group row offers, the call id a call-stack drag carries, and the
+// information button of a search section that found more than it lists.
 
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/ContactsUI/VQX3ContactListLayout.h"
+#include "Sources/ContactsUI/VQX3ContactListRowDelegate.h"
+#include "Sources/ContactsUI/VQX3ContactSearchHeaderRowView.h"
 #include "Sources/ContactsUI/VQX3ContactRowState.h"
 #include "Sources/ContactsUI/VQX3ContactsTableViewBaseDataProvider.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QMimeData>
+#include <QStandardItemModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +279,88 @@ TEST(ContactListDropTest, OnlyAnEightByteCallIdIsReadFromACallDrag) {
     QMimeData data;
     data.setData(VQX3ContactsTableViewBaseDataProvider::CallIdPasteboardType, eight);
     EXPECT_FALSE(provider.transferDroppedCall(&data, false, 0));
+}
+
+class RecordingTooltips : public VQX3TooltipPresenter {
+public:
+    using VQX3TooltipPresenter::showTooltipForView;
+    void showTooltipForView(QWidget*, const QRectF&, const QString& message, double delay) override {
+        shown = message;
+        lastDelay = delay;
+    }
+    void cancelCurrentTooltip() override { shown.clear(); }
+    double tooltipMaxWidth() const override { return 0; }
+    void setTooltipMaxWidth(double) override {}
+    bool isTooltipShown() const override { return !shown.isEmpty(); }
+    QString shownMessage() const override { return shown; }
+    QString shown;
+    double lastDelay = -1;
+};
+
+// Only a finished section with more matches than it lists offers the information button;
+// a click (or a screen reader's press) shows the notice at once, and the pointer leaving
+// the button, or the button moving to another header, takes it away.
+TEST(ContactSearchHeaderTest, TheInformationButtonOfMoreMatchesShowsItsNoticeUntilThePointerLeaves) {
+    VQX3TooltipPresenter::setFactory([] { return std::make_shared<RecordingTooltips>(); });
+    using Provider = VQX3ContactsTableViewBaseDataProvider;
+    QStandardItemModel model;
+    const auto header = [&](bool loading, bool more) {
+        auto* item = new QStandardItem(QStringLiteral("Enterprise Directory"));
+        item->setData(int(Kind::SearchHeader), Provider::KindRole);
+        item->setData(loading, Provider::LoadingRole);
+        item->setData(more, Provider::MoreMatchesRole);
+        item->setData(QSize(0, 38), Qt::SizeHintRole);
+        model.appendRow(item);
+    };
+    header(false, true);  // 0: more matches
+    header(true, true);   // 1: still searching
+    header(false, false); // 2: all found listed
+    header(false, true);  // 3: more matches again
+    VQX3RowListView list;
+    list.setRowDelegate(new VQX3ContactListRowDelegate(&list));
+    list.setModel(&model);
+    list.resize(320, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    for (int row : {1, 2}) {
+        list.setHoveredIndex(model.index(row, 0));
+        EXPECT_EQ(list.hoverView(), nullptr) << row;
+    }
+    list.setHoveredIndex(model.index(0, 0));
+    auto* view = qobject_cast<VQX3ContactSearchHeaderRowView*>(list.hoverView());
+    ASSERT_NE(view, nullptr);
+    auto* info = view->findChild<VQX3HoverButton*>(VQX3AutomationContactSearchInfoButtonIdentifier);
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->isVisible());
+    // The button sits at the header's right end, 5 points in.
+    const QRect rowRect = list.visualRect(model.index(0, 0));
+    const QRect onList(info->mapTo(list.viewport(), QPoint(0, 0)), info->size());
+    EXPECT_EQ(rowRect.right() - onList.right(), VQX3ContactSearchHeaderRowView::InfoButtonRightMargin);
+    EXPECT_FALSE(info->accessibleName().isEmpty());
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        list.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contact-search-headers.png"));
+    }
+    auto* tooltips = dynamic_cast<RecordingTooltips*>(view->tooltipHandler());
+    ASSERT_NE(tooltips, nullptr);
+
+    // The pointer comes onto the button and clicks it.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), info->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(info, &enter);
+    QTest::mouseClick(info, Qt::LeftButton);
+    EXPECT_EQ(tooltips->shown, QStringLiteral("There are more matches.\nPlease refine your search."));
+    EXPECT_EQ(tooltips->lastDelay, 0.0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(info, &leave);
+    EXPECT_TRUE(tooltips->shown.isEmpty()) << "leaving the button cancels the notice";
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(info);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(tooltips->shown.isEmpty()) << "a screen reader's press shows it too";
+    list.setHoveredIndex(model.index(3, 0));
+    EXPECT_TRUE(tooltips->shown.isEmpty()) << "another header does not keep the notice";
+    VQX3TooltipPresenter::setFactory({});
 }
 
 } // namespace contact_list_layout

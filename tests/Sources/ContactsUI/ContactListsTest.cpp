@@ -5,6 +5,7 @@
 // directory people found by name and by number.
 
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/ContactsUI/VQX3ContactListRowDelegate.h"
@@ -16,11 +17,17 @@
 #include "Sources/ContactsUI/VQX3FavoritesContactsTableViewDataProvider.h"
 #include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
+#include "Sources/Messaging/VQX3Tap2CallMainController.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3MenuFlowController.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Sources/Core/Container/VQX3Container.h"
 
+#include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Directory/SimulatedContactGroups.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
@@ -32,7 +39,9 @@
 #include "Sources/Contacts/ContactsTestSupport.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QSignalSpy>
@@ -227,6 +236,31 @@ TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBef
     reused->callButton()->click();
     reused->videoCallButton()->click();
     EXPECT_EQ(called, (QStringList{QStringLiteral("+4711111111"), QStringLiteral("+4711111111/v")}));
+
+    // The buttons show their pictures: the favourite star filled for a favourite and
+    // open for the others, on the view as it moves between them.
+    const auto picture = [](const char* name) { return VQX3ToolkitImages::imageNamed(QString::fromLatin1(name)); };
+    for (const auto& contact : manager->contacts()) {
+        if (contact->firstName() == QStringLiteral("Ada")) {
+            makeFavorite(contact);
+        }
+    }
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return provider->index(rowOf(*provider, QStringLiteral("Ada")))
+            .data(VQX3ContactsTableViewBaseDataProvider::FavoriteRole)
+            .toBool();
+    }));
+    table->setHoveredIndex(provider->index(rowOf(*provider, QStringLiteral("Ada"))));
+    ASSERT_EQ(table->hoverView(), reused);
+    EXPECT_EQ(reused->callButton()->normalImage(), picture("contact-action-phone-normal"));
+    EXPECT_EQ(reused->callButton()->hoverImage(), picture("contact-action-phone-hover"));
+    EXPECT_EQ(reused->contactButton()->normalImage(), picture("main-listh-favorites-a"));
+    EXPECT_EQ(reused->contactButton()->hoverImage(), picture("main-listh-favorites-h"));
+    EXPECT_EQ(reused->contactButton()->accessibleName(), QStringLiteral("Remove from Favorites"));
+    table->setHoveredIndex(provider->index(rowOf(*provider, QStringLiteral("Cy"))));
+    EXPECT_EQ(reused->contactButton()->normalImage(), picture("main-listh-favorites-n"));
+    EXPECT_EQ(reused->contactButton()->hoverImage(), picture("main-listh-favorites-nh"));
+    EXPECT_FALSE(picture("main-listh-favorites-n").isNull());
 
     if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contacts-tab.png"));
@@ -517,6 +551,240 @@ TEST_F(ContactListsTest, ASearchOfTheDirectoryListsThePeopleFoundByNameAndByNumb
     // Clearing the results empties the list at once.
     manager->clearSearchResults();
     EXPECT_EQ(provider.rowCount(), 0);
+}
+
+// The group row's chevron says what it does and does it, even right after the group was
+// dragged (a click on the row then leaves the group as it is).
+TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) {
+    load();
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
+                                                                         {bob->kxContact()->contactId()});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
+    const auto crew = manager->sortedContactGroups().first();
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(480, 400);
+    tab.show();
+    auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
+    ASSERT_TRUE(provider);
+    provider->refreshContactsList();
+    const auto groupRow = [&] {
+        for (std::size_t i = 0; i < provider->rows().size(); ++i) {
+            if (provider->rows()[i].kind == VQX3ContactListRow::Kind::Group) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    ASSERT_GE(groupRow(), 0);
+    const bool before = crew->expanded();
+    tab.tableView()->setHoveredIndex(provider->index(groupRow()));
+    auto* view = qobject_cast<VQX3ContactGroupListRowView*>(tab.tableView()->hoverView());
+    ASSERT_TRUE(view);
+    auto* chevron = view->findChild<VQX3HoverButton*>(VQX3AutomationContactGroupListChevronButtonIdentifier);
+    ASSERT_TRUE(chevron && chevron->isVisible());
+    const auto tooltipFor = [](bool expanded) {
+        return expanded ? QStringLiteral("Close contact group.") : QStringLiteral("Open contact group.");
+    };
+    EXPECT_EQ(chevron->customToolTip(), tooltipFor(before));
+    EXPECT_EQ(chevron->accessibleName(), tooltipFor(before));
+    if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
+        tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/contact-group-row.png"));
+    }
+
+    manager->setDraggingState(VQX3ContactsDraggingState::ContactGroup);
+    provider->expandGroupAtRow(groupRow());
+    EXPECT_EQ(crew->expanded(), before) << "a row click during a group drag changes nothing";
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_NE(crew->expanded(), before);
+    EXPECT_EQ(manager->draggingState(), VQX3ContactsDraggingState::Contacts);
+    tab.tableView()->setHoveredIndex(provider->index(groupRow()));
+    view = qobject_cast<VQX3ContactGroupListRowView*>(tab.tableView()->hoverView());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->chevronButton()->customToolTip(), tooltipFor(!before));
+
+    // The group's buttons show their pictures and are read by their words.
+    EXPECT_EQ(view->callButton()->normalImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("contact-action-phone-normal")));
+    EXPECT_EQ(view->moreButton()->hoverImage(),
+              VQX3ToolkitImages::imageNamed(QStringLiteral("contact-action-more-hover")));
+    EXPECT_EQ(view->callButton()->accessibleName(), QStringLiteral("Call"));
+
+    // The group's call button offers its member's numbers first; nothing is called yet.
+    EXPECT_FALSE(tab.tap2CallMainController());
+    QTest::mouseClick(view->callButton(), Qt::LeftButton);
+    ASSERT_TRUE(tab.tap2CallMainController());
+    auto menu = tab.tap2CallMainController()->contextMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isMenuOpen());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return menu->menuWindow()->isVisible(); }));
+    menu->menuWindow()->close();
+}
+
+// Each chevron shows the picture of its state: on a group at rest and, white, under the pointer; white on
+// the section headers; the pair turns as the group or section opens.
+TEST_F(ContactListsTest, TheChevronsShowThePicturesOfTheirState) {
+    load();
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
+                                                                         {bob->kxContact()->contactId()});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(480, 400);
+    tab.show();
+    auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
+    ASSERT_TRUE(provider);
+    provider->refreshContactsList();
+    auto* table = tab.tableView();
+    auto* delegate = qobject_cast<VQX3ContactListRowDelegate*>(table->rowDelegate());
+    ASSERT_TRUE(delegate);
+    using Kind = VQX3ContactListRow::Kind;
+    const auto rowOfKind = [&](Kind kind) {
+        for (std::size_t i = 0; i < provider->rows().size(); ++i) {
+            if (provider->rows()[i].kind == kind) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    // The chevron's box as the row paints it, and the same box with only the tile and the named picture.
+    const auto painted = [&](int row, bool hovered) {
+        const QModelIndex index = provider->index(row);
+        table->setHoveredIndex(hovered ? index : QModelIndex());
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(), table->visualRect(index).size());
+        option.widget = table;
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            delegate->paint(&painter, option, index);
+        }
+        const bool group = provider->rows()[std::size_t(row)].kind == Kind::Group;
+        const QRect tile = group ? option.rect.adjusted(10, 4, -10, -4) : option.rect.adjusted(10, 10, -10, 0);
+        return image.copy(QRect(tile.right() - (group ? 28 : 24), tile.top(), 24, tile.height()));
+    };
+    const auto expected = [](const QImage& box, const QString& name) {
+        const QImage picture = VQX3ToolkitImages::imageNamed(name);
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        QImage image(box.size(), box.format());
+        image.fill(box.pixel(0, 0)); // the tile's colour
+        QPainter painter(&image);
+        painter.drawImage(QPointF((24 - picture.width()) / 2.0, (image.height() - picture.height()) / 2.0), picture);
+        return image;
+    };
+    const int group = rowOfKind(Kind::Group);
+    const int header = rowOfKind(Kind::SectionHeader);
+    ASSERT_GE(group, 0);
+    ASSERT_GE(header, 0);
+    const auto crew = manager->sortedContactGroups().first();
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool open = crew->expanded();
+        const QString rest = open ? QStringLiteral("contact-hide-n") : QStringLiteral("contact-expand-n");
+        const QString white = open ? QStringLiteral("contact-list-chevron-white-hide")
+                                   : QStringLiteral("contact-list-chevron-white-show");
+        QImage box = painted(rowOfKind(Kind::Group), false);
+        EXPECT_EQ(box, expected(box, rest)) << "group at rest, open " << open;
+        box = painted(rowOfKind(Kind::Group), true);
+        EXPECT_EQ(box, expected(box, white)) << "group under the pointer, open " << open;
+        provider->expandGroupAtRow(rowOfKind(Kind::Group));
+        ASSERT_NE(crew->expanded(), open);
+    }
+    const bool headerOpen = provider->index(header).data(VQX3ContactsTableViewBaseDataProvider::ExpandedRole).toBool();
+    const QImage box = painted(header, false);
+    EXPECT_EQ(box, expected(box, headerOpen ? QStringLiteral("contact-list-chevron-white-hide")
+                                            : QStringLiteral("contact-list-chevron-white-show")));
+}
+
+// A group just made comes to the top of the list once the list has its row.
+TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
+    load();
+    for (const QString& name : {QStringLiteral("Ada"), QStringLiteral("Ben"), QStringLiteral("Cy")}) {
+        addLocal(name, QString());
+    }
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
+                                                                         {bob->kxContact()->contactId()});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(320, 60);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
+    provider->refreshContactsList();
+    auto* table = tab.tableView();
+    table->scrollToBottom();
+    const auto topRowKind = [&] {
+        return VQX3ContactListRow::Kind(
+            table->indexAt(QPoint(5, 2)).data(VQX3ContactsTableViewBaseDataProvider::KindRole).toInt());
+    };
+    ASSERT_NE(topRowKind(), VQX3ContactListRow::Kind::Group);
+    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Nobody"));
+    TestSupport::processEvents();
+    EXPECT_NE(topRowKind(), VQX3ContactListRow::Kind::Group) << "no group of that name";
+    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Crew"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
+}
+
+// A right click on a row brings its window forward and opens the row's menu (a group's
+// own menu on a group row), unless the window is asking a question about its rows.
+TEST_F(ContactListsTest, ARightClickOpensTheRowsMenuUnlessTheWindowIgnoresRightClicks) {
+    load();
+    const auto bob = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(bob);
+    SimulatedDeployment::shared().store<SimulatedContactGroups>().create(listsUser, QStringLiteral("Crew"),
+                                                                         {bob->kxContact()->contactId()});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedContactGroups().isEmpty(); }, 5000));
+    VQX3ContactsListViewController tab(false, manager);
+    tab.resize(480, 400);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    auto* provider = qobject_cast<VQX3ContactsTableViewDataProvider*>(tab.dataProvider());
+    provider->refreshContactsList();
+    auto* table = tab.tableView();
+    const auto rowOfKind = [&](VQX3ContactListRow::Kind kind) {
+        for (std::size_t i = 0; i < provider->rows().size(); ++i) {
+            if (provider->rows()[i].kind == kind) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    const int contactRow = rowOfKind(VQX3ContactListRow::Kind::Contact);
+    const int groupRow = rowOfKind(VQX3ContactListRow::Kind::Group);
+    ASSERT_GE(contactRow, 0);
+    ASSERT_GE(groupRow, 0);
+    const auto rightClick = [&](int row) {
+        const QPoint at = table->visualRect(provider->index(row)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &event);
+    };
+    QSignalSpy groupMenus(table, &VQX3ContactListTableView::groupMenuRequested);
+
+    VQX3NSWindowExtension::setIgnoresRightClick(tab.window(), true);
+    rightClick(contactRow);
+    rightClick(groupRow);
+    EXPECT_FALSE(provider->contextMenu()) << "no menu while the window ignores right clicks";
+    EXPECT_EQ(groupMenus.count(), 0);
+
+    VQX3NSWindowExtension::setIgnoresRightClick(tab.window(), false);
+    rightClick(contactRow);
+    ASSERT_TRUE(provider->contextMenu());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return provider->contextMenu()->menuWindow()->isVisible(); }));
+    provider->closeContextMenu();
+    rightClick(groupRow);
+    EXPECT_EQ(groupMenus.count(), 1);
+    QMenu* groupMenu = nullptr;
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        groupMenu = tab.findChild<QMenu*>(VQX3AutomationContactGroupMenuIdentifier);
+        return groupMenu && groupMenu->isVisible();
+    }));
+    if (groupMenu) {
+        groupMenu->close();
+    }
 }
 
 // The search field searches what the user typed once the typing pauses; Escape ends

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,42 @@ TEST_F(UnifiedSearchControllerTest, TheEnhancedRowsOpenSearchAllThreeFieldsAndCl
     EXPECT_TRUE(host->heard.contains(QStringLiteral("cancel")));
     ASSERT_TRUE(TestSupport::runUntil([&] { return !view->searchLocationFieldContainer()->isVisible(); }, 2000));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search or dial"));
+}
+
+// The field's clear button is the user's own clear: the results go at once, and an
+// enhanced search whose rows were closed opens them again with the keyboard in the field.
+TEST_F(UnifiedSearchControllerTest, TheFieldsClearButtonDropsTheResultsAndReopensAClosedEnhancedSearch) {
+    field->setClearButtonEnabled(true);
+    make();
+    auto* view = search->searchView();
+    auto* clear = field->findChild<QToolButton*>(VQX3AutomationTabBarClearButtonIdentifier);
+    ASSERT_TRUE(clear && clear->defaultAction());
+    // What the manager keeps of the last search.
+    const auto results = [&] {
+        return manager->sortedLocalSearchedContacts().size() + manager->sortedEnterpriseSearchedContacts().size();
+    };
+    const auto typeAndWait = [&](const QString& text) {
+        QTest::keyClicks(field, text);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !search->isSearchPending(); }, 2000));
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return results() > 0 && !manager->isEnterpriseSearching() && !manager->isLocalSearching(); }, 10000));
+    };
+    typeAndWait(QStringLiteral("car"));
+    clear->click();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(results(), 0) << "the results go with the text";
+
+    typeAndWait(QStringLiteral("car"));
+    press(view->enhancedSearchButton());
+    press(view->enhancedSearchButton());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->searchLocationFieldContainer()->isVisible(); }, 2000));
+    ASSERT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Enhanced);
+    view->enhancedSearchButton()->setFocus();
+    clear->click();
+    EXPECT_EQ(results(), 0);
+    EXPECT_TRUE(view->searchLocationFieldContainer()->isVisible()) << "the rows open again";
+    EXPECT_TRUE(view->enhancedSearchButton()->state());
+    EXPECT_TRUE(field->hasFocus());
 }
 
 // The spinner of a message search shows while the messaging server searches and goes

@@ -271,6 +271,40 @@ protected:
     PaneDelegate delegate;
 };
 
+// The shade blocks the pane from the first operation's start to the last one's end; its
+// spinner turns through its eight frames meanwhile.
+TEST_F(ContactDetailsPaneTest, TheProgressShadeStaysUntilTheLastOperationEndsAndItsSpinnerTurns) {
+    auto pane = form(std::make_shared<KXEditableContact>());
+    QWidget* shade = pane->progressShade();
+    ASSERT_TRUE(shade);
+    EXPECT_FALSE(shade->isVisible());
+    pane->startProgressAnimation();
+    pane->startProgressAnimation(); // a second operation while the first runs
+    EXPECT_TRUE(shade->isVisible());
+    EXPECT_EQ(shade->geometry(), pane->rect());
+    auto* spinner = shade->findChild<QLabel*>();
+    ASSERT_TRUE(spinner);
+    EXPECT_FALSE(spinner->pixmap().isNull());
+    const qint64 first = spinner->pixmap().cacheKey();
+    QList<int> frames{pane->progressFrame()};
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            if (frames.last() != pane->progressFrame()) {
+                frames << pane->progressFrame();
+            }
+            return frames.size() >= 2;
+        },
+        3000));
+    EXPECT_EQ(frames, (QList<int>{0, 1})) << "one frame on";
+    EXPECT_NE(spinner->pixmap().cacheKey(), first);
+    pane->stopProgressAnimation();
+    EXPECT_TRUE(shade->isVisible()) << "the second operation still runs";
+    EXPECT_TRUE(pane->isProgressAnimationRunning());
+    pane->stopProgressAnimation();
+    EXPECT_FALSE(shade->isVisible());
+    EXPECT_FALSE(pane->isProgressAnimationRunning());
+}
+
 TEST_F(ContactDetailsPaneTest, TheFormAsksForBothNamesThenForANumberOrAnAddress) {
     auto pane = form(std::make_shared<KXEditableContact>());
     pane->validateRequiredFields();
