@@ -13,6 +13,8 @@
 #include "Sources/Video/VQX3VideoComponentView.h"
 #include "Sources/Windows/VQX3ConferenceWindowControlling.h"
 
+#include "Platform/KXU/VQX3Log.h"
+
 namespace {
 std::shared_ptr<VQX3WindowManager> windowManager() {
     auto container = VQX3Container::defaultContainer();
@@ -35,6 +37,13 @@ void VQX3CollaborationHooks::install() {
         windows.conferenceWindowTakesCollaboration = [](qint64 callId,
                                                         const std::shared_ptr<VQX3Collaboration>& collaboration)
             -> std::shared_ptr<VQX3CollaborationUiDelegate> {
+            // A collaboration of no call has no conference window to go to.
+            if (callId == 0) {
+                VQX3Log::debug("[%@] [VQX3] - Show standalone collaboration", VQX3WindowManager::ClassName);
+                return nullptr;
+            }
+            VQX3Log::debug("[%@] [VQX3] - Set conference collaboration on conference window controller",
+                           VQX3WindowManager::ClassName);
             auto manager = windowManager();
             auto controller = manager ? manager->conferenceWindowControllerForCallId(callId) : nullptr;
             // The conference window keeps the collaboration and is its UI delegate and the

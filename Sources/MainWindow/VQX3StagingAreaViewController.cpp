@@ -396,7 +396,10 @@ void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notifica
         return;
     }
     const int index = similarContactIndexInGroup(*contact);
-    const bool stays = notification.name == VQX3ContactUpdatedNotification && contact->isEnterpriseContact();
+    const bool isUpdate = notification.name == VQX3ContactUpdatedNotification;
+    const bool stays = isUpdate && contact->isEnterpriseContact();
+    VQX3Log::debug("[%@] isUpdate: %hhd, isEnterpriseContact: %hhd, contactIdx = %lu", ClassName, isUpdate,
+                   contact->isEnterpriseContact(), index);
     if (index >= 0 && !stays) {
         VQX3Log::info("[%@] Removing contact %@ from staging area", ClassName, contact->displayName());
         removeParticipant(m_stagedContacts.at(index));

@@ -710,7 +710,7 @@ VQX3UserPopupWindowController* VQX3UserDashboardViewController::userPopupWindowC
     return m_userPopupWindowController;
 }
 
-void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
+void VQX3UserDashboardViewController::showUserPopupWindow(bool focusNote) {
     ++m_userPopupRequests;
     const auto& services = VQX3MainWindowHosts::services();
     auto* controller = userPopupWindowController();
@@ -726,10 +726,7 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool fromKeyboard) {
     if (const QString number = VQX3CallEngineSettings::sipUserName(); !number.isEmpty()) {
         popup->setUserNumber(number);
     }
-    controller->showAt(m_avatarButton->mapToGlobal(QPoint(0, m_avatarButton->height())));
-    if (fromKeyboard && popup->presenceButton()) {
-        popup->presenceButton()->setFocus(Qt::TabFocusReason);
-    }
+    controller->showAt(m_avatarButton->mapToGlobal(QPoint(0, m_avatarButton->height())), focusNote);
 }
 
 void VQX3UserDashboardViewController::cleanupUserPopup() {

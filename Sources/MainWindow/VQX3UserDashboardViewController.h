@@ -152,8 +152,9 @@ public:
     QString voiceMailImageName() const { return m_voiceMailImageName; }
     QString presenceBadgeImageName() const { return m_presenceBadgeImageName; }
     // Opens the user popup (presence, note, incoming call features, sign-out) under the
-    // user's picture; from the keyboard it takes the focus.
-    void showUserPopupWindow(bool fromKeyboard);
+    // user's picture; with focusNote the keyboard goes to its note field (the status
+    // strip's Change button).
+    void showUserPopupWindow(bool focusNote);
     VQX3UserPopupViewController* userPopup() const;
     VQX3UserPopupWindowController* userPopupWindowController();
     // The popup back to its signed-out look, at sign-out.

@@ -14,7 +14,9 @@
 
 #include "DemoClientLaunch.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -94,5 +96,24 @@ TEST_F(OwnPresenceAppTest, APresenceSetInTheUserPopupShowsInTheHeaderWithItsNote
         [&] { return manager->currentPresence()->overallState() == KXPresenceState::Away; }, 5000));
     EXPECT_EQ(header->detailText(), QStringLiteral("Away \u2013 In the lab until four"));
     EXPECT_EQ(header->presenceBadgeImageName(), QStringLiteral("presence-away"));
+    popup->window()->hide();
+}
+
+// The status strip's Change button is there to change the note: the user popup opens
+// with the keyboard in its note field.
+TEST_F(OwnPresenceAppTest, TheStatusStripsChangeButtonOpensTheUserPopupAtItsNote) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    auto controller = app->windowManager()->mainWindowController();
+    auto* strip = controller->mainWindowStatusBarViewController();
+    ASSERT_TRUE(strip && strip->statusBarView());
+    auto* change = strip->statusBarView()->findChild<QAbstractButton*>(VQX3AutomationStatusBarChangeButtonIdentifier);
+    ASSERT_TRUE(change);
+    change->click();
+    VQX3UserPopupViewController* popup = controller->userDashboardViewController()->userPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return popup->isVisible() && popup->noteField()->hasFocus(); }))
+        << "focus on "
+        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
     popup->window()->hide();
 }

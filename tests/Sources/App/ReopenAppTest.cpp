@@ -10,6 +10,11 @@
 #include "Sources/Launch/VQX3SingleInstance.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
+#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Windows/VQX3WindowIdentifiers.h"
 
 #include "support/FakeNotificationServer.h"
 #include "support/FakeStatusNotifierWatcher.h"
@@ -191,6 +196,39 @@ TEST(ReopenAppTest, TheTrayIconAndTheTrayMenuBringTheClosedMainWindowBack) {
     emit app->trayIcon()->activated(QSystemTrayIcon::Context);
     TestSupport::processEvents();
     EXPECT_FALSE(window->isVisible());
+    DemoClientLaunch::endSignedInRun(app);
+}
+
+// While the headset-lock alert holds the main window (glued to the device popover over
+// it), the tray's click leaves the windows as they are; once it is answered, the click
+// brings the main window back again.
+TEST(ReopenAppTest, TheTrayLeavesTheMainWindowAloneWhileAHeadsetLockAlertHoldsIt) {
+    std::shared_ptr<VQX3AppDelegate> app;
+    ASSERT_NO_FATAL_FAILURE(DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLApplicationMode::Full, app));
+    QWidget* window = mainWindow(app);
+    ASSERT_TRUE(window);
+    VQX3Popover popover;
+    popover.setObjectName(VQX3DeviceSettingsWindowIdentifier);
+    auto* content = new QWidget;
+    content->resize(200, 150);
+    popover.setSubViewController(content);
+    popover.showRelativeToRect(QRectF(10, 10, 40, 20), window);
+    ASSERT_TRUE(popover.isVisible());
+    auto alert = VQX3ReadyMadeAlerts::showHIDDeviceLockedAlert(VQX3AlertHandler::sharedInstance());
+    ASSERT_TRUE(alert && alert->isGlued());
+    ASSERT_TRUE(app->windowManager()->isMainWindowGluedByHIDAlert());
+
+    window->showMinimized();
+    TestSupport::processEvents();
+    emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    TestSupport::processEvents();
+    EXPECT_TRUE(window->isMinimized()) << "the click does nothing while the alert holds the window";
+
+    alert->pressButton(0);
+    ASSERT_FALSE(app->windowManager()->isMainWindowGluedByHIDAlert());
+    emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return isShownAndActive(window) && !window->isMinimized(); }));
+    popover.close();
     DemoClientLaunch::endSignedInRun(app);
 }
 
