@@ -439,8 +439,11 @@ KXSipCallBackend::~KXSipCallBackend() {
     if (m_pacer) {
         m_pacer->stop();
     }
-    // The events' work still waiting holds the agent's objects: they go before the agent.
+    // The events' work still waiting, the chat rooms messages came in and the messages on
+    // their way hold the agent's objects: they go before the agent.
     m_deferred.clear();
+    m_receivedRooms.clear();
+    m_sendingMessages.clear();
     if (m_core) {
         if (m_listener) {
             m_core->removeListener(m_listener);

@@ -1431,6 +1431,9 @@ TEST_F(SipBackendTest, AnOutsideClientAndTheUserExchangeTextsAndCallEachOther) {
     ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Established; }, Patience))
         << carol.output().toStdString();
     EXPECT_TRUE(runUntil([&] { return packetsReceived(outgoing) > 0; }, Patience)) << "sound from the other client";
+    // It takes the call for established once the user's agent has acknowledged the answer.
+    ASSERT_TRUE(runUntil([&] { return carol.output().contains(QStringLiteral("Call established")); }, Patience))
+        << carol.output().toStdString();
     carol.command(QStringLiteral("/hangup"));
     EXPECT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Ended; }, Patience));
 
