@@ -1,0 +1,94 @@
+// The settings window in the running program: what Done saves reaches the signed-in
+// user's services, and the rows fill in what the program knows of the user.
+
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Settings/VQX3ConfigurationMenuTableView.h"
+#include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
+#include "Sources/Settings/VQX3ConfigurationViewController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
+#include "Sources/Settings/VQX3SettingsEnvironment.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "support/TestSupport.h"
+
+#include "DemoClientLaunch.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+namespace settings_app {
+
+class SettingsAppTest : public ::testing::Test {
+protected:
+    void TearDown() override { DemoClientLaunch::endSignedInRun(app); }
+
+    VQX3ConfigurationViewController* settings() const {
+        auto* window = app->windowManager()->configurationWindowController();
+        return window && window->isVisible() ? window->configurationViewController().get() : nullptr;
+    }
+    void openSettingsAt(const QString& category, const QString& subcategory) {
+        app->windowManager()->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return settings() && !settings()->rightSettingsDataSource()->rows().isEmpty(); }));
+        TestSupport::processEvents();
+    }
+    std::shared_ptr<VQX3XSDConfigurationItem> itemWithTitleKey(const QString& key) const {
+        for (const auto& row : settings()->rightSettingsDataSource()->rows()) {
+            if (row.item && row.item->titleKey() == key) {
+                return row.item;
+            }
+        }
+        return nullptr;
+    }
+    QWidget* window() const { return app->windowManager()->configurationWindowController()->window(); }
+
+    std::shared_ptr<VQX3AppDelegate> app;
+};
+
+TEST_F(SettingsAppTest, TheAutoAwayTimeChosenInTheSettingsReachesTheUsersPresenceServiceInSeconds) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    const auto presence = VQX3MainWindowHosts::services().ownPresenceManager();
+    ASSERT_TRUE(presence && presence->presenceService());
+
+    ASSERT_NO_FATAL_FAILURE(
+        openSettingsAt(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey")));
+    const auto item = itemWithTitleKey(QStringLiteral("presenceAutoAwayTitleKey"));
+    ASSERT_TRUE(item);
+    auto* box = window()->findChild<VQX3CustomComboBox*>(item->controlAccessibilityDescription());
+    ASSERT_TRUE(box) << "the Auto Set to Away choice";
+    // The second choice is 5 minutes.
+    box->showPopOver();
+    box->tableViewDidClickedRow(1);
+    auto* done = window()->findChild<QAbstractButton*>(VQX3AutomationConfigurationDoneButtonIdentifier);
+    ASSERT_TRUE(done);
+    done->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return presence->presenceService()->autoAwayTimeout() == 300; }))
+        << presence->presenceService()->autoAwayTimeout();
+}
+
+TEST_F(SettingsAppTest, TheCheckForServicesFieldOffersTheUsersOwnAddressWhenNoneIsStored) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    ASSERT_TRUE(contacts && contacts->userDetailsProvider());
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        const auto details = contacts->userDetailsProvider()->userDetails();
+        return details && !details->emailAddress().isEmpty();
+    }));
+    const QString own = contacts->userDetailsProvider()->userDetails()->emailAddress();
+    EXPECT_EQ(VQX3SettingsEnvironment::current().userEmailAddress(), own);
+    EXPECT_EQ(VQX3SettingsEnvironment::current().userDisplayName(),
+              contacts->userDetailsProvider()->userDetails()->displayName());
+}
+
+} // namespace settings_app
