@@ -19,6 +19,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -212,9 +213,18 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
             });
         });
     fill<decltype(e.chooseCertificateFile)>(e.chooseCertificateFile, [](std::function<void(const QString&)> handler) {
-        auto* dialog = new QFileDialog(nullptr, VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelMessage",
-                                                                    "Vornu Lorimel - Choose certificate file"));
+        // Over the settings window, which waits for it: the panel shades it as a sheet would.
+        QWidget* settingsWindow = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("VQX3ConfigurationWindowIdentifier") && window->isVisible()) {
+                settingsWindow = window;
+            }
+        }
+        auto* dialog =
+            new QFileDialog(settingsWindow, VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelMessage",
+                                                                "Vornu Lorimel - Choose certificate file"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(settingsWindow ? Qt::WindowModal : Qt::ApplicationModal);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
         dialog->setLabelText(QFileDialog::Accept,
