@@ -45,6 +45,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
@@ -345,15 +346,23 @@ TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDat
         return kept;
     };
 
-    open(QStringLiteral("accountsCategoryTitleKey"));
-    signIn(VQXLApplicationMode::Full);
-    right().didClickLogoutButton(nullptr);
-    TestSupport::processEvents();
+    // The Accounts page's Sign Out button, pressed as a person presses it.
+    const auto signOut = [&](VQXLApplicationMode mode) {
+        signIn(mode);
+        client->setState(VQXLClientState::SignedIn);
+        window->showWindow(QStringLiteral("accountsCategoryTitleKey"), QString(), mode, {});
+        TestSupport::processEvents();
+        const auto item = right().configItemForRow(rowWithTitleKey(QStringLiteral("signOutTitleKey")));
+        ASSERT_TRUE(item);
+        auto* button = window->window()->findChild<QAbstractButton*>(item->controlAccessibilityDescription());
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        TestSupport::processEvents();
+    };
+    signOut(VQXLApplicationMode::Full);
     EXPECT_EQ(left().size(), 7) << "a full client's log-out leaves its data to the sign-out itself";
 
-    signIn(VQXLApplicationMode::NamedMeetingOnly);
-    right().didClickLogoutButton(nullptr);
-    TestSupport::processEvents();
+    signOut(VQXLApplicationMode::NamedMeetingOnly);
     EXPECT_EQ(left().join(QStringLiteral(", ")).toStdString(), "");
     VQX3Container::resetDefaultContainer();
 }
@@ -500,6 +509,71 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     auto* identityCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(identityRow));
     ASSERT_TRUE(identityCell);
     EXPECT_EQ(identityCell->descriptionLabel()->text(), QStringLiteral("NOT INSTALLED"));
+}
+
+TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOnesNamesAndDates) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto makeCertificate = [&folder](const QString& name) {
+        const QString path = folder.filePath(name + QStringLiteral(".pem"));
+        const int made = QProcess::execute(QStringLiteral("openssl"),
+                                           {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                                            QStringLiteral("-keyout"), folder.filePath(name + QStringLiteral(".key")),
+                                            QStringLiteral("-out"), path, QStringLiteral("-days"), QStringLiteral("30"),
+                                            QStringLiteral("-subj"), QStringLiteral("/O=Example Corp/CN=") + name});
+        QFile file(path);
+        return made == 0 && file.open(QIODevice::ReadOnly) ? QSslCertificate(file.readAll(), QSsl::Pem)
+                                                           : QSslCertificate();
+    };
+    const QList<QSslCertificate> installed{makeCertificate(QStringLiteral("a.example.org")),
+                                           makeCertificate(QStringLiteral("b.example.org"))};
+    ASSERT_FALSE(installed[0].isNull() || installed[1].isNull());
+    const auto description = [this] {
+        const int row = rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey"));
+        auto* cell = row >= 0 ? qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(row)) : nullptr;
+        return cell ? cell->descriptionLabel()->text() : QStringLiteral("(no row)");
+    };
+
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    EXPECT_EQ(description(), QStringLiteral("SYSTEM")) << "only the system's own authorities are trusted";
+
+    VQXLConfigurationRetriever::setAdditionalCaCertificates(installed);
+    VQX3XMLSettingsProvider::environment().certificates = [installed] { return installed; };
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    EXPECT_EQ(description(), QStringLiteral("2 INSTALLED"));
+
+    table().clickRow(rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey")));
+    TestSupport::processEvents();
+    QList<int> certificateRows;
+    const auto rows = right().rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows[row].item && rows[row].item->certificateInfo()) {
+            certificateRows << row;
+        }
+    }
+    ASSERT_EQ(certificateRows.size(), 2);
+    auto* first = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(certificateRows[0]));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->descriptionLabel()->text(), QStringLiteral("a.example.org"));
+
+    table().clickRow(certificateRows[0]);
+    TestSupport::processEvents();
+    EXPECT_EQ(controller().configurationTitleLabel()->text(), QStringLiteral("Security Certificate"));
+    auto* details = qobject_cast<VQX3CellWithCertificate*>(table().viewAtRow(0));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->subjectTextField()->accessibleName(), QStringLiteral("Subject name: a.example.org"));
+    EXPECT_EQ(details->issuerTextField()->accessibleName(), QStringLiteral("Issuer name: a.example.org"));
+    const std::pair<QLabel*, QDateTime> dates[] = {{details->startDateTextField(), installed[0].effectiveDate()},
+                                                   {details->endDateTextField(), installed[0].expiryDate()}};
+    for (const auto& [label, when] : dates) {
+        const QString text = label->accessibleName();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Not Valid ")) &&
+                    text.contains(QString::number(when.toLocalTime().date().year())) &&
+                    !text.contains(QLatin1Char('%')))
+            << text.toStdString();
+    }
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({});
 }
 
 TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
@@ -720,6 +794,11 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     cell->connectButton()->click();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
     EXPECT_TRUE(cell->connectingPopupView()->isVisibleTo(cell));
+    // The connecting spinner turns through its pictures.
+    const QImage firstFrame = cell->connectingImageView()->pixmap().toImage();
+    ASSERT_FALSE(firstFrame.isNull());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cell->spinnerFrame() == 1; }));
+    EXPECT_NE(cell->connectingImageView()->pixmap().toImage(), firstFrame);
 
     // Asked again with the same credentials: rejected. Accepted: connected.
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidRequestCredentialNotification"));
