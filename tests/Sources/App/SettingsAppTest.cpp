@@ -1,6 +1,11 @@
 // The settings window in the running program: what Done saves reaches the signed-in
 // user's services, and the rows fill in what the program knows of the user.
 
+#include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -22,6 +27,7 @@
 #include "DemoClientLaunch.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +95,61 @@ TEST_F(SettingsAppTest, TheCheckForServicesFieldOffersTheUsersOwnAddressWhenNone
     EXPECT_EQ(VQX3SettingsEnvironment::current().userEmailAddress(), own);
     EXPECT_EQ(VQX3SettingsEnvironment::current().userDisplayName(),
               contacts->userDetailsProvider()->userDetails()->displayName());
+}
+
+// The Refresh Configuration button of the Services page: pressed, it waits for its check
+// (also in a page built again meanwhile), and only an update found is announced.
+TEST_F(SettingsAppTest, ACheckForConfigurationUpdatesHoldsItsButtonAndAnnouncesOnlyAnUpdateFound) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    int announced = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"),
+        [&](const Notification&) { ++announced; });
+    const auto refreshButton = [&]() -> QAbstractButton* {
+        const auto item = itemWithTitleKey(QStringLiteral("refreshConfigurationTitleKey"));
+        return item ? window()->findChild<QAbstractButton*>(item->controlAccessibilityDescription()) : nullptr;
+    };
+    const bool settingsFile = !app->client()
+                                   ->configurationManager()
+                                   ->configurationData()
+                                   ->valueForKeyPath(QStringLiteral("administrationConfiguration.settingsFileUrl"))
+                                   .toString()
+                                   .isEmpty();
+
+    SimulatedProvisioning::shared().setPendingUpdate(QStringLiteral("carol@demo.lorimel.test"),
+                                                     QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"),
+                                                     QStringLiteral("+15550100"));
+    ASSERT_NO_FATAL_FAILURE(
+        openSettingsAt(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("autoConfigureCategoryTitleKey")));
+    QPointer<QAbstractButton> button = refreshButton();
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    EXPECT_FALSE(button->isEnabled()) << "no second check while the first runs";
+    ASSERT_TRUE(settingsFile) << "the demo account names its settings file";
+    // Built again before the check can answer (no turn of the event loop between).
+    app->windowManager()->showConfigurationWindowWithSelectedCategoryKey(
+        QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("autoConfigureCategoryTitleKey"), std::nullopt, {});
+    button = refreshButton();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled()) << "a page built while the check runs waits for it too";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return announced > 0; }, 10000));
+    EXPECT_EQ(announced, 1);
+    // The update rebuilt the window at its category; the button is free again.
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return !app->client()->configurationUpdateManager()->hasPendingOperations(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        openSettingsAt(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("autoConfigureCategoryTitleKey")));
+    button = refreshButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+
+    // Nothing new: the check ends with the button free and nothing announced.
+    button->click();
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return button && button->isEnabled(); }, 10000));
+    TestSupport::processEvents();
+    EXPECT_EQ(announced, 1);
 }
 
 } // namespace settings_app
