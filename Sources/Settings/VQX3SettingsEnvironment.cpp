@@ -78,8 +78,9 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
     fill<decltype(e.startInteractiveConfiguration)>(e.startInteractiveConfiguration, [](int) {});
     fill<decltype(e.resetConfiguration)>(e.resetConfiguration, [] { VQX3ConfigurationUtils::resetConfiguration(); });
     fill<decltype(e.showInApplicationTutorial)>(e.showInApplicationTutorial, [] {});
+    // The process's one crash reporter, as the menu's Send Logs uses it.
     fill<decltype(e.sendErrorReport)>(e.sendErrorReport, [] {
-        if (auto reporter = defaultComponent<VQX3CrashReporter>()) {
+        if (auto reporter = VQX3CrashReporter::instance()) {
             reporter->createAndSendReport({});
         }
     });

@@ -27,6 +27,7 @@
 #include "DemoClientLaunch.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,41 @@ TEST_F(SettingsAppTest, ACheckForConfigurationUpdatesHoldsItsButtonAndAnnouncesO
     ASSERT_TRUE(TestSupport::runUntil([&] { return button && button->isEnabled(); }, 10000));
     TestSupport::processEvents();
     EXPECT_EQ(announced, 1);
+}
+
+// Report a Problem on the Support page builds the problem report and hands it to the
+// mail program, as the menu's Send Logs does.
+TEST_F(SettingsAppTest, ReportAProblemInTheSupportPageSendsTheProblemReport) {
+    const QString recorded = TestSupport::homeDirectory() + QStringLiteral("/xdg-email.args");
+    ASSERT_FALSE(TestSupport::installFakeTool(
+                     QStringLiteral("xdg-email"),
+                     QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n").arg(recorded))
+                     .isEmpty());
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    ASSERT_NO_FATAL_FAILURE(openSettingsAt(QStringLiteral("supportCategoryTitleKey"), QString()));
+    const auto rows = settings()->rightSettingsDataSource()->rows();
+    int row = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].item && rows[i].item->onClickActionType() == VQX3XSDConfigurationItem::ActionReportAProblem) {
+            row = i;
+        }
+    }
+    ASSERT_GE(row, 0) << "the Support page offers Report a Problem";
+    settings()->rightMenuTableView()->clickRow(row);
+    // The fake mail program writes its arguments one a line; the archive follows "--attach".
+    const auto arguments = [&recorded] {
+        QFile file(recorded);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+    };
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            const auto written = arguments();
+            const qsizetype attach = written.indexOf("--attach");
+            return attach >= 0 && attach + 1 < written.size() && written[attach + 1].endsWith(".zip");
+        },
+        30000))
+        << arguments().join(' ').toStdString();
 }
 
 } // namespace settings_app
