@@ -96,7 +96,9 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_connectingPopupView->setAttribute(Qt::WA_StyledBackground);
     QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
     shade.setAlphaF(0.7);
-    m_connectingPopupView->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,%4);")
+    // The shade is the overlay's own: its spinner and text sit on it without one of their own.
+    m_connectingPopupView->setStyleSheet(QStringLiteral("#%1 { background-color: rgba(%2,%3,%4,%5); }")
+                                             .arg(VQX3AutomationCellWithCredentialsConnectingIdentifier)
                                              .arg(shade.red())
                                              .arg(shade.green())
                                              .arg(shade.blue())

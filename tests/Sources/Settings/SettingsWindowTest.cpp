@@ -560,6 +560,7 @@ TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOne
     table().clickRow(certificateRows[0]);
     TestSupport::processEvents();
     EXPECT_EQ(controller().configurationTitleLabel()->text(), QStringLiteral("Security Certificate"));
+    grab(QStringLiteral("settings-certificate.png"));
     auto* details = qobject_cast<VQX3CellWithCertificate*>(table().viewAtRow(0));
     ASSERT_TRUE(details);
     EXPECT_EQ(details->subjectTextField()->accessibleName(), QStringLiteral("Subject name: a.example.org"));
@@ -794,6 +795,7 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     cell->connectButton()->click();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
     EXPECT_TRUE(cell->connectingPopupView()->isVisibleTo(cell));
+    grab(QStringLiteral("settings-connecting.png"));
     // The connecting spinner turns through its pictures.
     const QImage firstFrame = cell->connectingImageView()->pixmap().toImage();
     ASSERT_FALSE(firstFrame.isNull());
