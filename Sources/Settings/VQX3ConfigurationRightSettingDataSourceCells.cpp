@@ -527,6 +527,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
         break;
     }
     item->setDelegate(shared_from_this());
+    if (action == VQX3XSDConfigurationItem::ActionCheckForServices) {
+        item->setCategoryItemDelegate(shared_from_this());
+    }
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     QObject::connect(button, &QAbstractButton::clicked, button, [weak, button] {
         if (auto i = weak.lock()) {

@@ -5,7 +5,9 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
+#include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -83,7 +85,7 @@ TEST_F(SettingsAppTest, TheAutoAwayTimeChosenInTheSettingsReachesTheUsersPresenc
         << presence->presenceService()->autoAwayTimeout();
 }
 
-TEST_F(SettingsAppTest, TheCheckForServicesFieldOffersTheUsersOwnAddressWhenNoneIsStored) {
+TEST_F(SettingsAppTest, TheSettingsReadTheUsersOwnAddressAndNameFromTheContacts) {
     ASSERT_NO_FATAL_FAILURE(
         DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
     const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
@@ -186,6 +188,28 @@ TEST_F(SettingsAppTest, ReportAProblemInTheSupportPageSendsTheProblemReport) {
         },
         30000))
         << arguments().join(' ').toStdString();
+}
+
+// Check for Services on the named meeting-only Services page opens the e-mail row of the
+// check, filled with the user's own address when no configuration address is stored.
+TEST_F(SettingsAppTest, CheckForServicesOpensItsEmailRowWithTheStoredOrTheUsersOwnAddress) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeNamedMeetingOnly, app));
+    ASSERT_NO_FATAL_FAILURE(openSettingsAt(QStringLiteral("servicesCategoryTitleKey"), QString()));
+    const auto check = itemWithTitleKey(QStringLiteral("checkForServices"));
+    ASSERT_TRUE(check) << "the Services page offers Check for Services";
+    auto* button = window()->findChild<QAbstractButton*>(check->controlAccessibilityDescription());
+    ASSERT_TRUE(button);
+    button->click();
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return itemWithTitleKey(QStringLiteral("checkForServicesEmail")) != nullptr;
+    })) << "the check's e-mail row shows";
+    auto* cell = settings()->rightSettingsDataSource()->checkForServiceCell();
+    ASSERT_TRUE(cell);
+    const QString stored = VQXLUserDefaultsUtil::configurationEmailAddress();
+    const QString own = VQX3SettingsEnvironment::current().userEmailAddress();
+    EXPECT_EQ(cell->textFieldStringValue(), stored.isEmpty() ? own : stored);
+    EXPECT_FALSE(cell->textFieldStringValue().isEmpty());
 }
 
 } // namespace settings_app
