@@ -51,6 +51,7 @@
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QApplication>
@@ -575,6 +576,56 @@ TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOne
             << text.toStdString();
     }
     VQXLConfigurationRetriever::setAdditionalCaCertificates({});
+}
+
+TEST_F(SettingsWindowTest, TheMailAddInSwitchSetsTheLibrarySettingAndLocksCallingFromMailWhenOff) {
+    const auto data = client->configurationManager()->configurationData();
+    data->setValueForKeyPath(QStringLiteral("ewsConfiguration.ewsEnabled"), true);
+    data->setValueForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon"), true);
+    data->clearUpdatedFlags();
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("desktopIntegrationCategoryTitleKey"));
+    const int outlookRow = rowWithTitleKey(QStringLiteral("outlookCategoryTitleKey"));
+    ASSERT_GE(outlookRow, 0);
+    auto* outlook = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(outlookRow));
+    ASSERT_TRUE(outlook);
+    EXPECT_EQ(outlook->descriptionLabel()->text(), QStringLiteral("ON")) << "the add-in as the library has it";
+
+    table().clickRow(outlookRow);
+    TestSupport::processEvents();
+    const auto switchOf = [this](const char* key) {
+        const int row = rowWithTitleKey(QString::fromLatin1(key));
+        QWidget* cell = row >= 0 ? table().viewAtRow(row) : nullptr;
+        return cell ? cell->findChild<VQX3Switch*>() : nullptr;
+    };
+    VQX3Switch* addIn = switchOf("outlookAddonTitleKey");
+    ASSERT_TRUE(addIn && switchOf("outlookCallContactTitleKey"));
+    EXPECT_TRUE(addIn->checked());
+    EXPECT_TRUE(switchOf("outlookCallContactTitleKey")->isEnabled());
+    addIn->toggleByUser();
+    TestSupport::processEvents();
+    const auto edited = controller().settingsModel()->vqxlSettingsModel();
+    EXPECT_FALSE(
+        edited->valueForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon")).toBool());
+    EXPECT_FALSE(controller().settingsModel()->localSettingsModel()->outlookAddon()->value().toBool());
+    ASSERT_TRUE(switchOf("outlookCallContactTitleKey"));
+    EXPECT_FALSE(switchOf("outlookCallContactTitleKey")->isEnabled()) << "no calling from mail without the add-in";
+    switchOf("outlookAddonTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+    EXPECT_TRUE(switchOf("outlookCallContactTitleKey")->isEnabled());
+    switchOf("outlookAddonTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+
+    // Done tells the user when the mail program takes the change, and hands it to the library.
+    alerts.clear();
+    controller().doneActionButton();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("Outlook Add-In will be disabled once you restart your Outlook software"));
+    answer(0);
+    EXPECT_FALSE(client->configurationManager()
+                     ->configurationData()
+                     ->valueForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon"))
+                     .toBool());
 }
 
 TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
