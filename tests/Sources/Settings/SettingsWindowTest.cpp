@@ -628,6 +628,50 @@ TEST_F(SettingsWindowTest, TheMailAddInSwitchSetsTheLibrarySettingAndLocksCallin
                      .toBool());
 }
 
+TEST_F(SettingsWindowTest, TheMeetingPortalSwitchAsksBeforeItGoesOffAndVideoCallingLocksTheCameraChoice) {
+    const auto data = client->configurationManager()->configurationData();
+    data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true);
+    data->setValueForKeyPath(QStringLiteral("videoConfiguration.enableVideo"), true);
+    data->clearUpdatedFlags();
+    const auto switchOf = [this](const char* key) {
+        const int row = rowWithTitleKey(QString::fromLatin1(key));
+        QWidget* cell = row >= 0 ? table().viewAtRow(row) : nullptr;
+        return cell ? cell->findChild<VQX3Switch*>() : nullptr;
+    };
+
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("meetingsCategoryTitleKey"));
+    const auto portal = [this] {
+        return controller().settingsModel()->vqxlSettingsModel()->itemForKeyPath(
+            QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"));
+    };
+    VQX3Switch* toggle = switchOf("meetingsCategoryTitleKey");
+    ASSERT_TRUE(toggle && toggle->checked());
+    toggle->toggleByUser();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure you want to log out from the Meeting Portal?"));
+    EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+    answer(1);
+    EXPECT_TRUE(toggle->checked()) << "Cancel turns the switch back on";
+    EXPECT_TRUE(portal()->value().toBool());
+    EXPECT_FALSE(portal()->updated()) << "back as it was, so nothing asks for a new sign-in";
+    toggle->toggleByUser();
+    answer(0);
+    EXPECT_FALSE(portal()->value().toBool()) << "OK keeps the portal off";
+    toggle->toggleByUser();
+    EXPECT_EQ(alerts.size(), 2) << "switching it on asks nothing";
+
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("audioVideoCategoryTitleKey"));
+    ASSERT_TRUE(switchOf("enableVideoTitleKey") && switchOf("blockCameraWhenJoiningMeetingTitleKey"));
+    EXPECT_TRUE(switchOf("blockCameraWhenJoiningMeetingTitleKey")->isEnabled());
+    switchOf("enableVideoTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+    EXPECT_FALSE(switchOf("blockCameraWhenJoiningMeetingTitleKey")->isEnabled()) << "no camera choice without video";
+    switchOf("enableVideoTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+    EXPECT_TRUE(switchOf("blockCameraWhenJoiningMeetingTitleKey")->isEnabled());
+}
+
 TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
     // The rule itself.
     struct Case {
