@@ -8,6 +8,11 @@
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
@@ -75,6 +80,29 @@ void VQX3SettingsWindowHooks::install() {
         if (auto app = VQX3AppDelegate::instance()) {
             app->setLaunchOnLogin(launch);
         }
+    });
+    // The presence service of the signed-in user takes the auto-away time; signed out
+    // there is none and the saved preference waits for the next sign-in.
+    fillSettingsHook(e.setAutoAwayTimeout, [](qint64 seconds) {
+        const auto& ownPresence = VQX3MainWindowHosts::services().ownPresenceManager;
+        const auto presence = ownPresence ? ownPresence() : nullptr;
+        if (const auto service = presence ? presence->presenceService() : nullptr) {
+            service->setAutoAwayTimeout(double(seconds));
+        }
+    });
+    // The signed-in user's own details, as the contacts know them.
+    const auto ownDetails = [] {
+        const auto contacts = defaultComponent<VQX3ContactsManager>();
+        const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+        return provider ? provider->userDetails() : nullptr;
+    };
+    fillSettingsHook(e.userDisplayName, [ownDetails] {
+        const auto details = ownDetails();
+        return details ? details->displayName() : QString();
+    });
+    fillSettingsHook(e.userEmailAddress, [ownDetails] {
+        const auto details = ownDetails();
+        return details ? details->emailAddress() : QString();
     });
     fillSettingsHook(e.reloadContacts, [] {
         if (auto contacts = defaultComponent<VQX3ContactsManager>()) {

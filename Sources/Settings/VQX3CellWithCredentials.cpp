@@ -6,9 +6,11 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QHBoxLayout>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,7 +96,9 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_connectingPopupView->setAttribute(Qt::WA_StyledBackground);
     QColor shade = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
     shade.setAlphaF(0.7);
-    m_connectingPopupView->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,%4);")
+    // The shade is the overlay's own: its spinner and text sit on it without one of their own.
+    m_connectingPopupView->setStyleSheet(QStringLiteral("#%1 { background-color: rgba(%2,%3,%4,%5); }")
+                                             .arg(VQX3AutomationCellWithCredentialsConnectingIdentifier)
                                              .arg(shade.red())
                                              .arg(shade.green())
                                              .arg(shade.blue())
@@ -113,7 +117,10 @@ VQX3CellWithCredentials::VQX3CellWithCredentials(QWidget* parent) : QWidget(pare
     m_connectingPopupView->hide();
 
     m_rotationTimer.setInterval(180);
-    connect(&m_rotationTimer, &QTimer::timeout, this, [this] { m_spinnerFrame = (m_spinnerFrame + 1) % 8; });
+    for (const QString& name : progressAnimationImageNames()) {
+        m_progressAnimationImages << QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name));
+    }
+    connect(&m_rotationTimer, &QTimer::timeout, this, [this] { showSpinnerFrame(m_spinnerFrame + 1); });
     connect(m_connectButton, &QAbstractButton::clicked, this, [this] { answerCredentialChallenge(); });
     m_forwarder = new VQX3TabKeyForwarder(m_passwordTextField, this);
     setEnabled(true);
@@ -222,8 +229,21 @@ void VQX3CellWithCredentials::displayConnectingPopup(bool show) {
     setEnabled(!show);
 }
 
+QStringList VQX3CellWithCredentials::progressAnimationImageNames() {
+    QStringList names{QStringLiteral("login-spin")};
+    for (int frame = 1; frame < 8; ++frame) {
+        names << QStringLiteral("login-spin%1").arg(frame);
+    }
+    return names;
+}
+
+void VQX3CellWithCredentials::showSpinnerFrame(int frame) {
+    m_spinnerFrame = frame % int(m_progressAnimationImages.size());
+    m_connectingImageView->setPixmap(m_progressAnimationImages.value(m_spinnerFrame));
+}
+
 void VQX3CellWithCredentials::startConnectingSpinnerTimer() {
-    m_spinnerFrame = 0;
+    showSpinnerFrame(0);
     if (!m_rotationTimer.isActive()) {
         m_rotationTimer.start();
     }

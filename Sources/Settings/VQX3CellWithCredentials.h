@@ -77,13 +77,17 @@ public:
     QWidget* connectingPopupView() const { return m_connectingPopupView; }
     QLabel* connectingLabel() const { return m_connectingLabel; }
     int errorBorderWidth() const { return m_errorBorderWidth; }
+    QLabel* connectingImageView() const { return m_connectingImageView; }
     int spinnerFrame() const { return m_spinnerFrame; }
+    // The spinner's eight pictures, in the order they turn.
+    static QStringList progressAnimationImageNames();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void startConnectingSpinnerTimer();
+    void showSpinnerFrame(int frame);
 
     bool m_emptyPasswordAllowed = false;
     VQX3TabKeyNavigatable* m_next = nullptr;
@@ -108,6 +112,7 @@ private:
     VQX3XSDConfigurationCredentialsType m_credentialsType = VQX3XSDConfigurationCredentialsType::Unknown;
     int m_errorBorderWidth = 0;
     CompletionHandler m_completionHandler;
+    QList<QPixmap> m_progressAnimationImages;
     QTimer m_rotationTimer;
     int m_spinnerFrame = 0;
 };

@@ -635,6 +635,19 @@ void VQX3ConfigurationRightSettingDataSource::didClickLogoutButton(QObject*) {
     });
 }
 
+void VQX3ConfigurationRightSettingDataSource::configurationItemDidClickCheckForServiceButton(
+    VQX3XSDConfigurationItem& item) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName,
+                   QStringLiteral("configurationItemDidClickCheckForServiceButton:"));
+    const int row = rowForItem(&item);
+    if (item.itemType() != VQX3XSDConfigurationItem::TypeButton || row < 0) {
+        return;
+    }
+    if (auto d = m_delegate.lock()) {
+        d->configurationRightDataSourceDidClickedRow(row);
+    }
+}
+
 void VQX3ConfigurationRightSettingDataSource::didClickConnectButton(VQX3XSDConfigurationItem& item) {
     if (item.credentialsType() == VQX3XSDConfigurationCredentialsType::Sip &&
         isConfigurationItemConfiguredWithSIPAndDisconnected(item)) {

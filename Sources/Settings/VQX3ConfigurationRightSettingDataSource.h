@@ -76,6 +76,7 @@ public:
 class VQX3ConfigurationRightSettingDataSource
     : public VQX3ConfigurationMenuTableDataSource,
       public VQX3XSDConfigurationItemDelegate,
+      public VQX3XSDConfigurationCategoryItemDelegate,
       public VQX3ConfigSubitemsProviderDelegate,
       public VQX3CellWithTextFieldAndButtonDelegate,
       public std::enable_shared_from_this<VQX3ConfigurationRightSettingDataSource> {
@@ -177,6 +178,8 @@ public:
     void didClickCheckApplicationUpdatesButton(QObject* button) override;
     void didToggleSection() override;
     void didClickLogoutButton(QObject* button) override;
+    // The Check for Services button of a page opens its own screen, the check's e-mail row.
+    void configurationItemDidClickCheckForServiceButton(VQX3XSDConfigurationItem& item) override;
     void didClickConnectButton(VQX3XSDConfigurationItem& item) override;
     void updatedItems() override;
     void cellWithTextFieldAndButtonDidChangeTextFieldValue(VQX3CellWithTextFieldAndButton& cell,

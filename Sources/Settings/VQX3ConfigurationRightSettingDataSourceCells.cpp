@@ -6,6 +6,7 @@
 #include "VQX3SettingsCells.h"
 #include "VQX3SettingsEnvironment.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -158,7 +159,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
         const auto c = client();
         const qsizetype count = c ? c->certificates().size() : 0;
         description = count > 0
-                          ? VQX3LocalizedString("VQX3ConfigurationUtils.numberInstalled", "%1 INSTALLED").arg(count)
+                          ? cocoaFormat(VQX3LocalizedString("VQX3ConfigurationUtils.numberInstalled", "%lu INSTALLED"),
+                                        qulonglong(count))
                           : VQX3LocalizedString("VQX3ConfigurationUtils.MacOS", "SYSTEM");
         descriptionWidth = 160;
     } else if (item->titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
@@ -181,7 +183,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemP
         cell->setSpinnerVisibility(provider->isLoading());
         if (followers) {
             cell->setArrowVisibility(!provider->expanded() && (provider->isLoading() || !item->subItems().isEmpty()));
-            description = VQX3LocalizedString("VQX3Presence.title.users", "%1 Users").arg(item->subItems().size());
+            description =
+                cocoaFormat(VQX3LocalizedString("VQX3Presence.title.users", "%d Users"), int(item->subItems().size()));
         } else {
             cell->setArrowVisibility(!provider->expanded());
         }
@@ -524,6 +527,9 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
         break;
     }
     item->setDelegate(shared_from_this());
+    if (action == VQX3XSDConfigurationItem::ActionCheckForServices) {
+        item->setCategoryItemDelegate(shared_from_this());
+    }
     std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
     QObject::connect(button, &QAbstractButton::clicked, button, [weak, button] {
         if (auto i = weak.lock()) {
@@ -682,17 +688,18 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const It
         label->setText(VQX3CellWithCertificate::captionedText(text));
         label->setAccessibleName(text);
     };
-    set(cell->subjectTextField(), VQX3LocalizedString("VQX3ConfigurationSubjectNameWithAttribute", "Subject name: %1")
-                                      .arg(certificateSubstring(subject, QStringLiteral("CN=([^/]*)"))));
+    set(cell->subjectTextField(),
+        cocoaFormat(VQX3LocalizedString("VQX3ConfigurationSubjectNameWithAttribute", "Subject name: %@"),
+                    certificateSubstring(subject, QStringLiteral("CN=([^/]*)"))));
     set(cell->issuerTextField(),
-        VQX3LocalizedString("VQX3ConfigurationIssuerNameWithAttribute", "Issuer name: %1").arg(issuer));
+        cocoaFormat(VQX3LocalizedString("VQX3ConfigurationIssuerNameWithAttribute", "Issuer name: %@"), issuer));
     cell->validityLabelTextField()->setText(VQX3LocalizedString("VQX3ConfigurationUtils.validity", "Validity"));
     set(cell->startDateTextField(),
-        VQX3LocalizedString("VQX3ConfigurationNotValidBeforeWithAttribute", "Not Valid Before: %1")
-            .arg(date(certificate.effectiveDate())));
+        cocoaFormat(VQX3LocalizedString("VQX3ConfigurationNotValidBeforeWithAttribute", "Not Valid Before: %@"),
+                    date(certificate.effectiveDate())));
     set(cell->endDateTextField(),
-        VQX3LocalizedString("VQX3ConfigurationNotValidAfterWithAttribute", "Not Valid After: %1")
-            .arg(date(certificate.expiryDate())));
+        cocoaFormat(VQX3LocalizedString("VQX3ConfigurationNotValidAfterWithAttribute", "Not Valid After: %@"),
+                    date(certificate.expiryDate())));
     return cell;
 }
 

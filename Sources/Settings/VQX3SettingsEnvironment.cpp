@@ -19,6 +19,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -77,8 +78,9 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
     fill<decltype(e.startInteractiveConfiguration)>(e.startInteractiveConfiguration, [](int) {});
     fill<decltype(e.resetConfiguration)>(e.resetConfiguration, [] { VQX3ConfigurationUtils::resetConfiguration(); });
     fill<decltype(e.showInApplicationTutorial)>(e.showInApplicationTutorial, [] {});
+    // The process's one crash reporter, as the menu's Send Logs uses it.
     fill<decltype(e.sendErrorReport)>(e.sendErrorReport, [] {
-        if (auto reporter = defaultComponent<VQX3CrashReporter>()) {
+        if (auto reporter = VQX3CrashReporter::instance()) {
             reporter->createAndSendReport({});
         }
     });
@@ -212,9 +214,18 @@ VQX3SettingsEnvironment& VQX3SettingsEnvironment::current() {
             });
         });
     fill<decltype(e.chooseCertificateFile)>(e.chooseCertificateFile, [](std::function<void(const QString&)> handler) {
-        auto* dialog = new QFileDialog(nullptr, VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelMessage",
-                                                                    "Vornu Lorimel - Choose certificate file"));
+        // Over the settings window, which waits for it: the panel shades it as a sheet would.
+        QWidget* settingsWindow = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("VQX3ConfigurationWindowIdentifier") && window->isVisible()) {
+                settingsWindow = window;
+            }
+        }
+        auto* dialog =
+            new QFileDialog(settingsWindow, VQX3LocalizedString("VQX3ClientCertificateFromFileOpenPanelMessage",
+                                                                "Vornu Lorimel - Choose certificate file"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(settingsWindow ? Qt::WindowModal : Qt::ApplicationModal);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
         dialog->setLabelText(QFileDialog::Accept,

@@ -62,8 +62,9 @@ public:
         using S = KXPresenceState;
         return {S::Available, S::Busy, S::Away, S::DoNotDisturb, S::OutOfOffice, S::Offline};
     }
-    int autoAwayTimeout() const { return m_autoAwayTimeout; }
-    void setAutoAwayTimeout(int minutes) { m_autoAwayTimeout = minutes; }
+    // How long the user may be idle before the state turns to Away, in seconds.
+    double autoAwayTimeout() const { return m_autoAwayTimeout; }
+    void setAutoAwayTimeout(double seconds) { m_autoAwayTimeout = seconds; }
     std::shared_ptr<KXCapability> presenceAccessControlListCapability() const {
         return KXCapability::when(m_available, KXCapabilityDenialReason::InvalidState);
     }
@@ -85,5 +86,5 @@ private:
     bool m_overSip = false;
     bool m_available = false;
     bool m_started = false;
-    int m_autoAwayTimeout = 10;
+    double m_autoAwayTimeout = 600;
 };

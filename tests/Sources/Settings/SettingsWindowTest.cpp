@@ -45,11 +45,13 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QApplication>
@@ -345,15 +347,23 @@ TEST_F(SettingsWindowTest, LoggingOutOfTheNamedMeetingOnlyModeLeavesNoMeetingDat
         return kept;
     };
 
-    open(QStringLiteral("accountsCategoryTitleKey"));
-    signIn(VQXLApplicationMode::Full);
-    right().didClickLogoutButton(nullptr);
-    TestSupport::processEvents();
+    // The Accounts page's Sign Out button, pressed as a person presses it.
+    const auto signOut = [&](VQXLApplicationMode mode) {
+        signIn(mode);
+        client->setState(VQXLClientState::SignedIn);
+        window->showWindow(QStringLiteral("accountsCategoryTitleKey"), QString(), mode, {});
+        TestSupport::processEvents();
+        const auto item = right().configItemForRow(rowWithTitleKey(QStringLiteral("signOutTitleKey")));
+        ASSERT_TRUE(item);
+        auto* button = window->window()->findChild<QAbstractButton*>(item->controlAccessibilityDescription());
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        TestSupport::processEvents();
+    };
+    signOut(VQXLApplicationMode::Full);
     EXPECT_EQ(left().size(), 7) << "a full client's log-out leaves its data to the sign-out itself";
 
-    signIn(VQXLApplicationMode::NamedMeetingOnly);
-    right().didClickLogoutButton(nullptr);
-    TestSupport::processEvents();
+    signOut(VQXLApplicationMode::NamedMeetingOnly);
     EXPECT_EQ(left().join(QStringLiteral(", ")).toStdString(), "");
     VQX3Container::resetDefaultContainer();
 }
@@ -500,6 +510,166 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     auto* identityCell = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(identityRow));
     ASSERT_TRUE(identityCell);
     EXPECT_EQ(identityCell->descriptionLabel()->text(), QStringLiteral("NOT INSTALLED"));
+}
+
+TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOnesNamesAndDates) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto makeCertificate = [&folder](const QString& name) {
+        const QString path = folder.filePath(name + QStringLiteral(".pem"));
+        const int made = QProcess::execute(QStringLiteral("openssl"),
+                                           {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                                            QStringLiteral("-keyout"), folder.filePath(name + QStringLiteral(".key")),
+                                            QStringLiteral("-out"), path, QStringLiteral("-days"), QStringLiteral("30"),
+                                            QStringLiteral("-subj"), QStringLiteral("/O=Example Corp/CN=") + name});
+        QFile file(path);
+        return made == 0 && file.open(QIODevice::ReadOnly) ? QSslCertificate(file.readAll(), QSsl::Pem)
+                                                           : QSslCertificate();
+    };
+    const QList<QSslCertificate> installed{makeCertificate(QStringLiteral("a.example.org")),
+                                           makeCertificate(QStringLiteral("b.example.org"))};
+    ASSERT_FALSE(installed[0].isNull() || installed[1].isNull());
+    const auto description = [this] {
+        const int row = rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey"));
+        auto* cell = row >= 0 ? qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(row)) : nullptr;
+        return cell ? cell->descriptionLabel()->text() : QStringLiteral("(no row)");
+    };
+
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    EXPECT_EQ(description(), QStringLiteral("SYSTEM")) << "only the system's own authorities are trusted";
+
+    VQXLConfigurationRetriever::setAdditionalCaCertificates(installed);
+    VQX3XMLSettingsProvider::environment().certificates = [installed] { return installed; };
+    open(QStringLiteral("advancedCategoryTitleKey"));
+    EXPECT_EQ(description(), QStringLiteral("2 INSTALLED"));
+
+    table().clickRow(rowWithTitleKey(QStringLiteral("sslCertificateCategoryTitleKey")));
+    TestSupport::processEvents();
+    QList<int> certificateRows;
+    const auto rows = right().rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows[row].item && rows[row].item->certificateInfo()) {
+            certificateRows << row;
+        }
+    }
+    ASSERT_EQ(certificateRows.size(), 2);
+    auto* first = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(certificateRows[0]));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->descriptionLabel()->text(), QStringLiteral("a.example.org"));
+
+    table().clickRow(certificateRows[0]);
+    TestSupport::processEvents();
+    EXPECT_EQ(controller().configurationTitleLabel()->text(), QStringLiteral("Security Certificate"));
+    grab(QStringLiteral("settings-certificate.png"));
+    auto* details = qobject_cast<VQX3CellWithCertificate*>(table().viewAtRow(0));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->subjectTextField()->accessibleName(), QStringLiteral("Subject name: a.example.org"));
+    EXPECT_EQ(details->issuerTextField()->accessibleName(), QStringLiteral("Issuer name: a.example.org"));
+    const std::pair<QLabel*, QDateTime> dates[] = {{details->startDateTextField(), installed[0].effectiveDate()},
+                                                   {details->endDateTextField(), installed[0].expiryDate()}};
+    for (const auto& [label, when] : dates) {
+        const QString text = label->accessibleName();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Not Valid ")) &&
+                    text.contains(QString::number(when.toLocalTime().date().year())) &&
+                    !text.contains(QLatin1Char('%')))
+            << text.toStdString();
+    }
+    VQXLConfigurationRetriever::setAdditionalCaCertificates({});
+}
+
+TEST_F(SettingsWindowTest, TheMailAddInSwitchSetsTheLibrarySettingAndLocksCallingFromMailWhenOff) {
+    const auto data = client->configurationManager()->configurationData();
+    data->setValueForKeyPath(QStringLiteral("ewsConfiguration.ewsEnabled"), true);
+    data->setValueForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon"), true);
+    data->clearUpdatedFlags();
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("desktopIntegrationCategoryTitleKey"));
+    const int outlookRow = rowWithTitleKey(QStringLiteral("outlookCategoryTitleKey"));
+    ASSERT_GE(outlookRow, 0);
+    auto* outlook = qobject_cast<VQX3MenuTableCellView*>(table().viewAtRow(outlookRow));
+    ASSERT_TRUE(outlook);
+    EXPECT_EQ(outlook->descriptionLabel()->text(), QStringLiteral("ON")) << "the add-in as the library has it";
+
+    table().clickRow(outlookRow);
+    TestSupport::processEvents();
+    const auto switchOf = [this](const char* key) {
+        const int row = rowWithTitleKey(QString::fromLatin1(key));
+        QWidget* cell = row >= 0 ? table().viewAtRow(row) : nullptr;
+        return cell ? cell->findChild<VQX3Switch*>() : nullptr;
+    };
+    VQX3Switch* addIn = switchOf("outlookAddonTitleKey");
+    ASSERT_TRUE(addIn && switchOf("outlookCallContactTitleKey"));
+    EXPECT_TRUE(addIn->checked());
+    EXPECT_TRUE(switchOf("outlookCallContactTitleKey")->isEnabled());
+    addIn->toggleByUser();
+    TestSupport::processEvents();
+    const auto edited = controller().settingsModel()->vqxlSettingsModel();
+    EXPECT_FALSE(
+        edited->valueForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon")).toBool());
+    EXPECT_FALSE(controller().settingsModel()->localSettingsModel()->outlookAddon()->value().toBool());
+    ASSERT_TRUE(switchOf("outlookCallContactTitleKey"));
+    EXPECT_FALSE(switchOf("outlookCallContactTitleKey")->isEnabled()) << "no calling from mail without the add-in";
+    switchOf("outlookAddonTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+    EXPECT_TRUE(switchOf("outlookCallContactTitleKey")->isEnabled());
+    switchOf("outlookAddonTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+
+    // Done tells the user when the mail program takes the change, and hands it to the library.
+    alerts.clear();
+    controller().doneActionButton();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.last().message,
+              QStringLiteral("Outlook Add-In will be disabled once you restart your Outlook software"));
+    answer(0);
+    EXPECT_FALSE(client->configurationManager()
+                     ->configurationData()
+                     ->valueForKeyPath(QStringLiteral("desktopHttpServerInterfaceConfiguration.enableOutlookAddon"))
+                     .toBool());
+}
+
+TEST_F(SettingsWindowTest, TheMeetingPortalSwitchAsksBeforeItGoesOffAndVideoCallingLocksTheCameraChoice) {
+    const auto data = client->configurationManager()->configurationData();
+    data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"), true);
+    data->setValueForKeyPath(QStringLiteral("videoConfiguration.enableVideo"), true);
+    data->clearUpdatedFlags();
+    const auto switchOf = [this](const char* key) {
+        const int row = rowWithTitleKey(QString::fromLatin1(key));
+        QWidget* cell = row >= 0 ? table().viewAtRow(row) : nullptr;
+        return cell ? cell->findChild<VQX3Switch*>() : nullptr;
+    };
+
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("meetingsCategoryTitleKey"));
+    const auto portal = [this] {
+        return controller().settingsModel()->vqxlSettingsModel()->itemForKeyPath(
+            QStringLiteral("conferenceConfiguration.unifiedPortalEnabled"));
+    };
+    VQX3Switch* toggle = switchOf("meetingsCategoryTitleKey");
+    ASSERT_TRUE(toggle && toggle->checked());
+    toggle->toggleByUser();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.last().message, QStringLiteral("Are you sure you want to log out from the Meeting Portal?"));
+    EXPECT_EQ(alerts.last().buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(alerts.last().preferredWindowIdentifier, QStringLiteral("VQX3ConfigurationWindowIdentifier"));
+    answer(1);
+    EXPECT_TRUE(toggle->checked()) << "Cancel turns the switch back on";
+    EXPECT_TRUE(portal()->value().toBool());
+    EXPECT_FALSE(portal()->updated()) << "back as it was, so nothing asks for a new sign-in";
+    toggle->toggleByUser();
+    answer(0);
+    EXPECT_FALSE(portal()->value().toBool()) << "OK keeps the portal off";
+    toggle->toggleByUser();
+    EXPECT_EQ(alerts.size(), 2) << "switching it on asks nothing";
+
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("audioVideoCategoryTitleKey"));
+    ASSERT_TRUE(switchOf("enableVideoTitleKey") && switchOf("blockCameraWhenJoiningMeetingTitleKey"));
+    EXPECT_TRUE(switchOf("blockCameraWhenJoiningMeetingTitleKey")->isEnabled());
+    switchOf("enableVideoTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+    EXPECT_FALSE(switchOf("blockCameraWhenJoiningMeetingTitleKey")->isEnabled()) << "no camera choice without video";
+    switchOf("enableVideoTitleKey")->toggleByUser();
+    TestSupport::processEvents();
+    EXPECT_TRUE(switchOf("blockCameraWhenJoiningMeetingTitleKey")->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, TabMovesThroughTheEnabledFieldsAndWrapsAround) {
@@ -720,6 +890,12 @@ TEST_F(SettingsWindowTest, CredentialRowsFollowTheChallengeFromRequiredToConnect
     cell->connectButton()->click();
     EXPECT_EQ(answered, (QStringList{QStringLiteral("0"), QStringLiteral("1001"), QStringLiteral("pw")}));
     EXPECT_TRUE(cell->connectingPopupView()->isVisibleTo(cell));
+    grab(QStringLiteral("settings-connecting.png"));
+    // The connecting spinner turns through its pictures.
+    const QImage firstFrame = cell->connectingImageView()->pixmap().toImage();
+    ASSERT_FALSE(firstFrame.isNull());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return cell->spinnerFrame() == 1; }));
+    EXPECT_NE(cell->connectingImageView()->pixmap().toImage(), firstFrame);
 
     // Asked again with the same credentials: rejected. Accepted: connected.
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidRequestCredentialNotification"));
