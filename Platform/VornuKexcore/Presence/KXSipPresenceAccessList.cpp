@@ -1,5 +1,6 @@
 #include "KXSipPresenceAccessList.h"
 
+#include "KXHttpDigest.h"
 #include "KXPresenceRules.h"
 #include "KXPresenceService.h"
 
@@ -7,13 +8,10 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 
-#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -26,49 +24,6 @@ constexpr int NoWatcherCode = 2;
 
 bool isRequest(const QString& status) {
     return status == QLatin1String("pending") || status == QLatin1String("waiting");
-}
-
-// The Authorization of an HTTP digest (RFC 7616, MD5, with or without qop "auth") that
-// answers the challenge; empty when the challenge asks for no digest this can answer.
-QByteArray digestAuthorization(const QByteArray& challenge, const QString& user, const QString& password,
-                               const QByteArray& method, const QByteArray& uri) {
-    const qsizetype at = challenge.toLower().indexOf("digest ");
-    if (at < 0) {
-        return QByteArray();
-    }
-    QHash<QByteArray, QByteArray> field;
-    static const QRegularExpression parameter(QStringLiteral("(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|([^,\\s]*))"));
-    auto it = parameter.globalMatch(QString::fromLatin1(challenge.mid(at + 7)));
-    while (it.hasNext()) {
-        const auto match = it.next();
-        field.insert(match.captured(1).toLower().toLatin1(),
-                     (match.capturedLength(2) ? match.captured(2) : match.captured(3)).toLatin1());
-    }
-    const QByteArray algorithm = field.value("algorithm", "MD5");
-    if (field.value("nonce").isEmpty() || algorithm.toUpper() != "MD5") {
-        return QByteArray();
-    }
-    const auto md5 = [](const QByteArray& text) {
-        return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
-    };
-    const QByteArray realm = field.value("realm");
-    const QByteArray nonce = field.value("nonce");
-    const QByteArray ha1 = md5(user.toUtf8() + ':' + realm + ':' + password.toUtf8());
-    const QByteArray ha2 = md5(method + ':' + uri);
-    const bool qopAuth = field.value("qop").split(',').contains("auth") || field.value("qop").trimmed() == "auth";
-    const QByteArray cnonce = QUuid::createUuid().toByteArray(QUuid::Id128);
-    const QByteArray count = "00000001";
-    const QByteArray response = qopAuth ? md5(ha1 + ':' + nonce + ':' + count + ':' + cnonce + ":auth:" + ha2)
-                                        : md5(ha1 + ':' + nonce + ':' + ha2);
-    QByteArray header = "Digest username=\"" + user.toUtf8() + "\", realm=\"" + realm + "\", nonce=\"" + nonce +
-                        "\", uri=\"" + uri + "\", response=\"" + response + "\", algorithm=MD5";
-    if (field.contains("opaque")) {
-        header += ", opaque=\"" + field.value("opaque") + '"';
-    }
-    if (qopAuth) {
-        header += ", qop=auth, nc=" + count + ", cnonce=\"" + cnonce + '"';
-    }
-    return header;
 }
 
 } // namespace
@@ -264,8 +219,8 @@ void KXPresenceAccessControlList::Sip::send(const QByteArray& method, const QByt
             const QByteArray challenge = reply->rawHeader(QByteArrayLiteral("WWW-Authenticate"));
             if (status == 401 && !retried && !self->m_rulesServer.password.isEmpty()) {
                 const QByteArray authorization =
-                    digestAuthorization(challenge, self->m_rulesServer.userName, self->m_rulesServer.password, method,
-                                        url.path(QUrl::FullyEncoded).toUtf8());
+                    KXHttpDigest::authorization(challenge, self->m_rulesServer.userName, self->m_rulesServer.password,
+                                                method, url.path(QUrl::FullyEncoded).toUtf8());
                 if (!authorization.isEmpty()) {
                     self->send(method, body, answer, authorization);
                     return;

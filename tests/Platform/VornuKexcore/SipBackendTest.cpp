@@ -21,6 +21,7 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXHttpDigest.h"
 #include "Platform/VornuKexcore/Presence/KXPidf.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceRules.h"
 #include "Platform/VornuKexcore/Presence/KXWatcherInfo.h"
@@ -658,6 +659,26 @@ TEST(PresenceRulesTest, AllowingOrBlockingMovesOnlyThatWatcherAndKeepsTheOtherRu
     EXPECT_FALSE(KXPresenceRules::withWatcher("<html><body/></html>", QStringLiteral("bob@localhost"), true))
         << "a document that is no rule set is never overwritten";
     EXPECT_FALSE(KXPresenceRules::decisions("not xml"));
+}
+
+TEST(HttpDigestTest, ADigestChallengeIsAnsweredAndAnyOtherGetsNothingSoThePasswordNeverGoesInClear) {
+    // The example of RFC 2617, section 3.5.
+    const QByteArray challenge =
+        R"(Digest realm="testrealm@host.com", qop="auth,auth-int", )"
+        R"(nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", opaque="5ccc069c403ebaf9f0171e9517f40e41")";
+    const QByteArray answer = KXHttpDigest::authorization(
+        challenge, QStringLiteral("Mufasa"), QStringLiteral("Circle Of Life"), "GET", "/dir/index.html", "0a4f113b");
+    EXPECT_TRUE(answer.contains(R"(response="6629fae49393a05397450978507c4ef1")")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("qop=auth, nc=00000001"));
+    EXPECT_TRUE(answer.contains(R"(opaque="5ccc069c403ebaf9f0171e9517f40e41")"));
+    EXPECT_FALSE(answer.contains("Circle"));
+    for (const QByteArray& other :
+         {QByteArray(R"(Basic realm="xcap")"), QByteArray(R"(Digest realm="x", nonce="n", algorithm=SHA-256)"),
+          QByteArray(R"(Digest realm="x")"), QByteArray()}) {
+        EXPECT_TRUE(KXHttpDigest::authorization(other, QStringLiteral("alice"), QStringLiteral("secret"), "PUT", "/x")
+                        .isEmpty())
+            << other.toStdString();
+    }
 }
 
 TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
