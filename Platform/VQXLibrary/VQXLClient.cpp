@@ -400,6 +400,7 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     configuration.turnServer = sip("turnServer").toString().trimmed();
     configuration.turnUserName = sip("turnUsername").toString();
     configuration.turnPassword = sip("turnPassword").toString();
+    configuration.presenceRulesRoot = sip("xcapRoot").toString().trimmed();
     configuration.directory = VQXLDirectoryConfiguration::fromConfiguration(
         data, *m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Ldap));
     configuration.directory.trustedCertificates = configuration.trustedCertificates;

@@ -123,6 +123,12 @@ public:
                                                 std::function<void(const QByteArray& document)> /*notified*/) {
         return nullptr;
     }
+    // Watches who watches the user's own presence (SUBSCRIBE, Event: presence.winfo, to the
+    // user's address) while the handle lives: each watcher-information document the server
+    // tells of reaches notified, on the main thread. Nothing where the backend carries no presence.
+    virtual std::shared_ptr<void> watchWatchers(std::function<void(const QByteArray& document)> /*notified*/) {
+        return nullptr;
+    }
     // The backend that carries the presence of a user's contacts, where one does (set by
     // the user, read by the user's contacts).
     static void setPresenceBackendOfUser(const QString& userAddress, const std::weak_ptr<KXCallBackend>& backend);

@@ -383,6 +383,8 @@ private:
 
 struct KXSipCallBackend::PresenceWatch {
     QString address;
+    // "presence" for a contact, "presence.winfo" for the user's own watchers.
+    QString event = QStringLiteral("presence");
     std::function<void(const QByteArray&)> notified;
     std::shared_ptr<linphone::Event> subscription;
     ~PresenceWatch() {
@@ -917,7 +919,8 @@ void KXSipCallBackend::subscribeToMailbox() {
 
 void KXSipCallBackend::notifyReceived(const std::shared_ptr<linphone::Event>& subscription, const QString& event,
                                       const QByteArray& body) {
-    if (event.compare(QStringLiteral("presence"), Qt::CaseInsensitive) == 0) {
+    if (event.compare(QStringLiteral("presence"), Qt::CaseInsensitive) == 0 ||
+        event.compare(QStringLiteral("presence.winfo"), Qt::CaseInsensitive) == 0) {
         for (const auto& weak : std::as_const(m_presenceWatches)) {
             const auto watch = weak.lock();
             if (watch && watch->subscription && subscription && watch->subscription->cPtr() == subscription->cPtr() &&
@@ -1325,6 +1328,19 @@ std::shared_ptr<void> KXSipCallBackend::watchPresence(const QString& address,
     return watch;
 }
 
+std::shared_ptr<void> KXSipCallBackend::watchWatchers(std::function<void(const QByteArray& document)> notified) {
+    auto watch = std::make_shared<PresenceWatch>();
+    watch->address = m_configuration.addressOfRecord();
+    watch->event = QStringLiteral("presence.winfo");
+    watch->notified = std::move(notified);
+    m_presenceWatches.removeIf([](const std::weak_ptr<PresenceWatch>& weak) { return weak.expired(); });
+    m_presenceWatches.append(watch);
+    if (m_registered) {
+        subscribe(watch);
+    }
+    return watch;
+}
+
 void KXSipCallBackend::subscribe(const std::shared_ptr<PresenceWatch>& watch) {
     auto address = m_core ? linphone::Factory::get()->createAddress(sipAddress(watch->address).toStdString()) : nullptr;
     const auto state =
@@ -1333,9 +1349,11 @@ void KXSipCallBackend::subscribe(const std::shared_ptr<PresenceWatch>& watch) {
         state == linphone::SubscriptionState::OutgoingProgress) {
         return;
     }
-    watch->subscription = m_core->createSubscribe(address, "presence", PresencePublicationSeconds);
+    watch->subscription = m_core->createSubscribe(address, watch->event.toStdString(), PresencePublicationSeconds);
     if (watch->subscription) {
-        watch->subscription->addCustomHeader("Accept", "application/pidf+xml");
+        watch->subscription->addCustomHeader("Accept", watch->event == QLatin1String("presence.winfo")
+                                                           ? "application/watcherinfo+xml"
+                                                           : "application/pidf+xml");
         watch->subscription->sendSubscribe(nullptr);
         wakeAgent();
     }

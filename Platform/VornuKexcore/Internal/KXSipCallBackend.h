@@ -75,6 +75,7 @@ public:
     void publishPresence(const QByteArray& document, std::function<void(int code)> completion) override;
     std::shared_ptr<void> watchPresence(const QString& address,
                                         std::function<void(const QByteArray& document)> notified) override;
+    std::shared_ptr<void> watchWatchers(std::function<void(const QByteArray& document)> notified) override;
     SimulatedIncomingCallDetails incomingCallDetails(qint64 dialogId) const override;
     QString dialogCallee(qint64 dialogId) const override;
     QString dialogCalleeDisplayName(qint64 dialogId) const override;

@@ -6,11 +6,13 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class KXCallBackend;
 class KXPresenceAccessControlList;
 
 class KXPresenceAccessControlDelegate {
@@ -64,14 +66,27 @@ public:
     void blockPresenceWatcher(const KXPresenceWatcherPtr& watcher, CompletionHandler completionHandler);
 
     // --- The service's side ---
+    // Where a user of a real SIP server keeps the authorization rules (XCAP, RFC 4825), and
+    // as whom: the SIP account's digest name and password.
+    struct RulesServer {
+        QUrl root; // the XCAP root ("https://host:port/xcap-root")
+        QString userName;
+        QString password;
+        QByteArray trustedCertificates; // PEM, trusted besides the system's authorities
+    };
+    // Over a real SIP server: the watchers come from the presence agent's watcher
+    // information (through the SIP agent) and the answers go to the rules document it reads.
+    void useSipServer(const std::shared_ptr<KXCallBackend>& sipAgent, RulesServer rulesServer);
     void reportRequest(const KXPresenceWatcherPtr& watcher, bool cancelled);
     void reportWatchersChanged();
     void reportPolicyChanged(int policy);
 
 private:
+    class Sip;
     void change(const KXPresenceWatcherPtr& watcher, bool allow, CompletionHandler completionHandler);
 
     QString m_userAddress;
     std::weak_ptr<KXPresenceAccessControlDelegate> m_accessDelegate;
     std::weak_ptr<KXPresenceWatcherRequestDelegate> m_requestDelegate;
+    std::shared_ptr<Sip> m_sip;
 };

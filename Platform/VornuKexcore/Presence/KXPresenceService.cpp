@@ -1,6 +1,7 @@
 #include "KXPresenceService.h"
 
 #include "KXPidf.h"
+#include "KXSipPresenceAccessList.h"
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
@@ -36,14 +37,22 @@ QList<KXPresenceWatcherPtr> watchersFrom(const QList<SimulatedWatcher>& list) {
 
 // --- Access list ---------------------------------------------------------------
 
-int KXPresenceAccessControlList::presenceACLPolicy() const { return presenceServer().policy(m_userAddress); }
+int KXPresenceAccessControlList::presenceACLPolicy() const {
+    return m_sip ? Sip::ConfirmPolicy : presenceServer().policy(m_userAddress);
+}
 
 QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::allowedPresenceWatchers() const {
-    return watchersFrom(presenceServer().allowedWatchers(m_userAddress));
+    return m_sip ? m_sip->allowed() : watchersFrom(presenceServer().allowedWatchers(m_userAddress));
 }
 
 QList<KXPresenceWatcherPtr> KXPresenceAccessControlList::blockedPresenceWatchers() const {
-    return watchersFrom(presenceServer().blockedWatchers(m_userAddress));
+    return m_sip ? m_sip->blocked() : watchersFrom(presenceServer().blockedWatchers(m_userAddress));
+}
+
+void KXPresenceAccessControlList::useSipServer(const std::shared_ptr<KXCallBackend>& sipAgent,
+                                               RulesServer rulesServer) {
+    m_sip = std::make_shared<Sip>(weak_from_this(), m_userAddress, std::move(rulesServer));
+    m_sip->start(sipAgent);
 }
 
 void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
@@ -54,7 +63,7 @@ void KXPresenceAccessControlList::setPresenceWatcherRequestDelegate(
         return;
     }
     std::weak_ptr<KXPresenceAccessControlList> weak = weak_from_this();
-    const auto open = watchersFrom(presenceServer().pendingWatchers(m_userAddress));
+    const auto open = m_sip ? m_sip->pending() : watchersFrom(presenceServer().pendingWatchers(m_userAddress));
     dispatchMain([weak, open] {
         if (auto self = weak.lock()) {
             for (const auto& watcher : open) {
@@ -76,6 +85,10 @@ void KXPresenceAccessControlList::blockPresenceWatcher(const KXPresenceWatcherPt
 
 void KXPresenceAccessControlList::change(const KXPresenceWatcherPtr& watcher, bool allow,
                                          CompletionHandler completionHandler) {
+    if (m_sip) {
+        m_sip->change(watcher, allow, std::move(completionHandler));
+        return;
+    }
     std::optional<Error> error;
     if (!watcher) {
         error = Error(KXPresenceService::ErrorDomain, 2, QStringLiteral("No watcher"));
@@ -171,10 +184,12 @@ std::shared_ptr<KXPresenceService> KXPresenceService::create(const QString& user
 }
 
 std::shared_ptr<KXPresenceService> KXPresenceService::create(const QString& userAddress,
-                                                             std::weak_ptr<KXCallBackend> sipAgent) {
+                                                             std::weak_ptr<KXCallBackend> sipAgent,
+                                                             KXPresenceAccessControlList::RulesServer rulesServer) {
     auto service = std::shared_ptr<KXPresenceService>(new KXPresenceService(userAddress));
     service->m_sipAgent = std::move(sipAgent);
     service->m_overSip = true;
+    service->m_rulesServer = std::move(rulesServer);
     return service;
 }
 
@@ -197,7 +212,9 @@ void KXPresenceService::start() {
     dispatchMain([weak] {
         auto self = weak.lock();
         if (self && self->m_overSip) {
-            // The user's presence goes to the SIP server with each change.
+            // The user's presence goes to the SIP server with each change; its watchers
+            // come from the server's presence agent.
+            self->m_accessList->useSipServer(self->m_sipAgent.lock(), self->m_rulesServer);
             self->setAvailable(true);
             return;
         }

@@ -38,7 +38,10 @@ public:
     static constexpr int PublishRefusedCode = 1;
 
     static std::shared_ptr<KXPresenceService> create(const QString& userAddress);
-    static std::shared_ptr<KXPresenceService> create(const QString& userAddress, std::weak_ptr<KXCallBackend> sipAgent);
+    // Over a real SIP server: published and watched through the SIP agent, with the access
+    // list's answers written to the rules server.
+    static std::shared_ptr<KXPresenceService> create(const QString& userAddress, std::weak_ptr<KXCallBackend> sipAgent,
+                                                     KXPresenceAccessControlList::RulesServer rulesServer = {});
     ~KXPresenceService();
     KXPresenceService(const KXPresenceService&) = delete;
     KXPresenceService& operator=(const KXPresenceService&) = delete;
@@ -83,6 +86,7 @@ private:
     std::shared_ptr<KXPresenceAccessControlList> m_accessList;
     std::shared_ptr<Listener> m_listener;
     std::weak_ptr<KXCallBackend> m_sipAgent;
+    KXPresenceAccessControlList::RulesServer m_rulesServer;
     bool m_overSip = false;
     bool m_available = false;
     bool m_started = false;

@@ -398,11 +398,38 @@ void KXUser::externalAppChanged(const QString& appId, bool registered) {
     }
 }
 
+KXPresenceAccessControlList::RulesServer KXUser::presenceRulesServer() const {
+    KXPresenceAccessControlList::RulesServer server;
+    server.userName = m_configuration.userName;
+    server.password = m_configuration.password;
+    server.trustedCertificates = m_configuration.trustedCertificates;
+    if (!m_configuration.presenceRulesRoot.trimmed().isEmpty()) {
+        server.root = QUrl(m_configuration.presenceRulesRoot.trimmed());
+        return server;
+    }
+    // Without a root of its own, the SIP server keeps the rules, over HTTP on its SIP port
+    // (HTTPS where it is reached over TLS).
+    const QString host = m_signalingServer ? m_signalingServer->hostName() : QString();
+    const auto ports = m_signalingServer ? m_signalingServer->transportTypeToPortMap() : QMap<int, int>();
+    if (host.isEmpty() || ports.isEmpty()) {
+        return server;
+    }
+    const bool tls = ports.firstKey() == static_cast<int>(KXSipTransport::TLS);
+    const int port = ports.first();
+    QUrl root;
+    root.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
+    root.setHost(host);
+    root.setPort(port);
+    root.setPath(QStringLiteral("/xcap-root"));
+    server.root = root;
+    return server;
+}
+
 std::shared_ptr<KXPresenceService> KXUser::presenceService() const {
     if (!m_presenceService) {
         // A user of a real SIP server publishes through the SIP agent.
         m_presenceService = m_backend && m_backend->publishesPresence()
-                                ? KXPresenceService::create(m_address, m_backend)
+                                ? KXPresenceService::create(m_address, m_backend, presenceRulesServer())
                                 : KXPresenceService::create(m_address);
         m_presenceService->start();
     }

@@ -2,6 +2,8 @@
 
 #include "KXUserConfiguration.h"
 
+#include "Platform/VornuKexcore/Presence/KXPresenceAccessControlList.h"
+
 #include <QString>
 
 #include <functional>
@@ -84,6 +86,8 @@ public:
     std::shared_ptr<KXSignalingServer> signalingServer() const { return m_signalingServer; }
 
 private:
+    // Where the access list's answers go for a user of a real SIP server.
+    KXPresenceAccessControlList::RulesServer presenceRulesServer() const;
     friend class KXSimulatedEndpoint;
     friend class KXCallService;
     friend class KXSharedControlService;

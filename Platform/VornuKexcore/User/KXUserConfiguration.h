@@ -54,6 +54,9 @@ struct KXUserConfiguration {
     QString turnServer;
     QString turnUserName;
     QString turnPassword;
+    // The XCAP root that keeps the user's presence authorization rules ("https://host/xcap-root");
+    // empty: the SIP server keeps them on its own SIP port.
+    QString presenceRulesRoot;
     // The enterprise directory of the user's contact service (the deployment's own
     // unless an LDAP server is configured).
     KXDirectoryConfiguration directory;

@@ -88,6 +88,7 @@ loadmodule "htable.so"
 loadmodule "auth.so"
 loadmodule "tls.so"
 @PRESENCEMODULES@
+@XCAPMODULES@
 
 modparam("usrloc", "db_mode", 0)
 modparam("registrar", "gruu_enabled", 0)
@@ -159,6 +160,7 @@ request_route {
     exit;
 }
 
+@XCAPROUTE@
 route[AUTH] {
     if ($sht(users=>$fU) != $null) {
         $var(password) = $sht(users=>$fU);
@@ -186,9 +188,60 @@ loadmodule "presence_xml.so"
 modparam("presence", "db_url", "text://@DBTEXT@")
 modparam("presence", "server_address", "sip:127.0.0.1:5060")
 modparam("presence_xml", "db_url", "text://@DBTEXT@")
-modparam("presence_xml", "force_active", 1)
+modparam("presence_xml", "force_active", @FORCEACTIVE@)
+modparam("presence_xml", "integrated_xcap_server", @FORCEACTIVE0@)
 )cfg";
-const char* const PresenceRoute = R"cfg(        if ($hdr(Event) == "presence") {
+// The authorization rules (RFC 5025) that decide what each watcher receives, kept by the
+// server's own XCAP server (RFC 4825) over HTTP on the SIP TCP port: each user reads and
+// writes only their own, with their SIP digest credentials.
+const char* const XcapModules = R"cfg(tcp_accept_no_cl=yes
+loadmodule "xhttp.so"
+loadmodule "xcap_server.so"
+modparam("xcap_server", "db_url", "text://@DBTEXT@")
+)cfg";
+const char* const XcapRoute = R"cfg(event_route[xhttp:request] {
+    if (!($hu =~ "^/xcap-root/")) {
+        xhttp_reply("404", "Not Found", "", "");
+        exit;
+    }
+    if ($au != $null && $sht(users=>$au) != $null) {
+        $var(password) = $sht(users=>$au);
+    } else {
+        $var(password) = "no such user";
+    }
+    if (!pv_www_authenticate("localhost", "$var(password)", "0")) {
+        www_challenge("localhost", "0");
+        exit;
+    }
+    $xcapuri(u=>data) = $hu;
+    $var(uri) = $xcapuri(u=>xuid);
+    if ($(var(uri){uri.user}) != $au) {
+        xhttp_reply("403", "Forbidden", "", "");
+        exit;
+    }
+    switch ($rm) {
+    case "PUT":
+        xcaps_put("$var(uri)", "$hu", "$rb");
+        if ($xcapuri(u=>auid) =~ "pres-rules") {
+            pres_update_watchers("$var(uri)", "presence");
+            pres_refresh_watchers("$var(uri)", "presence", 0);
+        }
+        exit;
+    case "GET":
+        xcaps_get("$var(uri)", "$hu");
+        exit;
+    case "DELETE":
+        xcaps_del("$var(uri)", "$hu");
+        if ($xcapuri(u=>auid) =~ "pres-rules") {
+            pres_update_watchers("$var(uri)", "presence");
+            pres_refresh_watchers("$var(uri)", "presence", 0);
+        }
+        exit;
+    }
+    xhttp_reply("405", "Method Not Allowed", "", "");
+}
+)cfg";
+const char* const PresenceRoute = R"cfg(        if ($hdr(Event) == "presence" || $hdr(Event) == "presence.winfo") {
             if (!t_newtran()) {
                 sl_reply_error();
                 exit;
@@ -201,7 +254,8 @@ const char* const PresenceRoute = R"cfg(        if ($hdr(Event) == "presence") {
             exit;
         }
 )cfg";
-const char* const PresenceDialogRoute = R"cfg(        if (is_method("SUBSCRIBE") && $hdr(Event) == "presence") {
+const char* const PresenceDialogRoute =
+    R"cfg(        if (is_method("SUBSCRIBE") && ($hdr(Event) == "presence" || $hdr(Event) == "presence.winfo")) {
             if (t_newtran()) {
                 handle_subscribe();
             }
@@ -234,6 +288,13 @@ bool KamailioServer::hasPresence() {
     return !modules.isEmpty() && QFile::exists(modules + QStringLiteral("/presence.so")) &&
            QFile::exists(modules + QStringLiteral("/presence_xml.so")) &&
            QFile::exists(PresenceTables + QStringLiteral("/presentity"));
+}
+
+bool KamailioServer::hasPresenceAuthorization() {
+    const QString modules = modulesFolder();
+    return hasPresence() && QFile::exists(modules + QStringLiteral("/xhttp.so")) &&
+           QFile::exists(modules + QStringLiteral("/xcap_server.so")) &&
+           QFile::exists(PresenceTables + QStringLiteral("/xcap"));
 }
 
 bool KamailioServer::isInstalled() {
@@ -322,6 +383,8 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
     QString presenceModules;
     QString presenceRoute;
     QString presenceDialogRoute;
+    QString xcapModules;
+    QString xcapRoute;
     if (hasPresence() && m_presence) {
         const QString tables = m_folder->filePath(QStringLiteral("dbtext"));
         QDir().mkpath(tables);
@@ -329,13 +392,31 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
             QFile::copy(PresenceTables + QLatin1Char('/') + table, tables + QLatin1Char('/') + table);
             QFile::setPermissions(tables + QLatin1Char('/') + table, QFile::ReadOwner | QFile::WriteOwner);
         }
-        presenceModules = QString::fromLatin1(PresenceModules).replace(QStringLiteral("@DBTEXT@"), tables);
+        // The subscriptions' flags may be empty: the server writes none for most.
+        QFile watchers(tables + QStringLiteral("/active_watchers"));
+        if (watchers.open(QIODevice::ReadWrite)) {
+            const QByteArray text = watchers.readAll().replace("flags(int)", "flags(int,null)");
+            watchers.resize(0);
+            watchers.seek(0);
+            watchers.write(text);
+        }
+        presenceModules =
+            QString::fromLatin1(PresenceModules)
+                .replace(QStringLiteral("@DBTEXT@"), tables)
+                .replace(QStringLiteral("@FORCEACTIVE@"), m_authorization ? QStringLiteral("0") : QStringLiteral("1"))
+                .replace(QStringLiteral("@FORCEACTIVE0@"), m_authorization ? QStringLiteral("1") : QStringLiteral("0"));
+        if (m_authorization) {
+            xcapModules = QString::fromLatin1(XcapModules).replace(QStringLiteral("@DBTEXT@"), tables);
+            xcapRoute = QString::fromLatin1(XcapRoute);
+        }
         presenceRoute = QString::fromLatin1(PresenceRoute);
         presenceDialogRoute = QString::fromLatin1(PresenceDialogRoute);
     }
     configuration.replace(QStringLiteral("@PRESENCEMODULES@"), presenceModules);
     configuration.replace(QStringLiteral("@PRESENCE@"), presenceRoute);
     configuration.replace(QStringLiteral("@PRESENCEDIALOG@"), presenceDialogRoute);
+    configuration.replace(QStringLiteral("@XCAPMODULES@"), xcapModules);
+    configuration.replace(QStringLiteral("@XCAPROUTE@"), xcapRoute);
     const QString configFile = m_folder->filePath(QStringLiteral("kamailio.cfg"));
     const QString runFolder = m_folder->filePath(QStringLiteral("run"));
     QDir().mkpath(runFolder);

@@ -29,6 +29,11 @@ public:
     static bool hasPresence();
     // The next start leaves the presence agent out, as a server without one.
     void setPresenceAgent(bool on) { m_presence = on; }
+    // The next start holds every watcher until the presentity allows it, in authorization
+    // rules it keeps on the server's XCAP server (the SIP TCP port, root "/xcap-root"), and
+    // tells each user who watches them (presence.winfo).
+    void setPresenceAuthorization(bool on) { m_authorization = on; }
+    static bool hasPresenceAuthorization();
     // False with the reason in error().
     bool start(const QHash<QString, QString>& passwords);
     void stop();
@@ -45,6 +50,7 @@ private:
     QString m_error;
     QString m_log;
     bool m_presence = true;
+    bool m_authorization = false;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_process;
 };

@@ -21,7 +21,10 @@
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Platform/VornuKexcore/Presence/KXHttpDigest.h"
 #include "Platform/VornuKexcore/Presence/KXPidf.h"
+#include "Platform/VornuKexcore/Presence/KXPresenceRules.h"
+#include "Platform/VornuKexcore/Presence/KXWatcherInfo.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingService.h"
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
@@ -162,6 +165,7 @@ private:
 class PresenceWatcher : public linphone::CoreListener {
 public:
     QByteArray latest;
+    linphone::SubscriptionState state = linphone::SubscriptionState::None;
 
     bool start(const std::shared_ptr<PresenceWatcher>& self) {
         if (!m_folder.isValid()) {
@@ -213,6 +217,10 @@ public:
         if (name == "presence" && body) {
             latest = QByteArray::fromStdString(body->getUtf8Text());
         }
+    }
+    void onSubscriptionStateChanged(const std::shared_ptr<linphone::Core>&, const std::shared_ptr<linphone::Event>&,
+                                    linphone::SubscriptionState changed) override {
+        state = changed;
     }
 
 private:
@@ -316,6 +324,39 @@ public:
     }
 };
 
+// What the user's access list tells its two delegates.
+class FollowerRecorder : public KXPresenceAccessControlDelegate, public KXPresenceWatcherRequestDelegate {
+public:
+    QList<KXPresenceWatcherPtr> requests;
+    QList<KXPresenceWatcherPtr> withdrawn;
+    QList<KXPresenceWatcherPtr> allowed;
+    QList<KXPresenceWatcherPtr> blocked;
+    void presenceAccessControlListDidChangeAllowedWatchers(const std::shared_ptr<KXPresenceAccessControlList>&,
+                                                           const QList<KXPresenceWatcherPtr>& nowAllowed,
+                                                           const QList<KXPresenceWatcherPtr>& nowBlocked) override {
+        allowed = nowAllowed;
+        blocked = nowBlocked;
+    }
+    void
+    presenceAccessControlListDidReceiveRequestFromPresenceWatcher(const std::shared_ptr<KXPresenceAccessControlList>&,
+                                                                  const KXPresenceWatcherPtr& watcher) override {
+        requests << watcher;
+    }
+    void
+    presenceAccessControlListDidCancelRequestFromPresenceWatcher(const std::shared_ptr<KXPresenceAccessControlList>&,
+                                                                 const KXPresenceWatcherPtr& watcher) override {
+        withdrawn << watcher;
+    }
+};
+
+QStringList addressesOf(const QList<KXPresenceWatcherPtr>& watchers) {
+    QStringList addresses;
+    for (const auto& watcher : watchers) {
+        addresses << watcher->presenceAddress();
+    }
+    return addresses;
+}
+
 class MailboxRecorder : public KXVoiceMessagingServiceDelegate {
 public:
     std::shared_ptr<KXVoiceMessagingStatus> status;
@@ -384,6 +425,18 @@ protected:
             << name.toStdString() << ": " << party.recorder->events.join(',').toStdString();
         party.recorder->take();
         return party;
+    }
+
+    // A server just started again may turn a registration away (503) for a moment.
+    Party signInOnceReady(const QString& name) {
+        for (int attempt = 1;; ++attempt) {
+            Party party = signIn(configuration(name, Passwords.value(name), KXSipTransport::TCP));
+            if (party.user->isRegistered() || attempt == 20) {
+                party.recorder->take();
+                return party;
+            }
+            party.user->stop();
+        }
     }
 
     std::shared_ptr<KXCall> dial(const Party& from, const QString& address, bool withVideo = false) {
@@ -528,6 +581,104 @@ TEST(PidfTest, DocumentsOfOtherAgentsReadAsTheirStateAndNoteAndOthersAsNothing) 
     ASSERT_TRUE(written);
     EXPECT_EQ(written->state, KXPresenceState::Busy);
     EXPECT_EQ(written->note, QStringLiteral("a < b & c"));
+}
+
+TEST(WatcherInfoTest, TheWatchersOfThePresencePackageAreReadWithTheirStatusAndOtherDocumentsAreNothing) {
+    const QByteArray partial = R"(<?xml version="1.0"?>
+<watcherinfo xmlns="urn:ietf:params:xml:ns:watcherinfo" version="2" state="partial">
+  <watcher-list resource="sip:alice@localhost" package="presence">
+    <watcher id="a1" event="subscribe" status="pending">sip:bob@localhost</watcher>
+    <watcher id="a2" event="rejected" status="terminated" display-name="Carol C.">sip:Carol@Example.test;transport=tcp</watcher>
+  </watcher-list>
+  <watcher-list resource="sip:alice@localhost" package="message-summary">
+    <watcher id="m1" event="subscribe" status="active">sip:dave@localhost</watcher>
+  </watcher-list>
+</watcherinfo>)";
+    const auto info = KXWatcherInfo::parse(partial);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->full);
+    EXPECT_EQ(info->version, 2);
+    ASSERT_EQ(info->watchers.size(), 2) << "only the presence package's watchers";
+    EXPECT_EQ(info->watchers[0].address, QStringLiteral("bob@localhost"));
+    EXPECT_EQ(info->watchers[0].status, QStringLiteral("pending"));
+    EXPECT_EQ(info->watchers[1].address, QStringLiteral("Carol@Example.test"));
+    EXPECT_EQ(info->watchers[1].event, QStringLiteral("rejected"));
+    EXPECT_EQ(info->watchers[1].displayName, QStringLiteral("Carol C."));
+    EXPECT_FALSE(KXWatcherInfo::parse(R"(<presence xmlns="urn:ietf:params:xml:ns:pidf"/>)"));
+    EXPECT_FALSE(KXWatcherInfo::parse("<watcherinfo xmlns=\"urn:ietf:params:xml:ns:watcherinfo\"><unclosed"));
+}
+
+TEST(PresenceRulesTest, AllowingOrBlockingMovesOnlyThatWatcherAndKeepsTheOtherRules) {
+    // Another program's rules: a rule for two watchers, one for a whole domain.
+    const QByteArray theirs = R"(<?xml version="1.0" encoding="UTF-8"?>
+<cr:ruleset xmlns="urn:ietf:params:xml:ns:pres-rules" xmlns:cr="urn:ietf:params:xml:ns:common-policy">
+  <cr:rule id="friends"><cr:conditions><cr:identity><cr:one id="sip:bob@localhost"/><cr:one id="sip:carol@localhost"/></cr:identity></cr:conditions>
+    <cr:actions><sub-handling>allow</sub-handling></cr:actions><cr:transformations/></cr:rule>
+  <cr:rule id="office"><cr:conditions><cr:identity><cr:many domain="office.test"/></cr:identity></cr:conditions>
+    <cr:actions><sub-handling>confirm</sub-handling></cr:actions></cr:rule>
+  <cr:rule id="pest"><cr:conditions><cr:identity><cr:one id="sip:dave@localhost"/></cr:identity></cr:conditions>
+    <cr:actions><sub-handling>polite-block</sub-handling></cr:actions></cr:rule>
+</cr:ruleset>)";
+    using Decisions = QHash<QString, bool>;
+    EXPECT_EQ(KXPresenceRules::decisions(theirs), (Decisions{{QStringLiteral("bob@localhost"), true},
+                                                             {QStringLiteral("carol@localhost"), true},
+                                                             {QStringLiteral("dave@localhost"), false}}));
+    struct Case {
+        const char* name;
+        QByteArray document;
+        QString watcher;
+        bool allow;
+        Decisions expected;
+    };
+    const QList<Case> cases{
+        {"a first rule set", QByteArray(), QStringLiteral("bob@localhost"), true,
+         Decisions{{QStringLiteral("bob@localhost"), true}}},
+        {"blocking one of two in a rule keeps the other allowed", theirs, QStringLiteral("carol@localhost"), false,
+         Decisions{{QStringLiteral("bob@localhost"), true},
+                   {QStringLiteral("carol@localhost"), false},
+                   {QStringLiteral("dave@localhost"), false}}},
+        {"allowing the only one of a rule drops the rule", theirs, QStringLiteral("Dave@Localhost"), true,
+         Decisions{{QStringLiteral("bob@localhost"), true},
+                   {QStringLiteral("carol@localhost"), true},
+                   {QStringLiteral("dave@localhost"), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto written = KXPresenceRules::withWatcher(c.document, c.watcher, c.allow);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(KXPresenceRules::decisions(*written), c.expected) << written->toStdString();
+        if (!c.document.isEmpty()) {
+            EXPECT_TRUE(written->contains("office.test")) << "another program's rule stays";
+        }
+        // Answering the same watcher again changes nothing.
+        EXPECT_EQ(KXPresenceRules::decisions(*KXPresenceRules::withWatcher(*written, c.watcher, c.allow)), c.expected);
+    }
+    EXPECT_EQ(KXPresenceRules::withWatcher(theirs, QStringLiteral("carol@localhost"), false)
+                  ->count("id=\"sip:carol@localhost\""),
+              1);
+    EXPECT_FALSE(KXPresenceRules::withWatcher("<html><body/></html>", QStringLiteral("bob@localhost"), true))
+        << "a document that is no rule set is never overwritten";
+    EXPECT_FALSE(KXPresenceRules::decisions("not xml"));
+}
+
+TEST(HttpDigestTest, ADigestChallengeIsAnsweredAndAnyOtherGetsNothingSoThePasswordNeverGoesInClear) {
+    // The example of RFC 2617, section 3.5.
+    const QByteArray challenge =
+        R"(Digest realm="testrealm@host.com", qop="auth,auth-int", )"
+        R"(nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", opaque="5ccc069c403ebaf9f0171e9517f40e41")";
+    const QByteArray answer = KXHttpDigest::authorization(
+        challenge, QStringLiteral("Mufasa"), QStringLiteral("Circle Of Life"), "GET", "/dir/index.html", "0a4f113b");
+    EXPECT_TRUE(answer.contains(R"(response="6629fae49393a05397450978507c4ef1")")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("qop=auth, nc=00000001"));
+    EXPECT_TRUE(answer.contains(R"(opaque="5ccc069c403ebaf9f0171e9517f40e41")"));
+    EXPECT_FALSE(answer.contains("Circle"));
+    for (const QByteArray& other :
+         {QByteArray(R"(Basic realm="xcap")"), QByteArray(R"(Digest realm="x", nonce="n", algorithm=SHA-256)"),
+          QByteArray(R"(Digest realm="x")"), QByteArray()}) {
+        EXPECT_TRUE(KXHttpDigest::authorization(other, QStringLiteral("alice"), QStringLiteral("secret"), "PUT", "/x")
+                        .isEmpty())
+            << other.toStdString();
+    }
 }
 
 TEST(SipDeviceChoiceTest, TheChosenDeviceIsFoundByItsNameAmongTheAgentsDevices) {
@@ -1344,22 +1495,90 @@ TEST_F(SipBackendTest, AContactsPresenceIsWatchedThroughThePresenceAgent) {
     EXPECT_FALSE(bobAtAlice->isPresenceStarted());
 }
 
+// Whoever watches the user's presence on a server that asks the presentity first is a
+// follower request; allowing or blocking it writes the server's authorization rules, and
+// the watcher then receives the presence, or its subscription ends.
+TEST_F(SipBackendTest, AWatcherIsAFollowerRequestUntilTheUserAllowsOrBlocksIt) {
+    RUN_INSIDE_NAMESPACE();
+    if (!KamailioServer::hasPresenceAuthorization()) {
+        GTEST_SKIP() << "Kamailio's presence and XCAP server modules are not installed";
+    }
+    server.stop();
+    server.setPresenceAuthorization(true);
+    ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
+    Party alice = signInOnceReady(QStringLiteral("alice"));
+    ASSERT_TRUE(alice.user->isRegistered()) << server.report().toStdString();
+    auto presence = alice.user->presenceService();
+    auto publisher = std::make_shared<PresenceRecorder>();
+    presence->setDelegate(publisher);
+    ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    auto list = presence->presenceAccessControlList();
+    EXPECT_EQ(list->presenceACLPolicy(), 2) << "followers wait for the user's answer";
+    auto followers = std::make_shared<FollowerRecorder>();
+    list->setPresenceAccessControlDelegate(followers);
+    list->setPresenceWatcherRequestDelegate(followers);
+    presence->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("At my desk")));
+    ASSERT_TRUE(runUntil([&] { return publisher->published == 1 || publisher->failure; }, Patience));
+    ASSERT_FALSE(publisher->failure);
+
+    auto carol = std::make_shared<PresenceWatcher>();
+    ASSERT_TRUE(carol->start(carol));
+    carol->watch("sip:alice@localhost");
+    ASSERT_TRUE(runUntil([&] { return !followers->requests.isEmpty(); }, Patience)) << server.report().toStdString();
+    const KXPresenceWatcherPtr request = followers->requests.first();
+    EXPECT_EQ(request->presenceAddress(), QStringLiteral("carol@localhost"));
+    EXPECT_FALSE(request->displayName().isEmpty());
+    EXPECT_FALSE(KXPidf::parse(carol->latest)) << "nothing of the presence before the user answers";
+
+    const auto answer = [&](bool allow) {
+        std::optional<std::optional<Error>> done;
+        const auto completion = [&](const std::optional<Error>& error) { done = error; };
+        if (allow) {
+            list->allowPresenceWatcher(request, completion);
+        } else {
+            list->blockPresenceWatcher(request, completion);
+        }
+        EXPECT_TRUE(runUntil([&] { return done.has_value(); }, Patience));
+        return done.value_or(Error(QStringLiteral("test"), 1, QStringLiteral("no answer")));
+    };
+    std::optional<Error> allowing = answer(true);
+    ASSERT_FALSE(allowing) << allowing->localizedDescription().toStdString() << server.report().toStdString();
+    EXPECT_EQ(addressesOf(followers->allowed), QStringList{QStringLiteral("carol@localhost")});
+    EXPECT_TRUE(followers->blocked.isEmpty());
+    EXPECT_EQ(addressesOf(list->allowedPresenceWatchers()), QStringList{QStringLiteral("carol@localhost")});
+    EXPECT_TRUE(followers->withdrawn.isEmpty()) << "an answered request is not a withdrawn one";
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto told = KXPidf::parse(carol->latest);
+            return told && told->note == QStringLiteral("At my desk");
+        },
+        Patience))
+        << carol->latest.toStdString();
+    EXPECT_EQ(carol->state, linphone::SubscriptionState::Active);
+
+    std::optional<Error> blocking = answer(false);
+    ASSERT_FALSE(blocking) << blocking->localizedDescription().toStdString();
+    EXPECT_EQ(addressesOf(followers->blocked), QStringList{QStringLiteral("carol@localhost")});
+    EXPECT_TRUE(followers->allowed.isEmpty());
+    EXPECT_TRUE(runUntil([&] { return carol->state == linphone::SubscriptionState::Terminated; }, Patience));
+
+    // The answers are the server's: the user's next sign-in reads them back.
+    alice.user->stop();
+    Party again = signInOnceReady(QStringLiteral("alice"));
+    auto relist = again.user->presenceService()->presenceAccessControlList();
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return addressesOf(relist->blockedPresenceWatchers()) == QStringList{QStringLiteral("carol@localhost")};
+        },
+        Patience));
+    carol->stop();
+}
+
 TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndCallsGoOn) {
     RUN_INSIDE_NAMESPACE();
     server.stop();
     server.setPresenceAgent(false);
     ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
-    // A server just started again may turn a registration away (503) for a moment.
-    const auto signInOnceReady = [&](const QString& name) {
-        for (int attempt = 1;; ++attempt) {
-            Party party = signIn(configuration(name, Passwords.value(name), KXSipTransport::TCP));
-            if (party.user->isRegistered() || attempt == 20) {
-                party.recorder->take();
-                return party;
-            }
-            party.user->stop();
-        }
-    };
     Party alice = signInOnceReady(QStringLiteral("alice"));
     Party bob = signInOnceReady(QStringLiteral("bob"));
     ASSERT_TRUE(alice.user->isRegistered() && bob.user->isRegistered()) << server.report().toStdString();
