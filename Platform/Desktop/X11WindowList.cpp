@@ -34,6 +34,10 @@ struct WindowListDisplay {
             xcb_disconnect(connection);
         }
     }
+    // Sends what was asked and waits until the server has done it: requests still in
+    // the socket when the connection closes may be dropped with it, so a restack or
+    // activation made just before would sometimes never happen.
+    void sync() const { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
     WindowListDisplay(const WindowListDisplay&) = delete;
     WindowListDisplay& operator=(const WindowListDisplay&) = delete;
 
@@ -201,7 +205,7 @@ void X11WindowList::activate(quint32 windowId) {
     xcb_send_event(display.connection, 0, display.root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(display.connection);
+    display.sync();
 }
 
 namespace {
@@ -244,7 +248,7 @@ void X11WindowList::stackJustAbove(quint32 windowId, quint32 siblingId) {
     const quint32 values[] = {siblingId, XCB_STACK_MODE_ABOVE};
     xcb_configure_window(display.connection, windowId, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
                          values);
-    xcb_flush(display.connection);
+    display.sync();
 }
 
 void X11WindowList::keepAbove(quint32 windowId) {
@@ -255,7 +259,7 @@ void X11WindowList::keepAbove(quint32 windowId) {
     sendAboveState(display, windowId, true);
     const quint32 stackMode = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(display.connection, windowId, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
-    xcb_flush(display.connection);
+    display.sync();
 }
 
 QList<quint32> X11WindowList::stackingOrder() {
