@@ -401,6 +401,7 @@ std::shared_ptr<KXUser> VQXLClient::makeSDKUser(const VQXLXSDConfigurationData& 
     configuration.turnUserName = sip("turnUsername").toString();
     configuration.turnPassword = sip("turnPassword").toString();
     configuration.presenceRulesRoot = sip("xcapRoot").toString().trimmed();
+    configuration.messagingAllowed = data.valueForKeyPath(QStringLiteral("qibConfiguration.esmEnabled")).toBool();
     configuration.directory = VQXLDirectoryConfiguration::fromConfiguration(
         data, *m_mediator->credentialCacheForService(VQXLCredentialServiceNames::Ldap));
     configuration.directory.trustedCertificates = configuration.trustedCertificates;

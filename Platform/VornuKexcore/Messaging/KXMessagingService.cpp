@@ -778,11 +778,14 @@ void KXMessagingConversation::markAllContentAsReadWithCompletionHandler(KXMessag
 
 KXMessagingService::KXMessagingService(QString selfAddress) : m_self(selfAddress.trimmed().toLower()) {}
 
-KXMessagingService::KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent)
+KXMessagingService::KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent,
+                                       bool messagingAllowed)
     : m_self(selfAddress.trimmed().toLower()), m_sipAgent(std::move(sipAgent)),
       m_ownStore(std::make_unique<SimulatedMessagingServer>()) {
-    // SIP carries one-to-one text of the user's own messaging; there is no cloud service.
+    // SIP carries one-to-one text of the user's own messaging, where the account allows
+    // messaging at all; there is no cloud service.
     m_ownStore->setProviderAvailable(kCloudMessaging, false);
+    m_ownStore->setProviderAvailable(kMultimediaMessaging, messagingAllowed);
     // No server keeps these conversations, so the user's own file does, across restarts.
     if (!m_self.isEmpty()) {
         m_ownStore->keepConversationsIn(sipConversationsFile(m_self));

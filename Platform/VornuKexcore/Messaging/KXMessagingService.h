@@ -421,7 +421,7 @@ public:
     explicit KXMessagingService(QString selfAddress);
     // Messages go to and come from the SIP agent of the user's call backend; the
     // conversations are kept in the user's file (sipConversationsFile).
-    KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent);
+    KXMessagingService(QString selfAddress, std::weak_ptr<KXCallBackend> sipAgent, bool messagingAllowed = true);
     // Where the conversations of a user of a SIP server are kept.
     static QString sipConversationsFile(const QString& selfAddress);
     ~KXMessagingService();

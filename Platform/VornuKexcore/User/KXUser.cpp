@@ -474,9 +474,10 @@ std::shared_ptr<KXUnifiedPortalService> KXUser::unifiedPortalService() const {
 std::shared_ptr<KXMessagingService> KXUser::messagingService() const {
     if (!m_messagingService) {
         // A user of a real SIP server sends and receives over the SIP agent.
-        m_messagingService = m_backend && m_backend->carriesTextMessages()
-                                 ? std::make_shared<KXMessagingService>(m_address, m_backend)
-                                 : std::make_shared<KXMessagingService>(m_address);
+        m_messagingService =
+            m_backend && m_backend->carriesTextMessages()
+                ? std::make_shared<KXMessagingService>(m_address, m_backend, m_configuration.messagingAllowed)
+                : std::make_shared<KXMessagingService>(m_address);
         m_messagingService->start();
     }
     return m_messagingService;

@@ -57,6 +57,9 @@ struct KXUserConfiguration {
     // The XCAP root that keeps the user's presence authorization rules ("https://host/xcap-root");
     // empty: the SIP server keeps them on its own SIP port.
     QString presenceRulesRoot;
+    // The account may send and receive messages; without it the messaging service of a
+    // SIP account reports itself unavailable.
+    bool messagingAllowed = true;
     // The enterprise directory of the user's contact service (the deployment's own
     // unless an LDAP server is configured).
     KXDirectoryConfiguration directory;

@@ -51,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -89,13 +90,12 @@ struct Party {
     bool heard(const QString& event) const { return recorder->events.contains(event); }
 };
 
-// The voicemail server's side of mailbox subscriptions: a SIP agent registered as
-// "mailbox" that accepts each subscription and reports the summary it is given.
-class MailboxAgent : public linphone::CoreListener {
-public:
-    QByteArray summary;
-
-    bool start() {
+// A SIP agent of the library's own beside the user's: registered over TCP at the private
+// server as `name` from a port of its own; `prepare` sets its core up before it starts.
+class LoopbackAgent {
+protected:
+    bool startAs(const std::string& name, const std::string& password, int tcpPort,
+                 const std::function<void(linphone::Core&)>& prepare = {}) {
         if (!m_folder.isValid()) {
             return false;
         }
@@ -109,22 +109,40 @@ public:
         auto transports = factory->createTransports();
         transports->setUdpPort(0);
         transports->setTlsPort(0);
-        transports->setTcpPort(5090);
+        transports->setTcpPort(tcpPort);
         m_core->setTransports(transports);
         m_core->enableIpv6(false);
+        if (prepare) {
+            prepare(*m_core);
+        }
         m_core->start();
-        m_core->addAuthInfo(factory->createAuthInfo("mailbox", "", "mailbox-secret", "", "", ""));
+        m_core->addAuthInfo(factory->createAuthInfo(name, "", password, "", "", ""));
         auto params = m_core->createAccountParams();
-        params->setIdentityAddress(factory->createAddress("sip:mailbox@localhost"));
+        params->setIdentityAddress(factory->createAddress("sip:" + name + "@localhost"));
         params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
         params->enableOutboundProxy(true);
         params->enableRegister(true);
         m_account = m_core->createAccount(params);
         m_core->addAccount(m_account);
+        m_core->setDefaultAccount(m_account);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
         m_timer.start(10);
         return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
     }
+
+    QTemporaryDir m_folder;
+    std::shared_ptr<linphone::Core> m_core;
+    std::shared_ptr<linphone::Account> m_account;
+    QTimer m_timer;
+};
+
+// The voicemail server's side of mailbox subscriptions: a SIP agent registered as
+// "mailbox" that accepts each subscription and reports the summary it is given.
+class MailboxAgent : public linphone::CoreListener, LoopbackAgent {
+public:
+    QByteArray summary;
+
+    bool start() { return startAs("mailbox", "mailbox-secret", 5090); }
     void stop() {
         m_timer.stop();
         if (m_core) {
@@ -152,53 +170,20 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
-    std::shared_ptr<linphone::Core> m_core;
-    std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<MailboxAgent> m_self;
     std::vector<std::shared_ptr<linphone::Event>> m_subscriptions;
-    QTimer m_timer;
 };
 
 // A second SIP agent that watches one user's presence through the server's presence
 // agent and keeps the latest document it was told.
-class PresenceWatcher : public linphone::CoreListener {
+class PresenceWatcher : public linphone::CoreListener, LoopbackAgent {
 public:
     QByteArray latest;
     linphone::SubscriptionState state = linphone::SubscriptionState::None;
 
     bool start(const std::shared_ptr<PresenceWatcher>& self) {
-        if (!m_folder.isValid()) {
-            return false;
-        }
-        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
-        auto factory = linphone::Factory::get();
-        factory->setDataDir(folder);
-        factory->setConfigDir(folder);
-        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
-        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
-        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
-        auto transports = factory->createTransports();
-        transports->setUdpPort(0);
-        transports->setTlsPort(0);
-        transports->setTcpPort(5091);
-        m_core->setTransports(transports);
-        m_core->enableIpv6(false);
-        m_core->start();
         m_self = self;
-        m_core->addListener(self);
-        m_core->addAuthInfo(factory->createAuthInfo("carol", "", "carol-secret", "", "", ""));
-        auto params = m_core->createAccountParams();
-        params->setIdentityAddress(factory->createAddress("sip:carol@localhost"));
-        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
-        params->enableOutboundProxy(true);
-        params->enableRegister(true);
-        m_account = m_core->createAccount(params);
-        m_core->addAccount(m_account);
-        m_core->setDefaultAccount(m_account);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
-        m_timer.start(10);
-        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+        return startAs("carol", "carol-secret", 5091, [&self](linphone::Core& core) { core.addListener(self); });
     }
     void watch(const char* address) {
         m_subscription = m_core->createSubscribe(linphone::Factory::get()->createAddress(address), "presence", 600);
@@ -224,51 +209,19 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
-    std::shared_ptr<linphone::Core> m_core;
-    std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::Event> m_subscription;
     std::shared_ptr<PresenceWatcher> m_self;
-    QTimer m_timer;
 };
 
 // A SIP agent of the library's own that writes as carol and asks for delivery and read
 // notices of what it sends (CPIM with IMDN), keeping the states its message goes through.
-class NoticeAskingPeer : public linphone::ChatMessageListener {
+class NoticeAskingPeer : public linphone::ChatMessageListener, LoopbackAgent {
 public:
     QList<linphone::ChatMessage::State> states;
 
     bool start() {
-        if (!m_folder.isValid()) {
-            return false;
-        }
-        const std::string folder = (m_folder.path() + QLatin1Char('/')).toStdString();
-        auto factory = linphone::Factory::get();
-        factory->setDataDir(folder);
-        factory->setConfigDir(folder);
-        QDir().mkpath(m_folder.filePath(QStringLiteral("plugins")));
-        factory->setMspluginsDir(m_folder.filePath(QStringLiteral("plugins")).toStdString());
-        m_core = factory->createCore(folder + "linphonerc", "", nullptr);
-        auto transports = factory->createTransports();
-        transports->setUdpPort(0);
-        transports->setTlsPort(0);
-        transports->setTcpPort(5092);
-        m_core->setTransports(transports);
-        m_core->enableIpv6(false);
-        m_core->getImNotifPolicy()->enableAll();
-        m_core->start();
-        m_core->addAuthInfo(factory->createAuthInfo("carol", "", "carol-secret", "", "", ""));
-        auto params = m_core->createAccountParams();
-        params->setIdentityAddress(factory->createAddress("sip:carol@localhost"));
-        params->setServerAddress(factory->createAddress("sip:localhost:5060;transport=tcp"));
-        params->enableOutboundProxy(true);
-        params->enableRegister(true);
-        m_account = m_core->createAccount(params);
-        m_core->addAccount(m_account);
-        m_core->setDefaultAccount(m_account);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_core->iterate(); });
-        m_timer.start(10);
-        return runUntil([this] { return m_account->getState() == linphone::RegistrationState::Ok; }, Patience);
+        return startAs("carol", "carol-secret", 5092,
+                       [](linphone::Core& core) { core.getImNotifPolicy()->enableAll(); });
     }
     void send(const std::shared_ptr<NoticeAskingPeer>& self, const char* to, const std::string& text) {
         auto factory = linphone::Factory::get();
@@ -298,12 +251,8 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
-    std::shared_ptr<linphone::Core> m_core;
-    std::shared_ptr<linphone::Account> m_account;
     std::shared_ptr<linphone::ChatRoom> m_room;
     std::shared_ptr<linphone::ChatMessage> m_message;
-    QTimer m_timer;
 };
 
 class PresenceRecorder : public KXPresenceServiceDelegate {
@@ -1307,6 +1256,10 @@ TEST_F(SipBackendTest, TextMessagesGoBothWaysAsSipMessagesAreKeptAcrossARestartA
     auto bobMessaging = bob.user->messagingService();
     EXPECT_TRUE(aliceMessaging->serviceAvailableForProviderType(0));
     EXPECT_FALSE(aliceMessaging->serviceAvailableForProviderType(1)) << "no cloud service behind a SIP server";
+    // An account whose settings do not allow messaging offers none.
+    auto silent = configuration(QStringLiteral("carol"), Passwords.value(QStringLiteral("carol")), KXSipTransport::TCP);
+    silent.messagingAllowed = false;
+    EXPECT_FALSE(KXUser::create(silent)->messagingService()->serviceAvailable());
     auto bobsConversations = std::make_shared<KXConversationWatcher>();
     bobMessaging->retrieveActiveConversationsWithWatcher(bobsConversations);
 
