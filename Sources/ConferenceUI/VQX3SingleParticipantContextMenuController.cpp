@@ -233,18 +233,7 @@ std::shared_ptr<VQX3MenuNode> VQX3SingleParticipantContextMenuController::single
             }
         };
     };
-    auto entry = [](QString title, qint64 type, bool enabled, bool tick, bool separator, QString automation,
-                    VQX3MenuNode::ClickHandler handler) {
-        VQX3MenuNode::Values values;
-        values.title = std::move(title);
-        values.type = type;
-        values.enabled = enabled;
-        values.representedFeatureEnabled = tick;
-        values.drawSeparator = separator;
-        values.automationIdentifier = std::move(automation);
-        values.onClickHandler = std::move(handler);
-        return VQX3MenuNode::make(std::move(values));
-    };
+    const auto entry = &menuEntry;
 
     QList<std::shared_ptr<VQX3MenuNode>> children;
     children.append(header(participant->displayName()));

@@ -556,12 +556,21 @@ void VQX3DialPadView::updateButtonStates() {
     m_topBarView->setEnabled(!empty);
 }
 
-void VQX3DialPadView::audioCall() {
+void VQX3DialPadView::audioCall() { placeCall(false); }
+
+void VQX3DialPadView::videoCall() { placeCall(true); }
+
+void VQX3DialPadView::placeCall(bool withVideo) {
     if (textIsValidAddress()) {
-        if (!userInteractionEnabled() || !m_dialingBar->audioCallButton()->isEnabled() || !m_delegate) {
+        QPushButton* button = withVideo ? m_dialingBar->videoCallButton() : m_dialingBar->audioCallButton();
+        if (!userInteractionEnabled() || !button->isEnabled() || !m_delegate) {
             return;
         }
-        m_delegate->audioCall();
+        if (withVideo) {
+            m_delegate->videoCall();
+        } else {
+            m_delegate->audioCall();
+        }
         if (m_windowController) {
             m_windowController->cacheDialPadTextEntry();
         }
@@ -572,25 +581,6 @@ void VQX3DialPadView::audioCall() {
         }
     } else if (text().isEmpty() && hasValidCachedEntry()) {
         redial(); // the first press fills in the last number, the second calls it
-    }
-}
-
-void VQX3DialPadView::videoCall() {
-    if (textIsValidAddress()) {
-        if (!userInteractionEnabled() || !m_dialingBar->videoCallButton()->isEnabled() || !m_delegate) {
-            return;
-        }
-        m_delegate->videoCall();
-        if (m_windowController) {
-            m_windowController->cacheDialPadTextEntry();
-        }
-        m_dialingBar->redialCallButton()->setEnabled(true);
-        m_field->clear();
-        if (m_windowController) {
-            m_windowController->hideDialPad();
-        }
-    } else if (text().isEmpty() && hasValidCachedEntry()) {
-        redial();
     }
 }
 
