@@ -257,8 +257,9 @@ TEST_F(UserPopupTest, TheNoteKeepsToTheLengthTheServiceTakes) {
         QTest::keyClicks(view()->noteField(), QString::fromLatin1(typed));
         EXPECT_EQ(view()->noteField()->text(), QString::fromLatin1(kept));
         popup->userPopupWindow()->hide();
+        const QString expected = QString::fromLatin1(kept);
         ASSERT_TRUE(TestSupport::runUntil([&] {
-            return manager->currentPresence() && manager->currentPresence()->note() == QString::fromLatin1(kept);
+            return manager->currentPresence() && manager->currentPresence()->note() == expected;
         })) << "hiding ends the editing, which publishes";
         popup.reset();
         manager->cleanup();
