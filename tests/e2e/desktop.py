@@ -6,6 +6,7 @@ tree, as a screen reader reaches it."""
 
 import os
 import random
+import resource
 import shutil
 import signal
 import socket
@@ -16,6 +17,13 @@ import time
 
 class StepFailed(Exception):
     pass
+
+
+def unlimited_core():
+    """In the child before it runs the program: its core as large as the hard limit allows
+    (no limit, where none is set)."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
 
 class Desktop:
@@ -93,10 +101,15 @@ class Desktop:
         env["XDG_RUNTIME_DIR"] = runtime
         return env
 
-    def start_program(self, *arguments):
+    def start_program(self, *arguments, keep_core=False):
+        """Starts the program; with keep_core, a crash leaves its core in the home folder
+        (where the kernel writes it to the crashed process's working folder)."""
         log = open(self.log_path, "ab")
+        extra = {}
+        if keep_core:
+            extra = {"cwd": self.home, "preexec_fn": unlimited_core}
         self.app = subprocess.Popen([self.program, *arguments], env=self.environment(),
-                                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, **extra)
         return self.app
 
     def close_window(self, title):

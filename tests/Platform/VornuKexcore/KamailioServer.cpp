@@ -352,9 +352,14 @@ static bool acceptsOn(int port) {
     return connected;
 }
 
+// How long the server may take to start or stop: on a machine with every core busy it
+// takes seconds, and every wait on it ends as soon as it is done.
+constexpr int ServerPatienceMilliseconds = 30000;
+
 bool KamailioServer::waitUntilListening(int port) {
     auto listening = [port] { return acceptsOn(port); };
-    return TestSupport::runUntil([&] { return listening() || m_process->state() == QProcess::NotRunning; }, 5000) &&
+    return TestSupport::runUntil([&] { return listening() || m_process->state() == QProcess::NotRunning; },
+                                 ServerPatienceMilliseconds) &&
            m_process->state() != QProcess::NotRunning;
 }
 
@@ -433,7 +438,8 @@ bool KamailioServer::start(const QHash<QString, QString>& passwords) {
                      {QStringLiteral("-DD"), QStringLiteral("-E"), QStringLiteral("-f"), configFile,
                       QStringLiteral("-P"), runFolder + QStringLiteral("/k.pid"), QStringLiteral("-Y"), runFolder,
                       QStringLiteral("-m"), QStringLiteral("32"), QStringLiteral("-M"), QStringLiteral("8")});
-    if (!m_process->waitForStarted(5000) || !waitUntilListening(Port) || !waitUntilListening(TlsPort)) {
+    if (!m_process->waitForStarted(ServerPatienceMilliseconds) || !waitUntilListening(Port) ||
+        !waitUntilListening(TlsPort)) {
         m_process->waitForFinished(200);
         m_error = QStringLiteral("kamailio did not start: ") + QString::fromUtf8(m_process->readAll());
         stop();
@@ -475,13 +481,21 @@ void KamailioServer::stop() {
         const auto group = static_cast<pid_t>(m_process->processId());
         m_log += QString::fromUtf8(m_process->readAll());
         ::kill(-group, SIGTERM);
-        m_process->waitForFinished(5000);
+        ::kill(-group, SIGCONT); // a server held by setAnswering(false) ends too
         // Its workers may outlive it for a moment: a new server must find the ports free.
+        // Some of them do not end on the request at all: after a grace they are killed,
+        // and then waited for as long as that takes.
         if (!TestSupport::runUntil([group] { return !groupAlive(group); }, 5000)) {
             ::kill(-group, SIGKILL);
-            TestSupport::runUntil([group] { return !groupAlive(group); }, 5000);
+            TestSupport::runUntil([group] { return !groupAlive(group); }, ServerPatienceMilliseconds);
         }
-        m_process->waitForFinished(1000);
+        m_process->waitForFinished(ServerPatienceMilliseconds);
+    }
+}
+
+void KamailioServer::setAnswering(bool on) {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        ::kill(-static_cast<pid_t>(m_process->processId()), on ? SIGCONT : SIGSTOP);
     }
 }
 
@@ -501,7 +515,7 @@ void LoopbackNamespace::runCurrentTestInside(bool dualStack) {
     QProcess probe;
     probe.start(unshare, namespaceArguments + QStringList{ip, QStringLiteral("link"), QStringLiteral("set"),
                                                           QStringLiteral("lo"), QStringLiteral("up")});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
+    if (!probe.waitForFinished(ServerPatienceMilliseconds) || probe.exitCode() != 0) {
         GTEST_SKIP() << "SIP tests skipped: no network namespace can be made here ("
                      << probe.readAllStandardError().toStdString() << ")";
     }

@@ -37,6 +37,9 @@ public:
     // False with the reason in error().
     bool start(const QHash<QString, QString>& passwords);
     void stop();
+    // A server that answers nothing for a while, as a busy one does: off holds every one
+    // of its processes where it is, on lets them go on with what came in meanwhile.
+    void setAnswering(bool on);
     QString error() const { return m_error; }
     // What the server printed so far, and whether it still runs: for a failure's message.
     QString report();

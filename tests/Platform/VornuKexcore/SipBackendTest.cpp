@@ -1539,7 +1539,16 @@ TEST_F(SipBackendTest, AServerWithoutPresenceRefusesThePublishAsNotSupportedAndC
     auto recorder = std::make_shared<PresenceRecorder>();
     presence->setDelegate(recorder);
     ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    // A busy server answers late: here it answers nothing until the user's agent, with no
+    // call or registration in flight, has gone to sleep; its refusal still wakes the agent
+    // and reaches the user.
+    server.setAnswering(false);
     presence->publishPresence(presenceOf(KXPresenceState::Busy, QStringLiteral("Out")));
+    auto agent = alice.backend();
+    ASSERT_TRUE(agent);
+    const bool slept = runUntil([&] { return agent->agentIdle(); }, Patience);
+    server.setAnswering(true);
+    ASSERT_TRUE(slept);
     ASSERT_TRUE(runUntil([&] { return recorder->failure.has_value(); }, Patience));
     EXPECT_EQ(recorder->failure->code(), int(KXErrorNotSupported)) << "not a certificate problem";
     EXPECT_EQ(recorder->published, 0);

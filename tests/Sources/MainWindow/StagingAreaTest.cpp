@@ -526,8 +526,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     // Over the strip, the drag shows the staging drop image it carries.
     EXPECT_EQ(staging->contactDropView()->draggingImage().size(), QSize(24, 24));
     EXPECT_TRUE(staging->contactDropView()->isVisible());
-    QTest::qWait(300);
-    EXPECT_TRUE(staging->dropOverlay()->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return staging->dropOverlay()->isVisible(); }));
     EXPECT_EQ(staging->dropOverlay()->geometry(), staging->rect());
     grab(controller->mainWindow(), QStringLiteral("staging-area-drop-highlight"));
     QDragLeaveEvent leave;
@@ -787,7 +786,8 @@ TEST_F(StagingAreaTest, ANewEntryFadesInAndTheStripScrollsToTheLastFourWhenTheyD
     };
     staging->addPeer(QStringLiteral("4711"));
     ASSERT_TRUE(staging->isItemAppearing());
-    QTest::qWait(100);
+    // It comes in faded and grows plain (how far it got at a given moment depends on how
+    // busy the machine is, so only the start and the end are checked).
     EXPECT_LT(opacityOf(0), 0.5) << "fading in slowly";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isItemAppearing(); }, 3000));
     EXPECT_EQ(opacityOf(0), 1.0) << "drawn plainly once in";
@@ -1103,9 +1103,8 @@ TEST_F(StagingAreaTest, TheHintFadesTheNameRowKeepsItsPlaceAndTheDialPadHidesThe
     EXPECT_EQ(staging->hintAlpha(), 1.0);
     staging->addPeer(QStringLiteral("4711"));
     ASSERT_TRUE(staging->isHintFading());
-    QTest::qWait(60);
-    EXPECT_GT(staging->hintAlpha(), 0.0);
-    EXPECT_LT(staging->hintAlpha(), 1.0) << "fading out";
+    EXPECT_GT(staging->hintAlpha(), 0.0) << "fading out, not gone at once";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return staging->hintAlpha() < 1.0; })) << "fading out";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !staging->isHintFading(); }, 3000));
     EXPECT_EQ(staging->hintAlpha(), 0.0);
     EXPECT_FALSE(staging->hintLabel()->isVisible());

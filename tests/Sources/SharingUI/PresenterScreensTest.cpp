@@ -32,7 +32,6 @@
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -419,12 +418,19 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     sharing->startFullScreenSharingWithDisplayId(1);
     ASSERT_TRUE(TestSupport::runUntil([&] { return sharing->isContentSharingActive() && sharingWindow(); }));
     const auto sdk = sharing->contentSharingObject();
+    // The controller's click: a refused one is counted as refused and reaches nothing; one
+    // that is let through goes to the X server, whose events reach the target in their
+    // own time.
     auto clickAt = [&](const QPoint& at) {
+        const int refused = sdk->refusedInputCount();
         far().peerSendsPointer(callId, at, 1, true);
         far().peerSendsPointer(callId, at, 1, false);
-        TestSupport::settle();
-        QThread::msleep(50);
-        return target.takeEvents().filter(QStringLiteral("press"));
+        QStringList presses;
+        TestSupport::runUntil([&] {
+            presses += target.takeEvents().filter(QStringLiteral("press"));
+            return !presses.isEmpty() || sdk->refusedInputCount() >= refused + 2;
+        });
+        return presses + target.takeEvents().filter(QStringLiteral("press"));
     };
 
     // Before any grant: refused.
