@@ -2,6 +2,7 @@
 #include "VQX3StorageNotices.h"
 
 #include "VQX3ApplicationHooks.h"
+#include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Clock.h"
@@ -667,7 +668,7 @@ void VQX3AppDelegate::makeTrayIcon() {
         }
     });
     m_dockMenu->addSeparator();
-    VQX3ApplicationHooks::addTovrelMenuToDockMenu(m_dockMenu.get());
+    VQX3RoomSystemsInstall::addTovrelMenuToDockMenu(m_dockMenu.get());
     m_dockMenu->addSeparator();
     QAction* quit = m_dockMenu->addAction(VQX3LocalizedString("VQX3DockMenuQuitItemTitle", "Quit"));
     quit->setObjectName(VQX3AutomationDockMenuQuitIdentifier);

@@ -4,7 +4,7 @@
 
 #include "VQX3AppDelegate.h"
 
-#include "VQX3ApplicationHooks.h"
+#include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 #include "VQX3ClientDelegate.h"
 
 #include "Platform/Desktop/LauncherEntry.h"
@@ -207,7 +207,7 @@ void VQX3AppDelegate::releaseObjectGraph() {
         m_enhancedDeviceInteractionController.reset();
     }
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    VQX3ApplicationHooks::cleanUpRoomSystems();
+    VQX3RoomSystemsInstall::cleanUp();
     if (m_windowManager && !m_terminationFinished) {
         m_windowManager->shutdown();
     }

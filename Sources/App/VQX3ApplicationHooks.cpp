@@ -1,7 +1,5 @@
 #include "VQX3ApplicationHooks.h"
 
-#include "Sources/App/VQX3CollaborationHooks.h"
-
 #include "Sources/Messaging/VQX3ConversationListViewController.h"
 #include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
@@ -11,7 +9,6 @@
 #include <QDesktopServices>
 
 #include "VQX3AppDelegate.h"
-#include "VQX3CallFeatureViewHooks.h"
 #include "VQX3SettingsWindowHooks.h"
 #include "VQX3ClientDelegate.h"
 #include "Sources/ContactsUI/VQX3ContactContextAudioOrVideoMenuItemView.h"
@@ -30,8 +27,8 @@
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/CallHistory/VQX3CallLogMessaging.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
-#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
-#include "Sources/CallFeatures/VQX3CallForwardMenuItemView.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesInstall.h"
+#include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -135,23 +132,6 @@ void installConfigurationEnvironment() {
     });
 }
 
-// The remote party of a call as the contact list knows it, for the headset's display.
-std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const VQX3CallSession& session) {
-    auto contacts = defaultComponent<VQX3ContactsManager>();
-    const QString address = session.remoteAddress().isEmpty() ? session.remoteDisplayNumber() : session.remoteAddress();
-    auto contact = contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
-    if (!contact) {
-        return std::nullopt;
-    }
-    VQX3EnhancedAudioDeviceRemoteContact remote;
-    remote.displayName = contact->displayName();
-    remote.emailAddress = contact->emailAddress();
-    for (const auto& endpoint : contact->callEndpoints()) {
-        remote.callEndpoints.append({endpoint.typeName(), endpoint.address()});
-    }
-    return remote;
-}
-
 // The views and answers of the subsystems above the main window.
 void installMainWindowHosts() {
     using namespace VQX3MainWindowHosts;
@@ -175,50 +155,6 @@ void installMainWindowHosts() {
         };
     }
     Services& s = services();
-    s.favoriteContactsAllowed = [] {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
-        return !contacts || contacts->isFavoriteContactsAllowed();
-    };
-    s.draggedContacts = [] {
-        QVariantList dragged;
-        if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
-            for (const auto& contact : contacts->draggedContacts()) {
-                dragged << QVariant::fromValue(contact);
-            }
-        }
-        return dragged;
-    };
-    s.anyMessagingProviderEnabled = [] {
-        auto client = defaultComponent<VQXLClient>();
-        auto data =
-            client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
-        return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
-    };
-    s.toggleDeviceSettings = [](QWidget* button) {
-        // One popover for the main window, made at its first use.
-        static QPointer<VQX3DeviceSettingsWindow> window;
-        if (!window) {
-            window = new VQX3DeviceSettingsWindow();
-            window->setActivationButton(qobject_cast<QAbstractButton*>(button));
-        }
-        if (window->isVisible()) {
-            window->closePopover();
-        } else {
-            window->showRelativeToRect(QRectF(button->rect()), button);
-        }
-    };
-    // "Configure Other Phones..." of the device popover opens the settings window.
-    VQX3DeviceSettingsViewController::setSettingsWindowOpener([](const QString& category, const QString& subcategory) {
-        if (auto windows = defaultComponent<VQX3WindowManager>()) {
-            windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
-        }
-    });
-    VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
-    s.fillAudioVideoMenu = [](QMenu* menu) {
-        if (menu) {
-            new VQX3AudioVideoMainMenuController(menu);
-        }
-    };
     s.signOutAndReconfigure = [](int method) {
         auto delegate = currentClientDelegate();
         if (!delegate) {
@@ -243,68 +179,6 @@ void installMainWindowHosts() {
 std::shared_ptr<VQX3QIBMessagingManager> currentMessagingManager() {
     auto connection = defaultComponent<VQX3ConnectionManager>();
     return connection ? connection->messagingManager() : nullptr;
-}
-
-void installCallHistoryMessaging() {
-    VQX3CallLogMessaging::Hooks hooks;
-    hooks.isAnyMessagingProviderEnabled = [] {
-        const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
-        return enabled && enabled();
-    };
-    hooks.isMessagingAvailable = [] {
-        auto manager = currentMessagingManager();
-        return manager && manager->isMessagingAvailable();
-    };
-    hooks.getAllConversationForContact = [](const std::shared_ptr<VQX3Contact>& contact,
-                                            VQX3CallLogMessaging::ConversationsHandler handler) {
-        auto manager = currentMessagingManager();
-        QList<VQX3CallLogConversation> found;
-        std::optional<Error> error;
-        if (!manager || !contact) {
-            error = KXMakeError(KXErrorNotAllowed);
-        } else {
-            const QStringList addresses = contact->allMessagingAddresses();
-            for (const auto& conversation : manager->conversationsWithoutDrafts()) {
-                const QStringList remote = conversation->remoteParticipantAddresses();
-                const bool withContact = std::any_of(remote.cbegin(), remote.cend(), [&](const QString& address) {
-                    return addresses.contains(address, Qt::CaseInsensitive);
-                });
-                if (withContact) {
-                    found.append({conversation->conversationId(), conversation->latestEntryTimestamp(),
-                                  conversation->conversationSubject()});
-                }
-            }
-        }
-        dispatchMain([handler, found, error] {
-            if (handler) {
-                handler(found, error);
-            }
-        });
-    };
-    hooks.openConversationWindowForConversationId = [](const QString& conversationId) {
-        auto manager = currentMessagingManager();
-        if (auto conversation = manager ? manager->conversationWithId(conversationId) : nullptr) {
-            manager->openConversationWindowForConversation(conversation);
-        }
-    };
-    hooks.createConversationForProviderType = [](unsigned providerType, const QString& address,
-                                                 const std::shared_ptr<VQX3Contact>&) {
-        auto manager = currentMessagingManager();
-        if (!manager || address.isEmpty()) {
-            return;
-        }
-        manager->startMessaging(providerType, {address});
-    };
-    // The last conversation with the party, as the messaging layer finds it.
-    hooks.openLastConversation = [](const std::shared_ptr<VQX3Contact>& contact, const QString& address,
-                                    unsigned providerType) -> std::shared_ptr<void> {
-        auto controller = std::make_shared<VQX3LastConversationController>(contact);
-        controller->setMessagingAddress(address);
-        controller->setProviderType(providerType);
-        controller->openLastConversation();
-        return controller;
-    };
-    VQX3CallLogMessaging::setHooks(std::move(hooks));
 }
 
 // The online-meetings discovery signs out and in again through the client delegate.
@@ -362,40 +236,21 @@ std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessaging
 
 void VQX3ApplicationHooks::install() {
     installGimloAccountDiscoverer();
-    // The contacts' messaging endpoints follow the signed-in user's messaging providers.
-    VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-        auto manager = currentMessagingManager();
-        return manager ? manager->addressValidation() : nullptr;
-    });
-    // A portal meeting without a name of its own is joined under the user's display name.
-    VQX3VerdakMeetingInfo::setDisplayNameProvider([] {
-        auto contacts = defaultComponent<VQX3ContactsManager>();
-        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
-        auto details = provider ? provider->userDetails() : nullptr;
-        return details ? details->displayName() : QString();
-    });
-    // The connection manager makes the call-feature manager at the first sign-in.
-    VQX3CallFeatureManager::installInConnectionManager();
-    VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
     VQX3CallsInstall::install();
+    VQX3CallFeaturesInstall::install();
     VQX3MainWindowInstall::install();
     VQX3CallUIInstall::install();
     VQX3UserNotificationsInstall::install();
     installMainWindowHosts();
     VQX3MessagingInstall::install();
-    installRoomSystems();
+    VQX3RoomSystemsInstall::install();
     VQX3ConferenceUIInstall::install();
     installPresentationOnlyCallback();
-    installCallHistoryMessaging();
-    VQX3CollaborationHooks::install();
     // A two-party video call's window shows the call's video component.
     VQX3P2PVideoCallWindow::install();
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install();
     VQX3TooltipHandler::installAsToolkitPresenter();
-    VQX3ConnectionManager::setUnifiedPortalManagerBuilder([](const std::shared_ptr<KXUnifiedPortalService>& service) {
-        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
-    });
     VQX3ConnectionManager::setHeadsetVendorAppHandler([](bool registered) {
         if (auto delegate = VQX3AppDelegate::instance()) {
             if (registered) {
@@ -405,47 +260,9 @@ void VQX3ApplicationHooks::install() {
             }
         }
     });
-    VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([] {
-        return std::make_shared<VQX3HeadsetCallEngine>([] { return defaultComponent<VQX3CallSessionManager>(); },
-                                                       headsetRemoteContact);
-    });
-    VQX3CallFeatureViewHooks::install();
     VQX3SettingsWindowHooks::install();
     VQX3CallHistoryInstall::install();
     VQX3MeetingsUIInstall::install();
     VQX3ContactsUIInstall::install();
-    // The phone rows of a contact's full menu offer an audio and a video call.
-    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
-    // A dialled number was searched for too: the search over the field ends with the call.
-    if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
-        VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {
-            QWidget* view = dialBar(parent);
-            if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
-                QObject::connect(bar, &VQX3DialBarViewController::numberDialled, bar, [bar] {
-                    if (auto* search = bar->findChild<VQX3UnifiedSearchViewController*>()) {
-                        search->cancelSearchAction();
-                    }
-                });
-            }
-            return view;
-        };
-    }
-    // A group's members are called together when a conference call can be started.
-    ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
-    // The preferences hold the other-phones list as the rows of their "Other Phones"
-    // section, reloaded whenever they set up their local items.
-    VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
-        auto provider = VQX3OtherPhonesProvider::sharedInstance();
-        config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
-        provider->reloadCurrentPhones();
-        // The three follower lists of the presence settings, made once.
-        static const auto following =
-            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
-        static const auto blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
-        static const auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
-        config.setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
-        config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
-        config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
-    });
     installConfigurationEnvironment();
 }

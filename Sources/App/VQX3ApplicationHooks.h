@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class QMenu;
 class QString;
 class VQX3QIBMessagingManager;
 
@@ -21,11 +20,5 @@ namespace VQX3ApplicationHooks {
 std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager();
 
 void install();
-// The one Tovrel list window, opened from the menu bar's Tovrel submenu and the tray
-// icon's; its stream server stops when the application ends.
-void installRoomSystems();
-// Adds the Tovrel submenu to the tray icon's menu.
-void addTovrelMenuToDockMenu(QMenu* dockMenu);
-void cleanUpRoomSystems();
 
 } // namespace VQX3ApplicationHooks

@@ -1,5 +1,7 @@
 #include "VQX3ConferenceUIInstall.h"
 
+#include "VQX3CollaborationHooks.h"
+
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -57,4 +59,7 @@ void VQX3ConferenceUIInstall::install() {
             }
         }
     };
+    // Each call's collaboration reaches the conference window, the presenter's sharing
+    // window and the two-party video window.
+    VQX3CollaborationHooks::install();
 }

@@ -1,9 +1,16 @@
 #include "VQX3ContactsUIInstall.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <QPointer>
 
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "Sources/CallHistory/VQX3CallLogMessaging.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/ContactsUI/VQX3ContactContextAudioOrVideoMenuItemView.h"
 #include "Sources/CallHistory/VQX3CallLogItem.h"
+#include "Sources/CallUI/VQX3DialBarViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/ContactsUI/VQX3ContactContextMenuItemView.h"
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
@@ -129,18 +136,98 @@ void attachUnifiedSearch(QWidget* dialBar) {
                               }});
 }
 
+// The history offers messaging (which sits beside it) through the signed-in user's
+// messaging manager; only the manager's own operations are used.
+std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() {
+    auto connection = defaultComponent<VQX3ConnectionManager>();
+    return connection ? connection->messagingManager() : nullptr;
+}
+
+void installCallHistoryMessaging() {
+    VQX3CallLogMessaging::Hooks hooks;
+    hooks.isAnyMessagingProviderEnabled = [] {
+        const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
+        return enabled && enabled();
+    };
+    hooks.isMessagingAvailable = [] {
+        auto manager = signedInMessagingManager();
+        return manager && manager->isMessagingAvailable();
+    };
+    hooks.getAllConversationForContact = [](const std::shared_ptr<VQX3Contact>& contact,
+                                            VQX3CallLogMessaging::ConversationsHandler handler) {
+        auto manager = signedInMessagingManager();
+        QList<VQX3CallLogConversation> found;
+        std::optional<Error> error;
+        if (!manager || !contact) {
+            error = KXMakeError(KXErrorNotAllowed);
+        } else {
+            const QStringList addresses = contact->allMessagingAddresses();
+            for (const auto& conversation : manager->conversationsWithoutDrafts()) {
+                const QStringList remote = conversation->remoteParticipantAddresses();
+                const bool withContact = std::any_of(remote.cbegin(), remote.cend(), [&](const QString& address) {
+                    return addresses.contains(address, Qt::CaseInsensitive);
+                });
+                if (withContact) {
+                    found.append({conversation->conversationId(), conversation->latestEntryTimestamp(),
+                                  conversation->conversationSubject()});
+                }
+            }
+        }
+        dispatchMain([handler, found, error] {
+            if (handler) {
+                handler(found, error);
+            }
+        });
+    };
+    hooks.openConversationWindowForConversationId = [](const QString& conversationId) {
+        auto manager = signedInMessagingManager();
+        if (auto conversation = manager ? manager->conversationWithId(conversationId) : nullptr) {
+            manager->openConversationWindowForConversation(conversation);
+        }
+    };
+    hooks.createConversationForProviderType = [](unsigned providerType, const QString& address,
+                                                 const std::shared_ptr<VQX3Contact>&) {
+        auto manager = signedInMessagingManager();
+        if (!manager || address.isEmpty()) {
+            return;
+        }
+        manager->startMessaging(providerType, {address});
+    };
+    // The last conversation with the party, as the messaging layer finds it.
+    hooks.openLastConversation = [](const std::shared_ptr<VQX3Contact>& contact, const QString& address,
+                                    unsigned providerType) -> std::shared_ptr<void> {
+        auto controller = std::make_shared<VQX3LastConversationController>(contact);
+        controller->setMessagingAddress(address);
+        controller->setProviderType(providerType);
+        controller->openLastConversation();
+        return controller;
+    };
+    VQX3CallLogMessaging::setHooks(std::move(hooks));
+}
+
 } // namespace
 
 void VQX3ContactsUIInstall::install() {
+    installCallHistoryMessaging();
+    // The phone rows of a contact's full menu offer an audio and a video call.
+    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
     // Contact menus anywhere (lists, history, messaging) draw their number and
     // conversation rows with the contact menu's row.
     VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();
-    // The dial bar made by the call controls gets the unified search.
+    // The dial bar made by the call controls gets the unified search; a dialled number
+    // was searched for too, so the search over the field ends with the call.
     if (auto dialBar = VQX3MainWindowHosts::bars().dialBar) {
         VQX3MainWindowHosts::bars().dialBar = [dialBar](QWidget* parent) {
-            QWidget* bar = dialBar(parent);
-            attachUnifiedSearch(bar);
-            return bar;
+            QWidget* view = dialBar(parent);
+            attachUnifiedSearch(view);
+            if (auto* bar = qobject_cast<VQX3DialBarViewController*>(view)) {
+                QObject::connect(bar, &VQX3DialBarViewController::numberDialled, bar, [bar] {
+                    if (auto* search = bar->findChild<VQX3UnifiedSearchViewController*>()) {
+                        search->cancelSearchAction();
+                    }
+                });
+            }
+            return view;
         };
     }
     // The details pane's last call and last message, and its messaging rows.

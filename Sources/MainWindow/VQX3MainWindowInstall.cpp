@@ -10,6 +10,24 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3HeadsetCallEngine.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
+#include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/DeviceUI/VQX3AudioVideoMainMenuController.h"
+#include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
+#include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
+#include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
@@ -21,6 +39,10 @@
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3LoginConfigurationUtils.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QPointer>
 
 #include <utility>
 
@@ -104,10 +126,105 @@ void installErrorListServices() {
     fillIfEmpty(services.sipConfiguredWithPrukAndDisconnected, sipConfiguredWithPrukAndDisconnected);
 }
 
+// The remote party of a call as the contact list knows it, for the headset's display.
+std::optional<VQX3EnhancedAudioDeviceRemoteContact> headsetRemoteContact(const VQX3CallSession& session) {
+    auto contacts = defaultComponent<VQX3ContactsManager>();
+    const QString address = session.remoteAddress().isEmpty() ? session.remoteDisplayNumber() : session.remoteAddress();
+    auto contact = contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
+    if (!contact) {
+        return std::nullopt;
+    }
+    VQX3EnhancedAudioDeviceRemoteContact remote;
+    remote.displayName = contact->displayName();
+    remote.emailAddress = contact->emailAddress();
+    for (const auto& endpoint : contact->callEndpoints()) {
+        remote.callEndpoints.append({endpoint.typeName(), endpoint.address()});
+    }
+    return remote;
+}
+
+// The main window's answers from the contacts, the messaging settings and the devices.
+void installContactAndDeviceAnswers() {
+    auto& services = VQX3MainWindowHosts::services();
+    services.favoriteContactsAllowed = [] {
+        auto contacts = defaultComponent<VQX3ContactsManager>();
+        return !contacts || contacts->isFavoriteContactsAllowed();
+    };
+    services.draggedContacts = [] {
+        QVariantList dragged;
+        if (auto contacts = defaultComponent<VQX3ContactsManager>()) {
+            for (const auto& contact : contacts->draggedContacts()) {
+                dragged << QVariant::fromValue(contact);
+            }
+        }
+        return dragged;
+    };
+    services.anyMessagingProviderEnabled = [] {
+        auto client = defaultComponent<VQXLClient>();
+        auto data =
+            client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
+        return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
+    };
+    services.toggleDeviceSettings = [](QWidget* button) {
+        // One popover for the main window, made at its first use.
+        static QPointer<VQX3DeviceSettingsWindow> window;
+        if (!window) {
+            window = new VQX3DeviceSettingsWindow();
+            window->setActivationButton(qobject_cast<QAbstractButton*>(button));
+        }
+        if (window->isVisible()) {
+            window->closePopover();
+        } else {
+            window->showRelativeToRect(QRectF(button->rect()), button);
+        }
+    };
+    // "Configure Other Phones..." of the device popover opens the settings window.
+    VQX3DeviceSettingsViewController::setSettingsWindowOpener([](const QString& category, const QString& subcategory) {
+        if (auto windows = defaultComponent<VQX3WindowManager>()) {
+            windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
+        }
+    });
+    VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
+    services.fillAudioVideoMenu = [](QMenu* menu) {
+        if (menu) {
+            new VQX3AudioVideoMainMenuController(menu);
+        }
+    };
+}
+
 } // namespace
 
 void VQX3MainWindowInstall::install() {
     installErrorListServices();
+    installContactAndDeviceAnswers();
+    // A portal meeting without a name of its own is joined under the user's display name.
+    VQX3VerdakMeetingInfo::setDisplayNameProvider([] {
+        auto contacts = defaultComponent<VQX3ContactsManager>();
+        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+        auto details = provider ? provider->userDetails() : nullptr;
+        return details ? details->displayName() : QString();
+    });
+    VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([] {
+        return std::make_shared<VQX3HeadsetCallEngine>([] { return defaultComponent<VQX3CallSessionManager>(); },
+                                                       headsetRemoteContact);
+    });
+    // A group's members are called together when a conference call can be started.
+    ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
+    // The preferences hold the other-phones list as the rows of their "Other Phones"
+    // section, reloaded whenever they set up their local items.
+    VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
+        auto provider = VQX3OtherPhonesProvider::sharedInstance();
+        config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
+        provider->reloadCurrentPhones();
+        // The three follower lists of the presence settings, made once.
+        static const auto following =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+        static const auto blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
+        static const auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
+        config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
+    });
     fillIfEmpty(VQX3XMLSettingsProvider::environment().cloudAccountExists, cloudAccountExists);
     // The presence manager lives from sign-in to sign-out; the follower lists of the
     // settings read the current one.

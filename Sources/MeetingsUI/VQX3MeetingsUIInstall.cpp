@@ -1,5 +1,8 @@
 #include "VQX3MeetingsUIInstall.h"
 
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Meetings/VQX3UnifiedPortalManager.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -64,6 +67,10 @@ QWidget* makeMeetingRoomSection(const VQX3NexboardSectionModelPtr&, VQX3Nexboard
 } // namespace
 
 void VQX3MeetingsUIInstall::install() {
+    // The connection manager makes the portal manager for each signed-in user.
+    VQX3ConnectionManager::setUnifiedPortalManagerBuilder([](const std::shared_ptr<KXUnifiedPortalService>& service) {
+        return std::static_pointer_cast<VQX3UnifiedPortalJoinService>(VQX3UnifiedPortalManager::create(service));
+    });
     using namespace VQX3MainWindowHosts;
     tabScreens().meetings = [](QWidget* parent) {
         auto* delegate = new MeetingsListDelegate;

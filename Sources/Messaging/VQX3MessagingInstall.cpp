@@ -1,7 +1,10 @@
 #include "VQX3MessagingInstall.h"
 
+#include "VQX3LineOwnerServices.h"
+
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
@@ -96,6 +99,12 @@ void installStagingAreaMessaging() {
 
 void VQX3MessagingInstall::install() {
     installStagingAreaMessaging();
+    // The contacts' messaging endpoints follow the signed-in user's messaging providers.
+    VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+        auto manager = signedInMessagingManager();
+        return manager ? manager->addressValidation() : nullptr;
+    });
+    VQX3LineOwnerServices::install();
     // The connection manager makes the messaging manager at every sign-in; sent messages
     // open their web callback with the desktop's handler.
     VQX3QIBMessagingManager::installInConnectionManager();

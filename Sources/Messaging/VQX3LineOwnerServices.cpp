@@ -1,9 +1,8 @@
-#include "VQX3CallFeatureViewHooks.h"
+#include "VQX3LineOwnerServices.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
-#include "Sources/CallFeatures/VQX3EditLabelViewController.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -38,13 +37,7 @@ std::pair<QString, std::optional<unsigned>> blaMessagingTarget(const VQX3Contact
 
 } // namespace
 
-void VQX3CallFeatureViewHooks::install() {
-    // Other phones and contact groups edit their labels in the call features' sheet.
-    VQX3EditLabelSheet::setOpener(
-        [](const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window, bool centered, bool background) {
-            return VQX3EditLabelHelper::editLabelForItem(item, window, centered, background) != nullptr;
-        });
-
+void VQX3LineOwnerServices::install() {
     VQX3BLAOwnerServices& owner = VQX3BLAOwnerServices::shared();
     owner.hasContact = [](const QString& address) { return blaOwnerContact(address) != nullptr; };
     owner.displayName = [](const QString& address) {

@@ -1,4 +1,4 @@
-#include "VQX3ApplicationHooks.h"
+#include "VQX3RoomSystemsInstall.h"
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -61,7 +61,7 @@ VQX3CallSession::RoomSystemSharing roomSystemSharingForDrovik(const std::shared_
 
 } // namespace
 
-void VQX3ApplicationHooks::installRoomSystems() {
+void VQX3RoomSystemsInstall::install() {
     VQX3CallSession::setRoomSystemSharingManagerFactory(roomSystemSharingForDrovik);
     auto& services = VQX3MainWindowHosts::services();
     if (services.fillTovrelMenu) {
@@ -74,13 +74,13 @@ void VQX3ApplicationHooks::installRoomSystems() {
     };
 }
 
-void VQX3ApplicationHooks::addTovrelMenuToDockMenu(QMenu* dockMenu) {
+void VQX3RoomSystemsInstall::addTovrelMenuToDockMenu(QMenu* dockMenu) {
     if (dockMenu) {
         dockMenu->addAction(makeMenu()->tovrelMenuItem());
     }
 }
 
-void VQX3ApplicationHooks::cleanUpRoomSystems() {
+void VQX3RoomSystemsInstall::cleanUp() {
     auto& state = *roomSystems();
     if (state.tovrelListWindow) {
         state.tovrelListWindow->cleanUp();

@@ -1,0 +1,15 @@
+#include "VQX3CallFeaturesInstall.h"
+
+#include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/CallFeatures/VQX3CallForwardMenuItemView.h"
+#include "Sources/CallFeatures/VQX3EditLabelViewController.h"
+#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
+
+void VQX3CallFeaturesInstall::install() {
+    VQX3CallFeatureManager::installInConnectionManager();
+    VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
+    VQX3EditLabelSheet::setOpener(
+        [](const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window, bool centered, bool background) {
+            return VQX3EditLabelHelper::editLabelForItem(item, window, centered, background) != nullptr;
+        });
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The call features register themselves: the connection manager makes their manager at
+// the first sign-in, the forwarding row joins the menus' item views, and the other phones
+// and contact groups edit their labels in the call features' sheet.
+namespace VQX3CallFeaturesInstall {
+
+void install();
+
+} // namespace VQX3CallFeaturesInstall
