@@ -41,7 +41,7 @@
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
@@ -55,7 +55,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
-#include "Sources/Meetings/VQX3PresentationOnlyModeCallbackNumberViewController.h"
+#include "Sources/CallHistory/VQX3PresentationOnlyModeCallbackNumberViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
@@ -75,6 +75,7 @@
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3NotificationsInstall.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
@@ -100,6 +101,7 @@
 #include "Sources/Meetings/VQX3VerdakDialer.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -360,7 +362,41 @@ std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessaging
     return currentMessagingManager();
 }
 
+namespace {
+
+// What the call engine's layers ask of the windows: whether the main window shows and
+// whether it is the active window, the user's attention drawn to it, and the voicemail
+// alert's "Settings", which opens the settings window as the error list's rows do.
+void installCallEngineWindows() {
+    VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
+    fillIfEmpty(hid.isMainWindowShown, [] {
+        QWidget* main = VQX3NSWindowExtension::getMainWindow();
+        return main && main->isVisible();
+    });
+    fillIfEmpty(hid.requestUserAttention, [] {
+        if (QWidget* main = VQX3NSWindowExtension::getMainWindow()) {
+            QApplication::alert(main);
+        }
+    });
+    VQX3VoiceMailManager::setMainWindowActiveQuery([] {
+        const QWidget* key = QApplication::activeWindow();
+        return key && key->objectName() == VQX3MainWindowIdentifier;
+    });
+    VQX3VoiceMailManager::setSettingsOpener([] {
+        const auto& services = VQX3ErrorCenterViewController::defaultServices();
+        if (services.showConfigurationWindow) {
+            services.showConfigurationWindow(QString());
+        } else {
+            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
+        }
+    });
+}
+
+} // namespace
+
 void VQX3ApplicationHooks::install() {
+    // The engines' alerts show through the alert handler.
+    VQX3NotificationsInstall::install();
     installGimloAccountDiscoverer();
     // The contacts' messaging endpoints follow the signed-in user's messaging providers.
     VQX3ContactUtils::setMessagingManagerSource([]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
@@ -377,6 +413,7 @@ void VQX3ApplicationHooks::install() {
     // The connection manager makes the call-feature manager at the first sign-in.
     VQX3CallFeatureManager::installInConnectionManager();
     VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
+    installCallEngineWindows();
     VQX3CallsInstall::install();
     VQX3MainWindowInstall::install();
     VQX3CallUIInstall::install();

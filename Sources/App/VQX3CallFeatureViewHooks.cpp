@@ -12,6 +12,7 @@
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void VQX3CallFeatureViewHooks::install() {
         [](const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window, bool centered, bool background) {
             return VQX3EditLabelHelper::editLabelForItem(item, window, centered, background) != nullptr;
         });
+    VQX3EditLabelSheet::setMainWindowFinder([] { return VQX3NSWindowExtension::getMainWindow(); });
 
     VQX3BLAOwnerServices& owner = VQX3BLAOwnerServices::shared();
     owner.hasContact = [](const QString& address) { return blaOwnerContact(address) != nullptr; };
