@@ -31,7 +31,7 @@
 #include "Sources/UserNotifications/VQX3EngagementBarWindow.h"
 #include "Sources/UserNotifications/VQX3TouchBarManager.h"
 #include "Sources/UserNotifications/VQX3WindowNotificationManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QApplication>
 #include <QMenu>

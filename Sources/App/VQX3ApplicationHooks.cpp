@@ -27,13 +27,14 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3ConferenceUIInstall.h"
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
-#include "Sources/Meetings/VQX3PresentationOnlyModeCallbackNumberViewController.h"
+#include "Sources/CallHistory/VQX3PresentationOnlyModeCallbackNumberViewController.h"
 #include "Sources/Video/VQX3P2PCallStatisticsWindowController.h"
 #include "Sources/Video/VQX3P2PVideoCallWindow.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3NotificationsInstall.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"
 #include "Sources/CallUI/VQX3CallUIInstall.h"
@@ -181,6 +182,8 @@ std::shared_ptr<VQX3QIBMessagingManager> VQX3ApplicationHooks::signedInMessaging
 }
 
 void VQX3ApplicationHooks::install() {
+    // The engines' alerts show through the alert handler.
+    VQX3NotificationsInstall::install();
     installGimloAccountDiscoverer();
     VQX3CallsInstall::install();
     VQX3CallFeaturesInstall::install();

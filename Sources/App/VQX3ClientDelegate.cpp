@@ -32,7 +32,7 @@
 #include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
 #include "Sources/SignIn/VQX3RazuRuModeLogoutManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
@@ -42,7 +42,7 @@
 #include "Sources/MainWindow/VQX3NexboardSettingsStore.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sources/Configuration/VQX3CredentialErrorData.h"
+#include "Sources/Core/VQX3CredentialErrorData.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 
 #include "Platform/VQXLibrary/VQXLClientDelegate.h"

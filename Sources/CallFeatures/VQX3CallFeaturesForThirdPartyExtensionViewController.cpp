@@ -8,7 +8,7 @@
 #include "VQX3IncomingCallFeaturesMenuDelegate.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"

@@ -2,7 +2,7 @@
 
 #include "VQX3CallFeatureSheet.h"
 
-#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
+#include "Sources/Support/VQX3EditLabelDelegate.h"
 
 #include <QPointer>
 

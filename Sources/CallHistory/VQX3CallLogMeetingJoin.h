@@ -2,7 +2,7 @@
 
 #include "VQX3CallLogItem.h"
 
-#include "Sources/Meetings/VQX3PresentationOnlyModeCallbackNumberViewController.h"
+#include "Sources/CallHistory/VQX3PresentationOnlyModeCallbackNumberViewController.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 
 #include "Platform/Foundation/Error.h"

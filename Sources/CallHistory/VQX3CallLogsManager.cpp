@@ -8,8 +8,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
-#include "Sources/Notifications/VQX3ErrorNotification.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorNotification.h"
 
 #include "Platform/Desktop/SystemClockSource.h"
 #include "Platform/Foundation/Dispatch.h"

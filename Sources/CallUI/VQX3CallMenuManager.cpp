@@ -24,7 +24,7 @@
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3CollaborationNotifications.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"

@@ -13,7 +13,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenc
                         }
                         VQX3Log::error("[%@] Participants could not be added: %@", VQX3CallSessionManager::ClassName,
                                        QString::number(failed.size()));
-                        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                        VQX3AlertService::shared().showAlertWithTitle(
                             QString(),
                             VQX3LocalizedString("VQX3CannotAddParticipantToMeetingAlertMessage",
                                                 "Cannot add participant(s) to Meeting"),
@@ -353,11 +353,11 @@ void VQX3CallConferenceEvents::conferenceDidRequirePermissionToEnter(
         return;
     }
     std::weak_ptr<VQX3CallSession> weak = session;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), VQX3LocalizedString("VQX3CallSessionManagerLockedMeetingMessage", "The meeting is locked."),
         QStringList{VQX3LocalizedString("VQX3CallSessionManagerRequestJoin", "Request to join"),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak](qint64 button) {
+        VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([weak](qint64 button) {
             auto session = weak.lock();
             if (!session) {
                 return;
@@ -406,7 +406,7 @@ void VQX3CallConferenceEvents::conferenceRecordingDidFail(const KXConferenceDele
     const QString window = windows.conferenceWindowIdentifierForCallId
                                ? windows.conferenceWindowIdentifierForCallId(session->callId())
                                : VQX3ConferenceWindowIdentifier;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), VQX3LocalizedString("VQX3ConferenceAlertRecordingFailed", "Recording failed."), window);
 }
 

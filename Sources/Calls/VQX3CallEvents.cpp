@@ -22,9 +22,7 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-
-#include <QWidget>
+#include "Sources/Core/VQX3AlertService.h"
 
 #include <QVariant>
 
@@ -285,7 +283,7 @@ void VQX3CallEvents::callDidFailWithError(const KXCallDelegate::Call& call, cons
                 // The credentials are being withdrawn: end quietly.
                 manager().endCallWithId(callId);
             } else {
-                VQX3AlertHandler::sharedInstance().handleError(error);
+                VQX3AlertService::shared().handleError(error);
             }
             VQX3Analytics::reportCallDidFail(error);
         } else {
@@ -313,7 +311,7 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
     case KXErrorRejected:
         if (error.userInfo().value(KXProtocolErrorCode).toInt() == 403) {
             audio.start(VQX3AudioHelper::Reorder);
-            VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
+            VQX3AlertService::shared().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
         } else {
             manager().endCallWithId(callId);
         }
@@ -326,10 +324,10 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
         audio.stop(VQX3AudioHelper::Reorder);
         const QString number = manager().m_callIdToCallRemoteNumberMap.value(callId);
         if (number.isEmpty()) {
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(QStringLiteral("Not Found"),
-                                                                  QStringLiteral("The user could not be found."));
+            VQX3AlertService::shared().showAlertWithTitle(QStringLiteral("Not Found"),
+                                                          QStringLiteral("The user could not be found."));
         } else {
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3AlertService::shared().showAlertWithTitle(
                 QString(), VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@")
                                .replace(QStringLiteral("%@"), number));
         }
@@ -338,7 +336,7 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
     case KXErrorUserTemporarilyUnavailable:
         manager().endCallWithId(callId);
         audio.stop(VQX3AudioHelper::Reorder);
-        VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, {});
+        VQX3AlertService::shared().handleError(error, VQX3MainWindowIdentifier, {});
         break;
     case KXErrorOneTimePINRequiredForVirtualRoomAccess:
     case KXErrorOneTimePINRequiredForOwnerVirtualRoomAccess:
@@ -346,10 +344,10 @@ void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, 
         break;
     case 312:
         audio.start(VQX3AudioHelper::Reorder);
-        VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
+        VQX3AlertService::shared().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
         break;
     default:
-        VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
+        VQX3AlertService::shared().handleError(error, VQX3MainWindowIdentifier, endAndSilence);
         break;
     }
 }

@@ -12,8 +12,8 @@
 #include "Sources/Calls/VQX3CallWindowServices.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ QString moderationDenialReason(const std::shared_ptr<KXCapability>& capability) 
 }
 
 void showRecordingAlert(bool start) {
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), start ? VQX3LocalizedString("kVQX3ConferenceRecordingStartFailureMsg",
                                                "The conference recording could not be started")
                          : VQX3LocalizedString("kVQX3ConferenceRecordingStopFailureMsg",
@@ -60,7 +60,7 @@ void VQX3CallModeration::conferenceModeratorMuteAllParticipants() {
             if (error) {
                 VQX3Log::error("[%@] Mute all participants error: %@", VQX3CallSession::ClassName,
                                error->localizedDescription());
-                VQX3AlertHandler::sharedInstance().handleError(*error);
+                VQX3AlertService::shared().handleError(*error);
                 return;
             }
             NotificationCenter::defaultCenter().post(VQX3NotificationConferenceDidChangeMuteAllStatus);
@@ -166,12 +166,12 @@ void VQX3CallModeration::requestConferenceAdmission() {
                            VQX3CallSession::ClassName, error->localizedDescription(), self.description());
             self.post(VQX3ConferenceDidDenyAdmissionNotification);
             auto strong = self.shared_from_this();
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3AlertService::shared().showAlertWithTitle(
                 QString(),
                 VQX3LocalizedString("VQX3ConferenceAdmissionDenied", "Sorry, your request to join was not granted."),
                 QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
                 VQX3MainWindowIdentifier, QString(),
-                VQX3AlertHandler::ButtonHandler([strong](qint64) { strong->endCall(); }));
+                VQX3AlertService::ButtonHandler([strong](qint64) { strong->endCall(); }));
         }));
 }
 
@@ -217,7 +217,7 @@ void VQX3CallModeration::answerPendingParticipantRequest(const std::shared_ptr<K
                                                   "'%@'.. { Called from: %@ }"),
                            VQX3CallSession::ClassName, error->localizedDescription(), participantId,
                            self.description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            VQX3AlertService::shared().handleError(*error);
             return;
         }
         VQX3Log::debug(admit ? QStringLiteral("[%@] Accepting conference join success for participant with id '%@'.. "
@@ -343,12 +343,12 @@ void VQX3CallModeration::requestToBecomeModeratorWithPasscode(const QString& pas
                            VQX3CallSession::ClassName, error->localizedDescription(), self.description());
             // The alert keeps the session until the user answers it.
             auto strong = self.shared_from_this();
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3AlertService::shared().showAlertWithTitle(
                 QString(), VQX3LocalizedString("VQX3ConferenceAlertBecomeModeratorFailed", "Moderator request failed."),
                 QStringList{VQX3LocalizedString("VQX3Retry", "Retry"),
                             VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
                 VQX3ConferenceWindowIdentifier, QStringLiteral("alert-error-emblem"),
-                VQX3AlertHandler::ButtonHandler([strong](qint64 button) {
+                VQX3AlertService::ButtonHandler([strong](qint64 button) {
                     if (button != 0) {
                         VQX3Log::debug("[%@] User cancelled operation. { Called from: %@ }", VQX3CallSession::ClassName,
                                        strong->description());
@@ -394,19 +394,19 @@ void VQX3CallModeration::lowerParticipantHand(const std::shared_ptr<KXActivePart
             }
             VQX3Log::error("[%@] Lower participant hand error '%@'.. { Called from: %@ }", VQX3CallSession::ClassName,
                            error->localizedDescription(), self.description());
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3AlertService::shared().showAlertWithTitle(
                 QString(),
                 VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.lowerParticipantHand.error.message",
                                     "The participant\u2019s hand could not be lowered."),
                 QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
-                VQX3ConferenceWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler());
+                VQX3ConferenceWindowIdentifier, QString(), VQX3AlertService::ButtonHandler());
         }));
 }
 
 namespace {
 
 void showPinFailedAlert() {
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3CannotPinVideoAlertMessage", "The participant's video could not be pinned."),
         VQX3ConferenceWindowIdentifier);

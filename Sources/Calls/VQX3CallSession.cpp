@@ -28,9 +28,7 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-
-#include <QWidget>
+#include "Sources/Core/VQX3AlertService.h"
 
 bool VQX3CallSession::isMultiStreamVideoMode(KXVideoMode mode) {
     return mode == KXVideoMode::ReceiveOnly || mode == KXVideoMode::SendReceive;
@@ -118,7 +116,7 @@ void VQX3CallSession::post(const QString& name, const QVariantMap& userInfo) con
     NotificationCenter::defaultCenter().post(name, m_callId, userInfo);
 }
 
-void VQX3CallSession::alertError(const Error& error) { VQX3AlertHandler::sharedInstance().handleError(error); }
+void VQX3CallSession::alertError(const Error& error) { VQX3AlertService::shared().handleError(error); }
 
 void VQX3CallSession::setCameraPreviewVisible(bool visible) {
     m_cameraPreviewVisible = visible;
@@ -309,7 +307,7 @@ void VQX3CallSession::addQueuedParticipants() {
                     return;
                 }
                 *alertShown = true;
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                VQX3AlertService::shared().showAlertWithTitle(
                     QString(),
                     VQX3LocalizedString("VQX3CannotAddParticipantToMeetingAlertMessage",
                                         "Cannot add participant(s) to Meeting"),
@@ -380,7 +378,7 @@ KXCompletionHandler VQX3CallSession::acceptCompletion() {
         VQX3Log::error("[%@] Accept call error: %@. { Called from: %@ }", ClassName, error->localizedDescription(),
                        self.description());
         self.m_acceptRequested = false;
-        VQX3AlertHandler::sharedInstance().handleError(*error);
+        VQX3AlertService::shared().handleError(*error);
     });
 }
 
@@ -558,7 +556,7 @@ void VQX3CallSession::muteCall() {
                                 .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
                                 .alert =
                                     [](const Error&) {
-                                        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                                        VQX3AlertService::shared().showAlertWithTitle(
                                             VQX3LocalizedString("VQX3ErrorTitle", "Error"),
                                             VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
                                     },
@@ -699,7 +697,7 @@ void VQX3CallSession::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
              .failureNotification = VQX3CallDidFailToEscalateToVideoNotification,
              .alert =
                  [](const Error&) {
-                     VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                     VQX3AlertService::shared().showAlertWithTitle(
                          VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
                          VQX3LocalizedString("VQX3ErrorHandler.videoUnavailable", "Video is temporarily unavailable"));
                  },

@@ -25,9 +25,7 @@
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-
-#include <QWidget>
+#include "Sources/Core/VQX3AlertService.h"
 
 // --- Starting calls --------------------------------------------------------------------
 
@@ -55,7 +53,7 @@ void VQX3CallSessionManager::reportCallCreationFailure(const QString& number) {
     const Error error(VQX3CallSessionErrorDomain, CallCreationFailedErrorCode,
                       VQX3LocalizedString("VQX3UnableToStartCallAlert", "Unable to start a call with %@")
                           .replace(QStringLiteral("%@"), number));
-    VQX3AlertHandler::sharedInstance().handleError(error, VQX3MainWindowIdentifier, {});
+    VQX3AlertService::shared().handleError(error, VQX3MainWindowIdentifier, {});
 }
 
 std::shared_ptr<VQX3CallSession>
@@ -330,7 +328,7 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
     auto conference = session->isConference() ? session->call()->conference() : nullptr;
     if (conference && session->localUserModerator() && conference->isPinRequiredToBecomeModerator()) {
         std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
-        VQX3AlertHandler::sharedInstance().showEndCallWithOptionsWithPreferredWindowIdentifier(
+        VQX3AlertService::shared().showEndCallWithOptionsWithPreferredWindowIdentifier(
             preferredWindowIDForAlerts,
             [weak, callId, conference, preferredWindowIDForAlerts, completion](qint64 index) {
                 auto self = weak.lock();
@@ -344,7 +342,7 @@ void VQX3CallSessionManager::ignoreOrEndCallWithID(qint64 callId, const QString&
                         if (error) {
                             VQX3Log::error("[%@] Terminate conference error: %@", ClassName,
                                            error->localizedDescription());
-                            VQX3AlertHandler::sharedInstance().handleError(*error);
+                            VQX3AlertService::shared().handleError(*error);
                         } else {
                             VQX3Log::debug("[%@] Conference terminated successfully", ClassName);
                         }
@@ -375,14 +373,14 @@ void VQX3CallSessionManager::endCallWithID(qint64 callId, const QString& preferr
     std::weak_ptr<void> weakManager = roomSystem->manager;
     std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
     auto disconnect = roomSystem->requestDisconnectIncludingRoomSystem;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), VQX3LocalizedString("VQX3EndCallWithDrovikDisconnectTitle", "Disconnect"),
         QStringList{VQX3LocalizedString("VQX3EndCallWithDrovikDisconnectDesktopButtonTitle", "Disconnect Desktop"),
                     VQX3LocalizedString("VQX3EndCallWithDrovikDisconnectDesktopAndEndpointButtonTitle",
                                         "Disconnect Desktop & Endpoint"),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper()},
         preferredWindowIDForAlerts, QString(),
-        VQX3AlertHandler::ButtonHandler([weak, weakManager, disconnect, callId, completion](qint64 index) {
+        VQX3AlertService::ButtonHandler([weak, weakManager, disconnect, callId, completion](qint64 index) {
             if (weakManager.expired()) {
                 return;
             }
@@ -722,7 +720,7 @@ void VQX3CallSessionManager::callServiceDidRemoveCall(const KXCallServiceDelegat
 }
 
 void VQX3CallSessionManager::alertUnableToStartCall(const QVariant& address) {
-    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto& alerts = VQX3AlertService::shared();
     if (address.typeId() == QMetaType::QString) {
         alerts.showAlertWithTitle(
             QString(),

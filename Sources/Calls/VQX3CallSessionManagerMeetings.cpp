@@ -23,7 +23,7 @@
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
         }
         joinMeetingWithOneTimePin(info, [](const std::optional<Error>& failure) {
             if (failure) {
-                VQX3AlertHandler::sharedInstance().handleError(*failure);
+                VQX3AlertService::shared().handleError(*failure);
             }
         });
     } else {
@@ -246,7 +246,7 @@ void VQX3CallSessionManager::didReceiveOneTimePinRequiredError(const Error& erro
                 }
                 self->joinMeetingWithInfo(info, [](const std::optional<Error>& failure) {
                     if (failure) {
-                        VQX3AlertHandler::sharedInstance().handleError(*failure);
+                        VQX3AlertService::shared().handleError(*failure);
                     } else {
                         VQX3Log::info("[%@] Conference one time pin redial started. { Called from: %@ }", ClassName,
                                       QStringLiteral("didReceiveOneTimePinRequiredError:withCall:"));

@@ -27,9 +27,7 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-
-#include <QWidget>
+#include "Sources/Core/VQX3AlertService.h"
 
 #include <algorithm>
 

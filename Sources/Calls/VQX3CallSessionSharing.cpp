@@ -10,8 +10,8 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 void VQX3CallSession::addCollaboration() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addCollaboration"));
@@ -23,7 +23,7 @@ void VQX3CallSession::addCollaboration() {
                      alertError(error);
                      return;
                  }
-                 VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                 VQX3AlertService::shared().showAlertWithTitle(
                      VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
                      VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
                                          "Sorry, your action can't be performed at this time. If the problem "

@@ -11,8 +11,8 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSString.h"
 
 namespace {
@@ -63,7 +63,7 @@ void VQX3CallTransfers::transferToExtensionConfirmed(const QString& address) {
                     {QStringLiteral("[%@] Transfer to extension %@ status: %@. { Called from: %@ }"),
                      QStringLiteral("[%@] Transfer to extension %@ failed with error: %@. { Called from: %@ }"),
                      QStringLiteral("[%@] Transfer to extension %@ succeeded. { Called from: %@ }")},
-                    [](const Error& failure) { VQX3AlertHandler::sharedInstance().handleError(failure); });
+                    [](const Error& failure) { VQX3AlertService::shared().handleError(failure); });
             }
         });
 }
@@ -110,7 +110,7 @@ void VQX3CallTransfers::transferToCallConfirmed(const VQX3CallSession& other) {
     if (!callCanBeTransferedToCall(other)) {
         VQX3Log::error("[%@] Transfer to call %@ failed with error: Not allowed. { Called from: %@ }",
                        VQX3CallSession::ClassName, otherDescription, m_session.description());
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(transferFailedTitle());
+        VQX3AlertService::shared().showAlertWithTitle(transferFailedTitle());
         return;
     }
     VQX3Analytics::reportMidCallFeature(VQX3CallSessionTransferMidCallFeature);
@@ -123,7 +123,7 @@ void VQX3CallTransfers::transferToCallConfirmed(const VQX3CallSession& other) {
                     {QStringLiteral("[%@] Transfer to call %@ status: %@. { Called from: %@ }"),
                      QStringLiteral("[%@] Transfer to call %@ failed with error: %@. { Called from: %@ }"),
                      QStringLiteral("[%@] Transfer to call %@ succeeded. { Called from: %@ }")},
-                    [](const Error&) { VQX3AlertHandler::sharedInstance().showAlertWithTitle(transferFailedTitle()); });
+                    [](const Error&) { VQX3AlertService::shared().showAlertWithTitle(transferFailedTitle()); });
             }
         });
 }
@@ -142,7 +142,7 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
                        VQX3CallSession::ClassName, otherDescription, m_session.description());
         const Error refused(VQX3CallSessionErrorDomain, VQX3CallSessionMergeRefusedErrorCode);
         VQX3Analytics::reportMergeCallResult(&refused);
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(mergeFailedTitle());
+        VQX3AlertService::shared().showAlertWithTitle(mergeFailedTitle());
         return;
     }
     std::weak_ptr<VQX3CallSession> weak = m_session.weak_from_this();
@@ -158,7 +158,7 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
                 VQX3Log::error("[%@] Call cannot be added to cal %@ error: %@. { Called from: %@ }",
                                VQX3CallSession::ClassName, otherDescription, error->localizedDescription(),
                                self->description());
-                VQX3AlertHandler::sharedInstance().handleError(*error);
+                VQX3AlertService::shared().handleError(*error);
                 return;
             }
             VQX3Log::debug("[%@] Call has been successfully added to call %@. { Called from: %@ }",
@@ -249,7 +249,7 @@ void VQX3CallTransfers::addParticipantToConferenceConfirmed(
                 VQX3Log::error("[%@] Cannot add participant %@ to conference: %@. { Called "
                                "from: %@ }",
                                VQX3CallSession::ClassName, address, error->localizedDescription(), self.description());
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+                VQX3AlertService::shared().showAlertWithTitle(
                     VQX3LocalizedString("VQX3ErrorTitle", "Error"),
                     VQX3LocalizedString("VQX3ErrorHandler.failedToAddParticipantError",
                                         "Can't add participant to the Meeting"));
@@ -271,7 +271,7 @@ void VQX3CallTransfers::dropLastParticipantFromYQConference() {
             .failureFormat = QStringLiteral("[%@] Drop Last Participant failed with error: %@. { Called from: %@ }"),
             .alert =
                 [](const Error&) {
-                    VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
+                    VQX3AlertService::shared().showAlertWithTitle(VQX3LocalizedString(
                         "VQX3ConferenceDropLastParticipantFailedMsg", "The participant could not be dropped"));
                 },
             .successFormat = QStringLiteral("[%@] Drop Last Participant succeeded. { Called from: %@ }")}));
@@ -298,20 +298,20 @@ void VQX3CallTransfers::addDraggedContactToCallWithContactNumber(const QString& 
     } else {
         VQX3Log::error("[%@] Unable to merge two calls by drag and drop - capability not allowed. { Called from: %@ }",
                        VQX3CallSession::ClassName, m_session.description());
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(mergeFailedTitle());
+        VQX3AlertService::shared().showAlertWithTitle(mergeFailedTitle());
     }
 }
 
 void VQX3CallTransfers::showBfcpConfirmationDialog(std::function<void()> action) {
     VQX3Log::debug("[%@] Called method: %@", VQX3CallSession::ClassName, QStringLiteral("showBfcpConfirmationDialog:"));
     std::weak_ptr<VQX3CallSession> weak = m_session.weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3CallSessionBFCPAlertMessage",
                             "This operation will stop the presentation. Would you like to proceed?"),
         QStringList{VQX3LocalizedString("VQX3Common.Continue", "Continue"),
                     VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([weak, action](qint64 button) mutable {
+        VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([weak, action](qint64 button) mutable {
             if (button == 0) {
                 if (action) {
                     action();

@@ -9,6 +9,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -17,13 +18,6 @@
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
-#include "Sources/Toolkit/VQX3NSWindowExtension.h"
-#include "Platform/KXU/VQX3Log.h"
-
-#include <QApplication>
-#include <QWidget>
 
 #include <utility>
 
@@ -65,30 +59,11 @@ void VQX3CallsInstall::install() {
                 [] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); });
     fillIfEmpty(hid.isOtherPhoneActivated, [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); });
     VQX3Devices::setAlertPresenter([](const QString& title, const QString& message) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+        VQX3AlertService::shared().showAlertWithTitle(title, message);
     });
     VQX3MediaCaptureAuthorizationHandler::setAlertPresenter([](const QString& title, const QString& message) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message);
+        VQX3AlertService::shared().showAlertWithTitle(title, message);
     });
-    fillIfEmpty(hid.isMainWindowShown, [] {
-        QWidget* main = VQX3NSWindowExtension::getMainWindow();
-        return main && main->isVisible();
-    });
-    fillIfEmpty(hid.showHIDDeviceLockedAlert, [] { VQX3AlertHandler::sharedInstance().showHIDDeviceLockedAlert(); });
-    fillIfEmpty(hid.requestUserAttention, [] {
-        if (QWidget* main = VQX3NSWindowExtension::getMainWindow()) {
-            QApplication::alert(main);
-        }
-    });
-    // "Settings" of the voicemail alert opens the settings window, as the error list's
-    // rows do.
-    VQX3VoiceMailManager::setSettingsOpener([] {
-        const auto& services = VQX3ErrorCenterViewController::defaultServices();
-        if (services.showConfigurationWindow) {
-            services.showConfigurationWindow(QString());
-        } else {
-            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
-        }
-    });
+    fillIfEmpty(hid.showHIDDeviceLockedAlert, [] { VQX3AlertService::shared().showHIDDeviceLockedAlert(); });
     fillIfEmpty(VQX3XMLSettingsProvider::environment().allowOtherPhones, &VQX3OtherPhonesProvider::allowOtherPhones);
 }

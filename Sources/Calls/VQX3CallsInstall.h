@@ -3,8 +3,8 @@
 // The call engine answers the layers below it itself: whether calls would end with a
 // sign-out (and ending them), the devices' question about the active call and their
 // alerts, the audio helper's and the headset manager's policy, the call context of the
-// analytics, the other phones the settings may offer and the voicemail alert's way to
-// the settings. Entries of the environments set before are kept.
+// analytics and the other phones the settings may offer. Its alerts go through the
+// installed alert service. Entries of the environments set before are kept.
 namespace VQX3CallsInstall {
 
 void install();

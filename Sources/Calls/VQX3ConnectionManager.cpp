@@ -13,7 +13,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Devices/VQX3HIDManager.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
 #include "Platform/VornuKexcore/User/KXSignalingServer.h"
 #include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"

@@ -2,7 +2,7 @@
 
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Core/VQX3CertificateError.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/Notifications.h"
 

@@ -10,8 +10,8 @@
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 #include <QVariantMap>
 
@@ -131,7 +131,7 @@ bool VQX3OtherPhonesProvider::saveCurrentPhones() {
         // Nothing can be stored, and reloading would bring the stored list back over
         // the user's edits: they stay in the working list until a save can store them.
         VQX3Log::error("[%@] Other phones not saved: nobody is signed in", ClassName);
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3AlertService::shared().showAlertWithTitle(
             QString(), VQX3LocalizedString("VQX3OtherPhonesNotSavedMessage",
                                            "Your other phones could not be saved because you are not signed in. "
                                            "They are kept until you sign in and save them again."));

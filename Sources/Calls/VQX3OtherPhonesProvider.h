@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/Configuration/VQX3ConfigSubitemsProvider.h"
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
-#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
+#include "Sources/Support/VQX3EditLabelDelegate.h"
 
 #include <QList>
 #include <QString>

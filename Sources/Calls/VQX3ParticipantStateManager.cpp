@@ -2,7 +2,7 @@
 
 #include "Platform/VornuKexcore/Conference/KXPendingParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXPendingParticipantAdmissionCancellationReason.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Foundation/CocoaFormat.h"
@@ -108,10 +108,10 @@ void VQX3ParticipantStateManager::pendingParticipantWasCancelled(
     } else {
         return;
     }
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), cocoaFormat(format, reason->anotherModeratorName()),
         QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK")}, VQX3ConferenceWindowIdentifier,
-        QString(), VQX3AlertHandler::ButtonHandler());
+        QString(), VQX3AlertService::ButtonHandler());
 }
 
 void VQX3ParticipantStateManager::activeParticipantDidAssignAsModerator(const Participant& participant) {

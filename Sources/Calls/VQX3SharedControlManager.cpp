@@ -15,9 +15,9 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ConnectionState.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ void VQX3SharedControlManager::handleError(const std::optional<Error>& error, bo
     if (error && error->domain() == KXErrorDomain) {
         const qint64 code = error->code();
         if (code == 800) {
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            VQX3AlertService::shared().handleError(*error);
         } else if (code == 802 || code == 805) {
             showModeSwitchAlertForError(*error);
         } else if (code == 806 || code == 807) {
@@ -308,7 +308,7 @@ void VQX3SharedControlManager::handleError(const std::optional<Error>& error, bo
                               "when trying to disconnect while being already disconnected.",
                               ClassName);
             } else {
-                VQX3AlertHandler::sharedInstance().handleError(*error);
+                VQX3AlertService::shared().handleError(*error);
             }
             setSharedControlModePreference(m_connectedToEndpoint ? DeskPhoneMode : ComputerMode);
         }
@@ -327,12 +327,12 @@ void VQX3SharedControlManager::showModeSwitchAlertForError(const Error& error) {
                                                       "switch to use your computer for calls")
                                 : VQX3ErrorTranslator::descriptionForError(error);
     auto strong = shared_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), message,
         QStringList{
             VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss"),
             VQX3LocalizedString("VQX3SharedControlReminderNotificationView.sharedControlReminderSwitch", "Switch")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([strong](qint64 index) {
+        VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([strong](qint64 index) {
             if (index == 1) {
                 strong->enableSharedControl(false);
             }

@@ -10,16 +10,18 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-
-#include <QApplication>
-#include <QWidget>
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 namespace {
 
 std::function<void()>& voiceMailSettingsOpener() {
     static SharedSlot<std::function<void()>> slot;
+    return *slot;
+}
+
+std::function<bool()>& mainWindowActiveQuery() {
+    static SharedSlot<std::function<bool()>> slot;
     return *slot;
 }
 
@@ -31,6 +33,10 @@ std::shared_ptr<VQX3VoiceMailManager> VQX3VoiceMailManager::create(std::shared_p
         manager->m_service->setDelegate(manager);
     }
     return manager;
+}
+
+void VQX3VoiceMailManager::setMainWindowActiveQuery(std::function<bool()> query) {
+    mainWindowActiveQuery() = std::move(query);
 }
 
 void VQX3VoiceMailManager::setSettingsOpener(std::function<void()> opener) {
@@ -63,11 +69,11 @@ void VQX3VoiceMailManager::callVoiceMailServer() {
         }
         return;
     }
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(), VQX3LocalizedString("VQX3VoiceMailAlertMessage", "Voicemail not configured"),
         QStringList{VQX3LocalizedString("VQX3Common.SettingsTitle", "Settings"),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")},
-        VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([](qint64 index) {
+        VQX3MainWindowIdentifier, QString(), VQX3AlertService::ButtonHandler([](qint64 index) {
             if (index == 0 && voiceMailSettingsOpener()) {
                 voiceMailSettingsOpener()();
             }
@@ -82,8 +88,8 @@ void VQX3VoiceMailManager::voiceMessagingServiceDidChangeVoiceMessagingStatus(
     if (auto delegate = m_uiDelegate.lock()) {
         delegate->setVoiceMailControlState(m_messageWaiting);
     }
-    const QWidget* key = QApplication::activeWindow();
-    const bool mainWindowIsKey = key && key->objectName() == VQX3MainWindowIdentifier;
+    const auto& query = mainWindowActiveQuery();
+    const bool mainWindowIsKey = query && query();
     if (m_messageWaiting && !mainWindowIsKey) {
         NotificationCenter::defaultCenter().post(VQX3VoiceMailNewMessageAvailable);
     }

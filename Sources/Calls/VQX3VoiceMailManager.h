@@ -41,6 +41,9 @@ public:
     void callVoiceMailServer();
     // Opens the settings window from the "not configured" alert; the application installs it.
     static void setSettingsOpener(std::function<void()> opener);
+    // Whether the main window is the active window (then a new message posts nothing);
+    // the application installs it. Without one it is not.
+    static void setMainWindowActiveQuery(std::function<bool()> query);
 
     void
     voiceMessagingServiceDidChangeVoiceMessagingStatus(const Service&,

@@ -7,9 +7,9 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 std::shared_ptr<VQX3YqConferenceCreationHandler>
 VQX3YqConferenceCreationHandler::initWithCallSession(const std::shared_ptr<VQX3CallSession>& callSession) {
@@ -73,7 +73,7 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
         if (lineId == VQX3CallSessionManager::NoFreeLineId) {
             VQX3Log::error("[%@] No line appearance available for call - %@. { Called from: %@ }", ClassName,
                            session->description(), QStringLiteral("createOutgoingCallWithNumber:"));
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            VQX3AlertService::shared().showAlertWithTitle(
                 VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
                 VQX3LocalizedString("VQX3ErrorNoAvailableLineApearance", "No line appearance available for call"),
                 VQX3MainWindowIdentifier);
@@ -136,13 +136,13 @@ void VQX3YqConferenceCreationHandler::askToCompleteMerge() {
     const QString message = cocoaFormat(VQX3LocalizedString("VQX3MainWindowController.MergeCallsAlert.Text",
                                                             "Do you want to merge the call %@ with %@?"),
                                         consultation->remoteDisplayName(), session->remoteDisplayName());
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeTitle", "Complete Merge"), message,
         QStringList{
             VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.MergeButtonTitle", "MERGE"),
             VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.CancelButtonTitle", "CANCEL")},
         VQX3MainWindowIdentifier, QString(),
-        VQX3AlertHandler::ButtonHandler([weak, session, consultation](qint64 button) {
+        VQX3AlertService::ButtonHandler([weak, session, consultation](qint64 button) {
             if (button == 0) {
                 // The call that is not held hosts the conference; the held one joins it.
                 if (consultation->callIsHeld()) {

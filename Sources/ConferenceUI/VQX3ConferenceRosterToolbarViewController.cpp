@@ -15,7 +15,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Collaboration/VQX3Collaboration.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"

@@ -25,7 +25,7 @@
 #include "Sources/RoomSystems/VQX3RoomSystemListWindowController.h"
 #include "Sources/RoomSystems/VQX3RoomSystemSharingManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QEvent>
 #include <QLabel>

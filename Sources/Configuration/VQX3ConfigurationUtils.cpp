@@ -10,8 +10,6 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 
-#include <QWidget>
-
 #include <memory>
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
-#include "Sources/Toolkit/VQX3CustomComboBox.h"
-#include "Sources/Toolkit/VQX3Popover.h"
+#include "Sources/Support/VQX3CustomComboBoxDelegate.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSslCertificate>
@@ -18,9 +18,7 @@
 
 struct _xmlTextReader;
 class QLineEdit;
-class QObject;
 class VQX3Config;
-class VQX3HyperlinkTextField;
 class VQX3SettingsBaseline;
 class VQX3XSDConfigurationItem;
 class VQX3XSDConfigurationSelectionItem;
@@ -146,14 +144,18 @@ public:
     // --- Text editing: the item is the delegate of its cell's text field.
     void controlTextDidBeginEditing(const QString& text);
     // True when the text was accepted and written; otherwise the field must go back to
-    // currentTextFieldStringValue() (the widget overload does that and beeps).
+    // currentTextFieldStringValue() (the field overload does that and beeps).
     bool controlTextDidChange(const QString& text, const QString& fieldIdentifier = QString());
+    // The same for a cell's field (its text and identifier); these two belong to the
+    // settings' widgets and are defined there (ConfigurationUI's
+    // VQX3XSDConfigurationItemFields.cpp), so only a library that shows settings calls them.
     void controlTextDidBeginEditing(QLineEdit* field);
     bool controlTextDidChange(QLineEdit* field);
     // The link field that shows this item's text as a link (cells of items with
-    // convertToHyperlink); every accepted edit redraws it with the new text.
-    VQX3HyperlinkTextField* hyperlinkTextField() const;
-    void setHyperlinkTextField(VQX3HyperlinkTextField* field);
+    // convertToHyperlink); every accepted edit redraws it with the new text (its
+    // setStringValue).
+    QObject* hyperlinkTextField() const;
+    void setHyperlinkTextField(QObject* field);
     bool isTextFieldStringValueValid(const QString& text);
     // Writes a text into a library item; false (nothing written) for a text the item's
     // kind cannot hold, such as letters for a number.
@@ -281,7 +283,7 @@ private:
     QString m_filterRegularExpression;
     std::optional<bool> m_obscureInput;
     std::optional<bool> m_convertToHyperlink;
-    QPointer<VQX3HyperlinkTextField> m_hyperlinkTextField;
+    QPointer<QObject> m_hyperlinkTextField;
     QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> m_selectionItems;
     QVariant m_previousSelectedValue;
     std::optional<double> m_minValue;

@@ -15,11 +15,8 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
-#include "Sources/Toolkit/VQX3HoverButton.h"
-#include "Sources/Toolkit/VQX3TextFields.h"
 
-#include <QApplication>
-#include <QLineEdit>
+#include <QMetaObject>
 #include <QUrl>
 
 namespace {
@@ -67,9 +64,9 @@ bool VQX3XSDConfigurationItem::writeLocal(const QVariant& value) {
 
 void VQX3XSDConfigurationItem::controlTextDidBeginEditing(const QString& text) { m_currentTextFieldStringValue = text; }
 
-VQX3HyperlinkTextField* VQX3XSDConfigurationItem::hyperlinkTextField() const { return m_hyperlinkTextField; }
+QObject* VQX3XSDConfigurationItem::hyperlinkTextField() const { return m_hyperlinkTextField; }
 
-void VQX3XSDConfigurationItem::setHyperlinkTextField(VQX3HyperlinkTextField* field) { m_hyperlinkTextField = field; }
+void VQX3XSDConfigurationItem::setHyperlinkTextField(QObject* field) { m_hyperlinkTextField = field; }
 
 bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const QString& fieldIdentifier) {
     if (!isTextFieldStringValueValid(text)) {
@@ -88,7 +85,7 @@ bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const Q
     m_currentTextFieldStringValue = text;
     if (m_hyperlinkTextField) {
         // Redraws the link with the accepted text (a text that is no address keeps the old link).
-        m_hyperlinkTextField->setStringValue(text);
+        QMetaObject::invokeMethod(m_hyperlinkTextField, "setStringValue", Qt::DirectConnection, Q_ARG(QString, text));
     }
     if (itemType() == TypeCredentials) {
         m_credentialsChanged = true;
@@ -97,24 +94,6 @@ bool VQX3XSDConfigurationItem::controlTextDidChange(const QString& text, const Q
         }
     }
     return true;
-}
-
-void VQX3XSDConfigurationItem::controlTextDidBeginEditing(QLineEdit* field) {
-    if (field) {
-        controlTextDidBeginEditing(field->text());
-    }
-}
-
-bool VQX3XSDConfigurationItem::controlTextDidChange(QLineEdit* field) {
-    if (!field) {
-        return false;
-    }
-    if (controlTextDidChange(field->text(), field->objectName())) {
-        return true;
-    }
-    field->setText(m_currentTextFieldStringValue);
-    QApplication::beep();
-    return false;
 }
 
 bool VQX3XSDConfigurationItem::isTextFieldStringValueValid(const QString& text) {
@@ -303,7 +282,7 @@ void VQX3XSDConfigurationItem::checkBoxClicked(bool checked, QObject* control) {
 }
 
 void VQX3XSDConfigurationItem::buttonClicked(QObject* sender) {
-    QObject* button = qobject_cast<VQX3HoverButton*>(sender);
+    QObject* button = sender && sender->inherits("VQX3HoverButton") ? sender : nullptr;
     if (!button) {
         VQX3Log::error("[%@] Invalid button type: '%@' expected: '%@'!", ClassName,
                        sender ? QString::fromLatin1(sender->metaObject()->className()) : QStringLiteral("nil"),

@@ -12,7 +12,7 @@
 #include "Sources/ContactsUI/VQX3ContactsUIComponents.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3ConversationMenuSelection.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"

@@ -24,6 +24,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXCapability.h"

@@ -19,7 +19,7 @@
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CallNotifications.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"

@@ -4,7 +4,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -4,7 +4,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
-#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"

@@ -8,7 +8,7 @@
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"

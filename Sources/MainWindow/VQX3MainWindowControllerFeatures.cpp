@@ -7,7 +7,7 @@
 #include "Sources/CallFeatures/VQX3CallFeaturesManagerViewController.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QGridLayout>
 

@@ -192,10 +192,40 @@ void installContactAndDeviceAnswers() {
     };
 }
 
+// What the call engine's layers ask of the windows: whether the main window shows and
+// whether it is the active window, the user's attention drawn to it, and the voicemail
+// alert's "Settings", which opens the settings window as the error list's rows do.
+void installCallEngineWindows() {
+    VQX3HIDManager::Environment& hid = VQX3HIDManager::environment();
+    fillIfEmpty(hid.isMainWindowShown, [] {
+        QWidget* main = VQX3NSWindowExtension::getMainWindow();
+        return main && main->isVisible();
+    });
+    fillIfEmpty(hid.requestUserAttention, [] {
+        if (QWidget* main = VQX3NSWindowExtension::getMainWindow()) {
+            QApplication::alert(main);
+        }
+    });
+    VQX3VoiceMailManager::setMainWindowActiveQuery([] {
+        const QWidget* key = QApplication::activeWindow();
+        return key && key->objectName() == VQX3MainWindowIdentifier;
+    });
+    VQX3VoiceMailManager::setSettingsOpener([] {
+        const auto& services = VQX3ErrorCenterViewController::defaultServices();
+        if (services.showConfigurationWindow) {
+            services.showConfigurationWindow(QString());
+        } else {
+            VQX3Log::error("[%@] No settings window to open", VQX3VoiceMailManager::ClassName);
+        }
+    });
+}
+
+
 } // namespace
 
 void VQX3MainWindowInstall::install() {
     installErrorListServices();
+    installCallEngineWindows();
     installContactAndDeviceAnswers();
     // A portal meeting without a name of its own is joined under the user's display name.
     VQX3VerdakMeetingInfo::setDisplayNameProvider([] {

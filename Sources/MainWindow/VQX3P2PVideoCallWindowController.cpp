@@ -9,7 +9,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QGuiApplication>
 #include <QLabel>

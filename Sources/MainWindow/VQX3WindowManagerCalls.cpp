@@ -29,7 +29,7 @@
 #include "Sources/MainWindow/VQX3VideoWindowPlacement.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Windows/VQX3MainWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QGuiApplication>
 #include <QLayout>

@@ -7,8 +7,8 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include "Sources/Notifications/VQX3AlertButtonModel.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertButtonModel.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 

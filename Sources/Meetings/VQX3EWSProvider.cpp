@@ -10,8 +10,8 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Calendar/VQX3EWSCalendar.h"
 #include "Sources/Calendar/VQX3EWSCalendarMeeting.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Support/VQX3NSDate.h"
 
 #include <QStringList>
@@ -146,7 +146,7 @@ void VQX3EWSProvider::start() {
         }
         if (error) {
             VQX3Log::error("[%@] Failed to start EWS service: %@", ClassName, error->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            VQX3AlertService::shared().handleError(*error);
         }
         self->setState(StateStarted);
     });
@@ -174,7 +174,7 @@ void VQX3EWSProvider::stop() {
         }
         if (error) {
             VQX3Log::error("[%@] Error while stopping EWS service: %@", ClassName, error->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            VQX3AlertService::shared().handleError(*error);
         }
         if (self->m_meetings) {
             self->m_meetings->cleanAllMeetings();
@@ -227,7 +227,7 @@ void VQX3EWSProvider::requestAccessToCalendarEvents() {
         if (!errorText.isEmpty()) {
             const Error error(QStringLiteral("VQX3LocalCalendarErrorDomain"), 1, errorText);
             VQX3Log::error("[%@] Access to calendar events denied with error: %@", ClassName, error.description());
-            VQX3AlertHandler::sharedInstance().handleError(error);
+            VQX3AlertService::shared().handleError(error);
             return;
         }
         if (granted) {

@@ -11,7 +11,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSDate.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -228,18 +228,18 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(VQX3Vide
             VQX3Log::error("[%@] Joining verdak meeting fails with error: %@. { Called from: %@ }", ClassName,
                            error->localizedDescription(), QStringLiteral("dialInWithVideoType:"));
             if (error->code() == KXErrorVirtualRoomNotFound) {
-                VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3LocalizedString(
+                VQX3AlertService::shared().showAlertWithTitle(VQX3LocalizedString(
                     "VQX3ErrorVirtualRoomNotFound", "The meeting room could not be found or is no longer valid.  "
                                                     "Check the meeting address and try again."));
             } else {
-                VQX3AlertHandler::sharedInstance().handleError(*error);
+                VQX3AlertService::shared().handleError(*error);
             }
         });
     }
     const QString emergency = isGoingToCallEmergencyService();
     if (!emergency.isEmpty()) {
         std::weak_ptr<VQX3Meeting> weak = weak_from_this();
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        VQX3AlertService::shared().showAlertWithMessage(
             VQX3LocalizedString("VQX3Meeting.CallingEmergencyNumberDescription",
                                 "You are about to call %@. This is an emergency number.")
                 .replace(QStringLiteral("%@"), emergency),

@@ -23,7 +23,7 @@
 #include "Sources/Core/VQX3TimedExpiryCache.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include <QImage>
 

@@ -7,7 +7,7 @@
 
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3NSString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"

@@ -16,7 +16,7 @@
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Dispatch.h"

@@ -9,7 +9,7 @@
 
 #include "VQX3ParticipantContactCache.h"
 
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Foundation/Localization.h"

@@ -9,7 +9,7 @@
 
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"

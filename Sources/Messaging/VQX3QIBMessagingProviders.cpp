@@ -12,7 +12,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 namespace {
 unsigned providersToSdk(unsigned type) {

@@ -15,7 +15,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3WindowPlacement.h"

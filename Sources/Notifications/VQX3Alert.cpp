@@ -2,7 +2,7 @@
 
 #include "VQX3AlertImages.h"
 #include "VQX3AlertView.h"
-#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 #include "Sources/Windows/VQX3OverlayWindow.h"
 #include "VQX3ProxyCredentialsAlertView.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "VQX3AlertButtonModel.h"
+#include "Sources/Core/VQX3AlertButtonModel.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 #include "Platform/Foundation/Error.h"
 
@@ -18,10 +19,6 @@
 class VQX3Alert;
 class VQX3AlertView;
 class VQX3OverlayWindow;
-
-// The emblem of an alert: Error and Caution show the error emblem, None (and any
-// other number) shows none.
-enum class VQX3AlertImageType : int { Error = 0, Caution = 1, None = 999 };
 
 inline const QString VQX3AlertWindowIdentifier = QStringLiteral("VQX3AlertWindowIdentifier");
 inline const QString VQX3AutomationAlertViewIdentifierFormat = QStringLiteral("VQX3AutomationAlertView%@Identifier");

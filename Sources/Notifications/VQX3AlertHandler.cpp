@@ -130,15 +130,7 @@ VQX3AlertHandler& VQX3AlertHandler::sharedInstance() {
 }
 
 QString VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType type) {
-    switch (type) {
-    case VQX3AlertButtonType::Ok:
-        return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK");
-    case VQX3AlertButtonType::Dismiss:
-        return VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss");
-    case VQX3AlertButtonType::Cancel:
-        return VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel");
-    }
-    return QString();
+    return VQX3AlertService::titleForButtonType(type);
 }
 
 QString VQX3AlertHandler::emblemForImageType(VQX3AlertImageType type) {

@@ -2,7 +2,8 @@
 
 #include "VQX3Alert.h"
 #include "VQX3ReadyMadeAlerts.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QHash>
 #include <QList>
@@ -22,17 +23,17 @@ class ScheduledTimer;
 // The handle of an open progress alert. Closing through the handle reports 999, which
 // the alert's completion handler never receives. A handle of an alert without Cancel
 // closes the alert when it is released.
-class VQX3ProgressAlertHandle {
+class VQX3ProgressAlertHandle : public VQX3ProgressAlert {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ProgressAlertHandle");
     VQX3ProgressAlertHandle() = default;
     VQX3ProgressAlertHandle(std::shared_ptr<VQX3Alert> alert, bool alertHasCancelButton);
-    ~VQX3ProgressAlertHandle();
+    ~VQX3ProgressAlertHandle() override;
     VQX3ProgressAlertHandle(const VQX3ProgressAlertHandle&) = delete;
     VQX3ProgressAlertHandle& operator=(const VQX3ProgressAlertHandle&) = delete;
 
     // False when no alert is held or it had already closed.
-    bool closeAlert();
+    bool closeAlert() override;
     std::shared_ptr<VQX3Alert> alert() const { return m_alert; }
     bool alertHasCancelButton() const { return m_hasCancel; }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3AlertButtonModel.h"
+#include "Sources/Core/VQX3AlertButtonModel.h"
 
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3AlertHandler.h"
-#include "VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CocoaFormat.h"

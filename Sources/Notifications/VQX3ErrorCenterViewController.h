@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "VQX3ErrorNotification.h"
+#include "Sources/Core/VQX3ErrorNotification.h"
 #include "VQX3ErrorNotificationView.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "VQX3ErrorNotificationView.h"
 
 #include "VQX3AlertImages.h"
-#include "VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VQX3ErrorNotification.h"
+#include "Sources/Core/VQX3ErrorNotification.h"
 
 #include "Sources/Toolkit/VQX3HoverTracking.h"
 

@@ -1,6 +1,6 @@
 #include "VQX3ProxyCredentialsAlertView.h"
 
-#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"

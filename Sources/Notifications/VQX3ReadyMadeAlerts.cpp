@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "VQX3AlertHandler.h"
-#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 
 #include "Platform/Foundation/Error.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"

@@ -11,7 +11,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3RowList.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
-#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3CrashReporter.h"

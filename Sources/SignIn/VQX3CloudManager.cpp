@@ -17,7 +17,7 @@
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include <QWidget>
 

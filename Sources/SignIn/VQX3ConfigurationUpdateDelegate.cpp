@@ -15,10 +15,10 @@
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Sources/Core/VQX3CertificateError.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
-#include "Sources/Notifications/VQX3ErrorNotification.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorNotification.h"
 
 namespace {
 

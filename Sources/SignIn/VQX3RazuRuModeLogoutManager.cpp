@@ -8,7 +8,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 void VQX3RazuRuModeLogoutManager::logout() {
     endCallsWithCompletionHandler(whileAlive([](VQX3LogoutManager& self) {

@@ -2,6 +2,8 @@
 
 #include "VQX3HoverTracking.h"
 
+#include "Sources/Support/VQX3CustomComboBoxDelegate.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
@@ -25,42 +27,6 @@ class VQX3ImageView;
 class VQX3LineView;
 class VQX3Popover;
 class VQX3TextLabel;
-
-class VQX3CustomComboBoxMenuItem {
-public:
-    explicit VQX3CustomComboBoxMenuItem(const QString& title = QString(), QVariant representedObject = QVariant())
-        : m_titleValue(title), m_representedObject(std::move(representedObject)) {}
-    bool ignoreSelectionIndicator() const { return m_ignoreSelectionIndicator; }
-    void setIgnoreSelectionIndicator(bool ignore) { m_ignoreSelectionIndicator = ignore; }
-    bool showTopSeparator() const { return m_showTopSeparator; }
-    void setShowTopSeparator(bool show) { m_showTopSeparator = show; }
-    QVariant representedObject() const { return m_representedObject; }
-    void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
-    QString titleValue() const { return m_titleValue; }
-    void setTitleValue(const QString& title) { m_titleValue = title; }
-
-private:
-    bool m_ignoreSelectionIndicator = false;
-    bool m_showTopSeparator = false;
-    QString m_titleValue;
-    QVariant m_representedObject;
-};
-using VQX3ComboBoxItems = QList<std::shared_ptr<VQX3CustomComboBoxMenuItem>>;
-
-// The operations marked optional answer nothing by default, as if not implemented.
-class VQX3CustomComboBoxDelegate {
-public:
-    virtual ~VQX3CustomComboBoxDelegate() = default;
-    virtual void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) = 0;
-    virtual std::optional<double> popoverWidth() { return std::nullopt; }
-    virtual std::optional<bool> drawBorder() { return std::nullopt; }
-    virtual std::optional<bool> shouldHideArrow() { return std::nullopt; }
-    virtual std::optional<bool> shouldHandleMouseDown() { return std::nullopt; }
-    virtual std::optional<bool> showTooltip() { return std::nullopt; }
-    virtual std::optional<QString> selectedTitleForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>&, qint64) {
-        return std::nullopt;
-    }
-};
 
 // A row of the list: a selection mark, a title, an optional line above it.
 class VQX3CustomComboBoxTableCellView : public VQX3HoverTracking<QWidget> {

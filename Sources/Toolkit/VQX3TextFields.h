@@ -90,7 +90,7 @@ public:
         m_hasHyperlinkFont = true;
     }
     QString stringValue() const { return m_stringValue; }
-    void setStringValue(const QString& text) { setHyperlinkedStringValue(text); }
+    Q_INVOKABLE void setStringValue(const QString& text) { setHyperlinkedStringValue(text); }
     void setHyperlinkedStringValue(const QString& text);
     void redrawHyperlink() { setHyperlinkedStringValue(m_stringValue); }
     bool isEditable() const { return m_editable; }

@@ -10,7 +10,7 @@
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "VQX3MainWindow.h"
 
-#include "VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"

@@ -13,7 +13,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QAction>
 #include <QMenu>

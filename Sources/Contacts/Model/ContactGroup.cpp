@@ -11,12 +11,10 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Strings.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3EditLabelDelegate.h"
-#include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Support/VQX3EditLabelDelegate.h"
 
 #include <QCollator>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -288,7 +286,7 @@ std::shared_ptr<VQX3EditLabelDelegate> ContactGroup::editLabelItem() {
 }
 
 bool ContactGroup::rename() {
-    return VQX3EditLabelSheet::editLabelForItem(editLabelItem(), VQX3NSWindowExtension::getMainWindow(), true, true);
+    return VQX3EditLabelSheet::editLabelForItem(editLabelItem(), VQX3EditLabelSheet::mainWindow(), true, true);
 }
 
 int ContactGroup::titleCharactersLimit() const {
@@ -335,21 +333,21 @@ void ContactGroup::updateFeatureItemWithTitle(const QString& title, Completion c
         answer(std::move(completion), notConnected(QStringLiteral("Contact groups are not available")));
         return;
     }
-    m_group->renameGroup(
-        newName, [newName, wasExpanded, completion = std::move(completion)](const std::optional<Error>& error) {
-            if (!error) {
-                VQX3UserDefaultsUtil::setContactGroupExpanded(wasExpanded, newName);
-            } else {
-                VQX3Log::error(QStringLiteral("Rename group failed with error: %@"), error->localizedDescription());
-                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-                    VQX3Strings::contactGroupEditNameErrorMessage(), VQX3AlertImageType::Error,
-                    QStringList{VQX3Strings::commonDismiss().toUpper()}, QStringLiteral("VQX3MainWindowIdentifier"),
-                    [](qint64) {});
-            }
-            if (completion) {
-                completion(error);
-            }
-        });
+    m_group->renameGroup(newName, [newName, wasExpanded,
+                                   completion = std::move(completion)](const std::optional<Error>& error) {
+        if (!error) {
+            VQX3UserDefaultsUtil::setContactGroupExpanded(wasExpanded, newName);
+        } else {
+            VQX3Log::error(QStringLiteral("Rename group failed with error: %@"), error->localizedDescription());
+            VQX3AlertService::shared().showAlertWithMessage(VQX3Strings::contactGroupEditNameErrorMessage(),
+                                                            VQX3AlertImageType::Error,
+                                                            QStringList{VQX3Strings::commonDismiss().toUpper()},
+                                                            QStringLiteral("VQX3MainWindowIdentifier"), [](qint64) {});
+        }
+        if (completion) {
+            completion(error);
+        }
+    });
 }
 
 void ContactGroup::postMembersDidChangeWithContacts(const QList<std::shared_ptr<KXContact>>& contacts) {

@@ -16,10 +16,9 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include <QWidget> // the alert types hold widgets
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSString.h"
 
 namespace {
@@ -37,7 +36,7 @@ Error editingAlertsCancelled() {
 void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& contact, unsigned options) {
     saveContact(contact, options, [](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
         if (error) {
-            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+            VQX3AlertService::shared().handleError(*error, VQX3MainWindowIdentifier, {});
         }
     });
 }
@@ -45,7 +44,7 @@ void VQX3ContactsEditing::saveContact(const std::shared_ptr<KXEditableContact>& 
 void VQX3ContactsEditing::updateContact(const std::shared_ptr<KXEditableContact>& contact) {
     updateContact(contact, [](const std::shared_ptr<KXContact>&, const std::optional<Error>& error) {
         if (error) {
-            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+            VQX3AlertService::shared().handleError(*error, VQX3MainWindowIdentifier, {});
         }
     });
 }
@@ -66,7 +65,7 @@ void VQX3ContactsEditing::removeContact(const VQX3ContactPtr& contact, DeleteHan
     VQX3Log::info(QStringLiteral("[%@] Removing contact %@ with completion handler. { Called from: %@ }"),
                   VQX3ContactsManager::ClassName, contact->description(), manager().description());
     const QString name = contact->contactDisplayForCase(0, manager().m_displayOrder);
-    auto& alerts = VQX3AlertHandler::sharedInstance();
+    auto& alerts = VQX3AlertService::shared();
     if (!contact->isEnterpriseContact()) {
         alerts.showAlertWithMessage(
             cocoaFormat(
@@ -119,7 +118,7 @@ void VQX3ContactsEditing::deleteContactForSourceType(const VQX3ContactPtr& conta
     // the list alone would put the list out of step with the data set.
     deleteContact(contact, [contact, handler](const std::optional<Error>& error) {
         if (error) {
-            VQX3AlertHandler::sharedInstance().handleError(*error, VQX3MainWindowIdentifier, {});
+            VQX3AlertService::shared().handleError(*error, VQX3MainWindowIdentifier, {});
         } else {
             VQX3Log::info(QStringLiteral("[%@] Contact %@ has been successfully removed. { Called from: %@ }"),
                           VQX3ContactsManager::ClassName, contact->description(), VQX3ContactsManager::ClassName);

@@ -9,10 +9,9 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include <QWidget> // the alert types hold widgets
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 
 namespace {
 
@@ -199,7 +198,7 @@ void VQX3ContactsFavorites::setFavoriteFlag(bool flag, const VQX3ContactPtr& con
     if (flag && contact->isLocalContact() &&
         !VQX3UserDefaultsUtil::isShowingAlertDisabledForKey(VQX3DontShowAddLocalContactToFavoritesAlert)) {
         const std::weak_ptr<VQX3ContactsManager> weak = manager().weak_from_this();
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        VQX3AlertService::shared().showAlertWithTitle(
             VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationTitle"),
                                 QStringLiteral("Lorimel Contact")),
             VQX3LocalizedString(QStringLiteral("VQX3AddContactToFavoritesConfirmationMessage"),
@@ -380,8 +379,8 @@ void VQX3ContactsFavorites::finishFavorite(FavoriteFlagUpdateStatus status, bool
                                                         QStringLiteral("Failed to update favorite flag for this "
                                                                        "contact."));
     const Error reported = error ? *error : VQX3ContactsManager::makeError(VQX3ContactsManager::NotSavable, failure);
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        title, message, QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
+    VQX3AlertService::shared().showAlertWithTitle(
+        title, message, QStringList{VQX3AlertService::titleForButtonType(VQX3AlertButtonType::Dismiss)},
         VQX3MainWindowIdentifier, QString(), [handler, result, reported](qint64) {
             if (handler) {
                 handler(Failed, result, reported);

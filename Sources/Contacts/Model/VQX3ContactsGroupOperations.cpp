@@ -14,10 +14,9 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include <QWidget> // the alert types hold widgets
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSString.h"
 
 namespace {
@@ -81,7 +80,7 @@ void VQX3ContactsGroupOperations::addContactToGroupStep(const VQX3ContactPtr& co
     }
     target->addContact(contact, [completion](const std::optional<Error>& error) {
         if (error) {
-            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+            VQX3AlertService::shared().showAlertWithMessage(
                 alertsText("VQX3ErrorGroupAddContactsNotSupported",
                            "The contact(s) could not be added to the group at this time."),
                 VQX3AlertImageType::Error,
@@ -128,9 +127,9 @@ void VQX3ContactsGroupOperations::completeLocalContactForGroup(const VQX3Contact
             return;
         }
         if (error) {
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(VQX3ErrorTranslator::titleForError(error),
-                                                                  alertsGroupErrorMessage(*error),
-                                                                  VQX3MainWindowIdentifier, {});
+            VQX3AlertService::shared().showAlertWithTitle(VQX3ErrorTranslator::titleForError(error),
+                                                          alertsGroupErrorMessage(*error), VQX3MainWindowIdentifier,
+                                                          {});
             if (completion) {
                 completion(error);
             }
@@ -177,7 +176,7 @@ void VQX3ContactsGroupOperations::addContactToGroup(const VQX3ContactPtr& contac
         });
         return;
     }
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         alertsText("VQX3AddContactToFavoritesConfirmationTitle", "Lorimel Contact"),
         alertsText("VQX3AddContactToGroupConfirmationMessage",
                    "To add this contact to the group and have it available on your other Vornu apps, we\u2019ll need "
@@ -221,7 +220,7 @@ void VQX3ContactsGroupOperations::removeContactFromGroup(const VQX3ContactPtr& c
                   VQX3ContactsManager::ClassName, contact->description(),
                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(group->name()), manager().description());
     const std::weak_ptr<ContactGroup> weakGroup = group;
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         cocoaFormat(alertsText("VQX3Contacts.removeFromGroupAlertTitle", "Remove %@\nfrom %@?"),
                     contact->contactDisplayForCase(0, manager().m_displayOrder), group->name()),
         alertsText("VQX3ContactGroup.Remove.Message", "This will not remove\nthe contact from\nyour Lorimel Contacts"),
@@ -252,7 +251,7 @@ void VQX3ContactsGroupOperations::createContactGroupWithName(const QString& name
     VQX3Log::info(QStringLiteral("[%@] createContactGroupWithName name: %@ - members: %@. { Called from: %@ }"),
                   VQX3ContactsManager::ClassName, VQX3NSString::encodeConfidentialDataWithDefaultMethod(name),
                   memberDescriptions, manager().description());
-    const auto progress = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(
+    const auto progress = VQX3AlertService::shared().showProgressAlertWithTitle(
         QString(), alertsText("VQX3CreatingGroupAlertMessage", "Creating Group..."), false, VQX3MainWindowIdentifier);
     // The group manager answers every creation once, also without a group service, so
     // the progress alert always closes.
@@ -263,9 +262,9 @@ void VQX3ContactsGroupOperations::createContactGroupWithName(const QString& name
                 progress->closeAlert();
             }
             if (error) {
-                VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+                VQX3AlertService::shared().showAlertWithMessage(
                     alertsGroupErrorMessage(*error), VQX3AlertImageType::Error,
-                    QStringList{VQX3AlertHandler::titleForButtonType(VQX3AlertButtonType::Dismiss)},
+                    QStringList{VQX3AlertService::titleForButtonType(VQX3AlertButtonType::Dismiss)},
                     VQX3MainWindowIdentifier, {});
             } else {
                 VQX3UserDefaultsUtil::setContactGroupExpanded(true, name);

@@ -28,13 +28,12 @@
 #include "Sources/Core/VQX3LoggedOperation.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3ValueToString.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
-#include <QWidget> // the alert types hold widgets
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
-#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include <QLocale>

@@ -4,8 +4,6 @@
 
 #include "Platform/Foundation/SharedInstances.h"
 
-#include <QWidget>
-
 namespace {
 
 std::vector<std::weak_ptr<VQX3ConfigFollowersProvider>>& registry() {

@@ -2,10 +2,8 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Configuration/VQX3XSDConfigurationSelectionItem.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Toolkit/VQX3CustomComboBox.h"
-
-#include <QWidget>
+#include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Support/VQX3CustomComboBoxDelegate.h"
 
 std::shared_ptr<VQX3ConfigurationItemWatcher>
 VQX3ConfigurationItemWatcher::itemFromWatcher(const KXPresenceWatcherPtr& watcher, ChangeHandler handler) {
@@ -73,7 +71,7 @@ void VQX3ConfigurationItemWatcher::choose(bool allow, const std::shared_ptr<VQX3
 void VQX3ConfigurationItemWatcher::showErrorForItem(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) {
     std::weak_ptr<VQX3ConfigurationItemWatcher> weak =
         std::static_pointer_cast<VQX3ConfigurationItemWatcher>(shared_from_this());
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(),
         VQX3LocalizedString("VQX3Presence.title.status_change_failed",
                             "The following status could not be changed at this time."),

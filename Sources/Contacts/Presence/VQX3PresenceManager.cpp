@@ -12,9 +12,7 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Notifications/VQX3AlertHandler.h"
-
-#include <QWidget>
+#include "Sources/Core/VQX3AlertService.h"
 
 namespace {
 
@@ -194,7 +192,7 @@ void VQX3PresenceManager::presenceServiceDidFailToPublishPresence(const std::sha
     NotificationCenter::defaultCenter().post(DidFailToPublishPresenceNotification,
                                              presence ? QVariant(int(presence->manualState())) : QVariant(),
                                              {{QStringLiteral("error"), error.localizedDescription()}});
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    VQX3AlertService::shared().showAlertWithMessage(
         textOf("VQX3Presence.title.publish_failed", "Your presence could not be changed at this time."),
         VQX3AlertImageType::Error, QStringList{textOf("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
         QStringLiteral("VQX3MainWindowIdentifier"), [](qint64) {});
@@ -595,7 +593,7 @@ void VQX3PresenceManager::allowWatcher(const KXPresenceWatcherPtr& watcher, bool
 
 void VQX3PresenceManager::showErrorMessageAndAllowOnRetry(bool allow, const KXPresenceWatcherPtr& watcher) {
     std::weak_ptr<VQX3PresenceManager> weak = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    VQX3AlertService::shared().showAlertWithTitle(
         QString(),
         textOf("VQX3Presence.title.status_change_failed", "The following status could not be changed at this time."),
         QStringList{textOf("VQX3RemoteControlTryAgainButtonTitle", "TRY AGAIN"),

@@ -20,7 +20,7 @@
 #include "Sources/MainWindow/VQX3UserDashboardCallFeatures.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "support/TestSupport.h"

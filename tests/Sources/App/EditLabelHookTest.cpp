@@ -13,7 +13,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"

@@ -9,7 +9,7 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/Container/VQX3Definition.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include "Platform/VornuKexcore/Services/KXHIDService.h"
 #include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "support/TestSupport.h"
 

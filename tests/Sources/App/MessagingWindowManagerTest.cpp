@@ -8,7 +8,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 #include "support/TestSupport.h"

@@ -20,7 +20,7 @@
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"

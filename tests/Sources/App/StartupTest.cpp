@@ -19,7 +19,7 @@
 #include "Sources/Core/VQX3DeviceData.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "support/LaunchTestSupport.h"
 #include "Platform/Desktop/XdgMime.h"

@@ -31,7 +31,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/CallFeatures/VQX3CallFeatureSheet.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QAction>
 #include <QApplication>

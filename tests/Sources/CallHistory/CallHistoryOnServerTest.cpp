@@ -1,4 +1,4 @@
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 
 #include "Platform/Foundation/Clock.h"

@@ -12,7 +12,7 @@
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "support/TestSupport.h"
 

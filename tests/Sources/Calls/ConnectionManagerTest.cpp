@@ -8,7 +8,7 @@
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Devices/VQX3HIDManager.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "support/TestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "Sources/ConferenceUI/VQX3SingleParticipantContextMenuController.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include "support/TestSupport.h"
 

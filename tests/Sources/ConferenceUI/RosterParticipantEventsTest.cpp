@@ -8,7 +8,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
-#include "Sources/Configuration/VQX3UICustomizationMechanism.h"
+#include "Sources/ConfigurationUI/VQX3UICustomizationMechanism.h"
 #include "Sources/Configuration/VQX3XSDConfigurationSelectionItem.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
 

@@ -2,8 +2,8 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/VQXLibrary/VQXLXSDAutomaticSoftwareUpdatesConfiguration.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Configuration/VQX3UpdateAvailableWindow.h"
-#include "Sources/Configuration/VQX3UpdatesManager.h"
+#include "Sources/ConfigurationUI/VQX3UpdateAvailableWindow.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 
 #include "support/TestSupport.h"
 

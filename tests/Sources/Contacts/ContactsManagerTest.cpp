@@ -9,7 +9,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 

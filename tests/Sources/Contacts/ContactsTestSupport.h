@@ -14,8 +14,9 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3NotificationsInstall.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ inline VQX3ContactPtr firstEnterpriseContact(const VQX3ContactsManager& manager)
 class LoadedManagerTest : public testing::Test {
 protected:
     void loadFor(const QString& user, const QString& addressBookFile) {
+        // The manager's alerts show through the alert handler, as in the program.
+        VQX3NotificationsInstall::install();
         storeBobInList(user);
         service = KXContactService::create(user, TestSupport::homeDirectory() + QLatin1Char('/') + addressBookFile);
         manager = std::make_shared<VQX3ContactsManager>();

@@ -2,9 +2,9 @@
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3ConfigurationItemWatcher.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
-#include "Sources/Contacts/Presence/VQX3PresenceButton.h"
+#include "Sources/ContactsUI/VQX3PresenceButton.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Contacts/Presence/VQX3PresenceTableCellView.h"
+#include "Sources/ContactsUI/VQX3PresenceTableCellView.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Notifications.h"
@@ -18,6 +18,7 @@
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3NotificationsInstall.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -138,6 +139,8 @@ TEST(PresenceButtonTest, BadgeAndForegroundFrames) {
 class PresenceManagerTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The manager's alerts show through the alert handler, as in the program.
+        VQX3NotificationsInstall::install();
         clock = std::make_shared<ManualClock>();
         Clock::setCurrent(clock);
         VQX3PresenceManager::setConfigurationValueProvider([this](const QString& keyPath) -> QVariant {

@@ -31,7 +31,7 @@
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3TooltipHandler.h"

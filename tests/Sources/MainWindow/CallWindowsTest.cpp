@@ -9,7 +9,7 @@
 #include "Sources/MainWindow/VQX3BasicConferenceWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 

@@ -10,7 +10,7 @@
 #include "Sources/MainWindow/VQX3UserDashboardCallFeatures.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -19,7 +19,7 @@
 #include "Sources/MainWindow/VQX3NexboardViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"

@@ -8,7 +8,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QLabel>
 #include <QWidget>

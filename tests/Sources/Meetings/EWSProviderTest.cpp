@@ -12,7 +12,7 @@
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Meetings/VQX3LocalCalendarAdapters.h"
 #include "Sources/Meetings/VQX3Meeting.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

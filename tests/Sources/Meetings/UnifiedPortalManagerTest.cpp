@@ -17,7 +17,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Meetings/VQX3PortalURLParser.h"
 #include "Sources/Meetings/VQX3UnifiedPortalManager.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include <gtest/gtest.h>
 

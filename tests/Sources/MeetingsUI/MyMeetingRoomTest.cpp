@@ -25,7 +25,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"

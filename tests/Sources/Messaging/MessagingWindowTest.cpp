@@ -7,7 +7,7 @@
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Windows/VQX3WindowIdentifiers.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"

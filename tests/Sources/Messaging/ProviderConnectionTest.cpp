@@ -1,7 +1,7 @@
 #include "Sources/Messaging/KXMessagingService+VQX3MessagingService.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"

@@ -1,11 +1,14 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Notifications/VQX3NotificationsInstall.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Notifications/VQX3Alert.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Sources/Core/VQX3AlertService.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -169,6 +172,32 @@ TEST(AlertHandler, ProgressHandles) {
     keepsOpen.reset();
     EXPECT_TRUE(alert->isShown());
     EXPECT_FALSE(VQX3ProgressAlertHandle().closeAlert());
+}
+
+// The engines show their alerts through the alert service; installed, it is this
+// handler, until the next reset.
+TEST(AlertHandler, InstalledAsTheEnginesAlertServiceUntilAReset) {
+    VQX3NotificationsInstall::install();
+    ASSERT_TRUE(VQX3AlertService::isInstalled());
+    auto& handler = VQX3AlertHandler::sharedInstance();
+    auto window = makeWindow(VQX3MainWindowIdentifier);
+    QList<qint64> pressed;
+    VQX3AlertService::shared().showAlertWithTitle("Engine", "asks", QStringList{"Yes", "No"}, VQX3MainWindowIdentifier,
+                                                  "", [&](qint64 i) { pressed << i; });
+    ASSERT_EQ(handler.openAlerts().size(), 1);
+    auto alert = handler.openAlerts().first();
+    EXPECT_EQ(alert->windowToDisplayAlert(), window.get());
+    alert->pressButton(1);
+    EXPECT_EQ(pressed, QList<qint64>({1}));
+
+    auto progress =
+        VQX3AlertService::shared().showProgressAlertWithTitle("", "Creating Group...", false, VQX3MainWindowIdentifier);
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->closeAlert());
+    EXPECT_FALSE(progress->closeAlert());
+
+    resetSharedInstances();
+    EXPECT_FALSE(VQX3AlertService::isInstalled());
 }
 
 TEST(AlertHandler, AlertWithoutHostWaitsThenReportsClosed) {

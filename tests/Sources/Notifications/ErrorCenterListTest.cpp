@@ -1,6 +1,6 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Notifications/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3ErrorCenterWindow.h"
 

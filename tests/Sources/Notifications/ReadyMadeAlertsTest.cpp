@@ -1,7 +1,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
 #include "Sources/Windows/VQX3BaseWindow.h"
-#include "Sources/Configuration/VQX3CredentialAlertCustomView.h"
+#include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 #include "Sources/Notifications/VQX3ProxyCredentialsAlertView.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"

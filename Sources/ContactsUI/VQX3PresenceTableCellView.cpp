@@ -1,6 +1,6 @@
 #include "VQX3PresenceTableCellView.h"
 
-#include "VQX3Presence.h"
+#include "Sources/Contacts/Presence/VQX3Presence.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"

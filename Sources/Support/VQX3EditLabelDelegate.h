@@ -49,6 +49,11 @@ using Opener = std::function<bool(const std::shared_ptr<VQX3EditLabelDelegate>& 
                                   bool background)>;
 
 void setOpener(Opener opener);
+// The main window for the sheets that open over it, found by the application (which
+// installs it with the opener); null without one.
+using MainWindowFinder = std::function<QWidget*()>;
+void setMainWindowFinder(MainWindowFinder finder);
+QWidget* mainWindow();
 bool editLabelForItem(const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window, bool centered,
                       bool background);
 inline bool editLabelForItem(const std::shared_ptr<VQX3EditLabelDelegate>& item, QWidget* window) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sources/Configuration/VQX3CredentialErrorData.h"
+#include "Sources/Core/VQX3CredentialErrorData.h"
 #include "Sources/Core/VQX3CertificateError.h"
 
 #include <QMetaType>

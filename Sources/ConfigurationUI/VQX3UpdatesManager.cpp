@@ -6,7 +6,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLXSDAutomaticSoftwareUpdatesConfiguration.h"
-#include "Sources/Configuration/VQX3UpdateAvailableWindow.h"
+#include "Sources/ConfigurationUI/VQX3UpdateAvailableWindow.h"
 #include "Sources/Toolkit/VQX3NSProcessInfoExtensions.h"
 
 #include <QMessageBox>

@@ -1,0 +1,90 @@
+#include "VQX3AlertService.h"
+
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Localization.h"
+#include "Platform/Foundation/SharedInstances.h"
+#include "Platform/KXU/VQX3Log.h"
+
+namespace {
+
+// Shows nothing: every handler hears that its alert never showed.
+class VQX3NoAlertService : public VQX3AlertService {
+public:
+    inline static const QString ClassName = QStringLiteral("VQX3AlertService");
+
+    void handleError(const Error&, const QString&, ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showAlertWithTitle(const QString&, const QString&, const QString&, ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showAlertWithTitle(const QString&, const QString&, const QStringList&, const QString&, const QString&,
+                            ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showAlertWithTitle(const QString&, const QString&, const QStringList&, const QString&, const QString&,
+                            DontShowAgainHandler, ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showAlertWithTitle(const QString&, const QString&, const QList<VQX3AlertButtonModel>&, const QString&,
+                            const QString&, ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showAlertWithTitle(const QString&, const QString&, qint64) override { notShown({}); }
+    void showAlertWithMessage(const QString&, VQX3AlertImageType, const QStringList&, const QString&,
+                              ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showAlertWithMessage(const QString&, VQX3AlertImageType, const QStringList&, const QString&, const QRect&,
+                              const QString&, ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    std::shared_ptr<VQX3ProgressAlert> showProgressAlertWithTitle(const QString&, const QString&, bool, const QString&,
+                                                                  ButtonHandler) override {
+        notShown({});
+        return nullptr;
+    }
+    void showEndCallWithOptionsWithPreferredWindowIdentifier(const QString&, ButtonHandler buttonHandler) override {
+        notShown(std::move(buttonHandler));
+    }
+    void showHIDDeviceLockedAlert() override { notShown({}); }
+
+private:
+    static void notShown(ButtonHandler buttonHandler) {
+        VQX3Log::error("[%@] No alert service installed; an alert is not shown", ClassName);
+        if (buttonHandler) {
+            dispatchMain([buttonHandler = std::move(buttonHandler)] { buttonHandler(NotShownIndex); });
+        }
+    }
+};
+
+SharedSlot<std::shared_ptr<VQX3AlertService>>& installed() {
+    static SharedSlot<std::shared_ptr<VQX3AlertService>> slot;
+    return slot;
+}
+
+} // namespace
+
+VQX3AlertService& VQX3AlertService::shared() {
+    if (const auto& service = *installed()) {
+        return *service;
+    }
+    static VQX3NoAlertService none;
+    return none;
+}
+
+void VQX3AlertService::setShared(std::shared_ptr<VQX3AlertService> service) { *installed() = std::move(service); }
+
+bool VQX3AlertService::isInstalled() { return static_cast<bool>(*installed()); }
+
+QString VQX3AlertService::titleForButtonType(VQX3AlertButtonType type) {
+    switch (type) {
+    case VQX3AlertButtonType::Ok:
+        return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK");
+    case VQX3AlertButtonType::Dismiss:
+        return VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss");
+    case VQX3AlertButtonType::Cancel:
+        return VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel");
+    }
+    return QString();
+}
