@@ -243,8 +243,8 @@ void VQX3CallFeatureManager::extendActiveCall() {
     auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     auto active = calls ? calls->findActiveCall() : nullptr;
     auto local = active ? active->conferenceLocalParticipant() : nullptr;
-    if (active && local && active->isConference() && active->isAudioMutedByRemote() &&
-        active->unmuteLocalParticipantCapabilityAllowed()) {
+    if (active && local && active->isConference() && active->media().isAudioMutedByRemote() &&
+        active->moderation().unmuteLocalParticipantCapabilityAllowed()) {
         VQX3Log::debug("[%@] Attempting remote unmute before call extend.", ClassName);
         std::weak_ptr<VQX3CallFeatureManager> weak = weak_from_this();
         local->unmuteWithCompletionHandler([weak](const std::optional<Error>& error) {

@@ -116,8 +116,8 @@ VQX3CallMainMenuController::VQX3CallMainMenuController(Services services, QObjec
         // Only the call the engine counts as active moves the pair.
         auto active = guard->activeCall();
         if (active && active->callId() == *callId) {
-            guard->setMuteMenuItemEnabled(active->muteCapabilityAllowed());
-            guard->setUnmuteMenuItemEnabled(active->unmuteCapabilityAllowed());
+            guard->setMuteMenuItemEnabled(active->media().muteCapabilityAllowed());
+            guard->setUnmuteMenuItemEnabled(active->media().unmuteCapabilityAllowed());
         }
     }));
     m_observers.push_back(center.addObserver(VQX3CallDidBeginTransfer, [guard](const Notification&) {
@@ -252,7 +252,7 @@ void VQX3CallMainMenuController::setupCallMenuItems() {
 void VQX3CallMainMenuController::setupIncomingCallMenuItems() {
     auto incoming = lastCallOfClass(CallClass::Incoming);
     m_answerAudio->setEnabled(incoming != nullptr);
-    m_answerVideo->setEnabled(incoming && incoming->callHasVideo() &&
+    m_answerVideo->setEnabled(incoming && incoming->media().callHasVideo() &&
                               VQX3VideoFeatureManager::videoCallCanBeAccepted(*incoming));
     if (incoming) {
         m_hangUp->setEnabled(true);
@@ -276,15 +276,15 @@ void VQX3CallMainMenuController::setupActiveCallMenuItems() {
     }
     setHoldMenuItemEnabled(true);
     setUnholdMenuItemEnabled(false);
-    setMuteMenuItemEnabled(active->muteCapabilityAllowed());
-    setUnmuteMenuItemEnabled(active->unmuteCapabilityAllowed());
-    m_transfer->setEnabled(active->callCanBeTransferedToExtension());
+    setMuteMenuItemEnabled(active->media().muteCapabilityAllowed());
+    setUnmuteMenuItemEnabled(active->media().unmuteCapabilityAllowed());
+    m_transfer->setEnabled(active->transfers().callCanBeTransferedToExtension());
     m_escalateToConference->setEnabled(!active->isConference() && m_services.conferenceFactoryConfigured());
-    const bool video = active->callHasVideo();
+    const bool video = active->media().callHasVideo();
     m_escalateToVideo->setEnabled(!video);
     m_deescalateVideo->setEnabled(video);
-    m_pauseVideo->setEnabled(video && active->callHasOutgoingVideo());
-    m_unpauseVideo->setEnabled(video && !active->callHasOutgoingVideo());
+    m_pauseVideo->setEnabled(video && active->media().callHasOutgoingVideo());
+    m_unpauseVideo->setEnabled(video && !active->media().callHasOutgoingVideo());
 }
 
 // One item of each pair carries the pair's shortcut.
@@ -404,14 +404,14 @@ void VQX3CallMainMenuController::unmuteCall() {
 void VQX3CallMainMenuController::pauseVideo() {
     logCalled(QStringLiteral("pauseVideo:"));
     if (auto active = activeCall()) {
-        active->setVideoBlocked(true);
+        active->media().setVideoBlocked(true);
     }
 }
 
 void VQX3CallMainMenuController::unpauseVideo() {
     logCalled(QStringLiteral("unpauseVideo:"));
     if (auto active = activeCall()) {
-        active->setVideoBlocked(false);
+        active->media().setVideoBlocked(false);
     }
 }
 
@@ -419,14 +419,14 @@ void VQX3CallMainMenuController::escalateToVideo() {
     logCalled(QStringLiteral("escalateToVideo:"));
     auto active = activeCall();
     if (active && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*active)) {
-        active->escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive);
+        active->media().escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive);
     }
 }
 
 void VQX3CallMainMenuController::deescalateVideo() {
     logCalled(QStringLiteral("deescalateVideo:"));
     if (auto active = activeCall()) {
-        active->deescalateCallToAudio();
+        active->media().deescalateCallToAudio();
     }
 }
 
@@ -441,7 +441,7 @@ void VQX3CallMainMenuController::escalateToConference() {
     logCalled(QStringLiteral("escalateToConference:"));
     auto active = activeCall();
     if (active && m_services.conferenceFactoryConfigured()) {
-        active->addCollaboration();
+        active->sharing().addCollaboration();
     }
 }
 

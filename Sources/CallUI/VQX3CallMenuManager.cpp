@@ -63,11 +63,12 @@ void startOrStopRecording(const std::shared_ptr<VQX3CallSession>& session) {
         return;
     }
     const auto& show = VQX3CallMenuManager::services().showStartRecordingDialog;
-    if (session->assignRecordingNameCapabilityAllowed() && !session->isConferenceRecordingActiveOrPaused() && show) {
+    if (session->moderation().assignRecordingNameCapabilityAllowed() &&
+        !session->moderation().isConferenceRecordingActiveOrPaused() && show) {
         show(session->callId());
         return;
     }
-    session->toggleConferenceRecording();
+    session->moderation().toggleConferenceRecording();
 }
 
 bool sharedControlEnabled() { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); }
@@ -427,7 +428,7 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
     WeakSession weakCall = session;
     if (auto sessions = callSessionManager()) {
         for (const auto& other : sessions->sortedCallSessions()) {
-            if (other->callId() == session->callId() || !other->callCanBeTransferedToCall(*session)) {
+            if (other->callId() == session->callId() || !other->transfers().callCanBeTransferedToCall(*session)) {
                 continue;
             }
             children << callPairNode(
@@ -443,10 +444,12 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
                                                          "Do you want to transfer %@ to %@?"),
                                      nameOf(call), nameOf(target));
                      },
-                 .stillAllowed = [](const VQX3CallSession& call,
-                                    VQX3CallSession& target) { return target.callCanBeTransferedToCall(call); },
+                 .stillAllowed =
+                     [](const VQX3CallSession& call, VQX3CallSession& target) {
+                         return target.transfers().callCanBeTransferedToCall(call);
+                     },
                  .carryOut = [](const VQX3CallSession& call,
-                                VQX3CallSession& target) { target.transferToCall(call); }});
+                                VQX3CallSession& target) { target.transfers().transferToCall(call); }});
         }
     }
     children << node(
@@ -454,7 +457,7 @@ VQX3CallMenuManager::initializeTransferControls(const std::shared_ptr<VQX3CallSe
          .description = VQX3LocalizedString("VQX3CallMenu.description.toANumber", "Call Menu Transfer To Extension"),
          .identifier = VQX3TransferToExtensionCallFeatureIdentifier,
          .automationIdentifier = VQX3AutomationCallMenuTransferToNumberIdentifier,
-         .enabled = session->callCanBeTransferedToExtension(),
+         .enabled = session->transfers().callCanBeTransferedToExtension(),
          .onClickHandler = [weakCall](const NodePtr&) {
              auto call = weakCall.lock();
              const auto& toggle = services().toggleDialPad;
@@ -534,10 +537,10 @@ VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     bool enabled = false;
     if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
-        if (session->dialNewParticipantCapabilityAllowed()) {
-            enabled = sharedControlEnabled() ? session->addNewYQParticipantCapabilityAllowed() : true;
+        if (session->transfers().dialNewParticipantCapabilityAllowed()) {
+            enabled = sharedControlEnabled() ? session->transfers().addNewYQParticipantCapabilityAllowed() : true;
         } else {
-            enabled = session->addNewYQParticipantCapabilityAllowed();
+            enabled = session->transfers().addNewYQParticipantCapabilityAllowed();
         }
     }
     WeakSession weakCall = session;
@@ -554,11 +557,11 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                      if (!call) {
                          return;
                      }
-                     if (call->addTerminalIPAddressViaDialoutCapabilityAllowed()) {
+                     if (call->moderation().addTerminalIPAddressViaDialoutCapabilityAllowed()) {
                          if (const auto& show = services().showAddParticipantWindow) {
                              show(call->callId());
                          }
-                     } else if (call->dialNewParticipantCapabilityAllowed()) {
+                     } else if (call->transfers().dialNewParticipantCapabilityAllowed()) {
                          const auto& conferencePad = services().showConferenceDialPad;
                          if (conferencePad && conferencePad(call->callId())) {
                              return;
@@ -566,20 +569,20 @@ VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr
                          if (const auto& toggle = services().toggleDialPad) {
                              toggle(3, call->callId());
                          }
-                     } else if (call->addNewYQParticipantCapabilityAllowed()) {
-                         call->addYqParticipantWithContactNumber(QString());
+                     } else if (call->transfers().addNewYQParticipantCapabilityAllowed()) {
+                         call->transfers().addYqParticipantWithContactNumber(QString());
                      }
                  }});
 }
 
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
-    const bool canAdd = session->addCollaborationCapabilityAllowed();
-    const bool bfcp = session->canStartBFCPSharingInP2PCall();
+    const bool canAdd = session->sharing().addCollaborationCapabilityAllowed();
+    const bool bfcp = session->sharing().canStartBFCPSharingInP2PCall();
     const bool receiveOnly =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
-    const bool enabled = session->startSharingCapabilityAllowed();
+    const bool enabled = session->sharing().startSharingCapabilityAllowed();
     VQX3Log::info("[%@] Start sharing: allows collaboration %hhd, BFCP %hhd, receive only %hhd, enabled %hhd",
                   ClassName, canAdd, bfcp, receiveOnly, enabled);
     WeakSession weakCall = session;
@@ -598,12 +601,12 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
                      // A call whose collaboration runs (over BFCP, or the conference's)
                      // offers what to share; any other gets one added first.
                      const auto& options = services().openCollaborationOptions;
-                     const bool running = call->canStartBFCPSharingInP2PCall() ||
+                     const bool running = call->sharing().canStartBFCPSharingInP2PCall() ||
                                           (call->isConference() && call->collaborationState().exists);
                      if (running && options) {
                          options(call->callId());
                      } else {
-                         call->addCollaboration();
+                         call->sharing().addCollaboration();
                      }
                  }});
 }
@@ -632,7 +635,7 @@ VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_pt
     }
     WeakSession weakCall = session;
     for (const auto& other : sessions->sortedCallSessions()) {
-        if (!other->callCanBeAddedToCall(*session)) {
+        if (!other->transfers().callCanBeAddedToCall(*session)) {
             continue;
         }
         children << callPairNode(
@@ -649,8 +652,9 @@ VQX3CallMenuManager::initializeMergeControlsWithCallSession(const std::shared_pt
                                  nameOf(joining), nameOf(call));
                  },
              .stillAllowed = [](const VQX3CallSession& call,
-                                VQX3CallSession& joining) { return joining.callCanBeAddedToCall(call); },
-             .carryOut = [](const VQX3CallSession& call, VQX3CallSession& joining) { joining.addToCall(call); }});
+                                VQX3CallSession& joining) { return joining.transfers().callCanBeAddedToCall(call); },
+             .carryOut = [](const VQX3CallSession& call,
+                            VQX3CallSession& joining) { joining.transfers().addToCall(call); }});
     }
     return children;
 }
@@ -902,14 +906,15 @@ VQX3CallMenuManager::initializeModeratorControls(const std::shared_ptr<VQX3CallS
         return conference && KXCapability::isAllowed(((*conference).*capability)());
     };
     QList<NodePtr> children;
-    children << node(
-        {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
-         .description =
-             VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone", "Conference Menu Mute Everyone"),
-         .identifier = VQX3MuteEveryoneFeatureIdentifier,
-         .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
-         .enabled = allowed(&KXConference::muteAllParticipantsCapability),
-         .onClickHandler = [session](const NodePtr&) { session->conferenceModeratorMuteAllParticipants(); }});
+    children << node({.title = VQX3LocalizedString("VQX3ConferenceMenu.title.muteEveryone", "Mute Everyone"),
+                      .description = VQX3LocalizedString("VQX3ConferenceMenu.description.muteEveryone",
+                                                         "Conference Menu Mute Everyone"),
+                      .identifier = VQX3MuteEveryoneFeatureIdentifier,
+                      .automationIdentifier = VQX3AutomationConferenceMenuMuteEveryoneIdentifier,
+                      .enabled = allowed(&KXConference::muteAllParticipantsCapability),
+                      .onClickHandler = [session](const NodePtr&) {
+                          session->moderation().conferenceModeratorMuteAllParticipants();
+                      }});
     children << node(
         {.title = VQX3LocalizedString("VQX3ConferenceMenu.title.unmuteEveryone", "Unmute Everyone"),
          .description =
@@ -1009,7 +1014,7 @@ VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_pt
          .identifier = VQX3DropLastParticipantFeatureIdentifier,
          .automationIdentifier = VQX3AutomationConferenceMenuDropLastParticipantIdentifier,
          .type = OnOffRow,
-         .enabled = session->dropLastYQParticipantCapabilityAllowed(),
+         .enabled = session->transfers().dropLastYQParticipantCapabilityAllowed(),
          .onClickHandler = [session, weakSelf](const NodePtr&) {
              VQX3AlertHandler::sharedInstance().showAlertWithTitle(
                  QString(),
@@ -1020,7 +1025,7 @@ VQX3CallMenuManager::dropLastParticipantMenuWithCallSession(const std::shared_pt
                              VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
                  VQX3ConferenceWindowIdentifier, QString(), [session, weakSelf](qint64 index) {
                      if (index == 0 && weakSelf.lock()) {
-                         session->dropLastParticipantFromYQConference();
+                         session->transfers().dropLastParticipantFromYQConference();
                      }
                  });
          }});
@@ -1034,7 +1039,7 @@ VQX3CallMenuManager::extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3C
                        .identifier = VQX3ExtendMeetingFeatureIdentifier,
                        .automationIdentifier = VQX3AutomationConferenceMenuExtendMeetingIdentifier,
                        .type = OnOffRow,
-                       .enabled = session->extendMeetingCapablityAllowed()});
+                       .enabled = session->moderation().extendMeetingCapablityAllowed()});
     QList<NodePtr> minutes;
     auto self = shared_from_this();
     for (int value : extendMeetingMinutesArray()) {
@@ -1043,7 +1048,9 @@ VQX3CallMenuManager::extenMeetingMenuWithCallSession(const std::shared_ptr<VQX3C
                           .replace(QStringLiteral("%@"), QString::number(value)),
              .automationIdentifier = VQX3AutomationConferenceMenuExtendMeetingIdentifierFormat.arg(value),
              .type = OnOffRow,
-             .onClickHandler = [session, self, value](const NodePtr&) { session->extendMeetingWithMinutes(value); }});
+             .onClickHandler = [session, self, value](const NodePtr&) {
+                 session->moderation().extendMeetingWithMinutes(value);
+             }});
     }
     entry->setChildren(minutes);
     return entry;
@@ -1053,7 +1060,7 @@ QList<VQX3CallMenuManager::NodePtr>
 VQX3CallMenuManager::cameraControlParticipants(const std::shared_ptr<VQX3CallSession>& session) {
     QList<NodePtr> children;
     const qint64 callId = session->callId();
-    for (const auto& participant : session->conferenceParticipantsWithControlableCamera()) {
+    for (const auto& participant : session->participants().conferenceParticipantsWithControlableCamera()) {
         children << node({.title = participant->displayName(),
                           .type = OnOffRow,
                           .onClickHandler = [callId, participant](const NodePtr&) {
@@ -1072,7 +1079,7 @@ VQX3CallMenuManager::cameraControlMenuNodeWithCallSession(const std::shared_ptr<
                        .identifier = VQX3CameraControlIdentifier,
                        .automationIdentifier = VQX3AutomationConferenceMenuControlCameraIdentifier,
                        .type = OnOffRow,
-                       .enabled = conference && session->conferenceActiveParticipantsCount() > 0,
+                       .enabled = conference && session->moderation().conferenceActiveParticipantsCount() > 0,
                        .drawSeparator = true});
     entry->setChildren(cameraControlParticipants(session));
     return entry;
@@ -1085,7 +1092,7 @@ VQX3CallMenuManager::dialInMenuWithCallSession(const std::shared_ptr<VQX3CallSes
                  .identifier = VQX3DialInInformationIdentifier,
                  .automationIdentifier = VQX3AutomationConferenceMenuDialInIdentifier,
                  .type = itemType,
-                 .enabled = session->isDialInformationRetrievalAllowed(),
+                 .enabled = session->moderation().isDialInformationRetrievalAllowed(),
                  .onClickHandler = [callId](const NodePtr&) {
                      VQX3Log::info("[%@] Show dial-in information.. { Called from: %@ }", ClassName, ClassName);
                      if (const auto& show = services().showDialInInformation) {
@@ -1107,7 +1114,7 @@ VQX3CallMenuManager::becomeModeratorNodeForCallSession(const std::shared_ptr<VQX
                      if (conference && conference->isPinRequiredToBecomeModerator() && show) {
                          show(session->callId());
                      } else {
-                         session->requestToBecomeModeratorWithPasscode(QString());
+                         session->moderation().requestToBecomeModeratorWithPasscode(QString());
                      }
                  }});
 }
@@ -1132,10 +1139,11 @@ VQX3CallMenuManager::leaveMettingNodeForCallSession(const std::shared_ptr<VQX3Ca
 // may be paused, Resume while it may be resumed.
 void VQX3CallMenuManager::addRecordingPauseAction(QMenu* menu, const NodePtr& recording) {
     auto session = VQX3CallMenuRecordingState::sessionOf(*recording);
-    if (!session || (!session->pauseRecordingCapabilityAllowed() && !session->resumeRecordingCapabilityAllowed())) {
+    if (!session || (!session->moderation().pauseRecordingCapabilityAllowed() &&
+                     !session->moderation().resumeRecordingCapabilityAllowed())) {
         return;
     }
-    const bool pause = session->pauseRecordingCapabilityAllowed();
+    const bool pause = session->moderation().pauseRecordingCapabilityAllowed();
     QAction* action = menu->addAction(pause ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPauseTitle", "Pause")
                                             : VQX3LocalizedString("VQX3ConferenceMenuRecordingResumeTitle", "Resume"));
     action->setObjectName(recording->automationIdentifier() +
@@ -1143,7 +1151,7 @@ void VQX3CallMenuManager::addRecordingPauseAction(QMenu* menu, const NodePtr& re
     WeakSession weak = session;
     QObject::connect(action, &QAction::triggered, menu, [weak] {
         if (auto call = weak.lock()) {
-            call->togglePauseConferenceRecording();
+            call->moderation().togglePauseConferenceRecording();
         }
     });
 }

@@ -9,15 +9,15 @@ std::shared_ptr<VQX3CallSession> VQX3CallMenuRecordingState::sessionOf(const VQX
 
 bool VQX3CallMenuRecordingState::pauseRecordingCapabilityAllowed() const {
     const auto session = m_session.lock();
-    return session && session->pauseRecordingCapabilityAllowed();
+    return session && session->moderation().pauseRecordingCapabilityAllowed();
 }
 
 bool VQX3CallMenuRecordingState::resumeRecordingCapabilityAllowed() const {
     const auto session = m_session.lock();
-    return session && session->resumeRecordingCapabilityAllowed();
+    return session && session->moderation().resumeRecordingCapabilityAllowed();
 }
 
 bool VQX3CallMenuRecordingState::isConferenceRecordingPaused() const {
     const auto session = m_session.lock();
-    return session && session->isConferenceRecordingPaused();
+    return session && session->moderation().isConferenceRecordingPaused();
 }

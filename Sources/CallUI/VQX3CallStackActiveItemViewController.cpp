@@ -461,9 +461,9 @@ void VQX3CallStackActiveItemViewController::updateMuteButtonState() {
         VQX3Log::warn("[%@] conference with callID '%lu' has no local participant. Ingoring an update of mute button.",
                       ClassName, session->callId());
     } else {
-        m_mute->setEnabled(session->audioMuteAllowed());
-        m_mute->setState(session->isAudioMutedLocallyOrByRemote());
-        const VQX3AudioMuteMode mode = session->conferenceParticipantAudioMuteMode();
+        m_mute->setEnabled(session->media().audioMuteAllowed());
+        m_mute->setState(session->media().isAudioMutedLocallyOrByRemote());
+        const VQX3AudioMuteMode mode = session->media().conferenceParticipantAudioMuteMode();
         if (const char* badge = muteModeBadge(mode)) {
             m_muteMode->setPixmap(pixmap(QString::fromLatin1(badge), 20));
             m_muteMode->setProperty("muteMode", int(mode));
@@ -486,7 +486,8 @@ void VQX3CallStackActiveItemViewController::updateMuteButtonState() {
 
 void VQX3CallStackActiveItemViewController::updateLectureIndicator() {
     auto session = callSession();
-    const bool shown = session && session->isConferenceLectureModeActive() && session->localUserModerator();
+    const bool shown =
+        session && session->moderation().isConferenceLectureModeActive() && session->localUserModerator();
     m_lecture->setFixedWidth(shown ? 24 : 0);
     m_lecture->setVisible(shown);
 }
@@ -496,12 +497,12 @@ void VQX3CallStackActiveItemViewController::updateVideoButtonState() {
     if (!m_video || !session) {
         return;
     }
-    const bool hasVideo = session->callHasVideo();
+    const bool hasVideo = session->media().callHasVideo();
     m_video->setState(hasVideo);
     if (VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
         m_video->setEnabled(true);
     } else {
-        m_video->setEnabled(hasVideo && session->updateVideoModeCapabilityAllowed());
+        m_video->setEnabled(hasVideo && session->media().updateVideoModeCapabilityAllowed());
     }
     m_video->setCustomToolTip(toolTipForVideoButton());
 }
@@ -527,10 +528,10 @@ void VQX3CallStackActiveItemViewController::videoCallButtonPressed() {
     if (!session) {
         return;
     }
-    if (session->callHasVideo()) {
-        session->deescalateCallToAudio();
+    if (session->media().callHasVideo()) {
+        session->media().deescalateCallToAudio();
     } else {
-        session->escalateCallToVideo();
+        session->media().escalateCallToVideo();
     }
     updateVideoButtonState();
 }
@@ -555,7 +556,7 @@ void VQX3CallStackActiveItemViewController::callServiceStateDidChange() {
         return;
     }
     m_pause->setEnabled(session->holdCapabilityAllowed());
-    m_video->setEnabled(session->updateVideoModeCapabilityAllowed());
+    m_video->setEnabled(session->media().updateVideoModeCapabilityAllowed());
     updateMidCallMenuItems();
 }
 
@@ -578,8 +579,8 @@ void VQX3CallStackActiveItemViewController::updateMidCallMenuItems() {
 void VQX3CallStackActiveItemViewController::updateRecordingIndicator() {
     updateMidCallMenuItems();
     auto session = callSession();
-    const bool shown = session && session->isConferenceRecordingActiveOrPaused();
-    const bool paused = session && session->isConferenceRecordingPaused();
+    const bool shown = session && session->moderation().isConferenceRecordingActiveOrPaused();
+    const bool paused = session && session->moderation().isConferenceRecordingPaused();
     m_recording->setPixmap(pixmap(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
                                          : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"),
                                   20));
@@ -590,7 +591,7 @@ void VQX3CallStackActiveItemViewController::updateRecordingIndicator() {
 
 void VQX3CallStackActiveItemViewController::updateStreamingIndicator() {
     auto session = callSession();
-    const bool streamed = session && session->isConferenceStreamed();
+    const bool streamed = session && session->moderation().isConferenceStreamed();
     m_streamed->setFixedWidth(streamed ? 24 : 0);
     m_streamed->setVisible(streamed);
 }
@@ -599,7 +600,7 @@ void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
     auto session = callSession();
     QString text;
     // The list is a copy: the talker is held, not referred to inside a temporary.
-    const auto talkers = session ? session->activeTalkers() : QList<std::shared_ptr<KXParticipant>>{};
+    const auto talkers = session ? session->participants().activeTalkers() : QList<std::shared_ptr<KXParticipant>>{};
     if (!talkers.isEmpty()) {
         const std::shared_ptr<KXParticipant> talker = talkers.first();
         if (talker->isLocalUser()) {
@@ -622,7 +623,7 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     }
     if (session && session->isConference()) {
         m_avatar->setPixmap(pixmap(QStringLiteral("conference-avatars"), 40));
-        const quint64 count = session->conferenceActiveParticipantsCount();
+        const quint64 count = session->moderation().conferenceActiveParticipantsCount();
         m_participants->setText(count ? QString::number(count) : QString());
         m_participants->show();
         return;
@@ -667,7 +668,7 @@ void VQX3CallStackActiveItemViewController::dialPadDidSelectDialButton(int butto
     if (!session || VQX3DialPadHelper::stringForDialButtonType(buttonType).isNull()) {
         return;
     }
-    session->sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
+    session->media().sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
 }
 
 void VQX3CallStackActiveItemViewController::didRightMouseDown(const QPoint& point) {

@@ -406,7 +406,7 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
     const bool showCount = conference && !(session && session->isYQConference());
     item->participantCount()->setVisible(showCount);
     if (showCount) {
-        const quint64 count = session->conferenceActiveParticipantsCount();
+        const quint64 count = session->moderation().conferenceActiveParticipantsCount();
         item->participantCount()->setText(count ? QString::number(count) : QString());
     }
 }
@@ -417,7 +417,8 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     content->pauseCallButton()->setState(state == Held);
     namePauseButton(content->pauseCallButton(), state == Held || state == Holding);
     content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
-    content->recordingStatusIndicator()->setVisible(session && session->isConferenceRecordingActiveOrPaused());
+    content->recordingStatusIndicator()->setVisible(session &&
+                                                    session->moderation().isConferenceRecordingActiveOrPaused());
     // In other-phone mode answering sends the call to that phone, and says so.
     const auto otherPhones = VQX3OtherPhonesProvider::sharedInstanceIfMade();
     const QString otherPhoneAnswer =
@@ -444,8 +445,8 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     });
     mute->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call"));
     if (session) {
-        mute->setEnabled(session->audioMuteAllowed());
-        mute->setState(session->isAudioMutedLocallyOrByRemote());
+        mute->setEnabled(session->media().audioMuteAllowed());
+        mute->setState(session->media().isAudioMutedLocallyOrByRemote());
     }
     connect(content->answerCallButton(), &QAbstractButton::clicked, this, [this] { answerCallButtonPressed(); });
     connect(content->answerVideoCallButton(), &QAbstractButton::clicked, this,
@@ -480,7 +481,7 @@ void VQX3CallStackItemViewController::refreshIfContentChanged() {
     }
     const auto wanted =
         VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(), session->callState());
-    const bool recording = session->isConferenceRecordingActiveOrPaused();
+    const bool recording = session->moderation().isConferenceRecordingActiveOrPaused();
     if (wanted != content->content() || recording != !content->recordingStatusIndicator()->isHidden()) {
         refreshCallStackItem();
     }
@@ -584,7 +585,7 @@ void VQX3CallStackItemViewController::pauseCallButtonPressed() {
 void VQX3CallStackItemViewController::muteCallButtonPressed() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("muteCallButtonPressed:"));
     if (auto session = callSession()) {
-        session->toggleAudioMuted();
+        session->media().toggleAudioMuted();
     }
 }
 
@@ -611,8 +612,8 @@ void VQX3CallStackItemViewController::refreshMuteButton() {
     auto* content = contentSubView();
     auto session = callSession();
     if (content && session) {
-        content->muteCallButton()->setEnabled(session->audioMuteAllowed());
-        content->muteCallButton()->setState(session->isAudioMutedLocallyOrByRemote());
+        content->muteCallButton()->setEnabled(session->media().audioMuteAllowed());
+        content->muteCallButton()->setState(session->media().isAudioMutedLocallyOrByRemote());
     }
 }
 
@@ -650,7 +651,7 @@ void VQX3CallStackItemViewController::setupMidCallMenu() {
         return;
     }
     auto manager = VQX3CallMenuManager::sharedInstance();
-    const bool sharing = session->isP2PCallBFCPSharingActive();
+    const bool sharing = session->sharing().isP2PCallBFCPSharingActive();
     m_menuTree = session->isConference() || sharing ? manager->conferenceCallMenuForCallSession(session)
                                                     : manager->callMenuForCallSession(session);
     if (m_menuWindow) {
@@ -707,7 +708,7 @@ bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3
     }
     if (contacts) {
         for (const auto& contact : contacts->draggedContacts()) {
-            if (contact && session->participantCanBeAddedToCall(contact->phoneAddress())) {
+            if (contact && session->transfers().participantCanBeAddedToCall(contact->phoneAddress())) {
                 return !VQX3ConnectionManager::isSharedControlEnabledForCurrentUser();
             }
         }
@@ -718,7 +719,8 @@ bool VQX3CallStackItemViewController::callAcceptsDropWithDraggingInfo(const VQX3
         return false;
     }
     auto other = sessions->callSessionWithID(*dragged);
-    return other && (other->callCanBeAddedToCall(*session) || other->callCanBeTransferedToCall(*session));
+    return other && (other->transfers().callCanBeAddedToCall(*session) ||
+                     other->transfers().callCanBeTransferedToCall(*session));
 }
 
 bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallStackDraggingInfo& info, QWidget*) {
@@ -750,27 +752,27 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                         if (index != 0) {
                             return;
                         }
-                        if (session->addNewYQParticipantCapabilityAllowed()) {
-                            session->addDraggedContactToCallWithContactNumber(address);
+                        if (session->transfers().addNewYQParticipantCapabilityAllowed()) {
+                            session->transfers().addDraggedContactToCallWithContactNumber(address);
                         } else if (auto sessions = VQX3CallSessionManager::current()) {
                             sessions->addParticipants({address}, callId, {});
                         }
                     });
                 continue;
             }
-            const bool transfer = session->callCanBeTransferedToExtension();
-            const bool merge =
-                session->dialNewParticipantCapabilityAllowed() || session->addNewYQParticipantCapabilityAllowed();
+            const bool transfer = session->transfers().callCanBeTransferedToExtension();
+            const bool merge = session->transfers().dialNewParticipantCapabilityAllowed() ||
+                               session->transfers().addNewYQParticipantCapabilityAllowed();
             showMergeTransferCallsAlertWithDroppedItemName(
                 session->remoteDisplayName(), contactName, transfer, merge,
                 [weakRow, session, address, merge](int action) {
                     if (action == 0) {
-                        session->addDraggedContactToCallWithContactNumber(address);
+                        session->transfers().addDraggedContactToCallWithContactNumber(address);
                     } else if (action == 1) {
                         auto row = weakRow.lock();
                         // From the three-button alert only while still allowed.
-                        if (row && (!merge || row->callCanBeTransferedToExtension())) {
-                            row->transferToExtension(address);
+                        if (row && (!merge || row->transfers().callCanBeTransferedToExtension())) {
+                            row->transfers().transferToExtension(address);
                         }
                     }
                 });
@@ -783,8 +785,8 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
         return true;
     }
     auto other = sessions->callSessionWithID(*draggedId);
-    const bool transfer = other && other->callCanBeTransferedToCall(*session);
-    const bool merge = other && other->callCanBeAddedToCall(*session);
+    const bool transfer = other && other->transfers().callCanBeTransferedToCall(*session);
+    const bool merge = other && other->transfers().callCanBeAddedToCall(*session);
     showMergeTransferCallsAlertWithDroppedItemName(session->remoteDisplayName(),
                                                    other ? other->remoteDisplayName() : QString(), transfer, merge,
                                                    [weakRow, other](int action) {
@@ -793,9 +795,9 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
                                                            return;
                                                        }
                                                        if (action == 0) {
-                                                           other->addToCall(*row);
+                                                           other->transfers().addToCall(*row);
                                                        } else if (action == 1) {
-                                                           other->transferToCall(*row);
+                                                           other->transfers().transferToCall(*row);
                                                        }
                                                    });
     return true;

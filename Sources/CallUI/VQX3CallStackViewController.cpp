@@ -383,7 +383,7 @@ QMimeData* VQX3CallStackViewController::mimeDataForRowIndexes(const QList<int>& 
         }
         const qint64 callId = rows[index]->callID().value_or(-1);
         auto session = sessions->callSessionWithID(callId);
-        if (session && session->canBeDragged()) {
+        if (session && session->transfers().canBeDragged()) {
             ids << callId;
         }
     }

@@ -94,7 +94,7 @@ void VQX3CallConferenceEvents::conferenceCapabilitiesDidChange(const KXConferenc
     }
     if (session) {
         manager().autoSignInToConference(session, conference);
-        session->initializeVideoLayout();
+        session->moderation().initializeVideoLayout();
     }
     manager().post(VQX3ConferenceDidUpdateCapabilitiesNotification, callId);
 }
@@ -216,7 +216,7 @@ void VQX3CallConferenceEvents::conferenceDidChangeSupportedVideoLayouts(
                       QString::number(layouts.at(index)), VQX3CallSessionManager::ClassName);
     }
     if (auto session = manager().callSessionForConference(conference)) {
-        session->initializeVideoLayout();
+        session->moderation().initializeVideoLayout();
     }
 }
 
@@ -240,7 +240,7 @@ void VQX3CallConferenceEvents::conferenceParticipantsDidChange(const KXConferenc
     auto session = manager().callSessionForConference(conference);
     manager().post(VQX3ConferenceDidChangeParticipants, session ? session->callId() : 0);
     if (session) {
-        session->updateConferenceProperties();
+        session->moderation().updateConferenceProperties();
     }
 }
 
@@ -264,7 +264,7 @@ void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
                    VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
     if (session) {
-        session->updateConferenceProperties();
+        session->moderation().updateConferenceProperties();
     }
     manager().post(VQX3ConferenceDidChangePendingParticipants, session ? session->callId() : 0);
     if (!session) {
@@ -277,7 +277,7 @@ void VQX3CallConferenceEvents::conferencePendingParticipantsDidChange(
             if (!pending) {
                 continue;
             }
-            pending->setDelegate(session->participantStateManager());
+            pending->setDelegate(session->participants().participantStateManager());
             session->removeUserNotificationsWithType(VQX3CallSessionManagerLobbyRequestType, pending->participantId());
             auto notification = std::make_shared<UserNotification>();
             notification->title = pending->displayName();
@@ -322,8 +322,9 @@ void VQX3CallConferenceEvents::conferenceDidChangeStreamingStatus(const KXConfer
                        "%@ }",
                        VQX3CallSessionManager::ClassName, qint64(previous), qint64(status),
                        VQX3CallSessionManager::ClassName);
-        manager().post(VQX3ConferenceDidChangeStreamingStatusNotification, callId,
-                       {{VQX3StreamingEnabledNotificationKey, session && session->isConferenceStreamed()}});
+        manager().post(
+            VQX3ConferenceDidChangeStreamingStatusNotification, callId,
+            {{VQX3StreamingEnabledNotificationKey, session && session->moderation().isConferenceStreamed()}});
     }
     m_streamingStatusToCallIdMap.insert(callId, status);
 }
@@ -363,7 +364,7 @@ void VQX3CallConferenceEvents::conferenceDidRequirePermissionToEnter(
                 return;
             }
             if (button == 0) {
-                session->requestConferenceAdmission();
+                session->moderation().requestConferenceAdmission();
             } else {
                 session->endCall();
             }
@@ -380,7 +381,7 @@ void VQX3CallConferenceEvents::conferenceVideoChannelReceiveStatusDidChange(
                   receiveStatus ? QStringLiteral("YES") : QStringLiteral("NO"), VQX3CallSessionManager::ClassName);
     auto session = manager().callSessionForConference(conference);
     if (session && channel) {
-        session->setVideoChannelWithID(channelId, receiveStatus);
+        session->videoChannels().setVideoChannelWithID(channelId, receiveStatus);
     }
     manager().post(VQX3CallDidUpdateVideoChannelsNotification, session ? session->callId() : 0);
 }

@@ -74,7 +74,7 @@ VQX3CallDeviceRouting::HeadsetLamps VQX3CallDeviceRouting::headsetLamps() const 
         }
     }
     const auto active = manager().findActiveCall();
-    lamps.muted = active && !active->callIsRemote() && active->isAudioMuted();
+    lamps.muted = active && !active->callIsRemote() && active->media().isAudioMuted();
     return lamps;
 }
 
@@ -97,8 +97,8 @@ void VQX3CallDeviceRouting::cameraDeviceListChanged() {
         return;
     }
     auto active = manager().findActiveCall();
-    if (active && active->callHasOutgoingVideo()) {
-        active->setVideoBlocked(true);
+    if (active && active->media().callHasOutgoingVideo()) {
+        active->media().setVideoBlocked(true);
     }
 }
 

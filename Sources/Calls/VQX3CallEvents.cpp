@@ -80,23 +80,23 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
             VQX3Log::debug("[%@] isAdhoc: %hhd was always conference: %hhd", VQX3CallSessionManager::ClassName,
                            session->isAdHocConference(), session->hasAlwaysBeenConference().value_or(false));
             if (!session->isAdHocConference() && session->hasAlwaysBeenConference().value_or(false)) {
-                session->muteAudioIfJoinWithAudioMuted();
+                session->media().muteAudioIfJoinWithAudioMuted();
             }
         }
         if (session->shouldEnableVideoIfIsNotConference()) {
-            if (!session->isConference() && session->callHasVideo()) {
+            if (!session->isConference() && session->media().callHasVideo()) {
                 VQX3Log::debug("[%@] Setting conference local video blocked status to NO based on "
                                "shouldEnableVideoIfIsNotConference=YES. Call id='%ld'. { Called from: %@ }",
                                VQX3CallSessionManager::ClassName, callId, session->description());
-                session->setVideoBlocked(false);
+                session->media().setVideoBlocked(false);
             }
             session->setShouldEnableVideoIfIsNotConference(false);
-        } else if (session->isConference() && session->callHasVideo() &&
+        } else if (session->isConference() && session->media().callHasVideo() &&
                    VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
             VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "
                            "blockCameraWhenJoiningMeeting=YES. Call id='%ld'. { Called from: %@ }",
                            VQX3CallSessionManager::ClassName, callId, session->description());
-            session->setVideoBlocked(true);
+            session->media().setVideoBlocked(true);
         }
         VQX3Log::debug("[%@] MSS enabled on %@: %d. { Called from: %@ }", VQX3CallSessionManager::ClassName,
                        QStringLiteral("callDidEstablish:"), session->multipleVideoChannelsEnabled(),
@@ -363,11 +363,11 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
     const qint64 callId = call->callId();
     auto session = manager().callSessionWithID(callId);
     if (session) {
-        session->updateVideoChannelsAvailability();
+        session->videoChannels().updateVideoChannelsAvailability();
         VQX3Log::debug("[%@] Call session: %@, updated video channel count: %d. { Called from: %@ }",
                        VQX3CallSessionManager::ClassName, session->description(), int(channels.size()),
                        session->description());
-        if (session->allVideoChannelsAreDisabledByRemoteUser() && !channels.isEmpty() &&
+        if (session->media().allVideoChannelsAreDisabledByRemoteUser() && !channels.isEmpty() &&
             session->callState() != KXCallState::Held) {
             std::weak_ptr<VQX3CallSession> weak = session;
             call->setVideoMode(KXVideoMode::Disable, [weak](const std::optional<Error>& error) {
@@ -386,7 +386,7 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
             });
         }
         auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
-        if (auto outgoing = session->outgoingVideoChannel()) {
+        if (auto outgoing = session->media().outgoingVideoChannel()) {
             VQX3Log::info("[%@] Outgoing video channel found. { Called from: %@ }", VQX3CallSessionManager::ClassName,
                           session->description());
             if (devices && !devices->cameraDeviceNames().isEmpty()) {
@@ -397,7 +397,7 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
             } else {
                 VQX3Log::info("[%@] There is more no camera devices. Setting video blocked. { Called from: %@ }",
                               VQX3CallSessionManager::ClassName, session->description());
-                session->setVideoBlocked(true);
+                session->media().setVideoBlocked(true);
             }
         } else if (!manager().anyCallHasOutgoingVideo()) {
             VQX3Log::info("[%@] There is no call with video. Stopping video capturer. { Called from: %@ }",
@@ -406,7 +406,7 @@ void VQX3CallEvents::callDidUpdateVideoChannels(const KXCallDelegate::Call& call
                 devices->stopVideoCapturer();
             }
         }
-        if (!session->callHasVideo()) {
+        if (!session->media().callHasVideo()) {
             session->setConferenceRosterHidden(false);
             VQX3Log::info("[%@] Call has no video. Sending VQX3CallDidDeescalateToAudioNotification notification. { "
                           "Called from: %@ }",
@@ -421,7 +421,7 @@ void VQX3CallEvents::callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call&
                                                      const std::shared_ptr<KXVideoChannel>& channel) {
     callEventsLogCalled("call:didRemoteRemoveVideoChannel:");
     if (auto session = manager().callSessionWithID(call->callId()); session && channel) {
-        session->removeRemoteVideoChannelID(channel->channelId());
+        session->videoChannels().removeRemoteVideoChannelID(channel->channelId());
     }
     QVariantMap userInfo;
     userInfo.insert(VQX3CallRemovedVideoChannelIDKey, channel ? qint32(channel->channelId()) : qint32(-1));
@@ -432,7 +432,7 @@ void VQX3CallEvents::callDidReceiveVideoAddRequest(const KXCallDelegate::Call& c
     callEventsLogCalled("callDidReceiveVideoAddRequest:");
     auto session = manager().callSessionWithID(call->callId());
     if (session && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
-        session->acceptAddVideoRequest();
+        session->media().acceptAddVideoRequest();
     }
 }
 
@@ -449,7 +449,7 @@ void VQX3CallEvents::callDidChangeConferenceStatus(const KXCallDelegate::Call& c
     callEventsLogCalled("call:didChangeConferenceStatus:");
     if (auto session = manager().callSessionWithID(call->callId())) {
         if (isConference) {
-            session->setConferenceParticipantsListDelegates();
+            session->participants().setConferenceParticipantsListDelegates();
             if (session->conferenceNumber() == 0) {
                 session->setConferenceNumber(manager().firstAvailableConferenceNumber());
             }
@@ -473,7 +473,7 @@ void VQX3CallEvents::callDidChangeConferenceStatus(const KXCallDelegate::Call& c
 void VQX3CallEvents::callDidChangeCapabilities(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidChangeCapabilities:");
     if (auto session = manager().callSessionWithID(call->callId())) {
-        session->alignWithCallCapabilities();
+        session->videoChannels().alignWithCallCapabilities();
     }
     manager().post(VQX3CallDidChangeCapabilitiesNotification, call->callId());
 }

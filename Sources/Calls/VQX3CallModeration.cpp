@@ -14,6 +14,10 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
+#include "Sources/Calls/VQX3CallCapabilityQueries.h"
+
+using VQX3CallCapabilityQueries::currentConferenceState;
+using VQX3CallCapabilityQueries::sessionCapabilityAllowed;
 
 namespace {
 
@@ -362,7 +366,7 @@ void VQX3CallModeration::requestToBecomeModeratorWithPasscode(const QString& pas
                         }
                         return;
                     }
-                    strong->requestToBecomeModeratorWithPasscode(QString(""));
+                    strong->moderation().requestToBecomeModeratorWithPasscode(QString(""));
                 }));
         }));
 }
@@ -500,69 +504,131 @@ const VQX3CallModeration& VQX3CallSession::moderation() const { return *m_modera
 QStringList VQX3CallSession::pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const {
     return m_moderation->pendingParticipantIdsWithLocalModeratorAdmittanceRequests();
 }
-bool VQX3CallSession::isVideoLayoutsInitialized() const { return m_moderation->isVideoLayoutsInitialized(); }
-quint64 VQX3CallSession::conferenceActiveParticipantsCount() const {
-    const quint64 count = m_moderation->conferenceActiveParticipantsCount();
-    // A two-party call shown as a conference for its sharing has its two parties.
-    return count == 0 && isP2PCallBFCPSharingActive() ? 2 : count;
+
+quint64 VQX3CallModeration::conferenceActiveParticipantsCount() const {
+    const quint64 count = m_conferenceActiveParticipantsCount;
+    return count == 0 && m_session.sharing().isP2PCallBFCPSharingActive() ? 2 : count;
 }
-quint64 VQX3CallSession::conferencePendingParticipantsCount() const {
-    return m_moderation->conferencePendingParticipantsCount();
+bool VQX3CallModeration::isUpdateDisplayVideoParticipantNameAllowed() const {
+    const auto& conference = m_session.m_conference;
+    return conference && KXCapability::isAllowed(conference->updateDisplayVideoParticipantNameCapability());
 }
-void VQX3CallSession::extendMeetingWithMinutes(int minutes) { m_moderation->extendMeetingWithMinutes(minutes); }
-void VQX3CallSession::conferenceModeratorMuteAllParticipants() {
-    m_moderation->conferenceModeratorMuteAllParticipants();
-}
-void VQX3CallSession::startRecordingWithName(const QString& name, const QString& recordingDescription) {
-    m_moderation->startRecordingWithName(name, recordingDescription);
-}
-void VQX3CallSession::toggleConferenceRecording() { m_moderation->toggleConferenceRecording(); }
-void VQX3CallSession::togglePauseConferenceRecording() { m_moderation->togglePauseConferenceRecording(); }
-void VQX3CallSession::requestConferenceAdmission() { m_moderation->requestConferenceAdmission(); }
-void VQX3CallSession::acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
-    m_moderation->acceptPendingParticipant(participant);
-}
-void VQX3CallSession::denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant) {
-    m_moderation->denyPendingParticipant(participant);
-}
-void VQX3CallSession::setVideoLayout(int layout) { m_moderation->setVideoLayout(layout); }
-void VQX3CallSession::initializeVideoLayout() { m_moderation->initializeVideoLayout(); }
-void VQX3CallSession::updateConferenceProperties() { m_moderation->updateConferenceProperties(); }
-void VQX3CallSession::sendPasscode(const QString& passcode,
-                                   std::function<void(const std::optional<Error>&)> completionHandler) {
-    m_moderation->sendPasscode(passcode, std::move(completionHandler));
-}
-bool VQX3CallSession::requestToBecomeModeratorCapabilityAllowed() const {
-    return m_moderation->requestToBecomeModeratorCapabilityAllowed();
-}
-void VQX3CallSession::requestToBecomeModeratorWithPasscode(const QString& passcode) {
-    m_moderation->requestToBecomeModeratorWithPasscode(passcode);
-}
-void VQX3CallSession::lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant) {
-    m_moderation->lowerParticipantHand(participant);
-}
-void VQX3CallSession::pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint) {
-    m_moderation->pinVideoWithSourcePoint(sourcePoint, destinationPoint);
-}
-void VQX3CallSession::pinVideoWithDestinationPoint(const QPointF& destinationPoint) {
-    m_moderation->pinVideoWithDestinationPoint(destinationPoint);
-}
-void VQX3CallSession::setDisplayVideoParticipantNameActive(bool active) {
-    m_moderation->setDisplayVideoParticipantNameActive(active);
-}
-bool VQX3CallSession::isUpdateDisplayVideoParticipantNameAllowed() const {
-    return m_conference && KXCapability::isAllowed(m_conference->updateDisplayVideoParticipantNameCapability());
-}
-std::optional<QList<int>> VQX3CallSession::conferenceSupportedVideoLayouts() const {
-    if (!m_conference) {
+std::optional<QList<int>> VQX3CallModeration::conferenceSupportedVideoLayouts() const {
+    if (!m_session.m_conference) {
         return std::nullopt;
     }
-    return m_conference->supportedVideoLayouts();
+    return m_session.m_conference->supportedVideoLayouts();
 }
-void VQX3CallSession::addTerminalToConference(const QString& address) {
-    m_moderation->addTerminalToConference(address);
+
+bool VQX3CallModeration::terminateConferenceCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_conference, &KXConference::endConferenceCapability);
 }
-void VQX3CallSession::remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler) {
-    m_moderation->remoteUnmuteWithCompletionHandler(std::move(completionHandler));
+
+bool VQX3CallModeration::videoPinCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_conference, &KXConference::videoPinCapability);
 }
-void VQX3CallSession::terminateConference() { m_moderation->terminateConference(); }
+
+bool VQX3CallModeration::inConferenceChatCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::inConferenceChatCapability);
+}
+
+bool VQX3CallModeration::acceptDenyPendingParticipantAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(),
+                                    &KXConference::acceptDenyPendingParticipantCapability);
+}
+
+bool VQX3CallModeration::muteEveryoneCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::muteAllParticipantsCapability);
+}
+
+bool VQX3CallModeration::unmuteEveryoneCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::unmuteAllParticipantsCapability);
+}
+
+bool VQX3CallModeration::assignRecordingNameCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::assignRecordingNameCapability);
+}
+
+bool VQX3CallModeration::startRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::startRecordingCapability);
+}
+
+bool VQX3CallModeration::stopRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::stopRecordingCapability);
+}
+
+bool VQX3CallModeration::pauseRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::pauseRecordingCapability);
+}
+
+bool VQX3CallModeration::resumeRecordingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::resumeRecordingCapability);
+}
+
+bool VQX3CallModeration::recordingCapabilityAllowed() const {
+    return stopRecordingCapabilityAllowed() || startRecordingCapabilityAllowed();
+}
+
+bool VQX3CallModeration::lecturerModeCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateLectureModeCapability);
+}
+
+bool VQX3CallModeration::entryTonesCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateEntryExitToneStatusCapability);
+}
+
+bool VQX3CallModeration::continuationCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateContinuationStatusCapability);
+}
+
+bool VQX3CallModeration::lockMeetingCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(), &KXConference::updateLockCapability);
+}
+
+bool VQX3CallModeration::addTerminalIPAddressViaDialoutCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(),
+                                    &KXConference::addTerminalIPAddressViaDialoutCapability);
+}
+
+bool VQX3CallModeration::unmuteLocalParticipantCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.conferenceLocalParticipant(),
+                                    &KXActiveParticipant::unmuteParticipantAudioCapability);
+}
+
+bool VQX3CallModeration::extendMeetingCapablityAllowed() const {
+    return m_session.m_conference && KXCapability::isAllowed(m_session.m_conference->extendMeetingCapability());
+}
+
+bool VQX3CallModeration::isDialInformationRetrievalAllowed() const {
+    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    return conference && KXCapability::isAllowed(conference->retrieveDialInInformationCapability());
+}
+
+bool VQX3CallModeration::isConferenceRecordingActive() const {
+    return currentConferenceState(m_session.m_call, &KXConference::isRecordingActive);
+}
+
+bool VQX3CallModeration::isConferenceRecordingPaused() const {
+    return currentConferenceState(m_session.m_call, &KXConference::isRecordingPaused);
+}
+
+bool VQX3CallModeration::isConferenceLectureModeActive() const {
+    return currentConferenceState(m_session.m_call, &KXConference::isLectureModeActive);
+}
+
+bool VQX3CallModeration::isConferenceContinuationActive() const {
+    return currentConferenceState(m_session.m_call, &KXConference::isContinuationActive);
+}
+
+bool VQX3CallModeration::isConferenceEntryToneActive() const {
+    return currentConferenceState(m_session.m_call, &KXConference::isEntryExitToneActive);
+}
+
+bool VQX3CallModeration::isConferenceLocked() const {
+    return currentConferenceState(m_session.m_call, &KXConference::isLocked);
+}
+
+bool VQX3CallModeration::isConferenceStreamed() const {
+    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    return conference && conference->streamingStatus() == KXConferenceStreamingStatus::Streamed;
+}

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -35,24 +36,69 @@ public:
     void requestConferenceAdmission();
     void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
+    // The user's choice is saved only once the conference took it.
     void setVideoLayout(int layout);
     void initializeVideoLayout();
     void updateConferenceProperties();
-    void sendPasscode(const QString& passcode, std::function<void(const std::optional<Error>&)> completionHandler);
+    // The caller's completion hears the conference's answer (also "still waiting", 20);
+    // it is not called once the session is gone.
+    void sendPasscode(const QString& passcode, std::function<void(const std::optional<Error>&)> completionHandler = {});
     bool requestToBecomeModeratorCapabilityAllowed() const;
     void requestToBecomeModeratorWithPasscode(const QString& passcode);
     void lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant);
+    // Moves the video shown at one layout position (0-1 from the top left) to another;
+    // equal points send nothing.
     void pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint);
+    // Pins the first selected participant's video to the position.
     void pinVideoWithDestinationPoint(const QPointF& destinationPoint);
     void setDisplayVideoParticipantNameActive(bool active);
+    bool isUpdateDisplayVideoParticipantNameAllowed() const;
+    // The fixed video layouts the conference offers; nothing without a conference.
+    std::optional<QList<int>> conferenceSupportedVideoLayouts() const;
+    // Dials a room system into the conference by its address.
     void addTerminalToConference(const QString& address);
+    // Asks the server to unmute the local participant.
     void remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler);
     void terminateConference();
+    // What the conference allows this participant (refused without a conference).
+    bool terminateConferenceCapabilityAllowed() const;
+    bool videoPinCapabilityAllowed() const;
+    bool inConferenceChatCapabilityAllowed() const;
+    bool acceptDenyPendingParticipantAllowed() const;
+    bool muteEveryoneCapabilityAllowed() const;
+    bool unmuteEveryoneCapabilityAllowed() const;
+    bool assignRecordingNameCapabilityAllowed() const;
+    bool startRecordingCapabilityAllowed() const;
+    bool stopRecordingCapabilityAllowed() const;
+    bool pauseRecordingCapabilityAllowed() const;
+    bool resumeRecordingCapabilityAllowed() const;
+    bool recordingCapabilityAllowed() const;
+    bool lecturerModeCapabilityAllowed() const;
+    bool entryTonesCapabilityAllowed() const;
+    bool continuationCapabilityAllowed() const;
+    bool lockMeetingCapabilityAllowed() const;
+    bool addTerminalIPAddressViaDialoutCapabilityAllowed() const;
+    bool unmuteLocalParticipantCapabilityAllowed() const;
+    bool extendMeetingCapablityAllowed() const;
+    bool isDialInformationRetrievalAllowed() const;
+    // The conference's current state.
+    bool isConferenceRecordingActive() const;
+    bool isConferenceRecordingPaused() const;
+    bool isConferenceRecordingActiveOrPaused() const {
+        return isConferenceRecordingPaused() || isConferenceRecordingActive();
+    }
+    bool isConferenceLectureModeActive() const;
+    bool isConferenceContinuationActive() const;
+    bool isConferenceEntryToneActive() const;
+    bool isConferenceLocked() const;
+    bool isConferenceStreamed() const;
+
     QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const {
         return m_pendingParticipantIdsWithLocalModeratorAdmittanceRequests;
     }
     bool isVideoLayoutsInitialized() const { return m_videoLayoutsInitialized; }
-    quint64 conferenceActiveParticipantsCount() const { return m_conferenceActiveParticipantsCount; }
+    // A two-party call shown as a conference for its sharing has its two parties.
+    quint64 conferenceActiveParticipantsCount() const;
     quint64 conferencePendingParticipantsCount() const { return m_conferencePendingParticipantsCount; }
 
 private:

@@ -228,15 +228,6 @@ std::shared_ptr<VQX3ParticipantStateManager> VQX3CallParticipants::participantSt
 
 VQX3CallParticipants& VQX3CallSession::participants() { return *m_participants; }
 const VQX3CallParticipants& VQX3CallSession::participants() const { return *m_participants; }
-std::shared_ptr<VQX3ConferenceParticipantsDelegate> VQX3CallSession::conferenceParticipantsDelegate() const {
-    return m_participants->conferenceParticipantsDelegate();
-}
-void VQX3CallSession::setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate) {
-    m_participants->setConferenceParticipantsDelegate(std::move(delegate));
-}
-void VQX3CallSession::setConferenceParticipantsListDelegates() {
-    m_participants->setConferenceParticipantsListDelegates();
-}
 void VQX3CallSession::dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
                                        const QList<int>& valuesAtIndexes) {
     m_participants->dataSetDidChange(dataSet, changeType, valuesAtIndexes);
@@ -244,8 +235,27 @@ void VQX3CallSession::dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet
 void VQX3CallSession::dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) {
     m_participants->dataSetInvalidated(dataSet);
 }
-void VQX3CallSession::updateParticipants() { m_participants->updateParticipants(); }
-QList<std::shared_ptr<KXParticipant>> VQX3CallSession::activeTalkers() const { return m_participants->activeTalkers(); }
-std::shared_ptr<VQX3ParticipantStateManager> VQX3CallSession::participantStateManager() {
-    return m_participants->participantStateManager();
+
+QList<std::shared_ptr<KXParticipant>> VQX3CallParticipants::conferencePendingDataSetParticipants() const {
+    auto conference = m_session.m_call ? m_session.m_call->conference() : nullptr;
+    return conference && conference->pendingParticipantsDS() ? conference->pendingParticipantsDS()->array()
+                                                             : QList<std::shared_ptr<KXParticipant>>();
+}
+
+QList<std::shared_ptr<KXActiveParticipant>> VQX3CallParticipants::conferenceParticipantsWithControlableCamera() const {
+    QList<std::shared_ptr<KXActiveParticipant>> result;
+    auto conference = m_session.isConference() ? m_session.m_call->conference() : nullptr;
+    if (!conference) {
+        return result;
+    }
+    for (const auto& participant : conference->participants()) {
+        if (participant && participant->isCameraRemoteControllable()) {
+            result.append(participant);
+        }
+    }
+    return result;
+}
+
+bool VQX3CallParticipants::hasParticipantWithControlableCamera() const {
+    return !conferenceParticipantsWithControlableCamera().isEmpty();
 }

@@ -8,6 +8,7 @@
 
 class KXDataSet;
 class KXParticipant;
+class KXActiveParticipant;
 class VQX3CallSession;
 class VQX3ConferenceParticipantsDelegate;
 class VQX3ParticipantStateManager;
@@ -41,6 +42,9 @@ public:
     void updateParticipants();
     QList<std::shared_ptr<KXParticipant>> activeTalkers() const { return m_activeTalkers; }
     std::shared_ptr<VQX3ParticipantStateManager> participantStateManager();
+    bool hasParticipantWithControlableCamera() const;
+    QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
+    QList<std::shared_ptr<KXParticipant>> conferencePendingDataSetParticipants() const;
 
 private:
     void activeTalkersDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,

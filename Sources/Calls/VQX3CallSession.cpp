@@ -41,7 +41,8 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
       m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
       m_moderation(std::make_unique<VQX3CallModeration>(*this)),
       m_videoChannels(std::make_unique<VQX3CallVideoChannels>(*this)),
-      m_participants(std::make_unique<VQX3CallParticipants>(*this)) {
+      m_participants(std::make_unique<VQX3CallParticipants>(*this)), m_media(std::make_unique<VQX3CallMedia>(*this)),
+      m_sharing(std::make_unique<VQX3CallSharing>(*this)) {
     m_timeCounter.setDelegate(this);
     m_holdTimeCounter.setDelegate(this);
     m_callId = call->callId();
@@ -85,7 +86,7 @@ void VQX3CallSession::wire(const std::weak_ptr<KXCallDelegate>& callDelegate,
     if (m_conference) {
         m_conference->setDelegate(conferenceDelegate);
     }
-    setConferenceParticipantsListDelegates();
+    participants().setConferenceParticipantsListDelegates();
     m_networkQualityIndicatorManager = VQX3NetworkQualityIndicatorManager::initWithDelegate(
         std::static_pointer_cast<VQX3NetworkQualityIndicatorManagerDelegate>(shared_from_this()));
     registerForNotifications();
@@ -266,9 +267,9 @@ void VQX3CallSession::initializeCall() {
         const KXVideoMode mode =
             m_videoType == VQX3VideoType::VideoDisabled ? KXVideoMode::ReceiveOnly : KXVideoMode::SendReceive;
         // The call starts whatever the mode change answers, a refusal included.
-        setVideoMode(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>&) {
-                         self.startInitializedCall();
-                     }));
+        media().setVideoMode(mode, weakCompletion([](VQX3CallSession& self, const std::optional<Error>&) {
+                                 self.startInitializedCall();
+                             }));
     } else {
         startInitializedCall();
     }
@@ -405,7 +406,7 @@ void VQX3CallSession::acceptVideoCall() {
         return;
     }
     m_acceptRequested = true;
-    setVideoMode(mode, nullptr);
+    media().setVideoMode(mode, nullptr);
     m_call->accept(acceptCompletion());
 }
 
@@ -444,7 +445,7 @@ void VQX3CallSession::joinCall() {
         self->post(VQX3NotificationRemoteCallJoinDidFinish, userInfo);
         self->m_joinedCall = true;
         if (self->isConference()) {
-            self->muteAudioIfJoinWithAudioMuted();
+            self->media().muteAudioIfJoinWithAudioMuted();
         }
     });
     post(VQX3NotificationRemoteCallJoinRequested);
@@ -529,100 +530,15 @@ void VQX3CallSession::reportHoldRequestFailed(bool hold) {
 
 // --- Mute -----------------------------------------------------------------------------
 
-bool VQX3CallSession::isAudioMuted() const { return m_call->isAudioMuted(); }
-
 void VQX3CallSession::setAudioMuted(bool muted) {
-    if (muted == isAudioMuted()) {
+    if (muted == media().isAudioMuted()) {
         return;
     }
     if (muted) {
-        muteCall();
+        media().muteCall();
     } else {
-        unmuteCall();
+        media().unmuteCall();
     }
-}
-
-void VQX3CallSession::toggleAudioMuted() { setAudioMuted(!isAudioMuted()); }
-
-void VQX3CallSession::muteCall() {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("muteCall"));
-    if (!muteCapabilityAllowed()) {
-        checkCapability(m_call->muteCapability(),
-                        QStringLiteral("[%@] Mute call error: Capability not allowed - %@. { Called from: %@ }"));
-        return;
-    }
-    m_call->muteAudio(
-        true, loggedCompletion({.failureFormat = QStringLiteral("[%@] Mute call error: %@. { Called from: %@ }"),
-                                .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
-                                .alert =
-                                    [](const Error&) {
-                                        VQX3AlertService::shared().showAlertWithTitle(
-                                            VQX3LocalizedString("VQX3ErrorTitle", "Error"),
-                                            VQX3LocalizedString("VQX3MuteFailedErrorMessage", "Mute failed"));
-                                    },
-                                .successFormat = QStringLiteral("[%@] Call muted successfully. { Called from: %@ }"),
-                                .successNotification = VQX3CallDidChangeMuteStatusNotification}));
-}
-
-void VQX3CallSession::unmuteCall() {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("unmuteCall"));
-    if (!unmuteCapabilityAllowed()) {
-        checkCapability(m_call->unmuteCapability(),
-                        QStringLiteral("[%@] Unmute call error: Capability not allowed - %@. { Called from: %@ }"));
-        return;
-    }
-    const bool mutedByServer = isAudioMutedByRemote();
-    auto local = conferenceLocalParticipant();
-    if (!VQX3CallEngineSettings::isMirrowelEnabled() && isConference() && mutedByServer && local &&
-        !local->isModerator()) {
-        if (!checkCapability(local->unmuteParticipantAudioCapability(),
-                             QStringLiteral("[%@] Unmute local participant error: Capability not allowed - %@. { "
-                                            "Called from: %@ }"))) {
-            return;
-        }
-        if (m_conference && m_conference->isLectureModeActive() &&
-            !checkCapability(m_conference->unmuteSelfAudioCapability(),
-                             QStringLiteral("[%@] Unmute self local participant error: Capability not allowed - %@. { "
-                                            "Called from: %@ }"))) {
-            return;
-        }
-    }
-    m_call->muteAudio(
-        false, loggedCompletion({.failureFormat = QStringLiteral("[%@] Unmute call error: %@. { Called from: %@ }"),
-                                 .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
-                                 .successFormat = QStringLiteral("[%@] Call unmuted successfully. { Called from: %@ }"),
-                                 .successNotification = VQX3CallDidChangeMuteStatusNotification}));
-    if (mutedByServer && local) {
-        local->unmuteWithCompletionHandler(loggedCompletion(
-            {.failureFormat = QStringLiteral("[%@] Unmute local participant error: %@. { Called from: %@ }"),
-             .failureNotification = VQX3CallDidFailToChangeMuteStatusNotification,
-             .successFormat = QStringLiteral("[%@] Local participant unmuted successfully. { Called from: %@ }"),
-             .successNotification = VQX3CallDidChangeMuteStatusNotification}));
-    }
-}
-
-void VQX3CallSession::muteAudioIfJoinWithAudioMuted() {
-    if (isAudioMuted() || !audioMuteAllowed()) {
-        return;
-    }
-    const bool preference = VQX3AudioFeatureManager::shouldJoinWithAudioMuted();
-    setAudioMuted(preference);
-    VQX3Log::debug(
-        "[%@] Setting conference local audio mute status to '%hhd' based on shouldJoinWithAudioMuted='%hhd'. "
-        "Call id='%ld'. { Called from: %@ }",
-        ClassName, preference, preference, m_callId, description());
-}
-
-bool VQX3CallSession::isAudioMutedByRemote() const {
-    auto local = conferenceLocalParticipant();
-    return local && local->isAudioMutedByServer();
-}
-
-bool VQX3CallSession::isAudioMutedLocallyOrByRemote() const { return isAudioMuted() || isAudioMutedByRemote(); }
-
-bool VQX3CallSession::isVideoBlockedByRemote() const {
-    auto local = conferenceLocalParticipant();
-    return callHasVideo() && local && local->isVideoBlockedByServer();
 }
 
 bool VQX3CallSession::isVerdakConference() const {
@@ -639,182 +555,7 @@ std::shared_ptr<KXActiveParticipant> VQX3CallSession::conferenceLocalParticipant
 
 // --- Video ----------------------------------------------------------------------------
 
-void VQX3CallSession::setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler) {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("setVideoMode"));
-    auto capability = m_call->updateVideoModeCapability();
-    if (!checkCapability(capability,
-                         QStringLiteral("[%@] Cannot update video mode: Capability not allowed - %@. { Called from: %@ "
-                                        "}"))) {
-        // A refused change is a failure the caller hears of; nothing was asked of the SDK.
-        if (completionHandler) {
-            const auto reason = capability ? capability->denialReason() : KXCapabilityDenialReason::NotSupported;
-            const Error error(KXErrorDomain, KXErrorCapabilityDenied,
-                              QStringLiteral("Capability not allowed - %1")
-                                  .arg(VQX3ValueToString::stringWithKXCapabilityDenialReason(int(reason))));
-            dispatchMain([completionHandler, error] { completionHandler(error); });
-        }
-        return;
-    }
-    const KXVideoMode previous = m_call->videoMode();
-    VQX3Log::debug("[%@] Requesting to set video mode from %@ to %@. { Called from: %@ }", ClassName,
-                   VQX3ValueToString::stringWithKXVideoMode(int(previous)),
-                   VQX3ValueToString::stringWithKXVideoMode(int(mode)), description());
-    m_call->setVideoMode(
-        mode, weakCompletion([completionHandler, previous](VQX3CallSession& self, const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Set video mode error - %@. { Called from: %@ }", ClassName,
-                               error->localizedDescription(), self.description());
-            } else {
-                const KXVideoMode now = self.m_call->videoMode();
-                VQX3Log::debug("[%@] Set video mode successful to %@", ClassName,
-                               VQX3ValueToString::stringWithKXVideoMode(int(now)));
-                if (isMultiStreamVideoMode(now) && !isMultiStreamVideoMode(previous)) {
-                    self.resetToDefultMaxVideoChannelCount();
-                }
-            }
-            if (completionHandler) {
-                completionHandler(error);
-            }
-        }));
-}
-
-void VQX3CallSession::escalateCallToVideo() { escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive); }
-
-void VQX3CallSession::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
-    if (!VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*this) || callHasVideo()) {
-        VQX3Log::error(
-            "[%@] Escalation to video failed with error: Call cannot be escalated to video. { Called from: %@ }",
-            ClassName, description());
-        return;
-    }
-    VQX3Log::debug("[%@] Starting escalation to video with video mode %@. { Called from: %@ }", ClassName,
-                   VQX3ValueToString::stringWithKXVideoMode(int(mode)), description());
-    post(VQX3CallWillEscalateToVideoNotification);
-    setVideoMode(
-        mode,
-        loggedCompletion(
-            {.failureFormat = QStringLiteral("[%@] Escalation to video failed with error: %@. { Called from: %@ }"),
-             .failureNotification = VQX3CallDidFailToEscalateToVideoNotification,
-             .alert =
-                 [](const Error&) {
-                     VQX3AlertService::shared().showAlertWithTitle(
-                         VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
-                         VQX3LocalizedString("VQX3ErrorHandler.videoUnavailable", "Video is temporarily unavailable"));
-                 },
-             .successFormat = QStringLiteral("[%@] Escalation to video succeeded. { Called from: %@ }"),
-             .successNotification = VQX3CallDidEscalateToVideoNotification}));
-}
-
-void VQX3CallSession::deescalateCallToAudio() {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("deescalateCallToAudio"));
-    if (!checkCapability(m_call->updateVideoModeCapability(),
-                         QStringLiteral("[%@] Deescalation to audio failed with error: Capability not allowed - %@. { "
-                                        "Called from: %@ }"))) {
-        return;
-    }
-    m_videoType = VQX3VideoType::NoVideo;
-    post(VQX3CallWillDeescalateToAudioNotification);
-    setVideoMode(
-        KXVideoMode::Disable,
-        loggedCompletion(
-            {.failureFormat = QStringLiteral("[%@] Deescalation to audio failed with error: %@. { Called from: %@ }"),
-             .failureNotification = VQX3CallDidFailToDeescalateToAudioNotification,
-             .alert = alertError,
-             .successFormat = QStringLiteral("[%@] Deescalation to audio succeeded. { Called from: %@ }"),
-             .successNotification = VQX3CallDidDeescalateToAudioNotification}));
-}
-
-void VQX3CallSession::acceptAddVideoRequest() {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("acceptAddVideoRequest"));
-    const KXVideoMode mode = (isConference() && m_videoType == VQX3VideoType::VideoEnabled) ? KXVideoMode::SendReceive
-                                                                                            : KXVideoMode::ReceiveOnly;
-    m_call->acceptVideo(
-        mode, loggedCompletion(
-                  {.failureFormat = QStringLiteral("[%@] Call escalation failed with error: %@. { Called from: %@ }"),
-                   .successFormat = QStringLiteral("[%@] Call escalation succeeded. { Called from: %@ }")}));
-}
-
-bool VQX3CallSession::videoBlocked() const { return callHasVideo() && !callHasOutgoingVideo(); }
-
-void VQX3CallSession::setVideoBlocked(bool blocked) {
-    if (blocked) {
-        disableSendVideo();
-    } else {
-        enableSendVideo();
-    }
-}
-
-void VQX3CallSession::toggleVideoBlocked() { setVideoBlocked(!videoBlocked()); }
-
-void VQX3CallSession::disableSendVideo() {
-    setVideoMode(
-        KXVideoMode::ReceiveOnly,
-        loggedCompletion({.failureFormat = QStringLiteral("[%@] Blocking video error: %@. { Called from: %@ }"),
-                          .successFormat = QStringLiteral("[%@] Blocking video successful. { Called from: %@ }"),
-                          .successLevel = KXULogLevel::Info}));
-}
-
-void VQX3CallSession::enableSendVideo() {
-    auto local = conferenceLocalParticipant();
-    const bool blockedByServer = isVideoBlockedByRemote();
-    if (videoBlocked() && blockedByServer && local) {
-        VQX3Log::info("[%@] Unblocking local participant video in double block. { Called from: %@ }", ClassName,
-                      description());
-        local->unblockVideoWithCompletionHandler(weakCompletion([](VQX3CallSession& self,
-                                                                   const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] Unblocking local participant video in double block error: %@. { Called from: %@ }",
-                               ClassName, error->localizedDescription(), self.description());
-                return;
-            }
-            VQX3Log::info("[%@] Unblocking video in double block. { Called from: %@ }", ClassName, self.description());
-            self.setVideoMode(
-                KXVideoMode::SendReceive,
-                self.loggedCompletion(
-                    {.failureFormat = QStringLiteral("[%@] Unblocking video in double block error: %@. { Called from: "
-                                                     "%@ }"),
-                     .successFormat = QStringLiteral("[%@] Unblocking video in double block successful. { Called "
-                                                     "from: %@ }"),
-                     .successLevel = KXULogLevel::Info}));
-        }));
-        return;
-    }
-    if (blockedByServer && local) {
-        if (!KXCapability::isAllowed(local->unblockParticipantVideoCapability()) && !isVerdakConference()) {
-            VQX3Log::warn("[%@] Unblocking local participant video not allowed. { Called from: %@ }", ClassName,
-                          description());
-            return;
-        }
-        VQX3Log::info("[%@] Unblocking local participant video in remote block. { Called from: %@ }", ClassName,
-                      description());
-        local->unblockVideoWithCompletionHandler(loggedCompletion(
-            {.failureFormat = QStringLiteral("[%@] Unblocking local participant video in remote block error: %@. { "
-                                             "Called from: %@ }"),
-             .successFormat = QStringLiteral("[%@] Unblocking video in remote block. { Called from: %@ }"),
-             .successLevel = KXULogLevel::Info}));
-        return;
-    }
-    setVideoMode(
-        KXVideoMode::SendReceive,
-        loggedCompletion({.failureFormat = QStringLiteral("[%@] Unblocking video error: %@. { Called from: %@ }"),
-                          .successFormat = QStringLiteral("[%@] Unblocking video successful. { Called from: %@ }"),
-                          .successLevel = KXULogLevel::Info}));
-}
-
-void VQX3CallSession::sendDTMF(KXDTMFTone tone) {
-    const QString name = VQX3ValueToString::stringWithKXDTMFTone(int(tone));
-    auto capability = m_call->sendDigitCapability();
-    if (!KXCapability::isAllowed(capability)) {
-        VQX3Log::warn("[%@] Not sending DTMF tone %@, because the capability is not enabled. Reason: %@. { Called "
-                      "from: %@ }",
-                      ClassName, name,
-                      VQX3ValueToString::stringWithKXCapabilityDenialReason(
-                          capability ? int(capability->denialReason()) : int(KXCapabilityDenialReason::NotSupported)),
-                      description());
-        return;
-    }
-    VQX3Log::debug("[%@] Sending DTMF tone: %@. { Called from: %@ }", ClassName, name, description());
-    m_call->sendDigit(tone);
-    // The user hears the key too.
-    VQX3AudioHelper::sharedInstance().playKeypadTone(int(tone));
-}
+VQX3CallMedia& VQX3CallSession::media() { return *m_media; }
+const VQX3CallMedia& VQX3CallSession::media() const { return *m_media; }
+VQX3CallSharing& VQX3CallSession::sharing() { return *m_sharing; }
+const VQX3CallSharing& VQX3CallSession::sharing() const { return *m_sharing; }

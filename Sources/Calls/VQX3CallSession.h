@@ -8,6 +8,12 @@
 #include "Platform/VornuKexcore/Conference/KXDataSetDelegate.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Sources/Calls/VQX3CallAlertMode.h"
+#include "Sources/Calls/VQX3CallMedia.h"
+#include "Sources/Calls/VQX3CallModeration.h"
+#include "Sources/Calls/VQX3CallParticipants.h"
+#include "Sources/Calls/VQX3CallSharing.h"
+#include "Sources/Calls/VQX3CallTransfers.h"
+#include "Sources/Calls/VQX3CallVideoChannels.h"
 #include "Sources/Calls/VQX3ConferenceControlModes.h"
 #include "Sources/Calls/VQX3NetworkQualityIndicatorManager.h"
 #include "Sources/Calls/VQX3ParticipantStateManager.h"
@@ -46,10 +52,6 @@ class VQX3ConferenceParticipantsDelegate;
 class VQX3Timer;
 class VQX3VideoChannelInfo;
 class VQX3YqConferenceCreationHandler;
-class VQX3CallModeration;
-class VQX3CallParticipants;
-class VQX3CallVideoChannels;
-class VQX3CallTransfers;
 class UserNotification;
 
 // The call session's notifications (object: the call id), posted by the session's
@@ -218,17 +220,9 @@ public:
     // (The participants part answers these.)
     VQX3CallParticipants& participants();
     const VQX3CallParticipants& participants() const;
-    std::shared_ptr<VQX3ConferenceParticipantsDelegate> conferenceParticipantsDelegate() const;
-    void setConferenceParticipantsDelegate(std::weak_ptr<VQX3ConferenceParticipantsDelegate> delegate);
     void dataSetDidChange(const std::shared_ptr<KXDataSet>& dataSet, KXDataSetChangeType changeType,
                           const QList<int>& valuesAtIndexes) override;
     void dataSetInvalidated(const std::shared_ptr<KXDataSet>& dataSet) override;
-    // Delivers the queued talker changes, unless a delivery happened less than a second ago.
-    void updateParticipants();
-    // Registers the session on the conference's five participant lists (once).
-    void setConferenceParticipantsListDelegates();
-    QList<std::shared_ptr<KXParticipant>> activeTalkers() const;
-    std::shared_ptr<VQX3ParticipantStateManager> participantStateManager();
     // The system notifications of this call delivered and still shown.
     void removeUserNotificationsWithType(quint64 type);
     void removeUserNotificationsWithType(quint64 type, const QString& participantId) override;
@@ -251,61 +245,9 @@ public:
     QString description() const;
 
     // --- Capability queries -------------------------------------------------------------
-    bool DTMFCapabilityAllowed() const;
     bool joinCapabilityAllowed() const;
     bool holdCapabilityAllowed() const;
     bool unholdCapabilityAllowed() const;
-    bool transferCapabilityAllowed() const;
-    bool muteCapabilityAllowed() const;
-    bool unmuteCapabilityAllowed() const;
-    bool updateVideoModeCapabilityAllowed() const;
-    bool audioMuteAllowed() const;
-    bool videoBlockAllowed() const;
-    bool dropLastYQParticipantCapabilityAllowed() const;
-    bool terminateConferenceCapabilityAllowed() const;
-    bool videoPinCapabilityAllowed() const;
-    bool inConferenceChatCapabilityAllowed() const;
-    bool acceptDenyPendingParticipantAllowed() const;
-    bool muteEveryoneCapabilityAllowed() const;
-    bool unmuteEveryoneCapabilityAllowed() const;
-    bool assignRecordingNameCapabilityAllowed() const;
-    bool startRecordingCapabilityAllowed() const;
-    bool stopRecordingCapabilityAllowed() const;
-    bool pauseRecordingCapabilityAllowed() const;
-    bool resumeRecordingCapabilityAllowed() const;
-    bool recordingCapabilityAllowed() const;
-    bool lecturerModeCapabilityAllowed() const;
-    bool entryTonesCapabilityAllowed() const;
-    bool continuationCapabilityAllowed() const;
-    bool lockMeetingCapabilityAllowed() const;
-    bool addTerminalIPAddressViaDialoutCapabilityAllowed() const;
-    bool unmuteLocalParticipantCapabilityAllowed() const;
-    bool dialNewParticipantCapabilityAllowed() const;
-    bool addNewYQParticipantCapabilityAllowed() const;
-    bool dialNewParticipantCallMenuCapabilityAllowed() const;
-    bool addCollaborationCapabilityAllowed() const;
-    bool callCanBeTransferedToExtension() const;
-    bool extendMeetingCapablityAllowed() const;
-    bool isDialInformationRetrievalAllowed() const;
-    bool hasParticipantWithControlableCamera() const;
-    QList<std::shared_ptr<KXActiveParticipant>> conferenceParticipantsWithControlableCamera() const;
-    bool isConferenceRecordingActive() const;
-    bool isConferenceRecordingPaused() const;
-    bool isConferenceRecordingActiveOrPaused() const {
-        return isConferenceRecordingPaused() || isConferenceRecordingActive();
-    }
-    // A contact's address can join this call: the call talks or is held, the address is
-    // not empty, and a dial-out or a YQ addition is allowed.
-    bool participantCanBeAddedToCall(const QString& address) const;
-    bool isConferenceLectureModeActive() const;
-    bool isConferenceContinuationActive() const;
-    bool isConferenceEntryToneActive() const;
-    bool isConferenceLocked() const;
-    bool isConferenceStreamed() const;
-    QList<std::shared_ptr<KXParticipant>> conferencePendingDataSetParticipants() const;
-    // How the mute and camera controls must look (see the rules in the source).
-    VQX3AudioMuteMode conferenceParticipantAudioMuteMode() const;
-    VQX3CameraBlockMode conferenceParticipantCameraBlockMode() const;
 
     // --- Call control -------------------------------------------------------------------
     void initializeCall();
@@ -321,27 +263,15 @@ public:
     void denyCallWithReason(KXCallDenialReason reason);
     void holdCall();
     void unholdCall();
-    void muteCall();
-    void unmuteCall();
+    // The call's own audio and video: muting, the video mode, the camera and the keypad
+    // (the media part answers these).
+    VQX3CallMedia& media();
+    const VQX3CallMedia& media() const;
     void setAudioMuted(bool muted) override;
-    void toggleAudioMuted();
-    void setVideoMode(KXVideoMode mode, KXCompletionHandler completionHandler);
-    void escalateCallToVideo();
-    void escalateCallToVideoWithVideoMode(KXVideoMode mode);
-    void deescalateCallToAudio();
-    void acceptAddVideoRequest();
-    void setVideoBlocked(bool blocked);
-    void toggleVideoBlocked();
-    void sendDTMF(KXDTMFTone tone);
+    // Sharing content in the call (the sharing part answers these).
+    VQX3CallSharing& sharing();
+    const VQX3CallSharing& sharing() const;
 
-    void muteAudioIfJoinWithAudioMuted();
-
-    bool isAudioMuted() const;
-    // Muted by the conference server / either way.
-    bool isAudioMutedByRemote() const;
-    bool isAudioMutedLocallyOrByRemote() const;
-    bool videoBlocked() const;
-    bool isVideoBlockedByRemote() const;
     bool isVerdakConference() const;
     std::shared_ptr<KXActiveParticipant> conferenceLocalParticipant() const;
 
@@ -365,14 +295,6 @@ public:
     bool isBLACall() const;
     bool isMDACall() const;
     bool canAutoAnswer() const;
-    bool callHasVideo() const;
-    bool callHasOutgoingVideo() const;
-    bool callHasIncomingVideo() const;
-    std::shared_ptr<KXVideoChannel> outgoingVideoChannel() const;
-    bool allVideoChannelsAreDisabledByRemoteUser() const;
-    // A received or sent video channel runs at a lower resolution because the processor
-    // is overloaded.
-    bool videoQualityReducedByCPUUsage() const;
 
     bool isYQConference() const;
     bool localUserModerator() const override;
@@ -381,15 +303,6 @@ public:
     // alerts and notifications.
     VQX3CallTransfers& transfers();
     const VQX3CallTransfers& transfers() const;
-    void transferToExtension(const QString& address);
-    void transferToCall(const VQX3CallSession& other);
-    // This (held) call joins the other call's conference.
-    void addToCall(const VQX3CallSession& other);
-    void transformToConference();
-    // False for an empty address; the completion then never runs.
-    bool addParticipantToConference(const QString& address,
-                                    std::function<void(const std::optional<Error>&)> completion = {});
-    void dropLastParticipantFromYQConference();
     // The collaboration of a call, as the collaboration subsystem (above this one)
     // reports it; without a reporter no call has one.
     struct CollaborationState {
@@ -458,95 +371,25 @@ public:
     // name shown changed.
     void resolveRemoteContact();
     std::optional<ResolvedContact> remoteContact() const { return m_remoteContact; }
-    bool canStartBFCPSharingInP2PCall() const;
-    // Whether the user can start sharing in the call now: by adding a collaboration to
-    // it, over BFCP in a two-party call, or in a conference whose collaboration runs, as
-    // its moderator, presenter or lecturer.
-    bool startSharingCapabilityAllowed() const;
-    bool isP2PCallBFCPSharingActive() const;
-    // The conference section's receive-only-sharing setting.
-    bool receiveOnlySharingEnabled() const;
-    // Whether the call's collaboration shares content, shows its whiteboard or receives
-    // a library sharing; false without a collaboration.
-    bool collaborationActive() const;
-    // Asks whether the running presentation may stop; Continue runs the action.
-    void showBfcpConfirmationDialog(std::function<void()> action);
-    // Data sharing on this call; once it succeeded the call counts as escalated.
-    void addCollaboration();
     bool escalatedFromP2P() const { return m_escalatedFromP2P; }
-    // An ad-hoc conference built by a consultation call and a merge: with a number the
-    // call goes to it, without one the user is asked for it.
-    void addYqParticipantWithContactNumber(const QString& number);
-    // A contact dropped on the call: dialled into its conference, or added by a merge.
-    void addDraggedContactToCallWithContactNumber(const QString& number);
-    std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const;
-    void terminateConference();
     // Conference moderation, recording and layout (the moderation part answers these);
     // refusals by a capability are logged only.
     VQX3CallModeration& moderation();
     const VQX3CallModeration& moderation() const;
-    void extendMeetingWithMinutes(int minutes);
-    void conferenceModeratorMuteAllParticipants();
-    void startRecordingWithName(const QString& name, const QString& recordingDescription);
-    void toggleConferenceRecording();
-    void togglePauseConferenceRecording();
-    void requestConferenceAdmission();
-    // The caller's completion hears the conference's answer (also "still waiting", 20);
-    // it is not called once the session is gone.
-    void sendPasscode(const QString& passcode, std::function<void(const std::optional<Error>&)> completionHandler = {});
-    bool requestToBecomeModeratorCapabilityAllowed() const;
-    void requestToBecomeModeratorWithPasscode(const QString& passcode);
-    void lowerParticipantHand(const std::shared_ptr<KXActiveParticipant>& participant);
-    // Moves the video shown at one layout position (0-1 from the top left) to another;
-    // equal points send nothing.
-    void pinVideoWithSourcePoint(const QPointF& sourcePoint, const QPointF& destinationPoint);
-    // Pins the first selected participant's video to the position.
-    void pinVideoWithDestinationPoint(const QPointF& destinationPoint);
     QList<std::shared_ptr<KXActiveParticipant>> selectedConferenceParticipants() const {
         return m_selectedConferenceParticipants;
     }
     void setSelectedConferenceParticipants(const QList<std::shared_ptr<KXActiveParticipant>>& participants) {
         m_selectedConferenceParticipants = participants;
     }
-    void setDisplayVideoParticipantNameActive(bool active);
-    bool isUpdateDisplayVideoParticipantNameAllowed() const;
-    // The fixed video layouts the conference offers; nothing without a conference.
-    std::optional<QList<int>> conferenceSupportedVideoLayouts() const;
-    // Dials a room system into the conference by its address.
-    void addTerminalToConference(const QString& address);
-    // Asks the server to unmute the local participant.
-    void remoteUnmuteWithCompletionHandler(KXCompletionHandler completionHandler);
-    void acceptPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
-    void denyPendingParticipant(const std::shared_ptr<KXPendingParticipant>& participant);
     // Ids with this moderator's admit or refuse request in flight, once per request.
     QStringList pendingParticipantIdsWithLocalModeratorAdmittanceRequests() const override;
-    // The user's choice is saved only once the conference took it.
-    void setVideoLayout(int layout);
-    void initializeVideoLayout();
-    bool isVideoLayoutsInitialized() const;
-    void updateConferenceProperties();
-    quint64 conferenceActiveParticipantsCount() const;
-    quint64 conferencePendingParticipantsCount() const;
     bool startEscalationToConference() const { return m_startEscalationToConference; }
     void setStartEscalationToConference(bool value) { m_startEscalationToConference = value; }
-
-    // Call-to-call rules: transfer to, merge into and drag onto another call.
-    bool callCanBeTransferedToCall(const VQX3CallSession& other) const;
-    // Whether the other call may be merged into this one; the SDK's capability must
-    // allow it, not merely exist.
-    bool callCanBeAddedToCall(const VQX3CallSession& other) const;
-    bool canBeDragged() const;
 
     // --- Received video channels (the video-channels part answers these) ---------------
     VQX3CallVideoChannels& videoChannels();
     const VQX3CallVideoChannels& videoChannels() const;
-    std::shared_ptr<VQX3VideoChannelInfo> remoteVideoChannelInfoForID(qint32 channelId);
-    void updateVideoChannelsAvailability();
-    void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
-    void removeRemoteVideoChannelID(qint32 channelId);
-    // The channels to draw a tile for: with several channels allowed, every available
-    // one reported as receiving; otherwise the first available one.
-    QList<qint32> remoteVideoChannelIDs();
     bool videoChanelHasActiveVideo(qint32 channelId) override;
 
     // --- Network quality ----------------------------------------------------------------
@@ -562,10 +405,6 @@ public:
     static bool isAvailableChannel(const KXVideoChannel& channel);
     // The received-channel count: the user's last choice (4 when never made).
     static int preferredVideoChannelCount();
-    void alignWithCallCapabilities();
-    void resetToDefultMaxVideoChannelCount();
-    void setMaxVideoChannelCount(int count, KXCompletionHandler completion);
-    void updateMaxVideoChannelCount(int count, KXCompletionHandler completion);
 
     // The user part of an address ("sip:123@host" → "123"), without case.
     static QString ownerUserPart(const QString& address);
@@ -586,6 +425,9 @@ public:
 
 private:
     // The parts work on the call's own SDK objects and completions.
+    friend class VQX3CallMedia;
+    friend class VQX3CallSharing;
+    friend class VQX3CallTransfers;
     friend class VQX3CallModeration;
     friend class VQX3CallVideoChannels;
     friend class VQX3CallParticipants;
@@ -623,8 +465,6 @@ private:
     void removeUserNotifications(const std::function<bool(const QVariantMap&)>& matches);
     bool concernsThisCall(const Notification& notification) const;
     void answerPendingParticipant(const QString& participantId, bool admit);
-    void enableSendVideo();
-    void disableSendVideo();
 
     std::shared_ptr<KXCall> m_call;
     std::optional<ResolvedContact> m_remoteContact;
@@ -666,4 +506,6 @@ private:
     std::unique_ptr<VQX3CallModeration> m_moderation;
     std::unique_ptr<VQX3CallVideoChannels> m_videoChannels;
     std::unique_ptr<VQX3CallParticipants> m_participants;
+    std::unique_ptr<VQX3CallMedia> m_media;
+    std::unique_ptr<VQX3CallSharing> m_sharing;
 };

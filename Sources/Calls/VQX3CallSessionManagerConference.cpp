@@ -67,7 +67,7 @@ void VQX3CallSessionManager::addParticipants(const QStringList& addresses, qint6
         if (!session) {
             continue; // the ticket's end counts it as failed
         }
-        const bool asked = session->addParticipantToConference(
+        const bool asked = session->transfers().addParticipantToConference(
             address, [ticket](const std::optional<Error>& error) { ticket->answer(error.has_value()); });
         if (!asked) {
             VQX3Log::error("[%@] Participant %@ was refused by the call. { Called from: %@ }",

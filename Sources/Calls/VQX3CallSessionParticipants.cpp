@@ -64,7 +64,7 @@ VQX3CallSession::pendingParticipantForUserNotification(const UserNotification& n
     if (participantId.isEmpty()) {
         return nullptr;
     }
-    for (const auto& participant : conferencePendingDataSetParticipants()) {
+    for (const auto& participant : participants().conferencePendingDataSetParticipants()) {
         if (participant && participant->participantId() == participantId) {
             return std::dynamic_pointer_cast<KXPendingParticipant>(participant);
         }
@@ -74,12 +74,6 @@ VQX3CallSession::pendingParticipantForUserNotification(const UserNotification& n
 
 bool VQX3CallSession::participantsSet(const std::shared_ptr<KXDataSet>& dataSet, const QString& address) {
     return dataSet && dataSet->indexWhere([&](const KXParticipant& p) { return p.address() == address; }) >= 0;
-}
-
-QList<std::shared_ptr<KXParticipant>> VQX3CallSession::conferencePendingDataSetParticipants() const {
-    auto conference = m_call ? m_call->conference() : nullptr;
-    return conference && conference->pendingParticipantsDS() ? conference->pendingParticipantsDS()->array()
-                                                             : QList<std::shared_ptr<KXParticipant>>();
 }
 
 bool VQX3CallSession::shouldMuteLocallyIfMutedByServer() const {
@@ -145,26 +139,33 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
     using S = VQX3CallSession;
     static const std::map<QString, FeatureQuery> map{
         {VQX3HoldFeatureIdentifier, &S::holdCapabilityAllowed},
-        {VQX3DialNewParticipantFeatureIdentifier, &S::dialNewParticipantCallMenuCapabilityAllowed},
-        {VQX3DropLastParticipantFeatureIdentifier, &S::dropLastYQParticipantCapabilityAllowed},
+        {VQX3DialNewParticipantFeatureIdentifier,
+         [](const S& s) { return s.transfers().dialNewParticipantCallMenuCapabilityAllowed(); }},
+        {VQX3DropLastParticipantFeatureIdentifier,
+         [](const S& s) { return s.transfers().dropLastYQParticipantCapabilityAllowed(); }},
         {VQX3ExtendCallFeatureIdentifier, &S::extendCapabilityAllowed},
         {VQX3ExclusionFeatureIdentifier, &S::exclusionCapabilityAllowed},
-        {VQX3TransferCallFeatureIdentifier, &S::transferCapabilityAllowed},
-        {VQX3TransferToExtensionCallFeatureIdentifier, &S::callCanBeTransferedToExtension},
-        {VQX3MuteEveryoneFeatureIdentifier, &S::muteEveryoneCapabilityAllowed},
-        {VQX3UnmuteEveryoneFeatureIdentifier, &S::unmuteEveryoneCapabilityAllowed},
-        {VQX3RecordingFeatureIdentifier, &S::recordingCapabilityAllowed},
-        {VQX3LecturerModeFeatureIdentifier, &S::lecturerModeCapabilityAllowed},
-        {VQX3EntryTonesFeatureIdentifier, &S::entryTonesCapabilityAllowed},
-        {VQX3ContinuationFeatureIdentifier, &S::continuationCapabilityAllowed},
-        {VQX3LockMeetingFeatureIdentifier, &S::lockMeetingCapabilityAllowed},
-        {VQX3AddCollaborationFeatureIdentifier, &S::startSharingCapabilityAllowed},
+        {VQX3TransferCallFeatureIdentifier, [](const S& s) { return s.transfers().transferCapabilityAllowed(); }},
+        {VQX3TransferToExtensionCallFeatureIdentifier,
+         [](const S& s) { return s.transfers().callCanBeTransferedToExtension(); }},
+        {VQX3MuteEveryoneFeatureIdentifier, [](const S& s) { return s.moderation().muteEveryoneCapabilityAllowed(); }},
+        {VQX3UnmuteEveryoneFeatureIdentifier,
+         [](const S& s) { return s.moderation().unmuteEveryoneCapabilityAllowed(); }},
+        {VQX3RecordingFeatureIdentifier, [](const S& s) { return s.moderation().recordingCapabilityAllowed(); }},
+        {VQX3LecturerModeFeatureIdentifier, [](const S& s) { return s.moderation().lecturerModeCapabilityAllowed(); }},
+        {VQX3EntryTonesFeatureIdentifier, [](const S& s) { return s.moderation().entryTonesCapabilityAllowed(); }},
+        {VQX3ContinuationFeatureIdentifier, [](const S& s) { return s.moderation().continuationCapabilityAllowed(); }},
+        {VQX3LockMeetingFeatureIdentifier, [](const S& s) { return s.moderation().lockMeetingCapabilityAllowed(); }},
+        {VQX3AddCollaborationFeatureIdentifier, [](const S& s) { return s.sharing().startSharingCapabilityAllowed(); }},
         {VQX3CallParkFeatureIdentifier, &S::callParkCapabilityAllowed},
-        {VQX3TerminateConferenceFeatureIdentifier, &S::terminateConferenceCapabilityAllowed},
+        {VQX3TerminateConferenceFeatureIdentifier,
+         [](const S& s) { return s.moderation().terminateConferenceCapabilityAllowed(); }},
         {VQX3AutomaticCallbackFeatureIdentifier, &S::automaticCallbackCapabilityAllowed},
-        {VQX3CameraControlIdentifier, &S::hasParticipantWithControlableCamera},
-        {VQX3DialInInformationIdentifier, &S::isDialInformationRetrievalAllowed},
-        {VQX3ExtendMeetingFeatureIdentifier, &S::extendMeetingCapablityAllowed},
+        {VQX3CameraControlIdentifier,
+         [](const S& s) { return s.participants().hasParticipantWithControlableCamera(); }},
+        {VQX3DialInInformationIdentifier,
+         [](const S& s) { return s.moderation().isDialInformationRetrievalAllowed(); }},
+        {VQX3ExtendMeetingFeatureIdentifier, [](const S& s) { return s.moderation().extendMeetingCapablityAllowed(); }},
     };
     return map;
 }
@@ -181,11 +182,11 @@ const QStringList& VQX3CallSession::featureStatesToUpdate() {
 const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::featureStatesToUpdateSelectorMap() {
     using S = VQX3CallSession;
     static const std::map<QString, FeatureQuery> map{
-        {VQX3LecturerModeFeatureIdentifier, &S::isConferenceLectureModeActive},
-        {VQX3RecordingFeatureIdentifier, &S::isConferenceRecordingActive},
-        {VQX3ContinuationFeatureIdentifier, &S::isConferenceContinuationActive},
-        {VQX3EntryTonesFeatureIdentifier, &S::isConferenceEntryToneActive},
-        {VQX3LockMeetingFeatureIdentifier, &S::isConferenceLocked},
+        {VQX3LecturerModeFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceLectureModeActive(); }},
+        {VQX3RecordingFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceRecordingActive(); }},
+        {VQX3ContinuationFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceContinuationActive(); }},
+        {VQX3EntryTonesFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceEntryToneActive(); }},
+        {VQX3LockMeetingFeatureIdentifier, [](const S& s) { return s.moderation().isConferenceLocked(); }},
         {VQX3ExclusionFeatureIdentifier, &S::isExclusionEnabled},
         {VQX3ExtendCallFeatureIdentifier, &S::isExtendActiveCallRequestPending},
     };
@@ -193,86 +194,6 @@ const std::map<QString, VQX3CallSession::FeatureQuery>& VQX3CallSession::feature
 }
 
 // --- Queries the menus ask ----------------------------------------------------------------------------
-
-bool VQX3CallSession::addNewYQParticipantCapabilityAllowed() const {
-    const KXCallState state = callState();
-    if (state != KXCallState::Established && state != KXCallState::Held) {
-        return false;
-    }
-    if (isConference() && !isYQConference()) {
-        return false;
-    }
-    return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() &&
-           !(conferenceCreationHandler() && conferenceCreationHandler()->addYqParticpantPending());
-}
-
-bool VQX3CallSession::dialNewParticipantCallMenuCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isMirrowelEnabled()) {
-        return false;
-    }
-    return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed() ||
-           addTerminalIPAddressViaDialoutCapabilityAllowed();
-}
-
-bool VQX3CallSession::callCanBeTransferedToExtension() const {
-    return m_call && KXCapability::isAllowed(m_call->transferCapability());
-}
-
-bool VQX3CallSession::extendMeetingCapablityAllowed() const {
-    return m_conference && KXCapability::isAllowed(m_conference->extendMeetingCapability());
-}
-
-bool VQX3CallSession::isDialInformationRetrievalAllowed() const {
-    auto conference = m_call ? m_call->conference() : nullptr;
-    return conference && KXCapability::isAllowed(conference->retrieveDialInInformationCapability());
-}
-
-QList<std::shared_ptr<KXActiveParticipant>> VQX3CallSession::conferenceParticipantsWithControlableCamera() const {
-    QList<std::shared_ptr<KXActiveParticipant>> result;
-    auto conference = isConference() ? m_call->conference() : nullptr;
-    if (!conference) {
-        return result;
-    }
-    for (const auto& participant : conference->participants()) {
-        if (participant && participant->isCameraRemoteControllable()) {
-            result.append(participant);
-        }
-    }
-    return result;
-}
-
-bool VQX3CallSession::hasParticipantWithControlableCamera() const {
-    return !conferenceParticipantsWithControlableCamera().isEmpty();
-}
-
-namespace {
-template <class Getter>
-bool currentConferenceState(const std::shared_ptr<KXCall>& call, Getter getter) {
-    auto conference = call ? call->conference() : nullptr;
-    return conference && ((*conference).*getter)();
-}
-} // namespace
-
-bool VQX3CallSession::isConferenceRecordingActive() const {
-    return currentConferenceState(m_call, &KXConference::isRecordingActive);
-}
-bool VQX3CallSession::isConferenceRecordingPaused() const {
-    return currentConferenceState(m_call, &KXConference::isRecordingPaused);
-}
-bool VQX3CallSession::isConferenceLectureModeActive() const {
-    return currentConferenceState(m_call, &KXConference::isLectureModeActive);
-}
-bool VQX3CallSession::isConferenceContinuationActive() const {
-    return currentConferenceState(m_call, &KXConference::isContinuationActive);
-}
-bool VQX3CallSession::isConferenceEntryToneActive() const {
-    return currentConferenceState(m_call, &KXConference::isEntryExitToneActive);
-}
-bool VQX3CallSession::isConferenceLocked() const { return currentConferenceState(m_call, &KXConference::isLocked); }
-bool VQX3CallSession::isConferenceStreamed() const {
-    auto conference = m_call ? m_call->conference() : nullptr;
-    return conference && conference->streamingStatus() == KXConferenceStreamingStatus::Streamed;
-}
 
 // --- Call features and the remote contact -----------------------------------------------------
 
@@ -347,12 +268,4 @@ void VQX3CallSession::resolveRemoteContact() {
                      NotificationCenter::defaultCenter().post(VQX3CallDisplayNameChanged, self->callId());
                  }
              });
-}
-
-bool VQX3CallSession::participantCanBeAddedToCall(const QString& address) const {
-    const KXCallState state = callState();
-    if ((state != KXCallState::Established && state != KXCallState::Held) || address.trimmed().isEmpty()) {
-        return false;
-    }
-    return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed();
 }

@@ -81,7 +81,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionRegistry::findHeldCall() const {
 std::shared_ptr<VQX3CallSession> VQX3CallSessionRegistry::findActiveCallForDTFMTone() const {
     std::shared_ptr<VQX3CallSession> oldest;
     for (const auto& session : sortedCallSessions()) {
-        if (session->DTMFCapabilityAllowed()) {
+        if (session->media().DTMFCapabilityAllowed()) {
             oldest = session;
         }
     }
@@ -124,12 +124,12 @@ bool VQX3CallSessionRegistry::anyCallEstablished() const {
 
 bool VQX3CallSessionRegistry::anyCallHasOutgoingVideo() const {
     return std::any_of(m_callIdToCallSessionMap.begin(), m_callIdToCallSessionMap.end(),
-                       [](const auto& entry) { return entry.second->callHasOutgoingVideo(); });
+                       [](const auto& entry) { return entry.second->media().callHasOutgoingVideo(); });
 }
 
 bool VQX3CallSessionRegistry::anyCallHasIncomingVideo() const {
     return std::any_of(m_callIdToCallSessionMap.begin(), m_callIdToCallSessionMap.end(),
-                       [](const auto& entry) { return entry.second->callHasIncomingVideo(); });
+                       [](const auto& entry) { return entry.second->media().callHasIncomingVideo(); });
 }
 
 bool VQX3CallSessionRegistry::anyCallInTransition() const {

@@ -1,4 +1,5 @@
 #include "VQX3CallSession.h"
+#include "VQX3CallSharing.h"
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/Localization.h"
@@ -12,26 +13,6 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
-
-void VQX3CallSession::addCollaboration() {
-    VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("addCollaboration"));
-    m_call->addCollaborationWithCompletionHandler(loggedCompletion(
-        {.failureFormat = QStringLiteral("[%@] Add Collaboration to call error: %@. { Called from: %@ }"),
-         .alert =
-             [](const Error& error) {
-                 if (error.code() != KXErrorUserNotFound) {
-                     alertError(error);
-                     return;
-                 }
-                 VQX3AlertService::shared().showAlertWithTitle(
-                     VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
-                     VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
-                                         "Sorry, your action can't be performed at this time. If the problem "
-                                         "persists, please contact your support team."));
-             },
-         .successFormat = QStringLiteral("[%@] Add Collaboration succeeded. { Called from: %@ }"),
-         .onSuccess = [](VQX3CallSession& self) { self.m_escalatedFromP2P = true; }}));
-}
 
 namespace {
 std::function<VQX3CallSession::CollaborationState(qint64)>& collaborationStateProvider() {
@@ -78,43 +59,86 @@ VQX3CallSession::CollaborationState VQX3CallSession::collaborationState() const 
     return provider ? provider(m_callId) : CollaborationState();
 }
 
-bool VQX3CallSession::canStartBFCPSharingInP2PCall() const {
+bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
+    const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
+    const bool callAllows = KXCapability::isAllowed(m_session.m_call->addCollaborationCapability());
+    const bool receiveOnly =
+        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+            .toBool();
+    bool result = false;
+    if (!mirrowel && !factory.isEmpty() && callAllows) {
+        const KXCallState state = m_session.callState();
+        result = state != KXCallState::Idle && state != KXCallState::Initiating && !receiveOnly;
+    }
+    auto yesNo = [](bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    VQX3Log::info("[%@] conferenceFactoryURI: %@", VQX3CallSession::ClassName,
+                  factory.isNull() ? QStringLiteral("nil") : factory);
+    VQX3Log::info("[%@] isURIPresent: %@", VQX3CallSession::ClassName, yesNo(!factory.isEmpty()));
+    VQX3Log::info("[%@] receiveOnly: %@", VQX3CallSession::ClassName, yesNo(receiveOnly));
+    VQX3Log::info("[%@] Call allowsCollaboration: %@", VQX3CallSession::ClassName, yesNo(callAllows));
+    return result;
+}
+
+void VQX3CallSharing::addCollaboration() {
+    VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("addCollaboration"));
+    m_session.m_call->addCollaborationWithCompletionHandler(m_session.loggedCompletion(
+        {.failureFormat = QStringLiteral("[%@] Add Collaboration to call error: %@. { Called from: %@ }"),
+         .alert =
+             [](const Error& error) {
+                 if (error.code() != KXErrorUserNotFound) {
+                     VQX3CallSession::alertError(error);
+                     return;
+                 }
+                 VQX3AlertService::shared().showAlertWithTitle(
+                     VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
+                     VQX3LocalizedString("kVQX3ErrorActionCantBePerformed",
+                                         "Sorry, your action can't be performed at this time. If the problem "
+                                         "persists, please contact your support team."));
+             },
+         .successFormat = QStringLiteral("[%@] Add Collaboration succeeded. { Called from: %@ }"),
+         .onSuccess = [](VQX3CallSession& self) { self.m_escalatedFromP2P = true; }}));
+}
+
+bool VQX3CallSharing::canStartBFCPSharingInP2PCall() const {
     const auto& provider = collaborationStateProvider();
-    const CollaborationState state = provider ? provider(m_callId) : CollaborationState();
-    return state.exists && VQX3CallEngineSettings::conferenceFactoryUri().isNull() && !isConference() &&
+    const VQX3CallSession::CollaborationState state =
+        provider ? provider(m_session.m_callId) : VQX3CallSession::CollaborationState();
+    return state.exists && VQX3CallEngineSettings::conferenceFactoryUri().isNull() && !m_session.isConference() &&
            state.isBFCPCollaboration;
 }
 
-bool VQX3CallSession::receiveOnlySharingEnabled() const {
+bool VQX3CallSharing::receiveOnlySharingEnabled() const {
     return VQX3CallEngineSettings::configurationValue(
                QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
         .toBool();
 }
 
-bool VQX3CallSession::collaborationActive() const {
+bool VQX3CallSharing::collaborationActive() const {
     const auto& provider = collaborationStateProvider();
-    const CollaborationState state = provider ? provider(m_callId) : CollaborationState();
+    const VQX3CallSession::CollaborationState state =
+        provider ? provider(m_session.m_callId) : VQX3CallSession::CollaborationState();
     return state.exists &&
            (state.isSharingActive || state.isWhiteboardActive || state.isLibrarySharingReceivingContent);
 }
 
-bool VQX3CallSession::startSharingCapabilityAllowed() const {
+bool VQX3CallSharing::startSharingCapabilityAllowed() const {
     if (VQX3CallEngineSettings::isMirrowelEnabled() || receiveOnlySharingEnabled()) {
         return false;
     }
     if (canStartBFCPSharingInP2PCall()) {
         return true;
     }
-    if (isConference() && collaborationState().exists) {
-        const auto local = conferenceLocalParticipant();
+    if (m_session.isConference() && m_session.collaborationState().exists) {
+        const auto local = m_session.conferenceLocalParticipant();
         return local && (local->isModerator() || local->isPresenter() || local->isLecturer());
     }
     return addCollaborationCapabilityAllowed();
 }
 
-bool VQX3CallSession::isP2PCallBFCPSharingActive() const {
+bool VQX3CallSharing::isP2PCallBFCPSharingActive() const {
     if (!canStartBFCPSharingInP2PCall()) {
         return false;
     }
-    return collaborationStateProvider()(m_callId).isSharingActive;
+    return collaborationStateProvider()(m_session.m_callId).isSharingActive;
 }

@@ -14,6 +14,10 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Support/VQX3NSString.h"
+#include "Sources/Calls/VQX3CallCapabilityQueries.h"
+
+using VQX3CallCapabilityQueries::currentConferenceState;
+using VQX3CallCapabilityQueries::sessionCapabilityAllowed;
 
 namespace {
 
@@ -169,8 +173,8 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
                 survivor->unholdCall();
             }
             survivor->timeCounter().resume();
-            if (survivor->callHasVideo() && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*survivor)) {
-                survivor->escalateCallToVideo();
+            if (survivor->media().callHasVideo() && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*survivor)) {
+                survivor->media().escalateCallToVideo();
             }
         });
 }
@@ -291,9 +295,9 @@ void VQX3CallTransfers::addYqParticipantWithContactNumber(const QString& number)
 
 void VQX3CallTransfers::addDraggedContactToCallWithContactNumber(const QString& number) {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("addDraggedContactToCallWithContactNumber:"));
-    if (m_session.dialNewParticipantCapabilityAllowed()) {
+    if (dialNewParticipantCapabilityAllowed()) {
         addParticipantToConference(number, {});
-    } else if (m_session.addNewYQParticipantCapabilityAllowed()) {
+    } else if (addNewYQParticipantCapabilityAllowed()) {
         addYqParticipantWithContactNumber(number);
     } else {
         VQX3Log::error("[%@] Unable to merge two calls by drag and drop - capability not allowed. { Called from: %@ }",
@@ -326,7 +330,7 @@ void VQX3CallTransfers::showBfcpConfirmationDialog(std::function<void()> action)
 }
 
 void VQX3CallTransfers::runAfterBfcpConfirmation(const VQX3CallSession* other, std::function<void()> action) {
-    if (m_session.isP2PCallBFCPSharingActive() || (other && other->isP2PCallBFCPSharingActive())) {
+    if (m_session.sharing().isP2PCallBFCPSharingActive() || (other && other->sharing().isP2PCallBFCPSharingActive())) {
         showBfcpConfirmationDialog(std::move(action));
         return;
     }
@@ -340,7 +344,7 @@ bool VQX3CallTransfers::callCanBeTransferedToCall(const VQX3CallSession& other) 
 bool VQX3CallTransfers::callCanBeAddedToCall(const VQX3CallSession& other) const {
     auto ended = [](KXCallState state) { return state == KXCallState::Ending || state == KXCallState::Ended; };
     if (ended(m_session.callState()) || ended(other.callState()) || other.callId() == m_session.callId() ||
-        !other.canBeDragged()) {
+        !other.transfers().canBeDragged()) {
         return false;
     }
     if (m_session.isConference() && other.isConference()) {
@@ -365,31 +369,49 @@ bool VQX3CallTransfers::canBeDragged() const {
 
 VQX3CallTransfers& VQX3CallSession::transfers() { return *m_transfers; }
 const VQX3CallTransfers& VQX3CallSession::transfers() const { return *m_transfers; }
-void VQX3CallSession::transferToExtension(const QString& address) { m_transfers->transferToExtension(address); }
-void VQX3CallSession::transferToCall(const VQX3CallSession& other) { m_transfers->transferToCall(other); }
-void VQX3CallSession::addToCall(const VQX3CallSession& other) { m_transfers->addToCall(other); }
-void VQX3CallSession::transformToConference() { m_transfers->transformToConference(); }
-bool VQX3CallSession::addParticipantToConference(const QString& address,
-                                                 std::function<void(const std::optional<Error>&)> completion) {
-    return m_transfers->addParticipantToConference(address, std::move(completion));
+
+bool VQX3CallTransfers::transferCapabilityAllowed() const {
+    return KXCapability::isAllowed(m_session.m_call->transferCapability());
 }
-void VQX3CallSession::dropLastParticipantFromYQConference() { m_transfers->dropLastParticipantFromYQConference(); }
-void VQX3CallSession::addYqParticipantWithContactNumber(const QString& number) {
-    m_transfers->addYqParticipantWithContactNumber(number);
+
+bool VQX3CallTransfers::dropLastYQParticipantCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_conference, &KXConference::removeLastParticipantCapability);
 }
-void VQX3CallSession::addDraggedContactToCallWithContactNumber(const QString& number) {
-    m_transfers->addDraggedContactToCallWithContactNumber(number);
+
+bool VQX3CallTransfers::dialNewParticipantCapabilityAllowed() const {
+    return sessionCapabilityAllowed(m_session.m_call->conference(),
+                                    &KXConference::addParticipantViaDialoutCapability) &&
+           m_session.callState() != KXCallState::Idle;
 }
-std::shared_ptr<VQX3YqConferenceCreationHandler> VQX3CallSession::conferenceCreationHandler() const {
-    return m_transfers->conferenceCreationHandler();
+
+bool VQX3CallTransfers::addNewYQParticipantCapabilityAllowed() const {
+    const KXCallState state = m_session.callState();
+    if (state != KXCallState::Established && state != KXCallState::Held) {
+        return false;
+    }
+    if (m_session.isConference() && !m_session.isYQConference()) {
+        return false;
+    }
+    return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() &&
+           !(conferenceCreationHandler() && conferenceCreationHandler()->addYqParticpantPending());
 }
-bool VQX3CallSession::callCanBeTransferedToCall(const VQX3CallSession& other) const {
-    return m_transfers->callCanBeTransferedToCall(other);
+
+bool VQX3CallTransfers::dialNewParticipantCallMenuCapabilityAllowed() const {
+    if (VQX3CallEngineSettings::isMirrowelEnabled()) {
+        return false;
+    }
+    return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed() ||
+           m_session.moderation().addTerminalIPAddressViaDialoutCapabilityAllowed();
 }
-bool VQX3CallSession::callCanBeAddedToCall(const VQX3CallSession& other) const {
-    return m_transfers->callCanBeAddedToCall(other);
+
+bool VQX3CallTransfers::callCanBeTransferedToExtension() const {
+    return m_session.m_call && KXCapability::isAllowed(m_session.m_call->transferCapability());
 }
-bool VQX3CallSession::canBeDragged() const { return m_transfers->canBeDragged(); }
-void VQX3CallSession::showBfcpConfirmationDialog(std::function<void()> action) {
-    m_transfers->showBfcpConfirmationDialog(std::move(action));
+
+bool VQX3CallTransfers::participantCanBeAddedToCall(const QString& address) const {
+    const KXCallState state = m_session.callState();
+    if ((state != KXCallState::Established && state != KXCallState::Held) || address.trimmed().isEmpty()) {
+        return false;
+    }
+    return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed();
 }

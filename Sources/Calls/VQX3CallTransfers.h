@@ -26,12 +26,17 @@ public:
 
     void transferToExtension(const QString& address);
     void transferToCall(const VQX3CallSession& other);
+    // This (held) call joins the other call's conference.
     void addToCall(const VQX3CallSession& other);
     void transformToConference();
+    // False for an empty address; the completion then never runs.
     bool addParticipantToConference(const QString& address,
-                                    std::function<void(const std::optional<Error>&)> completion);
+                                    std::function<void(const std::optional<Error>&)> completion = {});
     void dropLastParticipantFromYQConference();
+    // An ad-hoc conference built by a consultation call and a merge: with a number the
+    // call goes to it, without one the user is asked for it.
     void addYqParticipantWithContactNumber(const QString& number);
+    // A contact dropped on the call: dialled into its conference, or added by a merge.
     void addDraggedContactToCallWithContactNumber(const QString& number);
     std::shared_ptr<VQX3YqConferenceCreationHandler> conferenceCreationHandler() const {
         return m_conferenceCreationHandler;
@@ -39,9 +44,22 @@ public:
     // The ending session lets its ad-hoc conference's creation go first.
     void releaseConferenceCreationHandler() { m_conferenceCreationHandler.reset(); }
 
+    // Call-to-call rules: transfer to, merge into and drag onto another call.
     bool callCanBeTransferedToCall(const VQX3CallSession& other) const;
+    // Whether the other call may be merged into this one; the SDK's capability must
+    // allow it, not merely exist.
     bool callCanBeAddedToCall(const VQX3CallSession& other) const;
     bool canBeDragged() const;
+
+    bool transferCapabilityAllowed() const;
+    bool callCanBeTransferedToExtension() const;
+    bool dropLastYQParticipantCapabilityAllowed() const;
+    bool dialNewParticipantCapabilityAllowed() const;
+    bool addNewYQParticipantCapabilityAllowed() const;
+    bool dialNewParticipantCallMenuCapabilityAllowed() const;
+    // A contact's address can join this call: the call talks or is held, the address is
+    // not empty, and a dial-out or a YQ addition is allowed.
+    bool participantCanBeAddedToCall(const QString& address) const;
 
     // Asks whether the running presentation may stop; Continue runs the action.
     void showBfcpConfirmationDialog(std::function<void()> action);

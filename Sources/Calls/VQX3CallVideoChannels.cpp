@@ -163,27 +163,7 @@ bool VQX3CallVideoChannels::videoQualityReducedByCPUUsage() const {
 
 VQX3CallVideoChannels& VQX3CallSession::videoChannels() { return *m_videoChannels; }
 const VQX3CallVideoChannels& VQX3CallSession::videoChannels() const { return *m_videoChannels; }
-std::shared_ptr<VQX3VideoChannelInfo> VQX3CallSession::remoteVideoChannelInfoForID(qint32 channelId) {
-    return m_videoChannels->remoteVideoChannelInfoForID(channelId);
-}
-void VQX3CallSession::updateVideoChannelsAvailability() { m_videoChannels->updateVideoChannelsAvailability(); }
-void VQX3CallSession::setVideoChannelWithID(qint32 channelId, bool receivesVideo) {
-    m_videoChannels->setVideoChannelWithID(channelId, receivesVideo);
-}
-void VQX3CallSession::removeRemoteVideoChannelID(qint32 channelId) {
-    m_videoChannels->removeRemoteVideoChannelID(channelId);
-}
-QList<qint32> VQX3CallSession::remoteVideoChannelIDs() { return m_videoChannels->remoteVideoChannelIDs(); }
 bool VQX3CallSession::videoChanelHasActiveVideo(qint32 channelId) {
     return m_videoChannels->videoChanelHasActiveVideo(channelId);
 }
 bool VQX3CallSession::callReceivingVideo() { return m_videoChannels->callReceivingVideo(); }
-void VQX3CallSession::alignWithCallCapabilities() { m_videoChannels->alignWithCallCapabilities(); }
-void VQX3CallSession::resetToDefultMaxVideoChannelCount() { m_videoChannels->resetToDefultMaxVideoChannelCount(); }
-void VQX3CallSession::setMaxVideoChannelCount(int count, KXCompletionHandler completion) {
-    m_videoChannels->setMaxVideoChannelCount(count, std::move(completion));
-}
-void VQX3CallSession::updateMaxVideoChannelCount(int count, KXCompletionHandler completion) {
-    m_videoChannels->updateMaxVideoChannelCount(count, std::move(completion));
-}
-bool VQX3CallSession::videoQualityReducedByCPUUsage() const { return m_videoChannels->videoQualityReducedByCPUUsage(); }

@@ -24,6 +24,8 @@ public:
     void updateVideoChannelsAvailability();
     void setVideoChannelWithID(qint32 channelId, bool receivesVideo);
     void removeRemoteVideoChannelID(qint32 channelId);
+    // The channels to draw a tile for: with several channels allowed, every available
+    // one reported as receiving; otherwise the first available one.
     QList<qint32> remoteVideoChannelIDs();
     bool videoChanelHasActiveVideo(qint32 channelId);
     bool callReceivingVideo();
@@ -31,6 +33,8 @@ public:
     void resetToDefultMaxVideoChannelCount();
     void setMaxVideoChannelCount(int count, KXCompletionHandler completion);
     void updateMaxVideoChannelCount(int count, KXCompletionHandler completion);
+    // A received or sent video channel runs at a lower resolution because the processor
+    // is overloaded.
     bool videoQualityReducedByCPUUsage() const;
 
 private:

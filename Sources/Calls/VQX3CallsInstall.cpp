@@ -42,7 +42,7 @@ void VQX3CallsInstall::install() {
     VQX3Devices::setActiveCallSendsVideoQuery([] {
         auto sessions = defaultComponent<VQX3CallSessionManager>();
         auto call = sessions ? sessions->findActiveCall() : nullptr;
-        return call && call->callHasOutgoingVideo();
+        return call && call->media().callHasOutgoingVideo();
     });
     VQX3AudioHelper::setPolicy({[] { return VQX3ConnectionManager::isSharedControlEnabledForCurrentUser(); },
                                 [] { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }});

@@ -12,7 +12,7 @@ std::optional<VQX3EnhancedAudioDeviceCallSnapshot> VQX3HeadsetCallEngine::callSe
     snapshot.callId = session->callId();
     snapshot.isConference = session->isConference();
     snapshot.callIsHeld = session->callIsHeld();
-    snapshot.isAudioMuted = session->isAudioMuted();
+    snapshot.isAudioMuted = session->media().isAudioMuted();
     snapshot.remoteDisplayName = session->remoteDisplayName();
     snapshot.remoteDisplayNumber = session->remoteDisplayNumber();
     snapshot.remoteAddress = session->remoteAddress();

@@ -80,15 +80,15 @@ bool VQX3VideoFeatureManager::isCameraAvailable() {
 }
 
 bool VQX3VideoFeatureManager::videoCallCanBeAccepted(const VQX3CallSession& session) {
-    const bool hasVideo = session.callHasVideo();
-    const bool updatable = session.updateVideoModeCapabilityAllowed();
+    const bool hasVideo = session.media().callHasVideo();
+    const bool updatable = session.media().updateVideoModeCapabilityAllowed();
     VQX3Log::info("[%@] [callSession callHasVideo] = %d", ClassName, hasVideo);
     VQX3Log::info("[%@] updateVideoChannelsCapability.allowed = %d", ClassName, updatable);
     return isVideoAvailable() && hasVideo && updatable && !session.isBLACall();
 }
 
 bool VQX3VideoFeatureManager::callCanBeEscalatedToVideo(const VQX3CallSession& session) {
-    const bool updatable = session.updateVideoModeCapabilityAllowed();
+    const bool updatable = session.media().updateVideoModeCapabilityAllowed();
     VQX3Log::info("[%@] updateVideoChannelsCapability.allowed = %d", ClassName, updatable);
     return isVideoAvailable() && updatable;
 }
@@ -123,7 +123,7 @@ bool VQX3VideoFeatureManager::allowsChangeCameraSettings() {
 bool VQX3VideoFeatureManager::allowsSettingsCameraPreview() {
     auto manager = VQX3CallSessionManager::current();
     auto active = manager ? manager->findActiveCall() : nullptr;
-    return !(active && active->callHasOutgoingVideo());
+    return !(active && active->media().callHasOutgoingVideo());
 }
 
 void VQX3VideoFeatureManager::addObserver(const void* observer, NotificationCenter::Callback callback,

@@ -146,9 +146,9 @@ void VQX3YqConferenceCreationHandler::askToCompleteMerge() {
             if (button == 0) {
                 // The call that is not held hosts the conference; the held one joins it.
                 if (consultation->callIsHeld()) {
-                    consultation->addToCall(*session);
+                    consultation->transfers().addToCall(*session);
                 } else {
-                    session->addToCall(*consultation);
+                    session->transfers().addToCall(*consultation);
                 }
             } else {
                 VQX3Log::debug("[%@] User cancelled operation.", ClassName);

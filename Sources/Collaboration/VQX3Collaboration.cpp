@@ -364,7 +364,7 @@ void VQX3Collaboration::didChangeReceivedFrame() {
 
 void VQX3Collaboration::didInitialReceivingByParticipant(const std::shared_ptr<KXParticipant>& presenter) {
     auto session = sessionWithId(callId());
-    if (session && session->isP2PCallBFCPSharingActive() && hasPresentationVideoChannel(*session)) {
+    if (session && session->sharing().isP2PCallBFCPSharingActive() && hasPresentationVideoChannel(*session)) {
         const auto& hook = VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration;
         if (hook) {
             if (auto ui = hook(session->callId(), shared_from_this())) {

@@ -102,7 +102,7 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     const auto session = collaboration ? sessionOfCall(qint64(collaboration->callId())) : nullptr;
     QString presenterName = presenter ? presenter->displayName() : QString();
     // A two-party call sharing over BFCP names its far end, then the far end's contact.
-    const bool namesFarEnd = presenterName.isEmpty() && session && session->isP2PCallBFCPSharingActive();
+    const bool namesFarEnd = presenterName.isEmpty() && session && session->sharing().isP2PCallBFCPSharingActive();
     if (namesFarEnd) {
         presenterName = session->remoteDisplayName();
     }

@@ -235,9 +235,9 @@ void VQX3ConferenceAddParticipantWindow::addDialOutNumberToConference() {
     if (!text.isEmpty()) {
         if (auto session = m_callSession.lock()) {
             if (VQX3NSString::isValidIPv4Address(text)) {
-                session->addTerminalToConference(text); // a room system dialled by its address
+                session->moderation().addTerminalToConference(text); // a room system dialled by its address
             } else {
-                session->addParticipantToConference(text);
+                session->transfers().addParticipantToConference(text);
             }
         }
         addNumberToLastDialoutNumbersArray(text);

@@ -67,13 +67,13 @@ std::shared_ptr<VQX3CallSession> VQX3ConferenceModeratorTouchBarController::call
 
 void VQX3ConferenceModeratorTouchBarController::updateViews() {
     auto session = callSession();
-    m_recordButton.enabled = session && session->recordingCapabilityAllowed();
-    m_silenceAllButton.enabled = session && session->muteEveryoneCapabilityAllowed();
+    m_recordButton.enabled = session && session->moderation().recordingCapabilityAllowed();
+    m_silenceAllButton.enabled = session && session->moderation().muteEveryoneCapabilityAllowed();
     // A press resumes a paused recording, so the button says so.
-    if (session && session->isConferenceRecordingPaused()) {
+    if (session && session->moderation().isConferenceRecordingPaused()) {
         m_recordButton.title =
             VQX3LocalizedString("VQX3TouchBar.resumeRecordingConference.buttonTitle", "Resume recording");
-    } else if (session && session->isConferenceRecordingActive()) {
+    } else if (session && session->moderation().isConferenceRecordingActive()) {
         m_recordButton.title =
             VQX3LocalizedString("VQX3TouchBar.stopRecordingConference.buttonTitle", "Stop recording");
     } else {
@@ -88,15 +88,15 @@ void VQX3ConferenceModeratorTouchBarController::recordClicked() {
         return;
     }
     // The strip never asks for a name: it starts, stops or resumes.
-    if (session->isConferenceRecordingPaused()) {
-        session->togglePauseConferenceRecording();
+    if (session->moderation().isConferenceRecordingPaused()) {
+        session->moderation().togglePauseConferenceRecording();
     } else {
-        session->toggleConferenceRecording();
+        session->moderation().toggleConferenceRecording();
     }
 }
 
 void VQX3ConferenceModeratorTouchBarController::silenceAllClicked() {
     if (auto session = callSession()) {
-        session->conferenceModeratorMuteAllParticipants();
+        session->moderation().conferenceModeratorMuteAllParticipants();
     }
 }

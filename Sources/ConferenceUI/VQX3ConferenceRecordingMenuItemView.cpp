@@ -82,21 +82,22 @@ VQX3ConferenceRecordingMenuItemView::VQX3ConferenceRecordingMenuItemView(std::sh
 
 bool VQX3ConferenceRecordingMenuItemView::isPauseResumeRecordingCapablityAllowed() const {
     auto session = conferenceCallSession();
-    return session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed());
+    return session && (session->moderation().pauseRecordingCapabilityAllowed() ||
+                       session->moderation().resumeRecordingCapabilityAllowed());
 }
 
 void VQX3ConferenceRecordingMenuItemView::setupForConferenceRecording() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("setupForConferenceRecording"));
     auto session = conferenceCallSession();
-    m_titleTextField->setEnabled(session && session->recordingCapabilityAllowed());
+    m_titleTextField->setEnabled(session && session->moderation().recordingCapabilityAllowed());
     const bool lineShown = isPauseResumeRecordingCapablityAllowed();
     m_pauseButton->setVisible(lineShown);
     m_pauseIndicator->setVisible(lineShown);
     if (lineShown) {
-        const bool pause = session->pauseRecordingCapabilityAllowed();
+        const bool pause = session->moderation().pauseRecordingCapabilityAllowed();
         m_pauseButton->setButtonTitle(pause ? VQX3LocalizedString("VQX3ConferenceMenuRecordingPauseTitle", "Pause")
                                             : VQX3LocalizedString("VQX3ConferenceMenuRecordingResumeTitle", "Resume"));
-        m_pauseIndicator->setFixedHeight(session->isConferenceRecordingPaused() ? 20 : 0);
+        m_pauseIndicator->setFixedHeight(session->moderation().isConferenceRecordingPaused() ? 20 : 0);
     }
     m_menuItem->updateMenuItemHeight();
     updateStateWithHighlightedState(false);
@@ -105,7 +106,7 @@ void VQX3ConferenceRecordingMenuItemView::setupForConferenceRecording() {
 void VQX3ConferenceRecordingMenuItemView::updateStateWithHighlightedState(bool highlighted) {
     VQX3CommonMenuItemView::updateStateWithHighlightedState(highlighted);
     auto session = conferenceCallSession();
-    const bool recording = session && session->isConferenceRecordingActiveOrPaused();
+    const bool recording = session && session->moderation().isConferenceRecordingActiveOrPaused();
     m_tickView->setOpacity(recording ? 1 : 0);
     if (!m_menuItem->enabled()) {
         return;
@@ -126,7 +127,7 @@ void VQX3ConferenceRecordingMenuItemView::startRecordingAction() {
 
 void VQX3ConferenceRecordingMenuItemView::pauseRecordingAction() {
     if (auto session = conferenceCallSession()) {
-        session->togglePauseConferenceRecording();
+        session->moderation().togglePauseConferenceRecording();
     }
     closeMenu();
 }

@@ -130,7 +130,7 @@ void VQX3ConferenceRosterParticipantListHeaderView::setDelegate(
     m_delegate = std::move(delegate);
     auto strong = m_delegate.lock();
     auto session = strong ? strong->conferenceCallSession() : nullptr;
-    const bool enabled = !(session && session->isP2PCallBFCPSharingActive());
+    const bool enabled = !(session && session->sharing().isP2PCallBFCPSharingActive());
     m_filterButton->setEnabled(enabled);
     m_sortingButton->setEnabled(enabled);
 }

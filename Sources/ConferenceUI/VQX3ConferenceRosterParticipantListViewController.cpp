@@ -87,7 +87,7 @@ void Controller::wire(QWidget* parentView) {
     std::weak_ptr<Controller> weakSelf = self;
     auto conference = m_callSession ? m_callSession->conference() : nullptr;
     if (m_callSession) {
-        m_callSession->setConferenceParticipantsDelegate(weakSelf);
+        m_callSession->participants().setConferenceParticipantsDelegate(weakSelf);
     }
     // The first refresh finds no views yet and changes nothing.
     m_participantsFilter = std::make_shared<VQX3ParticipantListFilter>(conference, weakSelf);
@@ -102,9 +102,9 @@ void Controller::wire(QWidget* parentView) {
     m_listView->tableView()->setDataSource(this);
     auto* header = m_listView->headerView();
     if (m_callSession) {
-        header->participantCountTextField()->setText(
-            cocoaFormat(QStringLiteral("(%lu)"), qulonglong(m_callSession->conferenceActiveParticipantsCount())));
-        header->conferenceStreamingIndicator()->setVisible(m_callSession->isConferenceStreamed());
+        header->participantCountTextField()->setText(cocoaFormat(
+            QStringLiteral("(%lu)"), qulonglong(m_callSession->moderation().conferenceActiveParticipantsCount())));
+        header->conferenceStreamingIndicator()->setVisible(m_callSession->moderation().isConferenceStreamed());
     } else {
         VQX3Log::error("[%@] Could not bind conference participant counters, because callSession was nil!. { Called "
                        "from: %@ }",
@@ -258,7 +258,7 @@ void Controller::updateFilterCount() {
         return;
     }
     const quint64 count = m_participantsFilter->filterType() == VQX3ParticipantListFilter::All && m_callSession
-                              ? m_callSession->conferenceActiveParticipantsCount()
+                              ? m_callSession->moderation().conferenceActiveParticipantsCount()
                               : quint64(m_participantsFilter->filteredParticipants().size());
     m_listView->headerView()->participantCountTextField()->setText(
         cocoaFormat(QStringLiteral("(%lu)"), qulonglong(count)));
@@ -295,21 +295,22 @@ void Controller::setAdmissionControlsVisibility() {
     if (!m_listView) {
         return;
     }
-    const bool visible =
-        m_callSession && m_callSession->localUserModerator() && m_callSession->acceptDenyPendingParticipantAllowed();
+    const bool visible = m_callSession && m_callSession->localUserModerator() &&
+                         m_callSession->moderation().acceptDenyPendingParticipantAllowed();
     auto* header = m_listView->headerView();
     header->admissionMenuButton()->setVisible(visible);
     header->admissionCountTextField()->setVisible(visible);
     if (m_callSession) {
-        header->admissionCountTextField()->setText(
-            cocoaFormat(QStringLiteral("(%@)"), QString::number(m_callSession->conferencePendingParticipantsCount())));
+        header->admissionCountTextField()->setText(cocoaFormat(
+            QStringLiteral("(%@)"), QString::number(m_callSession->moderation().conferencePendingParticipantsCount())));
     }
 }
 
 void Controller::conferenceCapabilitiesDidChange() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("conferenceCapabilitiesDidChange:"));
     if (m_listView && m_callSession) {
-        m_listView->headerView()->conferenceStreamingIndicator()->setVisible(m_callSession->isConferenceStreamed());
+        m_listView->headerView()->conferenceStreamingIndicator()->setVisible(
+            m_callSession->moderation().isConferenceStreamed());
     }
     if (m_callSession) {
         VQX3CallMenuManager::sharedInstance()->updateAllMenusForCallSession(m_callSession);
@@ -333,7 +334,7 @@ void Controller::conferenceDidChangePendingParticipants(const Notification& noti
     if (!m_admissionMenuController->isMenuOpen()) {
         return;
     }
-    if (m_callSession->acceptDenyPendingParticipantAllowed()) {
+    if (m_callSession->moderation().acceptDenyPendingParticipantAllowed()) {
         auto* button = m_listView->headerView()->admissionMenuButton();
         m_admissionMenuController->menuWindow()->showRelativeToRect(QRectF(button->rect()), button);
     } else {
@@ -516,7 +517,7 @@ void Controller::showModerationMenuForSelectedParticipantsRelativeToView(
 
 bool Controller::callAcceptsDropWithDraggingInfo(const QMimeData*) {
     auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-    return m_callSession && m_callSession->dialNewParticipantCapabilityAllowed() &&
+    return m_callSession && m_callSession->transfers().dialNewParticipantCapabilityAllowed() &&
            m_callSession->localUserModerator() &&
            !(contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup);
 }
@@ -529,7 +530,7 @@ bool Controller::performDragOperation(const QMimeData*) {
     unsigned accepted = 0;
     bool refused = false;
     for (const auto& contact : contacts->draggedContacts()) {
-        if (contact && m_callSession->addParticipantToConference(contact->phoneAddress())) {
+        if (contact && m_callSession->transfers().addParticipantToConference(contact->phoneAddress())) {
             ++accepted;
         } else {
             refused = true;

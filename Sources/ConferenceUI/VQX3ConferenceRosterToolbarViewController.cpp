@@ -355,7 +355,7 @@ void VQX3ConferenceRosterToolbarViewController::leaveConferenceAction() {
 void VQX3ConferenceRosterToolbarViewController::muteAudioAction() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("muteAudioAction"));
     if (auto session = m_callSession.lock()) {
-        session->toggleAudioMuted();
+        session->media().toggleAudioMuted();
     }
     refreshMuteAudioButtonState();
 }
@@ -363,7 +363,7 @@ void VQX3ConferenceRosterToolbarViewController::muteAudioAction() {
 void VQX3ConferenceRosterToolbarViewController::disableVideoAction() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("disableVideoAction"));
     if (auto session = m_callSession.lock()) {
-        session->toggleVideoBlocked();
+        session->media().toggleVideoBlocked();
     }
     refreshBlockCameraButtonState();
 }
@@ -375,7 +375,7 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText
                                    "Mute is disabled in the current mode");
     }
     const bool on = m_muteButton->isChecked();
-    if (on && session && session->isConferenceLectureModeActive()) {
+    if (on && session && session->moderation().isConferenceLectureModeActive()) {
         return VQX3LocalizedString("VQX3LectureModeIsActiveTooltip", "Lecture mode is active");
     }
     return on ? VQX3LocalizedString("VQX3ConferenceRosterToolbarView.unmuteAudioButton.tooltip", "Unmute call")
@@ -402,25 +402,26 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonToo
 
 void VQX3ConferenceRosterToolbarViewController::refreshMuteAudioButtonState() {
     auto session = m_callSession.lock();
-    m_muteButton->setEnabled(session && session->audioMuteAllowed());
-    m_muteButton->setChecked(session && session->isAudioMutedLocallyOrByRemote());
+    m_muteButton->setEnabled(session && session->media().audioMuteAllowed());
+    m_muteButton->setChecked(session && session->media().isAudioMutedLocallyOrByRemote());
     m_muteButton->setToolTip(retrieveMuteButtonTooltipText());
     if (session) {
-        const int mode = int(session->conferenceParticipantAudioMuteMode());
+        const int mode = int(session->media().conferenceParticipantAudioMuteMode());
         setBadge(m_audioBadge, audioBadgeImageName(mode), audioBadgeDescription(mode));
     }
 }
 
 void VQX3ConferenceRosterToolbarViewController::refreshBlockCameraButtonState() {
     auto session = m_callSession.lock();
-    const bool enabled = session && session->videoBlockAllowed();
+    const bool enabled = session && session->media().videoBlockAllowed();
     VQX3Log::debug("[%@] Video button enable state: %@", ClassName,
                    enabled ? QStringLiteral("YES") : QStringLiteral("NO"));
     m_cameraButton->setEnabled(enabled);
-    m_cameraButton->setChecked(session && (session->videoBlocked() || session->isVideoBlockedByRemote()));
+    m_cameraButton->setChecked(session &&
+                               (session->media().videoBlocked() || session->media().isVideoBlockedByRemote()));
     m_cameraButton->setToolTip(retrieveDisableVideoButtonTooltip());
     if (session) {
-        const int mode = int(session->conferenceParticipantCameraBlockMode());
+        const int mode = int(session->media().conferenceParticipantCameraBlockMode());
         setBadge(m_videoBadge, videoBadgeImageName(mode), videoBadgeDescription(mode));
     }
 }
@@ -628,7 +629,7 @@ void VQX3ConferenceRosterToolbarViewController::devicesDidChangedSpeakerProperti
 void VQX3ConferenceRosterToolbarViewController::callServiceStateDidChange() {
     refreshBlockCameraButtonState();
     auto session = m_callSession.lock();
-    m_cameraButton->setEnabled(session && session->updateVideoModeCapabilityAllowed());
+    m_cameraButton->setEnabled(session && session->media().updateVideoModeCapabilityAllowed());
     updateMenus();
 }
 
@@ -702,8 +703,8 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatusWithCallSes
     if (!callHasConference(session)) {
         return;
     }
-    const bool shown = session->isConferenceRecordingActiveOrPaused();
-    const bool paused = session->isConferenceRecordingPaused();
+    const bool shown = session->moderation().isConferenceRecordingActiveOrPaused();
+    const bool paused = session->moderation().isConferenceRecordingPaused();
     m_recordingButton->setVisible(shown);
     const QImage badge = toolbarImage(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
                                              : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
@@ -717,23 +718,24 @@ void VQX3ConferenceRosterToolbarViewController::updateRecordingStatusWithCallSes
 
 void VQX3ConferenceRosterToolbarViewController::updateRecordingIndicator() {
     auto session = m_callSession.lock();
-    const bool pausable =
-        session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed());
+    const bool pausable = session && (session->moderation().pauseRecordingCapabilityAllowed() ||
+                                      session->moderation().resumeRecordingCapabilityAllowed());
     m_recordingButton->setEnabled(pausable);
     if (!pausable) {
         m_recordingButton->setToolTip(
             VQX3LocalizedString("VQX3ConferenceRosterToolbarRecordingIndicatorTooltip", "Recording indicator"));
         return;
     }
-    m_recordingButton->setToolTip(session->isConferenceRecordingPaused()
+    m_recordingButton->setToolTip(session->moderation().isConferenceRecordingPaused()
                                       ? VQX3LocalizedString("VQX3ConferenceMenuRecordingResumeTitle", "Resume")
                                       : VQX3LocalizedString("VQX3ConferenceMenuRecordingPauseTitle", "Pause"));
 }
 
 void VQX3ConferenceRosterToolbarViewController::recordingIndicatorClicked() {
     auto session = m_callSession.lock();
-    if (session && (session->pauseRecordingCapabilityAllowed() || session->resumeRecordingCapabilityAllowed())) {
-        session->togglePauseConferenceRecording();
+    if (session && (session->moderation().pauseRecordingCapabilityAllowed() ||
+                    session->moderation().resumeRecordingCapabilityAllowed())) {
+        session->moderation().togglePauseConferenceRecording();
     }
 }
 

@@ -85,10 +85,10 @@ void VQX3ConferenceStartModerationDialogWindow::startModerating() {
     }
     if (conference && conference->isPinRequiredToBecomeModerator()) {
         VQX3Log::info("[%@] reqeust to become moderator with passcode. { Called from: %@ }", ClassName, objectName());
-        session->requestToBecomeModeratorWithPasscode(pin);
+        session->moderation().requestToBecomeModeratorWithPasscode(pin);
     } else {
         VQX3Log::info("[%@] reqeust to become moderator without passcode. { Called from: %@ }", ClassName,
                       objectName());
-        session->requestToBecomeModeratorWithPasscode(QStringLiteral(""));
+        session->moderation().requestToBecomeModeratorWithPasscode(QStringLiteral(""));
     }
 }

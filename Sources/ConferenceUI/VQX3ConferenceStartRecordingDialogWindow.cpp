@@ -69,11 +69,12 @@ void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
 void VQX3ConferenceStartRecordingDialogWindow::startRecordingButtonClicked() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startRecordingButtonClicked:"));
     auto session = m_callSession.lock();
-    if (!session || !session->assignRecordingNameCapabilityAllowed()) {
+    if (!session || !session->moderation().assignRecordingNameCapabilityAllowed()) {
         return; // naming is no longer allowed: the dialog stays
     }
     // Two empty texts still go to the named start.
-    session->startRecordingWithName(m_name->text().isNull() ? QStringLiteral("") : m_name->text(),
-                                    m_description->text().isNull() ? QStringLiteral("") : m_description->text());
+    session->moderation().startRecordingWithName(m_name->text().isNull() ? QStringLiteral("") : m_name->text(),
+                                                 m_description->text().isNull() ? QStringLiteral("")
+                                                                                : m_description->text());
     hide();
 }

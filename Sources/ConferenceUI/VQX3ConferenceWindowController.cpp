@@ -169,19 +169,19 @@ void VQX3ConferenceWindowController::setUp() {
     if (!session->conferenceRosterHidden()) {
         m_window->setLeftPanelView(m_leftPanel->view());
     }
-    m_BFCPConference = session->isP2PCallBFCPSharingActive();
+    m_BFCPConference = session->sharing().isP2PCallBFCPSharingActive();
     if (auto collaborations = VQX3CollaborationManager::current()) {
         if (auto collaboration = collaborations->collaborationWithCallId(m_callId)) {
             setCollaboration(collaboration);
         }
     }
 
-    VQX3Log::info("[%@] Conference call session has video: %hhd", ClassName, session->callHasVideo());
-    if (session->callHasVideo()) {
+    VQX3Log::info("[%@] Conference call session has video: %hhd", ClassName, session->media().callHasVideo());
+    if (session->media().callHasVideo()) {
         addVideoComponent();
     } else if (session->videoType() == VQX3VideoType::NoVideo &&
                VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
-        session->escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
+        session->media().escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
     }
     enableChatIfAllowed();
     updateCollaborationOptionsButtonState();
@@ -596,8 +596,8 @@ void VQX3ConferenceWindowController::updateVideoComponent(const Notification& no
     }
     auto conference = session->conference();
     const bool videoAllowed = !conference || conference->isVideoAllowed();
-    const bool bfcp = session->isP2PCallBFCPSharingActive();
-    const bool hasVideo = session->callHasVideo();
+    const bool bfcp = session->sharing().isP2PCallBFCPSharingActive();
+    const bool hasVideo = session->media().callHasVideo();
     VQX3Log::debug("[%@] Updating video component. isVideoAllowed=%@ callHasVideo=%@ isP2PCallBFCPSharingActive=%@. "
                    "{ Called from: %@ }",
                    ClassName, videoAllowed, hasVideo, bfcp, session->description());
@@ -625,7 +625,7 @@ void VQX3ConferenceWindowController::showVideoQualityReducedNotificationIfNeeded
         return;
     }
     // Once each time the reduction begins.
-    const bool reduced = session->videoQualityReducedByCPUUsage();
+    const bool reduced = session->videoChannels().videoQualityReducedByCPUUsage();
     if (reduced && !m_videoQualityReduced) {
         auto notice = std::make_shared<UserNotification>();
         notice->identifier = QStringLiteral("VQX3ConferenceVideoQualityReduced-%1").arg(m_callId);
@@ -653,7 +653,7 @@ void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) 
 
 void VQX3ConferenceWindowController::enableChatIfAllowed() {
     auto session = m_callSession.lock();
-    if (session && !m_leftPanel->isChatEnabled() && session->inConferenceChatCapabilityAllowed()) {
+    if (session && !m_leftPanel->isChatEnabled() && session->moderation().inConferenceChatCapabilityAllowed()) {
         m_leftPanel->enableChat();
     }
 }
@@ -863,7 +863,7 @@ void VQX3ConferenceWindowController::updateCollaborationOptionsButtonState() {
     VQX3Log::info("[%@] [VQX3] updateCollaborationOptionsButtonState - collabStarted:%hhd, isModerator:%hhd, "
                   "isPresenter:%hhd, isLecturer:%hhd",
                   ClassName, started, moderator, presenter, lecturer);
-    const bool role = moderator || presenter || lecturer || session->isP2PCallBFCPSharingActive();
+    const bool role = moderator || presenter || lecturer || session->sharing().isP2PCallBFCPSharingActive();
     const bool receiveOnly =
         VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();

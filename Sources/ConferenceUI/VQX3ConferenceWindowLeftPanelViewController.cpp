@@ -442,13 +442,13 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
     if (!session || !m_view) {
         return;
     }
-    if (!session->isAudioMuted()) {
+    if (!session->media().isAudioMuted()) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because is not muted.. { Called "
                        "from: %@ }",
                        ClassName, int(mode), session->description());
         return;
     }
-    if (!session->audioMuteAllowed()) {
+    if (!session->media().audioMuteAllowed()) {
         VQX3Log::debug("[%@] Not showing video calling flyout popup for mode: %d because is not muted allowed.. { "
                        "Called from: %@ }",
                        ClassName, int(mode), session->description());
@@ -481,7 +481,7 @@ void VQX3ConferenceWindowLeftPanelViewController::showFlyoutWithMode(FlyoutMode 
 // The note under the mute button goes once the call no longer lets the user mute.
 void VQX3ConferenceWindowLeftPanelViewController::muteAudioAllowedDidChange() {
     auto session = m_callSession.lock();
-    if (isFlyoutVisible() && (!session || !session->audioMuteAllowed())) {
+    if (isFlyoutVisible() && (!session || !session->media().audioMuteAllowed())) {
         closeFlyout();
     }
 }
@@ -493,9 +493,9 @@ void VQX3ConferenceWindowLeftPanelViewController::muteAudioStatusDidChange(bool 
     }
     VQX3Log::debug("[%@] muteAudioStatusDidChange audioMuteAllowed = %d , isAudioMuted = %d , isAudioMutedByRemote = "
                    "%d, byRemote = %d. { Called from: %@ }",
-                   ClassName, session->audioMuteAllowed(), session->isAudioMuted(), session->isAudioMutedByRemote(),
-                   byRemote, session->description());
-    if (isFlyoutVisible() && !session->isAudioMuted()) {
+                   ClassName, session->media().audioMuteAllowed(), session->media().isAudioMuted(),
+                   session->media().isAudioMutedByRemote(), byRemote, session->description());
+    if (isFlyoutVisible() && !session->media().isAudioMuted()) {
         closeFlyout();
         return;
     }
@@ -505,11 +505,11 @@ void VQX3ConferenceWindowLeftPanelViewController::muteAudioStatusDidChange(bool 
                        ClassName, session->description());
         return;
     }
-    if (isFlyoutVisible() && session->isAudioMutedByRemote()) {
+    if (isFlyoutVisible() && session->media().isAudioMutedByRemote()) {
         closeFlyout();
         return;
     }
-    if (byRemote && session->audioMuteAllowed() && !session->isAudioMutedByRemote()) {
+    if (byRemote && session->media().audioMuteAllowed() && !session->media().isAudioMutedByRemote()) {
         showFlyoutWithMode(FlyoutMode::UnmutedByModerator);
     }
 }

@@ -113,8 +113,9 @@ bool VQX3MovementCameraController::isErrorViewHidden() const { return m_errorVie
 void VQX3MovementCameraController::updatePopupButtonMenu() {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("updatePopupButtonMenu"));
     auto session = m_callSession.lock();
-    m_participantsWithControlableCamera = session ? session->conferenceParticipantsWithControlableCamera()
-                                                  : QList<std::shared_ptr<KXActiveParticipant>>();
+    m_participantsWithControlableCamera = session
+                                              ? session->participants().conferenceParticipantsWithControlableCamera()
+                                              : QList<std::shared_ptr<KXActiveParticipant>>();
     m_participantsListPopupButton->clear();
     int selectedIndex = -1;
     for (int i = 0; i < m_participantsWithControlableCamera.size(); ++i) {

@@ -28,7 +28,7 @@ QList<std::shared_ptr<KXPendingParticipant>> VQX3ParticipantsAdmissionMenuContro
 
 std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::admissionMenuNode() {
     auto session = m_callSession.lock();
-    const bool allowed = session && session->acceptDenyPendingParticipantAllowed();
+    const bool allowed = session && session->moderation().acceptDenyPendingParticipantAllowed();
     QList<std::shared_ptr<VQX3MenuNode>> children;
 
     VQX3MenuNode::Values header;
@@ -61,7 +61,8 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::admission
             if (!shownIds.contains(participant->participantId())) {
                 continue;
             }
-            admit ? s->acceptPendingParticipant(participant) : s->denyPendingParticipant(participant);
+            admit ? s->moderation().acceptPendingParticipant(participant)
+                  : s->moderation().denyPendingParticipant(participant);
         }
     };
     VQX3MenuNode::Values admitAll;
@@ -85,7 +86,7 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::admission
 std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::pendingParticipantAdmittanceNode(
     const std::shared_ptr<KXPendingParticipant>& participant) {
     auto session = m_callSession.lock();
-    const bool allowed = session && session->acceptDenyPendingParticipantAllowed();
+    const bool allowed = session && session->moderation().acceptDenyPendingParticipantAllowed();
     std::weak_ptr<VQX3CallSession> weakSession = m_callSession;
     auto entry = [&](const QString& title, const QString& identifier, bool admit) {
         VQX3MenuNode::Values values;
@@ -94,7 +95,8 @@ std::shared_ptr<VQX3MenuNode> VQX3ParticipantsAdmissionMenuController::pendingPa
         values.enabled = allowed;
         values.onClickHandler = [weakSession, participant, admit](const std::shared_ptr<VQX3MenuNode>&) {
             if (auto s = weakSession.lock()) {
-                admit ? s->acceptPendingParticipant(participant) : s->denyPendingParticipant(participant);
+                admit ? s->moderation().acceptPendingParticipant(participant)
+                      : s->moderation().denyPendingParticipant(participant);
             }
         };
         return VQX3MenuNode::make(std::move(values));

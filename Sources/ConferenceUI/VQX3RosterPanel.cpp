@@ -16,7 +16,7 @@ VQX3RosterPanel::VQX3RosterPanel(const std::shared_ptr<VQX3CallSession>& callSes
     setAccessibleName(QStringLiteral("Participants"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    if (callSession && callSession->isP2PCallBFCPSharingActive()) {
+    if (callSession && callSession->sharing().isP2PCallBFCPSharingActive()) {
         load(VQX3BFCPConferenceRosterParticipantListViewController::make(callSession, this));
     } else {
         load(VQX3ConferenceRosterParticipantListViewController::make(callSession, this));

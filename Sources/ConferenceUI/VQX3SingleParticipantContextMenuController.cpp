@@ -100,7 +100,7 @@ void VQX3SingleParticipantContextMenuController::appendHandEntry(QList<std::shar
                                   allowed(participant->lowerParticipantHandCapability()) && raised, false, true,
                                   QString(), [weakSession, participant](const std::shared_ptr<VQX3MenuNode>&) {
                                       if (auto s = weakSession.lock()) {
-                                          s->lowerParticipantHand(participant);
+                                          s->moderation().lowerParticipantHand(participant);
                                       }
                                   }));
     }
@@ -133,7 +133,7 @@ VQX3SingleParticipantContextMenuController::presentationOnlyModeParticipantMenuN
     children.append(header(participant->displayName()));
     children.append(
         menuEntry(VQX3LocalizedString("VQX3IncomingCallFeaturesMenuFactory.autoCallback.prefix", "Automatic Callback"),
-                  0, callSession->dialNewParticipantCapabilityAllowed(), false, false, QString(),
+                  0, callSession->transfers().dialNewParticipantCapabilityAllowed(), false, false, QString(),
                   [weakSelf](const std::shared_ptr<VQX3MenuNode>&) {
                       if (auto self = weakSelf.lock()) {
                           self->automaticCallbackAction();
@@ -175,7 +175,7 @@ void VQX3SingleParticipantContextMenuController::automaticCallbackAction() {
 void VQX3SingleParticipantContextMenuController::presentationOnlyModeCallBackDidCallActionWithCallbackNumber(
     const QString& number) {
     if (m_callSession) {
-        m_callSession->addParticipantToConference(number);
+        m_callSession->transfers().addParticipantToConference(number);
     }
 }
 
@@ -297,7 +297,7 @@ VQX3SingleParticipantContextMenuController::singleParticipantMenuNodeForConnecti
     if (!participant || !callSession) {
         return root;
     }
-    const bool enabled = callSession->acceptDenyPendingParticipantAllowed();
+    const bool enabled = callSession->moderation().acceptDenyPendingParticipantAllowed();
     std::weak_ptr<VQX3SingleParticipantContextMenuController> weakSelf = weak_from_this();
     auto entry = [&](const QString& title, const QString& automation, bool admit) {
         VQX3MenuNode::Values values;
@@ -567,8 +567,8 @@ void VQX3SingleParticipantContextMenuController::admission(const Participant& pa
     if (conference) {
         for (const auto& pending : conference->pendingParticipants()) {
             if (pending->participantId() == participant->participantId()) {
-                admit ? m_callSession->acceptPendingParticipant(pending)
-                      : m_callSession->denyPendingParticipant(pending);
+                admit ? m_callSession->moderation().acceptPendingParticipant(pending)
+                      : m_callSession->moderation().denyPendingParticipant(pending);
                 return;
             }
         }

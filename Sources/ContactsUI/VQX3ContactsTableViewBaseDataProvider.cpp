@@ -737,8 +737,8 @@ bool VQX3ContactsTableViewBaseDataProvider::transferDroppedCall(const QMimeData*
             VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.CancelButtonTitle", "CANCEL")},
         VQX3MainWindowIdentifier, [weakSession, address](qint64 button) {
             auto strong = weakSession.lock();
-            if (button == 0 && strong && strong->callCanBeTransferedToExtension()) {
-                strong->transferToExtension(address);
+            if (button == 0 && strong && strong->transfers().callCanBeTransferedToExtension()) {
+                strong->transfers().transferToExtension(address);
             }
         });
     return true;

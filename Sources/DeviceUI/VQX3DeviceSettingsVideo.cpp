@@ -67,7 +67,7 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
         m_observers.push_back(center.addObserver(name, [guard](const Notification&) {
             if (guard && guard->m_videoSwitch) {
                 const auto& session = guard->m_videoSwitchCallSession;
-                guard->m_videoSwitch->setEnabled(session && session->updateVideoModeCapabilityAllowed());
+                guard->m_videoSwitch->setEnabled(session && session->media().updateVideoModeCapabilityAllowed());
             }
         }));
     }
@@ -108,9 +108,9 @@ void VQX3DeviceSettingsViewController::updateVideoSwitchState() {
         m_videoSwitch->setEnabled(false);
         return;
     }
-    const bool hasVideo = session->callHasVideo();
+    const bool hasVideo = session->media().callHasVideo();
     m_videoSwitch->setChecked(hasVideo);
-    const bool modeMayChange = hasVideo ? session->updateVideoModeCapabilityAllowed()
+    const bool modeMayChange = hasVideo ? session->media().updateVideoModeCapabilityAllowed()
                                         : VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session);
     m_videoSwitch->setEnabled(modeMayChange && conferenceAllowsVideo(*session));
 }
@@ -132,9 +132,9 @@ void VQX3DeviceSettingsViewController::changeVideoConference() {
         return;
     }
     if (m_videoSwitch->checked()) {
-        m_videoSwitchCallSession->escalateCallToVideo();
+        m_videoSwitchCallSession->media().escalateCallToVideo();
     } else {
-        m_videoSwitchCallSession->deescalateCallToAudio();
+        m_videoSwitchCallSession->media().deescalateCallToAudio();
     }
     m_videoSwitch->setEnabled(false);
 }

@@ -138,7 +138,7 @@ void VQX3ConferencePasscodeViewController::enter() {
     m_errorLabel->hide();
     const QPointer<VQX3ConferencePasscodeViewController> guard(this);
     const std::weak_ptr<VQX3CallSession> sent = session;
-    session->sendPasscode(passcode, [guard, sent](const std::optional<Error>& error) {
+    session->moderation().sendPasscode(passcode, [guard, sent](const std::optional<Error>& error) {
         if (!guard || guard->m_session.lock() != sent.lock()) {
             return; // closed, or showing for another call by now
         }

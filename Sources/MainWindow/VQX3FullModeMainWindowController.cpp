@@ -467,7 +467,7 @@ void VQX3FullModeMainWindowController::dialPadDidSelectDialButton(int buttonType
     }
     auto manager = stagingCallSessionManager();
     if (auto call = manager ? manager->findActiveCallForDTFMTone() : nullptr) {
-        call->sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
+        call->media().sendDTMF(static_cast<KXDTMFTone>(VQX3DialPadHelper::dtmfToneForButtonType(buttonType)));
     }
 }
 

@@ -106,14 +106,14 @@ void VQX3FullModeMainWindowController::addPeer(const QString& number) {
     VQX3Log::info("[%@] add Peer", ClassName);
     auto manager = stagingCallSessionManager();
     if (auto call = manager ? manager->findActiveCall() : nullptr) {
-        call->addParticipantToConference(number);
+        call->transfers().addParticipantToConference(number);
     }
 }
 
 void VQX3FullModeMainWindowController::addPeerToCallWithId(const QString& number, qint64 callId) {
     if (auto manager = stagingCallSessionManager()) {
         if (auto call = manager->callSessionWithID(callId)) {
-            call->addParticipantToConference(number);
+            call->transfers().addParticipantToConference(number);
         }
     }
     VQX3Log::info("[%@] add Peer", ClassName);
@@ -131,7 +131,7 @@ void VQX3FullModeMainWindowController::transferCallWithNumberToCallWithId(const 
         VQX3Log::error("[%@] transferCallWithNumber - Attempt to transfer conference", ClassName);
         return;
     }
-    call->transferToExtension(number);
+    call->transfers().transferToExtension(number);
 }
 
 QVariantList VQX3FullModeMainWindowController::selectedContactsForStaging() const {

@@ -207,16 +207,16 @@ bool VQX3P2PVideoCallWindowController::eventFilter(QObject* watched, QEvent* eve
         // Closing by the user takes the video out of the call; the window closes when
         // the call reports that it is audio only. A call that is gone lets it close.
         auto session = m_session.lock();
-        if (!session || !session->callHasVideo()) {
+        if (!session || !session->media().callHasVideo()) {
             break;
         }
         event->ignore();
         if (!m_closeButtonEnabled || session->callState() == KXCallState::Held) {
             return true;
         }
-        if (session->updateVideoModeCapabilityAllowed()) {
+        if (session->media().updateVideoModeCapabilityAllowed()) {
             VQX3Log::info("[%@] Close of the video window removes video from call %ld", ClassName, m_callId);
-            session->deescalateCallToAudio();
+            session->media().deescalateCallToAudio();
         }
         return true;
     }

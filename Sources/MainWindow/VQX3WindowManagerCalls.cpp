@@ -124,7 +124,7 @@ void VQX3WindowManager::showConferenceWindowForConferenceCallSession(const std::
         return;
     }
     const bool retrieve = canRetrieveParticipantList(*session);
-    const bool bfcp = session->isP2PCallBFCPSharingActive();
+    const bool bfcp = session->sharing().isP2PCallBFCPSharingActive();
     if (!retrieve && !bfcp) {
         return;
     }
@@ -250,10 +250,10 @@ void VQX3WindowManager::callDidUpdateVideoChannels(const Notification& notificat
         return;
     }
     const bool qualifies =
-        (!session->isConference() && !session->isP2PCallBFCPSharingActive()) || session->isYQConference();
+        (!session->isConference() && !session->sharing().isP2PCallBFCPSharingActive()) || session->isYQConference();
     const KXCallState state = session->callState();
     if (qualifies && !m_callIDToVideoCallWindowControllerMap.contains(QString::number(callId)) &&
-        session->callHasVideo() && (state == KXCallState::Established || state == KXCallState::Holding)) {
+        session->media().callHasVideo() && (state == KXCallState::Established || state == KXCallState::Holding)) {
         createVideoCallWindowWithCallId(callId);
     }
 }

@@ -674,7 +674,7 @@ void VQX3QIBRecordingViewController::callsDidChange(bool deescalatedToAudio) {
     if (blocking && m_captureType == CaptureType::Photo) {
         // A photo needs only the camera: only a call that carries video takes it.
         const auto active = sessions->findActiveCall();
-        blocking = active && active->callHasVideo();
+        blocking = active && active->media().callHasVideo();
     }
     if (blocking) {
         switch (m_state) {

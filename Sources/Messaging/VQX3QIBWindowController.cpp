@@ -575,7 +575,7 @@ QMenu* VQX3QIBWindowController::showAttachmentMenuForConversation(
     const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     const bool active = sessions && sessions->hasActiveCall();
     const auto call = active ? sessions->findActiveCall() : nullptr;
-    const bool video = call && call->callHasVideo();
+    const bool video = call && call->media().callHasVideo();
     const bool attachable =
         VQX3MessagingConversation::canAttachFileFromPasteboard(QApplication::clipboard()->mimeData(), rich);
     const std::weak_ptr<VQX3QIBWindowController> weak = weak_from_this();

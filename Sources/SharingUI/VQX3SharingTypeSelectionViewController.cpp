@@ -76,7 +76,7 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     auto sharing = m_collaboration->contentSharing();
     m_displays = sharing->sortedAvailableDisplays();
     auto session = sessionOf(*m_collaboration);
-    const bool bfcpActive = session && session->isP2PCallBFCPSharingActive();
+    const bool bfcpActive = session && session->sharing().isP2PCallBFCPSharingActive();
 
     // Header: who shares, then the question.
     const bool plain = (!sharing->isReceivingContent() && !sharing->isPresenting()) ||
@@ -137,7 +137,7 @@ VQX3SharingTypeSelectionViewController::VQX3SharingTypeSelectionViewController(
     connect(window, &QPushButton::clicked, this,
             &VQX3SharingTypeSelectionViewController::showApplicationSharingSelectionView);
     const bool whiteboardAllowed = KXCapability::isAllowed(m_collaboration->whiteboardCapability());
-    if (!(session && session->canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
+    if (!(session && session->sharing().canStartBFCPSharingInP2PCall()) && whiteboardAllowed) {
         auto* board = addEntry(VQX3LocalizedString("VQX3ContentSharingTypeMenu.whiteboard", "Whiteboard"),
                                VQX3ToolkitImages::imageNamed(QStringLiteral("collaboration-menu-whiteboard")),
                                whiteboardAllowed, m_collaboration->isWhiteboardActive(),

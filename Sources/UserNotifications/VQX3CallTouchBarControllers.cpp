@@ -80,13 +80,13 @@ void VQX3ActiveCallTouchBarController::holdClicked() {
 
 void VQX3ActiveCallTouchBarController::muteClicked() {
     if (auto call = session()) {
-        call->toggleAudioMuted();
+        call->media().toggleAudioMuted();
     }
 }
 
 void VQX3ActiveCallTouchBarController::blockVideoClicked() {
     if (auto call = session()) {
-        call->toggleVideoBlocked();
+        call->media().toggleVideoBlocked();
     }
 }
 

@@ -108,18 +108,18 @@ void VQX3MSSLayoutsViewController::channelCountSelected(int index) {
     m_progress->show();
     m_channelCount->setEnabled(false);
     QPointer<VQX3MSSLayoutsViewController> guard(this);
-    m_callSession->setMaxVideoChannelCount(m_channelCount->itemData(index).toInt(),
-                                           [guard](const std::optional<Error>& error) {
-                                               if (!guard) {
-                                                   return;
-                                               }
-                                               guard->m_progress->setRange(0, 1);
-                                               guard->m_progress->hide();
-                                               guard->m_channelCount->setEnabled(true);
-                                               if (error) {
-                                                   VQX3AlertHandler::sharedInstance().handleError(*error);
-                                               }
-                                           });
+    m_callSession->videoChannels().setMaxVideoChannelCount(
+        m_channelCount->itemData(index).toInt(), [guard](const std::optional<Error>& error) {
+            if (!guard) {
+                return;
+            }
+            guard->m_progress->setRange(0, 1);
+            guard->m_progress->hide();
+            guard->m_channelCount->setEnabled(true);
+            if (error) {
+                VQX3AlertHandler::sharedInstance().handleError(*error);
+            }
+        });
 }
 
 void VQX3MSSLayoutsViewController::nameBannersToggled() {

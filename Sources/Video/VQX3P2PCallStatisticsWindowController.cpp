@@ -167,12 +167,12 @@ void VQX3P2PCallStatisticsWindowController::showWindow() {
 
 bool VQX3P2PCallStatisticsWindowController::callHasActiveVideo() const {
     auto session = m_callSession.lock();
-    return session && (session->callHasOutgoingVideo() || session->callHasIncomingVideo());
+    return session && (session->media().callHasOutgoingVideo() || session->media().callHasIncomingVideo());
 }
 
 bool VQX3P2PCallStatisticsWindowController::callHasCollaboration() const {
     auto session = m_callSession.lock();
-    return session && session->collaborationActive();
+    return session && session->sharing().collaborationActive();
 }
 
 void VQX3P2PCallStatisticsWindowController::collaborationStateChanged() {

@@ -166,8 +166,8 @@ void VQX3P2PCallVideoStatisticsViewController::retriveVideoStatistics() {
 void VQX3P2PCallVideoStatisticsViewController::updateWithVideoDetails(
     const QList<std::shared_ptr<KXVideoDetails>>& details) {
     auto session = m_delegate ? m_delegate->callSession() : nullptr;
-    const QList<qint32> received = session ? session->remoteVideoChannelIDs() : QList<qint32>();
-    auto outgoing = session ? session->outgoingVideoChannel() : nullptr;
+    const QList<qint32> received = session ? session->videoChannels().remoteVideoChannelIDs() : QList<qint32>();
+    auto outgoing = session ? session->media().outgoingVideoChannel() : nullptr;
     m_inputVideoDetails.clear();
     m_outputVideoDetails.reset();
     for (const auto& detail : details) {

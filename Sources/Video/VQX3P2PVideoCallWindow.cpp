@@ -115,7 +115,7 @@ bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromT
     }
     const auto dragged = draggedCallId(data, fromThisProgram);
     auto other = dragged ? callSessionWithId(*dragged) : nullptr;
-    return other && other != m_callSession && other->callCanBeAddedToCall(*m_callSession);
+    return other && other != m_callSession && other->transfers().callCanBeAddedToCall(*m_callSession);
 }
 
 void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThisProgram) {
@@ -133,9 +133,9 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
                     return;
                 }
                 if (index == 0) {
-                    call->addParticipantToConference(address);
-                } else if (index == 1 && call->callCanBeTransferedToExtension()) {
-                    call->transferToExtension(address);
+                    call->transfers().addParticipantToConference(address);
+                } else if (index == 1 && call->transfers().callCanBeTransferedToExtension()) {
+                    call->transfers().transferToExtension(address);
                 }
             });
         }
@@ -154,10 +154,10 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
             return;
         }
         // Asked again now: the calls may have changed while the alert was up.
-        if (index == 0 && draggedCall->callCanBeAddedToCall(*call)) {
-            draggedCall->addToCall(*call);
-        } else if (index == 1 && draggedCall->callCanBeTransferedToCall(*call)) {
-            draggedCall->transferToCall(*call);
+        if (index == 0 && draggedCall->transfers().callCanBeAddedToCall(*call)) {
+            draggedCall->transfers().addToCall(*call);
+        } else if (index == 1 && draggedCall->transfers().callCanBeTransferedToCall(*call)) {
+            draggedCall->transfers().transferToCall(*call);
         }
     });
 }

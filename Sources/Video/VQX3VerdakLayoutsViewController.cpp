@@ -144,7 +144,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
     m_tablePopover->setPreferredArrowPosition(1.0);
     m_tablePopover->setSubViewController(m_table->tableContainerView());
     if (m_callSession) {
-        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
+        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->moderation().conferenceSupportedVideoLayouts());
     }
 
     connect(m_automatic, &QAbstractButton::clicked, this,
@@ -192,7 +192,7 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
         m_tokens.push_back(center.addObserver(
             VQX3ConferenceDidChangeDisplayParticipantNameOnVideoNotification,
             [this](const Notification& n) {
-                m_nameBanners->setEnabled(m_callSession->isUpdateDisplayVideoParticipantNameAllowed());
+                m_nameBanners->setEnabled(m_callSession->moderation().isUpdateDisplayVideoParticipantNameAllowed());
                 m_nameBanners->setState(n.object.toBool());
             },
             this));
@@ -201,7 +201,8 @@ VQX3VerdakLayoutsViewController::VQX3VerdakLayoutsViewController(std::shared_ptr
             [this](const Notification&) {
                 VQX3Log::info("[%@] Supported video layouts changed. Updating layouts table view. { Called from: %@ }",
                               ClassName, ClassName);
-                m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
+                m_table->updateVideoLayoutsWithSupportedLayouts(
+                    m_callSession->moderation().conferenceSupportedVideoLayouts());
             },
             this));
     }
@@ -287,7 +288,7 @@ void VQX3VerdakLayoutsViewController::fixedLayoutButtonClicked() {
     }
     updateButtonStates();
     if (m_callSession) {
-        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->conferenceSupportedVideoLayouts());
+        m_table->updateVideoLayoutsWithSupportedLayouts(m_callSession->moderation().conferenceSupportedVideoLayouts());
     }
     QScreen* screen = m_ownPopover && m_ownPopover->screen() ? m_ownPopover->screen() : this->screen();
     const int limit = (screen ? screen->availableGeometry().height() : 0) - 60;
@@ -305,7 +306,7 @@ void VQX3VerdakLayoutsViewController::closeButtonClicked() { closePopovers(); }
 
 void VQX3VerdakLayoutsViewController::showNamesBannerButtonClicked() {
     if (m_callSession) {
-        m_callSession->setDisplayVideoParticipantNameActive(m_nameBanners->state());
+        m_callSession->moderation().setDisplayVideoParticipantNameActive(m_nameBanners->state());
     }
 }
 
@@ -313,7 +314,7 @@ void VQX3VerdakLayoutsViewController::videoLayoutSelected(int layout) { setVideo
 
 void VQX3VerdakLayoutsViewController::setVideoLayout(int layout) {
     if (m_callSession) {
-        m_callSession->setVideoLayout(layout);
+        m_callSession->moderation().setVideoLayout(layout);
     }
     closePopovers();
 }

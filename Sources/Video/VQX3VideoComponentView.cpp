@@ -604,7 +604,8 @@ void VQX3VideoComponentView::buildBars() {
     group->addWidget(m_blockCameraButton);
     group->addWidget(m_muteButton);
     auto s = session();
-    m_collaborationOptionsButton->setVisible(s && s->canStartBFCPSharingInP2PCall() && !s->receiveOnlySharingEnabled());
+    m_collaborationOptionsButton->setVisible(s && s->sharing().canStartBFCPSharingInP2PCall() &&
+                                             !s->sharing().receiveOnlySharingEnabled());
 
     m_muteButtonContainer = createImageView(this, VQX3AutomationVideoComponentMuteButtonContainerIdentifier,
                                             QStringLiteral("video_component_mute_background"));
@@ -704,8 +705,8 @@ void VQX3VideoComponentView::refreshMuteButtonState() {
     if (!s) {
         return;
     }
-    m_muteButton->setState(s->isAudioMuted());
-    m_muteButton->setEnabled(s->audioMuteAllowed());
+    m_muteButton->setState(s->media().isAudioMuted());
+    m_muteButton->setEnabled(s->media().audioMuteAllowed());
     m_muteButton2->setState(m_muteButton->state());
     m_muteButton2->setEnabled(m_muteButton->isEnabled());
 }
@@ -716,9 +717,9 @@ void VQX3VideoComponentView::refreshBlockCameraButtonState() {
         return;
     }
     if (s->callState() != KXCallState::Held) {
-        m_blockCameraButton->setState(s->videoBlocked() || s->isVideoBlockedByRemote());
+        m_blockCameraButton->setState(s->media().videoBlocked() || s->media().isVideoBlockedByRemote());
     }
-    const bool allowed = s->videoBlockAllowed();
+    const bool allowed = s->media().videoBlockAllowed();
     VQX3Log::debug("[%@] Will enable camera button: %hhd", ClassName, allowed);
     m_blockCameraButton->setEnabled(allowed);
 }
@@ -739,12 +740,12 @@ void VQX3VideoComponentView::collaborationOptionsButtonClicked(QWidget* sender) 
     if (!s) {
         return;
     }
-    if (s->canStartBFCPSharingInP2PCall() && sharingMenuOpener()) {
+    if (s->sharing().canStartBFCPSharingInP2PCall() && sharingMenuOpener()) {
         showCollaborationMenuOptions(sender);
         return;
     }
     // The menu follows once the call's collaboration is there.
-    s->addCollaboration();
+    s->sharing().addCollaboration();
 }
 
 void VQX3VideoComponentView::showCollaborationMenuOptions(QWidget* sender) {
@@ -861,13 +862,13 @@ void VQX3VideoComponentView::updateCallState() {
     } else {
         hideHoldOverlay();
     }
-    if (s->callHasOutgoingVideo()) {
+    if (s->media().callHasOutgoingVideo()) {
         hideBlockCameraOverlay();
     } else {
         showBlockCameraOverlay();
     }
     // No tile to show (a meeting where nobody sends video) is no incoming video either.
-    if (s->callHasIncomingVideo() && !m_remoteVideoChannelInactive && !m_tiles.isEmpty()) {
+    if (s->media().callHasIncomingVideo() && !m_remoteVideoChannelInactive && !m_tiles.isEmpty()) {
         hideNoIncomingVideoOverlay();
     } else {
         showNoIncomingVideoOverlay();

@@ -333,7 +333,7 @@ void VQX3VideoComponentViewController::videoChannelsUpdated() {
     if (!session) {
         return;
     }
-    const QList<qint32> channels = session->remoteVideoChannelIDs();
+    const QList<qint32> channels = session->videoChannels().remoteVideoChannelIDs();
     QStringList listed;
     for (qint32 id : channels) {
         listed << QString::number(id);
@@ -374,7 +374,7 @@ void VQX3VideoComponentViewController::videoChannelsUpdated() {
         }
         observeChannel(id);
     }
-    if (session->callHasOutgoingVideo()) {
+    if (session->media().callHasOutgoingVideo()) {
         VQX3Log::info("[%@] Call has outgoing video. Connecting local video sink to device. { Called from: %@ }",
                       ClassName, session->description());
         connectLocalVideo();
@@ -390,7 +390,7 @@ void VQX3VideoComponentViewController::videoChannelsUpdated() {
 
 void VQX3VideoComponentViewController::connectLocalVideo() {
     auto session = m_callSession.lock();
-    if (!session || !session->callHasOutgoingVideo()) {
+    if (!session || !session->media().callHasOutgoingVideo()) {
         return;
     }
     auto container = VQX3Container::defaultContainer();
@@ -463,7 +463,7 @@ void VQX3VideoComponentViewController::updateActiveTalker() {
     }
     const auto talkers = activeTalkers(*session);
     if (session->multipleVideoChannelsEnabled()) {
-        const QList<qint32> shown = session->remoteVideoChannelIDs();
+        const QList<qint32> shown = session->videoChannels().remoteVideoChannelIDs();
         QList<qint32> ids;
         for (const auto& talker : talkers) {
             if (shown.contains(talker->videoChannelId())) {
@@ -520,7 +520,7 @@ void VQX3VideoComponentViewController::conferenceCapabilitiesChanged() {
     if (!session->multipleVideoChannelsEnabled()) {
         VQX3Log::info("[%@] Mulitple video channels disabled. Initialize verdak layouts.. { Called from: %@ }",
                       ClassName, session->description());
-        const QList<qint32> channels = session->remoteVideoChannelIDs();
+        const QList<qint32> channels = session->videoChannels().remoteVideoChannelIDs();
         if (auto* rendering = channels.isEmpty() ? nullptr : m_view->remoteVideoViewForChannelID(channels.first())) {
             rendering->setVerdakLayoutInitialized(true);
         }
@@ -714,7 +714,7 @@ void VQX3VideoComponentViewController::endCallButtonClicked(QWidget*) {
 void VQX3VideoComponentViewController::muteButtonClicked(QWidget*) {
     logCalled(QStringLiteral("muteButtonClicked:"));
     if (auto session = m_callSession.lock()) {
-        session->toggleAudioMuted();
+        session->media().toggleAudioMuted();
     }
     m_view->refreshMuteButtonState();
 }
@@ -722,7 +722,7 @@ void VQX3VideoComponentViewController::muteButtonClicked(QWidget*) {
 void VQX3VideoComponentViewController::blockCameraButtonClicked(QWidget*) {
     logCalled(QStringLiteral("blockCameraButtonClicked:"));
     if (auto session = m_callSession.lock()) {
-        session->toggleVideoBlocked();
+        session->media().toggleVideoBlocked();
     }
     m_view->refreshBlockCameraButtonState();
 }
@@ -876,13 +876,13 @@ void VQX3VideoComponentViewController::videoComponentViewDidChangeVideoViewAspec
 
 void VQX3VideoComponentViewController::videoRenderingViewDidChangeDestinationPoint(VQX3VideoRenderingView* view) {
     if (auto session = m_callSession.lock(); session && view) {
-        session->pinVideoWithSourcePoint(view->sourcePoint(), view->destinationPoint());
+        session->moderation().pinVideoWithSourcePoint(view->sourcePoint(), view->destinationPoint());
     }
 }
 
 void VQX3VideoComponentViewController::videoRenderingViewDidPerformDragOperationToDestinationPoint(
     const QPointF& point) {
     if (auto session = m_callSession.lock()) {
-        session->pinVideoWithDestinationPoint(point);
+        session->moderation().pinVideoWithDestinationPoint(point);
     }
 }

@@ -82,7 +82,7 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::AnsweringNumber, std::nullopt, nullptr);
     ASSERT_TRUE(call);
     ASSERT_TRUE(TestSupport::runUntil([&] { return call->callState() == KXCallState::Established; }, 10000));
-    call->escalateCallToVideo();
+    call->media().escalateCallToVideo();
     auto windows = app->windowManager();
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return windows->videoCallWindowWithCallId(call->callId()) != nullptr; }, 10000))
@@ -98,7 +98,7 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     // among its call controls instead of opening a menu by itself.
     auto& far = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
     far.openCollaboration(call->callId(), 1);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return call->canStartBFCPSharingInP2PCall(); }, 5000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->sharing().canStartBFCPSharingInP2PCall(); }, 5000));
     far.sendEvent(call->callId(), {.kind = SimulatedSharingEvent::Kind::CapabilitiesChanged});
     ASSERT_TRUE(TestSupport::runUntil([&] { return share->isVisibleTo(view); }, 5000));
     EXPECT_FALSE(VQX3PresenterSharing::openSharingMenu());

@@ -21,12 +21,12 @@ TEST_F(CallFeaturesTest, ExtendingAConferenceTheServerMutedUnmutesFirst) {
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return session->callState() == KXCallState::Established && session->conferenceLocalParticipant(); }));
     bridge->muteAll();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isAudioMutedByRemote(); }));
-    ASSERT_TRUE(session->unmuteLocalParticipantCapabilityAllowed());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->media().isAudioMutedByRemote(); }));
+    ASSERT_TRUE(session->moderation().unmuteLocalParticipantCapabilityAllowed());
 
     manager->extendActiveCall();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isExtendActiveCallRequestPending(); }));
-    EXPECT_FALSE(session->isAudioMutedByRemote()) << "unmuted before the extend";
+    EXPECT_FALSE(session->media().isAudioMutedByRemote()) << "unmuted before the extend";
     EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::ExtendCall), 1);
     EXPECT_FALSE(recorder->named(VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification).isEmpty());
     session->endCall();

@@ -119,7 +119,7 @@ TEST_F(CallMainMenuTest, TheItemsFollowEveryMixOfHeldActiveAndIncomingCalls) {
 
     // Muted: the shortcut moves to Unmute; a mute change of another call leaves it.
     controller->muteMenuItem()->trigger();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return second->unmuteCapabilityAllowed(); }, 10000));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return second->media().unmuteCapabilityAllowed(); }, 10000));
     settle();
     EXPECT_EQ(muteShortcutOn(), QStringLiteral("unmute"));
     EXPECT_TRUE(controller->unmuteMenuItem()->isEnabled());

@@ -347,7 +347,7 @@ TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Mute call"));
     active->muteButton()->click();
     settle();
-    EXPECT_TRUE(incoming->isAudioMuted());
+    EXPECT_TRUE(incoming->media().isAudioMuted());
     EXPECT_TRUE(active->muteButton()->state());
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Unmute Call")) << "names what it now offers";
 
@@ -587,16 +587,16 @@ TEST_F(CallStackTest, TheCameraQueriesFollowTheConferencesLectureModeAndTheCalls
                session->conferenceLocalParticipant();
     }));
     settle();
-    EXPECT_EQ(session->conferenceParticipantCameraBlockMode(), VQX3CameraBlockMode::Unrestricted);
-    EXPECT_FALSE(session->videoBlockAllowed()) << "an audio call has no video to block";
+    EXPECT_EQ(session->media().conferenceParticipantCameraBlockMode(), VQX3CameraBlockMode::Unrestricted);
+    EXPECT_FALSE(session->media().videoBlockAllowed()) << "an audio call has no video to block";
 
     // Lecture mode, the local user not the lecturer: the camera is the lecturer's.
     bridge->setLectureModeActive(true);
     EXPECT_TRUE(TestSupport::runUntil(
-        [&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::LectureMode; }));
+        [&] { return session->media().conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::LectureMode; }));
     bridge->setLectureModeActive(false);
     EXPECT_TRUE(TestSupport::runUntil(
-        [&] { return session->conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
+        [&] { return session->media().conferenceParticipantCameraBlockMode() == VQX3CameraBlockMode::Unrestricted; }));
     session->endCall();
     settle();
 }

@@ -137,7 +137,7 @@ TEST_F(CallEngineRulesTest, ARefusedVideoModeChangeCompletesWithAnError) {
     ASSERT_EQ(session->callState(), KXCallState::Held);
     std::optional<Error> answer;
     bool completed = false;
-    session->setVideoMode(KXVideoMode::SendReceive, [&](const std::optional<Error>& error) {
+    session->media().setVideoMode(KXVideoMode::SendReceive, [&](const std::optional<Error>& error) {
         completed = true;
         answer = error;
     });

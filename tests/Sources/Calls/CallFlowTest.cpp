@@ -351,11 +351,11 @@ TEST_F(CallFlowTest, AMergeIsOfferedOnlyWhereTheSdkAllowsIt) {
     ASSERT_EQ(meeting->callState(), KXCallState::Held);
     ASSERT_EQ(held->callState(), KXCallState::Held);
 
-    EXPECT_TRUE(held->callCanBeAddedToCall(*active));
+    EXPECT_TRUE(held->transfers().callCanBeAddedToCall(*active));
     // The SDK answers a capability for the meeting, but refuses it.
-    EXPECT_FALSE(meeting->callCanBeAddedToCall(*active));
-    EXPECT_FALSE(active->callCanBeAddedToCall(*held)) << "only into a held call";
-    EXPECT_FALSE(held->callCanBeAddedToCall(*held));
+    EXPECT_FALSE(meeting->transfers().callCanBeAddedToCall(*active));
+    EXPECT_FALSE(active->transfers().callCanBeAddedToCall(*held)) << "only into a held call";
+    EXPECT_FALSE(held->transfers().callCanBeAddedToCall(*held));
     manager->endAllCalls();
     settle();
 }
@@ -390,14 +390,14 @@ TEST_F(CallFlowTest, AMeetingJoinedAsAConferenceIsMutedWhenTheUserAskedForIt) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return meeting->callState() == KXCallState::Established; }));
     settle();
     EXPECT_EQ(meeting->hasAlwaysBeenConference(), std::optional<bool>(true));
-    EXPECT_TRUE(meeting->isAudioMuted());
+    EXPECT_TRUE(meeting->media().isAudioMuted());
     EXPECT_NE(meeting->conferenceNumber(), 0u);
     EXPECT_EQ(meeting->remoteDisplayName(), "Weekly Planning");
 
     // A two-party call is never muted for it.
     auto call = placeAnsweredCall();
     ASSERT_TRUE(call);
-    EXPECT_FALSE(call->isAudioMuted());
+    EXPECT_FALSE(call->media().isAudioMuted());
     manager->endAllCalls();
     settle();
     EXPECT_TRUE(manager->conferenceNumbers().isEmpty()) << "the ended meeting gave its number back";
@@ -434,14 +434,14 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     devices->setupMediaInterfaces(); // the simulated camera
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
-    EXPECT_FALSE(session->callHasVideo());
+    EXPECT_FALSE(session->media().callHasVideo());
     recorder->take();
 
     EXPECT_TRUE(VQX3VideoFeatureManager::allowsSettingsCameraPreview());
     EXPECT_FALSE(VQX3VideoFeatureManager::allowsChangeCameraSettings()) << "not during a call";
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
-    EXPECT_TRUE(session->callHasVideo());
+    EXPECT_TRUE(session->media().callHasVideo());
     EXPECT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview()) << "the call sends the camera";
     EXPECT_TRUE(devices->isVideoCapturerRunning());
     const QStringList escalated = recorder->take();
@@ -449,34 +449,34 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     EXPECT_TRUE(escalated.contains(VQX3CallDidEscalateToVideoNotification));
     EXPECT_TRUE(escalated.contains(VQX3CallDidUpdateVideoChannelsNotification));
     EXPECT_FALSE(escalated.contains(VQX3CallDidFailToEscalateToVideoNotification));
-    const QList<qint32> shown = session->remoteVideoChannelIDs();
+    const QList<qint32> shown = session->videoChannels().remoteVideoChannelIDs();
     ASSERT_EQ(shown.size(), 1) << "one tile without several channels";
     EXPECT_TRUE(session->videoChanelHasActiveVideo(shown.first()));
     // A second escalation of a call with video is refused and posts nothing.
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
     EXPECT_TRUE(recorder->take().isEmpty());
 
     // The user's received-channel choice is stored once the SDK took it.
     EXPECT_EQ(VQX3CallSession::preferredVideoChannelCount(), 4);
     std::optional<Error> answer = Error();
-    session->setMaxVideoChannelCount(2, [&](const std::optional<Error>& error) { answer = error; });
+    session->videoChannels().setMaxVideoChannelCount(2, [&](const std::optional<Error>& error) { answer = error; });
     settle();
     EXPECT_FALSE(answer);
     EXPECT_EQ(VQX3CallSession::preferredVideoChannelCount(), 2);
     recorder->take(); // the channels set up again for the new count
 
-    session->deescalateCallToAudio();
+    session->media().deescalateCallToAudio();
     EXPECT_EQ(session->videoType(), VQX3VideoType::NoVideo);
     settle();
-    EXPECT_FALSE(session->callHasVideo());
+    EXPECT_FALSE(session->media().callHasVideo());
     EXPECT_FALSE(devices->isVideoCapturerRunning()) << "no call sends video any more";
     const QStringList deescalated = recorder->take();
     EXPECT_EQ(deescalated.first(), VQX3CallWillDeescalateToAudioNotification);
     EXPECT_TRUE(deescalated.contains(VQX3CallDidDeescalateToAudioNotification));
 
-    session->sendDTMF(KXDTMFTone::One);
-    session->sendDTMF(KXDTMFTone::Pound);
+    session->media().sendDTMF(KXDTMFTone::One);
+    session->media().sendDTMF(KXDTMFTone::Pound);
     EXPECT_EQ(server->receivedDigits(server->lastDialogTo(AnswersNumber)), "1#");
     manager->endAllCalls();
     settle();

@@ -67,7 +67,7 @@ TEST_F(CallTransferTest, BlindTransferRingsTheTargetAndPostsTheBeginningOnce) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
     // The address as a contact card may show it, with non-breaking spaces.
-    session->transferToExtension(QStringLiteral("bob@lorimel.test").insert(3, QChar(0x00A0)));
+    session->transfers().transferToExtension(QStringLiteral("bob@lorimel.test").insert(3, QChar(0x00A0)));
     ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
     settle();
     EXPECT_EQ(bobEvents->incoming->remoteDisplayName(), QStringLiteral("Test Line"));
@@ -79,7 +79,7 @@ TEST_F(CallTransferTest, BlindTransferRingsTheTargetAndPostsTheBeginningOnce) {
 TEST_F(CallTransferTest, AFailedTransferIsPostedAndLeavesTheCall) {
     auto session = placeAnsweredCall();
     server->setRequestFailure(SimulatedCallServer::CallRequest::Transfer, 500);
-    session->transferToExtension(Bob);
+    session->transfers().transferToExtension(Bob);
     ASSERT_TRUE(TestSupport::runUntil([&] { return recorder->names.contains(VQX3NotificationCallTransferDidFail); }));
     EXPECT_EQ(session->callState(), KXCallState::Established);
     server->clearRequestFailure(SimulatedCallServer::CallRequest::Transfer);
@@ -91,7 +91,7 @@ TEST_F(CallTransferTest, AttendedTransferJoinsTheFarEnds) {
     const auto calls = heldAndActive();
     const auto& first = calls.first;
     const auto& second = calls.second;
-    first->transferToCall(*second);
+    first->transfers().transferToCall(*second);
     ASSERT_TRUE(TestSupport::runUntil([&] { return first->callState() == KXCallState::Ended; }));
     settle();
     EXPECT_EQ(second->callState(), KXCallState::Ended);
@@ -107,11 +107,11 @@ TEST_F(CallTransferTest, MergingTheHeldCallMakesAConferenceAndRefusalsAreReporte
     const auto& second = calls.second;
     // The active call cannot join the held one: refused before the server hears of it.
     TestSupport::LogCapture log;
-    second->addToCall(*first);
+    second->transfers().addToCall(*first);
     EXPECT_TRUE(log.contains(QStringLiteral("failed with error: Not allowed"), KXULogLevel::Error));
     EXPECT_FALSE(second->isConference());
 
-    first->addToCall(*second);
+    first->transfers().addToCall(*second);
     ASSERT_TRUE(TestSupport::runUntil([&] { return second->isConference(); }));
     settle();
     EXPECT_EQ(second->callState(), KXCallState::Established);
@@ -160,17 +160,17 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
     };
 
     // The number prompt: cancelled, nothing happens; then Bob's number.
-    first->addYqParticipantWithContactNumber(QString());
+    first->transfers().addYqParticipantWithContactNumber(QString());
     ASSERT_TRUE(answerPrompt);
-    EXPECT_TRUE(first->conferenceCreationHandler()->addYqParticpantPending());
-    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "one addition at a time";
+    EXPECT_TRUE(first->transfers().conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_FALSE(first->transfers().addNewYQParticipantCapabilityAllowed()) << "one addition at a time";
     std::exchange(answerPrompt, {})(QString());
-    EXPECT_FALSE(first->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_FALSE(first->transfers().conferenceCreationHandler()->addYqParticpantPending());
     EXPECT_EQ(first->callState(), KXCallState::Established);
 
-    first->addYqParticipantWithContactNumber(QString());
+    first->transfers().addYqParticipantWithContactNumber(QString());
     std::exchange(answerPrompt, {})(Bob);
-    auto handler = first->conferenceCreationHandler();
+    auto handler = first->transfers().conferenceCreationHandler();
     auto consultation = handler->consultationSession();
     ASSERT_TRUE(consultation);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
@@ -192,7 +192,7 @@ TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
     ASSERT_TRUE(call);
     SimulatedDeployment::shared().store<SimulatedCollaborationServer>().failNext(
         SimulatedCollaborationOperation::AddCollaboration);
-    call->addCollaboration();
+    call->sharing().addCollaboration();
     EXPECT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
     EXPECT_FALSE(call->escalatedFromP2P());
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
@@ -224,12 +224,12 @@ TEST_F(CallTransferTest, APresentationSharedInEitherCallIsStoppedOnlyWhenTheUser
         });
         return found;
     };
-    ASSERT_TRUE(first->isP2PCallBFCPSharingActive());
-    ASSERT_FALSE(second->isP2PCallBFCPSharingActive());
+    ASSERT_TRUE(first->sharing().isP2PCallBFCPSharingActive());
+    ASSERT_FALSE(second->sharing().isP2PCallBFCPSharingActive());
 
     // Only the other call shares: still asked; Cancel sends nothing.
     TestSupport::LogCapture log;
-    second->transferToCall(*first);
+    second->transfers().transferToCall(*first);
     auto alert = confirmation();
     ASSERT_TRUE(alert);
     alert->pressButton(1);
@@ -250,7 +250,7 @@ TEST_F(CallTransferTest, APresentationSharedInEitherCallIsStoppedOnlyWhenTheUser
     EXPECT_EQ(*failed, QStringList({AnswersNumber}));
 
     // Continue merges.
-    first->addToCall(*second);
+    first->transfers().addToCall(*second);
     alert = confirmation();
     ASSERT_TRUE(alert);
     alert->pressButton(0);

@@ -90,13 +90,15 @@ TEST_F(ConferenceEntryTest, APasscodeIsAskedForOnceAndARightOneLetsTheCallIn) {
     posted.clear();
 
     std::optional<std::optional<Error>> answer;
-    session->sendPasscode(QStringLiteral("1111"), [&](const std::optional<Error>& error) { answer = error; });
+    session->moderation().sendPasscode(QStringLiteral("1111"),
+                                       [&](const std::optional<Error>& error) { answer = error; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return answer.has_value(); }));
     ASSERT_TRUE(answer->has_value()) << "a wrong passcode";
     EXPECT_TRUE(posted.isEmpty()) << "a wrong passcode is neither accepted nor pending";
 
     answer.reset();
-    session->sendPasscode(QStringLiteral("2468"), [&](const std::optional<Error>& error) { answer = error; });
+    session->moderation().sendPasscode(QStringLiteral("2468"),
+                                       [&](const std::optional<Error>& error) { answer = error; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->has_value());
     EXPECT_EQ(posted, QStringList({VQX3ConferenceDidAcceptAdmissionNotification}));
@@ -163,10 +165,10 @@ TEST_F(ConferenceEntryTest, AFailedModeratorRequestOffersRetryWhichOpensThePinDi
     dialIn();
     ASSERT_TRUE(inMeeting());
     ASSERT_FALSE(session->localUserModerator());
-    ASSERT_TRUE(session->requestToBecomeModeratorCapabilityAllowed());
+    ASSERT_TRUE(session->moderation().requestToBecomeModeratorCapabilityAllowed());
 
     for (const int button : {1, 0}) {
-        session->requestToBecomeModeratorWithPasscode(QStringLiteral("0000"));
+        session->moderation().requestToBecomeModeratorWithPasscode(QStringLiteral("0000"));
         auto alert = openAlert(QStringLiteral("Moderator request failed."));
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), QString());
@@ -176,9 +178,9 @@ TEST_F(ConferenceEntryTest, AFailedModeratorRequestOffersRetryWhichOpensThePinDi
     }
     EXPECT_EQ(moderatorWindows, QList<qint64>({session->callId()}));
 
-    session->requestToBecomeModeratorWithPasscode(QStringLiteral("9999"));
+    session->moderation().requestToBecomeModeratorWithPasscode(QStringLiteral("9999"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return session->localUserModerator(); }));
-    EXPECT_FALSE(session->requestToBecomeModeratorCapabilityAllowed());
+    EXPECT_FALSE(session->moderation().requestToBecomeModeratorCapabilityAllowed());
 }
 
 TEST_F(ConferenceEntryTest, LoweringAHandWithdrawsItsNotificationAlsoWhenTheRequestFails) {
@@ -199,19 +201,19 @@ TEST_F(ConferenceEntryTest, LoweringAHandWithdrawsItsNotificationAlsoWhenTheRequ
         return TestSupport::runUntil([&] { return center->deliveredNotifications().size() == 1; });
     };
 
-    session->lowerParticipantHand(averyParticipant());
+    session->moderation().lowerParticipantHand(averyParticipant());
     settle();
     EXPECT_TRUE(center->deliveredNotifications().isEmpty()) << "no hand raised: nothing sent";
 
     ASSERT_TRUE(raise());
     EXPECT_EQ(center->deliveredNotifications().at(0)->informativeText, QStringLiteral("Avery's hand is raised."));
-    session->lowerParticipantHand(averyParticipant());
+    session->moderation().lowerParticipantHand(averyParticipant());
     ASSERT_TRUE(TestSupport::runUntil([&] { return center->deliveredNotifications().isEmpty(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !averyParticipant()->isHandRaised(); }));
 
     ASSERT_TRUE(raise());
     bridge->setModerationFailure(KXErrorInvalidState);
-    session->lowerParticipantHand(averyParticipant());
+    session->moderation().lowerParticipantHand(averyParticipant());
     EXPECT_TRUE(openAlert(QStringLiteral("The participant\u2019s hand could not be lowered.")));
     EXPECT_TRUE(center->deliveredNotifications().isEmpty());
     EXPECT_TRUE(averyParticipant()->isHandRaised());
@@ -241,10 +243,10 @@ TEST_F(ConferenceEntryTest, AParticipantWhoStopsSendingVideoStopsItsChannelRecei
 
     bridge->updateParticipant(avery, [](SimulatedConferenceParticipant& p) { p.sendsVideo = false; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return updates > 0; }));
-    EXPECT_FALSE(session->remoteVideoChannelInfoForID(channelId)->receivesVideo());
+    EXPECT_FALSE(session->videoChannels().remoteVideoChannelInfoForID(channelId)->receivesVideo());
     bridge->updateParticipant(avery, [](SimulatedConferenceParticipant& p) { p.sendsVideo = true; });
-    EXPECT_TRUE(
-        TestSupport::runUntil([&] { return session->remoteVideoChannelInfoForID(channelId)->receivesVideo(); }));
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return session->videoChannels().remoteVideoChannelInfoForID(channelId)->receivesVideo(); }));
 }
 
 TEST_F(ConferenceEntryTest, ASettingChangeReplacesItsNotificationAndTheFirstReportShowsNothing) {

@@ -45,8 +45,8 @@ protected:
 TEST_F(ConferenceModerationTest, TheLobbyAdmitsAndDeniesAndAnIdAskedTwiceLeavesOncePerAnswer) {
     auto guest = waitingGuest();
     ASSERT_TRUE(guest);
-    session->acceptPendingParticipant(guest);
-    session->acceptPendingParticipant(guest);
+    session->moderation().acceptPendingParticipant(guest);
+    session->moderation().acceptPendingParticipant(guest);
     EXPECT_EQ(session->pendingParticipantIdsWithLocalModeratorAdmittanceRequests(),
               QStringList({guest->participantId(), guest->participantId()}));
     // Each answer takes one listing away; the list empties only once both are answered.
@@ -63,22 +63,22 @@ TEST_F(ConferenceModerationTest, TheLobbyAdmitsAndDeniesAndAnIdAskedTwiceLeavesO
 
     auto second = waitingGuest();
     ASSERT_TRUE(second);
-    session->denyPendingParticipant(second);
+    session->moderation().denyPendingParticipant(second);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bridge->pendingParticipants().isEmpty(); }));
     EXPECT_EQ(bridge->participants().size(), 3) << "the refused guest stays out";
     EXPECT_TRUE(TestSupport::runUntil([&] {
-        session->updateConferenceProperties();
-        return session->conferencePendingParticipantsCount() == 0;
+        session->moderation().updateConferenceProperties();
+        return session->moderation().conferencePendingParticipantsCount() == 0;
     }));
-    EXPECT_EQ(session->conferenceActiveParticipantsCount(), 3u);
+    EXPECT_EQ(session->moderation().conferenceActiveParticipantsCount(), 3u);
 }
 
 TEST_F(ConferenceModerationTest, RecordingStartsAndStops) {
-    session->toggleConferenceRecording();
+    session->moderation().toggleConferenceRecording();
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->conference()->isRecordingActive(); }));
-    session->togglePauseConferenceRecording();
+    session->moderation().togglePauseConferenceRecording();
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->conference()->isRecordingPaused(); }));
-    session->toggleConferenceRecording();
+    session->moderation().toggleConferenceRecording();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return !session->conference()->isRecordingActive() && !session->conference()->isRecordingPaused(); }));
 }
@@ -87,16 +87,16 @@ TEST_F(ConferenceModerationTest, OnlyALayoutTheConferenceTookIsSaved) {
     VQX3UserDefaultsUtil::saveSelectedVideoLayout(0);
     TestSupport::LogCapture log;
     // Not offered by this conference: the request fails and the choice stays unsaved.
-    session->setVideoLayout(int(KXVideoLayout::OneVideoWindowOptionTwoWithPresentation));
+    session->moderation().setVideoLayout(int(KXVideoLayout::OneVideoWindowOptionTwoWithPresentation));
     ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("failed with error")); }));
     EXPECT_EQ(VQX3UserDefaultsUtil::selectedVideoLayout(), 0u);
 
-    session->setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
+    session->moderation().setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return VQX3UserDefaultsUtil::selectedVideoLayout() == uint(KXVideoLayout::TwoVideoWindowsOptionOne); }));
     EXPECT_EQ(session->conference()->videoLayout(), KXVideoLayout::TwoVideoWindowsOptionOne);
     // Already in force: a warning, nothing sent.
-    session->setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
+    session->moderation().setVideoLayout(int(KXVideoLayout::TwoVideoWindowsOptionOne));
     EXPECT_TRUE(log.contains(QStringLiteral("Video layout is already set to"), KXULogLevel::Warn));
 }
 
@@ -120,7 +120,7 @@ TEST_F(ConferenceModerationTest, TheRosterFollowsJoinsDropsAndTalkersAndEveryCha
         });
 
     const QString riley = bridge->addParticipant(QStringLiteral("Riley"), QStringLiteral("riley@lorimel.test"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferenceActiveParticipantsCount() == 3; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->moderation().conferenceActiveParticipantsCount() == 3; }));
     EXPECT_TRUE(names(conference->activeParticipants()).contains(QStringLiteral("Riley")));
     EXPECT_GE(participantChanges, 1);
 
@@ -131,7 +131,7 @@ TEST_F(ConferenceModerationTest, TheRosterFollowsJoinsDropsAndTalkersAndEveryCha
     ASSERT_TRUE(TestSupport::runUntil([&] { return conference->activeTalkerParticipants()->array().isEmpty(); }));
 
     bridge->removeParticipant(riley);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferenceActiveParticipantsCount() == 2; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->moderation().conferenceActiveParticipantsCount() == 2; }));
     EXPECT_TRUE(names(conference->droppedParticipantsDS()).contains(QStringLiteral("Riley")));
 
     bridge->setRecordingStatus(1);
@@ -155,7 +155,7 @@ TEST_F(ConferenceModerationTest, PinningSendsOnlyAMoveAndShowsTheServersRefusal)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);
         TestSupport::LogCapture log;
-        session->pinVideoWithSourcePoint(c.from, c.to);
+        session->moderation().pinVideoWithSourcePoint(c.from, c.to);
         if (QString::fromLatin1(c.outcome).isEmpty()) {
             settle();
             EXPECT_FALSE(log.contains(QStringLiteral("Video pin success")) ||
@@ -169,12 +169,12 @@ TEST_F(ConferenceModerationTest, PinningSendsOnlyAMoveAndShowsTheServersRefusal)
     alerts.closeAllAlerts();
 
     TestSupport::LogCapture log;
-    session->pinVideoWithDestinationPoint({0.5, 0.5});
+    session->moderation().pinVideoWithDestinationPoint({0.5, 0.5});
     settle();
     EXPECT_FALSE(log.contains(QStringLiteral("pin success")) || log.contains(QStringLiteral("pin video error")))
         << "nobody selected";
     session->setSelectedConferenceParticipants(session->conference()->participants());
-    session->pinVideoWithDestinationPoint({0.5, 0.5});
+    session->moderation().pinVideoWithDestinationPoint({0.5, 0.5});
     EXPECT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("Participant video pin success")); }));
 }
 

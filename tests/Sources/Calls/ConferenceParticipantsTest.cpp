@@ -65,7 +65,7 @@ protected:
         avery = bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
         session = manager->startCallWithNumber(QStringLiteral("7100"), std::nullopt, nullptr);
         ASSERT_TRUE(session);
-        session->setConferenceParticipantsDelegate(roster);
+        session->participants().setConferenceParticipantsDelegate(roster);
         ASSERT_TRUE(waitUntilStarted(session));
         ASSERT_TRUE(TestSupport::runUntil([&] {
             return session->callState() == KXCallState::Established && session->conference() &&
@@ -102,8 +102,8 @@ TEST_F(ConferenceParticipantsTest, TheRosterFollowsJoinsUpdatesDropsAndTheLobby)
     // reports to the call's participant state manager.
     EXPECT_EQ(roleChanges, QStringList({QStringLiteral("Alice Archer")}));
     for (const auto& participant : session->conference()->participants()) {
-        EXPECT_EQ(participant->delegate(),
-                  std::static_pointer_cast<KXActiveParticipantDelegate>(session->participantStateManager()));
+        EXPECT_EQ(participant->delegate(), std::static_pointer_cast<KXActiveParticipantDelegate>(
+                                               session->participants().participantStateManager()));
     }
     roster->take();
     int updates = 0;
@@ -153,7 +153,7 @@ TEST_F(ConferenceParticipantsTest, TalkerChangesReachTheRosterAtOnceThenAtMostOn
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->conference()->activeTalkerParticipants()->count() == 1; }));
     settle();
     EXPECT_EQ(roster->talkerBatches.size(), 1);
-    EXPECT_EQ(namesOf(session->activeTalkers()), QStringList({QStringLiteral("Riley")}))
+    EXPECT_EQ(namesOf(session->participants().activeTalkers()), QStringList({QStringLiteral("Riley")}))
         << "the copy keeps the set's order, so Avery's deletion removes Avery";
 
     advance(1.0);
@@ -162,7 +162,7 @@ TEST_F(ConferenceParticipantsTest, TalkerChangesReachTheRosterAtOnceThenAtMostOn
 
     // That delivery opened a new window: a change inside it waits for its end.
     bridge->setTalking(riley, false);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->activeTalkers().isEmpty(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->participants().activeTalkers().isEmpty(); }));
     settle();
     EXPECT_EQ(roster->talkerBatches.size(), 2);
     advance(1.0);
@@ -183,11 +183,11 @@ TEST_F(ConferenceParticipantsTest, AServerMuteOfTheLocalUserMutesTheCallAndTells
     auto delivered = [] { return UserNotificationCenter::defaultUserNotificationCenter()->deliveredNotifications(); };
     ASSERT_TRUE(delivered().isEmpty());
     session->setAudioMuted(false);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->isAudioMuted(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->media().isAudioMuted(); }));
 
     bridge->updateParticipant(alice, [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = true; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return !delivered().isEmpty(); }));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return session->media().isAudioMuted(); }));
     ASSERT_EQ(delivered().size(), 1);
     EXPECT_EQ(delivered().at(0)->informativeText, QStringLiteral("The moderator muted your microphone"));
     EXPECT_EQ(delivered().at(0)->userInfo.value(VQX3UserNotificationCallIdKey).toLongLong(), session->callId());
@@ -233,8 +233,9 @@ TEST_F(ConferenceParticipantsTest, SystemNotificationsAreRemovedByKindAndPartici
 
 TEST_F(ConferenceParticipantsTest, ALobbyNotificationStandsForItsWaitingParticipant) {
     bridge->addPendingParticipant(QStringLiteral("Guest"), QStringLiteral("guest@elsewhere.test"));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->conferencePendingDataSetParticipants().isEmpty(); }));
-    const QString guestId = session->conferencePendingDataSetParticipants().at(0)->participantId();
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return !session->participants().conferencePendingDataSetParticipants().isEmpty(); }));
+    const QString guestId = session->participants().conferencePendingDataSetParticipants().at(0)->participantId();
     struct Case {
         QVariant participantId;
         bool found;
@@ -319,7 +320,7 @@ TEST_F(ConferenceParticipantsTest, ATalkerListReadAgainAsAWholeIsFollowed) {
     }
     ASSERT_TRUE(rileyParticipant);
     talkers->replaceAll({rileyParticipant});
-    EXPECT_EQ(namesOf(session->activeTalkers()), QStringList({QStringLiteral("Riley")}));
+    EXPECT_EQ(namesOf(session->participants().activeTalkers()), QStringList({QStringLiteral("Riley")}));
     ASSERT_EQ(roster->talkerBatches.size(), 2);
     EXPECT_EQ(roster->talkerBatches.at(1), QStringList({QStringLiteral("Avery"), QStringLiteral("Riley")}));
 }

@@ -86,11 +86,11 @@ TEST_F(HeadsetBridgeTest, MuteGoesBothWaysWithoutAnEchoLoop) {
 
     // The headset mutes: the call mutes, and nothing is sent back to the headset.
     runtime().pressMute();
-    ASSERT_TRUE(deliverUntil([&] { return session->isAudioMuted(); }));
+    ASSERT_TRUE(deliverUntil([&] { return session->media().isAudioMuted(); }));
     deliver();
     EXPECT_EQ(commands(), QStringList());
     runtime().pressMute();
-    ASSERT_TRUE(deliverUntil([&] { return !session->isAudioMuted(); }));
+    ASSERT_TRUE(deliverUntil([&] { return !session->media().isAudioMuted(); }));
     deliver();
     EXPECT_EQ(commands(), QStringList());
 
@@ -99,13 +99,13 @@ TEST_F(HeadsetBridgeTest, MuteGoesBothWaysWithoutAnEchoLoop) {
     ASSERT_TRUE(deliverUntil([&] { return runtime().isDeviceMuted(); }));
     deliver();
     EXPECT_EQ(commands(), QStringList({QStringLiteral("mute")}));
-    EXPECT_TRUE(session->isAudioMuted());
+    EXPECT_TRUE(session->media().isAudioMuted());
     EXPECT_EQ(bridge->deviceCallManager()->pendingSkipCount(), 0);
     session->setAudioMuted(false);
     ASSERT_TRUE(deliverUntil([&] { return !runtime().isDeviceMuted(); }));
     deliver();
     EXPECT_EQ(commands(), QStringList({QStringLiteral("unmute")}));
-    EXPECT_FALSE(session->isAudioMuted());
+    EXPECT_FALSE(session->media().isAudioMuted());
 }
 
 TEST_F(HeadsetBridgeTest, HoldAndResumeFromEitherSideStayInStep) {

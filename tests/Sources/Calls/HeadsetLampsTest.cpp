@@ -33,10 +33,10 @@ TEST_F(HeadsetLampsTest, RingOffHookAndMuteFollowAnIncomingCallUntilItEnds) {
     }));
     EXPECT_EQ(lamps(), QStringLiteral("100")) << "answered: off hook, the ring stops";
 
-    incoming->muteCall();
+    incoming->media().muteCall();
     ASSERT_TRUE(TestSupport::runUntil([&] {
         settle();
-        return incoming->isAudioMuted();
+        return incoming->media().isAudioMuted();
     }));
     EXPECT_EQ(lamps(), QStringLiteral("101"));
 

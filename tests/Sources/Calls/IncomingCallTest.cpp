@@ -94,10 +94,10 @@ TEST_F(IncomingCallTest, AutoAnswerTakesVideoAtOnceAndAudioAfterASecondWhereAllo
         EXPECT_EQ(posted.first(), VQX3IncomingCall);
         EXPECT_EQ(posted.contains(VQX3NotificationCallDidEstablish), c.establishedAfterASecond);
         if (c.videoOffered) {
-            EXPECT_TRUE(session->callHasVideo()) << "answered with video";
+            EXPECT_TRUE(session->media().callHasVideo()) << "answered with video";
             EXPECT_EQ(session->call()->videoMode(), KXVideoMode::SendReceive);
         } else {
-            EXPECT_FALSE(session->callHasVideo());
+            EXPECT_FALSE(session->media().callHasVideo());
         }
         manager->endAllCalls();
         settle();
@@ -341,13 +341,13 @@ TEST_F(IncomingCallTest, AVideoEscalationTheServerRefusesIsReportedAsAFailure) {
     ASSERT_TRUE(session);
     recorder->take();
     server->setRequestFailure(SimulatedCallServer::CallRequest::MediaChange, 400);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
     const QStringList posted = recorder->take();
     EXPECT_EQ(posted.value(0), VQX3CallWillEscalateToVideoNotification);
     EXPECT_TRUE(posted.contains(VQX3CallDidFailToEscalateToVideoNotification)) << posted.join(' ').toStdString();
     EXPECT_FALSE(posted.contains(VQX3CallDidEscalateToVideoNotification));
-    EXPECT_FALSE(session->callHasVideo());
+    EXPECT_FALSE(session->media().callHasVideo());
     EXPECT_EQ(session->callState(), KXCallState::Established);
     EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
 }

@@ -25,7 +25,7 @@ TEST_F(CollaborationTest, ConferenceCollaborationIsRegisteredHandedToItsWindowRe
     EXPECT_TRUE(posted.contains(VQX3CollaborationServiceDidCreateCollaborationNotification));
     EXPECT_EQ(collaborations->collaborationWithCallId(callId + 1000), nullptr);
     // The call engine sees the collaboration.
-    EXPECT_FALSE(session->isP2PCallBFCPSharingActive());
+    EXPECT_FALSE(session->sharing().isP2PCallBFCPSharingActive());
 
     // A second announcement for the call replaces the first; the first is released.
     std::weak_ptr<VQX3Collaboration> weakFirst = first;

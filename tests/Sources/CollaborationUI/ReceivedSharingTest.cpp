@@ -644,7 +644,7 @@ TEST_F(CollaborationTest, AnUnnamedPresenterInABfcpCallIsNamedAfterTheCallsFarEn
     auto collaboration = openCollaboration(session->callId(), 1);
     ASSERT_TRUE(collaboration);
     far().peerStartsSharing(session->callId(), QString());
-    ASSERT_TRUE(runUntil([&] { return session->isP2PCallBFCPSharingActive(); }));
+    ASSERT_TRUE(runUntil([&] { return session->sharing().isP2PCallBFCPSharingActive(); }));
     ASSERT_FALSE(session->remoteDisplayName().isEmpty());
     VQX3ReceiveContentSharingViewController component(collaboration->contentSharing(), collaboration, nullptr, nullptr);
     EXPECT_EQ(component.collaborationView()->initializationCollaborationView()->participantName()->text(),
@@ -658,7 +658,7 @@ TEST_F(CollaborationTest, ABfcpSharingShowsThePresentationChannelsVideoFitted) {
     auto collaboration = openCollaboration(session->callId(), 1);
     ASSERT_TRUE(collaboration);
     far().peerStartsSharing(session->callId(), QStringLiteral("Bob"));
-    ASSERT_TRUE(runUntil([&] { return session->isP2PCallBFCPSharingActive(); }));
+    ASSERT_TRUE(runUntil([&] { return session->sharing().isP2PCallBFCPSharingActive(); }));
     auto sharing = collaboration->contentSharing();
     VQX3ReceiveContentSharingViewController component(sharing, collaboration, nullptr, sharing->currentPresenter());
     QWidget window;

@@ -92,19 +92,19 @@ protected:
 TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThree) {
     auto first = placeAnsweredCall();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(first->addNewYQParticipantCapabilityAllowed());
+    ASSERT_TRUE(first->transfers().addNewYQParticipantCapabilityAllowed());
 
     // Closed without a number: nothing is dialled and the entry is offered again.
-    first->addYqParticipantWithContactNumber(QString());
+    first->transfers().addYqParticipantWithContactNumber(QString());
     auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
-    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "one window per call";
+    EXPECT_FALSE(first->transfers().addNewYQParticipantCapabilityAllowed()) << "one window per call";
     window->hide();
-    EXPECT_FALSE(first->conferenceCreationHandler()->addYqParticpantPending());
-    EXPECT_TRUE(first->addNewYQParticipantCapabilityAllowed());
+    EXPECT_FALSE(first->transfers().conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_TRUE(first->transfers().addNewYQParticipantCapabilityAllowed());
 
     // A dial string is the one number to add, chosen at once.
-    first->addYqParticipantWithContactNumber(QString());
+    first->transfers().addYqParticipantWithContactNumber(QString());
     ASSERT_TRUE(window->isVisible());
     QLineEdit* input = window->addressComboBoxViewController()->editableComboBoxView()->inputTextField();
     QTest::keyClicks(input, QStringLiteral("1002"));
@@ -118,9 +118,9 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
     QTest::keyClick(input, Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(manager->lastDialoutYQConferenceNumbers(), QStringList({QStringLiteral("1002")}));
-    EXPECT_FALSE(first->addNewYQParticipantCapabilityAllowed()) << "busy until the attempt ends";
+    EXPECT_FALSE(first->transfers().addNewYQParticipantCapabilityAllowed()) << "busy until the attempt ends";
 
-    auto consultation = first->conferenceCreationHandler()->consultationSession();
+    auto consultation = first->transfers().conferenceCreationHandler()->consultationSession();
     ASSERT_TRUE(consultation);
     ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
     bobEvents->incoming->accept();
@@ -226,8 +226,8 @@ TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfTh
     auto first = onLineOf(owner);
     ASSERT_TRUE(first && first->isBLACall());
     EXPECT_EQ(first->lineAppearanceId(), 1);
-    first->addYqParticipantWithContactNumber(QStringLiteral("1002"));
-    auto consultation = first->conferenceCreationHandler()->consultationSession();
+    first->transfers().addYqParticipantWithContactNumber(QStringLiteral("1002"));
+    auto consultation = first->transfers().conferenceCreationHandler()->consultationSession();
     ASSERT_TRUE(consultation);
     EXPECT_EQ(consultation->lineAppearanceId(), 2);
     EXPECT_EQ(VQX3CallSessionManager::normalizedOwnerNumber(consultation->lineAppearanceOwnerAddress()),
@@ -245,12 +245,12 @@ TEST_F(AdHocMergeTest, OnABridgedLineTheConsultationCallTakesAFreeAppearanceOfTh
     auto only = onLineOf(single);
     ASSERT_TRUE(only && only->isBLACall());
     const qsizetype calls = manager->sortedCallSessions().size();
-    only->addYqParticipantWithContactNumber(QStringLiteral("1002"));
+    only->transfers().addYqParticipantWithContactNumber(QStringLiteral("1002"));
     auto refusal = alertTitled(QStringLiteral("Unexpected error"));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message(), QStringLiteral("No line appearance available for call"));
-    EXPECT_FALSE(only->conferenceCreationHandler()->consultationSession());
-    EXPECT_FALSE(only->conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_FALSE(only->transfers().conferenceCreationHandler()->consultationSession());
+    EXPECT_FALSE(only->transfers().conferenceCreationHandler()->addYqParticpantPending());
     EXPECT_EQ(manager->sortedCallSessions().size(), calls);
     settle();
     EXPECT_FALSE(bobEvents->incoming) << "nobody was called";

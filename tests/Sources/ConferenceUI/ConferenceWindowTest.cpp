@@ -375,7 +375,7 @@ TEST_F(ConferenceWindowTest, ChatNotificationsAndBadgeTexts) {
 TEST_F(ConferenceWindowTest, TheVideoComponentDetachesAndComesBackToItsSlot) {
     auto controller = join();
     ASSERT_TRUE(controller);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
     settle();
     auto* video = controller->videoComponentViewController();
@@ -425,7 +425,7 @@ TEST_F(ConferenceWindowTest, TheVideoComponentDetachesAndComesBackToItsSlot) {
 TEST_F(ConferenceWindowTest, TheNetworkIndicatorFollowsTheSimulatedQuality) {
     auto controller = join();
     ASSERT_TRUE(controller);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
     auto* indicator = controller->videoComponentViewController()->networkIndicator();
     advance(5.0);
@@ -533,15 +533,15 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
     EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call"));
     ASSERT_TRUE(mute->isEnabled());
     // The preference may have muted the microphone on joining: start unmuted.
-    if (session->isAudioMuted()) {
+    if (session->media().isAudioMuted()) {
         EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
         press(mute);
-        ASSERT_TRUE(TestSupport::runUntil([&] { return !session->isAudioMuted(); }));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !session->media().isAudioMuted(); }));
     }
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
     toggle(mute);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isAudioMuted(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->media().isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Unmute call"));
     EXPECT_EQ(mute->accessibleName(), QStringLiteral("Mute call")) << "the name stays as the tooltip changes";
@@ -567,7 +567,7 @@ TEST_F(ConferenceWindowTest, TheToolbarFollowsTheMuteAndTheMutedNoteRemembersIts
 
     // Unmuted: the note goes.
     press(mute);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->isAudioMuted(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->media().isAudioMuted(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !panel->isFlyoutVisible(); }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !mute->isChecked(); }));
     EXPECT_EQ(mute->toolTip(), QStringLiteral("Mute call"));
@@ -936,7 +936,7 @@ TEST_F(ConferenceWindowTest, TheBrandingSplashCoversTheVideoOncePerWindow) {
 TEST_F(ConferenceWindowTest, ReducedVideoQualityIsNoticedOnceEachTimeItBegins) {
     auto controller = join();
     ASSERT_TRUE(controller);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     ASSERT_TRUE(TestSupport::runUntil([&] { return controller->videoComponentViewController() != nullptr; }));
     settle();
     auto channels = session->call()->videoChannels();

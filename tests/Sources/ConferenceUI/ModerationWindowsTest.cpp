@@ -105,8 +105,8 @@ protected:
     bool waitForRecording(int status) {
         return TestSupport::runUntil([&] {
             return bridge->recordingStatus() == status &&
-                   session->isConferenceRecordingActiveOrPaused() == (status != 0) &&
-                   session->isConferenceRecordingPaused() == (status == 2);
+                   session->moderation().isConferenceRecordingActiveOrPaused() == (status != 0) &&
+                   session->moderation().isConferenceRecordingPaused() == (status == 2);
         });
     }
 
@@ -337,7 +337,7 @@ TEST_F(ModerationWindowsTest, TheRosterToolbarOpensTheDevicesAndTheMeetingContro
     settle();
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_FALSE(toolbar->conferenceMenuWindow());
-    session->toggleConferenceRecording();
+    session->moderation().toggleConferenceRecording();
     ASSERT_TRUE(waitForRecording(1));
     settle();
     EXPECT_FALSE(toolbar->recordingStatusIndicator()->isHidden());

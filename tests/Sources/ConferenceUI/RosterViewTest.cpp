@@ -249,7 +249,7 @@ TEST_F(RosterViewTest, TheRosterIsGrabbedWithTheLobbyARaisedHandAndAnOpenMenu) {
     join("Casey Diaz", [](SimulatedConferenceParticipant& p) { p.presenter = true; });
     joinConnecting("Dana Evans");
     waitInLobby("Guest Visitor");
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->conferencePendingParticipantsCount() == 1; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->moderation().conferencePendingParticipantsCount() == 1; }));
     roster()->refreshList();
     EXPECT_FALSE(header()->admissionMenuButton()->isHidden());
     EXPECT_EQ(header()->admissionCountTextField()->text(), QStringLiteral("(1)"));
@@ -289,7 +289,7 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
     VQX3CallSession::setCollaborationStateProvider([callId](qint64 id) {
         return VQX3CallSession::CollaborationState{id == callId, true, id == callId};
     });
-    ASSERT_TRUE(session->isP2PCallBFCPSharingActive());
+    ASSERT_TRUE(session->sharing().isP2PCallBFCPSharingActive());
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* panel = new VQX3RosterPanel(session, &window);
@@ -338,17 +338,17 @@ TEST_F(RosterViewTest, TheModeratorTouchStripRecordsAndSilencesThroughTheCall) {
     EXPECT_TRUE(strip.silenceAllButton().enabled);
     EXPECT_EQ(strip.recordButton().title, QStringLiteral("Start recording"));
     strip.recordClicked();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingActive(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->moderation().isConferenceRecordingActive(); }));
     // The strip follows the recording by itself.
     EXPECT_TRUE(TestSupport::runUntil([&] { return strip.recordButton().title == QStringLiteral("Stop recording"); }));
 
     // A paused recording resumes rather than stops, and the button says so.
     bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Paused));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingPaused(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->moderation().isConferenceRecordingPaused(); }));
     EXPECT_TRUE(
         TestSupport::runUntil([&] { return strip.recordButton().title == QStringLiteral("Resume recording"); }));
     strip.recordClicked();
-    ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConferenceRecordingActive(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return session->moderation().isConferenceRecordingActive(); }));
 
     const QString talker = join(QStringLiteral("Quinn Park"));
     strip.silenceAllClicked();

@@ -277,7 +277,7 @@ TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToThe
                                                      VQX3VideoFeatureManager::preferredVideoType());
     ASSERT_TRUE(session);
     ASSERT_TRUE(TestSupport::runUntil([&] {
-        return session->callState() == KXCallState::Established && session->callHasOutgoingVideo() &&
+        return session->callState() == KXCallState::Established && session->media().callHasOutgoingVideo() &&
                devices->isVideoCapturerRunning();
     }));
     ASSERT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview());

@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<VQX3CallSession> placeVideoCall() {
         auto session = placeAnsweredCall();
         if (session) {
-            session->escalateCallToVideo();
+            session->media().escalateCallToVideo();
             settle();
         }
         return session;
@@ -76,9 +76,9 @@ TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClose
     ASSERT_TRUE(audioOnly);
     EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty()) << "an audio call has no window";
 
-    audioOnly->escalateCallToVideo();
+    audioOnly->media().escalateCallToVideo();
     settle();
-    ASSERT_TRUE(audioOnly->callHasVideo());
+    ASSERT_TRUE(audioOnly->media().callHasVideo());
     QWidget* first = windows->videoCallWindowWithCallId(audioOnly->callId());
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
@@ -131,9 +131,9 @@ TEST_F(CallWindowsTest, ClosingTheVideoWindowTakesVideoOutOfTheCall) {
     ASSERT_TRUE(window);
 
     EXPECT_FALSE(window->close()) << "the window stays until the call reports audio only";
-    TestSupport::runUntil([&] { return !session->callHasVideo(); });
+    TestSupport::runUntil([&] { return !session->media().callHasVideo(); });
     settle();
-    EXPECT_FALSE(session->callHasVideo());
+    EXPECT_FALSE(session->media().callHasVideo());
     EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty());
     EXPECT_EQ(session->callState(), KXCallState::Established) << "the call goes on";
 }

@@ -44,9 +44,9 @@ protected:
 TEST_F(WindowManagerReleaseTest, AForgottenVideoWindowStaysOpenUntilItIsClosedAndTheCallGetsANewOne) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
-    ASSERT_TRUE(session->callHasVideo());
+    ASSERT_TRUE(session->media().callHasVideo());
     QPointer<QWidget> window = windows->videoCallWindowWithCallId(session->callId());
     ASSERT_TRUE(window);
 

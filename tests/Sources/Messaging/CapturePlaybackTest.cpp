@@ -331,14 +331,14 @@ TEST_F(CapturePlaybackTest, AVideoCallTakesThePhotoSheetsCameraUntilItGoesBackTo
     settle();
     EXPECT_FALSE(sheet->mediaDevicesInUse());
 
-    call->escalateCallToVideo();
+    call->media().escalateCallToVideo();
     settle();
-    ASSERT_TRUE(call->callHasVideo());
+    ASSERT_TRUE(call->media().callHasVideo());
     EXPECT_TRUE(sheet->mediaDevicesInUse());
     EXPECT_FALSE(mainButton()->isEnabled());
     EXPECT_EQ(errorView()->text(), QStringLiteral("Media devices are in use"));
 
-    call->deescalateCallToAudio();
+    call->media().deescalateCallToAudio();
     settle();
     EXPECT_FALSE(sheet->mediaDevicesInUse());
     EXPECT_TRUE(mainButton()->isEnabled());

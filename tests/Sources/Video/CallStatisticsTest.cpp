@@ -257,7 +257,7 @@ TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithI
         4000));
 
     // Video comes: its tab opens and shows the received stream at the tab's height.
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
     ASSERT_TRUE(
         TestSupport::runUntil([&] { return tabs->isTabEnabled(VQX3P2PCallStatisticsWindowController::Video); }));
@@ -266,8 +266,8 @@ TEST_F(CallStatisticsTest, TheWindowShowsItsTabsRowsAtTheirHeightsAndClosesWithI
     video->retriveVideoStatistics();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return video->receivedTable()->valueForName(QStringLiteral("Resolution")).contains(QLatin1Char('x')); }));
-    EXPECT_EQ(video->videoStreamSegmentedControl()->count(), session->remoteVideoChannelIDs().size());
-    EXPECT_EQ(video->neededHeight(), Video::heightFor(true, bool(session->outgoingVideoChannel())));
+    EXPECT_EQ(video->videoStreamSegmentedControl()->count(), session->videoChannels().remoteVideoChannelIDs().size());
+    EXPECT_EQ(video->neededHeight(), Video::heightFor(true, bool(session->media().outgoingVideoChannel())));
     ASSERT_TRUE(TestSupport::runUntil([&] { return statistics->statisticsView()->height() == video->neededHeight(); }));
     const QString dir = qEnvironmentVariable("LORIMEL_GRAB_DIR");
     if (!dir.isEmpty()) {
@@ -365,7 +365,7 @@ TEST_F(CallStatisticsTest, TheCollaborationTabFollowsSharingTheWhiteboardAndALib
         state.isWhiteboardActive = step.whiteboard;
         state.isLibrarySharingReceivingContent = step.library;
         state.exists = step.exists;
-        EXPECT_EQ(session->collaborationActive(), step.enabled) << step.what;
+        EXPECT_EQ(session->sharing().collaborationActive(), step.enabled) << step.what;
         NotificationCenter::defaultCenter().post(step.notification, QVariant());
         EXPECT_EQ(tabs->isTabEnabled(collaborationTab), step.enabled) << step.what;
         if (step.enabled) {

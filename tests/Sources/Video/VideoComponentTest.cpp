@@ -91,9 +91,9 @@ protected:
         }
         session = placeAnsweredCall();
         ASSERT_TRUE(session);
-        session->escalateCallToVideo();
+        session->media().escalateCallToVideo();
         settle();
-        ASSERT_TRUE(TestSupport::runUntil([&] { return !session->remoteVideoChannelIDs().isEmpty(); }));
+        ASSERT_TRUE(TestSupport::runUntil([&] { return !session->videoChannels().remoteVideoChannelIDs().isEmpty(); }));
         controller = std::make_shared<VQX3VideoComponentViewController>(session);
         host = std::make_unique<QWidget>();
         host->resize(640, 400);
@@ -137,7 +137,7 @@ protected:
 } // namespace
 
 TEST_F(VideoComponentTest, TilesFollowTheChannelsAndShowTheFarEndsMovingPictures) {
-    const QList<qint32> channels = session->remoteVideoChannelIDs();
+    const QList<qint32> channels = session->videoChannels().remoteVideoChannelIDs();
     EXPECT_EQ(view()->videoChannelIDs(), channels);
     EXPECT_EQ(controller->trackedRemoteVideoChannelIDs(), channels);
     VQX3VideoRenderingView* rendering = view()->remoteVideoViewForChannelID(channels.first());
@@ -225,7 +225,7 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     EXPECT_EQ(container->geometry().bottom(), view()->height() - 6 - 1);
 
     // A drag that starts on a tile moves nothing.
-    QWidget* tile = view()->remoteVideoViewForChannelID(session->remoteVideoChannelIDs().first());
+    QWidget* tile = view()->remoteVideoViewForChannelID(session->videoChannels().remoteVideoChannelIDs().first());
     const QRect before = container->geometry();
     mouse(tile, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
     mouse(tile, QEvent::MouseMove, QPoint(60, 60), Qt::LeftButton);
@@ -352,7 +352,7 @@ TEST_F(VideoComponentTest, TheHoldAndNoVideoOverlaysFollowTheCall) {
     EXPECT_FALSE(VQX3VideoComponentView::isShown(view()->holdOverlay()));
 
     // The far end stops its video: the tile blanks and the overlay shows until it resumes.
-    const qint32 channel = session->remoteVideoChannelIDs().first();
+    const qint32 channel = session->videoChannels().remoteVideoChannelIDs().first();
     auto media = KXMediaServicesInstance::sharedInstance()->videoInterface();
     auto renderer = std::static_pointer_cast<KXVideoRendererOSX>(view()->remoteVideoSinkForChannelID(channel));
     // The call engine hears the media engine (the library client wires it in the program).
@@ -541,7 +541,7 @@ TEST_F(VerdakLayoutsTest, TheComposedPictureTakesPinningOnEveryTileThatShowsIt) 
     VQX3VideoComponentView* view = controller->videoComponentView();
     ASSERT_TRUE(view->videoChannelIDs().isEmpty()) << "the meeting starts without video";
     // Video starts after the component was made.
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !view->videoChannelIDs().isEmpty(); }));
     const QList<qint32> channels = view->videoChannelIDs();
     VQX3VideoRenderingView* first = view->remoteVideoViewForChannelID(channels.first());
@@ -646,7 +646,7 @@ TEST_F(MSSLayoutsTest, TheStreamCountAndTheBannersAreKeptAndTheSelfViewBelongsTo
 TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosingDropsVideo) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
     auto controller = windows->p2pVideoCallWindowControllerForCallId(session->callId());
     ASSERT_TRUE(controller);
@@ -684,7 +684,7 @@ TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosin
     EXPECT_FALSE(controller->closeButtonEnabled());
     EXPECT_FALSE(window->close());
     settle();
-    EXPECT_TRUE(session->callHasVideo());
+    EXPECT_TRUE(session->media().callHasVideo());
     session->unholdCall();
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->callState() == KXCallState::Established; }));
     settle();
@@ -692,7 +692,7 @@ TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosin
 
     // Closed by the user: the call goes on as audio and the window goes.
     EXPECT_FALSE(window->close());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->callHasVideo(); }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !session->media().callHasVideo(); }));
     settle();
     EXPECT_TRUE(windows->videoCallWindowCallIds().isEmpty());
     EXPECT_EQ(session->callState(), KXCallState::Established);
@@ -701,7 +701,7 @@ TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosin
 TEST_F(VideoCallWindowTest, TheCallsSharingIsOfferedFromTheVideosOwnSharingButton) {
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);
-    session->escalateCallToVideo();
+    session->media().escalateCallToVideo();
     settle();
     auto controller = windows->p2pVideoCallWindowControllerForCallId(session->callId());
     ASSERT_TRUE(controller);
