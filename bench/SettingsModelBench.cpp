@@ -1,5 +1,5 @@
 // Building the settings model of the largest layout against a bare libxml2 pass over
-// the same file: the model should cost less than three bare reads.
+// the same file: the model should cost less than two bare reads.
 
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"

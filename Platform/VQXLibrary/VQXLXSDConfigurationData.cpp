@@ -49,6 +49,10 @@ QStringList VQXLXSDConfigurationData::sectionKeys() const {
 }
 
 std::shared_ptr<VQXLXSDConfigurationSection> VQXLXSDConfigurationData::section(const QString& key) const {
+    return section(QStringView(key));
+}
+
+std::shared_ptr<VQXLXSDConfigurationSection> VQXLXSDConfigurationData::section(QStringView key) const {
     for (const auto& entry : m_sections) {
         if (entry.first == key) {
             return entry.second;
@@ -72,8 +76,9 @@ std::shared_ptr<VQXLXSDConfigItem> VQXLXSDConfigurationData::itemForKeyPath(cons
     if (dot <= 0 || dot == keyPath.size() - 1) {
         return nullptr;
     }
-    const auto found = section(keyPath.left(dot));
-    return found ? found->item(keyPath.mid(dot + 1)) : nullptr;
+    const QStringView path(keyPath);
+    const auto found = section(path.left(dot));
+    return found ? found->item(path.mid(dot + 1)) : nullptr;
 }
 
 QVariant VQXLXSDConfigurationData::valueForKeyPath(const QString& keyPath) const {

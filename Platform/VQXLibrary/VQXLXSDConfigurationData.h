@@ -41,6 +41,7 @@ public:
 
     QStringList sectionKeys() const;
     std::shared_ptr<VQXLXSDConfigurationSection> section(const QString& key) const;
+    std::shared_ptr<VQXLXSDConfigurationSection> section(QStringView key) const;
     void setSection(const QString& key, std::shared_ptr<VQXLXSDConfigurationSection> section);
 
     std::shared_ptr<VQXLXSDConfigItem> itemForKeyPath(const QString& keyPath) const;

@@ -32,6 +32,10 @@ QString VQXLXSDConfigurationSection::classForConfigurationKey(const QString& key
 }
 
 std::shared_ptr<VQXLXSDConfigItem> VQXLXSDConfigurationSection::item(const QString& key) const {
+    return item(QStringView(key));
+}
+
+std::shared_ptr<VQXLXSDConfigItem> VQXLXSDConfigurationSection::item(QStringView key) const {
     for (const auto& entry : m_items) {
         if (entry.first == key) {
             return entry.second;

@@ -31,6 +31,7 @@ public:
     QString classForConfigurationKey(const QString& key) const;
 
     std::shared_ptr<VQXLXSDConfigItem> item(const QString& key) const;
+    std::shared_ptr<VQXLXSDConfigItem> item(QStringView key) const;
     template <typename T>
     std::shared_ptr<T> itemOfClass(const QString& key) const {
         return std::dynamic_pointer_cast<T>(item(key));

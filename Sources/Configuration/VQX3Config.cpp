@@ -171,7 +171,8 @@ bool VQX3Config::save() const {
     const QByteArray xml = path.isEmpty() ? QByteArray() : PropertyList::toXml(toDictionary());
     if (!xml.isEmpty()) {
         QFile current(path);
-        if (current.size() == xml.size() && current.open(QIODevice::ReadOnly) && current.readAll() == xml) {
+        if (current.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && current.size() == xml.size() &&
+            current.read(xml.size() + 1) == xml) {
             return true;
         }
     }

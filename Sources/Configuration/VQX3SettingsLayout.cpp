@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cstring>
+
 #include <libxml/xmlreader.h>
 
 namespace VQX3SettingsLayout {
@@ -33,8 +36,18 @@ bool advance(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading) {
     return result == 1;
 }
 
-bool readElementText(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading, QString* text) {
-    *text = QString();
+QString ElementText::toString() const {
+    return m_null ? QString() : QString::fromUtf8(m_bytes.constData(), m_bytes.size());
+}
+
+void ElementText::assign(const char* bytes, qsizetype size) {
+    m_bytes.resize(size);
+    std::memcpy(m_bytes.data(), bytes, size_t(size));
+    m_null = false;
+}
+
+bool readElementText(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading, ElementText* text) {
+    text->clear();
     if (xmlTextReaderIsEmptyElement(reader) == 1) {
         return true;
     }
@@ -49,16 +62,16 @@ bool readElementText(_xmlTextReader* reader, VQX3SettingsLayoutReading& reading,
         reading.stopped = true;
         return false;
     }
-    const xmlChar* value = xmlTextReaderConstValue(reader);
-    if (value) {
-        const QByteArray bytes(reinterpret_cast<const char*>(value));
-        if (bytes.size() > VQX3SettingsLayoutLimits::MaximumTextLength) {
+    if (const xmlChar* value = xmlTextReaderConstValue(reader)) {
+        const auto* bytes = reinterpret_cast<const char*>(value);
+        const qsizetype size = qsizetype(std::strlen(bytes));
+        if (size > VQX3SettingsLayoutLimits::MaximumTextLength) {
             reading.refused = true;
             reading.refusal = QStringLiteral("an element's text is longer than %1 bytes")
                                   .arg(VQX3SettingsLayoutLimits::MaximumTextLength);
             return false;
         }
-        *text = QString::fromUtf8(bytes);
+        text->assign(bytes, size);
     }
     return advance(reader, reading);
 }
@@ -70,6 +83,42 @@ std::optional<double> number(const QString& text) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<double> number(const ElementText& text, VQX3SettingsLayoutReading& reading) {
+    // A few plain digits read the same in every locale that writes its digits as ASCII
+    // does; anything else goes through the locale.
+    const std::string_view bytes = text.bytes();
+    const auto asciiDigits = [&reading] {
+        if (!reading.asciiDigits) {
+            reading.asciiDigits = QLocale().zeroDigit() == QLatin1String("0");
+        }
+        return *reading.asciiDigits;
+    };
+    if (!bytes.empty() && bytes.size() <= 9 &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }) && asciiDigits()) {
+        int value = 0;
+        for (const char c : bytes) {
+            value = value * 10 + (c - '0');
+        }
+        return double(value);
+    }
+    return number(text.toString());
+}
+
+qint64 position(const QStringList& names, const ElementText& text) {
+    const std::string_view bytes = text.bytes();
+    // A name with a byte outside ASCII matches none of the lists' names.
+    if (text.isNull() || std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; })) {
+        return 0;
+    }
+    const QLatin1String wanted(bytes.data(), qsizetype(bytes.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i) == wanted) {
+            return i;
+        }
+    }
+    return 0;
 }
 
 } // namespace VQX3SettingsLayout

@@ -303,31 +303,12 @@ struct BindingPass {
     int presenceACLPolicy = 0;
     bool allowOtherPhones = true;
     bool cloudAccountExists = false;
-    // Every item of the configuration by key path.
-    QHash<QString, std::shared_ptr<VQXLXSDConfigItem>> items;
-
-    std::shared_ptr<VQXLXSDConfigItem> item(const std::shared_ptr<VQXLXSDConfigurationData>& data,
-                                            const QString& path) const {
-        const auto found = items.constFind(path);
-        if (found != items.constEnd()) {
-            return found.value();
-        }
-        return data ? data->itemForKeyPath(path) : nullptr;
-    }
 };
 
 BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, VQXLApplicationMode applicationMode) {
     const VQX3XMLSettingsProvider::Environment& e = storedSettingsEnvironment();
     BindingPass pass;
     pass.applicationMode = applicationMode;
-    if (data) {
-        for (const QString& sectionKey : data->sectionKeys()) {
-            const auto section = data->section(sectionKey);
-            for (const QString& key : section ? section->configurationKeys() : QStringList()) {
-                pass.items.insert(sectionKey + QLatin1Char('.') + key, section->item(key));
-            }
-        }
-    }
     pass.enableVideo = dataItem(data, "videoConfiguration.enableVideo");
     pass.analytics = dataItem(data, "administrationConfiguration.analyticsEnabled");
     pass.qv900Voicemail = dataItem(data, "voiceMailConfiguration.qv900VoicemailNumber");
@@ -391,10 +372,10 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
         }
 
         // The library items: a library key path wins over a mirrored local item.
-        const auto bind = [&data, &pass](const QString& path,
-                                         const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
+        const auto bind = [&data](const QString& path,
+                                  const std::function<void(std::shared_ptr<VQXLXSDConfigItem>)>& set) {
             if (!path.isEmpty() && data) {
-                set(pass.item(data, path));
+                set(data->itemForKeyPath(path));
             }
         };
         bind(k->vqxlConfigItemPath(), [&k](auto item) { k->setVqxlConfig(item); });

@@ -6,8 +6,8 @@
 
 #include <libxml/xmlreader.h>
 
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include <functional>
 
@@ -47,41 +47,54 @@ enum class Field {
     SelectionItem,
 };
 
-const std::unordered_map<std::string_view, Field>& fields() {
-    static const std::unordered_map<std::string_view, Field> table{
-        {"titleKey", Field::TitleKey},
-        {"buttonTitleKey", Field::ButtonTitleKey},
-        {"labelAccessibilityDescription", Field::LabelAccessibility},
-        {"controlAccessibilityDescription", Field::ControlAccessibility},
-        {"buttonAccessibilityDescription", Field::ButtonAccessibility},
-        {"vqxlConfigItemPath", Field::VqxlPath},
-        {"localConfigItemPath", Field::LocalPath},
-        {"filterRegularExpression", Field::Filter},
-        {"vqxlPasswordConfigItemPath", Field::PasswordPath},
-        {"vqxlGlobalSsoConfigItemPath", Field::GlobalSsoPath},
-        {"vqxlServiceSsoConfigItemPath", Field::ServiceSsoPath},
-        {"vqxlServiceConfigItemPath", Field::ServicePath},
-        {"passwordLabelAccessibilityDescription", Field::PasswordLabelAccessibility},
-        {"passwordControlAccessibilityDescription", Field::PasswordControlAccessibility},
-        {"filename", Field::Filename},
-        {"itemType", Field::ItemType},
-        {"onClickActionType", Field::OnClickAction},
-        {"unitType", Field::UnitType},
-        {"audioDeviceConfigurationType", Field::AudioDeviceType},
-        {"credentialsType", Field::CredentialsType},
-        {"minValue", Field::MinValue},
-        {"maxValue", Field::MaxValue},
-        {"isService", Field::IsService},
-        {"shouldLockIfUnifiedLoginLocked", Field::ShouldLockIfUnifiedLoginLocked},
-        {"forceObscure", Field::ForceObscure},
-        {"forceLock", Field::ForceLock},
-        {"obscureInput", Field::ObscureInput},
-        {"convertToHyperlink", Field::ConvertToHyperlink},
-        {"flipBoolValue", Field::FlipBoolValue},
-        {"subItem", Field::SubItem},
-        {"selectionItem", Field::SelectionItem},
-    };
-    return table;
+struct FieldName {
+    std::string_view name;
+    Field field;
+};
+
+// The layouts' element names, the most frequent first: a name is found by a short scan.
+constexpr FieldName FieldNames[] = {
+    {"titleKey", Field::TitleKey},
+    {"itemType", Field::ItemType},
+    {"labelAccessibilityDescription", Field::LabelAccessibility},
+    {"subItem", Field::SubItem},
+    {"controlAccessibilityDescription", Field::ControlAccessibility},
+    {"vqxlConfigItemPath", Field::VqxlPath},
+    {"selectionItem", Field::SelectionItem},
+    {"localConfigItemPath", Field::LocalPath},
+    {"onClickActionType", Field::OnClickAction},
+    {"vqxlPasswordConfigItemPath", Field::PasswordPath},
+    {"vqxlGlobalSsoConfigItemPath", Field::GlobalSsoPath},
+    {"passwordLabelAccessibilityDescription", Field::PasswordLabelAccessibility},
+    {"passwordControlAccessibilityDescription", Field::PasswordControlAccessibility},
+    {"credentialsType", Field::CredentialsType},
+    {"vqxlServiceConfigItemPath", Field::ServicePath},
+    {"isService", Field::IsService},
+    {"filterRegularExpression", Field::Filter},
+    {"audioDeviceConfigurationType", Field::AudioDeviceType},
+    {"vqxlServiceSsoConfigItemPath", Field::ServiceSsoPath},
+    {"convertToHyperlink", Field::ConvertToHyperlink},
+    {"shouldLockIfUnifiedLoginLocked", Field::ShouldLockIfUnifiedLoginLocked},
+    {"filename", Field::Filename},
+    {"buttonAccessibilityDescription", Field::ButtonAccessibility},
+    {"obscureInput", Field::ObscureInput},
+    {"flipBoolValue", Field::FlipBoolValue},
+    {"buttonTitleKey", Field::ButtonTitleKey},
+    {"unitType", Field::UnitType},
+    {"minValue", Field::MinValue},
+    {"maxValue", Field::MaxValue},
+    {"forceObscure", Field::ForceObscure},
+    {"forceLock", Field::ForceLock},
+};
+
+// The field an element names; nothing for a name outside the grammar.
+std::optional<Field> fieldNamed(std::string_view name) {
+    for (const FieldName& entry : FieldNames) {
+        if (entry.name == name) {
+            return entry.field;
+        }
+    }
+    return std::nullopt;
 }
 
 void putText(QVariantMap& map, const char* key, const QString& value) {
@@ -187,18 +200,19 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
     const int itemDepth = depth(reader);
     QList<std::shared_ptr<VQX3XSDConfigurationItem>> subItems;
     QList<std::shared_ptr<VQX3XSDConfigurationSelectionItem>> selectionItems;
-    const auto& table = fields();
 
+    ElementText element;
     bool more = advance(reader, reading);
-    while (more && !reading.stopped && !reading.refused && depth(reader) > itemDepth && nodeType(reader) != 0) {
-        const int type = nodeType(reader);
+    int type = 0;
+    while (more && !reading.stopped && !reading.refused && depth(reader) > itemDepth &&
+           (type = nodeType(reader)) != 0) {
         if (type == NodeElement || type == NodeText || type == NodeCData) {
-            const auto found = type == NodeElement ? table.find(localNameView(reader)) : table.end();
-            if (found == table.end()) {
+            const std::optional<Field> found = type == NodeElement ? fieldNamed(localNameView(reader)) : std::nullopt;
+            if (!found) {
                 reading.stopped = true;
                 break;
             }
-            const Field field = found->second;
+            const Field field = *found;
             if (field == Field::SubItem || field == Field::SelectionItem) {
                 if (++reading.depth > VQX3SettingsLayoutLimits::MaximumDepth) {
                     reading.refused = true;
@@ -215,97 +229,98 @@ void VQX3XSDConfigurationItem::readElements(VQX3XMLTextReader reader, VQX3Settin
                 // The child stopped on the node that ended it; that node is examined next.
                 continue;
             }
-            QString text;
-            if (!readElementText(reader, reading, &text)) {
+            if (!readElementText(reader, reading, &element)) {
                 break;
             }
+            // Names, flags and numbers are read from the bytes; the rest are texts.
+            const auto text = [&element] { return element.toString(); };
             switch (field) {
             case Field::TitleKey:
-                m_titleKey = text;
+                m_titleKey = text();
                 break;
             case Field::ButtonTitleKey:
-                m_buttonTitleKey = text;
+                m_buttonTitleKey = text();
                 break;
             case Field::LabelAccessibility:
-                m_labelAccessibilityDescription = text;
+                m_labelAccessibilityDescription = text();
                 break;
             case Field::ControlAccessibility:
-                m_controlAccessibilityDescription = text;
+                m_controlAccessibilityDescription = text();
                 break;
             case Field::ButtonAccessibility:
-                m_buttonAccessibilityDescription = text;
+                m_buttonAccessibilityDescription = text();
                 break;
             case Field::VqxlPath:
-                m_vqxlConfigItemPath = text;
+                m_vqxlConfigItemPath = text();
                 break;
             case Field::LocalPath:
-                m_localConfigItemPath = text;
+                m_localConfigItemPath = text();
                 break;
             case Field::Filter:
-                setFilterRegularExpression(text);
+                setFilterRegularExpression(text());
                 break;
             case Field::PasswordPath:
-                m_vqxlPasswordConfigItemPath = text;
+                m_vqxlPasswordConfigItemPath = text();
                 break;
             case Field::GlobalSsoPath:
-                m_vqxlGlobalSsoConfigItemPath = text;
+                m_vqxlGlobalSsoConfigItemPath = text();
                 break;
             case Field::ServiceSsoPath:
-                m_vqxlServiceSsoConfigItemPath = text;
+                m_vqxlServiceSsoConfigItemPath = text();
                 break;
             case Field::ServicePath:
-                m_vqxlServiceConfigItemPath = text;
+                m_vqxlServiceConfigItemPath = text();
                 break;
             case Field::PasswordLabelAccessibility:
-                m_passwordLabelAccessibilityDescription = text;
+                m_passwordLabelAccessibilityDescription = text();
                 break;
             case Field::PasswordControlAccessibility:
-                m_passwordControlAccessibilityDescription = text;
+                m_passwordControlAccessibilityDescription = text();
                 break;
             case Field::Filename:
-                m_filename = text;
+                m_filename = text();
                 break;
             case Field::ItemType:
-                m_itemType = position(itemTypeNames(), text);
+                m_itemType = position(itemTypeNames(), element);
                 break;
             case Field::OnClickAction:
-                m_onClickActionType = position(clickActionNames(), text);
+                m_onClickActionType = position(clickActionNames(), element);
                 break;
             case Field::UnitType:
-                m_unitType = position(unitTypeNames(), text);
+                m_unitType = position(unitTypeNames(), element);
                 break;
             case Field::AudioDeviceType:
-                m_audioDeviceConfigurationType = VQX3AudioDeviceTypeFromString(text);
+                m_audioDeviceConfigurationType = VQX3AudioDeviceTypeFromString(text());
                 break;
             case Field::CredentialsType:
-                m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(text);
+                m_credentialsType = VQX3XSDConfigurationCredentialsTypeFromString(text());
                 break;
             case Field::MinValue:
-                m_minValue = number(text);
+                m_minValue = number(element, reading);
                 break;
             case Field::MaxValue:
-                m_maxValue = number(text);
+                m_maxValue = number(element, reading);
                 break;
             case Field::IsService:
-                m_isService = flag(text);
+                m_isService = flag(element);
                 break;
             case Field::ShouldLockIfUnifiedLoginLocked:
-                m_shouldLockIfUnifiedLoginLocked = flag(text);
+                m_shouldLockIfUnifiedLoginLocked = flag(element);
                 break;
             case Field::ForceObscure:
-                m_forceObscure = flag(text);
+                m_forceObscure = flag(element);
                 break;
             case Field::ForceLock:
-                m_forceLock = flag(text);
+                m_forceLock = flag(element);
                 break;
             case Field::ObscureInput:
-                m_obscureInput = flag(text);
+                m_obscureInput = flag(element);
                 break;
             case Field::ConvertToHyperlink:
-                m_convertToHyperlink = flag(text);
+                m_convertToHyperlink = flag(element);
                 break;
             case Field::FlipBoolValue:
-                m_flipBoolValue = flag(text);
+                m_flipBoolValue = flag(element);
                 break;
             case Field::SubItem:
             case Field::SelectionItem:

@@ -78,6 +78,8 @@ struct VQX3SettingsLayoutReading {
     QString refusal;
     qsizetype items = 0;
     int depth = 0;
+    // Whether the current locale writes its digits as ASCII does, asked once a reading.
+    std::optional<bool> asciiDigits;
 };
 
 // One node of the settings tree, read from a settings layout and bound to a library
@@ -160,7 +162,7 @@ public:
     // Writes a text into a library item; false (nothing written) for a text the item's
     // kind cannot hold, such as letters for a number.
     bool updateVQXLConfig(const std::shared_ptr<VQXLXSDConfigItem>& config, const QString& text);
-    QString currentTextFieldStringValue() const { return m_currentTextFieldStringValue; }
+    const QString& currentTextFieldStringValue() const { return m_currentTextFieldStringValue; }
 
     // --- Controls whose target is the item.
     void itemSelected(const std::shared_ptr<VQX3CustomComboBoxMenuItem>& item) override;
@@ -180,18 +182,18 @@ public:
     void setForceObscure(std::optional<bool> v) { m_forceObscure = v; }
     std::optional<bool> forceLock() const { return m_forceLock; }
     void setForceLock(std::optional<bool> v) { m_forceLock = v; }
-    QString titleKey() const { return m_titleKey; }
+    const QString& titleKey() const { return m_titleKey; }
     void setTitleKey(const QString& v) { m_titleKey = v; }
-    QString labelAccessibilityDescription() const { return m_labelAccessibilityDescription; }
-    QString controlAccessibilityDescription() const { return m_controlAccessibilityDescription; }
-    QString vqxlConfigItemPath() const { return m_vqxlConfigItemPath; }
+    const QString& labelAccessibilityDescription() const { return m_labelAccessibilityDescription; }
+    const QString& controlAccessibilityDescription() const { return m_controlAccessibilityDescription; }
+    const QString& vqxlConfigItemPath() const { return m_vqxlConfigItemPath; }
     void setVqxlConfigItemPath(const QString& v) { m_vqxlConfigItemPath = v; }
-    QString localConfigItemPath() const { return m_localConfigItemPath; }
+    const QString& localConfigItemPath() const { return m_localConfigItemPath; }
     void setLocalConfigItemPath(const QString& v) { m_localConfigItemPath = v; }
     QList<std::shared_ptr<VQX3XSDConfigurationItem>>& subItems() { return m_subItems; }
     const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& subItems() const { return m_subItems; }
     void setSubItems(const QList<std::shared_ptr<VQX3XSDConfigurationItem>>& v) { m_subItems = v; }
-    QString filterRegularExpression() const { return m_filterRegularExpression; }
+    const QString& filterRegularExpression() const { return m_filterRegularExpression; }
     void setFilterRegularExpression(const QString& v);
     std::optional<bool> obscureInput() const { return m_obscureInput; }
     std::optional<bool> convertToHyperlink() const { return m_convertToHyperlink; }
@@ -210,32 +212,32 @@ public:
     qint64 audioDeviceConfigurationType() const { return m_audioDeviceConfigurationType; }
     void setAudioDeviceConfigurationType(qint64 v) { m_audioDeviceConfigurationType = v; }
     VQX3XSDConfigurationCredentialsType credentialsType() const { return m_credentialsType; }
-    QString vqxlPasswordConfigItemPath() const { return m_vqxlPasswordConfigItemPath; }
-    QString vqxlGlobalSsoConfigItemPath() const { return m_vqxlGlobalSsoConfigItemPath; }
-    QString vqxlServiceSsoConfigItemPath() const { return m_vqxlServiceSsoConfigItemPath; }
-    QString vqxlServiceConfigItemPath() const { return m_vqxlServiceConfigItemPath; }
-    QString passwordLabelAccessibilityDescription() const { return m_passwordLabelAccessibilityDescription; }
-    QString passwordControlAccessibilityDescription() const { return m_passwordControlAccessibilityDescription; }
-    QString buttonAccessibilityDescription() const { return m_buttonAccessibilityDescription; }
-    QString filename() const { return m_filename; }
-    QString tooltip() const { return m_tooltip; }
+    const QString& vqxlPasswordConfigItemPath() const { return m_vqxlPasswordConfigItemPath; }
+    const QString& vqxlGlobalSsoConfigItemPath() const { return m_vqxlGlobalSsoConfigItemPath; }
+    const QString& vqxlServiceSsoConfigItemPath() const { return m_vqxlServiceSsoConfigItemPath; }
+    const QString& vqxlServiceConfigItemPath() const { return m_vqxlServiceConfigItemPath; }
+    const QString& passwordLabelAccessibilityDescription() const { return m_passwordLabelAccessibilityDescription; }
+    const QString& passwordControlAccessibilityDescription() const { return m_passwordControlAccessibilityDescription; }
+    const QString& buttonAccessibilityDescription() const { return m_buttonAccessibilityDescription; }
+    const QString& filename() const { return m_filename; }
+    const QString& tooltip() const { return m_tooltip; }
     void setTooltip(const QString& v) { m_tooltip = v; }
-    QString buttonTitleKey() const { return m_buttonTitleKey; }
-    std::shared_ptr<VQX3Config> localConfig() const { return m_localConfig; }
+    const QString& buttonTitleKey() const { return m_buttonTitleKey; }
+    const std::shared_ptr<VQX3Config>& localConfig() const { return m_localConfig; }
     void setLocalConfig(const std::shared_ptr<VQX3Config>& v) { m_localConfig = v; }
-    std::shared_ptr<VQXLXSDConfigItem> vqxlConfig() const { return m_vqxlConfig; }
+    const std::shared_ptr<VQXLXSDConfigItem>& vqxlConfig() const { return m_vqxlConfig; }
     void setVqxlConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlConfig = v; }
-    std::shared_ptr<VQXLXSDConfigItem> vqxlPasswordConfig() const { return m_vqxlPasswordConfig; }
+    const std::shared_ptr<VQXLXSDConfigItem>& vqxlPasswordConfig() const { return m_vqxlPasswordConfig; }
     void setVqxlPasswordConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlPasswordConfig = v; }
-    std::shared_ptr<VQXLXSDConfigItem> vqxlGlobalSsoConfig() const { return m_vqxlGlobalSsoConfig; }
+    const std::shared_ptr<VQXLXSDConfigItem>& vqxlGlobalSsoConfig() const { return m_vqxlGlobalSsoConfig; }
     void setVqxlGlobalSsoConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlGlobalSsoConfig = v; }
-    std::shared_ptr<VQXLXSDConfigItem> vqxlServiceSsoConfig() const { return m_vqxlServiceSsoConfig; }
+    const std::shared_ptr<VQXLXSDConfigItem>& vqxlServiceSsoConfig() const { return m_vqxlServiceSsoConfig; }
     void setVqxlServiceSsoConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlServiceSsoConfig = v; }
-    std::shared_ptr<VQXLXSDConfigItem> vqxlServiceConfig() const { return m_vqxlServiceConfig; }
+    const std::shared_ptr<VQXLXSDConfigItem>& vqxlServiceConfig() const { return m_vqxlServiceConfig; }
     void setVqxlServiceConfig(const std::shared_ptr<VQXLXSDConfigItem>& v) { m_vqxlServiceConfig = v; }
     std::optional<QSslCertificate> certificateInfo() const { return m_certificateInfo; }
     void setCertificateInfo(const std::optional<QSslCertificate>& v) { m_certificateInfo = v; }
-    QString title() const { return m_title; }
+    const QString& title() const { return m_title; }
     void setTitle(const QString& v) { m_title = v; }
     bool credentialsChanged() const { return m_credentialsChanged; }
     void setCredentialsChanged(bool v) { m_credentialsChanged = v; }

@@ -19,14 +19,14 @@ VQX3XSDConfigurationSelectionItem::initWithReader(_xmlTextReader* reader, VQX3Se
                 reading.stopped = true;
                 break;
             }
-            QString text;
+            ElementText text;
             if (!readElementText(reader, reading, &text)) {
                 break;
             }
             if (isTitle) {
-                item->m_titleKey = text;
+                item->m_titleKey = text.toString();
             } else {
-                item->m_value = number(text);
+                item->m_value = number(text, reading);
             }
         }
         more = advance(reader, reading);

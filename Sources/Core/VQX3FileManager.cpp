@@ -4,6 +4,7 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString VQX3FileManager::supportDirectoryPath() {
@@ -11,7 +12,8 @@ QString VQX3FileManager::supportDirectoryPath() {
     // folder, independent of how the process names itself.
     const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString path = QDir(root).filePath(Bundle::mainBundle().bundleIdentifier());
-    if (!QDir().mkpath(path)) {
+    // The folder is there on every call but the first: one look instead of a creation.
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
         VQX3Log::error("[%@] Error creating directory: %@", ClassName, QStringLiteral("cannot create %1").arg(path));
         return {};
     }

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,59 @@ TEST(SettingsItemTest, ReadsEveryElementAndGivesTheDictionaryBack) {
     EXPECT_EQ(dictionary.value("selectionItems").toList().at(0).toMap(),
               (QVariantMap{{"titleKey", "one"}, {"value", 1.0}}));
     EXPECT_EQ(root->dictionary().value("subItems").toList().size(), 2);
+}
+
+TEST(SettingsItemTest, NumbersAndNamesReadAsTheLocaleAndTheListsHaveThem) {
+    // Plain digits take a short way; every text reads as the locale reads it all the same.
+    const QLocale before;
+    const QStringList texts{"120",
+                            "0",
+                            "007",
+                            "999999999",
+                            "1234567890",
+                            " 5 ",
+                            "-3",
+                            "1.5",
+                            "1,5",
+                            "1 5",
+                            QString::fromUtf8("\u0661\u0662\u0660")};
+    for (const char* name : {"en_US", "de_DE", "ar_EG", "fa_IR"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        for (const QString& text : texts) {
+            const ItemPtr item =
+                read("<configuration><minValue>" + text.toUtf8() + "</minValue><selectionItem><value>" + text.toUtf8() +
+                     "</value></selectionItem></configuration>");
+            ASSERT_TRUE(item);
+            bool ok = false;
+            const double expected = QLocale().toDouble(text.trimmed(), &ok);
+            const std::optional<double> wanted = ok ? std::optional<double>(expected) : std::nullopt;
+            EXPECT_EQ(item->minValue(), wanted) << name << " " << text.toStdString();
+            EXPECT_EQ(item->selectionItems().at(0)->value(), wanted) << name << " " << text.toStdString();
+        }
+    }
+    QLocale::setDefault(before);
+
+    // A name is the list's only as written: not with other bytes, another case or spaces.
+    const QList<std::pair<QByteArray, qint64>> types{
+        {"CheckBoxConfigurationItem", VQX3XSDConfigurationItem::TypeCheckBox},
+        {"CheckBoxConfigurationItem\xc3\xa9", 0},
+        {"checkboxconfigurationitem", 0},
+        {" CheckBoxConfigurationItem", 0},
+        {"Unknown", 0},
+        {"", 0}};
+    for (const auto& [text, type] : types) {
+        const ItemPtr item =
+            read("<configuration><itemType>" + text + "</itemType><forceLock>" + text + "</forceLock></configuration>");
+        ASSERT_TRUE(item) << text.constData();
+        EXPECT_EQ(item->itemType(), type) << text.constData();
+        EXPECT_EQ(item->forceLock(), std::optional<bool>(false)) << text.constData();
+    }
+    for (const auto& [text, lock] :
+         QList<std::pair<QByteArray, bool>>{{"true", true}, {"True", false}, {"true ", false}}) {
+        EXPECT_EQ(read("<configuration><forceLock>" + text + "</forceLock></configuration>")->forceLock(),
+                  std::optional<bool>(lock))
+            << text.constData();
+    }
 }
 
 TEST(SettingsItemTest, AnUnknownElementEndsTheWholeTree) {
