@@ -263,6 +263,18 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
             }
             context->challenge.reset();
         }
+        // An answer that says it is longer than any answer may be is refused before its
+        // body comes in, not after the limit's worth of it has.
+        const QVariant declaredLength = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!context->done && status.toInt() >= 200 && status.toInt() <= 299 &&
+            context->response->parserMode() == VQX3EWSResponse::Collecting && declaredLength.isValid() &&
+            declaredLength.toLongLong() > VQX3EWSReplyLimits::MaximumReplyBytes) {
+            VQX3Log::error(QStringLiteral("[%@] Task: %@ answer refused: %ld bytes, more than %ld"),
+                           VQX3EWSURLSession::ClassName, context->request->description(),
+                           qint64(declaredLength.toLongLong()), qint64(VQX3EWSReplyLimits::MaximumReplyBytes));
+            completeTask(context, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
+            reply->abort();
+        }
     }
 
     void didReceiveData(QNetworkReply* reply) {

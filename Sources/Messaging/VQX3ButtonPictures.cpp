@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
-#include <QPointer>
 
 namespace {
 constexpr const char* NormalKey = "VQX3NormalPicture";
@@ -43,35 +42,39 @@ void show(QAbstractButton* button, bool under) {
     button->setIcon(icon);
 }
 
-// Follows the pointer and the button's state.
+// Follows the pointer and the button's state. It is the button's child, so it lives no
+// longer than the button; but while the button is destroyed its widget part still sends
+// it events (the focus leaving), when it is no button any more: the button is asked for
+// through qobject_cast, which then finds none, never taken for granted.
 class PictureFollower : public QObject {
 public:
-    explicit PictureFollower(QAbstractButton* button) : QObject(button), m_button(button) {
+    explicit PictureFollower(QAbstractButton* button) : QObject(button), m_target(button) {
         button->installEventFilter(this);
         connect(button, &QAbstractButton::toggled, this, [this] { update(); });
     }
     void update() {
-        if (m_button) {
-            show(m_button, m_button->underMouse());
+        if (auto* button = qobject_cast<QAbstractButton*>(m_target)) {
+            show(button, button->underMouse());
         }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_button) {
+        auto* button = watched == m_target ? qobject_cast<QAbstractButton*>(watched) : nullptr;
+        if (button) {
             switch (event->type()) {
             case QEvent::Enter:
-                show(m_button, true);
+                show(button, true);
                 break;
             case QEvent::Leave:
-                show(m_button, false);
+                show(button, false);
                 break;
             case QEvent::EnabledChange:
                 update();
                 break;
             case QEvent::PaletteChange:
                 // The theme changed: the picture is drawn again for the new ground.
-                m_button->setProperty("imageName", QVariant());
+                button->setProperty("imageName", QVariant());
                 update();
                 break;
             default:
@@ -82,7 +85,7 @@ protected:
     }
 
 private:
-    QPointer<QAbstractButton> m_button;
+    QObject* const m_target;
 };
 } // namespace
 

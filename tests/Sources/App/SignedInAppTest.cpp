@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
@@ -37,7 +38,7 @@ protected:
         server = SimulatedCallServer::sharedInstance();
         server->addAccount(QStringLiteral("alice@lorimel.test"), QStringLiteral("alice-secret"));
         SimulatedRemotePartyScript answers;
-        answers.answerDelay = 0.05;
+        answers.answerDelay = answerDelay();
         server->addRemoteParty(QStringLiteral("5000"), answers);
 
         delegate = std::make_shared<VQX3AppDelegate>();
@@ -82,6 +83,27 @@ protected:
     std::shared_ptr<KXUser> user;
     std::shared_ptr<KXCall> call;
     std::unique_ptr<VQX3BaseWindow> mainWindow;
+
+    virtual double answerDelay() const { return 0.05; }
+};
+
+// The same while the splash screen still stands: it stands until the main window's
+// appearance delay is over, and the clock stands still, so the program's own main window
+// has not come however long the sign-in and the call took. The far end answers at once,
+// on no timer.
+class SplashSignedInAppTest : public SignedInAppTest {
+protected:
+    double answerDelay() const override { return 0; }
+    void SetUp() override {
+        Clock::setCurrent(clock);
+        SignedInAppTest::SetUp();
+    }
+    void TearDown() override {
+        SignedInAppTest::TearDown();
+        Clock::setCurrent(nullptr);
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
 
 } // namespace
@@ -215,7 +237,7 @@ TEST_F(SignedInAppTest, TheOpenConfirmationKeepsTheLogoutManagerAliveUntilAnswer
     EXPECT_TRUE(delegate->clientDelegate()->autoRelogin());
 }
 
-TEST_F(SignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSplashScreen) {
+TEST_F(SplashSignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSplashScreen) {
     mainWindow.reset();
     TestSupport::processEvents();
     QWidget* splash = delegate->windowManager()->splashScreenWindow();

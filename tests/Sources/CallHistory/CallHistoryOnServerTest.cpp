@@ -365,6 +365,8 @@ TEST_F(CallHistoryOnServerTest, AHistoryThatCannotBeWrittenKeepsNewCallsAcrossAR
     missCall(QStringLiteral("sip:dave@elsewhere.test"), QStringLiteral("Dave Diaz"));
     ASSERT_TRUE(historyHas(2));
     ASSERT_TRUE(TestSupport::runUntil([&] { return QFileInfo::exists(journal); }));
+    // The notice is posted on the main thread's next turn after the call is shown.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !posted.isEmpty(); }));
     EXPECT_EQ(posted, QStringList{QStringLiteral("failed")});
     manager->updateCallLogService(nullptr);
     stopUser();

@@ -18,8 +18,9 @@ TEST_F(CollaborationTest, ConferenceCollaborationIsRegisteredHandedToItsWindowRe
     ASSERT_TRUE(TestSupport::runUntil([&] { return session->isConference(); }));
     const qint64 callId = session->callId();
 
-    auto first = openCollaboration(callId);
-    ASSERT_TRUE(first);
+    // The bridge starts the conference's collaboration for everybody in it.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return collaborations->collaborationWithCallId(callId) != nullptr; }));
+    auto first = collaborations->collaborationWithCallId(callId);
     EXPECT_EQ(windowCalls, QStringList{QStringLiteral("conference:%1").arg(callId)});
     EXPECT_EQ(first->uiDelegate(), ui);
     EXPECT_TRUE(posted.contains(VQX3CollaborationServiceDidCreateCollaborationNotification));

@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace contact_lists {
@@ -283,10 +284,15 @@ TEST_F(ContactListsTest, TheHoveredNameGivesWayOnlyToTheButtonsTheRowShows) {
         table->setHoveredIndex(index);
         auto* view = qobject_cast<VQX3ContactsListRowView*>(table->hoverView());
         ASSERT_TRUE(view);
+        const QList<QWidget*> buttons{view->contactButton(), view->callButton(), view->videoCallButton(),
+                                      view->imButton(), view->moreButton()};
+        // The hovered row shows its buttons once it is laid out.
+        ASSERT_TRUE(TestSupport::runUntil([&] {
+            return std::any_of(buttons.begin(), buttons.end(), [](QWidget* button) { return button->isVisible(); });
+        })) << who.toStdString();
         TestSupport::processEvents();
         int firstButton = INT_MAX;
-        for (auto* button : {view->contactButton(), view->callButton(), view->videoCallButton(), view->imButton(),
-                             view->moreButton()}) {
+        for (auto* button : buttons) {
             if (button->isVisible()) {
                 firstButton = std::min(firstButton, button->mapTo(table->viewport(), QPoint()).x());
             }

@@ -154,10 +154,14 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::Running; }));
         if (row.killWith != 0) {
             QByteArray output;
-            ASSERT_TRUE(TestSupport::runUntil([&] {
-                output += child.readAllStandardOutput();
-                return output.contains("ready");
-            })) << child.readAllStandardError().toStdString();
+            // A program's start takes seconds on a loaded machine, more in a sanitized build.
+            ASSERT_TRUE(TestSupport::runUntil(
+                [&] {
+                    output += child.readAllStandardOutput();
+                    return output.contains("ready");
+                },
+                30000))
+                << child.readAllStandardError().toStdString();
             ::kill(static_cast<pid_t>(child.processId()), row.killWith);
         }
         ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 10000));

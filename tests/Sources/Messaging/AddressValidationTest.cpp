@@ -305,7 +305,8 @@ TEST_F(AddressValidationTest, DirectMessagingStartsOnlyWhenEveryAddressIsReached
     answer.reset();
     manager->startDirectMessagingWithAddresses({bob}, QStringLiteral("Plans"), QStringLiteral("Hi"), {}, true, record);
     ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
-    ASSERT_EQ(manager->openedConversationArray().size(), 1);
+    // It opens once the server started it.
+    ASSERT_TRUE(runUntil([&] { return manager->openedConversationArray().size() == 1; }));
     auto conversation = manager->openedConversationArray().first();
     EXPECT_EQ(conversation->providerType(), 0u);
     EXPECT_EQ(conversation->entryMessage(), QStringLiteral("Hi"));
