@@ -30,7 +30,6 @@
 #include "Sources/Devices/VQX3MediaCaptureAuthorizationHandler.h"
 #include "Sources/Core/VQX3AlertService.h"
 
-
 using VQX3CallCapabilityQueries::currentConferenceState;
 using VQX3CallCapabilityQueries::sessionCapabilityAllowed;
 

@@ -16,6 +16,10 @@
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
+#include "Sources/Calls/VQX3VoiceMailManager.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Devices/VQX3HIDManager.h"
+#include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
@@ -41,6 +45,7 @@
 #include "Sources/SignIn/VQX3OAuthManager.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
 
@@ -219,7 +224,6 @@ void installCallEngineWindows() {
         }
     });
 }
-
 
 } // namespace
 
