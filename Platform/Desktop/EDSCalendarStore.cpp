@@ -175,8 +175,10 @@ LocalCalendarSnapshot edsRead(const QDateTime& from, const QDateTime& to) {
 
 // Watches the service's calendars on a thread of its own, with a main context and loop of
 // its own, through one live view per enabled calendar and the registry's source signals.
-// A burst of changes is reported once, 300 ms after its first change; a view's first
-// listing (everything it holds when it starts) is not a change.
+// A burst of changes is reported once, 300 ms after its first change. A view's first
+// listing (everything it holds when it starts) is not a change in itself, but its end is
+// reported as one: what changed between the caller's first read and the view's start
+// would otherwise never be seen.
 class EDSCalendarWatcher {
 public:
     explicit EDSCalendarWatcher(std::function<void()> changed) : m_changed(std::move(changed)) {
@@ -313,7 +315,9 @@ private:
     }
 
     static void viewDidComplete(ECalClientView*, const GError*, gpointer data) {
-        static_cast<View*>(data)->complete = true;
+        auto* watched = static_cast<View*>(data);
+        watched->complete = true;
+        watched->watcher->noteChange();
     }
 
     static void sourceDidChange(ESourceRegistry*, ESource* source, gpointer data) {
