@@ -269,12 +269,17 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         if (!context->done && status.toInt() >= 200 && status.toInt() <= 299 &&
             context->response->parserMode() == VQX3EWSResponse::Collecting && declaredLength.isValid() &&
             declaredLength.toLongLong() > VQX3EWSReplyLimits::MaximumReplyBytes) {
-            VQX3Log::error(QStringLiteral("[%@] Task: %@ answer refused: %ld bytes, more than %ld"),
-                           VQX3EWSURLSession::ClassName, context->request->description(),
-                           qint64(declaredLength.toLongLong()), qint64(VQX3EWSReplyLimits::MaximumReplyBytes));
-            completeTask(context, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
-            reply->abort();
+            refuseOversizedAnswer(context, reply);
         }
+    }
+
+    // An answer longer than any answer may be is refused, and its transfer stopped.
+    void refuseOversizedAnswer(const std::shared_ptr<VQX3EWSRequestContext>& context, QNetworkReply* reply) {
+        VQX3Log::error(QStringLiteral("[%@] Task: %@ answer refused: more than %ld bytes"),
+                       VQX3EWSURLSession::ClassName, context->request->description(),
+                       qint64(VQX3EWSReplyLimits::MaximumReplyBytes));
+        completeTask(context, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
+        reply->abort();
     }
 
     void didReceiveData(QNetworkReply* reply) {
@@ -298,11 +303,7 @@ struct VQX3EWSURLSessionState : std::enable_shared_from_this<VQX3EWSURLSessionSt
         }
         context->receivedBytes += bytes.size();
         if (context->receivedBytes > VQX3EWSReplyLimits::MaximumReplyBytes) {
-            VQX3Log::error(QStringLiteral("[%@] Task: %@ answer refused: more than %ld bytes"),
-                           VQX3EWSURLSession::ClassName, context->request->description(),
-                           qint64(VQX3EWSReplyLimits::MaximumReplyBytes));
-            completeTask(context, VQX3EWSError::errorWithCode(VQX3EWSErrorCode::InvalidResponse));
-            reply->abort();
+            refuseOversizedAnswer(context, reply);
             return;
         }
         context->response->appendData(bytes);

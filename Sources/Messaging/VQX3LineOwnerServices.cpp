@@ -1,10 +1,8 @@
 #include "VQX3LineOwnerServices.h"
 
-#include "Platform/VQXLibrary/VQXLClient.h"
-#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
@@ -69,10 +67,8 @@ void VQX3LineOwnerServices::install() {
         return messaging && messaging->isMessagingAvailable();
     };
     owner.isAnyMessagingProviderEnabled = [] {
-        auto client = defaultComponent<VQXLClient>();
-        auto data =
-            client && client->configurationManager() ? client->configurationManager()->configurationData() : nullptr;
-        return data && VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*data);
+        const auto& enabled = VQX3MainWindowHosts::services().anyMessagingProviderEnabled;
+        return enabled && enabled();
     };
     owner.ownDisplayName = [] {
         auto contacts = defaultComponent<VQX3ContactsManager>();
