@@ -124,6 +124,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="lorimel-startup-ratio-")
     try:
         for round_number in range(rounds):
+            this_round = []
             for kind in kinds:
                 for name, (arguments, line) in starts.items():
                     home = tempfile.mkdtemp(dir=scratch)
@@ -134,13 +135,12 @@ def main():
                         start(arguments, home, line, linger=1.5)
                     measured = start(arguments, home, line)
                     shutil.rmtree(home, ignore_errors=True)
-                    if measured and round_number > 0:
-                        figures[(kind, name)].append(measured)
-            print(
-                f"round {round_number}{' (not counted)' if round_number == 0 else ''}: "
-                + "  ".join(f"{kind}/{name} {values[-1][0]:.0f} ms" for (kind, name), values in figures.items() if values),
-                flush=True,
-            )
+                    if measured:
+                        this_round.append(f"{kind}/{name} {measured[0]:.0f} ms")
+                        if round_number > 0:
+                            figures[(kind, name)].append(measured)
+            counted = " (not counted)" if round_number == 0 else ""
+            print(f"round {round_number}{counted}: " + "  ".join(this_round), flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     for kind in kinds:
