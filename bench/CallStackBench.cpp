@@ -32,7 +32,7 @@ const QString StackParty = QStringLiteral("7100");
 constexpr int Calls = 50;
 constexpr int Changes = 1000;
 
-bool runUntil(const std::function<bool()>& condition) {
+bool callStackRunUntil(const std::function<bool()>& condition) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -66,11 +66,11 @@ struct FiftyCalls {
         manager = std::make_shared<VQX3CallSessionManager>();
         manager->setUser(user);
         user->start();
-        runUntil([this] { return user->isRegistered(); });
+        callStackRunUntil([this] { return user->isRegistered(); });
         for (int i = 0; i < Calls; ++i) {
             ids.append(manager->startCallWithNumber(StackParty, std::nullopt, nullptr)->callId());
         }
-        runUntil([this] {
+        callStackRunUntil([this] {
             const auto sessions = manager->sortedCallSessions();
             return std::all_of(sessions.begin(), sessions.end(),
                                [](const auto& session) { return session->callState() != KXCallState::Idle; });
@@ -78,7 +78,7 @@ struct FiftyCalls {
     }
     ~FiftyCalls() {
         manager->endAllCalls();
-        runUntil([this] { return manager->numberOfCallsIncludingPreparativeCalls(false) == 0; });
+        callStackRunUntil([this] { return manager->numberOfCallsIncludingPreparativeCalls(false) == 0; });
         VQX3CallMenuManager::resetSharedInstance();
         manager.reset();
         user->stop();

@@ -33,7 +33,7 @@ const QString RosterAccount = QStringLiteral("roster@lorimel.test");
 constexpr int Participants = 500;
 constexpr int TalkersPerSecond = 50;
 
-bool runUntil(const std::function<bool()>& condition) {
+bool rosterRunUntil(const std::function<bool()>& condition) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -70,9 +70,9 @@ struct LargeMeeting {
         manager = std::make_shared<VQX3CallSessionManager>();
         manager->setUser(user);
         user->start();
-        runUntil([this] { return user->isRegistered(); });
+        rosterRunUntil([this] { return user->isRegistered(); });
         session = manager->startCallWithNumber(QStringLiteral("7500"), std::nullopt, nullptr);
-        runUntil([this] {
+        rosterRunUntil([this] {
             return session->callState() == KXCallState::Established && session->conference() &&
                    session->conference()->participants().size() == Participants;
         });
@@ -85,7 +85,7 @@ struct LargeMeeting {
     ~LargeMeeting() {
         delete panel;
         session->endCall();
-        runUntil([this] { return manager->numberOfCallsIncludingPreparativeCalls(false) == 0; });
+        rosterRunUntil([this] { return manager->numberOfCallsIncludingPreparativeCalls(false) == 0; });
         VQX3CallMenuManager::resetSharedInstance();
         session.reset();
         manager.reset();
