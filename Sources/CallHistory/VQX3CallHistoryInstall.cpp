@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -137,18 +138,33 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
+    // Rows for data that changed while the dashboard was behind another tab are made
+    // when it shows again, not on every call that ends meanwhile.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (m_stale) {
+            reload();
+        }
+    }
+
 private:
     static constexpr const char* EntryIndexProperty = "callLogEntryIndex";
     struct Delegate : VQX3NexboardSectionDelegate {
         QPointer<NexboardHistorySection> section;
         void sectionDataDidUpdate() override {
-            if (section) {
+            if (!section) {
+                return;
+            }
+            if (section->isVisible()) {
                 section->reload();
+            } else {
+                section->m_stale = true;
             }
         }
     };
 
     void reload() {
+        m_stale = false;
         for (QWidget* row : std::as_const(m_rows)) {
             if (row) {
                 row->hide();
@@ -177,6 +193,7 @@ private:
     std::shared_ptr<Delegate> m_delegate;
     std::unique_ptr<VQX3NexboardCallLogsSectionDataProvider> m_provider;
     QList<QPointer<QWidget>> m_rows;
+    bool m_stale = false;
 };
 
 void showContactDetailsOfLineOwner(const QString& ownerAddress) {

@@ -1,7 +1,7 @@
 #include "VQX3MainWindowImages.h"
 
-#include "Platform/Foundation/Bundle.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3BundlePictures.h"
 
 #include <QHash>
 #include <QPainter>
@@ -278,12 +278,8 @@ QImage imageNamed(const QString& name) {
     if (name.isEmpty()) {
         return QImage();
     }
-    const QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
-    if (!path.isEmpty()) {
-        QImage image(path);
-        if (!image.isNull()) {
-            return image;
-        }
+    if (QImage image = VQX3BundlePictures::picture(name, QStringLiteral("png")); !image.isNull()) {
+        return image;
     }
     QString base = name;
     QString variant;

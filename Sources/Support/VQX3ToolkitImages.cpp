@@ -1,12 +1,66 @@
 #include "VQX3ToolkitImages.h"
 
+#include "VQX3BundlePictures.h"
+
 #include "Platform/Foundation/Bundle.h"
 #include "VQX3ColorExtension.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+
+namespace VQX3BundlePictures {
+
+namespace {
+QImage readBundlePicture(const QString& name, const QString& type) {
+    const QString path = Bundle::mainBundle().pathForResource(name, type);
+    if (path.isEmpty()) {
+        return QImage();
+    }
+    if (type != QLatin1String("svg")) {
+        return QImage(path);
+    }
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty()) {
+        return QImage();
+    }
+    QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+// Names come from the program's own tables and its bundle; the bound only keeps a stream
+// of made-up names from growing the cache without end.
+constexpr qsizetype MostCachedPictures = 2048;
+} // namespace
+
+QImage picture(const QString& name, const QString& type) {
+    if (name.isEmpty()) {
+        return QImage();
+    }
+    static QMutex mutex;
+    static QHash<QString, QImage> pictures;
+    const QString key = Bundle::mainBundle().resourcePath() + QChar(u'\0') + type + QChar(u'\0') + name;
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto it = pictures.constFind(key); it != pictures.cend()) {
+            return *it;
+        }
+    }
+    QImage image = readBundlePicture(name, type);
+    QMutexLocker lock(&mutex);
+    if (pictures.size() >= MostCachedPictures) {
+        pictures.clear();
+    }
+    pictures.insert(key, image);
+    return image;
+}
+
+} // namespace VQX3BundlePictures
 
 namespace VQX3ToolkitImages {
 
@@ -91,32 +145,14 @@ QImage draw(const Picture& picture) {
 }
 } // namespace
 
-QImage svgImageNamed(const QString& name) {
-    const QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("svg"));
-    if (path.isEmpty()) {
-        return QImage();
-    }
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid() || renderer.defaultSize().isEmpty()) {
-        return QImage();
-    }
-    QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
-}
+QImage svgImageNamed(const QString& name) { return VQX3BundlePictures::picture(name, QStringLiteral("svg")); }
 
 QImage imageNamed(const QString& name) {
     if (name.isEmpty()) {
         return QImage();
     }
-    const QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("png"));
-    if (!path.isEmpty()) {
-        QImage image(path);
-        if (!image.isNull()) {
-            return image;
-        }
+    if (QImage image = VQX3BundlePictures::picture(name, QStringLiteral("png")); !image.isNull()) {
+        return image;
     }
     if (QImage drawn = svgImageNamed(name); !drawn.isNull()) {
         return drawn;

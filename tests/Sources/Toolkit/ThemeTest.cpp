@@ -1,5 +1,6 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Notifications.h"
@@ -120,6 +121,29 @@ TEST(ThemeTest, AMissingTableIsTriedAgainOnceItAppears) {
     EXPECT_EQ(colorForKeyPath("VQX3Late"), QColor(Qt::black));
     PropertyList::writeFile(root + "/" + ColorTableName + ".plist", QVariantMap{{"VQX3Late", "00FF00"}});
     EXPECT_EQ(colorForKeyPath("VQX3Late"), QColor(Qt::green));
+}
+
+TEST(ThemeTest, APictureIsReadOncePerResourceFolder) {
+    const QString first = TestSupport::homeDirectory() + "/PicturesOne";
+    const QString second = TestSupport::homeDirectory() + "/PicturesTwo";
+    for (const auto& [root, colour] : {std::pair{first, QColor(Qt::red)}, std::pair{second, QColor(Qt::blue)}}) {
+        QDir().mkpath(root);
+        PropertyList::writeFile(root + "/Info.plist", QVariantMap{{"CFBundleIdentifier", "com.example.pictures"}});
+        QImage dot(4, 4, QImage::Format_ARGB32);
+        dot.fill(colour);
+        ASSERT_TRUE(dot.save(root + "/dot.png"));
+    }
+    Bundle::setMainBundle(first);
+    const QImage read = VQX3ToolkitImages::imageNamed("dot");
+    EXPECT_EQ(read.pixelColor(0, 0), QColor(Qt::red));
+    // The second time the first reading's data is given again.
+    EXPECT_EQ(VQX3ToolkitImages::imageNamed("dot").cacheKey(), read.cacheKey());
+    EXPECT_TRUE(VQX3ToolkitImages::imageNamed("no-such-picture").isNull());
+    EXPECT_TRUE(VQX3ToolkitImages::svgImageNamed("dot").isNull());
+    // Another resource folder's picture of the same name is its own.
+    Bundle::setMainBundle(second);
+    EXPECT_EQ(VQX3ToolkitImages::imageNamed("dot").pixelColor(0, 0), QColor(Qt::blue));
+    Bundle::setMainBundle(Bundle::defaultResourcePath());
 }
 
 namespace {
